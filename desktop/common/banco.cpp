@@ -1,0 +1,186 @@
+#include "banco.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <atomic>
+#include <map>
+
+namespace quelvar::db {
+namespace {
+
+struct Estado {
+    QString nome;
+    int profundidadeTransacao = 0;
+};
+
+thread_local std::map<QString, Estado> t_conexoes;
+
+const char* kSessao =
+    "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+
+Erro erroDe(const QSqlError& e, const QString& sql) {
+    QString texto = e.driverText();
+    if (!e.databaseText().isEmpty()) texto = e.databaseText();
+    if (texto.isEmpty()) texto = e.text();
+    return Erro(texto, e.nativeErrorCode(), sql);
+}
+
+bool conexaoPerdida(const QSqlError& e) {
+    const QString n = e.nativeErrorCode();
+    // 2006 server has gone away, 2013 lost connection; the ODBC layer may report the
+    // SQLSTATE of a broken link instead.
+    return n == "2006" || n == "2013" || n.contains("08S01") ||
+           e.databaseText().contains("gone away", Qt::CaseInsensitive) ||
+           e.databaseText().contains("Lost connection", Qt::CaseInsensitive);
+}
+
+Estado& estadoDe(const QString& strConn) {
+    auto it = t_conexoes.find(strConn);
+    if (it != t_conexoes.end()) return it->second;
+    static std::atomic<quint64> contador{0};
+    Estado e;
+    e.nome = QStringLiteral("quelvar-%1-%2")
+                 .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()))
+                 .arg(++contador);
+    return t_conexoes.emplace(strConn, e).first->second;
+}
+
+QSqlDatabase abrir(const QString& strConn, Estado& est) {
+    QSqlDatabase db = QSqlDatabase::contains(est.nome) ? QSqlDatabase::database(est.nome, false)
+                                                        : QSqlDatabase::addDatabase("QODBC", est.nome);
+    if (db.isOpen()) return db;
+    db.setDatabaseName(normalizarConexao(strConn));
+    if (!db.open()) throw erroDe(db.lastError(), QString());
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromLatin1(kSessao))) throw erroDe(q.lastError(), QString::fromLatin1(kSessao));
+    est.profundidadeTransacao = 0;
+    return db;
+}
+
+QSqlQuery rodar(QSqlDatabase db, const QString& sql, const QVariantList& valores, QSqlError* falha) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (valores.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& v : valores) q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok) *falha = q.lastError();
+    return q;
+}
+
+}  // namespace
+
+Erro::Erro(const QString& texto, const QString& nativo, const QString& sql)
+    : std::runtime_error(texto.toStdString()), texto_(texto), nativo_(nativo), sql_(sql) {}
+
+QString normalizarConexao(const QString& strConn) {
+    QString s = strConn.trimmed();
+    while (s.endsWith(';')) s.chop(1);
+    return s;
+}
+
+QSqlDatabase conexao(const QString& strConn) { return abrir(strConn, estadoDe(strConn)); }
+
+void fecharConexoes() {
+    for (auto& [str, est] : t_conexoes) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(est.nome, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(est.nome);
+    }
+    t_conexoes.clear();
+}
+
+QSqlQuery executar(const QString& strConn, const QString& sql, const QVariantList& valores) {
+    Estado& est = estadoDe(strConn);
+    QSqlDatabase db = abrir(strConn, est);
+    QSqlError falha;
+    QSqlQuery q = rodar(db, sql, valores, &falha);
+    if (falha.type() == QSqlError::NoError) return q;
+    if (conexaoPerdida(falha) && est.profundidadeTransacao == 0) {
+        db.close();
+        db = abrir(strConn, est);
+        falha = QSqlError();
+        q = rodar(db, sql, valores, &falha);
+        if (falha.type() == QSqlError::NoError) return q;
+    }
+    throw erroDe(falha, sql);
+}
+
+QVariant escalar(const QString& strConn, const QString& sql, const QVariantList& valores) {
+    QSqlQuery q = executar(strConn, sql, valores);
+    if (q.next()) return q.value(0);
+    return {};
+}
+
+int executarComando(const QString& strConn, const QString& sql, const QVariantList& valores) {
+    return executar(strConn, sql, valores).numRowsAffected();
+}
+
+qint64 ultimoId(const QString& strConn) {
+    return escalar(strConn, QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong();
+}
+
+QVariant dataOuNulo(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+QVariant inteiroOuNulo(const QString& texto) {
+    bool ok = false;
+    const qlonglong v = texto.trimmed().toLongLong(&ok);
+    return ok ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+QString escaparLike(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        if (c == '%' || c == '_' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r;
+}
+
+Transacao::Transacao(const QString& strConn) : strConn_(strConn) {
+    Estado& est = estadoDe(strConn);
+    QSqlDatabase db = abrir(strConn, est);
+    if (est.profundidadeTransacao == 0) {
+        if (!db.transaction()) throw erroDe(db.lastError(), QStringLiteral("START TRANSACTION"));
+        dono_ = true;
+    }
+    ++est.profundidadeTransacao;
+}
+
+Transacao::~Transacao() {
+    Estado& est = estadoDe(strConn_);
+    if (est.profundidadeTransacao > 0) --est.profundidadeTransacao;
+    if (dono_ && !feito_) {
+        QSqlDatabase db = QSqlDatabase::database(est.nome, false);
+        if (db.isOpen()) db.rollback();
+        est.profundidadeTransacao = 0;
+    }
+}
+
+void Transacao::commit() {
+    if (feito_) return;
+    feito_ = true;
+    if (!dono_) return;
+    Estado& est = estadoDe(strConn_);
+    QSqlDatabase db = QSqlDatabase::database(est.nome, false);
+    if (!db.commit()) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        throw erroDe(e, QStringLiteral("COMMIT"));
+    }
+}
+
+}  // namespace quelvar::db

@@ -1,0 +1,80 @@
+#pragma once
+// Database access: one cached ODBC connection per thread and connection string,
+// statements with bound parameters only, and a transaction guard.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace quelvar::db {
+
+// The number the system reports for any failure of the database provider.
+inline constexpr qint64 kErroProvedor = -2147467259LL;
+
+// A database failure. `texto` is the driver's own description (shown to the user by
+// callers); `nativo` is the server's error code when the driver gave one.
+class Erro : public std::runtime_error {
+public:
+    Erro(const QString& texto, const QString& nativo, const QString& sql);
+    qint64 numero() const { return kErroProvedor; }
+    const QString& texto() const { return texto_; }
+    const QString& nativo() const { return nativo_; }
+    const QString& sql() const { return sql_; }
+
+private:
+    QString texto_;
+    QString nativo_;
+    QString sql_;
+};
+
+// The connection string as the ODBC driver accepts it through Qt: the MariaDB driver
+// refuses a trailing ";".
+QString normalizarConexao(const QString& strConn);
+
+// This thread's open connection for strConn, opened (or reopened when lost) on demand,
+// with the session prepared (strict SQL mode, utf8mb4). Throws Erro when it cannot open.
+QSqlDatabase conexao(const QString& strConn);
+
+// Closes and forgets this thread's connections.
+void fecharConexoes();
+
+// Runs one statement with its values bound in order ("?" placeholders). Forward-only.
+// Throws Erro. A connection found lost outside a transaction is reopened and the
+// statement retried once.
+QSqlQuery executar(const QString& strConn, const QString& sql, const QVariantList& valores = {});
+
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant escalar(const QString& strConn, const QString& sql, const QVariantList& valores = {});
+
+// Rows affected by an UPDATE/DELETE/INSERT.
+int executarComando(const QString& strConn, const QString& sql, const QVariantList& valores = {});
+
+// LAST_INSERT_ID() of this thread's connection for strConn.
+qint64 ultimoId(const QString& strConn);
+
+// Typed NULLs and values the way the schema expects them.
+QVariant dataOuNulo(const QDate& d);
+QVariant inteiroOuNulo(const QString& texto);  // "" -> NULL, digits -> qlonglong
+
+// Escapes %, _ and \ so that typed text matches literally inside LIKE.
+QString escaparLike(const QString& texto);
+
+// One transaction on this thread's connection for strConn. Rolled back when destroyed
+// without commit(). Nested guards on the same connection join the outer one.
+class Transacao {
+public:
+    explicit Transacao(const QString& strConn);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+    void commit();
+
+private:
+    QString strConn_;
+    bool dono_ = false;
+    bool feito_ = false;
+};
+
+}  // namespace quelvar::db

@@ -1,0 +1,94 @@
+#include "banco.h"
+#include "banco_teste.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using quelvar::teste::BancoTeste;
+
+namespace {
+
+class BancoTest : public BancoTeste {
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        db::executar(strConn(), "DROP TABLE IF EXISTS teste_banco");
+        db::executar(strConn(),
+                     "CREATE TABLE teste_banco (id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                     "nome VARCHAR(50), quando DATE NULL, valor DECIMAL(15,4) NULL, n INT NULL)");
+    }
+};
+
+TEST_F(BancoTest, BoundValuesRoundTripTextsDatesAndNulls) {
+    const QString nome = QString::fromUtf8("D'ÁVILA \\ \"São\" -- ;");
+    db::executar(strConn(), "INSERT INTO teste_banco (nome, quando, valor, n) VALUES (?, ?, ?, ?)",
+                 {nome, QDate(2026, 12, 31), 1234.5, db::inteiroOuNulo("")});
+    const qint64 id = db::ultimoId(strConn());
+    EXPECT_GT(id, 0);
+    QSqlQuery q = db::executar(strConn(), "SELECT nome, quando, valor, n FROM teste_banco WHERE id = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), nome);
+    EXPECT_EQ(q.value(1).toDate(), QDate(2026, 12, 31));
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 1234.5);
+    EXPECT_TRUE(q.value(3).isNull());
+
+    db::executar(strConn(), "UPDATE teste_banco SET quando = ? WHERE id = ?", {db::dataOuNulo(QDate()), id});
+    EXPECT_TRUE(db::escalar(strConn(), "SELECT quando FROM teste_banco WHERE id = ?", {id}).isNull());
+}
+
+TEST_F(BancoTest, SessionIsStrictAndErrorsCarryTheServerText) {
+    const QString modo = db::escalar(strConn(), "SELECT @@SESSION.sql_mode").toString();
+    EXPECT_TRUE(modo.contains("STRICT_TRANS_TABLES")) << modo.toStdString();
+    EXPECT_FALSE(modo.contains("ONLY_FULL_GROUP_BY"));
+    try {
+        db::executar(strConn(), "INSERT INTO teste_banco (n) VALUES ('')");
+        FAIL() << "strict mode should refuse an empty integer";
+    } catch (const db::Erro& e) {
+        EXPECT_EQ(e.numero(), db::kErroProvedor);
+        EXPECT_TRUE(e.texto().contains("Incorrect integer value")) << e.texto().toStdString();
+    }
+    try {
+        db::executar(strConn(), "SELECT * FROM tabela_que_nao_existe");
+        FAIL();
+    } catch (const db::Erro& e) {
+        EXPECT_TRUE(e.texto().contains("tabela_que_nao_existe")) << e.texto().toStdString();
+    }
+}
+
+TEST_F(BancoTest, TransactionRollsBackUnlessCommitted) {
+    {
+        db::Transacao t(strConn());
+        db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {"a"});
+        db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {"b"});
+    }
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM teste_banco").toInt(), 0);
+    {
+        db::Transacao t(strConn());
+        db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {"a"});
+        {
+            db::Transacao interna(strConn());  // joins the outer one
+            db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {"b"});
+            interna.commit();
+        }
+        t.commit();
+    }
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM teste_banco").toInt(), 2);
+}
+
+TEST_F(BancoTest, LostConnectionIsReopened) {
+    const qlonglong antes = db::escalar(strConn(), "SELECT CONNECTION_ID()").toLongLong();
+    // Kill our own connection from a second one.
+    const QString outra = strConn() + "port=" + servidor().porta + ";";
+    db::executar(outra, "KILL ?", {antes});
+    const qlonglong depois = db::escalar(strConn(), "SELECT CONNECTION_ID()").toLongLong();
+    EXPECT_NE(antes, depois);
+}
+
+TEST(BancoTexto, LikeEscapingAndConnectionString) {
+    EXPECT_EQ(db::escaparLike("50%_a\\b"), "50\\%\\_a\\\\b");
+    EXPECT_EQ(db::normalizarConexao("DRIVER={MySQL};Server=x;OPTION=3;"), "DRIVER={MySQL};Server=x;OPTION=3");
+    EXPECT_EQ(db::normalizarConexao("DSN=abc"), "DSN=abc");
+}
+
+}  // namespace

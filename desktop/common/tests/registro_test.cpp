@@ -1,0 +1,119 @@
+#include "estado.h"
+#include "registro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+
+namespace {
+
+class RegistroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
+    }
+    void TearDown() override {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        ModoDebug = 0;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(RegistroTest, RoundTripsStringsAndMissingReadsEmpty) {
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "host"), "");
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "host", "db.local");
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "pwd", "a=b;c]\n[x]%41\\");
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "Debug", "1");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "host"), "db.local");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "pwd"), "a=b;c]\n[x]%41\\");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "Debug"), "1");
+    // Names are case-insensitive, as in the registry.
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "software\\quelvar\\conexao", "HOST"), "db.local");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "usuario"), "");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Nada", "host"), "");
+
+    // Overwriting keeps one value.
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "host", "outro");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "host"), "outro");
+    QFile f(ArquivoRegistro());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("host="), 1);
+}
+
+TEST_F(RegistroTest, FileAndFolderArePrivate) {
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Conexao", "pwd", "segredo");
+    const QFileInfo arq(ArquivoRegistro());
+    EXPECT_EQ(arq.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    const QFileInfo pasta(arq.absolutePath());
+    EXPECT_EQ(pasta.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+}
+
+TEST_F(RegistroTest, SaveCreatesEveryKeyOnThePath) {
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Planilha\\Ultima", "Rows", "3");
+    EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, "Software\\Quelvar").existe);
+    EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, "Software\\Quelvar\\Planilha").existe);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\Planilha\\Ultima", "Rows"), "3");
+}
+
+TEST_F(RegistroTest, DeleteKeyRemovesValuesButRefusesKeysWithSubkeys) {
+    const QString fig = "Software\\Quelvar\\VisaoGeral\\Caixas\\";
+    SaveString(HKEY_CURRENT_USER, fig, "Modo", "1");
+    SaveString(HKEY_CURRENT_USER, fig, "12", "1");
+
+    DeleteKey(HKEY_CURRENT_USER, "Software\\Quelvar\\VisaoGeral");  // has a subkey: refused
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, fig, "Modo"), "1");
+
+    DeleteKey(HKEY_CURRENT_USER, fig);
+    EXPECT_FALSE(AbreChave(HKEY_CURRENT_USER, fig).existe);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, fig, "Modo"), "");
+    EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, "Software\\Quelvar\\VisaoGeral").existe);
+    // A fresh key under the same name starts empty.
+    SaveString(HKEY_CURRENT_USER, fig, "Modo", "2");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, fig, "12"), "");
+}
+
+TEST_F(RegistroTest, TypedValuesFollowTheReadingRules) {
+    const QString k = "Software\\Quelvar\\Config";
+    struct Caso {
+        const char* nome;
+        TipoRegistro tipo;
+        QByteArray dados;
+        const char* esperado;
+    } casos[] = {
+        {"Debug", TipoRegistro::Dword, QByteArray("\x01\x00\x00\x00", 4), ""},
+        {"Bin1", TipoRegistro::Binary, QByteArray("\x01\x00", 2), "1"},
+        {"BinNeg", TipoRegistro::Binary, QByteArray("\xff\xff\x07\x00", 4), "-1"},
+        {"BinLongo", TipoRegistro::Binary, QByteArray("\x01\x00\x00\x00\x00", 5), ""},
+        {"Outro", TipoRegistro::Outro, QByteArray("abc"), ""},
+        {"ComNul", TipoRegistro::String, QByteArray("ab\0cd", 5), "ab"},
+    };
+    for (const Caso& c : casos) SaveValorTipado(HKEY_CURRENT_USER, k, c.nome, c.tipo, c.dados);
+    for (const Caso& c : casos) EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, c.nome), QString(c.esperado)) << c.nome;
+}
+
+TEST_F(RegistroTest, TraceFileHoldsNewestLineFirst) {
+    CarimboLog = "20071511 143005";
+    ModoDebug = 0;
+    EXPECT_TRUE(GravaDebug("ignorada"));
+    EXPECT_FALSE(QFile::exists(ArquivoDebug()));
+
+    ModoDebug = 1;
+    ASSERT_TRUE(GravaDebug("A"));
+    ASSERT_TRUE(GravaDebug("B"));
+    ASSERT_TRUE(GravaDebug("C"));
+    EXPECT_TRUE(ArquivoDebug().endsWith("/log20071511 143005.txt"));
+    QFile f(ArquivoDebug());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "C\n\nB\n\nA\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// A prompter that answers from a script and records every message, for tests.
+#include "prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <optional>
+
+namespace quelvar::teste {
+
+struct MensagemMostrada {
+    QString texto;
+    QString titulo;
+    Botoes botoes;
+    Icone icone;
+};
+
+class PrompterRoteiro : public Prompter {
+public:
+    PrompterRoteiro() { instalarPrompter(this); }
+    ~PrompterRoteiro() override { instalarPrompter(nullptr); }
+
+    // Answers for the next message boxes, in order; when none is left, Ok/Yes.
+    QQueue<Resposta> respostas;
+    // Answers for the next input boxes (nullopt = Cancel); when none is left, Cancel.
+    QQueue<std::optional<QString>> entradas;
+    QQueue<QString> arquivos;
+
+    QList<MensagemMostrada> mensagens;
+    QStringList perguntasEntrada;
+
+    Resposta mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo,
+                      int) override {
+        mensagens.append({texto, titulo, botoes, icone});
+        if (!respostas.isEmpty()) return respostas.dequeue();
+        return botoes == Botoes::YesNo || botoes == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
+    }
+    std::optional<QString> entrada(const QString& texto, const QString&, const QString&, bool) override {
+        perguntasEntrada.append(texto);
+        if (!entradas.isEmpty()) return entradas.dequeue();
+        return std::nullopt;
+    }
+    QString abrirArquivo(const QString&, const QString&, const QString&) override { return proximoArquivo(); }
+    QString salvarArquivo(const QString&, const QString&, const QString&) override { return proximoArquivo(); }
+    QString escolherPasta(const QString&, const QString&) override { return proximoArquivo(); }
+
+private:
+    QString proximoArquivo() { return arquivos.isEmpty() ? QString() : arquivos.dequeue(); }
+};
+
+}  // namespace quelvar::teste
