@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <atomic>
+#include <cmath>
 #include <map>
 
 namespace quelvar::db {
@@ -62,17 +63,7 @@ QSqlDatabase abrir(const QString& strConn, Estado& est) {
 QSqlQuery rodar(QSqlDatabase db, const QString& sql, const QVariantList& valores, QSqlError* falha) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok;
-    if (valores.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant& v : valores) q.addBindValue(v);
-            ok = q.exec();
-        }
-    }
-    if (!ok) *falha = q.lastError();
+    if (!q.exec(valores.isEmpty() ? sql : comValores(sql, valores))) *falha = q.lastError();
     return q;
 }
 
@@ -80,6 +71,75 @@ QSqlQuery rodar(QSqlDatabase db, const QString& sql, const QVariantList& valores
 
 Erro::Erro(const QString& texto, const QString& nativo, const QString& sql)
     : std::runtime_error(texto.toStdString()), texto_(texto), nativo_(nativo), sql_(sql) {}
+
+QString literalSql(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QStringLiteral("NULL");
+    switch (v.metaType().id()) {
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::Long:
+        case QMetaType::LongLong: return QString::number(v.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: return QString::number(v.toULongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) return QStringLiteral("NULL");
+            return QString::number(d, 'g', 17);
+        }
+        case QMetaType::QDate: return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+        case QMetaType::QDateTime:
+            return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\'');
+        case QMetaType::QTime: return QLatin1Char('\'') + v.toTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return b.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
+        }
+        default: {
+            const QByteArray b = v.toString().toUtf8();
+            if (b.isEmpty()) return QStringLiteral("''");
+            return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
+        }
+    }
+}
+
+QString comValores(const QString& sql, const QVariantList& valores) {
+    QString r;
+    r.reserve(sql.size() + valores.size() * 16);
+    qsizetype usados = 0;
+    QChar aspa;  // inside a quoted text or name when not null
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!aspa.isNull()) {
+            r += c;
+            if (c == '\\' && aspa != '`' && i + 1 < sql.size()) {
+                r += sql[++i];
+            } else if (c == aspa) {
+                aspa = QChar();
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`') {
+            aspa = c;
+            r += c;
+        } else if (c == '?') {
+            if (usados >= valores.size())
+                throw Erro(QStringLiteral("Faltam valores para os parâmetros da instrução"), QString(), sql);
+            r += literalSql(valores[usados++]);
+        } else {
+            r += c;
+        }
+    }
+    if (usados != valores.size())
+        throw Erro(QStringLiteral("Sobram valores para os parâmetros da instrução"), QString(), sql);
+    return r;
+}
 
 QString normalizarConexao(const QString& strConn) {
     QString s = strConn.trimmed();

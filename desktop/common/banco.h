@@ -40,6 +40,14 @@ QSqlDatabase conexao(const QString& strConn);
 // Closes and forgets this thread's connections.
 void fecharConexoes();
 
+// The values go to the server as typed literals that cannot change the statement: texts
+// as hexadecimal utf8mb4 strings, numbers as numbers, dates as dates, NULL as NULL. (Qt's
+// ODBC plugin sends bound texts with their terminating NUL, which breaks comparisons.)
+QString literalSql(const QVariant& v);
+// The statement with each "?" outside quotes replaced by its value; throws Erro when the
+// counts differ.
+QString comValores(const QString& sql, const QVariantList& valores);
+
 // Runs one statement with its values bound in order ("?" placeholders). Forward-only.
 // Throws Erro. A connection found lost outside a transaction is reopened and the
 // statement retried once.

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide state, under the system's own names. Set by start-up, the pickers,
 // the current client and the settings windows; read everywhere.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +20,26 @@ inline double IDR_VERSAO = 0;
 inline QStringList T_tags;
 inline QString T_host, T_user, T_senha, T_database;
 inline bool Recebiveis = false;
+inline QString SenhaSuperv;  // salted hash of the supervisor password (never the clear text)
+
+// Header bar
+inline QDate IDR_DATA_SERVIDOR;  // server's date from the last clock check
+inline int ControleAdm = 0;      // CONTROLEADM setting; only 0 lets the updater start
+
+// Current client
+inline qint64 IDR_CLIENTE = 0;
+inline QString IDR_NOME_CLIENTE;
+inline qint64 IDR_CNPJ_CLIENTE = 0;  // stored CPF/CNPJ number ("1" + digits)
+inline bool FichaClienteAberta = false;
+inline bool CadastroClienteAberto = false;
+inline bool SociosClienteAberto = false;
+inline bool FiadorClienteAberto = false;
+inline bool MaisInfClienteAberto = false;
+
+// Pickers and questions
+inline qint64 IDR_CLIENTE_BUSCA = 0;
+inline qint64 IDR_SACADO_BUSCA = 0;
+inline QString RespostaMora;
+inline QString RespostaProrrogacao;
 
 }  // namespace quelvar

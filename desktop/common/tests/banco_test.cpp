@@ -85,6 +85,23 @@ TEST_F(BancoTest, LostConnectionIsReopened) {
     EXPECT_NE(antes, depois);
 }
 
+TEST_F(BancoTest, BoundTextsCompareAsTextsAndCannotChangeTheStatement) {
+    db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?), (?)", {"Empresa Alfa", "x' OR '1'='1"});
+    // Case-insensitive collation, as the searches expect.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM teste_banco WHERE nome LIKE ?", {"EMPR%"}).toInt(), 1);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM teste_banco WHERE nome = ?", {"x' OR '1'='1"}).toInt(), 1);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT LENGTH(?)", {"abc"}).toInt(), 3);
+    // A "?" inside a quoted text is not a placeholder.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT('a?', ?)", {"b"}).toString(), "a?b");
+}
+
+TEST(BancoTexto, PlaceholdersNeedExactlyTheirValues) {
+    EXPECT_THROW(db::comValores("SELECT ?, ?", {1}), db::Erro);
+    EXPECT_THROW(db::comValores("SELECT ?", {1, 2}), db::Erro);
+    EXPECT_EQ(db::comValores("SELECT ?, ?, ?, ?", {QVariant(), qlonglong(-5), QDate(2026, 1, 2), true}),
+              "SELECT NULL, -5, '2026-01-02', 1");
+}
+
 TEST(BancoTexto, LikeEscapingAndConnectionString) {
     EXPECT_EQ(db::escaparLike("50%_a\\b"), "50\\%\\_a\\\\b");
     EXPECT_EQ(db::normalizarConexao("DRIVER={MySQL};Server=x;OPTION=3;"), "DRIVER={MySQL};Server=x;OPTION=3");
