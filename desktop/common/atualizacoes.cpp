@@ -1,0 +1,303 @@
+#include "atualizacoes.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "programa.h"
+#include "prompter.h"
+#include "registro.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace quelvar {
+namespace {
+
+const QString kTitulo = QStringLiteral("Atenção");
+const QString kAviso = QStringLiteral("O Quelvar irá atualizar seu banco de dados");
+const QString kConcluido = QStringLiteral("Concluído, seu Quelvar será fechado");
+const QString kNaoConcluido =
+    QStringLiteral("A atualização do banco de dados não foi concluída, seu Quelvar será fechado");
+
+// One lock name per database: workstations of different databases on one server do
+// not wait for each other.
+const QString kPrefixoTrava = QStringLiteral("quelvar_atualizacao_");
+// GET_LOCK is asked again after each wait, so a slow user at another workstation only
+// makes this one wait longer.
+constexpr int kEsperaTrava = 30;
+
+const QString kInsereHistorico = QStringLiteral(
+    "INSERT INTO historico (historico_cat_id, c_d, historico, irremovivel) VALUES(?, ?, ?, ?)");
+const QString kAtualizaVersao =
+    QStringLiteral("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?");
+
+struct Comando {
+    QString sql;
+    QVariantList valores = {};
+};
+
+// Held from the second probe until the change is applied, so that of two workstations
+// starting together only the first applies the step; the other finds it done.
+class TravaAtualizacao {
+public:
+    TravaAtualizacao() {
+        const QString sql = QStringLiteral("SELECT GET_LOCK(CONCAT(?, DATABASE()), ?)");
+        for (;;) {
+            const QVariant r = db::escalar(strConn, sql, {kPrefixoTrava, kEsperaTrava});
+            if (r.isNull())
+                throw db::Erro(QStringLiteral("Não foi possível obter a trava de atualização do banco de dados"),
+                               QString(), sql);
+            if (r.toInt() == 1) break;
+        }
+    }
+    ~TravaAtualizacao() {
+        try {
+            db::executar(strConn, QStringLiteral("SELECT RELEASE_LOCK(CONCAT(?, DATABASE()))"), {kPrefixoTrava});
+        } catch (const db::Erro&) {
+            // The server drops a session's locks with the session.
+        }
+    }
+    TravaAtualizacao(const TravaAtualizacao&) = delete;
+    TravaAtualizacao& operator=(const TravaAtualizacao&) = delete;
+};
+
+QString descrever(const Comando& c, const QString& erro) {
+    QString s = c.sql;
+    if (!c.valores.isEmpty()) {
+        QStringList v;
+        for (const QVariant& x : c.valores) v << x.toString();
+        s += QStringLiteral(" [") + v.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    return s + QLatin1Char('\n') + erro;
+}
+
+// Runs the statements in order, skipping each one that fails; returns the failures.
+// `juntos` keeps a step's rows in one transaction, so that a start cut short halfway
+// does not leave some of them for the next start to insert a second time.
+QStringList rodarIgnorando(const QList<Comando>& comandos, bool juntos = false) {
+    QStringList falhas;
+    std::optional<db::Transacao> transacao;
+    if (juntos) {
+        try {
+            transacao.emplace(strConn);
+        } catch (const db::Erro& e) {
+            return {descrever({QStringLiteral("START TRANSACTION")}, e.texto())};
+        }
+    }
+    for (const Comando& c : comandos) {
+        try {
+            db::executar(strConn, c.sql, c.valores);
+        } catch (const db::Erro& e) {
+            falhas << descrever(c, e.texto());
+        }
+    }
+    if (transacao) {
+        try {
+            transacao->commit();
+        } catch (const db::Erro& e) {
+            falhas << descrever({QStringLiteral("COMMIT")}, e.texto());
+        }
+    }
+    return falhas;
+}
+
+using Sonda = std::function<bool()>;            // true when the change is missing
+using Aplicacao = std::function<QStringList()>;  // the statements that failed
+
+// For the error-ignoring steps: the change is missing when the probe fails.
+Sonda faltaSeFalhar(const QString& sql) {
+    return [sql] {
+        try {
+            db::executar(strConn, sql);
+            return false;
+        } catch (const db::Erro&) {
+            return true;
+        }
+    };
+}
+
+// For the error-ignoring steps: missing when the probe fails or returns no row.
+Sonda faltaSemLinha(const QString& sql, const QVariantList& valores) {
+    return [sql, valores] {
+        try {
+            return !db::executar(strConn, sql, valores).next();
+        } catch (const db::Erro&) {
+            return true;
+        }
+    };
+}
+
+// For 540 and 545, which catch nothing: missing when the probe returns a row.
+Sonda faltaComLinha(const QString& sql, const QVariantList& valores) {
+    return [sql, valores] { return db::executar(strConn, sql, valores).next(); };
+}
+
+void atualizar(const Sonda& falta, const Aplicacao& aplicar) {
+    db::conexao(strConn);  // a connection that cannot open is not a step's statement: it reaches the caller
+    if (!falta()) return;
+    QStringList falhas;
+    {
+        TravaAtualizacao trava;
+        // Another workstation may have applied the change while this one waited.
+        if (!falta()) return;
+        prompter().mensagem(kAviso, Botoes::Ok, Icone::Critico, kTitulo);
+        falhas = aplicar();
+    }
+    if (falhas.isEmpty())
+        prompter().mensagem(kConcluido, Botoes::Ok, Icone::Informacao, kTitulo);
+    else
+        prompter().mensagem(kNaoConcluido + QStringLiteral("\n\n") + falhas.join(QStringLiteral("\n\n")), Botoes::Ok,
+                            Icone::Critico, kTitulo);
+    EncerraPrograma();
+}
+
+Comando historico(int categoria, const QString& nome) {
+    return {kInsereHistorico, {categoria, 0, nome, 0}};
+}
+
+Comando feriado(int ano, int mes, int dia, const QString& descricao) {
+    return {QStringLiteral("INSERT INTO feriados(data_2, descricao, pais) VALUES(?, ?, ?)"),
+            {QDate(ano, mes, dia), descricao, QStringLiteral("br")}};
+}
+
+}  // namespace
+
+void Atualizacao376() {
+    atualizar(faltaSeFalhar(QStringLiteral("SELECT * FROM log_titulos")), [] {
+        return rodarIgnorando({
+            {QStringLiteral("CREATE TABLE log_titulos (log_titulos_id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
+                            "historico VARCHAR(20) NULL, digitacao_id BIGINT UNSIGNED NULL, data_acao DATETIME "
+                            "NULL, computador VARCHAR(20) NULL, PRIMARY KEY(log_titulos_id));")},
+            {QStringLiteral("CREATE TABLE envio_banco (envio_banco_id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
+                            "descricao VARCHAR(20) NULL, codigo INTEGER UNSIGNED NULL, processado BOOL NULL, aceito "
+                            "BOOL NULL, tranferencia_data DATE NULL, digitacao_id BIGINT UNSIGNED NULL, PRIMARY "
+                            "KEY(envio_banco_id));")},
+            {QStringLiteral("ALTER TABLE digitacao ADD multa DOUBLE(13,5) NULL")},
+            {QStringLiteral("ALTER TABLE configs_taxas ADD multa DOUBLE(13,5) NULL")},
+            {QStringLiteral("ALTER TABLE operacao ADD taxaefet DOUBLE(13,5) NULL")},
+        });
+    });
+}
+
+void Atualizacao384() {
+    atualizar(faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {117}), [] {
+        return rodarIgnorando(
+            {
+                historico(1, QStringLiteral("EMPRESTIMOS DE SÓCIOS")),
+                historico(1, QStringLiteral("DEVOLUÇÃO DE EMPRESTIMOS DE SÓCIOS")),
+                historico(1, QStringLiteral("INTERZIZUZEDAV")),
+                historico(1, QStringLiteral("DEVOLUÇÃO INTERZIZUZEDAV")),
+                historico(4, QStringLiteral("LUZ")),
+            },
+            true);
+    });
+}
+
+void Atualizacao436() {
+    atualizar(faltaSeFalhar(QStringLiteral("SELECT ruhist FROM historico")), [] {
+        return rodarIgnorando({
+            {QStringLiteral("ALTER TABLE historico ADD ruhist INTEGER NULL")},
+            {QStringLiteral("ALTER TABLE planilhas MODIFY COLUMN fator DOUBLE(11,9) DEFAULT NULL")},
+            {QStringLiteral("ALTER TABLE operacao MODIFY COLUMN fator DOUBLE(11,9) DEFAULT NULL")},
+            {QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN  part1_cnpj BIGINT UNSIGNED DEFAULT NULL")},
+            {QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN  part2_cnpj BIGINT UNSIGNED DEFAULT NULL")},
+            {QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN  part3_cnpj BIGINT UNSIGNED DEFAULT NULL")},
+        });
+    });
+}
+
+void Atualizacao454() {
+    atualizar(faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {121}), [] {
+        QList<Comando> linhas;
+        for (int categoria = 2; categoria <= 6; ++categoria)
+            linhas << historico(categoria, QStringLiteral("REEMBOLSOS"));
+        // The ALTER commits implicitly, so it runs after the rows' own transaction.
+        return rodarIgnorando(linhas, true) +
+               rodarIgnorando({{QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN ie_rg VARCHAR(30) DEFAULT NULL")}});
+    });
+}
+
+void Atualizacao468() {
+    atualizar(faltaSemLinha(QStringLiteral("SELECT pais from feriados where pais >= ? order by pais desc"), {0}), [] {
+        return rodarIgnorando(
+            {
+                feriado(2007, 4, 6, QStringLiteral("[AUTO] Paixao")),
+                feriado(2007, 4, 21, QStringLiteral("[AUTO] Tiradentes")),
+                feriado(2007, 5, 1, QStringLiteral("[AUTO] Dia do Trabal")),
+                feriado(2007, 6, 7, QStringLiteral("[AUTO] Corpus Christ")),
+                feriado(2007, 9, 7, QStringLiteral("[AUTO] Independencia")),
+                feriado(2007, 10, 12, QStringLiteral("[AUTO] N Sra Apareci")),
+                feriado(2007, 11, 2, QStringLiteral("[AUTO] Finados")),
+                feriado(2007, 11, 15, QStringLiteral("[AUTO] Procl Republ")),
+                feriado(2007, 12, 25, QStringLiteral("[AUTO] Natal")),
+            },
+            true);
+    });
+}
+
+void Atualizacao518() {
+    atualizar(faltaSeFalhar(QStringLiteral("SELECT tot_rec from planilhas limit 1")), [] {
+        return rodarIgnorando({
+            {QStringLiteral("ALTER TABLE `planilhas` ADD COLUMN `tot_rec` DOUBLE(13,2) AFTER `custodia`")},
+            {QStringLiteral("ALTER TABLE `operacao` ADD COLUMN `tot_rec` DOUBLE(13,2) AFTER `taxaefet`")},
+            {QStringLiteral("ALTER TABLE `configs_empresa` ADD COLUMN `bd_versao` BIGINT AFTER `id_zizuzedav`")},
+            {kAtualizaVersao, {1, 1}},
+            {QStringLiteral("ALTER TABLE contas ADD COLUMN vis_vis TINYINT(1) AFTER seq")},
+        });
+    });
+}
+
+void Atualizacao540() {
+    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {1}), [] {
+        // One transaction: a failed version update must not leave the row to be
+        // inserted again at the next start.
+        db::Transacao transacao(strConn);
+        const Comando linha = historico(1, QStringLiteral("DISTRIBUIÇÃO"));
+        db::executar(strConn, linha.sql, linha.valores);
+        db::executar(strConn, kAtualizaVersao, {2, 1});
+        transacao.commit();
+        return QStringList();
+    });
+}
+
+void Atualizacao545() {
+    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {2}), [] {
+        // A log_geral that is already there counts as created; otherwise a database
+        // that got the table some other way would stop every start here.
+        const bool existe =
+            db::escalar(strConn,
+                        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                       "WHERE table_schema = DATABASE() AND table_name = ?"),
+                        {QStringLiteral("log_geral")})
+                .toLongLong() > 0;
+        if (!existe)
+            db::executar(strConn, QStringLiteral("CREATE TABLE `log_geral` ( "
+                                                 "  `log_geral_id` BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
+                                                 "  `historico` TEXT, "
+                                                 "  `data_trans` DATETIME, "
+                                                 "  `user` VARCHAR(45), "
+                                                 "  PRIMARY KEY (`log_geral_id`) "
+                                                 ")"));
+        db::executar(strConn, kAtualizaVersao, {3, 1});
+        return QStringList();
+    });
+}
+
+void ExecutaAtualizacoes() {
+    const std::pair<void (*)(), const char*> passos[] = {
+        {Atualizacao376, "Atualizacao376"}, {Atualizacao384, "Atualizacao384"}, {Atualizacao436, "Atualizacao436"},
+        {Atualizacao454, "Atualizacao454"}, {Atualizacao468, "Atualizacao468"}, {Atualizacao518, "Atualizacao518"},
+        {Atualizacao540, "Atualizacao540"}, {Atualizacao545, "Atualizacao545"},
+    };
+    for (const auto& [passo, nome] : passos) {
+        passo();
+        // Start-up's trace names each step once it has returned.
+        GravaDebug(QStringLiteral("Sub Main() ") + QLatin1String(nome));
+    }
+}
+
+}  // namespace quelvar

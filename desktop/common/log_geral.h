@@ -1,0 +1,26 @@
+#pragma once
+// The activity log: one enciphered row of log_geral per recorded event.
+#include <QString>
+
+namespace quelvar {
+
+// The two keys the server enciphers the log with: `historico` for the event text,
+// `usuario` for the workstation name. The export deciphers with the same pair.
+struct ChavesLog {
+    QString historico;
+    QString usuario;
+};
+
+// Where the keys are kept (settings store, under the user's root).
+inline constexpr const char* kChaveConfigLog = "Software\\Quelvar\\Config";
+inline constexpr const char* kValorChaveHistorico = "LogChaveHistorico";
+inline constexpr const char* kValorChaveUsuario = "LogChaveUsuario";
+
+// The keys from the settings; a missing or empty value falls back to its built-in default.
+ChavesLog ChavesLogGeral();
+
+// Records one event for IDR_WORKSTATION on strConn. Apostrophes in the text become
+// asterisks. Catches nothing: a failure throws db::Erro to the caller's error handling.
+void GravaLogGeral(const QString& texto);
+
+}  // namespace quelvar
