@@ -43,3 +43,32 @@ inline QString RespostaMora;
 inline QString RespostaProrrogacao;
 
 }  // namespace quelvar
+
+// ---- Company settings and default rates (configuracoes.h) ----
+// Filled once a run by CarregaEmpresa and CarregaImpostos; TaxasPadrao also when the
+// rates window "Taxas para esta operação" is closed.
+namespace quelvar {
+
+struct TipoConfigEmpresa {
+    double adv = 0;            // default ad valorem, %
+    double fator = 0;          // default factor, % a month
+    qint16 tempo_adic = 0;     // additional float, days
+    qint16 float_padrao = 0;   // default float, days
+    QString rep_legal;         // legal representative (header bar in fund mode)
+};
+
+struct TipoTaxasPadrao {
+    double pis = 0;
+    double cofins = 0;
+    double iss = 0;
+    double iof_pj = 0;  // % a year
+    double cpmf = 0;
+    double irpf = 0;    // carried along; no pricing reads it
+};
+
+inline QString IDR_EMPRESA;  // the firm's name
+inline TipoConfigEmpresa ConfigEmpresa;
+inline TipoTaxasPadrao TaxasPadrao;
+
+}  // namespace quelvar
+// ---- end of company settings ----

@@ -1,0 +1,231 @@
+#include "inicio.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "pastas.h"
+#include "programa.h"
+#include "prompter.h"
+#include "registro.h"
+#include "relogio.h"
+#include "senha.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+#include <cmath>
+
+namespace quelvar {
+namespace {
+
+const char* kChaveConexao = "Software\\Quelvar\\Conexao";
+const char* kChaveVersao = "Software\\Quelvar\\Versao";
+const char* kChaveConfig = "Software\\Quelvar\\Config";
+
+void trace(const QString& rotulo) { GravaDebug(QStringLiteral("Sub Main() ") + rotulo); }
+
+// Integer part of "0" followed by the text; false when that is not a number.
+bool parteInteira(const QString& texto, long long* valor) {
+    bool ok = false;
+    const QString t = QStringLiteral("0") + texto.trimmed();
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return false;
+    *valor = static_cast<long long>(std::trunc(d));
+    return true;
+}
+
+// First line of a first-start file; a missing or empty file reads as empty.
+QString primeiraLinha(const QString& nome) {
+    QFile f(QDir(PastaPrograma()).filePath(QStringLiteral("arquivos/") + nome));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray linha = f.readLine();
+    while (linha.endsWith('\n') || linha.endsWith('\r')) linha.chop(1);
+    return QString::fromLocal8Bit(linha);
+}
+
+[[noreturn]] void linhaIlegivel(const QString& motivo) {
+    trace(QStringLiteral("ERRO ") + motivo);
+    prompter().mensagem(motivo, Botoes::Ok, Icone::Critico, QStringLiteral("Zizuzedav"));
+    EncerraPrograma(1);
+}
+
+}  // namespace
+
+double CodigoVersao(int maior, int menor, int revisao) {
+    const QString digitos = QStringLiteral("1%1%2%3")
+                                .arg(maior, 3, 10, QLatin1Char('0'))
+                                .arg(menor, 3, 10, QLatin1Char('0'))
+                                .arg(revisao, 3, 10, QLatin1Char('0'));
+    return digitos.toDouble();
+}
+
+QString Carimbo(const QDateTime& t) { return t.toString(QStringLiteral("yyyyddMM HHmmss")); }
+
+void LeModoDebug() {
+    long long v = 0;
+    ModoDebug = parteInteira(GetString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Debug")), &v) && v == 1 ? 1 : 0;
+    CarimboLog = Carimbo(relogio().agora());
+    trace(QStringLiteral("DataHorario"));
+}
+
+QStringList SeparaTags(const QString& linhaComando) { return linhaComando.split(QLatin1Char('/')); }
+
+QString ValorTag(const QStringList& tags, const QString& nome, bool* achou) {
+    QString valor;
+    bool encontrado = false;
+    // The text before the first "/" is never an item.
+    for (qsizetype i = 1; i < tags.size(); ++i) {
+        if (tags[i].left(4) != nome) continue;
+        if (tags[i].size() <= 4)
+            linhaIlegivel(QStringLiteral("O item \"%1\" da linha de comando não tem valor.").arg(nome));
+        valor = tags[i].mid(5).trimmed();
+        encontrado = true;
+    }
+    if (achou) *achou = encontrado;
+    return valor;
+}
+
+QString ValorConexao(const QString& v) {
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('}')) && !v.startsWith(QLatin1Char('{')))
+        return v;
+    QString r = v;
+    r.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return QLatin1Char('{') + r + QLatin1Char('}');
+}
+
+QString MontaStrConn() {
+    if (T_database.startsWith(QLatin1String("ODBC")))
+        return QStringLiteral("DSN=") + ValorConexao(T_database.mid(4));
+    if (T_database.startsWith(QLatin1String("DV25")))
+        return QStringLiteral("DRIVER={MySQL};Server=") + ValorConexao(T_host) + QStringLiteral(";port=3306;UID=") +
+               ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) + QStringLiteral(";database=") +
+               ValorConexao(T_database.mid(4)) + QStringLiteral(";OPTION=3;");
+    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
+           QStringLiteral(";port=3306;UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
+           QStringLiteral(";database=") + ValorConexao(T_database) + QStringLiteral(";OPTION=3;");
+}
+
+QString MontaStrConnCCF() {
+    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
+           QStringLiteral(";port=3306;UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
+           QStringLiteral(";database=ccf;OPTION=3;");
+}
+
+QString NomeComputador() { return QSysInfo::machineHostName().left(15); }
+
+void EstabeleceConexao(const QString& linhaComando) {
+    trace(QStringLiteral("Dim obj"));
+    IDR_WORKSTATION = NomeComputador();
+    trace(QStringLiteral("IDR_WORKSTATION ") + IDR_WORKSTATION);
+    IDR_VERSAO = CodigoVersao(kVersaoMaior, kVersaoMenor, kVersaoRevisao);
+    T_tags = SeparaTags(linhaComando);
+    if (T_tags.size() < 2)
+        linhaIlegivel(QStringLiteral("Linha de comando vazia: informe o banco de dados com /data:nome."));
+
+    SenhaSuperv = HashSenha(QString::fromLatin1(kSenhaSupervPadrao));
+    T_host.clear();
+    T_user.clear();
+    T_senha.clear();
+    T_database.clear();
+    QString tipo;
+
+    const QString registro = GetString(HKEY_CURRENT_USER, kChaveVersao, QStringLiteral("Registro"));
+    trace(QStringLiteral("Software\\Quelvar\\Versao ") + registro);
+    if (registro.isEmpty()) {
+        trace(QStringLiteral("Atualizando Registro do Sistema"));
+        if (T_tags.size() >= 4) {
+            trace(QStringLiteral("Do Until i = UBound(T_tags) + 1"));
+            T_database = ValorTag(T_tags, QStringLiteral("data"));
+            T_host = ValorTag(T_tags, QStringLiteral("host"));
+            tipo = ValorTag(T_tags, QStringLiteral("tipo"));
+            T_user = ValorTag(T_tags, QStringLiteral("user"));
+            T_senha = ValorTag(T_tags, QStringLiteral("pass"));
+        } else {
+            trace(QStringLiteral("Open App.Path & \\arquivos\\host.qvr"));
+            T_host = primeiraLinha(QStringLiteral("host.qvr"));
+            T_user = primeiraLinha(QStringLiteral("user.qvr"));
+            T_senha = primeiraLinha(QStringLiteral("pass.qvr"));
+            T_database = ValorTag(T_tags, QStringLiteral("data"));
+            bool temHost = false;
+            const QString host = ValorTag(T_tags, QStringLiteral("host"), &temHost);
+            if (temHost) T_host = host;
+            tipo = ValorTag(T_tags, QStringLiteral("tipo"));
+        }
+        bool guardar = false;
+        if (!T_host.isEmpty() && !T_user.isEmpty() && !T_senha.isEmpty()) {
+            trace(QStringLiteral("Len(T_user) > 0 And Len(T_senha) > 0 "));
+            guardar = true;
+        } else {
+            trace(QStringLiteral("T_host = InputBox(\"Digite o host\", \"Host\")"));
+            T_host = prompter().entrada(QStringLiteral("Digite o host"), QStringLiteral("Host")).value_or(QString());
+            T_user = prompter().entrada(QStringLiteral("Digite o Usuário"), QStringLiteral("Usuário")).value_or(QString());
+            T_senha = prompter()
+                          .entrada(QStringLiteral("Digite a senha"), QStringLiteral("Senha"), QString(), true)
+                          .value_or(QString());
+            const Resposta r = prompter().mensagem(QStringLiteral("Os dados: \nHost: ") + T_host +
+                                                       QStringLiteral("\nUsuário: ") + T_user +
+                                                       QStringLiteral("\nEstão Corretos? "),
+                                                   Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção"));
+            trace(QString::number(static_cast<int>(r)));
+            guardar = r == Resposta::Yes && !T_host.isEmpty() && !T_user.isEmpty();
+        }
+        if (guardar) {
+            trace(QStringLiteral("Software\\Quelvar\\Config"));
+            SaveString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("host"), T_host);
+            SaveString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("usuario"), T_user);
+            SaveString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("pwd"), T_senha);
+            SaveString(HKEY_CURRENT_USER, kChaveVersao, QStringLiteral("Registro"), QStringLiteral("1"));
+            SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("MultipleServer"), QStringLiteral("0"));
+            // Only the hash of the supervisor password is ever stored.
+            SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Superv"), SenhaSuperv);
+        }
+        if (T_database.size() < 3) T_database.clear();
+        if (tipo.isEmpty()) tipo = QStringLiteral("0");
+    } else {
+        long long numero = 0;
+        if (!parteInteira(registro, &numero))
+            linhaIlegivel(QStringLiteral("O valor Registro das configurações não é um número: ") + registro);
+        trace(QStringLiteral("Dim NumberServers As Long"));
+        if (registro.trimmed().toDouble() == 1) {
+            trace(QStringLiteral("GetString(HKEY_CURRENT_USER, Software\\Quelvar\\Conexao"));
+            const QString superv = GetString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Superv"));
+            if (superv.isEmpty() || EhHashDeSenha(superv)) {
+                SenhaSuperv = superv;
+            } else {
+                // A clear value from an earlier store: accepted once and replaced by its hash.
+                SenhaSuperv = HashSenha(superv);
+                SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Superv"), SenhaSuperv);
+            }
+            T_host = GetString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("host"));
+            T_user = GetString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("usuario"));
+            T_senha = GetString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("pwd"));
+        }
+        trace(QStringLiteral("End If"));
+        T_database = ValorTag(T_tags, QStringLiteral("data"));
+        tipo = ValorTag(T_tags, QStringLiteral("tipo"));
+    }
+    trace(QStringLiteral("Temp = 1"));
+
+    trace(QStringLiteral("Left(T_database, 5)"));
+    Recebiveis = tipo == QLatin1String("1") || T_database.startsWith(QLatin1String("receb"));
+    strConn = MontaStrConn();
+    strConnCCF = MontaStrConnCCF();
+}
+
+void AbreConexaoInicial() {
+    trace(QStringLiteral("A conectar ao Banco de Dados"));
+    Conectado = false;
+    db::conexao(strConn);
+    Conectado = true;
+}
+
+void FalhaConexaoInicio(const QString& descricao) {
+    const QString texto = QStringLiteral(
+        "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.");
+    prompter().mensagem(texto + QLatin1Char('\n') + descricao, Botoes::Ok, Icone::Critico,
+                        QStringLiteral("Erro ID: ") + QString::number(db::kErroProvedor));
+    trace(texto);
+    EncerraPrograma(1);
+}
+
+}  // namespace quelvar

@@ -1,0 +1,20 @@
+#pragma once
+// The real report opener: the browser through the process launcher (AbridorNavegador)
+// and printing through Qt's printer. The program installs it at start:
+//     static AbridorQt abridor; instalarAbridorRelatorios(&abridor);
+#include "relatorios.h"
+
+namespace quelvar {
+
+class AbridorQt : public AbridorNavegador {
+public:
+    // Lays the HTML file out and prints it on the default printer; without one, into
+    // ArquivoPdf(arquivo).
+    ResultadoAbridor imprimir(const QString& arquivo) override;
+
+    // The PDF that stands for the printout when there is no printer: the report's name
+    // with ".pdf", in the user's folder.
+    static QString ArquivoPdf(const QString& arquivo);
+};
+
+}  // namespace quelvar
