@@ -144,6 +144,10 @@ QString comValores(const QString& sql, const QVariantList& valores) {
 QString normalizarConexao(const QString& strConn) {
     QString s = strConn.trimmed();
     while (s.endsWith(';')) s.chop(1);
+    // Qt's ODBC plugin puts "DSN=" in front of any text that names no driver or server.
+    if (s.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive) && !s.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
+        !s.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+        s.remove(0, 4);
     return s;
 }
 

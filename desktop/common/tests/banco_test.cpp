@@ -105,7 +105,7 @@ TEST(BancoTexto, PlaceholdersNeedExactlyTheirValues) {
 TEST(BancoTexto, LikeEscapingAndConnectionString) {
     EXPECT_EQ(db::escaparLike("50%_a\\b"), "50\\%\\_a\\\\b");
     EXPECT_EQ(db::normalizarConexao("DRIVER={MySQL};Server=x;OPTION=3;"), "DRIVER={MySQL};Server=x;OPTION=3");
-    EXPECT_EQ(db::normalizarConexao("DSN=abc"), "DSN=abc");
+    EXPECT_EQ(db::normalizarConexao("DSN=abc"), "abc");
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ frmHeader::frmHeader() : QWidget(nullptr, Qt::FramelessWindowHint) {
     carregar();
 }
 
+frmHeader::~frmHeader() {
+    // The new-version hooks point at this window.
+    aoMostrarBotaoAtualiza() = {};
+    aoLigarTimerRelogio() = {};
+}
+
 void frmHeader::carregar() {
     trace(QStringLiteral("Form_Load()"), QString());
     ControleAdm = LeValorConfig(QStringLiteral("CONTROLEADM"), ControleAdm);

@@ -15,6 +15,7 @@ class frmHeader : public QWidget {
     Q_OBJECT
 public:
     frmHeader();
+    ~frmHeader() override;
 
     // Enables the section buttons and runs the clock check once.
     void LigaTimer();

@@ -1,0 +1,235 @@
+#include "banco.h"
+#include "banco_teste.h"
+#include "estado.h"
+#include "inicio.h"
+#include "programa.h"
+#include "prompter_roteiro.h"
+#include "qt_gtest.h"
+#include "registro.h"
+#include "senha.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using quelvar::teste::PrompterRoteiro;
+
+namespace {
+
+const QString kConexao = "Software\\Quelvar\\Conexao";
+const QString kVersao = "Software\\Quelvar\\Versao";
+const QString kConfig = "Software\\Quelvar\\Config";
+
+class InicioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
+        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa/arquivos")));
+        instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
+    }
+    void TearDown() override {
+        instalarEncerrador({});
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("QUELVAR_PROGRAM_DIR");
+    }
+    void arquivo(const QString& nome, const QByteArray& conteudo) {
+        QFile f(dir_.filePath("programa/arquivos/" + nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+    static QString le(const QString& chave, const QString& valor) { return GetString(HKEY_CURRENT_USER, chave, valor); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(InicioTest, FirstStartFromTheItemsStoresTheConnection) {
+    arquivo("host.qvr", "dofile\n");
+    PrompterRoteiro p;
+    EstabeleceConexao("/data:zizuzedav /host:db1 /user:ana /pass:s3nha");
+    EXPECT_EQ(T_host, "db1");
+    EXPECT_EQ(T_user, "ana");
+    EXPECT_EQ(T_senha, "s3nha");
+    EXPECT_EQ(T_database, "zizuzedav");
+    EXPECT_TRUE(p.mensagens.isEmpty());
+    EXPECT_TRUE(p.perguntasEntrada.isEmpty());
+    EXPECT_EQ(le(kConexao, "host"), "db1");
+    EXPECT_EQ(le(kConexao, "usuario"), "ana");
+    EXPECT_EQ(le(kConexao, "pwd"), "s3nha");
+    EXPECT_EQ(le(kVersao, "Registro"), "1");
+    EXPECT_EQ(le(kConfig, "MultipleServer"), "0");
+    // The supervisor password is stored only as a hash of the default.
+    const QString superv = le(kConfig, "Superv");
+    EXPECT_TRUE(EhHashDeSenha(superv));
+    EXPECT_TRUE(ConfereSenha("pomba", superv));
+    EXPECT_FALSE(superv.contains("pomba"));
+    EXPECT_EQ(strConn,
+              "DRIVER={MySQL ODBC 3.51 Driver};Server=db1;port=3306;UID=ana;PWD=s3nha;database=zizuzedav;OPTION=3;");
+}
+
+TEST_F(InicioTest, FirstStartFromTheFilesAndTheHostItem) {
+    arquivo("host.qvr", "arquivohost\r\nsegunda\n");
+    arquivo("user.qvr", "arquivouser\n");
+    arquivo("pass.qvr", "arquivosenha");
+    PrompterRoteiro p;
+    EstabeleceConexao("/data:zizuzedav /user:ignorado");
+    EXPECT_EQ(T_host, "arquivohost");
+    EXPECT_EQ(T_user, "arquivouser");
+    EXPECT_EQ(T_senha, "arquivosenha");
+    EXPECT_EQ(le(kVersao, "Registro"), "1");
+
+    DeleteKey(HKEY_CURRENT_USER, kVersao);
+    EstabeleceConexao("/data:zizuzedav /host:doitem");
+    EXPECT_EQ(T_host, "doitem");
+    EXPECT_EQ(T_user, "arquivouser");
+}
+
+TEST_F(InicioTest, FirstStartPromptsWhenIncompleteAndStoresOnlyOnYes) {
+    arquivo("host.qvr", "h\n");
+    arquivo("user.qvr", "u\n");
+    // No password file: read as empty, so the three prompts run.
+    {
+        PrompterRoteiro p;
+        p.entradas << QString("servidor") << QString("maria") << QString();
+        p.respostas << Resposta::No;
+        EstabeleceConexao("/data:zizuzedav");
+        EXPECT_EQ(p.perguntasEntrada, QStringList({"Digite o host", "Digite o Usuário", "Digite a senha"}));
+        ASSERT_EQ(p.mensagens.size(), 1);
+        EXPECT_EQ(p.mensagens[0].texto, "Os dados: \nHost: servidor\nUsuário: maria\nEstão Corretos? ");
+        EXPECT_EQ(p.mensagens[0].titulo, "Atenção");
+        EXPECT_EQ(p.mensagens[0].botoes, Botoes::YesNo);
+        // Used for this run, not stored: the next start is a first start again.
+        EXPECT_EQ(T_host, "servidor");
+        EXPECT_EQ(le(kVersao, "Registro"), "");
+        EXPECT_EQ(le(kConexao, "host"), "");
+    }
+    {
+        PrompterRoteiro p;
+        p.entradas << QString("servidor") << QString("maria") << QString();
+        p.respostas << Resposta::Yes;
+        EstabeleceConexao("/data:zizuzedav");
+        EXPECT_EQ(le(kVersao, "Registro"), "1");
+        EXPECT_EQ(le(kConexao, "host"), "servidor");
+        EXPECT_EQ(le(kConexao, "pwd"), "");
+    }
+}
+
+TEST_F(InicioTest, LaterStartReadsTheStoreAndIgnoresConnectionItems) {
+    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kConexao, "host", "guardado");
+    SaveString(HKEY_CURRENT_USER, kConexao, "usuario", "u1");
+    SaveString(HKEY_CURRENT_USER, kConexao, "pwd", "p1");
+    // A clear password from an earlier store is accepted once and replaced by its hash.
+    SaveString(HKEY_CURRENT_USER, kConfig, "Superv", "antiga");
+    PrompterRoteiro p;
+    EstabeleceConexao("/data:zz /host:outro /user:x /pass:y");
+    EXPECT_EQ(T_host, "guardado");
+    EXPECT_EQ(T_user, "u1");
+    EXPECT_EQ(T_senha, "p1");
+    EXPECT_EQ(T_database, "zz");  // short names are cut only on a first start
+    EXPECT_TRUE(ConfereSenha("antiga", SenhaSuperv));
+    EXPECT_TRUE(EhHashDeSenha(le(kConfig, "Superv")));
+    EXPECT_TRUE(ConfereSenha("antiga", le(kConfig, "Superv")));
+}
+
+TEST_F(InicioTest, FirstStartEmptiesShortDatabaseNames) {
+    PrompterRoteiro p;
+    EstabeleceConexao("/data:zz /host:h /user:u /pass:p");
+    EXPECT_EQ(T_database, "");
+}
+
+TEST_F(InicioTest, FundModeAndConnectionStringForms) {
+    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kConexao, "host", "srv");
+    SaveString(HKEY_CURRENT_USER, kConexao, "usuario", "u");
+    SaveString(HKEY_CURRENT_USER, kConexao, "pwd", "a;b}c");
+    const struct {
+        const char* linha;
+        bool fundo;
+        const char* conn;
+    } casos[] = {
+        {"/data:recebfundo", true,
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=recebfundo;OPTION=3;"},
+        {"/data:Recebfundo", false,
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=Recebfundo;OPTION=3;"},
+        {"/data:zizuzedav /tipo:1", true,
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;"},
+        {"/data:zizuzedav /tipo:01", false,
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;"},
+        {"/data:ODBCMinhaFonte", false, "DSN=MinhaFonte"},
+        {"/data:DV25empresa", false, "DRIVER={MySQL};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=empresa;OPTION=3;"},
+    };
+    PrompterRoteiro p;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        EstabeleceConexao(c.linha);
+        EXPECT_EQ(Recebiveis, c.fundo);
+        EXPECT_EQ(strConn, QString(c.conn));
+        EXPECT_EQ(strConnCCF,
+                  "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=ccf;OPTION=3;");
+    }
+}
+
+TEST_F(InicioTest, UnreadableCommandLinesEndWithAMessage) {
+    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    for (const char* linha : {"", "/data"}) {
+        PrompterRoteiro p;
+        EXPECT_THROW(EstabeleceConexao(linha), ProgramaEncerrado) << linha;
+        EXPECT_EQ(p.mensagens.size(), 1) << linha;
+    }
+    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "x");
+    PrompterRoteiro p;
+    EXPECT_THROW(EstabeleceConexao("/data:zizuzedav"), ProgramaEncerrado);
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_TRUE(p.mensagens[0].texto.contains("Registro"));
+}
+
+TEST(InicioTexto, VersionStampAndTags) {
+    EXPECT_EQ(CodigoVersao(0, 0, 567), 1000000567.0);
+    EXPECT_EQ(CodigoVersao(1, 2, 345), 1001002345.0);
+    EXPECT_EQ(Carimbo(QDateTime(QDate(2007, 11, 15), QTime(14, 30, 5))), "20071511 143005");
+    const QStringList tags = SeparaTags("antes/data:um /data: dois /host:h");
+    EXPECT_EQ(ValorTag(tags, "data"), "dois");
+    bool achou = true;
+    EXPECT_EQ(ValorTag(tags, "user", &achou), "");
+    EXPECT_FALSE(achou);
+    EXPECT_EQ(ValorTag(SeparaTags("data:x"), "data"), "");  // text before the first "/" is no item
+    EXPECT_LE(NomeComputador().size(), 15);
+}
+
+class InicioBancoTest : public quelvar::teste::BancoTeste {};
+
+TEST_F(InicioBancoTest, ServerDownGivesTheProviderMessageAndEnds) {
+    T_database = nomeBanco();
+    T_host = "127.0.0.1";
+    T_user = servidor().usuario;
+    T_senha = servidor().senha;
+    quelvar::strConn = servidor().stringConexao(nomeBanco());
+    AbreConexaoInicial();
+    EXPECT_TRUE(Conectado);
+
+    // A port where nothing listens.
+    quelvar::strConn = QString(servidor().stringConexao(nomeBanco())).replace("port=" + servidor().porta, "port=1");
+    instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
+    PrompterRoteiro p;
+    try {
+        AbreConexaoInicial();
+        FAIL() << "the connection should fail";
+    } catch (const db::Erro& e) {
+        EXPECT_FALSE(Conectado);
+        EXPECT_THROW(FalhaConexaoInicio(e.texto()), ProgramaEncerrado);
+    }
+    instalarEncerrador({});
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
+    EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
+    EXPECT_TRUE(p.mensagens[0].texto.startsWith(
+        "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.\n"));
+    EXPECT_GT(p.mensagens[0].texto.size(), 110);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "banco.h"
+#include "banco_teste.h"
+#include "estado.h"
+#include "frmHeader.h"
+#include "janelas.h"
+#include "log_geral.h"
+#include "principal.h"
+#include "programa.h"
+#include "prompter_roteiro.h"
+#include "qt_gtest.h"
+#include "registro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+// The whole start-up against the test database, reached through an ODBC data source.
+class PrincipalTest : public BancoTeste {
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/demo.sql"});
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
+        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
+        QFile ini(dir_.filePath("odbc.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[quelvarteste]\nDriver=MySQL ODBC 3.51 Driver\nServer=127.0.0.1\nPort=%1\n"
+                                 "Database=%2\nUID=%3\nPWD=%4\n")
+                      .arg(servidor().porta, nomeBanco(), servidor().usuario, servidor().senha)
+                      .toUtf8());
+        ini.close();
+        qputenv("ODBCINI", dir_.filePath("odbc.ini").toLocal8Bit());
+        SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Versao", "Registro", "1");
+        SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "PrevInstance", "1");
+        instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        instalarEncerrador({});
+        db::fecharConexoes();
+        Conectado = false;
+        qunsetenv("ODBCINI");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("QUELVAR_PROGRAM_DIR");
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(PrincipalTest, CurrentDatabaseStartsSilentlyAndShowsTheHeader) {
+    PrompterRoteiro p;
+    try {
+        Main("/data:ODBCquelvarteste");
+    } catch (const ProgramaEncerrado&) {
+        for (const auto& m : p.mensagens) ADD_FAILURE() << m.titulo.toStdString() << ": " << m.texto.toStdString();
+        FAIL() << "ended";
+    }
+    EXPECT_TRUE(p.mensagens.isEmpty());
+    EXPECT_EQ(quelvar::strConn, "DSN=quelvarteste");
+    ASSERT_TRUE(Janelas::carregada<frmHeader>());
+    frmHeader& h = Janelas::obter<frmHeader>();
+    EXPECT_TRUE(h.isVisible());
+    EXPECT_EQ(h.windowTitle(), "Quelvar Zizuzedav");
+    EXPECT_EQ(h.lblTit->text(), "V.1");
+    EXPECT_TRUE(h.BTmnuClie->isEnabled());
+    EXPECT_TRUE(h.lbHora->text().startsWith(IDR_EMPRESA.left(38)));
+    EXPECT_FALSE(IDR_EMPRESA.isEmpty());
+    const ChavesLog k = ChavesLogGeral();
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral",
+                          {k.historico})
+                  .toString(),
+              "Quelvar Inicializado no modulo Main OK");
+}
+
+TEST_F(PrincipalTest, UnknownDataSourceGivesTheConnectionMessageAndEnds) {
+    PrompterRoteiro p;
+    EXPECT_THROW(Main("/data:ODBCfonteinexistente"), ProgramaEncerrado);
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
+    EXPECT_FALSE(Janelas::carregada<frmHeader>());
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), 0);
+}
+
+}  // namespace
