@@ -63,14 +63,17 @@ QString Extenso(double valor, const QString& plural, const QString& singular) {
         texto += textoDoGrupo(g, kGrupos - 1 - j);
     }
 
-    const double parteInteira = std::floor(v);
+    // The whole part that was written, so that the unit's number agrees with the words.
+    const double parteInteira = inteiro.toDouble();
     if (!texto.isEmpty()) {
         if (negativo) texto.prepend(QStringLiteral("Menos "));
         texto += u' ' + (parteInteira == 1 ? singular : plural);
     }
 
     // The 0.1 absorbs the error of a stored fraction such as 0.29 before cutting.
-    const double centavos = std::floor((v - parteInteira) * 100 + 0.1);
+    double centavos = std::floor((v - std::floor(v)) * 100 + 0.1);
+    // A fraction of 0.9995 or more was already written as the next whole amount.
+    if (std::floor(v) != parteInteira || centavos >= 100) centavos = 0;
     if (centavos != 0) {
         if (!texto.isEmpty()) texto += QStringLiteral(" e ");
         texto += Extenso(centavos, QStringLiteral("Centavos"), QStringLiteral("Centavo"));

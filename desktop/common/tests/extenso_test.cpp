@@ -87,7 +87,8 @@ TEST(ExtensoCentavos, CortadosEnaoArredondados) {
         {0.99, "Noventa e Nove Centavos"},
         {1.01, "Um Real e Um Centavo"},
         {0.001, ""},
-        {0.9995, "Um Reais e Cem Centavos"},  // more than two decimals: the steps as they are
+        {0.9995, "Um Real"},  // a fraction that rounds up reads as the next whole amount
+        {1.9999, "Dois Reais"},
     };
     conferir(std::begin(casos), std::end(casos));
 }
