@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "pastas_teste.h"
 #include <optional>
 
 using namespace quelvar;
@@ -21,11 +23,8 @@ const QString kVersao = QStringLiteral("Software\\Quelvar\\Versao");
 class AtualizaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa")));
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
+        ASSERT_TRUE(dir_.valida());
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("programa")));
         versaoAntiga_ = IDR_VERSAO;
         IDR_VERSAO = 1001002003;
         instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
@@ -34,22 +33,19 @@ protected:
         instalarEncerrador({});
         IDR_VERSAO = versaoAntiga_;
         ModoDebug = 0;
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
     static QString le(const QString& valor) { return GetString(HKEY_CURRENT_USER, kVersao, valor); }
     static void servidor(const std::optional<QString>& v) {
         if (v) SaveString(HKEY_CURRENT_USER, kVersao, "QuelvarServidor", *v);
     }
     void criaAtualizando(const QString& nome) {
-        QFile f(dir_.filePath("programa/" + nome));
+        QFile f(dir_.caminho("programa/" + nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
     double versaoAntiga_ = 0;
 };
 
@@ -137,8 +133,8 @@ TEST_F(AtualizaTest, NewerVersionFlagGoesBackToZeroWhenNoLongerNewer) {
 TEST_F(AtualizaTest, AcceptingStartsTheUpdaterWithoutArgumentsAndEnds) {
     for (const QString nome : {"Atualizando", "Atualizando.exe"}) {
         SCOPED_TRACE(nome.toStdString());
-        QDir(dir_.filePath("programa")).removeRecursively();
-        QDir().mkpath(dir_.filePath("programa"));
+        QDir(dir_.caminho("programa")).removeRecursively();
+        QDir().mkpath(dir_.caminho("programa"));
         criaAtualizando(nome);
         SaveString(HKEY_CURRENT_USER, kVersao, "NovaAtualizacao", "1");
         LancadorFalso l;
@@ -149,7 +145,7 @@ TEST_F(AtualizaTest, AcceptingStartsTheUpdaterWithoutArgumentsAndEnds) {
             EXPECT_EQ(e.status, 0);
         }
         ASSERT_EQ(l.iniciados.size(), 1);
-        EXPECT_EQ(l.iniciados[0].programa, QDir(dir_.filePath("programa")).absoluteFilePath(nome));
+        EXPECT_EQ(l.iniciados[0].programa, QDir(dir_.caminho("programa")).absoluteFilePath(nome));
         EXPECT_TRUE(l.iniciados[0].argumentos.isEmpty());
         EXPECT_EQ(l.iniciados[0].estilo, EstiloJanela::Normal);
         EXPECT_EQ(le("NovaAtualizacao"), "0");

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 using quelvar::teste::LancadorFalso;
 using quelvar::teste::RelogioFixo;
@@ -87,28 +89,22 @@ TEST(CabecalhoMinuto, UpdaterAndDaemonRules) {
 class CabecalhoArquivos : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa")));
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("bin")));
+        ASSERT_TRUE(dir_.valida());
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("programa")));
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("bin")));
         caminhoAntigo_ = qgetenv("PATH");
     }
     void TearDown() override {
         qputenv("PATH", caminhoAntigo_);
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
     void programa(const QString& caminho, const QByteArray& script) {
-        QFile f(dir_.filePath(caminho));
+        QFile f(dir_.caminho(caminho));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(script);
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
     QByteArray caminhoAntigo_;
 };
 
@@ -153,43 +149,43 @@ TEST_F(CabecalhoArquivos, BackupDumpsWithThePasswordOffTheCommandLineAndCopiesAG
              "while [ $# -gt 1 ]; do if [ \"$1\" = -r ]; then out=$2; fi; shift; done\n"
              "[ -n \"$DUMP_FAIL\" ] && exit 2\n"
              "echo '-- dump' > \"$out\"\n");
-    qputenv("PATH", dir_.filePath("bin").toLocal8Bit() + ":" + caminhoAntigo_);
-    qputenv("DUMP_LOG", dir_.filePath("dump.log").toLocal8Bit());
+    qputenv("PATH", dir_.caminho("bin").toLocal8Bit() + ":" + caminhoAntigo_);
+    qputenv("DUMP_LOG", dir_.caminho("dump.log").toLocal8Bit());
     T_host = "db1";
     T_user = "ana";
     T_senha = "segredo";
     T_database = "zizuzedav";
     QString motivo;
     ASSERT_TRUE(FazBackup(&motivo)) << motivo.toStdString();
-    QFile log(dir_.filePath("dump.log"));
+    QFile log(dir_.caminho("dump.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString args = QString::fromUtf8(log.readAll());
     EXPECT_FALSE(args.contains("segredo"));
     EXPECT_TRUE(args.contains("-f -h db1 -u ana -r ")) << args.toStdString();
     EXPECT_TRUE(args.trimmed().endsWith("/Quelvar/autobackupzizuzedav.bkp zizuzedav")) << args.toStdString();
-    QFile cnf(dir_.filePath("dump.log.cnf"));
+    QFile cnf(dir_.caminho("dump.log.cnf"));
     ASSERT_TRUE(cnf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(cnf.readAll().contains("password=\"segredo\""));
-    EXPECT_TRUE(QFile::exists(dir_.filePath("data/Quelvar/autobackupzizuzedav.bak")));
+    EXPECT_TRUE(QFile::exists(dir_.caminho("data/Quelvar/autobackupzizuzedav.bak")));
 
     // A one-character password is not passed at all; a failing dump is reported and
     // leaves the earlier copy alone.
-    QFile::remove(dir_.filePath("data/Quelvar/autobackupzizuzedav.bak"));
+    QFile::remove(dir_.caminho("data/Quelvar/autobackupzizuzedav.bak"));
     T_senha = "x";
     qputenv("DUMP_FAIL", "1");
     EXPECT_FALSE(FazBackup(&motivo));
     qunsetenv("DUMP_FAIL");
     EXPECT_FALSE(motivo.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir_.filePath("data/Quelvar/autobackupzizuzedav.bak")));
-    QFile cnf2(dir_.filePath("dump.log.cnf"));
+    EXPECT_FALSE(QFile::exists(dir_.caminho("data/Quelvar/autobackupzizuzedav.bak")));
+    QFile cnf2(dir_.caminho("dump.log.cnf"));
     ASSERT_TRUE(cnf2.open(QIODevice::ReadOnly));
     EXPECT_FALSE(cnf2.readAll().contains("password"));
 }
 
 TEST_F(CabecalhoArquivos, SecondCopyIsRefused) {
-    QDir().mkpath(dir_.filePath("data/Quelvar"));
+    QDir().mkpath(dir_.caminho("data/Quelvar"));
     {
-        QLockFile outra(dir_.filePath("data/Quelvar/Zizuzedav.lock"));
+        QLockFile outra(dir_.caminho("data/Quelvar/Zizuzedav.lock"));
         ASSERT_TRUE(outra.tryLock(0));
         EXPECT_TRUE(OutraCopiaRodando());
     }

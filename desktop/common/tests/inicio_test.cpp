@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 using quelvar::teste::PrompterRoteiro;
 
@@ -25,26 +27,20 @@ const QString kConfig = "Software\\Quelvar\\Config";
 class InicioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa/arquivos")));
+        ASSERT_TRUE(dir_.valida());
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("programa/arquivos")));
         instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
     }
     void TearDown() override {
         instalarEncerrador({});
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
     void arquivo(const QString& nome, const QByteArray& conteudo) {
-        QFile f(dir_.filePath("programa/arquivos/" + nome));
+        QFile f(dir_.caminho("programa/arquivos/" + nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(conteudo);
     }
     static QString le(const QString& chave, const QString& valor) { return GetString(HKEY_CURRENT_USER, chave, valor); }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
 };
 
 TEST_F(InicioTest, FirstStartFromTheItemsStoresTheConnection) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 
 namespace {
@@ -14,16 +16,12 @@ namespace {
 class RegistroTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
+        ASSERT_TRUE(dir_.valida());
     }
     void TearDown() override {
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
         ModoDebug = 0;
     }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
 };
 
 TEST_F(RegistroTest, RoundTripsStringsAndMissingReadsEmpty) {

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 using namespace quelvar::teste;
 
@@ -26,11 +28,8 @@ const QString kVersao = QStringLiteral("Software\\Quelvar\\Versao");
 class AtualizaUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa")));
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
+        ASSERT_TRUE(dir_.valida());
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("programa")));
         Janelas::descarregarTodas();
         versaoAntiga_ = IDR_VERSAO;
         IDR_VERSAO = 1001002003;
@@ -44,9 +43,6 @@ protected:
         Janelas::descarregarTodas();
         instalarEncerrador({});
         IDR_VERSAO = versaoAntiga_;
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
     static void servidor(const QString& v) { SaveString(HKEY_CURRENT_USER, kVersao, "QuelvarServidor", v); }
     static QString le(const QString& v) { return GetString(HKEY_CURRENT_USER, kVersao, v); }
@@ -55,7 +51,7 @@ protected:
     }
     static void apagaFechadas() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
     double versaoAntiga_ = 0;
     int botao_ = 0;
     int timer_ = 0;
@@ -147,7 +143,7 @@ TEST_F(AtualizaUiTest, NoHidesAndUnloadsWritingNothing) {
 }
 
 TEST_F(AtualizaUiTest, YesStartsTheUpdaterAndEndsTheProgram) {
-    QFile f(dir_.filePath("programa/Atualizando.exe"));
+    QFile f(dir_.caminho("programa/Atualizando.exe"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::ExeOwner);

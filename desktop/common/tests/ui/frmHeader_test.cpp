@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 using namespace quelvar::teste;
 
@@ -26,11 +28,8 @@ class FrmHeaderTest : public BancoTeste {
 protected:
     void SetUp() override {
         BancoTeste::SetUp();
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("programa")));
+        ASSERT_TRUE(dir_.valida());
+        ASSERT_TRUE(QDir().mkpath(dir_.caminho("programa")));
         // Several copies may run in these tests.
         SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "PrevInstance", "1");
         quelvar::strConn = strConn();
@@ -45,9 +44,6 @@ protected:
         db::executar(quelvar::strConn, "SET timestamp = DEFAULT");
         instalarEncerrador({});
         Conectado = false;
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
     // Moves the server's clock for this connection.
     static void relogioServidor(const QDateTime& t) {
@@ -56,7 +52,7 @@ protected:
     static QDateTime dt(int d, int m, int y, int h, int mi, int s) {
         return QDateTime(QDate(y, m, d), QTime(h, mi, s));
     }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
 };
 
 TEST_F(FrmHeaderTest, LoadingAndLigaTimerShowTheServerClockAndEnableTheButtons) {
@@ -111,7 +107,7 @@ TEST_F(FrmHeaderTest, ClockSkewEndsTheProgram) {
 }
 
 TEST_F(FrmHeaderTest, ExitAnsweredNoStartsTheUpdaterLogsAndEnds) {
-    QFile f(dir_.filePath("programa/QuelvarUpdater.exe"));
+    QFile f(dir_.caminho("programa/QuelvarUpdater.exe"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::ExeOwner);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "pastas_teste.h"
+
 using namespace quelvar;
 using namespace quelvar::teste;
 
@@ -26,18 +28,15 @@ protected:
     void SetUp() override {
         BancoTeste::SetUp();
         recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/demo.sql"});
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir_.filePath("data").toLocal8Bit());
-        qputenv("QUELVAR_PROGRAM_DIR", dir_.filePath("programa").toLocal8Bit());
-        QFile ini(dir_.filePath("odbc.ini"));
+        ASSERT_TRUE(dir_.valida());
+        QFile ini(dir_.caminho("odbc.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[quelvarteste]\nDriver=MySQL ODBC 3.51 Driver\nServer=127.0.0.1\nPort=%1\n"
                                  "Database=%2\nUID=%3\nPWD=%4\n")
                       .arg(servidor().porta, nomeBanco(), servidor().usuario, servidor().senha)
                       .toUtf8());
         ini.close();
-        qputenv("ODBCINI", dir_.filePath("odbc.ini").toLocal8Bit());
+        qputenv("ODBCINI", dir_.caminho("odbc.ini").toLocal8Bit());
         SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Versao", "Registro", "1");
         SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "PrevInstance", "1");
         instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
@@ -48,11 +47,8 @@ protected:
         db::fecharConexoes();
         Conectado = false;
         qunsetenv("ODBCINI");
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("QUELVAR_PROGRAM_DIR");
     }
-    QTemporaryDir dir_;
+    quelvar::teste::PastasTeste dir_;
 };
 
 TEST_F(PrincipalTest, CurrentDatabaseStartsSilentlyAndShowsTheHeader) {
