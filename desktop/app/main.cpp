@@ -1,5 +1,6 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
+#include "navegacao.h"
 #include "principal.h"
 #include "prompter_qt.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     quelvar::instalarPrompter(&prompter);
     static quelvar::AbridorQt abridor;
     quelvar::instalarAbridorRelatorios(&abridor);
+    quelvar::InstalaNavegacao();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();
