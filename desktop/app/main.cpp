@@ -1,6 +1,9 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
+#include "frm_cadastrados.h"
+#include "instala_ficha.h"
 #include "navegacao.h"
+#include "seletores_ui.h"
 #include "principal.h"
 #include "prompter_qt.h"
 
@@ -16,6 +19,9 @@ int main(int argc, char** argv) {
     static quelvar::AbridorQt abridor;
     quelvar::instalarAbridorRelatorios(&abridor);
     quelvar::InstalaNavegacao();
+    quelvar::InstalaSeletores();
+    quelvar::InstalaSeletorClientes();
+    quelvar::InstalaFichaCliente();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();

@@ -285,6 +285,11 @@ void AplicaEndereco(CamposEmpresa& campos, const EnderecoCep& e, const QString& 
     campos.uf = e.sigla;
 }
 
+std::function<bool(const QString&, QString*, QString*)>& promptEndereco() {
+    static std::function<bool(const QString&, QString*, QString*)> f;
+    return f;
+}
+
 CamposTaxasOperacao LeTaxasOperacao(const QString& conn) {
     const QString rotulo = QStringLiteral("frm_impostos_config Form_Load() ");
     GravaDebug(rotulo);

@@ -4,6 +4,7 @@
 // copy them into IDR_EMPRESA, ConfigEmpresa and TaxasPadrao (estado.h).
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -77,11 +78,14 @@ struct EnderecoCep {
 std::optional<EnderecoCep> BuscaCep(const QString& strConn, const QString& cep);
 // "Confirma Endereço?" with the address found; true on Yes.
 bool ConfirmaEndereco(const EnderecoCep& e);
-// The confirmed address into the company fields. Number and complement come from the
-// address prompt; while there is none they are empty and the street is left ready for
-// the number to be typed.
+// The confirmed address into the company fields, with the number and complement that
+// the street-number prompt gave (empty ones leave the street ready for the number).
 void AplicaEndereco(CamposEmpresa& campos, const EnderecoCep& e, const QString& numero = {},
                     const QString& complemento = {});
+// The street-number prompt after a confirmed lookup ("Digite o Endereço"): shows the
+// street, waits, and gives back the number and complement typed. The client records
+// install it; while it is empty the lookup asks nothing. True when it asked.
+std::function<bool(const QString& rua, QString* numero, QString* complemento)>& promptEndereco();
 
 // The rates window "Taxas para esta operação": configs_taxas row 1, base rates only,
 // as the regional settings write them (commas stay).

@@ -72,3 +72,13 @@ inline TipoTaxasPadrao TaxasPadrao;
 
 }  // namespace quelvar
 // ---- end of company settings ----
+
+// ---- Client picker (frm_cadastrados) ----
+namespace quelvar {
+
+// True while the pricing worksheet has the client picker open to choose its client: an
+// opened client is then not shown in the hub. Cleared when that modal picker returns.
+inline bool ModoSelecao = false;
+
+}  // namespace quelvar
+// ---- end of client picker ----

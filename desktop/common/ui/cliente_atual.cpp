@@ -5,6 +5,9 @@
 #include "janelas.h"
 
 namespace quelvar {
+namespace {
+void descarregaJanela(const char* classe) { Janelas::descarregar(QLatin1String(classe)); }
+}  // namespace
 
 std::function<void(bool)>& habilitaItensCliente() {
     static std::function<void(bool)> f;
@@ -20,17 +23,17 @@ void FechaCliente() {
     if (habilitaItensCliente()) habilitaItensCliente()(false);
     // The hub keeps at most one of these open; the further-information window stays.
     if (CadastroClienteAberto) {
-        Janelas::descarregar(QStringLiteral("frmClientesCadastro"));
+        descarregaJanela("frmClientesCadastro");
         CadastroClienteAberto = false;
     } else if (SociosClienteAberto) {
-        Janelas::descarregar(QStringLiteral("frmClientesSocios"));
+        descarregaJanela("frmClientesSocios");
         SociosClienteAberto = false;
     } else if (FiadorClienteAberto) {
-        Janelas::descarregar(QStringLiteral("frmClientesFiador"));
+        descarregaJanela("frmClientesFiador");
         FiadorClienteAberto = false;
     }
     if (FichaClienteAberta) {
-        Janelas::descarregar(QStringLiteral("frmClientesGerenciador"));
+        descarregaJanela("frmClientesGerenciador");
         FichaClienteAberta = false;
     }
 }

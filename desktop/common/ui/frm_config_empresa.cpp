@@ -321,9 +321,10 @@ void frm_config_empresa::buscaCep() {
     try {
         const auto e = BuscaCep(strConn, edit(QStringLiteral("txCep"))->text());
         if (!e || !ConfirmaEndereco(*e)) return;
+        QString numero, complemento;
+        if (promptEndereco()) promptEndereco()(e->logradouro, &numero, &complemento);
         Configuracoes c = campos();
-        // The address prompt (street number, complement) is not there yet.
-        AplicaEndereco(c.empresa, *e);
+        AplicaEndereco(c.empresa, *e, numero, complemento);
         for (const CampoEmpresa& f : kCamposEmpresa) edit(QLatin1String(f.nome))->setText(c.empresa.*(f.membro));
         edit(QStringLiteral("txRep_legal"))->setFocus();
     } catch (const db::Erro& e) {

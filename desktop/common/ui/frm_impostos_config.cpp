@@ -73,7 +73,7 @@ CamposTaxasOperacao frm_impostos_config::campos() const {
 void frm_impostos_config::reject() {
     hide();
     // The worksheet lives in another area: found by the name the registry gives it.
-    if (QWidget* planilha = Janelas::achar(QStringLiteral("quelvar::frm_tit_planilhamento"))) {
+    if (QWidget* planilha = Janelas::achar(QStringLiteral("frm_tit_planilhamento"))) {
         QMetaObject::invokeMethod(planilha, "CalculaPlanilha");
         planilha->activateWindow();
         planilha->setFocus();

@@ -10,23 +10,30 @@ namespace quelvar {
 
 class Janelas {
 public:
+    // The window's name: its class name without the namespace ("frmHeader").
+    template <class T>
+    static QString nome() {
+        const QString c = QString::fromLatin1(T::staticMetaObject.className());
+        return c.mid(c.lastIndexOf(QLatin1Char(':')) + 1);
+    }
+
     // The window of class T, created on first use.
     template <class T>
     static T& obter() {
-        const QString nome = QString::fromLatin1(T::staticMetaObject.className());
-        if (QWidget* w = achar(nome)) return *static_cast<T*>(w);
+        const QString n = nome<T>();
+        if (QWidget* w = achar(n)) return *static_cast<T*>(w);
         T* novo = new T();
-        novo->setObjectName(nome);
-        registrar(nome, novo);
+        novo->setObjectName(n);
+        registrar(n, novo);
         return *novo;
     }
     template <class T>
     static bool carregada() {
-        return achar(QString::fromLatin1(T::staticMetaObject.className())) != nullptr;
+        return achar(nome<T>()) != nullptr;
     }
     template <class T>
     static void descarregar() {
-        descarregar(QString::fromLatin1(T::staticMetaObject.className()));
+        descarregar(nome<T>());
     }
 
     static QWidget* achar(const QString& nome);

@@ -17,9 +17,7 @@ void InstalaNavegacao();
 // The window class T as the target named after its class ("frm_cadastrados").
 template <class T>
 void RegistraJanela() {
-    QString nome = QString::fromLatin1(T::staticMetaObject.className());
-    nome = nome.mid(nome.lastIndexOf(QLatin1Char(':')) + 1);
-    RegistroAlvos::registrarJanela(nome, [] { return static_cast<QObject*>(&Janelas::obter<T>()); });
+    RegistroAlvos::registrarJanela(Janelas::nome<T>(), [] { return static_cast<QObject*>(&Janelas::obter<T>()); });
 }
 
 // Shows the window and waits until it is hidden, closed or destroyed.

@@ -287,6 +287,38 @@ TEST_F(FrmConfigCepTest, EnterInCepFillsTheAddressOnlyWhenConfirmed) {
     }
 }
 
+TEST_F(FrmConfigCepTest, AConfirmedAddressAsksForTheNumberThroughTheInstalledPrompt) {
+    gravaLinhas();
+    struct Restaura {
+        ~Restaura() { promptEndereco() = {}; }
+    } restaura;
+    QStringList ruas;
+    promptEndereco() = [&](const QString& rua, QString* numero, QString* complemento) {
+        ruas << rua;
+        *numero = "1000";
+        *complemento = ruas.size() == 1 ? "CONJ 12" : "";
+        return true;
+    };
+    struct Caso {
+        Resposta resposta;
+        const char* endereco;
+    };
+    const Caso casos[] = {
+        {Resposta::Yes, "Avenida Paulista, 1000 CONJ 12"},
+        {Resposta::No, ""},
+        {Resposta::Yes, "Avenida Paulista, 1000"},
+    };
+    for (const Caso& c : casos) {
+        Janelas::descarregarTodas();
+        frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
+        p_.respostas.enqueue(c.resposta);
+        digita(w, "txCep", "01310100");
+        QTest::keyClick(campo(w, "txCep"), Qt::Key_Return);
+        EXPECT_EQ(campo(w, "TxEndereco")->text(), c.endereco);
+    }
+    EXPECT_EQ(ruas, QStringList({"Avenida Paulista", "Avenida Paulista"}));
+}
+
 TEST_F(FrmConfigTest, EscDropsUnsavedEditsAndLeavesTheWindowLoadedHidden) {
     gravaLinhas();
     frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
