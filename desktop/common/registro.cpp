@@ -175,7 +175,7 @@ void alterar(F&& mudanca) {
     if (mudanca(secoes)) gravar(secoes);
 }
 
-void gravarValor(const QString& chave, const QString& valor, TipoRegistro tipo, const QByteArray& dados) {
+void gravarValores(const QString& chave, const QList<ValorRegistro>& novos) {
     const QString caminho = normalizarCaminho(chave);
     alterar([&](QList<Secao>& secoes) {
         // Creating a key creates every missing key on its path.
@@ -186,16 +186,24 @@ void gravarValor(const QString& chave, const QString& valor, TipoRegistro tipo, 
             if (acharSecao(secoes, acumulado) < 0) secoes.append({acumulado, {}});
         }
         Secao& s = secoes[acharSecao(secoes, caminho)];
-        for (ValorRegistro& v : s.valores) {
-            if (v.nome.compare(valor, Qt::CaseInsensitive) == 0) {
-                v.tipo = tipo;
-                v.dados = dados;
-                return true;
+        for (const ValorRegistro& novo : novos) {
+            bool achou = false;
+            for (ValorRegistro& v : s.valores) {
+                if (v.nome.compare(novo.nome, Qt::CaseInsensitive) == 0) {
+                    v.tipo = novo.tipo;
+                    v.dados = novo.dados;
+                    achou = true;
+                    break;
+                }
             }
+            if (!achou) s.valores.append(novo);
         }
-        s.valores.append({valor, tipo, dados});
         return true;
     });
+}
+
+void gravarValor(const QString& chave, const QString& valor, TipoRegistro tipo, const QByteArray& dados) {
+    gravarValores(chave, {ValorRegistro{valor, tipo, dados}});
 }
 
 }  // namespace
@@ -244,6 +252,14 @@ QString GetString(RaizRegistro raiz, const QString& chave, const QString& valor)
 
 void SaveString(RaizRegistro, const QString& chave, const QString& valor, const QString& texto) {
     gravarValor(chave, valor, TipoRegistro::String, texto.toUtf8());
+}
+
+void SaveStrings(RaizRegistro, const QString& chave, const QList<QPair<QString, QString>>& valores) {
+    if (valores.isEmpty()) return;
+    QList<ValorRegistro> novos;
+    novos.reserve(valores.size());
+    for (const auto& [nome, texto] : valores) novos.append({nome, TipoRegistro::String, texto.toUtf8()});
+    gravarValores(chave, novos);
 }
 
 void SaveValorTipado(RaizRegistro, const QString& chave, const QString& valor, TipoRegistro tipo,

@@ -4,6 +4,7 @@
 // Zizuzedav, cnab and Transfer share it. And the run's trace file.
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace quelvar {
@@ -33,6 +34,8 @@ QString ArquivoRegistro();
 
 QString GetString(RaizRegistro raiz, const QString& chave, const QString& valor);
 void SaveString(RaizRegistro raiz, const QString& chave, const QString& valor, const QString& texto);
+// Several string values of one key in one write of the store (same rules as SaveString).
+void SaveStrings(RaizRegistro raiz, const QString& chave, const QList<QPair<QString, QString>>& valores);
 // Deletes the key and its values; a key that still has subkeys is left as it is.
 void DeleteKey(RaizRegistro raiz, const QString& chave);
 

@@ -55,6 +55,15 @@ TEST_F(RegistroTest, FileAndFolderArePrivate) {
               QFile::Permissions());
 }
 
+TEST_F(RegistroTest, SaveStringsWritesSeveralValuesAtOnce) {
+    const QString k = "Software\\Quelvar\\Planilha\\Ultima";
+    SaveString(HKEY_CURRENT_USER, k, "Rows", "1");
+    SaveStrings(HKEY_CURRENT_USER, k, {{"rows", "2"}, {"1a", "x;y"}, {"2a", ""}});
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "Rows"), "2");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "1a"), "x;y");
+    EXPECT_EQ(AbreChave(HKEY_CURRENT_USER, k).valores.size(), 3);
+}
+
 TEST_F(RegistroTest, SaveCreatesEveryKeyOnThePath) {
     SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Planilha\\Ultima", "Rows", "3");
     EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, "Software\\Quelvar").existe);
