@@ -2,6 +2,7 @@
 #include "abridor_qt.h"
 #include "frm_cadastrados.h"
 #include "instala_ficha.h"
+#include "instala_operacoes.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 #include "principal.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaSeletores();
     quelvar::InstalaSeletorClientes();
     quelvar::InstalaFichaCliente();
+    quelvar::InstalaOperacoes();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();
