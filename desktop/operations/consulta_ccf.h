@@ -1,0 +1,70 @@
+#pragma once
+// The worksheet's bad-cheque registry (CCF) query (CCFlookup): two GET requests to an
+// outside service, the entries of the first answer as rows of the grid vgCCF1 and the
+// text of the second for tx_result.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <array>
+
+namespace quelvar {
+
+namespace ccf {
+inline const QString kCaminhoEntradas = QStringLiteral("/ncr/AUTOCCF.ASP");
+inline const QString kCaminhoInfo = QStringLiteral("/ncr/AUTOINFO.ASP");
+inline const QString kChaveConsulta = QStringLiteral("cnpj_proc");
+inline const QString kAgente = QStringLiteral("Quelvar Planilhamento");
+inline constexpr qsizetype kLimiteResposta = 100000;
+// The service's address lives in the settings store; there is no default host.
+inline const QString kChaveRegistro = QStringLiteral("Software\\Quelvar\\Config");
+inline const QString kValorServidor = QStringLiteral("CCFServidor");
+// Characters of field 4 shown under "Nome".
+inline constexpr int kTamanhoNome = 30;
+}  // namespace ccf
+
+// Columns of vgCCF1 in key order "1".."7", with their headers.
+struct ColunaCCF {
+    QString chave;
+    QString titulo;
+};
+const std::array<ColunaCCF, 7>& colunasCCF();
+
+struct LinhaCCF {
+    // Cell texts of the columns keyed "1".."7" (index 0..6).
+    std::array<QString, 7> celulas;
+    // The cell of column key "1".."7"; an empty text for any other key.
+    QString celula(const QString& chave) const;
+    bool operator==(const LinhaCCF&) const = default;
+};
+
+struct ResultadoCCF {
+    QList<LinhaCCF> linhas;  // vgCCF1, in the answer's order
+    QString tx_result;
+    bool operator==(const ResultadoCCF&) const = default;
+};
+
+struct ConfigCCF {
+    QString servidor;  // "http(s)://host[:port]"; empty: no query
+    int tempoConexaoMs = 5000;
+    int tempoTotalMs = 15000;
+    QString arquivoCA;  // extra trusted certificates, for a private registry
+};
+
+// The settings' address (CCFServidor), trimmed, and the default time-outs.
+ConfigCCF configCCF();
+
+// The answer of AUTOCCF.ASP, already decoded: records ended by "/", fields split by
+// "#"; the text after the last "/" is not read.
+QList<LinhaCCF> linhasDaRespostaCCF(const QString& resposta);
+// The answer of AUTOINFO.ASP: the whole text without leading and trailing blanks.
+QString textoDaRespostaInfo(const QString& resposta);
+// The service answers in CP1252.
+QString decodificaCP1252(const QByteArray& bytes);
+
+// Both requests for the document (bare digits, as txcnpj_cpf shows it). An empty
+// address, an unreachable service or an answer that is not a success leave that part
+// empty; nothing is reported.
+ResultadoCCF CCFlookup(const QString& cnpjCpf, const ConfigCCF& config);
+ResultadoCCF CCFlookup(const QString& cnpjCpf);
+
+}  // namespace quelvar
