@@ -82,3 +82,13 @@ inline bool ModoSelecao = false;
 
 }  // namespace quelvar
 // ---- end of client picker ----
+
+// ---- Operation being generated, entered or summarised ----
+namespace quelvar {
+
+inline qint64 IDR_OPERACAO = 0;          // operacao_id
+inline qint64 IDR_PLANILHA = 0;          // its planilha_id
+inline qint64 IDR_CLIENTE_OPERACAO = 0;  // its client (planilhas.cli_id), set by title entry
+
+}  // namespace quelvar
+// ---- end of operation ----

@@ -161,6 +161,9 @@ public:
     bool passeEmCurso() const { return passeEmCurso_; }
     // Passes completed or failed on this model so far.
     int passesExecutados() const { return passes_; }
+    // True when the last pass that ran ended in the failure display (F12 refuses to
+    // write such figures).
+    bool ultimoPasseFalhou() const { return falhou_; }
 
 signals:
     void campoAlterado(const QString& nome);
@@ -186,6 +189,7 @@ private:
     bool outroPassePedido_ = false;
     bool pedidoSoDoChecksum_ = true;
     int passes_ = 0;
+    bool falhou_ = false;
 };
 
 // Showing an amount: "R$ 1.234,56", "-R$ 0,50" (two decimals, half away from zero at 15

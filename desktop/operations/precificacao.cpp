@@ -131,11 +131,14 @@ public:
             if (o_.marcaLiquidoAcimaDoValor && ler(campo::txtotal_faturado) < ler(campo::tx_liquido))
                 m_.definirVermelho(campo::tx_liquido, true);
         } catch (const std::exception&) {
+            falhou_ = true;
             m_.definirTexto(campo::tx_liquido, MostraValor(0));
             m_.definirVermelho(campo::tx_liquido, true);
         }
         return reprecificar;
     }
+
+    bool falhou() const { return falhou_; }
 
 private:
     // ---- reading and showing ----
@@ -475,6 +478,7 @@ private:
     FonteDadosPlanilha& fonte_;
     const std::function<void()>& ceder_;
 
+    bool falhou_ = false;
     GradeTitulos local_;
     GradeTitulos* g_ = nullptr;
     bool algumaLinhaLida_ = false;
@@ -522,6 +526,7 @@ void Precificacao::passe(bool pedidoPeloChecksum) {
     Passe p(modelo_, opcoes_, *fonte_, cederEventos);
     // A pass that Checksum_plan asked for saves the rows but asks for no other.
     if (p.rodar(!pedidoPeloChecksum)) modelo_.outroPassePedido_ = true;
+    modelo_.falhou_ = p.falhou();
 }
 
 }  // namespace quelvar

@@ -1,0 +1,141 @@
+#include "salva_titulo.h"
+
+#include "banco.h"
+#include "cpfcnpj.h"
+#include "datas.h"
+#include "numeros.h"
+#include "planilha_modelo.h"
+
+#include <QSqlQuery>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace quelvar {
+namespace {
+
+bool soDigitos(const QString& s) {
+    for (QChar c : s)
+        if (c < u'0' || c > u'9') return false;
+    return !s.isEmpty();
+}
+
+// Amounts and the rate as numbers: "1.234,56" and "R$ 1.234,56" are 1234.56; text that
+// is no number is 0.
+double valorDe(const QString& texto) {
+    const auto m = Moeda::deTexto(texto);
+    return m ? m->paraDouble() : 0.0;
+}
+
+double taxaDe(const QString& texto) { return LerNumero(texto).value_or(0.0); }
+
+QVariant dataOuNula(const QString& texto) { return db::dataOuNulo(lerDataDigitada(texto)); }
+
+qint64 documentoArmazenado(const QString& texto) { return std::llround(CodigoCPFCNPJ(texto)); }
+
+qint64 cepNumero(const QString& txcep) {
+    const QString oito = txcep.left(8);
+    return soDigitos(oito) ? oito.toLongLong() : 0;
+}
+
+qint64 ordemNumero(const QString& txordem) {
+    bool ok = false;
+    const qint64 n = txordem.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+bool TituloCompleto(const TituloDigitado& t) {
+    for (const QString* s : {&t.txsacado, &t.txcnpj_cpf, &t.txdocto, &t.txvencimento, &t.txvalor})
+        if (s->size() < 2) return false;
+    // Beyond 14 digits the stored number would no longer be exact.
+    return soDigitos(t.txcnpj_cpf) && t.txcnpj_cpf.size() <= 14;
+}
+
+QString LimpaCMC7(const QString& linha) {
+    QString r = linha;
+    for (QChar c : {QChar(u'ç'), QChar(u'<'), QChar(u'>'), QChar(u','), QChar(u'.')}) r.remove(c);
+    return r;
+}
+
+TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
+    TituloSalvo r;
+    if (!TituloCompleto(t)) return r;
+    const qint64 documento = documentoArmazenado(t.txcnpj_cpf);
+
+    QString colunas = QStringLiteral("INSERT INTO digitacao (docto, sequecial, esp, ");
+    QVariantList valores{t.txdocto, ordemNumero(t.txordem), t.esp};
+    if (t.esp == 1) {
+        for (QString* s : {&t.txbanco, &t.txagencia, &t.txcmp})
+            if (s->isEmpty()) *s = QStringLiteral("0");
+        colunas += QStringLiteral("banco, agencia, cmp, ");
+        valores << t.txbanco << t.txagencia << t.txcmp;
+    } else {
+        colunas += QStringLiteral("emissao,");
+        valores << dataOuNula(t.txemissao);
+    }
+    colunas += QStringLiteral(
+        "valor, vencimento, mora, desconto, custodia, CNC7, conta_id, cnpj_cpf, data_digitacao,operacao_id, cli_id, "
+        "baixado, excluido, CNAB_obs, observacao ");
+    valores << valorDe(t.txvalor) << dataOuNula(t.txvencimento) << taxaDe(t.txmora) << valorDe(t.txdesc_2)
+            << valorDe(t.txcustodia) << LimpaCMC7(t.lbCMC7) << 0 << documento << QVariant(hoje) << operacao_id
+            << cli_id << 0 << 0 << t.txCNAB_obs << t.txobservacao;
+    QStringList marcas;
+    for (qsizetype i = 0; i < valores.size(); ++i) marcas << QStringLiteral("?");
+    const QString insere = colunas + QStringLiteral(") VALUES(") + marcas.join(u',') + QStringLiteral(")");
+
+    db::Transacao tr(conn);
+    db::executar(conn, insere, valores);
+    r.digitacao_id = db::escalar(conn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;")).toLongLong();
+
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO checagem (digitacao_id, telefone_pessoa, cnpj_cpf, nome_pessoa, "
+                                "nota_fiscal_original, nota_fiscal_xerox, canhoto_original, porte_documento, "
+                                "restritivo, notificacao)VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                 {r.digitacao_id, t.txTelefone, t.txcnpj_cpf, t.txnome_pessoa, t.nota_fiscal_original,
+                  t.nota_fiscal_xerox, t.canhoto_original, t.porte_documento, t.restritivo, t.notificacao});
+
+    QSqlQuery achou =
+        db::executar(conn, QStringLiteral("SELECT SQL_NO_CACHE sacados_id FROM sacados WHERE cnpj_cpf = ?"), {documento});
+    r.sacadoNovo = !achou.next();
+    achou.finish();
+    const qint64 cep = cepNumero(t.txcep);
+    if (r.sacadoNovo) {
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO sacados (cnpj_cpf, endereco_cob, praca_pagto, cep, uf, sacado, "
+                                    "primeira_op, telefone, fax, contato, bairro, telefone_contato, observacoes, "
+                                    "ultima_op) VALUES(?,?,?,?,?,?, CURDATE(),?,?,?,?,?,?,CURDATE())"),
+                     {documento, t.txendereco_cob, t.txpraca_pagto, cep, t.txuf, t.txsacado, QString(), QString(),
+                      t.txnome_pessoa, t.txbairro, t.txTelefone, QString()});
+    } else {
+        db::executar(conn,
+                     QStringLiteral("UPDATE sacados SET ultima_op = CURDATE(), endereco_cob = ?, praca_pagto = ?, "
+                                    "Cep = ?, Uf = ?, sacado = ?, bairro = ?, telefone_contato = ?, contato = ? "
+                                    "WHERE cnpj_cpf = ?"),
+                     {t.txendereco_cob, t.txpraca_pagto, cep, t.txuf, t.txsacado, t.txbairro, t.txTelefone,
+                      t.txnome_pessoa, documento});
+    }
+    tr.commit();
+    r.gravou = true;
+    return r;
+}
+
+void PreparaProximoTitulo(TituloDigitado& t) {
+    t.txdocto.clear();
+    t.txvalor.clear();
+    t.txdesc_2.clear();
+    t.txcustodia = MostraValor(0);
+    t.txsacado.clear();
+    t.txendereco_cob.clear();
+    t.txpraca_pagto.clear();
+    t.txuf.clear();
+    t.lbCMC7.clear();
+    if (!t.txordem.isEmpty() && t.txordem != QStringLiteral("0")) {
+        bool ok = false;
+        const qint64 n = t.txordem.toLongLong(&ok);
+        if (ok) t.txordem = QString::number(n + 1);
+    }
+}
+
+}  // namespace quelvar

@@ -1,0 +1,49 @@
+#pragma once
+// Saving a title of title entry: its digitacao row, its checagem checklist and its
+// drawee in sacados (inserted when new, updated otherwise), in one transaction; and the
+// fields kept or cleared for the next title.
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+namespace quelvar {
+
+// The entry fields as the window holds them (texts as typed), the kind and the six
+// checklist answers by their item data.
+struct TituloDigitado {
+    QString txordem, txvalor, txdocto, txvencimento;
+    int esp = 2;  // 1 cheque, 2 duplicata, 3 nota fiscal, 4 outros
+    QString txbanco, txagencia, txcmp;
+    QString txmora, txdesc_2, txcustodia;
+    QString txcnpj_cpf, txsacado, txTelefone, txnome_pessoa;
+    QString txemissao, txcep, txendereco_cob, txbairro, txpraca_pagto, txuf;
+    QString txCNAB_obs, txobservacao;
+    QString lbCMC7;
+    int nota_fiscal_original = 0, nota_fiscal_xerox = 0, canhoto_original = 0, porte_documento = 0, restritivo = 0,
+        notificacao = 0;
+};
+
+// Name, document, document number, due date and value hold two characters or more
+// (and the document is at most 14 digits).
+bool TituloCompleto(const TituloDigitado& t);
+
+// The CMC-7 line as stored: without "ç", "<", ">", "," and ".".
+QString LimpaCMC7(const QString& linha);
+
+struct TituloSalvo {
+    bool gravou = false;      // false: the title was incomplete, nothing written
+    qint64 digitacao_id = 0;
+    bool sacadoNovo = false;  // the drawee's document was not on file
+};
+
+// Writes the title when it is complete. A cheque's empty bank, branch and clearing
+// code become "0" in `t` too, as the window then shows them. All or nothing: throws
+// db::Erro after rolling back.
+TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,
+                        const QDate& hoje);
+
+// The fields after a save: document, value, discount, name, address block and CMC-7
+// line cleared, custody at zero, order number moved to the next row (0 and empty stay).
+void PreparaProximoTitulo(TituloDigitado& t);
+
+}  // namespace quelvar

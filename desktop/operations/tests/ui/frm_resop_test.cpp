@@ -1,0 +1,264 @@
+// The summary window: loading through its target, the open and closed states, when it
+// prices, its fields' behaviour, its keys and the change of client.
+#include "frm_resop.h"
+
+#include "resumo_janelas.h"
+#include "senha.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace quelvar::teste {
+
+// Stands for the change-of-client window.
+class ModificaClienteFalso : public QWidget {
+    Q_OBJECT
+};
+
+}  // namespace quelvar::teste
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+class FrmResopTest : public ResumoJanelas {
+protected:
+    void TearDown() override {
+        frm_resop::reaberturaHabilitada() = false;
+        SenhaSuperv.clear();
+        Recebiveis = false;
+        ResumoJanelas::TearDown();
+    }
+    // An operation of two titles; open (situacao 0) or closed.
+    qint64 operacao(int situacao, qint64 id = 400) {
+        operacaoComPlanilha(id, situacao, "fator, F_float, adval_px, desp_doc, despesas, af",
+                            {3, 0, 0.5, 10, 10, 0});
+        titulo(id, baseOperacao().addDays(30), 4000);
+        titulo(id, baseOperacao().addDays(45), 6000);
+        if (situacao != 0)
+            db::executar(strConn(), "UPDATE operacao SET liquido = 9500.25, bruto = 10000 WHERE operacao_id = ?", {id});
+        return id;
+    }
+    frm_resop& carrega(qint64 id) {
+        EXPECT_TRUE(RegistroAlvos::chamar("frm_resop.CarregaPlanilha", {id}));
+        return Janelas::obter<frm_resop>();
+    }
+    // Shown, active, and any pricing it asked for done.
+    static void mostra(frm_resop& w) {
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.precificacaoAgendada(); }));
+    }
+};
+
+TEST_F(FrmResopTest, CarregaPeloAlvoEMostraAOperacao) {
+    const qint64 id = operacao(0);
+    frm_resop& w = carrega(id);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), "Resumo da Operação 400");
+    EXPECT_EQ(w.lboperacao_id->text(), "400");
+    EXPECT_EQ(w.lbNome->text(), "Cliente: DISTRIBUIDORA BETA S/A");
+    EXPECT_EQ(w.property("tag").toString(), QString::number(kClienteBeta));
+    EXPECT_FALSE(w.lbFechada->isVisibleTo(&w));
+    EXPECT_TRUE(w.resumo().aberta());
+    // Every box shows its field, the priced ones included.
+    for (const QString& c : {campo::txFator, campo::txbruto, campo::tx_liquido, campo::txPis, campo::txplanqtd})
+        EXPECT_EQ(w.caixa(c)->text(), w.resumo().modelo().texto(c)) << c.toStdString();
+    EXPECT_EQ(w.caixa(campo::txbruto)->text(), "R$ 10.000,00");
+    EXPECT_FALSE(w.ckdias_comp->isVisibleTo(&w));
+    EXPECT_FALSE(w.caixa(campo::txEfet)->isVisibleTo(&w));
+    EXPECT_TRUE(w.caixa(campo::txFator)->isEnabled());
+    // Commands of later issues stay disabled; nothing to change the client with yet.
+    for (QPushButton* b : {w.cmdDocto, w.bt_tit, w.bt_exclui, w.cmdnot, w.bt_fechar, w.bt_modificar, w.Command1})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(w.mnubdr->isEnabled());
+    EXPECT_FALSE(w.mnuAditivo->isEnabled());
+    RegistroAlvos::registrarJanela("frm_mod_op_clie", [] { return &Janelas::obter<ModificaClienteFalso>(); });
+    w.CarregaPlanilha(id);
+    EXPECT_TRUE(w.bt_modificar->isEnabled());
+}
+
+TEST_F(FrmResopTest, FechadaMostraAvisoEOsValoresGuardados) {
+    frm_resop& w = carrega(operacao(1));
+    EXPECT_TRUE(w.lbFechada->isVisibleTo(&w));
+    EXPECT_EQ(w.lbFechada->text(), "Esta operação está fechada!");
+    EXPECT_FALSE(w.resumo().aberta());
+    EXPECT_EQ(w.caixa(campo::txtotal_faturado)->text(), "R$ 9.500,25");
+    EXPECT_EQ(w.caixa(campo::tx_liquido)->text(), "R$ 9.500,25");
+    mostra(w);
+    EXPECT_EQ(w.precificacoes(), 0);
+}
+
+TEST_F(FrmResopTest, FundoDesabilitaDataBase) {
+    Recebiveis = true;
+    frm_resop& w = carrega(operacao(0));
+    EXPECT_FALSE(w.caixa(campo::txData_2)->isEnabled());
+}
+
+TEST_F(FrmResopTest, PrecificaAoMostrarENaoACadaPintura) {
+    frm_resop& w = carrega(operacao(0));
+    mostra(w);
+    EXPECT_EQ(w.precificacoes(), 1);
+    for (int i = 0; i < 3; ++i) w.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.precificacaoAgendada());
+    EXPECT_EQ(w.precificacoes(), 1);
+    // Hidden and shown again (uncovered): once more.
+    w.hide();
+    mostra(w);
+    EXPECT_EQ(w.precificacoes(), 2);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(w.precificacoes(), 3);
+}
+
+TEST_F(FrmResopTest, CamposDeDespesaAoEntrarESair) {
+    frm_resop& w = carrega(operacao(0));
+    mostra(w);
+    QLineEdit* check = w.caixa(campo::txdesp_check);
+    QLineEdit* outras = w.caixa(campo::txdesp_outras);
+    QLineEdit* fator = w.caixa(campo::txFator);
+
+    check->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check->text(), "0");  // the money text of zero as a plain number
+    check->selectAll();
+    QTest::keyClicks(check, "12,5");
+    const int antes = w.precificacoes();
+    fator->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check->text(), "R$ 12,50");
+    EXPECT_EQ(w.precificacoes(), antes + 1);
+    EXPECT_EQ(w.caixa(campo::txDespesas)->text(), "R$ 22,50");
+
+    // Back in: the plain number, all selected.
+    check->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check->text(), "12,5");
+    EXPECT_EQ(check->selectedText(), "12,5");
+
+    // An emptied box is neither formatted nor priced.
+    outras->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    outras->selectAll();
+    QTest::keyClick(outras, Qt::Key_Backspace);
+    const int vazio = w.precificacoes();
+    fator->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outras->text(), QString());
+    // Leaving a price field prices: the factor just left.
+    check->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.precificacoes(), vazio + 1);
+
+    // Amount keys only: the point and letters are swallowed.
+    fator->setFocus(Qt::TabFocusReason);
+    fator->clear();
+    QTest::keyClicks(fator, "2a.5,-1");
+    EXPECT_EQ(fator->text(), "25,-1");
+}
+
+TEST_F(FrmResopTest, EscEsconderEDescarrega) {
+    frm_resop& w = carrega(operacao(0));
+    mostra(w);
+    QTest::keyClick(w.caixa(campo::txFator), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    processa();
+    EXPECT_FALSE(Janelas::carregada<frm_resop>());
+}
+
+TEST_F(FrmResopTest, ModificarDadosPedeSenhaDoSupervisor) {
+    RegistroAlvos::registrarJanela("frm_mod_op_clie", [] { return &Janelas::obter<ModificaClienteFalso>(); });
+    SenhaSuperv = HashSenha("segredo");
+    for (const int situacao : {0, 1}) {
+        SCOPED_TRACE(situacao);
+        Janelas::descarregarTodas();
+        db::executar(strConn(), "DELETE FROM operacao");
+        frm_resop& w = carrega(operacao(situacao));
+        prompter_.mensagens.clear();
+        prompter_.entradas.enqueue(QStringLiteral("errada"));
+        w.bt_modificar->click();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Senha incorreta, tente novamente");
+        EXPECT_FALSE(Janelas::carregada<ModificaClienteFalso>());
+
+        prompter_.entradas.enqueue(QStringLiteral("segredo"));
+        w.bt_modificar->click();
+        ASSERT_TRUE(Janelas::carregada<ModificaClienteFalso>());
+        ModificaClienteFalso& m = Janelas::obter<ModificaClienteFalso>();
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_EQ(m.property("tag").toString(), "400");
+    }
+}
+
+TEST_F(FrmResopTest, ReaberturaComCtrlA) {
+    const qint64 id = operacao(1);
+    frm_resop& w = carrega(id);
+    mostra(w);
+    auto ctrlA = [&](Qt::KeyboardModifiers mods) { QTest::keyClick(w.caixa(campo::txFator), Qt::Key_A, mods); };
+    auto situacao = [&] { return valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {id}).toInt(); };
+
+    // Until closing exists, nothing happens.
+    ctrlA(Qt::ControlModifier);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(situacao(), 1);
+
+    frm_resop::reaberturaHabilitada() = true;
+    for (const auto mods : {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        ctrlA(mods);
+        EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    }
+    prompter_.respostas.enqueue(Resposta::No);
+    ctrlA(Qt::ControlModifier);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Reabir Operação?");
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Reabrir");
+    EXPECT_EQ(situacao(), 1);
+
+    prompter_.respostas.enqueue(Resposta::Yes);
+    ctrlA(Qt::ControlModifier);
+    EXPECT_EQ(situacao(), 0);
+    EXPECT_TRUE(w.resumo().aberta());
+    EXPECT_FALSE(w.lbFechada->isVisibleTo(&w));
+    EXPECT_TRUE(valor("SELECT observa FROM operacao WHERE operacao_id = ?", {id}).toString().startsWith("OP reaberta em: "));
+    // Now open, it prices its titles.
+    EXPECT_EQ(w.caixa(campo::txbruto)->text(), "R$ 10.000,00");
+}
+
+TEST_F(FrmResopTest, DigitacaoDeTitulos) {
+    qint64 aberta = 0;
+    RegistroAlvos::registrar("frm_tit_digitacao.CarregaPlanilha",
+                             [&](const QVariantList& a) { aberta = a.value(0).toLongLong(); });
+    frm_resop& w = carrega(operacao(1));
+    mostra(w);
+    w.DigitacaoTitulos();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Não se pode digitar uma operação já fechada");
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Atenção");
+    EXPECT_EQ(aberta, 0);
+    EXPECT_TRUE(w.isVisible());
+
+    db::executar(strConn(), "DELETE FROM operacao");
+    w.CarregaPlanilha(operacao(0, 401));
+    w.DigitacaoTitulos();
+    EXPECT_EQ(aberta, 401);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.bt_tit->isEnabled());
+}
+
+TEST_F(FrmResopTest, OperacaoInexistente) {
+    frm_resop& w = Janelas::obter<frm_resop>();
+    w.CarregaPlanilha(999);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Operação não encontrada ou excluída!");
+    EXPECT_EQ(w.lboperacao_id->text(), QString());
+}
+
+}  // namespace
+
+#include "frm_resop_test.moc"

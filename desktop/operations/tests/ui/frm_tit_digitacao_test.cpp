@@ -1,0 +1,661 @@
+// The title entry window: its load, opening an operation through the navigation
+// registry, typing and saving titles by the keyboard, the completion question and Esc
+// handing the operation back to the summary, the key filters and the field checks.
+#include "frm_tit_digitacao.h"
+
+#include "../digitacao_teste.h"
+#include "alvos.h"
+#include "configuracoes.h"
+#include "frmEndereco.h"
+#include "instala_digitacao.h"
+#include "janelas.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+class FrmTitDigitacaoTest : public DigitacaoBanco {
+protected:
+    void SetUp() override {
+        DigitacaoBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaDigitacao();
+        // The summary as the registry offers it: a window and two methods.
+        resumo_ = std::make_unique<QWidget>();
+        RegistroAlvos::registrarJanela(QStringLiteral("frm_resop"), [this] { return resumo_.get(); });
+        RegistroAlvos::registrar(QStringLiteral("frm_resop.CarregaPlanilha"), [this](const QVariantList& a) {
+            chamadas_ << QStringLiteral("CarregaPlanilha ") + a.value(0).toString();
+            resumoVisivel_ << resumo_->isVisible();
+        });
+        RegistroAlvos::registrar(QStringLiteral("frm_resop.CalculaPlanilha"), [this] {
+            chamadas_ << QStringLiteral("CalculaPlanilha");
+            resumoVisivel_ << resumo_->isVisible();
+        });
+        promptEndereco() = &frmEndereco::PerguntaEndereco;
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        processaDescargas();
+        RegistroAlvos::limpar();
+        promptEndereco() = {};
+        resumo_.reset();
+        DigitacaoBanco::TearDown();
+    }
+
+    static void processaDescargas() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // Runs `f` on the modal window that the next call opens.
+    static void naJanelaModal(std::function<void(QWidget*)> f) {
+        QTimer::singleShot(0, [f] {
+            QWidget* m = QApplication::activeModalWidget();
+            ASSERT_NE(m, nullptr);
+            f(m);
+        });
+    }
+
+    // Two priced rows: 1.000,00 for a new CNPJ and 500,00 for MERCADO DELTA.
+    static qint64 operacaoDeDois() {
+        return criaOperacao(2,
+                            {{1, QDate(2026, 4, 10), 1000, 111444777000161}, {2, QDate(2026, 4, 20), 500, kDelta}},
+                            1500);
+    }
+    // Opens the operation the way the summary does and makes the window active.
+    frm_tit_digitacao& abre(qint64 op) {
+        EXPECT_TRUE(RegistroAlvos::chamar(QStringLiteral("frm_tit_digitacao.CarregaPlanilha"), {op}));
+        frm_tit_digitacao& w = Janelas::obter<frm_tit_digitacao>();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        // The focus waits in the grid, which has no handler; order 0 makes leaving silent.
+        w.txordem->setText("0");
+        w.vg1->setFocus();
+        w.txordem->clear();
+        return w;
+    }
+    static QWidget* foco() { return QApplication::focusWidget(); }
+    // A Tab whose release reaches the control the press moved to, as a keyboard's does.
+    static void tab() {
+        QTest::keyPress(foco(), Qt::Key_Tab);
+        if (QWidget* f = foco()) QTest::keyRelease(f, Qt::Key_Tab);
+    }
+    // Lets the selections made after a field's focus-out happen.
+    static void processa() { QCoreApplication::processEvents(); }
+    // The fields of a complete trade bill of the first priced row.
+    static void preencheDuplicata(frm_tit_digitacao& w, const QString& docto) {
+        w.txordem->setText("1");
+        w.txvalor->setText("R$ 1.000,00");
+        w.txvencimento->setText("10/04/2026");
+        w.txdocto->setText(docto);
+        w.txcnpj_cpf->setText(kCnpjNovo);
+        w.txsacado->setText("LOJA NOVA LTDA");
+        w.txemissao->setText("02/03/2026");
+    }
+    // Leaving "Observação" by Tab: the save.
+    static void salva(frm_tit_digitacao& w) {
+        w.txobservacao->setFocus();
+        tab();
+    }
+    QStringList textos() const {
+        QStringList l;
+        for (const MensagemMostrada& m : p_.mensagens) l << m.texto;
+        return l;
+    }
+    static QStringList itens(const QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i) + u'=' + c->itemData(i).toString();
+        return l;
+    }
+
+    std::unique_ptr<QWidget> resumo_;
+    QStringList chamadas_;
+    QList<bool> resumoVisivel_;
+};
+
+TEST_F(FrmTitDigitacaoTest, AFreshWindowHasItsListsColumnsAndCaptions) {
+    executa("INSERT INTO mensagem_cnab (mensagem) VALUES ('PROTESTAR EM 5 DIAS'), ('COBRAR MULTA'), ('NAO PROTESTAR')");
+    frm_tit_digitacao& w = Janelas::obter<frm_tit_digitacao>();
+    EXPECT_EQ(w.windowTitle(), "Digitação de Títulos");
+    EXPECT_EQ(itens(w.txesp), QStringList({"D=2", "C=1", "N=3", "O=4"}));
+    EXPECT_EQ(w.txesp->currentText(), "D");
+    for (const QComboBox* c : {w.cbnota_fiscal_original, w.cbnota_fiscal_xerox, w.cbcanhoto_original,
+                               w.cbporte_documento, w.cbnotificacao, w.cbrestritivo}) {
+        EXPECT_EQ(itens(c), QStringList({"Sim=1", "Não=0"})) << c->objectName().toStdString();
+        EXPECT_EQ(c->currentText(), "Não");
+    }
+    QStringList mensagens;
+    for (int i = 0; i < w.txCNAB_obs->count(); ++i) mensagens << w.txCNAB_obs->itemText(i);
+    EXPECT_EQ(mensagens, QStringList({"COBRAR MULTA", "NAO PROTESTAR", "PROTESTAR EM 5 DIAS"}));
+    EXPECT_EQ(w.txCNAB_obs->currentText(), "");
+    ASSERT_EQ(w.vg1->columnCount(), 6);
+    QStringList cabecalhos;
+    for (int c = 0; c < 6; ++c) cabecalhos << w.vg1->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(cabecalhos, QStringList({"Nº", "Docto", "Esp", "Valor", "Venc.", "Sacado"}));
+    EXPECT_EQ(w.vg1->rowCount(), 0);
+    EXPECT_FALSE(w.Text1->isEnabled());
+    EXPECT_EQ(w.lbqtdtit->text(), "0");
+    EXPECT_EQ(w.lbtotal_faturado->text(), "R$ 0");
+    EXPECT_EQ(w.lbpmc->text(), "0");
+    EXPECT_EQ(w.lbqtd->text(), "0");
+    EXPECT_EQ(w.lbvalor->text(), " R$ 0,00");
+    EXPECT_EQ(w.frDigitado->title(), "Movimento Digitado");
+    EXPECT_EQ(w.frPlanilhado->title(), "Movimento Planilhado");
+    EXPECT_EQ(w.frSacado->title(), "Informações de sacado");
+}
+
+TEST_F(FrmTitDigitacaoTest, TheSummaryOpensAnOperationThroughTheRegistry) {
+    const qint64 op = operacaoDeDois();
+    titulo(op, kDelta, 500, 100, 1, "CH7", 2, QDate(2026, 4, 20));
+    frm_tit_digitacao& w = abre(op);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.lboperacao_id->text(), QString::number(op));
+    EXPECT_EQ(w.lb_cliente->text(), "DISTRIBUIDORA BETA S/A");
+    EXPECT_EQ(w.lbqtdtit->text(), "2");
+    EXPECT_EQ(w.lbtotal_faturado->text(), "R$ 1.500,00");
+    EXPECT_EQ(w.lbpmc->text(), "32,5");
+    EXPECT_EQ(w.lbqtd->text(), "1");
+    EXPECT_EQ(w.lbvalor->text(), "R$ 400,00");
+    EXPECT_EQ(w.txmora->text(), "5");
+    ASSERT_EQ(w.vg1->rowCount(), 1);
+    QStringList linha;
+    for (int c = 0; c < 6; ++c) linha << w.vg1->item(0, c)->text();
+    EXPECT_EQ(linha, QStringList({"2", "CH7", "CH", "R$ 500,00", "20/04/2026", "MERCADO DELTA LTDA"}));
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_TRUE(chamadas_.isEmpty());
+}
+
+TEST_F(FrmTitDigitacaoTest, CompletionWhileLoadingLeavesNoEntryOnScreen) {
+    const qint64 op = criaOperacao(1, {{1, QDate(2026, 4, 10), 1000, kDelta}}, 1000);
+    titulo(op, kDelta, 1000);
+    responde({Resposta::Yes});
+    RegistroAlvos::chamar(QStringLiteral("frm_tit_digitacao.CarregaPlanilha"), {op});
+    EXPECT_EQ(textos(), QStringList{"Os Valores e a quantidade dos títulos coincide, finalizar?"});
+    const QString carrega = QStringLiteral("CarregaPlanilha %1").arg(op);
+    EXPECT_EQ(chamadas_, QStringList({"CalculaPlanilha", carrega, "CalculaPlanilha", carrega}));
+    EXPECT_EQ(resumoVisivel_, QList<bool>({true, true, true, true}));
+    // Whatever the summary does next, title entry does not come back empty.
+    if (auto* t = qobject_cast<QWidget*>(RegistroAlvos::janela(QStringLiteral("frm_tit_digitacao")))) t->show();
+    processaDescargas();
+    processaDescargas();
+    EXPECT_FALSE(Janelas::carregada<frm_tit_digitacao>() &&
+                 Janelas::obter<frm_tit_digitacao>().isVisible());
+
+    // Answered No, the window opens as usual.
+    chamadas_.clear();
+    responde({Resposta::No});
+    frm_tit_digitacao& w = abre(op);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(chamadas_.isEmpty());
+}
+
+TEST_F(FrmTitDigitacaoTest, ATradeBillTypedByTheKeyboardIsSaved) {
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    w.txordem->setFocus();
+    QTest::keyClicks(w.txordem, "1");
+    tab();  // proposes the priced row: Yes and Yes
+    EXPECT_EQ(w.txcnpj_cpf->text(), kCnpjNovo);
+    EXPECT_EQ(w.txvalor->text(), "R$ 1.000,00");
+    EXPECT_EQ(w.txvencimento->text(), "10/04/2026");
+    EXPECT_EQ(foco(), w.txdocto);
+    QTest::keyClicks(w.txdocto, "nf-1");
+    tab();
+    EXPECT_EQ(foco(), w.txesp);
+    tab();  // a trade bill skips the cheque fields
+    EXPECT_EQ(foco(), w.txmora);
+    tab();
+    tab();
+    tab();  // past "Multa %", which cannot be entered
+    EXPECT_EQ(foco(), w.txcnpj_cpf);
+    tab();  // a new drawee
+    EXPECT_EQ(foco(), w.txsacado);
+    EXPECT_EQ(w.lbprimeiraoper->text(), "10/03/2026");
+    EXPECT_EQ(w.lbliquidados->text(), "R$ 0,00");
+    QTest::keyClicks(w.txsacado, "loja nova ltda");
+    tab();
+    QTest::keyClicks(w.txTelefone, "(11) 5555-0000");
+    tab();
+    QTest::keyClicks(w.txnome_pessoa, "pedro");
+    tab();
+    EXPECT_EQ(foco(), w.txemissao);
+    QTest::keyClicks(w.txemissao, "02032026");
+    tab();
+    EXPECT_EQ(w.txemissao->text(), "02/03/2026");
+    EXPECT_EQ(foco(), w.txcep);
+    naJanelaModal([](QWidget* m) {
+        auto* e = qobject_cast<frmEndereco*>(m);
+        ASSERT_NE(e, nullptr);
+        e->txNumero->setText("300");
+        e->txComplemento->setText("SALA 4");
+        e->Command1->click();
+    });
+    QTest::keyClicks(w.txcep, "01310100");  // full: moves on, looks up, asks, prompts
+    // The offscreen platform gives the activation back from the prompt only when asked.
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.txendereco_cob->text(), "Avenida Paulista, 300 SALA 4");
+    EXPECT_EQ(w.txbairro->text(), "Bela Vista");
+    EXPECT_EQ(w.txpraca_pagto->text(), "São Paulo");
+    EXPECT_EQ(w.txuf->text(), "SP");
+    EXPECT_EQ(foco(), w.txuf);
+    w.cbnota_fiscal_original->setCurrentIndex(0);
+    salva(w);
+
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
+    EXPECT_EQ(valor("SELECT docto FROM digitacao").toString(), "NF-1");
+    EXPECT_EQ(valor("SELECT emissao FROM digitacao").toDate(), QDate(2026, 3, 2));
+    EXPECT_EQ(valor("SELECT mora FROM digitacao").toDouble(), 5.0);
+    EXPECT_EQ(valor("SELECT nota_fiscal_original FROM checagem").toInt(), 1);
+    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = 111444777000161").toString(), "LOJA NOVA LTDA");
+    EXPECT_EQ(valor("SELECT contato FROM sacados WHERE cnpj_cpf = 111444777000161").toString(), "PEDRO");
+    // Ready for the next title, totals and list refreshed.
+    EXPECT_EQ(w.lbqtd->text(), "1");
+    EXPECT_EQ(w.lbvalor->text(), "R$ 1.000,00");
+    ASSERT_EQ(w.vg1->rowCount(), 1);
+    EXPECT_EQ(w.vg1->item(0, 1)->text(), "NF-1");
+    EXPECT_EQ(w.vg1->item(0, 0)->data(Qt::UserRole).toLongLong(), valor("SELECT digitacao_id FROM digitacao").toLongLong());
+    EXPECT_EQ(w.txordem->text(), "2");
+    EXPECT_EQ(w.txdocto->text(), "");
+    EXPECT_EQ(w.txsacado->text(), "");
+    EXPECT_EQ(w.txcustodia->text(), "R$ 0,00");
+    EXPECT_EQ(w.txcnpj_cpf->text(), kCnpjNovo);
+    EXPECT_EQ(w.txvencimento->text(), "10/04/2026");
+    EXPECT_EQ(w.cbnota_fiscal_original->currentText(), "Não");
+    EXPECT_EQ(w.lbprimeiraoper->text(), "");
+    EXPECT_EQ(w.lbliquidados->text(), "");
+    EXPECT_EQ(foco(), w.txordem);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(FrmTitDigitacaoTest, TheLastPricedTitleAsksToFinishAndHandsBackToTheSummary) {
+    for (const bool sim : {false, true}) {
+        const qint64 op = criaOperacao(1, {{1, QDate(2026, 4, 10), 1000, 0}}, 1000);
+        chamadas_.clear();
+        resumoVisivel_.clear();
+        resumo_->hide();
+        frm_tit_digitacao& w = abre(op);
+        QPointer<frm_tit_digitacao> ponteiro = &w;
+        preencheDuplicata(w, "NF1");
+        w.txvalor->setText("999,99");
+        p_.mensagens.clear();
+        responde({sim ? Resposta::Yes : Resposta::No});
+        salva(w);
+        EXPECT_EQ(textos(), QStringList{"A quantidade dos títulos coincide, porém os valores não. Finalizar?"});
+        if (!sim) {
+            EXPECT_TRUE(chamadas_.isEmpty());
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.lbqtd->text(), "1");
+            EXPECT_EQ(w.txordem->text(), "2");
+            executa("DELETE FROM checagem");
+            executa("DELETE FROM digitacao");
+            continue;
+        }
+        const QString carrega = QStringLiteral("CarregaPlanilha %1").arg(op);
+        EXPECT_EQ(chamadas_, QStringList({"CalculaPlanilha", carrega, "CalculaPlanilha", carrega}));
+        EXPECT_EQ(resumoVisivel_, QList<bool>({true, true, true, true}));
+        EXPECT_TRUE(resumo_->isVisible());
+        processaDescargas();
+        EXPECT_TRUE(ponteiro.isNull());
+        EXPECT_FALSE(Janelas::carregada<frm_tit_digitacao>());
+    }
+}
+
+TEST_F(FrmTitDigitacaoTest, OnlyLeavingObservacaoInsideTheWindowSaves) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    preencheDuplicata(w, "NF1");
+    w.txobservacao->setFocus();
+    // Another program takes the activation: no save.
+    QFocusEvent saida(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.txobservacao, &saida);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
+    // A click elsewhere in the window does.
+    w.vg1->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
+
+    // An incomplete title: nothing written, no message, checklist and history reset.
+    w.txordem->setText("0");
+    p_.mensagens.clear();
+    w.txdocto->setText("1");
+    w.txsacado->setText("LOJA");
+    w.cbrestritivo->setCurrentIndex(0);
+    w.lbvencidos->setText("R$ 5,00");
+    salva(w);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_EQ(w.txdocto->text(), "1");
+    EXPECT_EQ(w.cbrestritivo->currentText(), "Não");
+    EXPECT_EQ(w.lbvencidos->text(), "");
+}
+
+TEST_F(FrmTitDigitacaoTest, EscShowsTheSummaryAgainReloaded) {
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    QPointer<frm_tit_digitacao> ponteiro = &w;
+    w.txordem->setFocus();
+    QTest::keyClick(w.txordem, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(chamadas_, QStringList{QStringLiteral("CarregaPlanilha %1").arg(op)});
+    EXPECT_TRUE(resumo_->isVisible());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
+    processaDescargas();
+    EXPECT_TRUE(ponteiro.isNull());
+}
+
+TEST_F(FrmTitDigitacaoTest, KeyFiltersAndCapitals) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    w.vg1->setFocus();
+    const struct {
+        QLineEdit* frm_tit_digitacao::*caixa;
+        const char *digitado, *fica;
+    } casos[] = {
+        {&frm_tit_digitacao::txsacado, "loja b", "LOJA B"},
+        {&frm_tit_digitacao::txobservacao, "entregue", "ENTREGUE"},
+        {&frm_tit_digitacao::txcep, "13a0.1", "1301"},
+        {&frm_tit_digitacao::txbanco, "3x4", "34"},
+        {&frm_tit_digitacao::txagencia, "1-2", "12"},
+        {&frm_tit_digitacao::txcmp, "0b", "0"},
+        {&frm_tit_digitacao::txcnpj_cpf, "11.444/7", "114447"},
+        {&frm_tit_digitacao::txemissao, "02/03", "0203"},
+        {&frm_tit_digitacao::txordem, "1a", "1"},
+        {&frm_tit_digitacao::txmora, "1,5.x-", "1,5-"},
+        {&frm_tit_digitacao::txdesc_2, "2.5", "25"},
+        {&frm_tit_digitacao::txcustodia, "r$ 1", "1"},
+    };
+    for (const auto& c : casos) {
+        QLineEdit* e = w.*(c.caixa);
+        e->clear();
+        QTest::keyClicks(e, c.digitado);
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.fica)) << c.digitado;
+        QTest::keyClick(e, Qt::Key_Backspace);
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.fica).chopped(1)) << c.digitado;
+    }
+    // Letters beyond ASCII too.
+    w.txsacado->clear();
+    for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent cedilha(t, 0, Qt::NoModifier, QStringLiteral("ç"));
+        QApplication::sendEvent(w.txsacado, &cedilha);
+    }
+    EXPECT_EQ(w.txsacado->text(), "Ç");
+
+    // Enter in a digits-only box is swallowed; in the document number it moves on.
+    w.txordem->setText("0");
+    w.txordem->setFocus();
+    QTest::keyClick(w.txordem, Qt::Key_Return);
+    EXPECT_EQ(foco(), w.txordem);
+    w.txdocto->setText("NF1");
+    w.txdocto->setFocus();
+    QTest::keyClick(w.txdocto, Qt::Key_Return);
+    EXPECT_EQ(foco(), w.txesp);
+}
+
+TEST_F(FrmTitDigitacaoTest, FullBankBoxesMoveOnAndChangesEmptyWhatDependsOnThem) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    w.txesp->setCurrentIndex(1);  // "C"
+    w.txbanco->setFocus();
+    QTest::keyClicks(w.txbanco, "341");
+    EXPECT_EQ(foco(), w.txagencia);
+    QTest::keyClicks(w.txagencia, "1234");
+    EXPECT_EQ(foco(), w.txcmp);
+    QTest::keyClicks(w.txcmp, "018");
+    EXPECT_EQ(foco(), w.txmora);
+
+    // A full box reached by Tab is passed over by the Tab's own release.
+    w.txbanco->setText("34");
+    w.txagencia->setText("1234");
+    w.txbanco->setFocus();
+    tab();
+    EXPECT_EQ(foco(), w.txcmp);
+
+    w.txcmp->setText("018");
+    w.txbanco->setText("001");
+    EXPECT_EQ(w.txagencia->text(), "");
+    EXPECT_EQ(w.txcmp->text(), "");
+    w.txendereco_cob->setText("RUA X, 1");
+    w.txcep->setText("0131");
+    EXPECT_EQ(w.txendereco_cob->text(), "");
+}
+
+TEST_F(FrmTitDigitacaoTest, OrderNumberMatchingInTheWindow) {
+    const qint64 op = operacaoDeDois();
+    titulo(op, kDelta, 500, 0, 2, "NF2", 2);
+    frm_tit_digitacao& w = abre(op);
+
+    // No to the value, Yes to the due date: the focus stays on the value.
+    responde({Resposta::No, Resposta::Yes});
+    w.txvalor->setText("R$ 7,00");
+    w.txordem->setFocus();
+    QTest::keyClicks(w.txordem, "1");
+    tab();
+    EXPECT_EQ(textos(), QStringList({"O Valor do Título é de: R$ 1.000,00?", "O VENCIMENTO do Título é: 10/04/2026?"}));
+    EXPECT_EQ(w.txvalor->text(), "R$ 7,00");
+    EXPECT_EQ(w.txvencimento->text(), "10/04/2026");
+    EXPECT_EQ(foco(), w.txvalor);
+
+    // An order number already typed: the warning and back to the order, selected.
+    p_.mensagens.clear();
+    w.txordem->setFocus();
+    w.txordem->setText("2");
+    tab();
+    EXPECT_EQ(textos(), QStringList{"Este número de ordem já foi digitado"});
+    processa();
+    EXPECT_EQ(foco(), w.txordem);
+    EXPECT_EQ(w.txordem->selectedText(), "2");
+
+    // Order 0: no query, no message.
+    p_.mensagens.clear();
+    w.txordem->setText("0");
+    tab();
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_EQ(foco(), w.txvalor);
+}
+
+TEST_F(FrmTitDigitacaoTest, AnEmptyOrderOffersThePricedTitlesList) {
+    // The list belongs to the summary's side; a stand-in answers for it here.
+    QDialog lista;
+    QVariantList carregadas;
+    RegistroAlvos::registrarJanela(QStringLiteral("frm_tit_digitacao_tits"), [&lista] { return &lista; });
+    RegistroAlvos::registrar(QStringLiteral("frm_tit_digitacao_tits.CarregaPlanilhaSequencial"),
+                             [&carregadas](const QVariantList& a) { carregadas << a.value(0); });
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+
+    responde({Resposta::No});
+    w.txordem->setFocus();
+    tab();
+    EXPECT_EQ(textos(), QStringList{"Deseja visualizar os títulos planilhados?"});
+    EXPECT_EQ(p_.mensagens[0].titulo, "Visualizar");
+    EXPECT_TRUE(carregadas.isEmpty());
+
+    p_.mensagens.clear();
+    responde({Resposta::Yes, Resposta::Yes, Resposta::Yes});
+    QPoint posicao;
+    naJanelaModal([&](QWidget* m) {
+        EXPECT_EQ(m, &lista);
+        posicao = m->pos();
+        w.txordem->setText("2");  // what a pick in the list writes
+        lista.hide();
+    });
+    w.txordem->setFocus();
+    tab();
+    w.activateWindow();  // offscreen: the activation does not come back from a modal window
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(carregadas, QVariantList{op});
+    EXPECT_EQ(posicao.x(), w.txordem->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_GT(posicao.y(), w.txordem->mapToGlobal(QPoint(0, w.txordem->height())).y());
+    EXPECT_EQ(foco(), w.txordem);
+    EXPECT_EQ(w.txordem->text(), "2");
+    // Leaving it again matches the picked row.
+    tab();
+    EXPECT_EQ(w.txvalor->text(), "R$ 500,00");
+    EXPECT_EQ(w.txcnpj_cpf->text(), "13579246000101");
+}
+
+TEST_F(FrmTitDigitacaoTest, DocumentNumberChecksAndTheCmc7Line) {
+    const qint64 op = operacaoDeDois();
+    titulo(op, kDelta, 500, 0, 2, "NF2", 2);
+    frm_tit_digitacao& w = abre(op);
+
+    // A repeated number warns, selects from its second character and lets the entry go on.
+    w.txdocto->setFocus();
+    w.txdocto->setText("NF2");
+    tab();
+    EXPECT_EQ(textos(), QStringList{"O título já foi digitado nesta mesma operação!"});
+    processa();
+    EXPECT_EQ(w.txdocto->selectedText(), "F2");
+    EXPECT_EQ(foco(), w.txesp);
+
+    // A reader's line fills the cheque fields and jumps to "Mora %".
+    p_.mensagens.clear();
+    const QString linha = QStringLiteral("<34112345<018001234>5123456789012:");
+    w.txmora->setFocus();  // leaving the kind goes there
+    w.txdocto->setFocus();
+    w.txdocto->setText(linha);
+    tab();
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_EQ(w.txesp->currentText(), "C");
+    EXPECT_EQ(w.txbanco->text(), "341");
+    EXPECT_EQ(w.txagencia->text(), "1234");
+    EXPECT_EQ(w.txcmp->text(), "018");
+    EXPECT_EQ(w.txdocto->text(), "001234");
+    EXPECT_EQ(w.lbCMC7->text(), linha);
+    EXPECT_EQ(foco(), w.txmora);
+
+    // A one-character number warns when the kind is reached.
+    w.txdocto->setFocus();
+    w.txdocto->setText("1");
+    tab();
+    EXPECT_EQ(foco(), w.txesp);
+    EXPECT_EQ(textos(),
+              QStringList{"Número do Documento não pode ficar em branco ou ser inferior a dois caracteres."});
+}
+
+TEST_F(FrmTitDigitacaoTest, TheKindAndThePersonSteerTheFocus) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    w.txdocto->setText("NF1");
+    const struct {
+        const char* kind;
+        QLineEdit* frm_tit_digitacao::*destino;
+        bool apaga;
+    } casos[] = {
+        {"N", &frm_tit_digitacao::txmora, true},
+        {"O", &frm_tit_digitacao::txmora, true},
+        {"D", &frm_tit_digitacao::txmora, true},
+        {"C", &frm_tit_digitacao::txbanco, false},
+    };
+    for (const auto& c : casos) {
+        w.txbanco->setText("341");
+        w.txagencia->setText("1234");
+        w.txcmp->setText("018");
+        w.txemissao->setText("02/03/2026");
+        w.txesp->setCurrentIndex(w.txesp->findText(c.kind));
+        w.txesp->setFocus();
+        // Press only: the release of a Tab passes over a full bank box.
+        QTest::keyPress(w.txesp, Qt::Key_Tab);
+        EXPECT_EQ(foco(), w.*(c.destino)) << c.kind;
+        for (QLineEdit* e : {w.txbanco, w.txagencia, w.txcmp, w.txemissao})
+            EXPECT_EQ(e->text().isEmpty(), c.apaga) << c.kind << " " << e->objectName().toStdString();
+    }
+    // A cheque goes from the person contacted straight to the checklist.
+    w.txnome_pessoa->setFocus();
+    tab();
+    EXPECT_EQ(foco(), w.cbnota_fiscal_original);
+    w.txesp->setCurrentIndex(0);
+    w.txnome_pessoa->setFocus();
+    tab();
+    EXPECT_EQ(foco(), w.txemissao);
+}
+
+TEST_F(FrmTitDigitacaoTest, IssueAndDueDatesInTheWindow) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    w.txvencimento->setText("10/04/2026");
+    // Refused: back to the field with its text selected.
+    w.txemissao->setFocus();
+    w.txemissao->setText("10042026");
+    tab();
+    EXPECT_EQ(textos(), QStringList{"Emissão não pode ser superior ao vencimento"});
+    processa();
+    EXPECT_EQ(foco(), w.txemissao);
+    EXPECT_EQ(w.txemissao->selectedText(), "10/04/2026");
+    // Accepted: on to the postal code.
+    w.txemissao->setText("09032026");
+    tab();
+    EXPECT_EQ(w.txemissao->text(), "09/03/2026");
+    EXPECT_EQ(foco(), w.txcep);
+
+    // The due date moves past a weekend and the Monday holiday that follows it.
+    w.txvencimento->setFocus();
+    w.txvencimento->setText("31102026");
+    w.vg1->setFocus();
+    EXPECT_EQ(w.txvencimento->text(), "03/11/2026");
+}
+
+TEST_F(FrmTitDigitacaoTest, DraweeLookupFillsTheFieldsAndHistory) {
+    const qint64 op = operacaoDeDois();
+    executa("INSERT INTO digitacao (docto, esp, valor, vencimento, cnpj_cpf, operacao_id, cli_id, baixado) "
+            "VALUES ('X', 2, 250, '2026-02-01', ?, ?, 3, 1)",
+            {kDelta, op});
+    frm_tit_digitacao& w = abre(op);
+
+    // Not a CPF or CNPJ: the message and the focus kept.
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText("12345678901");
+    tab();
+    EXPECT_EQ(textos(), QStringList{"CPF ou CNPJ inválido"});
+    processa();
+    EXPECT_EQ(foco(), w.txcnpj_cpf);
+    EXPECT_EQ(w.txcnpj_cpf->selectedText(), "12345678901");
+
+    p_.mensagens.clear();
+    w.txcnpj_cpf->setText("13579246000101");
+    tab();
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_EQ(foco(), w.txTelefone);
+    EXPECT_EQ(w.txTelefone->text(), "(11) 3255-5001");
+    EXPECT_EQ(w.txnome_pessoa->text(), "JORGE");
+    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    EXPECT_EQ(w.txcep->text(), "01305000");
+    EXPECT_EQ(w.txendereco_cob->text(), "RUA AUGUSTA, 1200");
+    EXPECT_EQ(w.txbairro->text(), "CONSOLAÇÃO");
+    EXPECT_EQ(w.txpraca_pagto->text(), "SÃO PAULO");
+    EXPECT_EQ(w.txuf->text(), "SP");
+    EXPECT_EQ(w.lbprimeiraoper->text(), "20/01/2026");
+    EXPECT_EQ(w.lbultimaoper->text(), "10/05/2026");
+    EXPECT_EQ(w.lbliquidados->text(), "R$ 250,00");
+    EXPECT_EQ(w.lbavencer->text(), "R$ 0,00");
+    EXPECT_EQ(w.lbvencidos->text(), "R$ 0,00");
+    EXPECT_EQ(w.lbpagosatraso->text(), "R$ 0,00");
+    processa();
+    EXPECT_EQ(w.txTelefone->selectedText(), "(11) 3255-5001");
+
+    // With the address filled, leaving the postal code goes to the address, no lookup.
+    w.txcep->setFocus();
+    tab();
+    EXPECT_EQ(foco(), w.txendereco_cob);
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+
+    // A new document empties the address block, keeps the name and state.
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText(kCnpjNovo);
+    tab();
+    EXPECT_EQ(foco(), w.txsacado);
+    for (QLineEdit* e : {w.txendereco_cob, w.txcep, w.txTelefone, w.txnome_pessoa, w.txbairro, w.txpraca_pagto})
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    EXPECT_EQ(w.txuf->text(), "SP");
+    EXPECT_EQ(w.lbprimeiraoper->text(), "10/03/2026");
+    EXPECT_EQ(w.lbliquidados->text(), "R$ 0,00");
+}
+
+}  // namespace
