@@ -3,6 +3,7 @@
 #include "frm_cadastrados.h"
 #include "instala_ficha.h"
 #include "instala_operacoes.h"
+#include "instala_resumo.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 #include "principal.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaSeletorClientes();
     quelvar::InstalaFichaCliente();
     quelvar::InstalaOperacoes();
+    quelvar::InstalaResumoOperacao();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();

@@ -1,5 +1,9 @@
 #include "frm_tit_planilhamento.h"
 
+#include "geracao_janelas.h"
+#include <QPointer>
+#include <QTimer>
+
 #include "alvos.h"
 #include "arquivo_linhas.h"
 #include "banco.h"
@@ -674,7 +678,16 @@ bool frm_tit_planilhamento::teclaJanela(QKeyEvent* k) {
     case Qt::Key_F9: alternaFiguras(); break;
     case Qt::Key_F10:
     case Qt::Key_F11: imprime(); break;
-    default: break;  // F12: generating the operation is not part of this window yet
+    case Qt::Key_F12: {
+        // Generating closes this window: run it after the key event has returned.
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        QPointer<frm_tit_planilhamento> eu(this);
+        QTimer::singleShot(0, this, [eu, mods] {
+            if (eu) TeclaF12(eu.data(), eu->modelo_, mods, [eu] { if (eu) eu->CalculaPlanilha(); });
+        });
+        break;
+    }
+    default: break;
     }
     return true;
 }
