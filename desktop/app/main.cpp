@@ -4,6 +4,7 @@
 #include "instala_ficha.h"
 #include "instala_operacoes.h"
 #include "instala_resumo.h"
+#include "instala_digitacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 #include "principal.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaFichaCliente();
     quelvar::InstalaOperacoes();
     quelvar::InstalaResumoOperacao();
+    quelvar::InstalaDigitacao();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();

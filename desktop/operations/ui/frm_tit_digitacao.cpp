@@ -261,10 +261,15 @@ void frm_tit_digitacao::carregaListas() {
     vg1->setHorizontalHeaderLabels(
         {QStringLiteral("Nº"), QStringLiteral("Docto"), QStringLiteral("Esp"), QStringLiteral("Valor"),
          QStringLiteral("Venc."), QStringLiteral("Sacado")});
+    vg1->horizontalHeader()->setStretchLastSection(true);  // "Sacado" takes the rest
+    larguraColunas();
+    vg1->setUpdatesEnabled(true);
+}
+
+void frm_tit_digitacao::larguraColunas() {
     const int largura = vg1->width();
     const double partes[] = {0.05, 0.18, 0.08, 0.18, 0.18};
     for (int i = 0; i < 5; ++i) vg1->setColumnWidth(i, static_cast<int>(std::lround(largura * partes[i])));
-    vg1->setUpdatesEnabled(true);
 }
 
 void frm_tit_digitacao::ligaCampos() {
@@ -330,16 +335,17 @@ void frm_tit_digitacao::CarregaDigitacao() {
 void frm_tit_digitacao::mostraTitulos(const CargaDigitacao::Resultado& r) {
     lbqtd->setText(r.totais.lbqtd);
     lbvalor->setText(r.totais.lbvalor);
+    // Newest first: a whole list in its order, the titles saved since on top.
     if (r.completa) vg1->setRowCount(0);
-    // Newest first: the titles saved since the last load go on top, in their order.
-    for (qsizetype i = r.novos.size() - 1; i >= 0; --i) {
+    for (qsizetype i = 0; i < r.novos.size(); ++i) {
         // Pending paints and timers run; typing waits for the list.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const TituloListado& t = r.novos[i];
-        vg1->insertRow(0);
+        const int linha = r.completa ? vg1->rowCount() : static_cast<int>(i);
+        vg1->insertRow(linha);
         const QString celulas[] = {t.numero, t.docto, t.esp, t.valor, t.venc, t.sacado};
-        for (int c = 0; c < 6; ++c) vg1->setItem(0, c, new QTableWidgetItem(celulas[c]));
-        vg1->item(0, 0)->setData(Qt::UserRole, t.digitacao_id);
+        for (int c = 0; c < 6; ++c) vg1->setItem(linha, c, new QTableWidgetItem(celulas[c]));
+        vg1->item(linha, 0)->setData(Qt::UserRole, t.digitacao_id);
     }
 }
 
@@ -397,6 +403,7 @@ void frm_tit_digitacao::showEvent(QShowEvent* ev) {
         });
         return;
     }
+    larguraColunas();  // the grid has its laid-out width only now
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     raise();
 }

@@ -95,6 +95,7 @@ protected:
 private:
     void montaTela();
     void carregaListas();
+    void larguraColunas();
     void ligaCampos();
     void mostraTitulos(const CargaDigitacao::Resultado& r);
     void conclui();

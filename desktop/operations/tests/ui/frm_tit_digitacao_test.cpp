@@ -174,6 +174,16 @@ TEST_F(FrmTitDigitacaoTest, TheSummaryOpensAnOperationThroughTheRegistry) {
     EXPECT_EQ(linha, QStringList({"2", "CH7", "CH", "R$ 500,00", "20/04/2026", "MERCADO DELTA LTDA"}));
     EXPECT_TRUE(p_.mensagens.isEmpty());
     EXPECT_TRUE(chamadas_.isEmpty());
+
+    // A refresh puts the titles saved since on top, newest first.
+    titulo(op, kMaria, 10, 0, 3, "NF8");
+    titulo(op, kMaria, 20, 0, 4, "NF9");
+    w.CarregaDigitacao();
+    QStringList doctos;
+    for (int l = 0; l < w.vg1->rowCount(); ++l) doctos << w.vg1->item(l, 1)->text();
+    EXPECT_EQ(doctos, QStringList({"NF9", "NF8", "CH7"}));
+    EXPECT_EQ(w.lbqtd->text(), "3");
+    EXPECT_EQ(w.lbvalor->text(), "R$ 430,00");
 }
 
 TEST_F(FrmTitDigitacaoTest, CompletionWhileLoadingLeavesNoEntryOnScreen) {
