@@ -8,7 +8,7 @@
 #include "pastas.h"
 #include "prompter.h"
 #include "relogio.h"
-#include "texto_cp1252.h"
+#include "cp1252.h"
 
 #include <QDir>
 #include <QFile>

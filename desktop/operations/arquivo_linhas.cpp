@@ -1,5 +1,7 @@
 #include "arquivo_linhas.h"
 
+#include "cp1252.h"
+
 #include "numeros.h"
 #include "planilha_modelo.h"
 #include "registro.h"
@@ -74,8 +76,7 @@ bool Salva_plan(const PlanilhaModelo& modelo, const QString& nome_arquivo) {
         texto += g.celula(i, coluna::numero) + u';' + g.celula(i, coluna::venc) + u';' +
                  g.celula(i, coluna::valor) + u';' + g.celula(i, coluna::cnpj) + QStringLiteral("\r\n");
     }
-    QStringEncoder cp1252("windows-1252");
-    const QByteArray bytes = cp1252.encode(texto);
+    const QByteArray bytes = ParaCp1252(texto);
     if (QFile::exists(nome_arquivo)) QFile::remove(nome_arquivo);
     QFile f(nome_arquivo);
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -89,8 +90,7 @@ bool Carregaplan(PlanilhaModelo& modelo, const QString& Temp_arquivo) {
     if (Temp_arquivo != QLatin1String("0")) {
         QFile f(Temp_arquivo);
         if (!f.open(QIODevice::ReadOnly)) return false;
-        QStringDecoder cp1252("windows-1252");
-        const QString texto = cp1252.decode(f.readAll());
+        const QString texto = DeCp1252(f.readAll());
         QStringList linhas = texto.split(QStringLiteral("\n"));
         // The last line's end leaves an empty text after it; it is no row.
         if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();

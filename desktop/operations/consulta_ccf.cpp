@@ -1,5 +1,7 @@
 #include "consulta_ccf.h"
 
+#include "cp1252.h"
+
 #include "datas.h"
 #include "http.h"
 #include "numeros.h"
@@ -44,7 +46,7 @@ QString buscar(const ConfigCCF& config, const QString& caminho, const QString& c
     const http::RespostaGet r = http::get(p);
     // An error page is no registry answer.
     if (!r.sucesso()) return {};
-    return decodificaCP1252(r.corpo);
+    return DeCp1252(r.corpo);
 }
 
 }  // namespace
@@ -102,11 +104,6 @@ QList<LinhaCCF> linhasDaRespostaCCF(const QString& resposta) {
 
 QString textoDaRespostaInfo(const QString& resposta) { return resposta.trimmed(); }
 
-QString decodificaCP1252(const QByteArray& bytes) {
-    QStringDecoder d("windows-1252");
-    if (!d.isValid()) return QString::fromLatin1(bytes);
-    return d.decode(bytes);
-}
 
 ResultadoCCF CCFlookup(const QString& cnpjCpf, const ConfigCCF& config) {
     ResultadoCCF r;

@@ -58,8 +58,6 @@ ConfigCCF configCCF();
 QList<LinhaCCF> linhasDaRespostaCCF(const QString& resposta);
 // The answer of AUTOINFO.ASP: the whole text without leading and trailing blanks.
 QString textoDaRespostaInfo(const QString& resposta);
-// The service answers in CP1252.
-QString decodificaCP1252(const QByteArray& bytes);
 
 // Both requests for the document (bare digits, as txcnpj_cpf shows it). An empty
 // address, an unreachable service or an answer that is not a success leave that part

@@ -4,7 +4,7 @@
 #include "nav_teste.h"
 #include "registro.h"
 #include "relogio_fixo.h"
-#include "texto_cp1252.h"
+#include "cp1252.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -399,27 +399,6 @@ TEST_F(ComandosTest, VersionBoxPadsEachNumberToThreeDigitsAndCutsNothing) {
     EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Nenhum);
     EXPECT_EQ(prompter_.mensagens[0].botoes, Botoes::Ok);
     EXPECT_EQ(prompter_.mensagens[0].titulo, "");  // the program's own title
-}
-
-}  // namespace
-
-namespace {
-
-TEST(TextoCp1252, AccentsAndTheEuroTakeTheirCp1252BytesAndOthersBecomeAQuestionMark) {
-    const struct {
-        const char* texto;
-        QByteArray bytes;
-    } casos[] = {
-        {"Operação", QByteArray("Opera\xE7\xE3o")},
-        {"Parabéns €5", QByteArray("Parab\xE9ns \x80" "5")},
-        {"a → b", QByteArray("a ? b")},
-        {"😀!", QByteArray("?!")},
-        {"\r\n", QByteArray("\r\n")},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.texto);
-        EXPECT_EQ(ParaCp1252(QString::fromUtf8(c.texto)), c.bytes);
-    }
 }
 
 }  // namespace

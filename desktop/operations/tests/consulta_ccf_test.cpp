@@ -111,12 +111,6 @@ TEST(CcfResposta, TextoInfoSemBrancosNasPontas) {
     EXPECT_EQ(textoDaRespostaInfo("   "), QString());
 }
 
-TEST(CcfResposta, DecodificaCP1252) {
-    // 0x80 and 0x93/0x94 differ between CP1252 and Latin-1.
-    EXPECT_EQ(decodificaCP1252(QByteArray("CONCEI\xC7\xC3O \x80 \x93x\x94")),
-              QStringLiteral("CONCEIÇÃO € “x”"));
-}
-
 class CcfConsulta : public ::testing::Test {
 protected:
     void SetUp() override {

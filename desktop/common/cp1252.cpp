@@ -1,4 +1,4 @@
-#include "texto_cp1252.h"
+#include "cp1252.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -28,6 +28,21 @@ QByteArray ParaCp1252(const QString& texto) {
         }
     }
     iconv_close(cd);
+    return r;
+}
+
+QString DeCp1252(const QByteArray& bytes) {
+    // 0x80-0x9F are the only bytes that differ from Latin-1.
+    static const char16_t kAltos[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString r;
+    r.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        r += (b >= 0x80 && b < 0xA0) ? QChar(kAltos[b - 0x80]) : QChar(b);
+    }
     return r;
 }
 
