@@ -321,9 +321,10 @@ void frm_resop::atualizaJanela() {
         setProperty("tag", QString::number(resumo_.cliente()));
     }
     lbFechada->setVisible(resumo_.operacao() != 0 && !aberta);
-    // Closing, deleting, the documents and title entry come with their own issues; the
-    // open or closed state lives in the model meanwhile.
-    for (QPushButton* b : {cmdDocto, bt_tit, bt_exclui, cmdnot, bt_fechar}) b->setEnabled(false);
+    // Closing, deleting and the documents come with their own issues; the open or closed
+    // state lives in the model meanwhile. Title entry refuses a closed operation itself.
+    for (QPushButton* b : {cmdDocto, bt_exclui, cmdnot, bt_fechar}) b->setEnabled(false);
+    bt_tit->setEnabled(RegistroAlvos::disponivel(kDigitacao));
     bt_modificar->setEnabled(RegistroAlvos::ehJanela(kModificaCliente));
     Command1->setEnabled(RegistroAlvos::ehJanela(kDetalhes) &&
                          RegistroAlvos::disponivel(kDetalhes + QStringLiteral(".Carrega_tits")));

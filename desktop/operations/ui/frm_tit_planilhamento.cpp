@@ -15,12 +15,14 @@
 #include "frm_cadastrados.h"
 #include "frm_impostos_config.h"
 #include "janelas.h"
+#include "menu.h"
 #include "modelo_grade_titulos.h"
 #include "navegacao.h"
 #include "numeros.h"
 #include "opcoes_planilha.h"
 #include "pastas.h"
 #include "prompter.h"
+#include "relogio.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,6 +185,7 @@ frm_tit_planilhamento::frm_tit_planilhamento()
     // Pending window events run once per row of a pass, so a long worksheet stays alive.
     motor_.cederEventos = [] { QCoreApplication::processEvents(); };
     reversos_.cancelar = [this] { return cancelarBusca_; };
+    painel_.processarEventos = [] { QCoreApplication::processEvents(); };
 
     // The window sees every key before its controls.
     installEventFilter(this);
@@ -430,6 +433,7 @@ void frm_tit_planilhamento::montaRisco() {
     vgRisco1->setColumnWidth(0, Twips(2400));
     vgRisco1->setColumnWidth(1, Twips(1440));
     vgRisco1->setColumnWidth(2, Twips(960));
+    connect(vgRisco1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { duploCliqueRisco(linha + 1); });
     g->addWidget(vgRisco1, 10, 0, 1, 2);
 
     Frame2 = new QGroupBox(Frame1);
@@ -602,8 +606,97 @@ void frm_tit_planilhamento::SalvaConfigs() { quelvar::SalvaConfigs(modelo_); }
 
 void frm_tit_planilhamento::CarregaConfigs() { quelvar::CarregaConfigs(modelo_); }
 
-void frm_tit_planilhamento::CarregaRiscoSacado(const QString&) {
-    // The drawee panel of tab "Risco" is filled by the risk logic, which is not installed yet.
+void frm_tit_planilhamento::CarregaRiscoSacado(const QString& cpfcnpj) {
+    if (painel_.carregando()) return;
+    txcnpj_cpf->setText(cpfcnpj);
+    vgRisco1->setRowCount(0);
+    try {
+        if (const std::optional<RiscoSacado> r = painel_.CarregaRiscoSacado(cpfcnpj)) mostraRisco(*r);
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+    }
+}
+
+void frm_tit_planilhamento::CarregaCNPJCliente(double sac_id) {
+    try {
+        if (const std::optional<RiscoSacado> r = painel_.CarregaCNPJCliente(sac_id)) mostraRisco(*r);
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+    }
+}
+
+void frm_tit_planilhamento::mostraRisco(const RiscoSacado& r) {
+    txcnpj_cpf->setText(r.txcnpj_cpf);
+    const DetalheSacado& d = r.detalhe;
+    const std::pair<QLineEdit*, const QString*> detalhes[] = {
+        {txsacado, &d.txsacado},   {txEndereco, &d.txEndereco}, {txCep, &d.txCep},
+        {txCidade, &d.txCidade},   {txBairro, &d.txBairro},     {txUf, &d.txUf},
+        {txFone, &d.txFone},       {txFax, &d.txFax},           {txContato, &d.txContato},
+        {txContatoFone, &d.txContatoFone}, {txObservacoes, &d.txObservacoes},
+    };
+    for (const auto& [caixa, texto] : detalhes) caixa->setText(*texto);
+
+    // One redraw at the end, after rows, colours and widths.
+    vgRisco1->setUpdatesEnabled(false);
+    vgRisco1->setRowCount(static_cast<int>(r.vgRisco1.size()));
+    for (int i = 0; i < r.vgRisco1.size(); ++i) {
+        const LinhaRisco& l = r.vgRisco1[i];
+        const QString textos[] = {l.posicao, l.valor, l.qtd};
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(textos[c]);
+            if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (l.fundo) item->setBackground(QColor(l.fundo->r, l.fundo->g, l.fundo->b));
+            if (l.texto) item->setForeground(QColor(l.texto->r, l.texto->g, l.texto->b));
+            vgRisco1->setItem(i, c, item);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        vgRisco1->resizeColumnToContents(c);
+        vgRisco1->setColumnWidth(c, vgRisco1->columnWidth(c) + Twips(15));
+    }
+    vgRisco1->setUpdatesEnabled(true);
+
+    const std::pair<QProgressBar*, const BarraRisco*> barras[] = {
+        {vpb_dup, &r.vpb_dup}, {vpb_che, &r.vpb_che}, {vpb_venc, &r.vpb_venc}, {vpb_liq, &r.vpb_liq}};
+    for (const auto& [pb, b] : barras) {
+        pb->setValue(b->posicao());
+        pb->setFormat(b->texto);
+        pb->setTextVisible(!b->texto.isEmpty());
+    }
+
+    vgCCF1->setRowCount(static_cast<int>(r.ccf.linhas.size()));
+    for (int i = 0; i < r.ccf.linhas.size(); ++i)
+        for (int c = 0; c < 7; ++c)
+            vgCCF1->setItem(i, c, new QTableWidgetItem(r.ccf.linhas[i].celulas[static_cast<size_t>(c)]));
+    tx_result->setPlainText(r.ccf.tx_result);
+
+    raise();
+    activateWindow();
+}
+
+void frm_tit_planilhamento::duploCliqueRisco(int linha) {
+    static const QString kLista = QStringLiteral("frm_risco_procura_tit");
+    static const QString kCarrega = kLista + QStringLiteral(".tits");
+    // The drill-down list is its own window; without it the double-click does nothing.
+    if (!RegistroAlvos::ehJanela(kLista) || !RegistroAlvos::disponivel(kCarrega)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* lista = nullptr;
+    if (const std::optional<DetalheLinhaRisco> d = detalheDaLinhaRisco(linha)) {
+        lista = qobject_cast<QWidget*>(RegistroAlvos::janela(kLista));
+        MostraJanelaMenu(lista, false);
+        const QVariantList argumentos{QVariant::fromValue<qint16>(d->esp),
+                                      QVariant(d->liquidado),
+                                      QVariant(d->avencer),
+                                      QVariant(d->vencido),
+                                      QVariant(0.0),
+                                      QVariant(static_cast<double>(painel_.sacadoAtual())),
+                                      QVariant(relogio().hoje())};
+        RegistroAlvos::chamar(kCarrega, argumentos);
+    }
+    QApplication::restoreOverrideCursor();
+    show();
+    lower();
+    if (lista) lista->raise();
 }
 
 QString frm_tit_planilhamento::rotuloImpressao() const {
@@ -895,13 +988,17 @@ void frm_tit_planilhamento::EnterCNPJ() {
     if (!ValidaCNPJ(documento) && !ValidaCPF(documento)) return;
     g.definirCelula(alvo, coluna::cnpj, documento);
     g.definirCelula(alvo, coluna::numero, QString::number(alvo));
+    SSTab1->setCurrentIndex(1);
     if (alvo == g.linhas()) {
         CalculaPlanilha();
         seleciona(g.adicionarLinha(), coluna::venc);
+        // Taken when tab 0 shows again.
         txVencto->setFocus();
     }
-    // Tab "Risco" is shown once its panel can load the drawee.
+    QCoreApplication::processEvents();
+    setWindowTitle(QStringLiteral("Carregando Dados, Aguarde"));
     CarregaRiscoSacado(documento);
+    setWindowTitle(kTitulo);
 }
 
 // ---- grid ----

@@ -5,6 +5,7 @@
 #include "calculos_reversos.h"
 #include "planilha_modelo.h"
 #include "precificacao.h"
+#include "risco_sacado.h"
 
 #include <QHash>
 #include <QPalette>
@@ -38,8 +39,12 @@ public:
     Q_INVOKABLE void CalculaPlanilha();
     void SalvaConfigs();
     void CarregaConfigs();
-    // The drawee panel of tab "Risco"; its loading comes with the risk logic.
+    // The drawee panel of tab "Risco", for a document in bare digits or a sacados_id.
+    // A load asked for while one runs is ignored.
     void CarregaRiscoSacado(const QString& cpfcnpj);
+    void CarregaCNPJCliente(double sac_id);
+    // The drawee the panel shows (handed to the drill-down); 0 before any known drawee.
+    qint64 sacadoAtual() const { return painel_.sacadoAtual(); }
 
     PlanilhaModelo& modelo() { return modelo_; }
     Precificacao& motor() { return motor_; }
@@ -158,6 +163,8 @@ protected:
 private:
     void montaPlanilhamento();
     void montaRisco();
+    void mostraRisco(const RiscoSacado& r);
+    void duploCliqueRisco(int linha);
     void vincula();
     void mostraCampo(const QString& nome);
     void carrega();
@@ -215,6 +222,7 @@ private:
     bool fecharPendente_ = false;
     bool saindoCampo_ = false;
     ResultadoBusca ultimaBusca_;
+    PainelRiscoSacado painel_;
 };
 
 }  // namespace quelvar

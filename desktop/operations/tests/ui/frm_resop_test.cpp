@@ -73,7 +73,8 @@ TEST_F(FrmResopTest, CarregaPeloAlvoEMostraAOperacao) {
     EXPECT_FALSE(w.ckdias_comp->isVisibleTo(&w));
     EXPECT_FALSE(w.caixa(campo::txEfet)->isVisibleTo(&w));
     EXPECT_TRUE(w.caixa(campo::txFator)->isEnabled());
-    // Commands of later issues stay disabled; nothing to change the client with yet.
+    // Commands of later issues stay disabled; nothing to change the client with and no
+    // title entry installed yet.
     for (QPushButton* b : {w.cmdDocto, w.bt_tit, w.bt_exclui, w.cmdnot, w.bt_fechar, w.bt_modificar, w.Command1})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(w.mnubdr->isEnabled());
@@ -248,7 +249,8 @@ TEST_F(FrmResopTest, DigitacaoDeTitulos) {
     w.DigitacaoTitulos();
     EXPECT_EQ(aberta, 401);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.bt_tit->isEnabled());
+    // With title entry installed the button is there for open and closed operations alike.
+    EXPECT_TRUE(w.bt_tit->isEnabled());
 }
 
 TEST_F(FrmResopTest, OperacaoInexistente) {

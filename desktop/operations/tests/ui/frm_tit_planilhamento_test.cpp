@@ -22,6 +22,7 @@
 #include "qt_gtest.h"
 #include "registro.h"
 #include "relogio_fixo.h"
+#include "servidor_http_falso.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -425,15 +428,149 @@ TEST_F(PlanilhamentoTest, F4TurnsCnpjModeOnAndTheDocumentCompletesTheRow) {
         EXPECT_EQ(g.celula(1, coluna::cnpj), c.aceito ? c.documento : "");
         EXPECT_EQ(g.linhas(), c.aceito ? 2 : 1);
         EXPECT_EQ(passes(f), antes + (c.aceito ? 1 : 0));
-        EXPECT_EQ(QApplication::focusWidget(), c.aceito ? f.txVencto : f.txCNPJ);
+        if (!c.aceito) {
+            EXPECT_EQ(QApplication::focusWidget(), f.txCNPJ);
+            EXPECT_EQ(f.SSTab1->currentIndex(), 0);
+        }
     }
-    // The risk panel stays as it was: its loading is not installed.
+    // The accepted document turned to the risk panel; Esc comes back to the next due date.
+    EXPECT_EQ(f.SSTab1->currentIndex(), 1);
+    EXPECT_EQ(f.txcnpj_cpf->text(), "12345678909");
+    EXPECT_EQ(f.windowTitle(), "Planilhamento");
+    tecla(f, Qt::Key_Escape);
     EXPECT_EQ(f.SSTab1->currentIndex(), 0);
-    EXPECT_EQ(f.txcnpj_cpf->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), f.txVencto);
 
     tecla(f, Qt::Key_F4);
     EXPECT_FALSE(f.ck_modoCNPJ->isChecked());
     EXPECT_EQ(opcao("ck_modoCNPJ"), "0");
+}
+
+// The drawee typed on the entry line loads tab "Risco": the record, the twenty figures with
+// their colours, the bars and the registry's answer; a document not on file clears the
+// panel; a double-click hands a figure's titles to the drill-down list once it exists.
+TEST_F(PlanilhamentoTest, TheDocumentOfARowLoadsTheDraweeRiskPanel) {
+    ServidorHttpFalso registro;
+    ASSERT_TRUE(registro.ativo()) << registro.erro().toStdString();
+    registro.responder("/ncr/AUTOCCF.ASP", QByteArray("E#341#0101#x#MARIA DE SOUZA#y#3#20260210#12#INC/"));
+    registro.responder("/ncr/AUTOINFO.ASP", QByteArray("Nada consta para outros bancos"));
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "CCFServidor", registro.base());
+
+    const QString cpf = "01234567890";  // the leading zero must survive
+    const qint64 codigo = 101234567890LL;
+    db::executarComando(strConn(), "INSERT INTO sacados (cnpj_cpf, sacado, bairro, primeira_op, ultima_op) "
+                                   "VALUES (?, ?, ?, ?, ?)",
+                        {codigo, "MARIA DE SOUZA", "CENTRO", QDate(2025, 5, 2), QDate(2026, 2, 27)});
+    const qint64 sacado = db::ultimoId(strConn());
+    // Today is a Wednesday: a cheque of 200 settled yesterday is still clearing.
+    const struct {
+        int esp;
+        double valor;
+        int venceEm, baixado, baixaEm;
+    } titulos[] = {{1, 300, 10, 0, 0}, {2, 100, 40, 0, 0}, {2, 50, -5, 0, 0}, {1, 200, -3, 1, -1}};
+    for (const auto& t : titulos)
+        db::executarComando(strConn(),
+                            "INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, fechado, cnpj_cpf, "
+                            "operacao_id, cli_id) VALUES (?, ?, ?, ?, ?, 1, ?, 1, 1)",
+                            {t.esp, t.valor, hoje().addDays(t.venceEm), t.baixado,
+                             t.baixado ? QVariant(hoje().addDays(t.baixaEm)) : QVariant(QMetaType(QMetaType::QDate)),
+                             codigo});
+
+    frm_tit_planilhamento& f = abre();
+    tecla(f, Qt::Key_F4);
+    digitaTitulo(f, kTitulos[0]);
+    QTest::keyClicks(f.txCNPJ, cpf);
+    QTest::keyClick(f.txCNPJ, Qt::Key_Return);
+
+    EXPECT_EQ(f.SSTab1->currentIndex(), 1);
+    EXPECT_EQ(f.windowTitle(), "Planilhamento");
+    EXPECT_EQ(f.modelo().vg1().celula(1, coluna::cnpj), cpf);
+    EXPECT_EQ(f.txcnpj_cpf->text(), cpf);
+    EXPECT_EQ(f.txsacado->text(), "MARIA DE SOUZA");
+    EXPECT_EQ(f.txBairro->text(), "CENTRO");
+    EXPECT_EQ(f.sacadoAtual(), sacado);
+    ASSERT_EQ(f.vgRisco1->rowCount(), 20);
+    auto celula = [&f](int linha, int col) { return f.vgRisco1->item(linha - 1, col - 1)->text(); };
+    const struct {
+        int linha;
+        const char *posicao, *valor, *qtd;
+    } linhas[] = {{1, "Cheques Liquidados", "R$ 200,00", "1"}, {4, "Cheques A vencer", "R$ 300,00", "1"},
+                  {5, "Duplicatas A vencer", "R$ 100,00", "1"}, {7, "Total A vencer", "R$ 400,00", "2"},
+                  {9, "Duplicatas Vencidas", "R$ 50,00", "1"},  {12, "Total Risco", "R$ 450,00", "3"},
+                  {13, "Em Compensação", "R$ 200,00", "1"},      {14, "Protestados", "R$ 0,00", ""},
+                  {19, "Primeira Operação", "02/05/2025", ""},  {20, "Última Operação", "27/02/2026", ""}};
+    for (const auto& l : linhas) {
+        SCOPED_TRACE(l.linha);
+        EXPECT_EQ(celula(l.linha, 1), QString::fromUtf8(l.posicao));
+        EXPECT_EQ(celula(l.linha, 2), QString::fromUtf8(l.valor));
+        EXPECT_EQ(celula(l.linha, 3), QString::fromUtf8(l.qtd));
+    }
+    // Colours cover the row's three cells.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(f.vgRisco1->item(0, c)->background().color(), QColor(224, 224, 224));
+        EXPECT_EQ(f.vgRisco1->item(6, c)->foreground().color(), QColor(0, 192, 0));
+        EXPECT_EQ(f.vgRisco1->item(10, c)->foreground().color(), QColor(255, 0, 0));
+        EXPECT_EQ(f.vgRisco1->item(11, c)->foreground().color(), QColor(255, 128, 0));
+        EXPECT_EQ(f.vgRisco1->item(3, c)->background().style(), Qt::NoBrush);
+    }
+    // 100/400, 300/400, 50/400; liquidity 100 - 50/200.
+    const struct {
+        QProgressBar* barra;
+        int valor;
+        const char* texto;
+    } barras[] = {{f.vpb_dup, 25, "25,00%"}, {f.vpb_che, 75, "75,00%"}, {f.vpb_venc, 12, "12,50%"},
+                  {f.vpb_liq, 75, "75,00%"}};
+    for (const auto& b : barras) {
+        EXPECT_EQ(b.barra->value(), b.valor) << b.barra->objectName().toStdString();
+        EXPECT_EQ(b.barra->text(), b.texto) << b.barra->objectName().toStdString();
+    }
+    ASSERT_EQ(f.vgCCF1->rowCount(), 1);
+    EXPECT_EQ(f.vgCCF1->item(0, 0)->text(), "MARIA DE SOUZA");
+    EXPECT_EQ(f.vgCCF1->item(0, 6)->text(), "10/02/2026");
+    EXPECT_EQ(f.tx_result->toPlainText(), "Nada consta para outros bancos");
+    const auto pedidos = registro.pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    EXPECT_EQ(pedidos[0].valor("cnpj_proc"), cpf);
+
+    // The drill-down list is not installed: a double-click asks nobody.
+    const QPoint linha5 = f.vgRisco1->visualRect(f.vgRisco1->model()->index(4, 0)).center();
+    QTest::mouseDClick(f.vgRisco1->viewport(), Qt::LeftButton, {}, linha5);
+    QWidget lista;
+    QVariantList pedido;
+    RegistroAlvos::registrarJanela("frm_risco_procura_tit", [&lista] { return &lista; });
+    RegistroAlvos::registrar("frm_risco_procura_tit.tits", [&pedido](const QVariantList& a) { pedido = a; });
+    QTest::mouseDClick(f.vgRisco1->viewport(), Qt::LeftButton, {}, linha5);
+    EXPECT_TRUE(lista.isVisible());
+    EXPECT_FALSE(lista.isModal());
+    const QVariantList esperado{2, false, true, false, 0.0, static_cast<double>(sacado), hoje()};
+    ASSERT_EQ(pedido.size(), esperado.size());
+    for (int i = 0; i < esperado.size(); ++i) EXPECT_EQ(pedido[i].toString(), esperado[i].toString()) << i;
+    // "Total Risco" lists nothing.
+    pedido.clear();
+    QTest::mouseDClick(f.vgRisco1->viewport(), Qt::LeftButton, {},
+                       f.vgRisco1->visualRect(f.vgRisco1->model()->index(11, 0)).center());
+    EXPECT_TRUE(pedido.isEmpty());
+    RegistroAlvos::remover("frm_risco_procura_tit.tits");
+    RegistroAlvos::remover("frm_risco_procura_tit");
+
+    // A document not on file, with the registry gone: nothing of the earlier drawee stays.
+    registro.responder("/ncr/AUTOCCF.ASP", RespostaFalsa{.status = 500});
+    registro.responder("/ncr/AUTOINFO.ASP", RespostaFalsa{.status = 500});
+    tecla(f, Qt::Key_Escape);
+    digitaTitulo(f, kTitulos[1]);
+    QTest::keyClicks(f.txCNPJ, "12345678909");
+    QTest::keyClick(f.txCNPJ, Qt::Key_Return);
+    EXPECT_EQ(f.txcnpj_cpf->text(), "12345678909");
+    EXPECT_EQ(f.txsacado->text(), "");
+    EXPECT_EQ(f.vgRisco1->rowCount(), 0);
+    EXPECT_EQ(f.vpb_che->value(), 0);
+    EXPECT_FALSE(f.vpb_che->isTextVisible());
+    EXPECT_EQ(f.vgCCF1->rowCount(), 0);
+    EXPECT_EQ(f.tx_result->toPlainText(), "");
+
+    db::executarComando(strConn(), "DELETE FROM digitacao WHERE cnpj_cpf = ?", {codigo});
+    db::executarComando(strConn(), "DELETE FROM sacados WHERE sacados_id = ?", {sacado});
+    SaveString(HKEY_CURRENT_USER, "Software\\Quelvar\\Config", "CCFServidor", "");
 }
 
 TEST_F(PlanilhamentoTest, F7PricesAndRequestsDuringAPassGiveExactlyOneMorePass) {
