@@ -403,8 +403,15 @@ void frm_tit_digitacao::showEvent(QShowEvent* ev) {
         });
         return;
     }
+    const QScreen* tela = screen();
+    // Twelve fields in a row are wider than a small screen; the boxes can narrow.
+    if (tela) {
+        const QRect area = tela->availableGeometry();
+        if (width() > area.width() || height() > area.height())
+            resize(qMin(width(), area.width()), qMin(height(), area.height()));
+    }
     larguraColunas();  // the grid has its laid-out width only now
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (tela) move(tela->availableGeometry().center() - rect().center());
     raise();
 }
 

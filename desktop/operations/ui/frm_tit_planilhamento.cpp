@@ -420,8 +420,9 @@ void frm_tit_planilhamento::montaRisco() {
     for (const Detalhe& d : detalhes) {
         QLineEdit* e = caixa(d.nome);
         this->*(d.membro) = e;
-        g->addWidget(new QLabel(QString::fromUtf8(d.legenda), Frame1), d.linha * 2, d.coluna, 1, d.largura);
-        g->addWidget(e, d.linha * 2 + 1, d.coluna, 1, d.largura);
+        // Caption beside its box, so the risk figures get the height.
+        g->addWidget(new QLabel(QString::fromUtf8(d.legenda), Frame1), d.linha, d.coluna * 2);
+        g->addWidget(e, d.linha, d.coluna * 2 + 1, 1, d.largura * 2 - 1);
     }
 
     vgRisco1 = new QTableWidget(0, 3, Frame1);
@@ -434,7 +435,8 @@ void frm_tit_planilhamento::montaRisco() {
     vgRisco1->setColumnWidth(1, Twips(1440));
     vgRisco1->setColumnWidth(2, Twips(960));
     connect(vgRisco1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { duploCliqueRisco(linha + 1); });
-    g->addWidget(vgRisco1, 10, 0, 1, 2);
+    vgRisco1->verticalHeader()->setDefaultSectionSize(vgRisco1->fontMetrics().height() + 4);
+    g->addWidget(vgRisco1, 10, 0, 1, 4);
 
     Frame2 = new QGroupBox(Frame1);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -462,7 +464,7 @@ void frm_tit_planilhamento::montaRisco() {
         barras->addWidget(pb, n * 2 + 1, 0);
         ++n;
     }
-    g->addWidget(Frame2, 10, 2, 1, 2);
+    g->addWidget(Frame2, 10, 4, 1, 4);
 
     vgCCF1 = new QTableWidget(0, 7, Frame1);
     vgCCF1->setObjectName(QStringLiteral("vgCCF1"));
@@ -471,17 +473,18 @@ void frm_tit_planilhamento::montaRisco() {
                                        QStringLiteral("Ocorrências"), QStringLiteral("Última Ocorrência")});
     vgCCF1->verticalHeader()->hide();
     vgCCF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->addWidget(vgCCF1, 11, 0, 1, 3);
+    g->addWidget(vgCCF1, 11, 0, 1, 6);
     tx_result = new QPlainTextEdit(Frame1);
     tx_result->setObjectName(QStringLiteral("tx_result"));
     tx_result->setReadOnly(true);
-    g->addWidget(tx_result, 11, 3, 1, 1);
+    g->addWidget(tx_result, 11, 6, 1, 2);
     lb_carregar = new QLabel(Frame1);
     lb_carregar->setObjectName(QStringLiteral("lb_carregar"));
-    g->addWidget(lb_carregar, 12, 0, 1, 4);
+    g->addWidget(lb_carregar, 12, 0, 1, 8);
     // The twenty risk rows get most of the height.
     g->setRowStretch(10, 3);
     g->setRowStretch(11, 1);
+    for (int c = 1; c < 8; c += 2) g->setColumnStretch(c, 1);
 }
 
 // ---- binding to the model ----
