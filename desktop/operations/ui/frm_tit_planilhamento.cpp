@@ -139,8 +139,7 @@ const QString kTitulo = QStringLiteral("Planilhamento");
 const QString kImpressao = QStringLiteral("frm_print_planilha");
 const QString kAcertos = QStringLiteral("frm_acertos");
 
-// The keys of the window's own table (F12 included: it belongs to the window even while it
-// does nothing yet).
+// The keys of the window's own table.
 bool teclaDeComando(const QKeyEvent* k) {
     const int t = k->key();
     if (t == Qt::Key_P && (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
