@@ -1,0 +1,37 @@
+#pragma once
+// "Feriados": the holiday table, listed by date; "Adiciona" adds the picked date, Delete
+// in the list removes the selected row after asking. Esc closes and unloads it.
+#include <QDialog>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace quelvar {
+
+class frm_feriados : public QDialog {
+    Q_OBJECT
+public:
+    frm_feriados();
+
+    // Refills the list from the table.
+    void CarregaFeriados();
+
+    QTableWidget* vg1;
+    QDateEdit* dtvenc;
+    QLineEdit* txdesc;
+    QPushButton* Command1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void adiciona();
+    void removeSelecionado();
+    void descarrega();
+};
+
+}  // namespace quelvar

@@ -1,0 +1,10 @@
+#include "instala_feriados.h"
+
+#include "frm_feriados.h"
+#include "navegacao.h"
+
+namespace quelvar {
+
+void InstalaFeriados() { RegistraJanela<frm_feriados>(); }
+
+}  // namespace quelvar
