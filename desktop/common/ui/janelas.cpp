@@ -1,5 +1,7 @@
 #include "janelas.h"
 
+#include <QTimer>
+
 namespace quelvar {
 
 QHash<QString, QPointer<QWidget>>& Janelas::mapa() {
@@ -43,6 +45,14 @@ int Janelas::quantas() {
         }
     }
     return n;
+}
+
+void Janelas::esconderEDescarregar(QWidget* janela) {
+    janela->hide();
+    const QString nome = janela->objectName();
+    QTimer::singleShot(0, janela, [janela, nome] {
+        if (!janela->isVisible() && achar(nome) == janela) descarregar(nome);
+    });
 }
 
 }  // namespace quelvar

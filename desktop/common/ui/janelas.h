@@ -39,6 +39,9 @@ public:
     static QWidget* achar(const QString& nome);
     static void descarregar(const QString& nome);
     static void descarregarTodas();
+    // Hides the window now and unloads it once the current event is over (the call
+    // usually comes from one of the window's own events), unless it was shown again.
+    static void esconderEDescarregar(QWidget* janela);
     // How many windows are loaded, shown or hidden.
     static int quantas();
 

@@ -109,11 +109,7 @@ void frmCliAltera::cmdSalva_Click() {
 }
 
 void frmCliAltera::descarrega() {
-    hide();
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 bool frmCliAltera::eventFilter(QObject* obj, QEvent* ev) {

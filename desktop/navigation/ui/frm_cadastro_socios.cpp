@@ -159,11 +159,7 @@ void frm_cadastro_socios::cm_ctr_socio_Click() {
 }
 
 void frm_cadastro_socios::descarrega() {
-    hide();
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 bool frm_cadastro_socios::eventFilter(QObject* obj, QEvent* ev) {

@@ -5,6 +5,7 @@
 #include "frmAguarde.h"
 #include "frmHeader.h"
 #include "frmHeaderMenu.h"
+#include "frmBuscaCep.h"
 #include "frmMensagensCnab.h"
 #include "frmOtimiza.h"
 #include "frm_config_empresa.h"
@@ -80,6 +81,7 @@ void InstalaNavegacao() {
     RegistraJanela<frmOtimiza>();
     RegistroAlvos::registrar(QStringLiteral("frmOtimiza.StartOtim"), [] { Janelas::obter<frmOtimiza>().StartOtim(); });
     RegistraJanela<frmMensagensCnab>();
+    RegistraJanela<frmBuscaCep>();
 
     exibeJanela() = MostraJanelaMenu;
     janelaEspera() = [](bool mostrar) {

@@ -203,11 +203,7 @@ void JanelaBusca::agendaTab() {
 void JanelaBusca::cancelaTab() { ++tabGeracao_; }
 
 void JanelaBusca::descarrega() {
-    hide();
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 void JanelaBusca::AbreCliente() {

@@ -145,12 +145,7 @@ void frm_feriados::closeEvent(QCloseEvent* e) {
 }
 
 void frm_feriados::descarrega() {
-    hide();
-    // Not at once: this runs inside one of the window's own events.
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 }  // namespace quelvar

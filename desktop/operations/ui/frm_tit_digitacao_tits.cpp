@@ -75,11 +75,7 @@ bool frm_tit_digitacao_tits::eventFilter(QObject* o, QEvent* e) {
 
 // Esc: hidden and unloaded, txordem untouched.
 void frm_tit_digitacao_tits::reject() {
-    hide();
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 }  // namespace quelvar

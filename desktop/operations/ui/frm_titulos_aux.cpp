@@ -79,11 +79,7 @@ bool frm_titulos_aux::eventFilter(QObject* o, QEvent* e) {
 // Esc and the close box: hidden and unloaded, so the caller finds nothing selected.
 void frm_titulos_aux::reject() {
     lsResultados->clear();
-    hide();
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 qint64 EscolheDocumento() {

@@ -140,7 +140,7 @@ const Linha kMenu[] = {
 
     {"mnuacessorios", "Acessórios", "", N, "", ""},
     {"mnuBackup", "Backup", "mnuacessorios", L, "programa:backup/backup(/data:DB) Normal", ""},
-    {"mnuCep", "CEP...", "mnuacessorios", L, "janela:frmBuscaCep", "frmBuscaCep"},
+    {"mnuCep", "CEP...", "mnuacessorios", L, "janela:frmBuscaCep", ""},
     {"mnu_cnab", "CNAB...", "mnuacessorios", L, "programa:cnab/cnab(/data:DB) Normal", "programa:cnab"},
     {"mnuSerasa", "Envio Serasa", "mnuacessorios", N, "janela:frmSerasa", "frmSerasa"},
     {"mnuferiados", "Feriados", "mnuacessorios", N, "janela:frm_feriados", "frm_feriados"},

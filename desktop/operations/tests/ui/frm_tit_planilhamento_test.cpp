@@ -554,8 +554,10 @@ TEST_F(PlanilhamentoTest, TheDocumentOfARowLoadsTheDraweeRiskPanel) {
     RegistroAlvos::remover("frm_risco_procura_tit");
 
     // A document not on file, with the registry gone: nothing of the earlier drawee stays.
-    registro.responder("/ncr/AUTOCCF.ASP", RespostaFalsa{.status = 500});
-    registro.responder("/ncr/AUTOINFO.ASP", RespostaFalsa{.status = 500});
+    RespostaFalsa falha;
+    falha.status = 500;
+    registro.responder("/ncr/AUTOCCF.ASP", falha);
+    registro.responder("/ncr/AUTOINFO.ASP", falha);
     tecla(f, Qt::Key_Escape);
     digitaTitulo(f, kTitulos[1]);
     QTest::keyClicks(f.txCNPJ, "12345678909");
