@@ -53,6 +53,10 @@ public:
     // Run once per stored title during a pricing (the window lets its events run).
     std::function<void()> cederEventos;
 
+    // When true the next close stores the operation's figures without closing it (the
+    // document menus set it); false while the window lives unless they do.
+    bool GravarSemFechar = false;
+
 private:
     void falhaNaCarga();
 

@@ -6,6 +6,7 @@
 #include "banco_teste.h"
 #include "estado.h"
 #include "formatos.h"
+#include "log_geral.h"
 #include "numeros.h"
 #include "pastas_teste.h"
 #include "planilha_modelo.h"
@@ -49,7 +50,8 @@ protected:
         IDR_CLIENTE = kClienteBeta;
         IDR_NOME_CLIENTE = kNomeBeta;
         IDR_OPERACAO = IDR_PLANILHA = 0;
-        for (const char* t : {"planilha_detalhada", "planilhas", "operacao", "digitacao", "log_geral", "acertos"})
+        for (const char* t : {"planilha_detalhada", "planilhas", "operacao", "digitacao", "log_geral", "acertos",
+                              "entradas", "caixa_nova"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
         // Automatic numbers start again after the highest one left.
         for (const char* t : {"planilhas", "operacao"})
@@ -97,9 +99,40 @@ protected:
         db::executar(strConn(), "INSERT INTO digitacao (operacao_id, cli_id, vencimento, valor) VALUES (?, ?, ?, ?)",
                      {operacao, kClienteBeta, venc, valor});
     }
+    // The activity log's texts, oldest first.
+    static QStringList textosLog() {
+        QSqlQuery q = db::executar(strConn(),
+                                   "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral "
+                                   "ORDER BY log_geral_id",
+                                   {ChavesLogGeral().historico});
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    }
 
     PastasTeste pastas_;
     PrompterRoteiro prompter_;
+};
+
+// A table that refuses one kind of statement ("INSERT", "UPDATE", "DELETE") while the
+// object lives.
+class Recusa {
+public:
+    Recusa(const QString& strConn, const QString& tabela, const QString& instrucao)
+        : strConn_(strConn), nome_(QStringLiteral("recusa_") + tabela) {
+        db::executar(strConn_, QStringLiteral("DROP TRIGGER IF EXISTS ") + nome_);
+        db::executar(strConn_, QStringLiteral("CREATE TRIGGER ") + nome_ + QStringLiteral(" BEFORE ") + instrucao +
+                                   QStringLiteral(" ON ") + tabela +
+                                   QStringLiteral(" FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '") +
+                                   tabela + QStringLiteral(" recusada'"));
+    }
+    ~Recusa() { db::executar(strConn_, QStringLiteral("DROP TRIGGER IF EXISTS ") + nome_); }
+    Recusa(const Recusa&) = delete;
+    Recusa& operator=(const Recusa&) = delete;
+
+private:
+    QString strConn_;
+    QString nome_;
 };
 
 // Three titles (a CPF, a CNPJ, no document) on the base date, float 2, the worked

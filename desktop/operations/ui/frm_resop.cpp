@@ -3,6 +3,8 @@
 #include "alvos.h"
 #include "banco.h"
 #include "estado.h"
+#include "exclusao_operacao.h"
+#include "fechamento.h"
 #include "formatos.h"
 #include "janelas.h"
 #include "menu.h"
@@ -35,6 +37,7 @@ namespace {
 const QString kModificaCliente = QStringLiteral("frm_mod_op_clie");
 const QString kDetalhes = QStringLiteral("frm_resop_tits");
 const QString kDigitacao = QStringLiteral("frm_tit_digitacao.CarregaPlanilha");
+const QString kAbreCliente = QStringLiteral("CarregaFichaCliente");
 
 // Amount boxes: digits, backspace, comma and minus.
 const QStringList& camposValor() {
@@ -76,11 +79,6 @@ int codigoTecla(const QKeyEvent* k) {
 
 }  // namespace
 
-bool& frm_resop::reaberturaHabilitada() {
-    static bool habilitada = false;
-    return habilitada;
-}
-
 frm_resop::frm_resop() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -108,7 +106,7 @@ void frm_resop::monta() {
     mnubdr->setObjectName(QStringLiteral("mnubdr"));
     mnuAditivo = mnudocto->addAction(QStringLiteral("Gerar Aditivo"));
     mnuAditivo->setObjectName(QStringLiteral("mnuAditivo"));
-    // The documents come with their own issue.
+    // Their windows do not exist yet.
     mnubdr->setEnabled(false);
     mnuAditivo->setEnabled(false);
     raiz->setMenuBar(barraMenu);
@@ -265,6 +263,8 @@ void frm_resop::monta() {
     connect(bt_tit, &QPushButton::clicked, this, &frm_resop::DigitacaoTitulos);
     connect(bt_modificar, &QPushButton::clicked, this, &frm_resop::ModificaDadosOp);
     connect(Command1, &QPushButton::clicked, this, &frm_resop::ExibeDetalhes);
+    connect(bt_fechar, &QPushButton::clicked, this, &frm_resop::Fecha);
+    connect(bt_exclui, &QPushButton::clicked, this, &frm_resop::Exclui);
     // The one user click of "Pró Rata" (disabled, so in practice never) reprices.
     connect(ckadval_prorata, &QCheckBox::clicked, this, [this] { CalculaPlanilha(); });
 
@@ -320,10 +320,13 @@ void frm_resop::atualizaJanela() {
         lbNome->setText(QStringLiteral("Cliente: ") + resumo_.nomeCliente());
         setProperty("tag", QString::number(resumo_.cliente()));
     }
-    lbFechada->setVisible(resumo_.operacao() != 0 && !aberta);
-    // Closing, deleting and the documents come with their own issues; the open or closed
-    // state lives in the model meanwhile. Title entry refuses a closed operation itself.
-    for (QPushButton* b : {cmdDocto, bt_exclui, cmdnot, bt_fechar}) b->setEnabled(false);
+    const bool carregada = resumo_.operacao() != 0;
+    lbFechada->setVisible(carregada && !aberta);
+    bt_fechar->setEnabled(carregada && aberta);
+    bt_exclui->setEnabled(carregada);
+    // The documents' windows do not exist yet. Title entry refuses a closed operation itself.
+    cmdDocto->setEnabled(false);
+    cmdnot->setEnabled(false);
     bt_tit->setEnabled(RegistroAlvos::disponivel(kDigitacao));
     bt_modificar->setEnabled(RegistroAlvos::ehJanela(kModificaCliente));
     Command1->setEnabled(RegistroAlvos::ehJanela(kDetalhes) &&
@@ -379,8 +382,19 @@ void frm_resop::ExibeDetalhes() {
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kDetalhes))) MostraModal(w);
 }
 
+void frm_resop::Fecha() {
+    // The pricing of the close is the window's own, so that its fields follow.
+    if (FechaJanela(FechaOperacao(resumo_, [this] { CalculaPlanilha(); }))) descarrega();
+}
+
+void frm_resop::Exclui() {
+    const ResultadoExclusao r = ExcluiOperacao(resumo_, [](qint64 id) {
+        RegistroAlvos::chamar(kAbreCliente, {QVariant::fromValue<qlonglong>(id)});
+    });
+    if (r == ResultadoExclusao::Excluida) descarrega();
+}
+
 void frm_resop::Reabre() {
-    if (!reaberturaHabilitada()) return;
     if (Pergunta(QStringLiteral("Reabir Operação?"), Botoes::YesNo, Icone::Pergunta, QStringLiteral("Reabrir")) !=
         Resposta::Yes)
         return;

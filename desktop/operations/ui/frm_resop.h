@@ -33,10 +33,9 @@ public:
     void DigitacaoTitulos();  // bt_tit
     void ModificaDadosOp();   // bt_modificar
     void ExibeDetalhes();     // Command1
+    void Fecha();             // bt_fechar
+    void Exclui();            // bt_exclui
     void Reabre();            // Ctrl+A
-
-    // Reopening undoes a close, so it waits until closing exists.
-    static bool& reaberturaHabilitada();
 
     ResumoOperacao& resumo() { return resumo_; }
     // The box bound to a field of the model; nullptr for any other name.

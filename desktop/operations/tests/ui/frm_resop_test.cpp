@@ -28,7 +28,6 @@ namespace {
 class FrmResopTest : public ResumoJanelas {
 protected:
     void TearDown() override {
-        frm_resop::reaberturaHabilitada() = false;
         SenhaSuperv.clear();
         Recebiveis = false;
         ResumoJanelas::TearDown();
@@ -73,9 +72,11 @@ TEST_F(FrmResopTest, CarregaPeloAlvoEMostraAOperacao) {
     EXPECT_FALSE(w.ckdias_comp->isVisibleTo(&w));
     EXPECT_FALSE(w.caixa(campo::txEfet)->isVisibleTo(&w));
     EXPECT_TRUE(w.caixa(campo::txFator)->isEnabled());
-    // Commands of later issues stay disabled; nothing to change the client with and no
-    // title entry installed yet.
-    for (QPushButton* b : {w.cmdDocto, w.bt_tit, w.bt_exclui, w.cmdnot, w.bt_fechar, w.bt_modificar, w.Command1})
+    // Open: it can be closed and deleted. The documents stay disabled; nothing to change
+    // the client with and no title entry installed yet.
+    EXPECT_TRUE(w.bt_fechar->isEnabled());
+    EXPECT_TRUE(w.bt_exclui->isEnabled());
+    for (QPushButton* b : {w.cmdDocto, w.bt_tit, w.cmdnot, w.bt_modificar, w.Command1})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(w.mnubdr->isEnabled());
     EXPECT_FALSE(w.mnuAditivo->isEnabled());
@@ -89,6 +90,8 @@ TEST_F(FrmResopTest, FechadaMostraAvisoEOsValoresGuardados) {
     EXPECT_TRUE(w.lbFechada->isVisibleTo(&w));
     EXPECT_EQ(w.lbFechada->text(), "Esta operação está fechada!");
     EXPECT_FALSE(w.resumo().aberta());
+    EXPECT_FALSE(w.bt_fechar->isEnabled());
+    EXPECT_TRUE(w.bt_exclui->isEnabled());
     EXPECT_EQ(w.caixa(campo::txtotal_faturado)->text(), "R$ 9.500,25");
     EXPECT_EQ(w.caixa(campo::tx_liquido)->text(), "R$ 9.500,25");
     mostra(w);
@@ -203,12 +206,6 @@ TEST_F(FrmResopTest, ReaberturaComCtrlA) {
     auto ctrlA = [&](Qt::KeyboardModifiers mods) { QTest::keyClick(w.caixa(campo::txFator), Qt::Key_A, mods); };
     auto situacao = [&] { return valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {id}).toInt(); };
 
-    // Until closing exists, nothing happens.
-    ctrlA(Qt::ControlModifier);
-    EXPECT_TRUE(prompter_.mensagens.isEmpty());
-    EXPECT_EQ(situacao(), 1);
-
-    frm_resop::reaberturaHabilitada() = true;
     for (const auto mods : {Qt::ControlModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::AltModifier)}) {
         ctrlA(mods);
         EXPECT_TRUE(prompter_.mensagens.isEmpty());
@@ -220,6 +217,18 @@ TEST_F(FrmResopTest, ReaberturaComCtrlA) {
     EXPECT_EQ(prompter_.mensagens[0].titulo, "Reabrir");
     EXPECT_EQ(situacao(), 1);
 
+    // The titles refuse the change: the operation's goes back with it.
+    {
+        Recusa recusa(strConn(), "digitacao", "UPDATE");
+        prompter_.respostas.enqueue(Resposta::Yes);
+        ctrlA(Qt::ControlModifier);
+    }
+    ASSERT_EQ(prompter_.mensagens.size(), 3);
+    EXPECT_TRUE(prompter_.mensagens[2].texto.contains("digitacao recusada"));
+    EXPECT_EQ(situacao(), 1);
+    EXPECT_TRUE(valor("SELECT observa FROM operacao WHERE operacao_id = ?", {id}).isNull());
+    EXPECT_FALSE(w.resumo().aberta());
+
     prompter_.respostas.enqueue(Resposta::Yes);
     ctrlA(Qt::ControlModifier);
     EXPECT_EQ(situacao(), 0);
@@ -228,6 +237,83 @@ TEST_F(FrmResopTest, ReaberturaComCtrlA) {
     EXPECT_TRUE(valor("SELECT observa FROM operacao WHERE operacao_id = ?", {id}).toString().startsWith("OP reaberta em: "));
     // Now open, it prices its titles.
     EXPECT_EQ(w.caixa(campo::txbruto)->text(), "R$ 10.000,00");
+}
+
+TEST_F(FrmResopTest, FecharPeloBotao) {
+    const struct {
+        const char* nome;
+        std::function<void(PlanilhaModelo&)> prepara;
+        bool soFiguras;
+        bool fechaJanela;
+        int situacao;
+        bool gravou;  // the figures in the operation row
+    } casos[] = {
+        // Agreeing with the worksheet: the figures the window priced.
+        {"fecha", [](PlanilhaModelo& m) { m.definirTexto(campo::txplanliquido, m.texto(campo::tx_liquido)); }, false,
+         true, 1, true},
+        {"só as figuras", [](PlanilhaModelo& m) { m.definirTexto(campo::txplanliquido, m.texto(campo::tx_liquido)); },
+         true, true, 0, true},
+        {"não confere", [](PlanilhaModelo& m) { m.definirTexto(campo::txplanliquido, "R$ 1,00"); }, false, true, 0,
+         false},
+        {"sem operação", [](PlanilhaModelo& m) { m.definirTexto(campo::tx_liquido, ""); }, false, false, 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Janelas::descarregarTodas();
+        processa();
+        for (const char* t : {"operacao", "digitacao", "entradas"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        const qint64 id = operacao(0);
+        frm_resop& w = carrega(id);
+        mostra(w);
+        c.prepara(w.resumo().modelo());
+        const QString liquido = w.caixa(campo::tx_liquido)->text();
+        w.resumo().GravarSemFechar = c.soFiguras;
+        const int antes = w.precificacoes();
+        prompter_.respostas.enqueue(Resposta::Ok);
+        prompter_.respostas.enqueue(Resposta::Yes);
+        w.bt_fechar->click();
+        EXPECT_EQ(w.isVisible(), !c.fechaJanela);
+        // Only a close that got past the first comparison priced again, through the window.
+        EXPECT_EQ(w.precificacoes(), antes + (c.gravou ? 1 : 0));
+        processa();
+        EXPECT_EQ(Janelas::carregada<frm_resop>(), !c.fechaJanela);
+        EXPECT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {id}).toInt(), c.situacao);
+        const QVariant gravado = valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {id});
+        EXPECT_EQ(!gravado.isNull(), c.gravou);
+        if (c.gravou) {
+            EXPECT_DOUBLE_EQ(gravado.toDouble(), figura(liquido));
+        }
+        EXPECT_EQ(conta("entradas"), c.situacao == 1 ? 1 : 0);
+        prompter_.respostas.clear();
+    }
+}
+
+TEST_F(FrmResopTest, ExcluirPeloBotao) {
+    QList<qint64> abertos;
+    RegistroAlvos::registrar("CarregaFichaCliente",
+                             [&](const QVariantList& a) { abertos << a.value(0).toLongLong(); });
+    SenhaSuperv = HashSenha("segredo");
+    const qint64 id = operacao(1);
+    frm_resop& w = carrega(id);
+    mostra(w);
+
+    prompter_.entradas.enqueue(QStringLiteral("errada"));
+    w.bt_exclui->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(conta("operacao"), 1);
+
+    prompter_.entradas.enqueue(QStringLiteral("segredo"));
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.bt_exclui->click();
+    EXPECT_FALSE(w.isVisible());
+    processa();
+    EXPECT_FALSE(Janelas::carregada<frm_resop>());
+    EXPECT_EQ(conta("operacao"), 0);
+    EXPECT_EQ(conta("digitacao"), 0);
+    // The closed operation's net value booked back.
+    EXPECT_DOUBLE_EQ(valor("SELECT valor FROM entradas WHERE historico_id = 28").toDouble(), -9500.25);
+    EXPECT_EQ(abertos, QList<qint64>{kClienteBeta});
 }
 
 TEST_F(FrmResopTest, DigitacaoDeTitulos) {
