@@ -5,6 +5,7 @@
 #include "instala_operacoes.h"
 #include "instala_resumo.h"
 #include "instala_digitacao.h"
+#include "instala_titulos.h"
 #include "instala_feriados.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaOperacoes();
     quelvar::InstalaResumoOperacao();
     quelvar::InstalaDigitacao();
+    quelvar::InstalaTitulos();
     quelvar::InstalaFeriados();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
