@@ -248,3 +248,66 @@ void Transacao::commit() {
 }
 
 }  // namespace quelvar::db
+
+// ---- MariaDB Connector/ODBC 3.1: wide-text lengths ----
+//
+// When the driver converts a text to UTF-16 it counts the length as if every unit whose
+// low byte is 0xD8-0xDB began a surrogate pair, so "ARAÚJO" comes back with a length of
+// five and Qt cuts it to "ARAÚJ" (Ø Ù Ú Û and the like). The units themselves are right
+// and NUL-terminated. This definition takes the place of the driver manager's SQLGetData
+// for the program (the linker exports it, see CMakeLists.txt) and corrects the length.
+// Texts of tens of thousands of characters with such characters are still cut: there the
+// driver itself copies only as many units as it counted.
+#include <dlfcn.h>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+using FuncaoGetData = SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+
+FuncaoGetData getDataDoGerenciador() {
+    static const FuncaoGetData f = [] {
+        void* lib = dlopen("libodbc.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) lib = dlopen("libodbc.so.2", RTLD_LAZY);
+        return lib ? reinterpret_cast<FuncaoGetData>(dlsym(lib, "SQLGetData")) : nullptr;
+    }();
+    return f;
+}
+
+bool pareceSurrogate(SQLWCHAR u) {
+    const unsigned baixo = u & 0xFFu;
+    return baixo >= 0xD8u && baixo <= 0xDBu && (u < 0xD800u || u > 0xDFFFu);
+}
+
+}  // namespace
+
+namespace quelvar::db {
+
+SQLLEN comprimentoCorrigido(SQLRETURN r, const SQLWCHAR* texto, SQLLEN tamanhoBuffer, SQLLEN indicado) {
+    if (indicado < 0 || tamanhoBuffer < static_cast<SQLLEN>(sizeof(SQLWCHAR))) return indicado;
+    const SQLLEN unidades = tamanhoBuffer / static_cast<SQLLEN>(sizeof(SQLWCHAR));
+    SQLLEN n = 0;
+    bool suspeito = false;
+    while (n < unidades && texto[n] != 0) {
+        if (pareceSurrogate(texto[n])) suspeito = true;
+        ++n;
+    }
+    if (!suspeito) return indicado;
+    // Cut: the rest follows in the next call, whose total the driver miscounted too.
+    if (r == SQL_SUCCESS_WITH_INFO) return SQL_NO_TOTAL;
+    const SQLLEN real = n * static_cast<SQLLEN>(sizeof(SQLWCHAR));
+    return real > indicado ? real : indicado;
+}
+
+}  // namespace quelvar::db
+
+extern "C" SQLRETURN SQL_API SQLGetData(SQLHSTMT comando, SQLUSMALLINT coluna, SQLSMALLINT tipo, SQLPOINTER valor,
+                                        SQLLEN tamanho, SQLLEN* indicador) {
+    const FuncaoGetData real = getDataDoGerenciador();
+    if (!real) return SQL_ERROR;
+    const SQLRETURN r = real(comando, coluna, tipo, valor, tamanho, indicador);
+    if (tipo == SQL_C_WCHAR && valor && indicador && (r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO))
+        *indicador = quelvar::db::comprimentoCorrigido(r, static_cast<const SQLWCHAR*>(valor), tamanho, *indicador);
+    return r;
+}

@@ -109,3 +109,27 @@ TEST(BancoTexto, LikeEscapingAndConnectionString) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ODBC driver miscounts the length of texts with Ø Ù Ú Û (and other characters whose
+// UTF-16 low byte looks like a surrogate); the layer reads them whole, names as well as
+// long observations.
+TEST_F(BancoTest, TextsWithCharactersTheDriverMiscountsComeBackWhole) {
+    db::executar(strConn(), "ALTER TABLE teste_banco ADD COLUMN longo MEDIUMTEXT NULL");
+    const QString curto = QString::fromUtf8("ARAÚJO ØÙÚÛ ǘ fim");
+    QString longo;
+    while (longo.size() < 10000) longo += QString::fromUtf8("ÚÚ JOSÉ ARAÚJO ");
+    longo += QStringLiteral("fim");
+    db::executar(strConn(), "INSERT INTO teste_banco (nome, longo) VALUES (?, ?)", {curto, longo});
+    const qint64 id = db::ultimoId(strConn());
+    QSqlQuery q = db::executar(strConn(), "SELECT nome, longo, CONCAT(nome, '!') FROM teste_banco WHERE id = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), curto);
+    EXPECT_EQ(q.value(2).toString(), curto + u'!');
+    const QString lido = q.value(1).toString();
+    EXPECT_EQ(lido.size(), longo.size());
+    EXPECT_TRUE(lido == longo);
+}
+
+}  // namespace
