@@ -9,6 +9,7 @@
 #include "log_geral.h"
 #include "menu.h"
 #include "pastas_teste.h"
+#include "log_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
@@ -50,27 +51,9 @@ protected:
         quelvar::strConn.clear();
     }
 
-    // The activity log's texts, oldest first.
-    static QStringList textosLog() {
-        QSqlQuery q = db::executar(quelvar::strConn,
-                                   QStringLiteral("SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral "
-                                                  "ORDER BY log_geral_id"),
-                                   {ChavesLogGeral().historico});
-        QStringList r;
-        while (q.next()) r << q.value(0).toString();
-        return r;
-    }
+    static QStringList textosLog() { return textosLogGeral(quelvar::strConn); }
 
-    // An executable stand-in for a program of the program folder ("cnab/cnab").
-    QString programaFalso(const QString& relativo) const {
-        const QString caminho = pastas_.caminho(QStringLiteral("programa/") + relativo);
-        QDir().mkpath(QFileInfo(caminho).path());
-        QFile f(caminho);
-        if (f.open(QIODevice::WriteOnly)) f.write("#!/bin/sh\nexit 0\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return QFileInfo(caminho).absoluteFilePath();
-    }
+    QString programaFalso(const QString& relativo) const { return pastas_.programaFalso(relativo); }
 
     PastasTeste pastas_;
     PrompterRoteiro prompter_;

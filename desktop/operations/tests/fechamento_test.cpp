@@ -108,16 +108,7 @@ protected:
         EXPECT_EQ(conta("caixa_nova"), 0);
         EXPECT_EQ(conta("acertos"), 0);
     }
-    // An executable stand-in for a program of the program folder.
-    QString programaFalso(const QString& relativo) const {
-        const QString caminho = pastas_.caminho(QStringLiteral("programa/") + relativo);
-        QDir().mkpath(QFileInfo(caminho).path());
-        QFile f(caminho);
-        if (f.open(QIODevice::WriteOnly)) f.write("#!/bin/sh\nexit 0\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return QFileInfo(caminho).absoluteFilePath();
-    }
+    QString programaFalso(const QString& relativo) const { return pastas_.programaFalso(relativo); }
 
     std::unique_ptr<ResumoOperacao> resumo_;
     LancadorFalso lancador_;

@@ -12,6 +12,7 @@
 #include "planilha_modelo.h"
 #include "planilha_teste.h"
 #include "precificacao.h"
+#include "log_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
@@ -99,16 +100,7 @@ protected:
         db::executar(strConn(), "INSERT INTO digitacao (operacao_id, cli_id, vencimento, valor) VALUES (?, ?, ?, ?)",
                      {operacao, kClienteBeta, venc, valor});
     }
-    // The activity log's texts, oldest first.
-    static QStringList textosLog() {
-        QSqlQuery q = db::executar(strConn(),
-                                   "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral "
-                                   "ORDER BY log_geral_id",
-                                   {ChavesLogGeral().historico});
-        QStringList r;
-        while (q.next()) r << q.value(0).toString();
-        return r;
-    }
+    static QStringList textosLog() { return textosLogGeral(strConn()); }
 
     PastasTeste pastas_;
     PrompterRoteiro prompter_;

@@ -7,6 +7,7 @@
 #include "lancador_falso.h"
 #include "log_geral.h"
 #include "programa.h"
+#include "log_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 #include "registro.h"
@@ -124,14 +125,7 @@ TEST_F(FrmHeaderTest, ExitAnsweredNoStartsTheUpdaterLogsAndEnds) {
     EXPECT_TRUE(lancador.iniciados[0].programa.endsWith("QuelvarUpdater.exe"));
     EXPECT_EQ(lancador.iniciados[0].argumentos, QStringList({"/data:zizuzedav"}));
     EXPECT_TRUE(h.isHidden());
-    const ChavesLog k = ChavesLogGeral();
-    QSqlQuery q = db::executar(strConn(),
-                               "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral "
-                               "ORDER BY log_geral_id",
-                               {k.historico});
-    QStringList textos;
-    while (q.next()) textos << q.value(0).toString();
-    EXPECT_EQ(textos, QStringList({"Finalizando Quelvar", "Processo Finalizado"}));
+    EXPECT_EQ(textosLogGeral(strConn()), QStringList({"Finalizando Quelvar", "Processo Finalizado"}));
 }
 
 TEST_F(FrmHeaderTest, FechaClienteResetsTheClientAndClosesItsWindows) {
