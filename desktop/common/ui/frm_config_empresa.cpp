@@ -6,6 +6,7 @@
 #include "janelas.h"
 #include "prompter.h"
 #include "registro.h"
+#include "teclas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -359,16 +360,7 @@ bool frm_config_empresa::eventFilter(QObject* obj, QEvent* ev) {
             buscaCep();
             return true;
         }
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].unicode() >= 1 && t[0].unicode() <= 300) {
-            const QString maiuscula = t.toUpper();
-            if (maiuscula != t && maiuscula.size() == 1) {
-                QKeyEvent outra(QEvent::KeyPress, k->key(), k->modifiers(), maiuscula, k->isAutoRepeat(),
-                                static_cast<quint16>(k->count()));
-                QCoreApplication::sendEvent(obj, &outra);
-                return true;
-            }
-        }
+        if (enviaMaiuscula(obj, k)) return true;
     } else if (ev->type() == QEvent::FocusOut && obj == edit(QStringLiteral("txRep_cpf"))) {
         // A message box or a popup taking the focus is not leaving the field.
         const auto motivo = static_cast<QFocusEvent*>(ev)->reason();

@@ -4,6 +4,7 @@
 // window sees before its controls, the refill on activation, and hiding and unloading.
 // Also the navigation pickers' installation function.
 #include "seletores.h"
+#include "teclas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -95,11 +96,5 @@ private:
 // taking the focus for a moment.
 bool saidaDeVerdade(const QEvent* focusOut);
 
-// Turns a typed character into upper case before `alvo` receives it; true when the
-// event was replaced (and must be swallowed).
-bool enviaMaiuscula(QObject* alvo, QKeyEvent* k);
-
-// The key code the system's key filters see for a key event, 0 when it has none.
-qint16 codigoTecla(const QKeyEvent* k);
 
 }  // namespace quelvar
