@@ -498,13 +498,8 @@ void frm_resop::closeEvent(QCloseEvent* e) {
 }
 
 void frm_resop::descarrega() {
-    hide();
     debounce_.stop();
-    // Not at once: this runs inside one of the window's own events.
-    const QString nome = objectName();
-    QTimer::singleShot(0, this, [this, nome] {
-        if (!isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    Janelas::esconderEDescarregar(this);
 }
 
 }  // namespace quelvar
