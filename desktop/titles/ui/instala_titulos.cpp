@@ -2,6 +2,7 @@
 
 #include "alvos.h"
 #include "frm_acertos.h"
+#include "frm_titulos.h"
 #include "janelas.h"
 
 namespace quelvar {
@@ -15,6 +16,14 @@ frm_acertos& acertos() {
     return Janelas::obter<frm_acertos>();
 }
 
+// Likewise for the title window closed by Esc or by an empty document pick.
+frm_titulos& titulos() {
+    if (auto* w = qobject_cast<frm_titulos*>(Janelas::achar(Janelas::nome<frm_titulos>()));
+        w && w->fechada() && !w->isVisible())
+        Janelas::descarregar<frm_titulos>();
+    return Janelas::obter<frm_titulos>();
+}
+
 }  // namespace
 
 void InstalaTitulos() {
@@ -26,6 +35,9 @@ void InstalaTitulos() {
     RegistroAlvos::registrar(QStringLiteral("frm_acertos.CarregadocProrrog"), [](const QVariantList& a) {
         acertos().CarregadocProrrog(a.value(0).toLongLong(), a.value(1).toString(), a.value(2).toString());
     });
+    RegistroAlvos::registrarJanela(Janelas::nome<frm_titulos>(), [] { return static_cast<QObject*>(&titulos()); });
+    RegistroAlvos::registrar(QStringLiteral("frm_titulos.CarregaTit"),
+                             [](const QVariantList& a) { titulos().CarregaTit(a.value(0).toLongLong()); });
 }
 
 }  // namespace quelvar

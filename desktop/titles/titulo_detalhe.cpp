@@ -1,0 +1,246 @@
+#include "titulo_detalhe.h"
+
+#include "banco.h"
+#include "cpfcnpj.h"
+#include "datas.h"
+#include "numeros.h"
+#include "planilha_modelo.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+namespace {
+
+const QString kTitulo = QStringLiteral(
+    "SELECT SQL_NO_CACHE digitacao.vencimento, "
+    "digitacao.operacao_id, digitacao.valor, "
+    "digitacao.esp, digitacao.docto, "
+    "digitacao.nosso_numero As nosso_numero, "
+    "digitacao.baixa, "
+    "digitacao.digitacao_id, "
+    "digitacao.custodia, "
+    "IFNULL(digitacao.data_tr, 'Órfão') As data_tr, "
+    "IFNULL(digitacao.banco, '0') As banco, "
+    "IFNULL(digitacao.agencia, '0') As agencia, "
+    "IFNULL(digitacao.cmp, '0') As cmp, "
+    "IFNULL(digitacao.cnc7, 'Ausente') As cnc7, "
+    "digitacao.fechado, "
+    "digitacao.baixa_vencido, "
+    "digitacao.recompra, "
+    "digitacao.prorrogado, "
+    "IFNULL(digitacao.substituicao_id, '0') As substituicao_id, "
+    "digitacao.devolvido, "
+    "digitacao.protesto, "
+    "digitacao.estorno, "
+    "digitacao.mora, "
+    "digitacao.desconto, "
+    "digitacao.Notificado_cli, "
+    "digitacao.Notificado_sac, "
+    "digitacao.Verificado, "
+    "digitacao.Substituido, "
+    "digitacao.Substituto, "
+    "digitacao.cli_id, digitacao.CNAB_obs, "
+    "digitacao.data_digitacao, "
+    "digitacao.emissao, "
+    "digitacao.observacao, digitacao.cnpj_cpf, digitacao.baixado, "
+    "IF(digitacao.baixado = 0, ((((digitacao.mora * digitacao.valor) / 100) / 30) * DATEDIFF(NOW(), "
+    "digitacao.vencimento)), IF(digitacao.mora_valor > 0, digitacao.mora_valor, '0')) As mora_valor, "
+    "clientes.nome, "
+    "sacados.sacado, sacados.cep, sacados.endereco_cob, sacados.bairro, sacados.praca_pagto, sacados.uf, "
+    "prorrogacoes.data_anterior, "
+    "digitacao.conta_id, "
+    "operacao.data_2, "
+    "IFNULL(tipo_baixa.tipo, 'Não Baixado') As Tipo_baixa "
+    "FROM digitacao JOIN (sacados, clientes, cli_dados, operacao) ON (digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
+    "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND digitacao.operacao_id = "
+    "operacao.operacao_id) "
+    "LEFT JOIN tipo_baixa ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id "
+    "LEFT JOIN prorrogacoes ON digitacao.digitacao_id = prorrogacoes.digitacao_id "
+    "WHERE  digitacao.digitacao_id = ? "
+    // The earliest extension holds the due date the title had before any.
+    "ORDER BY prorrogacoes.prorrogacao_id");
+
+const QString kResumo = QStringLiteral(
+    "SELECT SQL_NO_CACHE Count(*) As qtdvalida, Sum(custodia) As custodia,  Sum(valor) As valor From digitacao "
+    "WHERE operacao_id = ?");
+
+const QString kContas = QStringLiteral("SELECT SQL_NO_CACHE conta_id, nome, ag, cc FROM contas ORDER BY nome");
+
+// Database numbers arrive as numbers or as C-locale texts ("12.5000"), never in the
+// Brazilian form that LerNumero reads.
+std::optional<double> numeroBanco(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// A text column as stored; NULL as an empty text.
+QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A number column as stored: decimal comma, no trailing zeros; NULL as an empty text.
+QString numero(const QVariant& v) {
+    const auto d = numeroBanco(v);
+    return d ? TextoNumero(*d) : texto(v);
+}
+
+// "dd/mm/yyyy" of a date column; a text that is no date ("Órfão") unchanged.
+QString dataOuTexto(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) return textoData(v.toDate());
+    const QString t = v.toString();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d.isValid() ? textoData(d) : t;
+}
+
+bool marcado(const QVariant& v) { return numeroBanco(v).value_or(0) != 0; }
+
+QString cepFormatado(const QVariant& v) {
+    if (v.isNull()) return {};
+    const QString t = v.toString();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok && n >= 0 ? QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')) : t;
+}
+
+// Written with 8 decimals and read back.
+double oitoCasas(double v) { return Arredondar(v, 8); }
+
+std::optional<double> numeroDigitado(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return std::nullopt;
+    return LerNumero(texto);
+}
+
+// V × (D × ((M / 100) / 30)), each step at 8 decimals.
+QString juros(double mora, double dias, double valor) {
+    const double a = oitoCasas(mora / 100);
+    const double b = oitoCasas(a / 30);
+    const double c = oitoCasas(dias * b);
+    return MostraValor(valor * c);
+}
+
+}  // namespace
+
+std::optional<TituloDetalhe> CarregaTituloDetalhe(const QString& strConn, qint64 digitacao_id) {
+    QSqlQuery q = db::executar(strConn, kTitulo, {QVariant::fromValue<qlonglong>(digitacao_id)});
+    if (!q.next()) return std::nullopt;
+    TituloDetalhe t;
+    t.digitacao_id = q.value("digitacao_id").toLongLong();
+    t.operacao_id = q.value("operacao_id").toLongLong();
+    t.conta_id = q.value("conta_id").toLongLong();
+    t.esp = q.value("esp").toInt();
+    t.fechado = q.value("fechado").toInt() == 1;
+
+    t.valor = MostraValor(numeroBanco(q.value("valor")).value_or(0));
+    t.vencimento = dataOuTexto(q.value("vencimento"));
+    t.docto = texto(q.value("docto"));
+    t.banco = texto(q.value("banco"));
+    t.agencia = texto(q.value("agencia"));
+    t.cmp = texto(q.value("cmp"));
+    t.mora = numero(q.value("mora"));
+    // Read as text; its decimal point becomes the decimal comma before it is shown.
+    if (const QVariant m = q.value("mora_valor"); !m.isNull()) {
+        const auto n = LerNumero(m.toString().replace(u'.', u','));
+        t.moraValor = n ? MostraValor(*n) : m.toString();
+    }
+    t.desconto = numero(q.value("desconto"));
+    t.custodia = numero(q.value("custodia"));
+    t.cnpj_cpf = CPFCNPJDoCodigo(q.value("cnpj_cpf").toString());
+    t.sacado = texto(q.value("sacado"));
+    t.emissao = dataOuTexto(q.value("emissao"));
+    t.cep = cepFormatado(q.value("cep"));
+    t.endereco_cob = texto(q.value("endereco_cob"));
+    t.bairro = texto(q.value("bairro"));
+    t.praca_pagto = texto(q.value("praca_pagto"));
+    t.uf = texto(q.value("uf"));
+    t.observacao = texto(q.value("observacao"));
+    t.nosso_numero = texto(q.value("nosso_numero"));
+    t.CNAB_obs = texto(q.value("CNAB_obs"));
+    t.cnc7 = texto(q.value("cnc7"));
+    t.tipoBaixa = texto(q.value("Tipo_baixa"));
+    t.vencOrg = dataOuTexto(q.value("data_anterior"));
+    t.dtBaixa = dataOuTexto(q.value("baixa"));
+    t.dtTransf = dataOuTexto(q.value("data_tr"));
+    t.nomeCliente = texto(q.value("nome"));
+
+    t.baixado = numeroBanco(q.value("baixado")).value_or(0) >= 1;
+    t.recompra = marcado(q.value("recompra"));
+    t.prorrogado = marcado(q.value("prorrogado"));
+    t.protesto = marcado(q.value("protesto"));
+    t.verificado = marcado(q.value("Verificado"));
+    t.devolvido = marcado(q.value("devolvido"));
+    t.estorno = marcado(q.value("estorno"));
+    t.substituido = marcado(q.value("Substituido"));
+    t.substituto = marcado(q.value("Substituto"));
+    t.notificadoCli = marcado(q.value("Notificado_cli"));
+    t.notificadoSac = marcado(q.value("Notificado_sac"));
+    return t;
+}
+
+std::optional<ResumoOperacaoTitulo> CarregaResumoOperacaoTitulo(const QString& strConn, qint64 operacao_id) {
+    QSqlQuery q = db::executar(strConn, kResumo, {QVariant::fromValue<qlonglong>(operacao_id)});
+    if (!q.next()) return std::nullopt;
+    const auto valor = numeroBanco(q.value("valor"));
+    if (!valor) return std::nullopt;
+    // Custody missing on every row counts as none.
+    const double custodia = numeroBanco(q.value("custodia")).value_or(0);
+    return ResumoOperacaoTitulo{q.value("qtdvalida").toString(), MostraValor(*valor - custodia)};
+}
+
+QList<ContaTitulo> CarregaContasTitulo(const QString& strConn) {
+    QList<ContaTitulo> contas;
+    QSqlQuery q = db::executar(strConn, kContas);
+    while (q.next()) {
+        const QString nome = q.value(1).toString();
+        const QString ag = q.value(2).toString();
+        const QString cc = q.value(3).toString();
+        const bool comConta = !ag.isEmpty() && !cc.isEmpty();
+        contas.append({q.value(0).toLongLong(),
+                       comConta ? nome + QStringLiteral(" Ag: ") + ag + QStringLiteral(" C/C: ") + cc : nome});
+    }
+    return contas;
+}
+
+const QList<EspecieTitulo>& EspeciesTitulo() {
+    static const QList<EspecieTitulo> e = {
+        {QStringLiteral("D"), 2}, {QStringLiteral("C"), 1}, {QStringLiteral("N"), 3}, {QStringLiteral("O"), 4}};
+    return e;
+}
+
+std::optional<qint64> DiasDesdeVencimento(const QString& vencimento, const QDate& data) {
+    const QDate v = lerDataDigitada(vencimento);
+    if (!v.isValid() || !data.isValid()) return std::nullopt;
+    return v.daysTo(data);
+}
+
+QString SimulaJuros(const QString& mora, const QString& dias, const QString& valor) {
+    const auto m = numeroDigitado(mora);
+    const auto d = numeroDigitado(dias);
+    const auto v = numeroDigitado(valor);
+    if (!m || !d || !v) return MostraValor(0);
+    return juros(*m, *d, *v);
+}
+
+SimulacaoProrrogacao SimulaProrrogacao(const QString& vencimento, const QString& novaData, const QString& mora,
+                                       const QString& valor) {
+    SimulacaoProrrogacao s{MostraValor(0), std::nullopt};
+    if (novaData.size() != 10 || mora.isEmpty()) return s;
+    const auto d = DiasDesdeVencimento(vencimento, lerDataDigitada(novaData));
+    const auto m = numeroDigitado(mora);
+    const auto v = numeroDigitado(valor);
+    if (!d || !m || !v) return s;
+    s.valor = juros(*m, static_cast<double>(*d), *v);
+    s.dias = *d;
+    return s;
+}
+
+QString VencimentoMaisDias(const QString& vencimento, const QString& dias) {
+    const QDate v = lerDataDigitada(vencimento);
+    bool ok = false;
+    const qint64 n = dias.toLongLong(&ok);
+    if (!v.isValid() || !ok) return {};
+    return textoData(v.addDays(n));
+}
+
+}  // namespace quelvar

@@ -1,0 +1,555 @@
+#include "frm_titulos.h"
+
+#include "alvos.h"
+#include "banco.h"
+#include "campos_ficha.h"
+#include "datas.h"
+#include "estado.h"
+#include "formatos.h"
+#include "frm_titulos_aux.h"
+#include "janelas.h"
+#include "menu.h"
+#include "navegacao.h"
+#include "prompter.h"
+#include "relogio.h"
+#include "seletores_ui.h"
+#include "teclas.h"
+#include "titulo_detalhe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quelvar {
+
+namespace {
+
+const QString kTitulosOp = QStringLiteral("frm_resop_tits");
+const QString kCarregaTitulosOp = QStringLiteral("frm_resop_tits.Carrega_tits");
+
+// The prompter's own windows: coming back from one of them is no activation.
+bool ehCaixaDoPrompter(QWidget* w) {
+    return qobject_cast<QMessageBox*>(w) || qobject_cast<QInputDialog*>(w) || qobject_cast<QFileDialog*>(w);
+}
+
+// Selects the whole text, again after the click that gave the focus placed the cursor.
+void selecionaTudo(QLineEdit* e) {
+    e->selectAll();
+    QTimer::singleShot(0, e, [c = QPointer<QLineEdit>(e)] {
+        if (c && c->hasFocus()) c->selectAll();
+    });
+}
+
+QString dataSemBarras(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
+
+}  // namespace
+
+frm_titulos::frm_titulos() {
+    setWindowTitle(QStringLiteral("Titulo"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    monta();
+    preencheEspecies(0);
+}
+
+void frm_titulos::monta() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The title's action menu; its items act from the title actions, greyed until then.
+    barraMenu = new QMenuBar(this);
+    mnuTitulo = barraMenu->addMenu(QStringLiteral("Titulo"));
+    mnuTitulo->setObjectName(QStringLiteral("mnuTitulo"));
+    auto item = [](QMenu* m, const char* nome, const QString& texto) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(QLatin1String(nome));
+        a->setEnabled(false);
+        return a;
+    };
+    mnuAltera = item(mnuTitulo, "mnuAltera", QStringLiteral("Alterar"));
+    mnuTitulo->setDefaultAction(mnuAltera);
+    mnuTitulo->addSeparator()->setObjectName(QStringLiteral("mnuline"));
+    mnuBaixar = item(mnuTitulo, "mnuBaixar", QStringLiteral("Baixar"));
+    mnutransferir = mnuTitulo->addMenu(QStringLiteral("Transferir"));
+    mnutransferir->setObjectName(QStringLiteral("mnutransferir"));
+    mnutranf = item(mnutransferir, "mnutranf", QStringLiteral("Transferir apenas Título"));
+    mnutranfop = item(mnutransferir, "mnutranfop", QStringLiteral("Transferir toda Operação"));
+    mnuprorroga = item(mnuTitulo, "mnuprorroga", QStringLiteral("Prorrogar"));
+    mnuportestar = item(mnuTitulo, "mnuportestar", QStringLiteral("Protestar"));
+    mnurecompra = item(mnuTitulo, "mnurecompra", QStringLiteral("Recomprar"));
+    mnuchdevolv = item(mnuTitulo, "mnuchdevolv", QStringLiteral("Cheque Devolvido"));
+    mnuestornar = item(mnuTitulo, "mnuestornar", QStringLiteral("Estornar"));
+    mnuriscoclie = item(mnuTitulo, "mnuriscoclie", QStringLiteral("Risco deste Cliente"));
+    mnuriscosacado = item(mnuTitulo, "mnuriscosacado", QStringLiteral("Risco deste Sacado"));
+    raiz->setMenuBar(barraMenu);
+
+    auto rotulo = [this](const char* nome, const QString& texto) {
+        auto* l = new QLabel(texto, this);
+        l->setObjectName(QLatin1String(nome));
+        return l;
+    };
+    QFont negrito = font();
+    negrito.setBold(true);
+
+    // Operation box, buttons, operation and client.
+    auto* topo = new QHBoxLayout;
+    frOperacao = new QGroupBox(QStringLiteral("Detalhes da Operação"), this);
+    frOperacao->setObjectName(QStringLiteral("frOperacao"));
+    auto* gOp = new QGridLayout(frOperacao);
+    lbqtd = rotulo("lbqtd", QStringLiteral("0"));
+    lbvalor = rotulo("lbvalor", QStringLiteral(" R$ 0,00"));
+    gOp->addWidget(new QLabel(QStringLiteral("Qtd:"), frOperacao), 0, 0);
+    gOp->addWidget(lbqtd, 0, 1);
+    gOp->addWidget(new QLabel(QStringLiteral("Valor Bruto:"), frOperacao), 1, 0);
+    gOp->addWidget(lbvalor, 1, 1);
+    topo->addWidget(frOperacao);
+    cmdinst = new QPushButton(QStringLiteral("Instruções"), this);
+    cmdinst->setObjectName(QStringLiteral("cmdinst"));
+    CmdShowtit = new QPushButton(QStringLiteral("Mostrar Títulos da Operação"), this);
+    CmdShowtit->setObjectName(QStringLiteral("CmdShowtit"));
+    for (QPushButton* b : {cmdinst, CmdShowtit}) {
+        b->setAutoDefault(false);
+        topo->addWidget(b);
+    }
+    topo->addStretch(1);
+    auto* gCli = new QGridLayout;
+    lboperacao_id = rotulo("lboperacao_id", QString());
+    lboperacao_id->setFont(negrito);
+    lb_cliente = rotulo("lb_cliente", QString());
+    gCli->addWidget(new QLabel(QStringLiteral("Operação"), this), 0, 0);
+    gCli->addWidget(lboperacao_id, 0, 1);
+    gCli->addWidget(new QLabel(QStringLiteral("Cliente"), this), 1, 0);
+    gCli->addWidget(lb_cliente, 1, 1);
+    topo->addLayout(gCli);
+    raiz->addLayout(topo);
+
+    // Six rows of boxes, each under its label.
+    auto linha = [&](const QList<std::pair<QString, QWidget*>>& caixas, const QList<int>& larguras = {}) {
+        auto* g = new QGridLayout;
+        int c = 0;
+        for (int i = 0; i < caixas.size(); ++i) {
+            const int largura = larguras.value(i, 1);
+            PoeComRotulo(g, 0, c, caixas[i].first, caixas[i].second, largura);
+            c += largura;
+        }
+        raiz->addLayout(g);
+    };
+    txdigitacao_id = NovaCaixa(this, "txdigitacao_id");
+    txvalor = NovaCaixa(this, "txvalor");
+    txvencimento = NovaCaixa(this, "txvencimento");
+    txdocto = NovaCaixa(this, "txdocto", 10);
+    txesp = NovoCombo(this, "txesp");
+    txbanco = NovaCaixa(this, "txbanco");
+    txagencia = NovaCaixa(this, "txagencia");
+    txcmp = NovaCaixa(this, "txcmp");
+    txmora = NovaCaixa(this, "txmora");
+    txMoraValor = NovaCaixa(this, "txMoraValor");
+    txdesc_2 = NovaCaixa(this, "txdesc_2");
+    txcustodia = NovaCaixa(this, "txcustodia");
+    linha({{QStringLiteral("ID interno"), txdigitacao_id},
+           {QStringLiteral("Valor"), txvalor},
+           {QStringLiteral("Vencimento"), txvencimento},
+           {QStringLiteral("Número Doc"), txdocto},
+           {QStringLiteral("Esp"), txesp},
+           {QStringLiteral("Banco"), txbanco},
+           {QStringLiteral("Agência"), txagencia},
+           {QStringLiteral("CMP"), txcmp},
+           {QStringLiteral("Mora %"), txmora},
+           {QStringLiteral("Mora $"), txMoraValor},
+           {QStringLiteral("Desc ($)"), txdesc_2},
+           {QStringLiteral("Custodia ($)"), txcustodia}});
+    txcnpj_cpf = NovaCaixa(this, "txcnpj_cpf");
+    txsacado = NovaCaixa(this, "txsacado");
+    cbconta_id = new QComboBox(this);
+    cbconta_id->setObjectName(QStringLiteral("cbconta_id"));
+    linha({{QStringLiteral("CNPJ/CPF:"), txcnpj_cpf},
+           {QStringLiteral("Sacado"), txsacado},
+           {QStringLiteral("Conta Corrente"), cbconta_id}},
+          {1, 3, 2});
+    txemissao = NovaCaixa(this, "txemissao");
+    txcep = NovaCaixa(this, "txcep");
+    txendereco_cob = NovaCaixa(this, "txendereco_cob");
+    txbairro = NovaCaixa(this, "txbairro");
+    linha({{QStringLiteral("Emissão"), txemissao},
+           {QStringLiteral("CEP"), txcep},
+           {QStringLiteral("Endereço de Cobrança"), txendereco_cob},
+           {QStringLiteral("Bairro"), txbairro}},
+          {1, 1, 3, 2});
+    txpraca_pagto = NovaCaixa(this, "txpraca_pagto");
+    txuf = NovaCaixa(this, "txuf");
+    txobservacao = NovaCaixa(this, "txobservacao");
+    linha({{QStringLiteral("Praça de Pagto"), txpraca_pagto},
+           {QStringLiteral("UF"), txuf},
+           {QStringLiteral("Observação"), txobservacao}},
+          {2, 1, 4});
+    txnosso_numero = NovaCaixa(this, "txnosso_numero");
+    txCNAB_obs = NovaCaixa(this, "txCNAB_obs", 255);
+    txcnc7 = NovaCaixa(this, "txcnc7");
+    linha({{QStringLiteral("Nosso Número"), txnosso_numero},
+           {QStringLiteral("Obs Titulo (CNAB)"), txCNAB_obs},
+           {QStringLiteral("CMC 7"), txcnc7}},
+          {2, 3, 2});
+    txTipoBaixa = NovaCaixa(this, "txTipoBaixa");
+    txvencOrg = NovaCaixa(this, "txvencOrg");
+    txdtbaixa = NovaCaixa(this, "txdtbaixa");
+    txdtTransf = NovaCaixa(this, "txdtTransf");
+    linha({{QStringLiteral("Tipo de Baixa"), txTipoBaixa},
+           {QStringLiteral("Venc Original"), txvencOrg},
+           {QStringLiteral("Data Baixa"), txdtbaixa},
+           {QStringLiteral("Data Transf"), txdtTransf}},
+          {2, 1, 1, 1});
+    txdigitacao_id->setReadOnly(true);
+    txcustodia->setReadOnly(true);
+
+    // State check boxes, two rows.
+    auto* gCk = new QGridLayout;
+    auto marca = [&](const char* nome, const QString& texto, int l, int c) {
+        auto* k = new QCheckBox(texto, this);
+        k->setObjectName(QLatin1String(nome));
+        gCk->addWidget(k, l, c);
+        return k;
+    };
+    ckBaixado = marca("ckBaixado", QStringLiteral("Baixado"), 0, 0);
+    ckDocumentacao = marca("ckDocumentacao", QStringLiteral("Documentação"), 0, 1);
+    ckNotificado_sac = marca("ckNotificado_sac", QStringLiteral("Sacado Notificado"), 0, 2);
+    ckProtesto = marca("ckProtesto", QStringLiteral("Protestado"), 0, 3);
+    ckDevolvido = marca("ckDevolvido", QStringLiteral("Devolvido"), 0, 4);
+    ckSubstituto = marca("ckSubstituto", QStringLiteral("Substituto"), 0, 5);
+    ckProrrogado = marca("ckProrrogado", QStringLiteral("Prorrogado"), 1, 0);
+    ckVerificado = marca("ckVerificado", QStringLiteral("Verificado"), 1, 1);
+    ckNotificado_cli = marca("ckNotificado_cli", QStringLiteral("Cliente Notificado"), 1, 2);
+    ckSubstituido = marca("ckSubstituido", QStringLiteral("Substituído"), 1, 3);
+    ckEstorno = marca("ckEstorno", QStringLiteral("Estornado"), 1, 4);
+    ckRecompra = marca("ckRecompra", QStringLiteral("Recomprado"), 1, 5);
+    raiz->addLayout(gCk);
+
+    raiz->addWidget(new QLabel(QStringLiteral("Simulador (dados não são salvos)"), this));
+    raiz->addWidget(new QLabel(
+        QStringLiteral("Para detalhar as informações basta pressionar [Enter] em qualquer campo abaixo"), this));
+
+    // The simulators, on a light grey background.
+    auto quadro = [this](const char* nome, const QString& titulo) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(QLatin1String(nome));
+        g->setAutoFillBackground(true);
+        QPalette p = g->palette();
+        p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+        g->setPalette(p);
+        return g;
+    };
+    auto resultado = [&](QWidget* pai, const char* nome) {
+        QLineEdit* e = NovaCaixa(pai, nome);
+        e->setReadOnly(true);
+        e->setFont(negrito);
+        return e;
+    };
+    auto* simuladores = new QHBoxLayout;
+    QGroupBox* frJuros = quadro("frJuros", QStringLiteral("Juros"));
+    auto* gJ = new QGridLayout(frJuros);
+    txcalcJurosDias = NovaCaixa(frJuros, "txcalcJurosDias");
+    txcalcJurosMora = NovaCaixa(frJuros, "txcalcJurosMora");
+    txcalcJurosValor = resultado(frJuros, "txcalcJurosValor");
+    PoeComRotulo(gJ, 0, 0, QStringLiteral("Dias Vencido"), txcalcJurosDias);
+    PoeComRotulo(gJ, 0, 1, QStringLiteral("Mora a.m. (%)"), txcalcJurosMora);
+    PoeComRotulo(gJ, 0, 2, QStringLiteral("Valor"), txcalcJurosValor);
+    QGroupBox* frPro = quadro("frProrrogacoes", QStringLiteral("Prorrogações"));
+    auto* gP = new QGridLayout(frPro);
+    txcalcProData = NovaCaixa(frPro, "txcalcProData");
+    txcalcProDias = NovaCaixa(frPro, "txcalcProDias");
+    txcalcProMora = NovaCaixa(frPro, "txcalcProMora");
+    txcalcProValor = resultado(frPro, "txcalcProValor");
+    PoeComRotulo(gP, 0, 0, QStringLiteral("Nova Data"), txcalcProData);
+    PoeComRotulo(gP, 0, 1, QStringLiteral("Dias"), txcalcProDias);
+    PoeComRotulo(gP, 0, 2, QStringLiteral("Mora a.m. (%)"), txcalcProMora);
+    PoeComRotulo(gP, 0, 3, QStringLiteral("Valor"), txcalcProValor);
+    simuladores->addWidget(frJuros);
+    simuladores->addWidget(frPro);
+    raiz->addLayout(simuladores);
+    TamanhoInicial(this, 10710, 6855);
+
+    connect(cmdinst, &QPushButton::clicked, this, &frm_titulos::Instrucoes);
+    connect(CmdShowtit, &QPushButton::clicked, this, &frm_titulos::MostraTitulosOp);
+
+    // The window sees every key first.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void frm_titulos::preencheEspecies(int esp) {
+    txesp->clear();
+    for (const EspecieTitulo& e : EspeciesTitulo()) {
+        txesp->addItem(e.texto, e.codigo);
+        if (e.codigo == esp) txesp->setCurrentIndex(txesp->count() - 1);
+    }
+    if (txesp->findData(esp) < 0) {
+        txesp->setCurrentIndex(-1);
+        txesp->setEditText(QString());
+    }
+}
+
+void frm_titulos::CarregaTit(qint64 digitacao_id) {
+    if (digitacao_id <= 0) {
+        const qint64 escolhido = EscolheDocumento();
+        if (escolhido > 0)
+            CarregaTit(escolhido);
+        else
+            close();
+        return;
+    }
+    // Everything is read before any box changes: a failure leaves the window as it was.
+    std::optional<TituloDetalhe> t;
+    std::optional<ResumoOperacaoTitulo> resumo;
+    QList<ContaTitulo> contas;
+    try {
+        t = CarregaTituloDetalhe(strConn, digitacao_id);
+        if (t) {
+            resumo = CarregaResumoOperacaoTitulo(strConn, t->operacao_id);
+            contas = CarregaContasTitulo(strConn);
+        }
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+        return;
+    }
+    if (!t) {
+        MsgBox(QStringLiteral("Título não encontrado ou excluído!"), Icone::Informacao,
+               QStringLiteral("Ilustre Usuário"));
+        return;
+    }
+    DigitacaoCarregada = digitacao_id;
+    mostra(*t);
+
+    lbqtd->setText(QStringLiteral("0"));
+    lbvalor->setText(QStringLiteral("0"));
+    if (resumo) {
+        lbqtd->setText(resumo->qtd);
+        lbvalor->setText(resumo->valor);
+    }
+    cbconta_id->clear();
+    for (const ContaTitulo& c : contas) cbconta_id->addItem(c.texto, QVariant::fromValue<qlonglong>(c.conta_id));
+    cbconta_id->setCurrentIndex(cbconta_id->findData(QVariant::fromValue<qlonglong>(t->conta_id)));
+
+    CalculaJuros();
+    CalculaProrrogacoes();
+    atualizaComandos();
+    Alterado = false;
+}
+
+void frm_titulos::mostra(const TituloDetalhe& t) {
+    lboperacao_id->setText(QString::number(t.operacao_id));
+    EscreveCaixa(txdigitacao_id, QString::number(t.digitacao_id));
+    EscreveCaixa(txvalor, t.valor);
+    txvalor->setReadOnly(t.fechado);
+    preencheEspecies(t.esp);
+    EscreveCaixa(txvencOrg, t.vencOrg);
+    EscreveCaixa(txdtbaixa, t.dtBaixa);
+    EscreveCaixa(txdtTransf, t.dtTransf);
+    EscreveCaixa(txTipoBaixa, t.tipoBaixa);
+    EscreveCaixa(txvencimento, t.vencimento);
+    VencimentoCarregado = lerDataDigitada(txvencimento->text());
+    EscreveCaixa(txdocto, t.docto);
+    EscreveCaixa(txbanco, t.banco);
+    EscreveCaixa(txagencia, t.agencia);
+    EscreveCaixa(txcmp, t.cmp);
+    EscreveCaixa(txmora, t.mora);
+    EscreveCaixa(txcalcJurosMora, txmora->text());
+    EscreveCaixa(txcalcProMora, txmora->text());
+    const QDate hoje = relogio().hoje();
+    const auto dias = DiasDesdeVencimento(txvencimento->text(), hoje);
+    EscreveCaixa(txcalcJurosDias, dias ? QString::number(*dias) : QString());
+    EscreveCaixa(txcalcProData, textoData(hoje));
+    EscreveCaixa(txMoraValor, t.moraValor);
+    EscreveCaixa(txdesc_2, t.desconto);
+    EscreveCaixa(txcustodia, t.custodia);
+    EscreveCaixa(txcnpj_cpf, t.cnpj_cpf);
+    EscreveCaixa(txsacado, t.sacado);
+    EscreveCaixa(txemissao, t.emissao);
+    EscreveCaixa(txcep, t.cep);
+    EscreveCaixa(txendereco_cob, t.endereco_cob);
+    EscreveCaixa(txbairro, t.bairro);
+    EscreveCaixa(txpraca_pagto, t.praca_pagto);
+    EscreveCaixa(txuf, t.uf);
+    EscreveCaixa(txobservacao, t.observacao);
+    EscreveCaixa(txnosso_numero, t.nosso_numero);
+    EscreveCaixa(txcnc7, t.cnc7);
+    EscreveCaixa(txCNAB_obs, t.CNAB_obs);
+    ckBaixado->setChecked(t.baixado);
+    ckRecompra->setChecked(t.recompra);
+    ckProrrogado->setChecked(t.prorrogado);
+    ckProtesto->setChecked(t.protesto);
+    ckVerificado->setChecked(t.verificado);
+    ckDevolvido->setChecked(t.devolvido);
+    ckEstorno->setChecked(t.estorno);
+    ckSubstituido->setChecked(t.substituido);
+    ckSubstituto->setChecked(t.substituto);
+    ckNotificado_cli->setChecked(t.notificadoCli);
+    ckNotificado_sac->setChecked(t.notificadoSac);
+    lb_cliente->setText(t.nomeCliente);
+}
+
+void frm_titulos::CalculaJuros() {
+    EscreveCaixa(txcalcJurosValor, SimulaJuros(txcalcJurosMora->text(), txcalcJurosDias->text(), txvalor->text()));
+}
+
+void frm_titulos::CalculaProrrogacoes() {
+    const SimulacaoProrrogacao s =
+        SimulaProrrogacao(txvencimento->text(), txcalcProData->text(), txcalcProMora->text(), txvalor->text());
+    EscreveCaixa(txcalcProValor, s.valor);
+    if (s.dias) EscreveCaixa(txcalcProDias, QString::number(*s.dias));
+}
+
+// The action menu has no item that acts yet, and the operation's titles list may not
+// exist: their buttons wait for them.
+void frm_titulos::atualizaComandos() {
+    bool algumaAcao = false;
+    for (QAction* a : {mnuBaixar, mnutranf, mnutranfop, mnuprorroga, mnuportestar, mnurecompra, mnuchdevolv,
+                       mnuestornar, mnuriscoclie, mnuriscosacado})
+        algumaAcao = algumaAcao || a->isEnabled();
+    cmdinst->setEnabled(algumaAcao);
+    CmdShowtit->setEnabled(RegistroAlvos::ehJanela(kTitulosOp) && RegistroAlvos::disponivel(kCarregaTitulosOp));
+}
+
+void frm_titulos::Instrucoes() {
+    if (!cmdinst->isEnabled()) return;
+    mnuTitulo->popup(QCursor::pos(), mnuAltera);
+}
+
+void frm_titulos::MostraTitulosOp() {
+    if (!CmdShowtit->isEnabled()) return;
+    RegistroAlvos::chamar(kCarregaTitulosOp, {QVariant::fromValue<qlonglong>(lboperacao_id->text().toLongLong())});
+    if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulosOp))) MostraModal(w);
+}
+
+bool frm_titulos::teclaJanela(QKeyEvent* k) {
+    if (k->key() != Qt::Key_Escape) return false;
+    hide();
+    close();
+    return true;
+}
+
+void frm_titulos::teclaSolta(QObject* o) {
+    if (o == txcalcJurosDias || o == txcalcJurosMora) {
+        CalculaJuros();
+    } else if (o == txcalcProData || o == txcalcProMora) {
+        CalculaProrrogacoes();
+    } else if (o == txcalcProDias && !txcalcProDias->text().isEmpty()) {
+        EscreveCaixa(txcalcProData, DiaUtil(VencimentoMaisDias(txvencimento->text(), txcalcProDias->text())));
+        CalculaProrrogacoes();
+    }
+}
+
+void frm_titulos::entraNovaData() {
+    if (txcalcProData->text().isEmpty()) return;
+    EscreveCaixa(txcalcProData, txcalcProData->text().remove(u'/'));
+    selecionaTudo(txcalcProData);
+}
+
+void frm_titulos::saiNovaData() {
+    if (txcalcProData->text().size() == 8) {
+        EscreveCaixa(txcalcProData, DiaUtil(txcalcProData->text()));
+    } else {
+        MsgBox(QStringLiteral("Data invalida, digite data com 8 dígitos"), Icone::Exclamacao, QStringLiteral("Data"));
+        EscreveCaixa(txcalcProData, dataSemBarras(relogio().hoje()));
+        // The focus is on its way to another box: it is brought back once it got there.
+        QTimer::singleShot(0, txcalcProData, [this] {
+            txcalcProData->setFocus(Qt::OtherFocusReason);
+            selecionaTudo(txcalcProData);
+        });
+    }
+    CalculaProrrogacoes();
+}
+
+bool frm_titulos::eventFilter(QObject* o, QEvent* e) {
+    const bool simulador = o == txcalcJurosDias || o == txcalcJurosMora || o == txcalcProData ||
+                           o == txcalcProMora || o == txcalcProDias;
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (teclaJanela(k)) return true;
+        qint16 codigo = codigoTecla(k);
+        if (simulador && codigo != 0 && SoNumeros(codigo) == 0) return true;
+        // The account is only shown here: transfers are title actions.
+        if (o == cbconta_id && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return true;
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (simulador) teclaSolta(o);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (o == cbconta_id) return true;
+        break;
+    case QEvent::FocusIn:
+        if (o == txcalcProData && saidaDeVerdade(e)) entraNovaData();
+        break;
+    case QEvent::FocusOut:
+        // The message of a refused date takes the focus for a moment.
+        if (o == txcalcProData && !saindo_ && isVisible() && saidaDeVerdade(e)) {
+            saindo_ = true;
+            saiNovaData();
+            saindo_ = false;
+        }
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// Keys that reach the window itself (no control has the focus).
+void frm_titulos::keyPressEvent(QKeyEvent* e) {
+    if (!teclaJanela(e)) QWidget::keyPressEvent(e);
+}
+
+bool frm_titulos::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Coming back from another window of the program reloads the title; coming back
+        // from a message box or from another program does not.
+        QWidget* nova = QApplication::activeWindow();
+        recarregaAoAtivar_ = nova && nova != this && !ehCaixaDoPrompter(nova);
+    } else if (e->type() == QEvent::WindowActivate && recarregaAoAtivar_) {
+        recarregaAoAtivar_ = false;
+        if (DigitacaoCarregada > 0) CarregaTit(DigitacaoCarregada);
+    }
+    return QWidget::event(e);
+}
+
+void frm_titulos::showEvent(QShowEvent* e) {
+    if (!centrada_) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+        centrada_ = true;
+    }
+    QWidget::showEvent(e);
+    if (e->spontaneous()) return;
+    fechada_ = false;
+    // Being shown is becoming active too.
+    recarregaAoAtivar_ = true;
+    atualizaComandos();
+}
+
+// Hidden now, unloaded once the current event is over.
+void frm_titulos::closeEvent(QCloseEvent* e) {
+    e->accept();
+    fechada_ = true;
+    Janelas::esconderEDescarregar(this);
+}
+
+}  // namespace quelvar
