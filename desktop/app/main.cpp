@@ -3,10 +3,13 @@
 #include "frm_cadastrados.h"
 #include "instala_ficha.h"
 #include "instala_operacoes.h"
+#include "instala_relatorios.h"
 #include "instala_resumo.h"
 #include "instala_digitacao.h"
 #include "instala_titulos.h"
+#include "instala_transferencia.h"
 #include "instala_feriados.h"
+#include "frm_mod_op_clie.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 #include "principal.h"
@@ -31,7 +34,10 @@ int main(int argc, char** argv) {
     quelvar::InstalaResumoOperacao();
     quelvar::InstalaDigitacao();
     quelvar::InstalaTitulos();
+    quelvar::InstalaMudancaCliente();
+    quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
+    quelvar::InstalaRelatorios();
     // The items come after the program's name, as the system's command line has them.
     quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
     return app.exec();

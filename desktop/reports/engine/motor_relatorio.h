@@ -1,0 +1,82 @@
+#pragma once
+// The HTML report engine: every report of the program is a template cut at its marker
+// lines into a head, one or two record sections and a foot; the report repeats a
+// section per row, fills placeholders and is written to one file, Relatorio.htm, that
+// the report opener shows or prints. Templates and the report are CP1252 text with
+// CR LF line ends, in "relatorios/HTML" under the program folder.
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quelvar {
+
+inline const QString kMarcaRecord1 = QStringLiteral("<#RECORD1#>");
+inline const QString kMarcaEndRecord1 = QStringLiteral("<#ENDRECORD1#>");
+inline const QString kMarcaEndRecord2 = QStringLiteral("<#ENDRECORD2#>");
+// Not a split marker: only erased from two-section reports.
+inline const QString kMarcaRecord2 = QStringLiteral("<#RECORD2#>");
+
+// What separator rows put in place of every placeholder and of "R$".
+inline const QString kLinhaHorizontal = QStringLiteral("<hr noshade color=\"#C0C0C0\" size=\"1\">");
+
+// How a template is cut; each report uses one.
+enum class VarianteModelo {
+    UmaSecaoComRodape,    // one section, foot kept
+    DuasSecoesComRodape,  // two sections, foot kept
+    UmaSecaoSemRodape,    // one section, foot dropped
+};
+
+// The portions of a loaded template, each made of whole CR LF lines (or empty). A marker
+// line belongs to the portion it opens and keeps its marker until the final erasure.
+struct ModeloRelatorio {
+    QString cabecalho;
+    QString secao1;
+    QString secao2;
+    QString rodape;
+};
+
+// The template's text cut into its portions. A line ends at a CR, a following LF belonging to
+// the same line end; every stored line gets CR LF.
+ModeloRelatorio DivideModelo(const QString& texto, VarianteModelo variante);
+
+// The folder of the templates and of the report file.
+QString PastaModelos();
+// Reads the template `arquivo` (a file name in PastaModelos) as CP1252 and cuts it.
+// A missing or unreadable template is told to the user and gives nullopt.
+std::optional<ModeloRelatorio> CarregaModelo(const QString& arquivo, VarianteModelo variante);
+
+// Every occurrence of `marcador` in `texto` replaced by `valor`, put in unchanged.
+QString Preenche(QString texto, const QString& marcador, const QString& valor);
+// Placeholder and value pairs, filled in order.
+using Preenchimentos = QList<QPair<QString, QString>>;
+QString Preenche(QString texto, const Preenchimentos& valores);
+
+// A value from the database or a window made safe to put into the page.
+QString EscapaHtml(const QString& texto);
+// An amount with two decimals and grouping ("1.234,50", "-0,50").
+QString TextoQuantia(double valor);
+// "<b>" + texto + "</b>"; texto is put in as given.
+QString Negrito(const QString& texto);
+
+// Group rows, each a fresh copy of `secao`.
+// Header of a group: the key placeholder gets the key in bold, the others the empty text.
+QString LinhaCabecalhoGrupo(const QString& secao, const QString& campoChave, const QString& chave,
+                            const QStringList& outros);
+// End of a group: the key and the group's sum in bold, the others the empty text.
+QString LinhaSubtotal(const QString& secao, const QString& campoChave, const QString& chave,
+                      const QString& campoValor, double soma, const QStringList& outros);
+// Every placeholder named, then the text "R$", replaced by the horizontal rule.
+QString LinhaSeparadora(const QString& secao, const QStringList& campos);
+// The total row: the report's literals and amounts, in order.
+QString LinhaTotal(const QString& secao, const Preenchimentos& valores);
+
+// The split markers erased; also "<#ENDRECORD2#>" and "<#RECORD2#>" for two sections.
+QString ApagaMarcadores(QString texto, bool duasSecoes);
+
+// Writes Relatorio.htm in PastaModelos (CP1252, one more CR LF at the end) and gives
+// its full path; nullopt, after telling the user, when it cannot be written. The file
+// is replaced whole or not at all.
+std::optional<QString> GravaRelatorio(const QString& texto);
+
+}  // namespace quelvar

@@ -1,0 +1,176 @@
+#include "listagens.h"
+
+#include "datas.h"
+#include "estado.h"
+#include "numeros.h"
+#include "planilha_modelo.h"
+#include "prompter.h"
+#include "relatorios.h"
+
+namespace quelvar {
+namespace {
+
+const QString kTituloMensagem = QStringLiteral("Relatório");
+
+const QString kClient = QStringLiteral("<#CLIENT#>");
+const QString kVenc = QStringLiteral("<#VENC#>");
+const QString kTit = QStringLiteral("<#TIT#>");
+const QString kE = QStringLiteral("<#E#>");
+const QString kSac = QStringLiteral("<#SAC#>");
+const QString kValor = QStringLiteral("<#VALOR#>");
+const QString kData = QStringLiteral("<#DATA#>");
+const QString kHist = QStringLiteral("<#HIST#>");
+const QString kObs = QStringLiteral("<#OBS#>");
+const QString kTipo = QStringLiteral("<#TIPO#>");
+const QString kEmpresa = QStringLiteral("<#EMPRESA#>");
+const QString kStVenc = QStringLiteral("<#STVENC#>");
+const QString kEndVenc = QStringLiteral("<#ENDVENC#>");
+
+std::optional<double> valorDaCelula(const QString& texto) {
+    const auto v = LerNumero(texto);
+    if (!v) MsgBox(QStringLiteral("Valor inválido na lista: ") + texto, Icone::Critico, kTituloMensagem);
+    return v;
+}
+
+bool listada(const QStringList& linha, const ListagemVencimento& l) {
+    switch (l.filtro) {
+    case FiltroListagem::Todas: return true;
+    case FiltroListagem::MarcadasSim: return linha.value(0) == QLatin1String("Sim");
+    case FiltroListagem::SemLinhasTotal: return linha.value(l.especie).size() > 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+ListagemVencimento ListagemTransferir() {
+    ListagemVencimento l;
+    l.titulo = 1;
+    l.valor = 2;
+    l.vencimento = 3;
+    l.especie = 4;
+    l.cliente = 5;
+    l.sacado = 6;
+    l.filtro = FiltroListagem::MarcadasSim;
+    return l;
+}
+
+std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                               const ListagemVencimento& l, const QString& tipo_relat) {
+    const QString& secao = modelo.secao1;
+    const QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    QString texto = modelo.cabecalho;
+    double somaGrupo = 0;
+    double total = 0;
+    QString anterior;
+    std::optional<QString> primeira;
+
+    for (const QStringList& linha : grade) {
+        if (!listada(linha, l)) continue;
+        const QString chave = linha.value(l.vencimento);
+        const auto valor = valorDaCelula(linha.value(l.valor));
+        if (!valor) return std::nullopt;
+        // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
+        if (somaGrupo > 0 && chave != anterior) {
+            texto += LinhaSubtotal(secao, kClient, EscapaHtml(anterior), kValor, somaGrupo, {kVenc, kTit, kE, kSac});
+            texto += LinhaSeparadora(secao, todos);
+            somaGrupo = 0;
+        }
+        if (somaGrupo == 0)
+            texto += LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), {kVenc, kTit, kE, kSac, kValor});
+        if (!primeira) primeira = chave;
+        texto += Preenche(secao, {{kClient, EscapaHtml(linha.value(l.cliente).left(28))},
+                                  {kVenc, EscapaHtml(chave)},
+                                  {kTit, EscapaHtml(linha.value(l.titulo))},
+                                  {kE, EscapaHtml(linha.value(l.especie).left(1))},
+                                  {kSac, EscapaHtml(linha.value(l.sacado).left(30))},
+                                  {kValor, TextoQuantia(*valor)}});
+        anterior = chave;
+        somaGrupo += *valor;
+        total += *valor;
+    }
+
+    // The last group's key stands in the due-date column, unlike the subtotals above.
+    texto += LinhaSubtotal(secao, kVenc, EscapaHtml(anterior), kValor, somaGrupo, {kClient, kTit, kE, kSac});
+    texto += LinhaSeparadora(secao, todos);
+    texto += LinhaTotal(
+        secao,
+        {{kClient, QStringLiteral("<b>Total</b>")},
+         {kVenc, QStringLiteral("<b>Total:</b>")},
+         {kTit, QString()},
+         {kE, QString()},
+         {kSac, l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString()},
+         {kValor, Negrito(TextoQuantia(total))}});
+    texto += modelo.rodape;
+
+    texto = Preenche(std::move(texto), kTipo, EscapaHtml(tipo_relat));
+    texto = ApagaMarcadores(std::move(texto), false);
+    texto = Preenche(std::move(texto), kEmpresa, EscapaHtml(IDR_EMPRESA));
+
+    // The earlier of the first and the last listed due date opens the period. With no
+    // listed row there is no period to show.
+    QString inicio;
+    QString fim;
+    if (primeira) {
+        const QDate d1 = lerDataDigitada(primeira->trimmed());
+        const QDate d2 = lerDataDigitada(anterior.trimmed());
+        for (const auto& [d, t] : {std::pair{d1, *primeira}, std::pair{d2, anterior}}) {
+            if (!d.isValid()) {
+                MsgBox(QStringLiteral("Data de vencimento inválida na lista: ") + t, Icone::Critico, kTituloMensagem);
+                return std::nullopt;
+            }
+        }
+        inicio = d1 > d2 ? anterior : *primeira;
+        fim = d1 > d2 ? *primeira : anterior;
+    }
+    texto = Preenche(std::move(texto), kStVenc, EscapaHtml(inicio));
+    texto = Preenche(std::move(texto), kEndVenc, EscapaHtml(fim));
+    return texto;
+}
+
+std::optional<QString> TextoRelatorioAcertos(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                             const QString& tipo_relat) {
+    QString texto = modelo.cabecalho;
+    double soma = 0;
+    for (const QStringList& linha : grade) {
+        const auto valor = valorDaCelula(linha.value(0));
+        if (!valor) return std::nullopt;
+        texto += Preenche(modelo.secao1, {{kData, EscapaHtml(linha.value(1))},
+                                          {kValor, EscapaHtml(linha.value(0))},
+                                          {kHist, EscapaHtml(linha.value(2))},
+                                          {kObs, EscapaHtml(linha.value(3))}});
+        soma += *valor;
+    }
+    texto += Preenche(
+        modelo.secao1,
+        {{kData, QString()}, {kValor, Negrito(EscapaHtml(MostraValor(soma)))}, {kHist, QString()}, {kObs, QString()}});
+    texto += modelo.rodape;
+
+    texto = Preenche(std::move(texto), kTipo, EscapaHtml(tipo_relat));
+    texto = Preenche(std::move(texto), kClient, EscapaHtml(tipo_relat));
+    texto = Preenche(std::move(texto), kEmpresa, EscapaHtml(IDR_EMPRESA));
+    return ApagaMarcadores(std::move(texto), false);
+}
+
+namespace {
+
+void escreveEMostra(const std::optional<QString>& texto) {
+    if (!texto) return;
+    if (const auto caminho = GravaRelatorio(*texto)) AbreRelatorio(*caminho, true);
+}
+
+}  // namespace
+
+void ListaPorVencimento(const CelulasGrade& grade, const ListagemVencimento& listagem, const QString& tipo_relat) {
+    const auto modelo = CarregaModelo(kModeloVencimento, VarianteModelo::UmaSecaoComRodape);
+    if (!modelo) return;
+    escreveEMostra(TextoListagemVencimento(*modelo, grade, listagem, tipo_relat));
+}
+
+void ListaAcertos(const CelulasGrade& grade, const QString& tipo_relat) {
+    const auto modelo = CarregaModelo(kModeloAcertos, VarianteModelo::UmaSecaoComRodape);
+    if (!modelo) return;
+    escreveEMostra(TextoRelatorioAcertos(*modelo, grade, tipo_relat));
+}
+
+}  // namespace quelvar

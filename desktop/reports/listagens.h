@@ -1,0 +1,59 @@
+#pragma once
+// Listings made from a window's grid: titles grouped by due date ("Rel_tit_vencimento.htm")
+// and a client's adjustments ("Rel_acertos.html"), both one section, foot kept. The grid
+// comes as rows of cell texts, index 0 being the grid's first column.
+#include "motor_relatorio.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quelvar {
+
+using CelulasGrade = QList<QStringList>;
+
+inline const QString kModeloVencimento = QStringLiteral("Rel_tit_vencimento.htm");
+inline const QString kModeloAcertos = QStringLiteral("Rel_acertos.html");
+
+// Which rows of the grid a listing takes.
+enum class FiltroListagem {
+    Todas,
+    MarcadasSim,       // the first column reads "Sim"
+    SemLinhasTotal,    // the column `esp` holds more than one character
+};
+
+// Where a listing by due date finds its values (0-based columns) and what it lists.
+struct ListagemVencimento {
+    int titulo = 0;
+    int valor = 1;
+    int vencimento = 2;
+    int especie = 3;
+    int cliente = 4;
+    int sacado = 5;
+    FiltroListagem filtro = FiltroListagem::Todas;
+    // The total row counts the grid's rows ("<n> títulos").
+    bool contaTitulos = false;
+};
+
+// The transfer window's grid: "Transf", "Titulo", "Valor", "Venc.", "Esp", "Cliente",
+// "Sacado", ...
+ListagemVencimento ListagemTransferir();
+
+// The whole report text of a listing by due date, final substitutions and marker
+// erasure done. A value that is no number or a first or last due date that is no date
+// is told to the user and gives nullopt.
+std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                               const ListagemVencimento& listagem, const QString& tipo_relat);
+
+// The adjustments listing of a grid "Valor", "Data", "Historico", "Observação", with the
+// client's name as the subtitle. A value that is no number gives nullopt, as above.
+std::optional<QString> TextoRelatorioAcertos(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                             const QString& tipo_relat);
+
+// Loads the template, makes the report, writes Relatorio.htm and shows it through the
+// report opener; on any failure the user is told and nothing is shown.
+void ListaPorVencimento(const CelulasGrade& grade, const ListagemVencimento& listagem, const QString& tipo_relat);
+void ListaAcertos(const CelulasGrade& grade, const QString& tipo_relat);
+
+}  // namespace quelvar

@@ -1,0 +1,212 @@
+// The report engine: cutting templates, line ends, filling, group rows, marker erasure,
+// reading templates and writing the report file.
+#include "motor_relatorio.h"
+
+#include "pastas_teste.h"
+#include "prompter_roteiro.h"
+#include "qt_gtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+struct CasoDivisao {
+    const char* nome;
+    const char* modelo;
+    VarianteModelo variante;
+    const char* cabecalho;
+    const char* secao1;
+    const char* secao2;
+    const char* rodape;
+};
+
+constexpr auto kUmaCom = VarianteModelo::UmaSecaoComRodape;
+constexpr auto kDuas = VarianteModelo::DuasSecoesComRodape;
+constexpr auto kUmaSem = VarianteModelo::UmaSecaoSemRodape;
+
+TEST(DivideModelo, CortaNasLinhasDeMarcador) {
+    const CasoDivisao casos[] = {
+        {"uma secao, rodape mantido", "H\r\na<#RECORD1#>b\r\nR\r\n<#ENDRECORD1#>\r\nF\r\n", kUmaCom, "H\r\n",
+         "a<#RECORD1#>b\r\nR\r\n", "", "<#ENDRECORD1#>\r\nF\r\n"},
+        {"uma secao, rodape descartado", "H\r\n<#RECORD1#>\r\nR\r\n<#ENDRECORD1#>\r\nF\r\n", kUmaSem, "H\r\n",
+         "<#RECORD1#>\r\nR\r\n", "", ""},
+        {"duas secoes", "H\r\n<#RECORD1#>\r\nA\r\nx<#ENDRECORD1#>\r\n<#RECORD2#>B\r\n<#ENDRECORD2#>\r\nF\r\n", kDuas,
+         "H\r\n", "<#RECORD1#>\r\nA\r\n", "x<#ENDRECORD1#>\r\n<#RECORD2#>B\r\n", "<#ENDRECORD2#>\r\nF\r\n"},
+        {"marcador de segunda secao e texto comum numa secao", "<#RECORD1#>\r\n<#ENDRECORD2#>\r\n<#ENDRECORD1#>\r\n",
+         kUmaCom, "", "<#RECORD1#>\r\n<#ENDRECORD2#>\r\n", "", "<#ENDRECORD1#>\r\n"},
+        {"sem RECORD1 tudo e cabecalho", "H\r\n<#ENDRECORD1#>\r\nF\r\n", kUmaCom, "H\r\n<#ENDRECORD1#>\r\nF\r\n", "",
+         "", ""},
+        {"sem fim: secao ate o fim do arquivo", "H\r\n<#RECORD1#>\r\nR\r\nF\r\n", kUmaCom, "H\r\n",
+         "<#RECORD1#>\r\nR\r\nF\r\n", "", ""},
+        {"RECORD1 e ENDRECORD1 na mesma linha", "H\r\n<#RECORD1#><#ENDRECORD1#>\r\nF\r\n", kUmaCom, "H\r\n", "", "",
+         "<#RECORD1#><#ENDRECORD1#>\r\nF\r\n"},
+        {"RECORD1 repetido na secao e texto comum", "<#RECORD1#>\r\n<#RECORD1#>2\r\n<#ENDRECORD1#>\r\n", kUmaCom, "",
+         "<#RECORD1#>\r\n<#RECORD1#>2\r\n", "", "<#ENDRECORD1#>\r\n"},
+        {"duas secoes sem ENDRECORD1", "H\r\n<#RECORD1#>\r\nA\r\n<#ENDRECORD2#>\r\n", kDuas, "H\r\n",
+         "<#RECORD1#>\r\nA\r\n<#ENDRECORD2#>\r\n", "", ""},
+        {"duas secoes sem ENDRECORD2", "<#RECORD1#>\r\n<#ENDRECORD1#>\r\nB\r\n", kDuas, "", "<#RECORD1#>\r\n",
+         "<#ENDRECORD1#>\r\nB\r\n", ""},
+        {"tres marcadores numa linha", "H\r\n<#RECORD1#><#ENDRECORD1#><#ENDRECORD2#>\r\nF\r\n", kDuas, "H\r\n", "", "",
+         "<#RECORD1#><#ENDRECORD1#><#ENDRECORD2#>\r\nF\r\n"},
+        {"marcador em minusculas e texto comum", "<#record1#>\r\n", kUmaCom, "<#record1#>\r\n", "", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ModeloRelatorio m = DivideModelo(QString::fromUtf8(c.modelo), c.variante);
+        EXPECT_EQ(m.cabecalho, QString::fromUtf8(c.cabecalho));
+        EXPECT_EQ(m.secao1, QString::fromUtf8(c.secao1));
+        EXPECT_EQ(m.secao2, QString::fromUtf8(c.secao2));
+        EXPECT_EQ(m.rodape, QString::fromUtf8(c.rodape));
+    }
+}
+
+TEST(DivideModelo, LinhaTerminaNoCrEGuardaCrLf) {
+    const struct {
+        const char* texto;
+        const char* guardado;
+    } casos[] = {
+        {"", ""},
+        {"a", "a\r\n"},
+        {"a\r\n", "a\r\n"},
+        {"a\rb", "a\r\nb\r\n"},
+        {"a\nb\n", "a\nb\n\r\n"},  // a bare LF ends no line
+        {"a\r\r\nb", "a\r\n\r\nb\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {"a\n\rb", "a\n\r\nb\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(DivideModelo(QString::fromLatin1(c.texto), kUmaCom).cabecalho, QString::fromLatin1(c.guardado));
+    }
+    // A marker is found on a line that ends with a bare LF inside it.
+    const ModeloRelatorio m = DivideModelo(QStringLiteral("H\nx<#RECORD1#>\rR"), kUmaCom);
+    EXPECT_EQ(m.cabecalho, QString());
+    EXPECT_EQ(m.secao1, QStringLiteral("H\nx<#RECORD1#>\r\nR\r\n"));
+}
+
+TEST(Preenche, SubstituiTodasAsOcorrenciasSemAlterarOValor) {
+    const struct {
+        const char* texto;
+        const char* marcador;
+        const char* valor;
+        const char* esperado;
+    } casos[] = {
+        {"<#A#>-<#A#>", "<#A#>", "x", "x-x"},
+        {"<#A#><#a#>", "<#A#>", "x", "x<#a#>"},
+        {"<#A#><#B#>", "<#A#>", "<b>&</b>", "<b>&</b><#B#>"},
+        {"<#B#>", "<#A#>", "x", "<#B#>"},
+        {"R$ 1", "R$", "", " 1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(Preenche(QString::fromUtf8(c.texto), QString::fromUtf8(c.marcador), QString::fromUtf8(c.valor)),
+                  QString::fromUtf8(c.esperado));
+    }
+    // In order: a value holding a later placeholder is filled again.
+    EXPECT_EQ(Preenche(QStringLiteral("[<#A#>]"), {{"<#A#>", "<#TIPO#>"}, {"<#TIPO#>", "t"}}), QStringLiteral("[t]"));
+    EXPECT_EQ(Preenche(QStringLiteral("[<#A#>]"), {{"<#TIPO#>", "t"}, {"<#A#>", "<#TIPO#>"}}),
+              QStringLiteral("[<#TIPO#>]"));
+}
+
+TEST(Valores, EscapaHtmlEQuantia) {
+    EXPECT_EQ(EscapaHtml(QStringLiteral("<a href=\"x\">A & B</a> 'c' é")),
+              QStringLiteral("&lt;a href=&quot;x&quot;&gt;A &amp; B&lt;/a&gt; 'c' é"));
+    const struct {
+        double valor;
+        const char* texto;
+    } quantias[] = {{0, "0,00"}, {1234.5, "1.234,50"}, {-0.5, "-0,50"}, {1234567.891, "1.234.567,89"}, {0.005, "0,01"}};
+    for (const auto& q : quantias) EXPECT_EQ(TextoQuantia(q.valor), QString::fromUtf8(q.texto)) << q.valor;
+    EXPECT_EQ(Negrito(QStringLiteral("x")), QStringLiteral("<b>x</b>"));
+}
+
+TEST(LinhasDeGrupo, CopiasDaSecao) {
+    const QString secao = QStringLiteral("<tr><#K#>|<#D#>|R$ <#V#>|<#N#></tr>\r\n");
+    const QString hr = kLinhaHorizontal;
+    EXPECT_EQ(hr, QStringLiteral("<hr noshade color=\"#C0C0C0\" size=\"1\">"));
+
+    EXPECT_EQ(LinhaCabecalhoGrupo(secao, "<#K#>", "01/02/2024", {"<#D#>", "<#V#>"}),
+              QStringLiteral("<tr><b>01/02/2024</b>||R$ |<#N#></tr>\r\n"));
+    EXPECT_EQ(LinhaSubtotal(secao, "<#D#>", "k", "<#V#>", 1234.5, {"<#K#>"}),
+              QStringLiteral("<tr>|<b>k</b>|R$ <b>1.234,50</b>|<#N#></tr>\r\n"));
+    EXPECT_EQ(LinhaSeparadora(secao, {"<#K#>", "<#D#>", "<#V#>"}),
+              QStringLiteral("<tr>") + hr + "|" + hr + "|" + hr + " " + hr + "|<#N#></tr>\r\n");
+    EXPECT_EQ(LinhaTotal(secao, {{"<#K#>", "<b>Total</b>"}, {"<#V#>", "<b>9,00</b>"}}),
+              QStringLiteral("<tr><b>Total</b>|<#D#>|R$ <b>9,00</b>|<#N#></tr>\r\n"));
+    // The section itself is never changed by the copies.
+    EXPECT_EQ(secao, QStringLiteral("<tr><#K#>|<#D#>|R$ <#V#>|<#N#></tr>\r\n"));
+}
+
+TEST(ApagaMarcadores, UmaOuDuasSecoes) {
+    const QString t = QStringLiteral("a<#RECORD1#>b<#ENDRECORD1#>c<#RECORD2#>d<#ENDRECORD2#>e<#RECORD1#>");
+    EXPECT_EQ(ApagaMarcadores(t, false), QStringLiteral("abc<#RECORD2#>d<#ENDRECORD2#>e"));
+    EXPECT_EQ(ApagaMarcadores(t, true), QStringLiteral("abcde"));
+}
+
+class ArquivosRelatorio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pastas_.valida());
+        ASSERT_TRUE(QDir().mkpath(pasta()));
+    }
+    QString pasta() const { return pastas_.caminho(QStringLiteral("programa/relatorios/HTML")); }
+    void grava(const QString& nome, const QByteArray& bytes) {
+        QFile f(pasta() + "/" + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray le(const QString& nome) {
+        QFile f(pasta() + "/" + nome);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+    }
+
+    PastasTeste pastas_;
+    PrompterRoteiro prompter_;
+};
+
+TEST_F(ArquivosRelatorio, CarregaModeloLeCp1252ECorta) {
+    grava("Rel.htm", QByteArray("Rela\xe7\xe3o \x80\r\n<#RECORD1#>\r\n<#VALOR#>\r\n<#ENDRECORD1#>\r\nfim"));
+    EXPECT_EQ(PastaModelos(), pasta());
+    const auto m = CarregaModelo(QStringLiteral("Rel.htm"), kUmaCom);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->cabecalho, QStringLiteral("Relação €\r\n"));
+    EXPECT_EQ(m->secao1, QStringLiteral("<#RECORD1#>\r\n<#VALOR#>\r\n"));
+    EXPECT_EQ(m->rodape, QStringLiteral("<#ENDRECORD1#>\r\nfim\r\n"));
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+TEST_F(ArquivosRelatorio, ModeloAusenteAvisaENaoDaNada) {
+    grava("Relatorio.htm", "anterior");
+    EXPECT_FALSE(CarregaModelo(QStringLiteral("Nao_existe.htm"), kUmaCom).has_value());
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, QStringLiteral("Modelo de relatório não encontrado: Nao_existe.htm"));
+    EXPECT_EQ(prompter_.mensagens[0].titulo, QStringLiteral("Relatório"));
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(le("Relatorio.htm"), QByteArray("anterior"));
+}
+
+TEST_F(ArquivosRelatorio, GravaRelatorioEmCp1252ComCrLfFinal) {
+    grava("Relatorio.htm", "um relatorio anterior bem mais longo que o novo");
+    const auto caminho = GravaRelatorio(QStringLiteral("Ação €\r\nfim"));
+    ASSERT_TRUE(caminho.has_value());
+    EXPECT_EQ(*caminho, pasta() + "/Relatorio.htm");
+    EXPECT_EQ(le("Relatorio.htm"), QByteArray("A\xe7\xe3o \x80\r\nfim\r\n"));
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+TEST_F(ArquivosRelatorio, RelatorioQueNaoPodeSerGravadoAvisa) {
+    // A folder in the report file's place cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(pasta() + "/Relatorio.htm"));
+    EXPECT_FALSE(GravaRelatorio(QStringLiteral("x")).has_value());
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto,
+              QStringLiteral("Não foi possível gravar o relatório: ") + pasta() + "/Relatorio.htm");
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_TRUE(QFileInfo(pasta() + "/Relatorio.htm").isDir());
+}
+
+}  // namespace

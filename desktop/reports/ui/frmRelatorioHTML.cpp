@@ -1,0 +1,41 @@
+#include "frmRelatorioHTML.h"
+
+#include "janelas.h"
+#include "listagens.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+
+namespace quelvar {
+namespace {
+
+// The cell texts of a window's grid as shown, in the shown order (through a sorting
+// proxy when there is one); nullopt when the window or its grid is not loaded.
+std::optional<CelulasGrade> celulas(const QString& janela, const QString& grade) {
+    QWidget* w = Janelas::achar(janela);
+    const auto* vista = w ? w->findChild<QAbstractItemView*>(grade) : nullptr;
+    const QAbstractItemModel* m = vista ? vista->model() : nullptr;
+    if (!m) return std::nullopt;
+    CelulasGrade r;
+    r.reserve(m->rowCount());
+    for (int i = 0; i < m->rowCount(); ++i) {
+        QStringList linha;
+        for (int c = 0; c < m->columnCount(); ++c) linha.append(m->index(i, c).data(Qt::DisplayRole).toString());
+        r.append(linha);
+    }
+    return r;
+}
+
+}  // namespace
+
+void frmRelatorioHTML::Relatorio_acertos(const QString& tipo_relat) {
+    if (const auto grade = celulas(QStringLiteral("frm_acertos"), QStringLiteral("vg1")))
+        ListaAcertos(*grade, tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_transferir_titulos_vencimento(const QString& tipo_relat) {
+    if (const auto grade = celulas(QStringLiteral("frm_transferir"), QStringLiteral("vg1")))
+        ListaPorVencimento(*grade, ListagemTransferir(), tipo_relat);
+}
+
+}  // namespace quelvar
