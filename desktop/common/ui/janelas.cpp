@@ -47,10 +47,14 @@ int Janelas::quantas() {
     return n;
 }
 
-void Janelas::esconderEDescarregar(QWidget* janela) {
+void Janelas::esconderEDescarregar(QWidget* janela, std::function<bool()> ocupada) {
     janela->hide();
     const QString nome = janela->objectName();
-    QTimer::singleShot(0, janela, [janela, nome] {
+    QTimer::singleShot(0, janela, [janela, nome, ocupada] {
+        if (ocupada && ocupada()) {
+            esconderEDescarregar(janela, ocupada);
+            return;
+        }
         if (!janela->isVisible() && achar(nome) == janela) descarregar(nome);
     });
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace quelvar {
 
@@ -41,7 +42,8 @@ public:
     static void descarregarTodas();
     // Hides the window now and unloads it once the current event is over (the call
     // usually comes from one of the window's own events), unless it was shown again.
-    static void esconderEDescarregar(QWidget* janela);
+    // While `ocupada` says so (a fill that processes events), the unload waits.
+    static void esconderEDescarregar(QWidget* janela, std::function<bool()> ocupada = {});
     // How many windows are loaded, shown or hidden.
     static int quantas();
 

@@ -67,7 +67,6 @@ private:
     bool teclaJanela(QKeyEvent* k);
     void saiCampo(QObject* o);
     void imprime();
-    void agendaDescarga();
 
     QString cliente_;
     bool fechada_ = false;

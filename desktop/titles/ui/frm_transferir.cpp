@@ -407,21 +407,8 @@ void frm_transferir::keyPressEvent(QKeyEvent* e) {
 void frm_transferir::closeEvent(QCloseEvent* e) {
     e->accept();
     fechada_ = true;
-    hide();
-    agendaDescarga();
-}
-
-// Unloaded once control is back in the event loop: this runs inside one of the
-// window's own events, or inside a fill that is processing events.
-void frm_transferir::agendaDescarga() {
-    QTimer::singleShot(0, this, [this] {
-        if (preenchendo_) {
-            agendaDescarga();
-            return;
-        }
-        const QString nome = objectName();
-        if (fechada_ && !isVisible() && Janelas::achar(nome) == this) Janelas::descarregar(nome);
-    });
+    // Not while a fill is processing events.
+    Janelas::esconderEDescarregar(this, [this] { return preenchendo_; });
 }
 
 }  // namespace quelvar

@@ -83,7 +83,6 @@ private:
     void ordena(int coluna);
     bool teclaJanela(QObject* o, QKeyEvent* k);
     void saiCampo(QObject* o);
-    void agendaDescarga();
 
     // Per column: the next header click sorts descending.
     QList<bool> descendente_;
