@@ -10,6 +10,8 @@
 #include "instala_transferencia.h"
 #include "instala_feriados.h"
 #include "frm_mod_op_clie.h"
+#include "instala_baixa.h"
+#include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 #include "principal.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     quelvar::InstalaDigitacao();
     quelvar::InstalaTitulos();
     quelvar::InstalaMudancaCliente();
+    quelvar::InstalaTitulosOperacao();
+    quelvar::InstalaBaixa();
     quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
     quelvar::InstalaRelatorios();

@@ -243,19 +243,29 @@ Moeda QuantiaDoCampo(const QString& texto) {
     }
 }
 
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
+    db::executar(strConn, insertEntrada, entrada);
+    // Read before the log line: it inserts on this same connection.
+    const qint64 entradaId = db::escalar(strConn, leituraId).toLongLong();
+    if (registra) registra(insertEntrada, entrada);
+    QVariantList valores{id64(entradaId)};
+    valores += linha;
+    db::executar(strConn, insertLinha, valores);
+    if (registra) registra(insertLinha, valores);
+    t.commit();
+    return entradaId;
+}
+
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
                   const RegistraInstrucao& registra) {
     const QVariantList entrada{historico,          id64(operacaoId), quantia(valor), 0, QStringLiteral("0"),
                                textoSql(QString()), 1,               db::dataOuNulo(data)};
-    db::executar(strConn, kInsertEntrada, entrada);
-    // Read before the log line: it inserts on this same connection.
-    const qint64 entradaId =
-        db::escalar(strConn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;")).toLongLong();
-    if (registra) registra(kInsertEntrada, entrada);
-    const QVariantList linha{id64(entradaId), 0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes),
-                             db::dataOuNulo(data)};
-    db::executar(strConn, kInsertCaixa, linha);
-    if (registra) registra(kInsertCaixa, linha);
+    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes), db::dataOuNulo(data)};
+    GravaParLancamento(kInsertEntrada, entrada,
+                       QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
+                       registra);
 }
 
 ResultadoFechamento FechaOperacao(ResumoOperacao& resumo, const std::function<void()>& calcula) {

@@ -39,10 +39,20 @@ ResultadoFechamento FechaOperacao(ResumoOperacao& resumo, const std::function<vo
 // ErroTipoIncompativel for a number beyond the range of an amount.
 Moeda QuantiaDoCampo(const QString& texto);
 
+using RegistraInstrucao = std::function<void(const QString& sql, const QVariantList& valores)>;
+
+// One posting pair on quelvar::strConn, the only way the system writes the ledger: the
+// entradas INSERT, its key read back by `leituraId` on that same connection, then the
+// caixa_nova INSERT, whose first placeholder is that key followed by `linha`. Both rows in
+// one transaction (joining the caller's). `registra` gets each INSERT with its values once
+// it has run. Gives the new entrada_id. Throws db::Erro.
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QVariantList& linha,
+                          const RegistraInstrucao& registra = {});
+
 // One entradas row of account 1 and its caixa_nova line, on quelvar::strConn (inside the
 // caller's transaction). `registra` gets each INSERT with its values once it has run.
 // Throws db::Erro.
-using RegistraInstrucao = std::function<void(const QString& sql, const QVariantList& valores)>;
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
                   const RegistraInstrucao& registra = {});
 

@@ -1,0 +1,78 @@
+#pragma once
+// The ledger postings of settlement, reversal and repurchase, and the settlement kinds a
+// title can carry. Each posting is one entradas row and its caixa_nova line, written by
+// GravaParLancamento; rows of both tables are never changed, a correction is a new pair
+// with the opposite sign.
+#include "fechamento.h"
+#include "numeros.h"
+#include "transferencia.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quelvar {
+
+// History codes of these postings (rows of historico).
+inline constexpr int kHistoricoMora = 13;
+inline constexpr int kHistoricoDesconto = 17;
+inline constexpr int kHistoricoBaixa = 25;  // settlement and repurchase
+inline constexpr int kHistoricoEstorno = 28;
+
+// The account into which closing an operation books the net value; postings of the
+// title actions into it take the opposite sign.
+inline constexpr qint64 kContaFechamento = 1;
+
+// Codes stored in digitacao.tipo_baixa.
+enum class TipoBaixa : int {
+    Nenhuma = 0,        // reversal, returned cheque
+    Manual = 1,         // by hand, list of several rows
+    ManualUnico = 2,    // by hand, list of exactly one row
+    Recompra = 3,
+    Substituicao = 4,
+    RetornoBanco = 5,
+    Protestado = 7,
+    Prorrogado = 8,
+    Vencido = 9,        // overdue, marked "Baixa Vencido" by the user
+};
+
+// The code of an ordinary title settled by hand from a list of `linhas` rows.
+TipoBaixa TipoBaixaComum(int linhas);
+
+// The code of a title settled by hand: extended first, then an overdue unprotested title
+// the user marked, then protested, else the ordinary code. `marcadoVencido` is the
+// answer to the overdue question, which is only asked of unprotested, unextended titles.
+TipoBaixa TipoBaixaManual(bool protestado, bool prorrogado, bool marcadoVencido, int linhas);
+
+// A posting's natural amount as written to `conta_id`: turned round in account 1.
+Moeda ComSinalDaConta(Moeda natural, qint64 conta_id);
+
+// The settlement kinds for a filter list, by name; item data the code. Throws db::Erro.
+QList<ItemLista> CarregaTiposBaixa(const QString& strConn);
+
+// ---- the pairs, on quelvar::strConn; each gives the new entrada_id and throws db::Erro ----
+
+// Discount granted on one settled title: history 17, manual 1, −desconto (+ in account 1),
+// entry and line alike; `docto` the title number shown in the settlement list.
+qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& docto, qint64 conta_id,
+                          const QDate& dataBaixa, const RegistraInstrucao& registra = {});
+
+// Summary after all titles of a settlement: history 25, +total (− in account 1), entry and
+// line alike, vencimento `hoje`, document "AUTO". Written even for a zero total.
+qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
+                        const QDate& dataBaixa, const RegistraInstrucao& registra = {});
+
+// What a reversal gives back: the title's value (history 28, line −), the late interest
+// paid (13, line −) or the discount granted (17, line +); signs turned in account 1.
+enum class ParteEstorno { Valor, Mora, Desconto };
+
+// One pair of a reversal: the entry always holds the unsigned amount, only the line is signed.
+qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantia, const QString& docto, qint64 conta_id,
+                    const QString& observacao, const QDate& dataRetorno, const RegistraInstrucao& registra = {});
+
+// A repurchase, total or partial: history 25, the entry unsigned with the title's due date
+// and document, the line +amount (− in account 1) naming neither title nor observation.
+qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
+                     const QDate& dataRecompra, const RegistraInstrucao& registra = {});
+
+}  // namespace quelvar
