@@ -11,6 +11,7 @@
 #include "instala_feriados.h"
 #include "frm_mod_op_clie.h"
 #include "instala_baixa.h"
+#include "instala_gerenciador_titulos.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaMudancaCliente();
     quelvar::InstalaTitulosOperacao();
     quelvar::InstalaBaixa();
+    quelvar::InstalaGerenciadorTitulos();
     quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
     quelvar::InstalaRelatorios();

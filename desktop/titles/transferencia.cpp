@@ -21,15 +21,26 @@ const QString kBusca = QStringLiteral(
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
+QString operadorValor(int comparacao) {
+    switch (static_cast<ComparacaoValor>(comparacao)) {
+    case ComparacaoValor::MaiorA: return QStringLiteral("digitacao.valor >= ? AND ");
+    case ComparacaoValor::IgualA: return QStringLiteral("digitacao.valor = ? AND ");
+    case ComparacaoValor::MenorA: return QStringLiteral("digitacao.valor <= ? AND ");
+    }
+    return {};
+}
+
+}  // namespace
+
 // A typed number as a 64-bit id; any other text goes as typed, so that it compares as
 // the server compares a quoted text with a number.
-QVariant idOuTexto(const QString& texto) {
+QVariant IdOuTexto(const QString& texto) {
     bool ok = false;
     const qlonglong v = texto.trimmed().toLongLong(&ok);
     return ok ? QVariant(v) : QVariant(texto);
 }
 
-QString condicaoEspecie(int tipoDoc) {
+QString CondicaoEspecie(int tipoDoc) {
     switch (static_cast<TipoDocTransferencia>(tipoDoc)) {
     case TipoDocTransferencia::Duplicatas: return QStringLiteral("digitacao.esp = 2 AND ");
     case TipoDocTransferencia::Cheques: return QStringLiteral("digitacao.esp = 1 AND ");
@@ -42,17 +53,6 @@ QString condicaoEspecie(int tipoDoc) {
     default: return {};
     }
 }
-
-QString operadorValor(int comparacao) {
-    switch (static_cast<ComparacaoValor>(comparacao)) {
-    case ComparacaoValor::MaiorA: return QStringLiteral("digitacao.valor >= ? AND ");
-    case ComparacaoValor::IgualA: return QStringLiteral("digitacao.valor = ? AND ");
-    case ComparacaoValor::MenorA: return QStringLiteral("digitacao.valor <= ? AND ");
-    }
-    return {};
-}
-
-}  // namespace
 
 const QList<ItemLista>& ItensTipoDoc() {
     static const QList<ItemLista> itens = {
@@ -89,14 +89,14 @@ ConsultaTransferencia MontaBuscaTransferencia(const FiltrosTransferencia& f) {
     poeData(f.vencFinal, QStringLiteral("digitacao.vencimento <= ? AND "));
     poeData(f.opDataInicial, QStringLiteral("operacao.data_2 >= ? AND "));
     poeData(f.opDataFinal, QStringLiteral("operacao.data_2 <= ? AND "));
-    if (!f.operacao.isEmpty()) poe(QStringLiteral("digitacao.operacao_id = ? AND "), idOuTexto(f.operacao));
+    if (!f.operacao.isEmpty()) poe(QStringLiteral("digitacao.operacao_id = ? AND "), IdOuTexto(f.operacao));
     if (!f.valor.isEmpty()) {
         const QString op = operadorValor(f.comparacao);
         // Four decimals, and 0 for a text that is no number.
         if (!op.isEmpty()) poe(op, LerNumero(Formata4Casas(f.valor)).value_or(0));
     }
-    if (!f.digitacao_id.isEmpty()) poe(QStringLiteral("digitacao.digitacao_id = ? AND "), idOuTexto(f.digitacao_id));
-    c.sql += condicaoEspecie(f.tipoDoc);
+    if (!f.digitacao_id.isEmpty()) poe(QStringLiteral("digitacao.digitacao_id = ? AND "), IdOuTexto(f.digitacao_id));
+    c.sql += CondicaoEspecie(f.tipoDoc);
     // Only checked for emptiness: a text that is no date matches nothing.
     if (!f.transfInicial.isEmpty())
         poe(QStringLiteral("digitacao.data_tr >= ? AND "), db::dataOuNulo(lerDataDigitada(f.transfInicial.trimmed())));

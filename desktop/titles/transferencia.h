@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 namespace quelvar {
@@ -37,6 +38,14 @@ struct ItemLista {
 // The entries of `cbTipoDoc` and `txValorTipo`, in list order.
 const QList<ItemLista>& ItensTipoDoc();
 const QList<ItemLista>& ItensComparacaoValor();
+
+// The condition of a `cbTipoDoc` entry, ending in " AND "; empty for "Todos" and for
+// any other item data.
+QString CondicaoEspecie(int tipoDoc);
+
+// A typed number as a 64-bit id; any other text goes as typed, so that it compares as
+// the server compares a quoted text with a number.
+QVariant IdOuTexto(const QString& texto);
 
 // The filters as the window holds them: texts as typed, the item data of the lists.
 struct FiltrosTransferencia {

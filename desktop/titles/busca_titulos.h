@@ -1,0 +1,137 @@
+#pragma once
+// The title manager's search: titles in every state by some forty filters and one of
+// twenty sort keys, the 35 cell texts of a list line, the total line, the pick lists of
+// the window's load and the lookups that add a client or a drawee to their boxes.
+// No windows here; frm_procura_tit shows what these give.
+#include "numeros.h"
+#include "transferencia.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace quelvar {
+
+// The twenty sort keys, in the order of OpcoesOrdemTitulos().
+enum class OrdemTitulos : int {
+    Vencimento,
+    Emissao,
+    Operacao,
+    DataDigitacao,
+    TipoBaixa,
+    MoraValor,
+    DataOperacao,
+    Baixa,
+    Valor,
+    Conta,
+    NossoNumero,
+    Custodia,
+    Especie,
+    Protesto,
+    DigitacaoId,
+    DataTransferencia,
+    Documento,
+    NomeCliente,
+    NomeSacado,
+    NomeRepresentante,
+};
+
+// Where a sort option stands in the window.
+enum class GrupoOrdem { Principal, OrdenarPor, TempoElevado };
+
+struct OpcaoOrdemTitulos {
+    OrdemTitulos ordem;
+    QString controle;  // the option's object name
+    QString legenda;
+    GrupoOrdem grupo;
+    QString peca;      // the ORDER BY column, a fixed identifier
+};
+const QList<OpcaoOrdemTitulos>& OpcoesOrdemTitulos();
+
+// The filters as the window holds them: texts as typed, ticks, the item data of lists.
+struct FiltrosTitulos {
+    bool orfaos = false;          // ckOrfaos
+    QString vencInicial;          // txData_Incial
+    QString vencFinal;            // txData_final
+    QString operacao;             // txOperacao
+    int comparacaoValor = 1;      // txValorTipo
+    QString valor;                // txValor
+    int tipoDoc = 1;              // cbTipoDoc
+    QString docto;                // txDocto
+    QString dataDigitacao;        // txData_digitacao
+    QString nossoNumero;          // txNosso_numero
+    QString baixaInicial;         // txBaixa_ini
+    QString baixaFinal;           // txBaixa_fim
+    QString observacao;           // txObs
+    int comparacaoMora = 1;       // txMoraTipo
+    QString mora;                 // txMora
+    QString digitacao_id;         // txDigitacao_id
+    QString custodia;             // txCustodia
+    QString transfInicial;        // txData_tr_ini
+    QString transfFinal;          // txData_tr_fim
+    QString opDataInicial;        // TxOperacao_data_2_ini
+    QString opDataFinal;          // TxOperacao_data_2_fim
+    QString banco;                // txbanco
+    QString agencia;              // txagencia
+    QString cmp;                  // txcmp
+    QString cnc7;                 // txCnc7
+    bool fechado = false;         // ckfechado
+    bool abertas = false;         // ckabertas
+    bool baixaVencido = false;    // ckBaixa_vencido
+    bool recompra = false;        // ckRecompra
+    bool prorrogado = false;      // ckProrrogado
+    bool substituido = false;     // ckSubstituido
+    bool devolvido = false;       // ckDevolvido
+    bool protesto = false;        // ckProtesto
+    bool estornado = false;       // ckEstornado
+    bool vencidos = false;        // ckvenc
+    bool aVencer = false;         // ckavenc
+    bool emAberto = false;        // ckaberto
+    bool nossoNumeroAusente = false;  // ckNNausente
+    bool substituto = false;      // Check1
+    qint64 tipo_baixa = 0;        // cbTipo_baixa; 0 for "Todos"
+    qint64 sacados_id = 0;        // cbSacado
+    qint64 rep_id = 0;            // cbRepresentante
+    qint64 conta_id = 0;          // cmbContas
+    qint64 cli_id = 0;            // cbCliente
+    OrdemTitulos ordem = OrdemTitulos::Vencimento;
+    bool crescente = false;       // opCrescente; else opDecrescente
+};
+
+struct ConsultaTitulos {
+    QString sql;
+    QVariantList valores;  // in binding order
+};
+ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f);
+
+// Number of columns of the list and their header texts, in order.
+inline constexpr int kColunasTitulos = 35;
+const QStringList& CabecalhosTitulos();
+
+// One title found: its key, the 35 cell texts (a cell whose value cannot be shown is
+// empty) and its value rounded to cents (nullopt when it has none).
+struct LinhaTitulo {
+    qint64 digitacao_id = 0;
+    QStringList celulas;
+    std::optional<Moeda> valor;
+};
+
+// Runs the search. Throws db::Erro.
+QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f);
+
+// The text of lbTOT.
+QString TextoTotalTitulos(Moeda total);
+
+// The load's lists, without their first entry "Todos" (item data 0). Throw db::Erro.
+QList<ItemLista> CarregaRepresentantesGerenciador(const QString& strConn);
+QList<ItemLista> CarregaTiposBaixaGerenciador(const QString& strConn);
+QList<ItemLista> CarregaClientesGerenciador(const QString& strConn);
+
+// The entry a lookup adds to its box for the picked id; nullopt when the id is not above
+// 0 or finds no row. Throw db::Erro.
+std::optional<ItemLista> ClienteEscolhido(const QString& strConn, qint64 cli_id);
+std::optional<ItemLista> SacadoEscolhido(const QString& strConn, qint64 sacados_id);
+
+}  // namespace quelvar

@@ -1,0 +1,134 @@
+#pragma once
+// "Gerenciador de Títulos": finds titles in every state by the filters of three tabs and
+// one of twenty sort keys, lists them in vg1 and totals their value in lbTOT.
+//
+// vg1 has the 35 columns of CabecalhosTitulos() in that order (reports read the cells
+// by column number); column 0 carries the row key (digitacao_id) as Qt::UserRole.
+#include "numeros.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace quelvar {
+
+struct FiltrosTitulos;
+
+class frm_procura_tit : public QWidget {
+    Q_OBJECT
+public:
+    frm_procura_tit();
+
+    // A new search: empties the list and the total, then ProcuraT.
+    Q_INVOKABLE void cmdBusca_Click();
+    // Appends the titles the filters find to the list and rewrites the total line.
+    Q_INVOKABLE void ProcuraT();
+
+    // The filters as the window holds them.
+    FiltrosTitulos filtros() const;
+    qint64 chaveLinha(int linha) const;
+    // The window's money total (lbTOT).
+    Moeda totalTitulos() const { return total_; }
+    // Closed: hidden and about to be unloaded; an opener must use a fresh window.
+    bool fechada() const { return fechada_; }
+
+    QMenuBar* barraMenu;
+    QMenu* mnuTitulo;
+    QAction* mnuGerarRelat;
+    QTabWidget* SSTab1;
+    QGroupBox* Frame1;
+    QComboBox* cbTipoDoc;
+    QLineEdit* txData_Incial;
+    QLineEdit* txData_final;
+    QLineEdit* txDocto;
+    QComboBox* txValorTipo;
+    QLineEdit* txValor;
+    QLineEdit* txOperacao;
+    QComboBox* cbCliente;
+    QComboBox* cmbContas;
+    QLineEdit* txData_digitacao;
+    QLineEdit* txNosso_numero;
+    QLineEdit* txBaixa_ini;
+    QLineEdit* txBaixa_fim;
+    QLineEdit* txEmissao;
+    QComboBox* cbSacado;
+    QCheckBox* ckOrfaos;
+    QCheckBox* ckfechado;
+    QCheckBox* ckabertas;
+    QCheckBox* ckBaixa_vencido;
+    QCheckBox* ckaberto;
+    QCheckBox* ckvenc;
+    QCheckBox* ckavenc;
+    QComboBox* cbRepresentante;
+    QComboBox* txMoraTipo;
+    QLineEdit* txMora;
+    QLineEdit* txbanco;
+    QLineEdit* txagencia;
+    QLineEdit* txcmp;
+    QLineEdit* txCnc7;
+    QLineEdit* txDigitacao_id;
+    QLineEdit* txCustodia;
+    QLineEdit* txData_tr_ini;
+    QLineEdit* txData_tr_fim;
+    QComboBox* cbTipo_baixa;
+    QLineEdit* TxOperacao_data_2_ini;
+    QLineEdit* TxOperacao_data_2_fim;
+    QLineEdit* txObs;
+    QCheckBox* ckRecompra;
+    QCheckBox* ckProrrogado;
+    QCheckBox* ckSubstituido;
+    QCheckBox* ckNNausente;
+    QCheckBox* ckDevolvido;
+    QCheckBox* ckProtesto;
+    QCheckBox* ckEstornado;
+    QCheckBox* Check1;
+    QGroupBox* Frame5;
+    QRadioButton* opCrescente;
+    QRadioButton* opDecrescente;
+    // The twenty sort keys, in the order of OpcoesOrdemTitulos().
+    QList<QRadioButton*> opcoesOrdem;
+    QPushButton* cmdBusca;
+    QTableWidget* vg1;
+    QLabel* lbTOT;
+    QLabel* Label30;
+    QLabel* lbTempo;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void monta();
+    void Form_Load();
+    void esvazia();
+    void escolheOrdem(QRadioButton* escolhida);
+    void buscaCliente();
+    void buscaSacado();
+    void abreTitulo(int linha);
+    bool teclaSolta(QObject* o, QKeyEvent* k);
+    bool teclaDigitada(QObject* o, QKeyEvent* k);
+    void saiCampo(QObject* o);
+
+    Moeda total_;
+    bool fechada_ = false;
+    bool preenchendo_ = false;
+    bool saindo_ = false;
+    bool centrada_ = false;
+    bool emBusca_ = false;
+};
+
+}  // namespace quelvar
