@@ -3,10 +3,14 @@
 #include "banco.h"
 #include "cpfcnpj.h"
 #include "datas.h"
+#include "formatos.h"
+#include "log_geral.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
 
 #include <QSqlQuery>
+#include <cmath>
+#include <stdexcept>
 
 namespace quelvar {
 
@@ -241,6 +245,137 @@ QString VencimentoMaisDias(const QString& vencimento, const QString& dias) {
     const qint64 n = dias.toLongLong(&ok);
     if (!v.isValid() || !ok) return {};
     return textoData(v.addDays(n));
+}
+
+namespace {
+
+const QString kAtualizaTitulo = QStringLiteral(
+    "UPDATE digitacao SET docto = ?,valor = ?,esp = ?,banco = ?,agencia = ?,cmp = ?,mora = ?,desconto = ?,"
+    "custodia = ?,cnpj_cpf = ?,emissao = ?,observacao = ?,nosso_numero = ?,CNAB_obs = ?,cnc7 = ? "
+    "WHERE digitacao_id = ?");
+const QString kAchaSacado = QStringLiteral("SELECT SQL_NO_CACHE sacados_id FROM sacados WHERE cnpj_cpf = ?");
+const QString kInsereSacado = QStringLiteral(
+    "INSERT INTO sacados (cnpj_cpf, endereco_cob, praca_pagto, cep, uf, sacado, primeira_op, telefone, fax, contato, "
+    "bairro, telefone_contato, observacoes, ultima_op) VALUES(?,?,?,?,?,?, CURDATE(),?,?,?,?,?,?,CURDATE())");
+const QString kAtualizaSacado = QStringLiteral(
+    "UPDATE sacados SET endereco_cob = ?, praca_pagto = ?, Cep = ?, Uf = ?, sacado = ?, bairro = ? "
+    "WHERE cnpj_cpf = ? ");
+const QString kLog = QStringLiteral("frmtitulos Queryunload >>> ");
+
+// The statement as the activity log records it: each value between single quotes.
+QString textoDoComando(const QString& sql, const QStringList& textos) {
+    QString r;
+    qsizetype i = 0;
+    for (QChar c : sql) {
+        if (c == u'?' && i < textos.size())
+            r += u'\'' + textos[i++] + u'\'';
+        else
+            r += c;
+    }
+    return r;
+}
+
+// "1234.5600" (NumeroSQL) as the number it is.
+double numeroSql(const QString& texto) { return NumeroSQL(texto).toDouble(); }
+
+// The rate with its comma as a point; what makes no number is 0.
+QString moraSql(const QString& texto) {
+    QString t = texto;
+    t.replace(u',', u'.');
+    return t;
+}
+double moraNumero(const QString& texto) {
+    bool ok = false;
+    const double d = moraSql(texto).toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+// The postal code column is a number; a text that is not all digits is 0.
+qint64 cepNumero(const QString& texto) {
+    bool ok = !texto.isEmpty();
+    for (QChar c : texto) ok = ok && c.isDigit() && c.unicode() < 128;
+    return ok ? texto.toLongLong() : 0;
+}
+
+std::optional<qint64> idDigitado(const QString& texto) {
+    bool ok = false;
+    const qint64 id = texto.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+std::optional<qint64> primeiroId(const QString& strConn, const QString& sql, const QString& txdigitacao_id) {
+    const auto id = idDigitado(txdigitacao_id);
+    if (!id) return std::nullopt;
+    const QVariant v = db::escalar(strConn, sql, {*id});
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+}  // namespace
+
+std::optional<qint64> DocumentoArmazenadoTitulo(const QString& cnpj_cpf) {
+    try {
+        const double d = CodigoCPFCNPJ(cnpj_cpf);
+        // Beyond 2^53 the number would no longer be exact.
+        if (!std::isfinite(d) || d < 0 || d > 9007199254740992.0) return std::nullopt;
+        return std::llround(d);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t) {
+    const auto documento = DocumentoArmazenadoTitulo(t.cnpj_cpf);
+    if (!documento) throw std::invalid_argument("cnpj_cpf");
+    const QString doc = QString::number(*documento);
+    const QDate emissao = lerDataDigitada(t.emissao);
+    const QString emissaoSql = emissao.isValid() ? emissao.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+
+    TituloDetalheSalvo r;
+    r.sqlTitulo = textoDoComando(
+        kAtualizaTitulo,
+        {t.docto, NumeroSQL(t.valor), QString::number(t.esp), t.banco, t.agencia, t.cmp, moraSql(t.mora),
+         NumeroSQL(t.desconto), NumeroSQL(t.custodia), doc, emissaoSql, t.observacao, t.nosso_numero, t.CNAB_obs,
+         t.cnc7, QString::number(t.digitacao_id)});
+
+    db::Transacao tr(strConn);
+    db::executar(strConn, kAtualizaTitulo,
+                 {t.docto, numeroSql(t.valor), t.esp, t.banco, t.agencia, t.cmp, moraNumero(t.mora),
+                  numeroSql(t.desconto), numeroSql(t.custodia), *documento, db::dataOuNulo(emissao), t.observacao,
+                  t.nosso_numero, t.CNAB_obs, t.cnc7, t.digitacao_id});
+    GravaLogGeral(kLog + r.sqlTitulo);
+
+    QSqlQuery achou = db::executar(strConn, kAchaSacado, {*documento});
+    r.sacadoNovo = !achou.next();
+    achou.finish();
+    const qint64 cep = cepNumero(t.cep);
+    if (r.sacadoNovo) {
+        r.sqlSacado = textoDoComando(kInsereSacado, {doc, t.endereco_cob, t.praca_pagto, t.cep, t.uf, t.sacado,
+                                                      QString(), QString(), QString(), t.bairro, QString(), QString()});
+        db::executar(strConn, kInsereSacado,
+                     {*documento, t.endereco_cob, t.praca_pagto, cep, t.uf, t.sacado, QString(), QString(), QString(),
+                      t.bairro, QString(), QString()});
+    } else {
+        r.sqlSacado =
+            textoDoComando(kAtualizaSacado, {t.endereco_cob, t.praca_pagto, t.cep, t.uf, t.sacado, t.bairro, doc});
+        db::executar(strConn, kAtualizaSacado,
+                     {t.endereco_cob, t.praca_pagto, cep, t.uf, t.sacado, t.bairro, *documento});
+    }
+    GravaLogGeral(kLog + r.sqlSacado);
+    tr.commit();
+    return r;
+}
+
+std::optional<qint64> ClienteDoTitulo(const QString& strConn, const QString& txdigitacao_id) {
+    return primeiroId(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM digitacao WHERE digitacao_id = ?"),
+                      txdigitacao_id);
+}
+
+std::optional<qint64> SacadoDoTitulo(const QString& strConn, const QString& txdigitacao_id) {
+    return primeiroId(strConn,
+                      QStringLiteral("SELECT SQL_NO_CACHE sacados_id FROM sacados JOIN digitacao ON "
+                                     "digitacao.cnpj_cpf = sacados.cnpj_cpf  WHERE digitacao.digitacao_id = ?"),
+                      txdigitacao_id);
 }
 
 }  // namespace quelvar

@@ -1,7 +1,8 @@
 #pragma once
 // One title (a row of `digitacao`) as the title window shows it: every box as text, the
 // state flags, its operation's count and gross value, the accounts and kinds the window
-// lists, and the two simulators (late interest, cost of an extension). Reads only.
+// lists, the two simulators (late interest, cost of an extension), and the save of its
+// data columns with its drawee.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -80,5 +81,33 @@ SimulacaoProrrogacao SimulaProrrogacao(const QString& vencimento, const QString&
 // The due date plus a typed number of days, as "dd/mm/yyyy"; empty when either is
 // unreadable. (The window then moves it to a business day.)
 QString VencimentoMaisDias(const QString& vencimento, const QString& dias);
+
+// What the title window's boxes hold when it saves: the title's data columns and its
+// drawee, as typed.
+struct TituloEditado {
+    qint64 digitacao_id = 0;
+    int esp = 0;  // kind code of the chosen entry; 0: none chosen, the stored kind stays
+    QString docto, valor, banco, agencia, cmp, mora, desconto, custodia, cnpj_cpf, emissao;
+    QString observacao, nosso_numero, CNAB_obs, cnc7;
+    QString sacado, endereco_cob, praca_pagto, cep, uf, bairro;
+};
+
+struct TituloDetalheSalvo {
+    bool sacadoNovo = false;
+    QString sqlTitulo, sqlSacado;  // the statements as the activity log records them
+};
+
+// The document box as the stored number; nullopt when it makes no number.
+std::optional<qint64> DocumentoArmazenadoTitulo(const QString& cnpj_cpf);
+
+// Writes the title's data columns and inserts or updates its drawee, with both statements
+// in the activity log, in one transaction. The due date is never written here. Throws
+// db::Erro, and std::invalid_argument when the document box makes no number.
+TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t);
+
+// The client of a title, and the drawee row of its document; nullopt when there is none.
+// Throws db::Erro.
+std::optional<qint64> ClienteDoTitulo(const QString& strConn, const QString& txdigitacao_id);
+std::optional<qint64> SacadoDoTitulo(const QString& strConn, const QString& txdigitacao_id);
 
 }  // namespace quelvar

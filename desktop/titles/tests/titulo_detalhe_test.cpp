@@ -18,6 +18,11 @@ protected:
         if (!t) ADD_FAILURE() << "title " << id << " not found";
         return t.value_or(TituloDetalhe{});
     }
+    // One value read back, "NULL" for none.
+    static QString coluna(const QString& sql, qint64 id = kTitulo) {
+        const QVariant v = db::escalar(strConn(), sql, {id});
+        return v.isNull() ? QStringLiteral("NULL") : v.toString();
+    }
 };
 
 using Campo = std::function<QString(const TituloDetalhe&)>;
@@ -222,3 +227,141 @@ TEST(TituloDetalheSimulador, DueDatePlusDaysAndDaysSinceDueDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture title as its window shows it, ready to save.
+TituloEditado editado() {
+    TituloEditado t;
+    t.digitacao_id = kTitulo;
+    t.esp = 3;
+    t.docto = "NF-123/1";
+    t.valor = "R$ 1.234,56";
+    t.banco = "237";
+    t.agencia = "1234";
+    t.cmp = "018";
+    t.mora = "4,5";
+    t.desconto = "12,5";
+    t.custodia = "3,25";
+    t.cnpj_cpf = "13579246000101";
+    t.emissao = "20/02/2026";
+    t.observacao = "ENTREGA PARCIAL";
+    t.nosso_numero = "00012345";
+    t.CNAB_obs = "PROTESTAR APÓS 5 DIAS";
+    t.cnc7 = "Ausente";
+    t.sacado = "MERCADO DELTA LTDA";
+    t.endereco_cob = "RUA AUGUSTA, 1200";
+    t.praca_pagto = "SÃO PAULO";
+    t.cep = "01305000";
+    t.uf = "SP";
+    t.bairro = "CONSOLAÇÃO";
+    return t;
+}
+
+}  // namespace
+
+TEST_F(TituloDetalheTest, SaveWritesEachBoxIntoItsColumn) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TituloEditado&)> edita;
+        const char* expressao;  // read back from digitacao
+        QString esperado;
+        const char* noLog;      // as the statement text shows it
+    };
+    const QList<Caso> casos = {
+        {"valor", [](auto& t) { t.valor = "R$ 9.876,54"; }, "CAST(valor AS CHAR)", "9876.5400", "valor = '9876.5400'"},
+        {"mora comma", [](auto& t) { t.mora = "2,5"; }, "mora", "2.5", "mora = '2.5'"},
+        {"desconto", [](auto& t) { t.desconto = "1.000,1"; }, "CAST(desconto AS CHAR)", "1000.1000", "desconto = '1000.1000'"},
+        {"emissao empty", [](auto& t) { t.emissao = ""; }, "emissao", "NULL", "emissao = ''"},
+        {"emissao", [](auto& t) { t.emissao = "15/01/2026"; }, "CAST(emissao AS CHAR)", "2026-01-15",
+         "emissao = '2026-01-15'"},
+        {"kind", [](auto& t) { t.esp = 1; }, "esp", "1", "esp = '1'"},
+        {"apostrophe", [](auto& t) { t.docto = "D'AGUA"; }, "docto", "D'AGUA", "docto = 'D'AGUA'"},
+        {"document", [](auto& t) { t.cnpj_cpf = "11144477735"; }, "cnpj_cpf", "111144477735",
+         "cnpj_cpf = '111144477735'"},
+        {"cnab", [](auto& t) { t.CNAB_obs = "O'BRIEN"; }, "CNAB_obs", "O'BRIEN", "CNAB_obs = 'O'BRIEN'"},
+        {"bank", [](auto& t) { t.banco = "001"; }, "banco", "001", "banco = '001'"},
+    };
+    for (const Caso& c : casos) {
+        TituloEditado t = editado();
+        c.edita(t);
+        const TituloDetalheSalvo r = SalvaTituloDetalhe(strConn(), t);
+        EXPECT_EQ(coluna(QStringLiteral("SELECT %1 FROM digitacao WHERE digitacao_id = ?").arg(c.expressao)),
+                  c.esperado)
+            << c.nome;
+        EXPECT_TRUE(r.sqlTitulo.contains(c.noLog)) << c.nome << ": " << r.sqlTitulo.toStdString();
+        EXPECT_TRUE(r.sqlTitulo.endsWith("' WHERE digitacao_id = '3000000001'")) << c.nome;
+    }
+    // The due date is never written by the save.
+    EXPECT_EQ(coluna("SELECT CAST(vencimento AS CHAR) FROM digitacao WHERE digitacao_id = ?"), "2026-03-05");
+}
+
+TEST_F(TituloDetalheTest, SaveUpdatesTheDraweeOrInsertsANewOne) {
+    const int logAntes = db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt();
+    TituloEditado t = editado();
+    t.sacado = "MERCADO D'ELTA";
+    t.bairro = "CENTRO";
+    t.cep = "01001000";
+    ASSERT_FALSE(SalvaTituloDetalhe(strConn(), t).sacadoNovo);
+    EXPECT_EQ(coluna("SELECT CONCAT_WS('|', sacado, bairro, cep, uf) FROM sacados WHERE cnpj_cpf = ?", kDelta),
+              "MERCADO D'ELTA|CENTRO|1001000|SP");
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), logAntes + 2);
+
+    const qint64 novo = 152998224725;
+    executa("DELETE FROM sacados WHERE cnpj_cpf = ?", {novo});
+    t.cnpj_cpf = "52998224725";
+    t.sacado = "JOSE D'AVILA";
+    const TituloDetalheSalvo r = SalvaTituloDetalhe(strConn(), t);
+    EXPECT_TRUE(r.sacadoNovo);
+    EXPECT_TRUE(r.sqlSacado.startsWith("INSERT INTO sacados")) << r.sqlSacado.toStdString();
+    // Both dates are the server's (pinned), the contact columns empty.
+    EXPECT_EQ(coluna("SELECT CONCAT_WS('|', sacado, primeira_op, ultima_op, telefone, fax, contato, "
+                     "telefone_contato, observacoes, bairro) FROM sacados WHERE cnpj_cpf = ?",
+                     novo),
+              "JOSE D'AVILA|2026-03-10|2026-03-10||||||CENTRO");
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM sacados WHERE cnpj_cpf = ?", novo), "1");
+}
+
+TEST_F(TituloDetalheTest, AFailedSaveWritesNothing) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TituloEditado&)> edita;
+        bool erroBanco;
+    };
+    const QList<Caso> casos = {
+        // The drawee statement fails after the title update: both are rolled back.
+        {"state too long", [](auto& t) { t.uf = "SPX"; }, true},
+        {"document no number", [](auto& t) { t.cnpj_cpf = "12A"; }, false},
+        {"document with a blank", [](auto& t) { t.cnpj_cpf = "1234 5"; }, false},
+    };
+    for (const Caso& c : casos) {
+        TituloEditado t = editado();
+        t.docto = "NOVO";
+        c.edita(t);
+        if (c.erroBanco)
+            EXPECT_THROW(SalvaTituloDetalhe(strConn(), t), db::Erro) << c.nome;
+        else
+            EXPECT_THROW(SalvaTituloDetalhe(strConn(), t), std::invalid_argument) << c.nome;
+        EXPECT_EQ(coluna("SELECT docto FROM digitacao WHERE digitacao_id = ?"), "NF-123/1") << c.nome;
+    }
+}
+
+TEST_F(TituloDetalheTest, ClientAndDraweeOfATitle) {
+    const qint64 semSacado = outro("X9", 10, QVariant());
+    altera("cnpj_cpf = ?", {111111111111LL}, semSacado);
+    const qint64 delta = db::escalar(strConn(), "SELECT sacados_id FROM sacados WHERE cnpj_cpf = ?", {kDelta}).toLongLong();
+    struct Caso {
+        QString id;
+        std::optional<qint64> cliente, sacado;
+    };
+    const QList<Caso> casos = {
+        {QString::number(kTitulo), 2, delta},
+        {QString::number(semSacado), 2, std::nullopt},
+        {"42", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(ClienteDoTitulo(strConn(), c.id), c.cliente) << c.id.toStdString();
+        EXPECT_EQ(SacadoDoTitulo(strConn(), c.id), c.sacado) << c.id.toStdString();
+    }
+}

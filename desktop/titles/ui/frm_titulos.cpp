@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "banco.h"
 #include "campos_ficha.h"
+#include "checagem_campos.h"
 #include "datas.h"
 #include "estado.h"
 #include "formatos.h"
@@ -61,6 +62,36 @@ void selecionaTudo(QLineEdit* e) {
 }
 
 QString dataSemBarras(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
+
+const QString kProrroga = QStringLiteral("frmProrroga");
+const QString kProrrogaMetodo = QStringLiteral("frmProrroga.Prorroga");
+
+// An action of the "Titulo" menu: the window it shows and the method it calls.
+struct AcaoTitulo {
+    QAction* frm_titulos::*item;
+    const char* janela;
+    const char* metodo;
+};
+
+const QList<AcaoTitulo>& acoesTitulo() {
+    static const QList<AcaoTitulo> a = {
+        {&frm_titulos::mnuBaixar, "frm_tit_baixas", "frm_tit_baixas.CarregaTitulo"},
+        {&frm_titulos::mnutranf, "frm_transferir", "frm_transferir.CarregaTitulo"},
+        {&frm_titulos::mnutranfop, "frm_transferir", "frm_transferir.cmdBusca_Click"},
+        {&frm_titulos::mnuprorroga, "frmProrroga", "frmProrroga.Prorroga"},
+        {&frm_titulos::mnuportestar, "frm_protesto", "frm_protesto.CarregaDados"},
+        {&frm_titulos::mnurecompra, "frmRecompra", "frmRecompra.CarregaTit"},
+        {&frm_titulos::mnuchdevolv, "frm_devolvido", "frm_devolvido.CarregaCheque"},
+        {&frm_titulos::mnuestornar, "frm_estorno", "frm_estorno.Carregadoc"},
+        {&frm_titulos::mnuriscoclie, "frmRiscoCliente", "frmRiscoCliente.CarregaCNPJCliente"},
+        {&frm_titulos::mnuriscosacado, "frmRiscoSacado", "frmRiscoSacado.CarregaCNPJCliente"},
+    };
+    return a;
+}
+
+bool alvoPronto(const AcaoTitulo& a) {
+    return RegistroAlvos::ehJanela(QLatin1String(a.janela)) && RegistroAlvos::disponivel(QLatin1String(a.metodo));
+}
 
 }  // namespace
 
@@ -292,6 +323,110 @@ void frm_titulos::monta() {
 
     // The window sees every key first.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    ligaEdicao();
+    ligaAcoes();
+}
+
+void frm_titulos::ligaEdicao() {
+    // Any change of a title field, typed or written by a lookup or a normalisation.
+    const auto altera = [this] { Alterado = true; };
+    for (QLineEdit* e : {txdocto, txvalor, txbanco, txagencia, txcmp, txmora, txdesc_2, txcustodia, txMoraValor,
+                         txcnpj_cpf, txsacado, txendereco_cob, txpraca_pagto, txuf, txbairro, txobservacao,
+                         txnosso_numero, txcnc7, txCNAB_obs, txcep, txvencimento, txemissao})
+        connect(e, &QLineEdit::textChanged, this, altera);
+    // Choosing another kind changes what the save writes, so it counts as well.
+    connect(txesp, &QComboBox::editTextChanged, this, altera);
+    connect(txesp, &QComboBox::currentIndexChanged, this, altera);
+
+    for (QLineEdit* e : {txbanco, txcep, txvencimento, txemissao, txvencOrg, txdtbaixa, txdtTransf})
+        FiltraTeclas(e, TeclasCampo::Numeros);
+    for (QLineEdit* e : {txagencia, txcmp, txmora, txdesc_2, txcustodia, txMoraValor})
+        FiltraTeclas(e, TeclasCampo::Valores);
+
+    AoSair(txesp, [this] { saiEspecie(); });
+    AoSair(txcnpj_cpf, [this] { saiDocumento(); });
+    AoSair(txcep, [this] { saiCep(); });
+    AoSair(txvencimento, [this] { saiData(txvencimento, true); });
+    for (QLineEdit* e : {txemissao, txvencOrg, txdtbaixa, txdtTransf})
+        AoSair(e, [this, e] { saiData(e, false); });
+}
+
+void frm_titulos::ligaAcoes() {
+    for (const AcaoTitulo& a : acoesTitulo()) {
+        QAction* item = this->*a.item;
+        connect(item, &QAction::triggered, this, [this, item] { acao(item); });
+    }
+    connect(mnuTitulo, &QMenu::aboutToShow, this, &frm_titulos::atualizaComandos);
+}
+
+// Moves the focus once the focus change in progress is over.
+void frm_titulos::vaiPara(QWidget* w) {
+    QTimer::singleShot(0, w, [this, w] {
+        if (!fechada_ && isVisible()) w->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void frm_titulos::saiEspecie() {
+    if (fechada_ || !isVisible()) return;
+    const int i = txesp->findText(txesp->currentText(), Qt::MatchExactly);
+    if (i < 0) return;
+    vaiPara(txesp->itemData(i).toInt() == 1 ? static_cast<QWidget*>(txbanco) : txmora);
+}
+
+void frm_titulos::saiDocumento() {
+    if (fechada_ || !isVisible()) return;
+    const QString digitos = txcnpj_cpf->text();
+    if (!DocumentoSacadoValido(digitos)) {
+        AvisaDocumentoInvalido();
+        QTimer::singleShot(0, txcnpj_cpf, [this] {
+            if (fechada_ || !isVisible()) return;
+            txcnpj_cpf->setFocus(Qt::OtherFocusReason);
+            selecionaTudo(txcnpj_cpf);
+        });
+        return;
+    }
+    try {
+        if (const auto s = SacadoDoDocumento(strConn, digitos)) {
+            EscreveCaixa(txsacado, s->txsacado);
+            EscreveCaixa(txcep, s->txcep);
+            EscreveCaixa(txendereco_cob, s->txendereco_cob);
+            EscreveCaixa(txbairro, s->txbairro);
+            EscreveCaixa(txpraca_pagto, s->txpraca_pagto);
+            EscreveCaixa(txuf, s->txuf);
+            vaiPara(cbconta_id);
+        } else {
+            vaiPara(txsacado);
+        }
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+    }
+}
+
+void frm_titulos::saiCep() {
+    if (fechada_ || !isVisible()) return;
+    try {
+        const CepConferido r = ConfereCep(strConn, txcep->text(), txendereco_cob->text());
+        switch (r.acao) {
+        case CepConferido::Acao::Nada: break;
+        case CepConferido::Acao::Endereco: vaiPara(txendereco_cob); break;
+        case CepConferido::Acao::Preenche:
+            EscreveCaixa(txendereco_cob, r.txendereco_cob);
+            EscreveCaixa(txbairro, r.txbairro);
+            EscreveCaixa(txpraca_pagto, r.txpraca_pagto);
+            EscreveCaixa(txuf, r.txuf);
+            vaiPara(txobservacao);
+            break;
+        }
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+    }
+}
+
+void frm_titulos::saiData(QLineEdit* caixa, bool soPreenchida) {
+    if (fechada_ || !isVisible()) return;
+    if (soPreenchida && caixa->text().isEmpty()) return;
+    const QString util = DiaUtil(caixa->text());
+    if (util != caixa->text()) EscreveCaixa(caixa, util);
 }
 
 void frm_titulos::preencheEspecies(int esp) {
@@ -359,6 +494,7 @@ void frm_titulos::mostra(const TituloDetalhe& t) {
     EscreveCaixa(txvalor, t.valor);
     txvalor->setReadOnly(t.fechado);
     preencheEspecies(t.esp);
+    espCarregada_ = t.esp;
     EscreveCaixa(txvencOrg, t.vencOrg);
     EscreveCaixa(txdtbaixa, t.dtBaixa);
     EscreveCaixa(txdtTransf, t.dtTransf);
@@ -416,13 +552,14 @@ void frm_titulos::CalculaProrrogacoes() {
     if (s.dias) EscreveCaixa(txcalcProDias, QString::number(*s.dias));
 }
 
-// The action menu has no item that acts yet, and the operation's titles list may not
-// exist: their buttons wait for them.
+// An action, or the operation's titles list, acts only once the window it opens exists.
 void frm_titulos::atualizaComandos() {
     bool algumaAcao = false;
-    for (QAction* a : {mnuBaixar, mnutranf, mnutranfop, mnuprorroga, mnuportestar, mnurecompra, mnuchdevolv,
-                       mnuestornar, mnuriscoclie, mnuriscosacado})
-        algumaAcao = algumaAcao || a->isEnabled();
+    for (const AcaoTitulo& a : acoesTitulo()) {
+        const bool pronto = alvoPronto(a);
+        (this->*a.item)->setEnabled(pronto);
+        algumaAcao = algumaAcao || pronto;
+    }
     cmdinst->setEnabled(algumaAcao);
     CmdShowtit->setEnabled(RegistroAlvos::ehJanela(kTitulosOp) && RegistroAlvos::disponivel(kCarregaTitulosOp));
 }
@@ -436,6 +573,100 @@ void frm_titulos::MostraTitulosOp() {
     if (!CmdShowtit->isEnabled()) return;
     RegistroAlvos::chamar(kCarregaTitulosOp, {QVariant::fromValue<qlonglong>(lboperacao_id->text().toLongLong())});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulosOp))) MostraModal(w);
+}
+
+void frm_titulos::acao(QAction* item) {
+    const AcaoTitulo* a = nullptr;
+    for (const AcaoTitulo& x : acoesTitulo())
+        if (this->*x.item == item) a = &x;
+    if (!a || !alvoPronto(*a)) return;
+    const QString metodo = QLatin1String(a->metodo);
+    const QVariant id = QVariant::fromValue<qlonglong>(txdigitacao_id->text().toLongLong());
+    if (item == mnuprorroga) {
+        RegistroAlvos::chamar(metodo, {id, relogio().hoje()});
+        MostraJanelaMenu(RegistroAlvos::janela(QLatin1String(a->janela)), true);
+        return;
+    }
+    QObject* janela = RegistroAlvos::janela(QLatin1String(a->janela));
+    MostraJanelaMenu(janela, false);
+    if (item == mnuBaixar) {
+        // A kind typed that matches no entry has no code: the title's kind as loaded.
+        const int i = txesp->findText(txesp->currentText(), Qt::MatchExactly);
+        const int esp = i >= 0 ? txesp->itemData(i).toInt() : espCarregada_;
+        RegistroAlvos::chamar(metodo, {id, QVariant::fromValue<qint16>(static_cast<qint16>(esp))});
+    } else if (item == mnutranfop) {
+        if (auto* op = janela ? janela->findChild<QLineEdit*>(QStringLiteral("txOperacao")) : nullptr)
+            op->setText(lboperacao_id->text());
+        RegistroAlvos::chamar(metodo);
+    } else if (item == mnuportestar) {
+        RegistroAlvos::chamar(metodo, {txdigitacao_id->text()});
+    } else if (item == mnuriscoclie || item == mnuriscosacado) {
+        try {
+            const auto alvo = item == mnuriscoclie ? ClienteDoTitulo(strConn, txdigitacao_id->text())
+                                                   : SacadoDoTitulo(strConn, txdigitacao_id->text());
+            if (alvo) RegistroAlvos::chamar(metodo, {QVariant::fromValue<qlonglong>(*alvo)});
+        } catch (const db::Erro& e) {
+            MostraErroBanco(e);
+        }
+    } else {
+        RegistroAlvos::chamar(metodo, {id});
+    }
+}
+
+bool frm_titulos::salvaAoFechar() {
+    if (!Alterado) return true;
+    const Resposta r = Pergunta(QStringLiteral("Deseja Atualizar o título?"), Botoes::YesNoCancel, Icone::Pergunta,
+                                QStringLiteral("Salvar"));
+    if (r == Resposta::No) return true;
+    if (r != Resposta::Yes) return false;
+
+    // The boxes as typed, read before the extension window can bring a reload.
+    TituloEditado t;
+    t.digitacao_id = txdigitacao_id->text().toLongLong();
+    const int i = txesp->findText(txesp->currentText(), Qt::MatchExactly);
+    t.esp = i >= 0 ? txesp->itemData(i).toInt() : espCarregada_;
+    t.docto = txdocto->text();
+    t.valor = txvalor->text();
+    t.banco = txbanco->text();
+    t.agencia = txagencia->text();
+    t.cmp = txcmp->text();
+    t.mora = txmora->text();
+    t.desconto = txdesc_2->text();
+    t.custodia = txcustodia->text();
+    t.cnpj_cpf = txcnpj_cpf->text();
+    t.emissao = txemissao->text();
+    t.observacao = txobservacao->text();
+    t.nosso_numero = txnosso_numero->text();
+    t.CNAB_obs = txCNAB_obs->text();
+    t.cnc7 = txcnc7->text();
+    t.sacado = txsacado->text();
+    t.endereco_cob = txendereco_cob->text();
+    t.praca_pagto = txpraca_pagto->text();
+    t.cep = txcep->text();
+    t.uf = txuf->text();
+    t.bairro = txbairro->text();
+    // A document that makes no number cannot be stored: refused before anything opens.
+    if (!DocumentoArmazenadoTitulo(t.cnpj_cpf)) {
+        AvisaDocumentoInvalido();
+        return false;
+    }
+
+    const QDate vencimento = lerDataDigitada(txvencimento->text());
+    if (vencimento.isValid() && vencimento != VencimentoCarregado && RegistroAlvos::ehJanela(kProrroga) &&
+        RegistroAlvos::disponivel(kProrrogaMetodo)) {
+        pausaRecarga_ = true;
+        RegistroAlvos::chamar(kProrrogaMetodo, {QVariant::fromValue<qlonglong>(t.digitacao_id), vencimento});
+        MostraJanelaMenu(RegistroAlvos::janela(kProrroga), true);
+        pausaRecarga_ = false;
+        recarregaAoAtivar_ = false;
+    }
+    try {
+        SalvaTituloDetalhe(strConn, t);
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+        return false;
+    }
+    return true;
 }
 
 bool frm_titulos::teclaJanela(QKeyEvent* k) {
@@ -525,7 +756,7 @@ bool frm_titulos::event(QEvent* e) {
         // from a message box or from another program does not.
         QWidget* nova = QApplication::activeWindow();
         recarregaAoAtivar_ = nova && nova != this && !ehCaixaDoPrompter(nova);
-    } else if (e->type() == QEvent::WindowActivate && recarregaAoAtivar_) {
+    } else if (e->type() == QEvent::WindowActivate && recarregaAoAtivar_ && !pausaRecarga_) {
         recarregaAoAtivar_ = false;
         if (DigitacaoCarregada > 0) CarregaTit(DigitacaoCarregada);
     }
@@ -547,6 +778,15 @@ void frm_titulos::showEvent(QShowEvent* e) {
 
 // Hidden now, unloaded once the current event is over.
 void frm_titulos::closeEvent(QCloseEvent* e) {
+    if (!salvaAoFechar()) {
+        e->ignore();
+        // Cancelled after Esc had hidden it: the edits come back into view, not reloaded.
+        if (!isVisible()) {
+            show();
+            recarregaAoAtivar_ = false;
+        }
+        return;
+    }
     e->accept();
     fechada_ = true;
     Janelas::esconderEDescarregar(this);

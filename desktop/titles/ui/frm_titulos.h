@@ -2,7 +2,8 @@
 // "Titulo": one title with its drawee, client, operation, settlement kind, original due
 // date and account, and the two simulators (late interest, cost of an extension). One
 // shared instance: openers call CarregaTit and show it modeless. Whenever it becomes the
-// active window of the program again it reloads its title from the database.
+// active window of the program again it reloads its title from the database. Closing it
+// after an edit asks whether to save; its "Titulo" menu opens the title's action windows.
 //
 // Controls other windows read: lboperacao_id (the operation number), txdigitacao_id
 // (the title id) and every box of the title.
@@ -131,6 +132,18 @@ protected:
 
 private:
     void monta();
+    void ligaEdicao();
+    void ligaAcoes();
+    void acao(QAction* item);
+    void riscoCliente();
+    void riscoSacado();
+    // The question and the save of a changed title; false when the window must stay.
+    bool salvaAoFechar();
+    void saiEspecie();
+    void saiDocumento();
+    void saiCep();
+    void saiData(QLineEdit* caixa, bool soPreenchida);
+    void vaiPara(QWidget* w);
     void preencheEspecies(int esp);
     void mostra(const TituloDetalhe& t);
     void atualizaComandos();
@@ -143,6 +156,9 @@ private:
     bool centrada_ = false;
     bool saindo_ = false;
     bool recarregaAoAtivar_ = false;
+    // The extension window opened by the save is up: no reload, it would wipe the edits.
+    bool pausaRecarga_ = false;
+    int espCarregada_ = 0;
 };
 
 }  // namespace quelvar

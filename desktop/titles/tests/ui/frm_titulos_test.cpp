@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <memory>
+
 using namespace quelvar;
 using namespace quelvar::teste;
 
@@ -377,6 +380,356 @@ TEST_F(FrmTitulosTest, OperationTitlesListAndActionMenuWaitForTheirWindows) {
     ASSERT_EQ(chamadas.size(), 1);
     EXPECT_EQ(chamadas[0].toLongLong(), kOperacao);
     EXPECT_EQ(w.txdocto->text(), "ESCOLHIDO");
+}
+
+TEST_F(FrmTitulosTest, EditingATitleFieldMarksItChangedOtherBoxesDoNot) {
+    frm_titulos& w = carrega();
+    ativa(&w);
+    const QList<std::pair<QLineEdit*, bool>> caixas = {
+        {w.txdocto, true},        {w.txvalor, true},          {w.txvencimento, true},  {w.txbanco, true},
+        {w.txagencia, true},      {w.txcmp, true},            {w.txmora, true},        {w.txMoraValor, true},
+        {w.txdesc_2, true},       {w.txcustodia, true},       {w.txcnpj_cpf, true},    {w.txsacado, true},
+        {w.txemissao, true},      {w.txcep, true},            {w.txendereco_cob, true}, {w.txbairro, true},
+        {w.txpraca_pagto, true},  {w.txuf, true},             {w.txobservacao, true},  {w.txnosso_numero, true},
+        {w.txCNAB_obs, true},     {w.txcnc7, true},           {w.txTipoBaixa, false},  {w.txvencOrg, false},
+        {w.txdtbaixa, false},     {w.txdtTransf, false},      {w.txcalcJurosDias, false}, {w.txcalcJurosMora, false},
+        {w.txcalcProData, false}, {w.txcalcProDias, false},   {w.txcalcProMora, false}};
+    for (const auto& [caixa, marca] : caixas) {
+        w.CarregaTit(kTitulo);
+        ASSERT_FALSE(w.Alterado);
+        caixa->setText(caixa->text() + "1");
+        EXPECT_EQ(w.Alterado, marca) << caixa->objectName().toStdString();
+    }
+    w.CarregaTit(kTitulo);
+    w.txesp->setCurrentIndex(1);
+    EXPECT_TRUE(w.Alterado) << "txesp";
+    w.CarregaTit(kTitulo);
+    w.ckBaixado->click();
+    EXPECT_FALSE(w.Alterado) << "ckBaixado";
+}
+
+TEST_F(FrmTitulosTest, ClosingAsksOnlyWhenChangedAndFollowsTheAnswer) {
+    struct Caso {
+        const char* nome;
+        bool edita;
+        bool esc;
+        Resposta resposta;
+        bool pergunta, fica;
+        QString gravado;
+    };
+    const QList<Caso> casos = {
+        {"unchanged", false, false, Resposta::Yes, false, false, "NF-123/1"},
+        {"no", true, false, Resposta::No, true, false, "NF-123/1"},
+        {"cancel", true, false, Resposta::Cancel, true, true, "NF-123/1"},
+        {"cancel after esc", true, true, Resposta::Cancel, true, true, "NF-123/1"},
+        {"yes", true, false, Resposta::Yes, true, false, "D'AGUA"},
+        {"yes after esc", true, true, Resposta::Yes, true, false, "D'AGUA"},
+    };
+    for (const Caso& c : casos) {
+        altera("docto = 'NF-123/1'", {});
+        prompter_.mensagens.clear();
+        prompter_.respostas.clear();
+        prompter_.respostas.enqueue(c.resposta);
+        frm_titulos& w = carrega();
+        ativa(&w);
+        if (c.edita) w.txdocto->setText("D'AGUA");
+        if (c.esc)
+            QTest::keyClick(w.txsacado, Qt::Key_Escape);
+        else
+            w.close();
+        processa();
+        if (c.pergunta) {
+            ASSERT_EQ(prompter_.mensagens.size(), 1) << c.nome;
+            EXPECT_EQ(prompter_.mensagens[0].texto, "Deseja Atualizar o título?");
+            EXPECT_EQ(prompter_.mensagens[0].titulo, "Salvar");
+            EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Pergunta);
+            EXPECT_EQ(prompter_.mensagens[0].botoes, Botoes::YesNoCancel);
+        } else {
+            EXPECT_TRUE(prompter_.mensagens.isEmpty()) << c.nome;
+        }
+        EXPECT_EQ(Janelas::carregada<frm_titulos>(), c.fica) << c.nome;
+        if (c.fica) {
+            EXPECT_TRUE(w.isVisible()) << c.nome;
+            EXPECT_TRUE(w.Alterado) << c.nome;
+            EXPECT_EQ(w.txdocto->text(), "D'AGUA") << c.nome;
+            processa();
+            EXPECT_EQ(w.txdocto->text(), "D'AGUA") << c.nome << ": reloaded";
+            Janelas::descarregarTodas();
+        }
+        EXPECT_EQ(db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString(),
+                  c.gravado)
+            << c.nome;
+    }
+}
+
+TEST_F(FrmTitulosTest, ANewDueDateOpensTheExtensionBeforeTheSaveWithTheEditsKept) {
+    QWidget prorroga;
+    QVariantList args;
+    QString doctoNaChamada;
+    RegistroAlvos::registrarJanela("frmProrroga", [&] { return static_cast<QObject*>(&prorroga); });
+    RegistroAlvos::registrar("frmProrroga.Prorroga", [&](const QVariantList& a) {
+        args = a;
+        doctoNaChamada =
+            db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString();
+    });
+    frm_titulos& w = carrega();
+    ativa(&w);
+    w.txdocto->setText("EDITADO");
+    w.txvencimento->setText("20/03/2026");
+    bool modal = false;
+    bool editsKept = false;
+    naJanelaModal([&](QWidget* m) {
+        modal = m == &prorroga;
+        // Someone else changes the title meanwhile; the window becomes active again
+        // while the extension is still being closed: its boxes keep the edits.
+        altera("docto = 'OUTRO'", {});
+        m->hide();
+        ativa(&w);
+        editsKept = w.txdocto->text() == "EDITADO" && w.txvencimento->text() == "20/03/2026";
+    });
+    w.close();
+    processa();
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(editsKept);
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0].toLongLong(), kTitulo);
+    EXPECT_EQ(args[1].toDate(), QDate(2026, 3, 20));
+    EXPECT_EQ(doctoNaChamada, "NF-123/1");
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT(docto, '|', vencimento) FROM digitacao WHERE digitacao_id = ?",
+                          {kTitulo})
+                  .toString(),
+              "EDITADO|2026-03-05");
+    EXPECT_FALSE(Janelas::carregada<frm_titulos>());
+
+    // The same due date: no extension.
+    args.clear();
+    frm_titulos& w2 = carrega();
+    ativa(&w2);
+    w2.txdocto->setText("DE NOVO");
+    w2.close();
+    processa();
+    EXPECT_TRUE(args.isEmpty());
+}
+
+TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {
+    frm_titulos& w = carrega();
+    ativa(&w);
+    w.txdocto->setText("EDITADO");
+    w.txuf->setText("SPX");  // too long for its column
+    w.close();
+    processa();
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].titulo, "Erro");
+    EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Critico);
+    EXPECT_TRUE(Janelas::carregada<frm_titulos>());
+    EXPECT_EQ(w.txdocto->text(), "EDITADO");
+    EXPECT_TRUE(w.Alterado);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString(),
+              "NF-123/1");
+}
+
+TEST_F(FrmTitulosTest, ActionItemsCallTheirTargetsWithTheTitle) {
+    const QString delta = db::escalar(strConn(), "SELECT sacados_id FROM sacados WHERE cnpj_cpf = ?", {kDelta}).toString();
+    struct Caso {
+        QAction* frm_titulos::*item;
+        const char* janela;
+        const char* metodo;
+        QStringList args;
+        bool modal;
+    };
+    const QString id = QString::number(kTitulo);
+    const QList<Caso> casos = {
+        {&frm_titulos::mnuBaixar, "frm_tit_baixas", "frm_tit_baixas.CarregaTitulo", {id, "3"}, false},
+        {&frm_titulos::mnutranf, "frm_transferir", "frm_transferir.CarregaTitulo", {id}, false},
+        {&frm_titulos::mnutranfop, "frm_transferir", "frm_transferir.cmdBusca_Click", {}, false},
+        {&frm_titulos::mnuprorroga, "frmProrroga", "frmProrroga.Prorroga", {id, "2026-03-12"}, true},
+        {&frm_titulos::mnuportestar, "frm_protesto", "frm_protesto.CarregaDados", {id}, false},
+        {&frm_titulos::mnurecompra, "frmRecompra", "frmRecompra.CarregaTit", {id}, false},
+        {&frm_titulos::mnuchdevolv, "frm_devolvido", "frm_devolvido.CarregaCheque", {id}, false},
+        {&frm_titulos::mnuestornar, "frm_estorno", "frm_estorno.Carregadoc", {id}, false},
+        {&frm_titulos::mnuriscoclie, "frmRiscoCliente", "frmRiscoCliente.CarregaCNPJCliente", {"2"}, false},
+        {&frm_titulos::mnuriscosacado, "frmRiscoSacado", "frmRiscoSacado.CarregaCNPJCliente", {delta}, false},
+    };
+    frm_titulos& w = carrega();
+    ativa(&w);
+    for (const Caso& c : casos) EXPECT_FALSE((w.*c.item)->isEnabled()) << c.metodo;
+
+    std::map<QString, std::unique_ptr<QWidget>> janelas;
+    QString chamado;
+    QStringList recebidos;
+    QList<int> tipos;
+    bool visivelNaChamada = false;
+    QLineEdit* txOperacao = nullptr;
+    for (const Caso& c : casos) {
+        auto& j = janelas[c.janela];
+        if (!j) {
+            j = std::make_unique<QWidget>();
+            RegistroAlvos::registrarJanela(c.janela, [p = j.get()] { return static_cast<QObject*>(p); });
+        }
+        QWidget* janela = j.get();
+        RegistroAlvos::registrar(c.metodo, [&, janela, m = QString(c.metodo)](const QVariantList& a) {
+            chamado = m;
+            recebidos.clear();
+            tipos.clear();
+            for (const QVariant& v : a) {
+                recebidos << v.toString();
+                tipos << v.metaType().id();
+            }
+            visivelNaChamada = janela->isVisible();
+        });
+    }
+    txOperacao = new QLineEdit(janelas["frm_transferir"].get());
+    txOperacao->setObjectName("txOperacao");
+    w.hide();
+    ativa(&w);
+    EXPECT_TRUE(w.cmdinst->isEnabled());
+    EXPECT_FALSE(w.mnuAltera->isEnabled());
+
+    for (const Caso& c : casos) {
+        QAction* item = w.*c.item;
+        ASSERT_TRUE(item->isEnabled()) << c.metodo;
+        chamado.clear();
+        for (auto& [nome, j] : janelas) j->hide();
+        bool modal = false;
+        if (c.modal) naJanelaModal([&](QWidget* m) {
+            modal = m == janelas[c.janela].get();
+            m->hide();
+        });
+        item->trigger();
+        processa();
+        EXPECT_EQ(chamado, c.metodo);
+        EXPECT_EQ(recebidos, c.args) << c.metodo;
+        // Shown before the call, except the extension window, prepared and then shown modally.
+        EXPECT_EQ(visivelNaChamada, !c.modal) << c.metodo;
+        EXPECT_EQ(modal, c.modal) << c.metodo;
+        if (!c.modal) {
+            EXPECT_TRUE(janelas[c.janela]->isVisible()) << c.metodo;
+        }
+    }
+    EXPECT_EQ(txOperacao->text(), "501");
+    // The protest window takes the id as text.
+    w.mnuportestar->trigger();
+    EXPECT_EQ(tipos, QList<int>({QMetaType::QString}));
+
+    // A title whose document has no drawee: the panel opens, nothing is loaded.
+    altera("cnpj_cpf = ?", {111111111111LL});
+    chamado.clear();
+    janelas["frmRiscoSacado"]->hide();
+    w.mnuriscosacado->trigger();
+    EXPECT_TRUE(janelas["frmRiscoSacado"]->isVisible());
+    EXPECT_EQ(chamado, "");
+    Janelas::descarregarTodas();
+}
+
+TEST_F(FrmTitulosTest, BoxKeyFilters) {
+    frm_titulos& w = carrega();
+    ativa(&w);
+    const QList<std::tuple<QLineEdit*, QString, QString>> casos = {
+        {w.txbanco, "1a,2-", "12"},          {w.txcep, "01.3x", "013"},         {w.txvencimento, "1/2a", "12"},
+        {w.txagencia, "1a,2-.", "1,2-"},     {w.txmora, "2,5.x", "2,5"},        {w.txdesc_2, "1.0,5", "10,5"},
+        {w.txsacado, "Ab 1,.-", "Ab 1,.-"},  {w.txdocto, "A'1/.", "A'1/."},
+    };
+    for (const auto& [caixa, digitado, esperado] : casos) {
+        caixa->clear();
+        caixa->setFocus();
+        QTest::keyClicks(caixa, digitado);
+        EXPECT_EQ(caixa->text(), esperado) << caixa->objectName().toStdString();
+    }
+}
+
+TEST_F(FrmTitulosTest, LeavingKindDocumentAndDateBoxes) {
+    frm_titulos& w = carrega();
+    ativa(&w);
+    // Kind: a cheque goes to the bank, any other kind to the rate.
+    const QList<std::pair<QString, QWidget*>> especies = {{"C", w.txbanco}, {"D", w.txmora}, {"O", w.txmora}};
+    for (const auto& [texto, destino] : especies) {
+        w.txesp->setFocus();
+        w.txesp->setCurrentIndex(w.txesp->findText(texto));
+        w.txobservacao->setFocus();
+        processa();
+        EXPECT_EQ(QApplication::focusWidget(), destino) << texto.toStdString();
+    }
+
+    // Document: invalid ones are refused with the focus back; a known drawee fills its boxes.
+    for (const QString& doc : {QString(), QString("123"), QString("13579246000100")}) {
+        prompter_.mensagens.clear();
+        w.txcnpj_cpf->setFocus();
+        w.txcnpj_cpf->setText(doc);
+        w.txobservacao->setFocus();
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 1) << doc.toStdString();
+        EXPECT_EQ(prompter_.mensagens[0].texto, "CPF ou CNPJ inválido");
+        EXPECT_EQ(prompter_.mensagens[0].titulo, "Atenção!");
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+        EXPECT_EQ(QApplication::focusWidget(), w.txcnpj_cpf);
+    }
+    prompter_.mensagens.clear();
+    w.txsacado->setText("OUTRO");
+    w.txuf->setText("RJ");
+    w.txcnpj_cpf->setText("13579246000101");
+    w.txobservacao->setFocus();
+    processa();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    EXPECT_EQ(w.txuf->text(), "SP");
+    EXPECT_EQ(w.txcep->text(), "01305000");
+    EXPECT_EQ(QApplication::focusWidget(), w.cbconta_id);
+
+    // Dates: moved to a business day on leaving (14/03/2026 is a Saturday).
+    const QList<std::pair<QLineEdit*, QString>> datas = {{w.txvencimento, "16/03/2026"}, {w.txemissao, "16/03/2026"}};
+    for (const auto& [caixa, esperado] : datas) {
+        caixa->setFocus();
+        caixa->setText("14032026");
+        w.txobservacao->setFocus();
+        processa();
+        EXPECT_EQ(caixa->text(), esperado) << caixa->objectName().toStdString();
+    }
+    w.txvencimento->setFocus();
+    w.txvencimento->clear();
+    w.txobservacao->setFocus();
+    EXPECT_EQ(w.txvencimento->text(), "");
+    Janelas::descarregarTodas();
+}
+
+TEST_F(FrmTitulosTest, PostalCodeLookupOnLeavingTheBox) {
+    frm_titulos& w = carrega();
+    ativa(&w);
+    struct Caso {
+        const char* nome;
+        QString endereco, cep;
+        Resposta resposta;
+        bool pergunta;
+        QWidget* foco;       // nullptr: wherever the user went
+        QString enderecoDepois, ufDepois;
+    };
+    const QList<Caso> casos = {
+        {"address already typed", "RUA X", "01310100", Resposta::Yes, false, w.txendereco_cob, "RUA X", "RJ"},
+        {"unknown code", "", "99999999", Resposta::Yes, false, w.txendereco_cob, "", "RJ"},
+        {"short code", "", "0131010", Resposta::Yes, false, nullptr, "", "RJ"},
+        {"not confirmed", "", "13010111", Resposta::No, true, nullptr, "", "RJ"},
+        {"confirmed", "", "13010111", Resposta::Yes, true, w.txobservacao, "Rua Barão de Jaguara,  ", "SP"},
+    };
+    for (const Caso& c : casos) {
+        prompter_.mensagens.clear();
+        prompter_.respostas.clear();
+        prompter_.respostas.enqueue(c.resposta);
+        w.txuf->setText("RJ");
+        w.txendereco_cob->setText(c.endereco);
+        w.txcep->setFocus();
+        w.txcep->setText(c.cep);
+        w.txnosso_numero->setFocus();
+        processa();
+        EXPECT_EQ(prompter_.mensagens.size(), c.pergunta ? 1 : 0) << c.nome;
+        if (c.pergunta) {
+            EXPECT_TRUE(prompter_.mensagens[0].texto.startsWith("Confirma Endereço?")) << c.nome;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), c.foco ? c.foco : static_cast<QWidget*>(w.txnosso_numero)) << c.nome;
+        EXPECT_EQ(w.txendereco_cob->text(), c.enderecoDepois) << c.nome;
+        EXPECT_EQ(w.txcep->text(), c.cep) << c.nome;
+        EXPECT_EQ(w.txuf->text(), c.ufDepois) << c.nome;
+    }
+    EXPECT_EQ(w.txpraca_pagto->text(), "Campinas");
+    Janelas::descarregarTodas();
 }
 
 }  // namespace
