@@ -12,6 +12,7 @@
 #include "frm_mod_op_clie.h"
 #include "instala_baixa.h"
 #include "instala_gerenciador_titulos.h"
+#include "instala_prorrogacao_estorno.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaTitulosOperacao();
     quelvar::InstalaBaixa();
     quelvar::InstalaGerenciadorTitulos();
+    quelvar::InstalaProrrogacaoEstorno();
     quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
     quelvar::InstalaRelatorios();

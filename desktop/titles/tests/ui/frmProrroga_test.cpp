@@ -1,0 +1,234 @@
+// The extension window: its targets, the proposal shown by the loader, the date boxes,
+// and each answer of the two questions with what it writes and shows.
+#include "frmProrroga.h"
+
+#include "../prorrogacao_estorno_teste.h"
+#include "alvos.h"
+#include "datas.h"
+#include "frmMoraBox.h"
+#include "frm_acertos.h"
+#include "instala_prorrogacao_estorno.h"
+#include "instala_titulos.h"
+#include "janelas.h"
+#include "planilha_modelo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+QDate d(int dia, int mes) { return QDate(2026, mes, dia); }
+
+// Answers the question box and, when it comes up, closes the adjustments window,
+// noting what each showed.
+class Respondedor : public QObject {
+public:
+    // 'N', 'C', or 0 to close the box without an answer.
+    explicit Respondedor(char letra) : letra_(letra) {
+        connect(&timer_, &QTimer::timeout, this, [this] { olha(); });
+        timer_.start(5);
+    }
+    QString pergunta;
+    bool acertosModal = false;
+    QString acertosValor, acertosObs;
+    bool acertosVisto = false;
+
+private:
+    void olha() {
+        if (auto* f = qobject_cast<frmMoraBox*>(Janelas::achar(QStringLiteral("frmMoraBox"))); f && f->isVisible()) {
+            pergunta = f->lbAviso->text();
+            if (letra_ == 'N') f->Command2->click();
+            else if (letra_ == 'C') f->Command3->click();
+            else f->close();
+            return;
+        }
+        if (auto* a = qobject_cast<frm_acertos*>(Janelas::achar(QStringLiteral("frm_acertos"))); a && a->isVisible()) {
+            acertosVisto = true;
+            acertosModal = a->isModal();
+            acertosValor = a->txvalor->text();
+            acertosObs = a->txobservacoes->toPlainText();
+            a->close();
+        }
+    }
+    char letra_;
+    QTimer timer_;
+};
+
+class FrmProrrogaTest : public ProrrogacaoEstornoBanco {
+protected:
+    void SetUp() override {
+        ProrrogacaoEstornoBanco::SetUp();
+        if (HasFatalFailure()) return;
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaTitulos();
+        InstalaProrrogacaoEstorno();
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        processa();
+        RegistroAlvos::limpar();
+        ProrrogacaoEstornoBanco::TearDown();
+    }
+    static void processa() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // As the title window's menu does: the loader with the title and today's date.
+    static frmProrroga& abre(qint64 id, const QDate& nova) {
+        EXPECT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmProrroga.Prorroga"),
+                                          {QVariant::fromValue<qlonglong>(id), nova}));
+        auto* w = qobject_cast<frmProrroga*>(RegistroAlvos::janela(QStringLiteral("frmProrroga")));
+        EXPECT_NE(w, nullptr);
+        return *w;
+    }
+};
+
+TEST_F(FrmProrrogaTest, TargetsTheTitleWindowOpens) {
+    for (const char* j : {"frmProrroga", "frm_estorno"}) EXPECT_TRUE(RegistroAlvos::ehJanela(QLatin1String(j))) << j;
+    for (const char* m : {"frmProrroga.Prorroga", "frm_estorno.Carregadoc"})
+        EXPECT_TRUE(RegistroAlvos::disponivel(QLatin1String(m))) << m;
+}
+
+TEST_F(FrmProrrogaTest, LoaderShowsTheTitleAndTheProposal) {
+    // The workstation is on Thursday 12/03/2026.
+    const struct {
+        const char* caso;
+        QDate vencimento, nova, esperada;
+    } casos[] = {
+        {"due in eight days: first business day after it", d(20, 3), estacao(), d(23, 3)},
+        {"overdue: tomorrow", d(1, 3), estacao(), d(13, 3)},
+        {"typed later date on a Saturday stays", d(20, 3), d(28, 3), d(28, 3)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Titulo t;
+        t.vencimento = c.vencimento;
+        t.docto = QStringLiteral("DP-3");
+        const qint64 id = titulo(t);
+        frmProrroga& w = abre(id, c.nova);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral(" Prorrogar DUPLICATA DP-3"));
+        EXPECT_EQ(w.tag(), QString::number(id));
+        EXPECT_EQ(w.txdata_anterior->text(), textoData(c.vencimento));
+        EXPECT_EQ(w.txdata_atual->text(), textoData(c.esperada));
+        EXPECT_TRUE(w.txdata_anterior->isReadOnly());
+    }
+}
+
+TEST_F(FrmProrrogaTest, DateBoxTakesDigitsAndMovesToABusinessDay) {
+    frmProrroga& w = abre(titulo({}), estacao());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct {
+        const char* tecla;
+        const char* esperado;
+    } casos[] = {{"210326", "23/03/2026"}, {"0204x26", "02/04/2026"}, {"030426", "06/04/2026"}};
+    for (const auto& c : casos) {
+        w.txdata_atual->clear();
+        w.txdata_atual->setFocus();
+        QTest::keyClicks(w.txdata_atual, QLatin1String(c.tecla));
+        QTest::keyClick(w.txdata_atual, Qt::Key_Return);
+        EXPECT_EQ(w.txdata_atual->text(), QLatin1String(c.esperado)) << c.tecla;
+        EXPECT_FALSE(w.txdata_atual->hasFocus()) << c.tecla;
+    }
+}
+
+TEST_F(FrmProrrogaTest, EachAnswerAndWhatItWrites) {
+    const struct {
+        const char* caso;
+        Resposta confirma;
+        char letra;
+        bool grava, acertos, visivel, carregada;
+    } casos[] = {
+        {"no interest", Resposta::Yes, 'N', true, false, false, false},
+        {"box closed", Resposta::Yes, 0, true, false, false, false},
+        {"charged to the client, window closed unsaved", Resposta::Yes, 'C', true, true, false, false},
+        {"No hides", Resposta::No, 'N', false, false, false, true},
+        {"Cancel stays", Resposta::Cancel, 'N', false, false, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM prorrogacoes");
+        Titulo t;
+        t.mora = 2.5;
+        t.valor = 1500;
+        const qint64 id = titulo(t);
+        frmProrroga& w = abre(id, estacao());
+        w.txMotivo->setText(QStringLiteral("cliente pediu"));
+        const QDate nova = lerDataDigitada(w.txdata_atual->text());
+        const double dias = t.vencimento.daysTo(nova);
+        const double juros = 2.5 * 1500 / 100 / 30 * dias;
+        w.show();
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(c.confirma);
+        Respondedor r(c.letra);
+        w.cmdProrroga->click();
+        processa();
+
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens[0].texto, QStringLiteral("Deseja realmente prorrogar este título?"));
+        EXPECT_EQ(prompter_.mensagens[0].titulo, QStringLiteral("Prorrogar"));
+        EXPECT_EQ(prompter_.mensagens[0].botoes, Botoes::YesNoCancel);
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Nenhum);
+        EXPECT_EQ(contaLinhas("prorrogacoes"), c.grava ? 1 : 0);
+        EXPECT_EQ(valor("SELECT vencimento FROM digitacao WHERE digitacao_id = ?", {id}).toDate(),
+                  c.grava ? nova : t.vencimento);
+        if (c.grava) {
+            EXPECT_EQ(valor("SELECT motivo FROM prorrogacoes").toString(), QStringLiteral("cliente pediu"));
+            // 2.5 % shows as a whole 3 %; the amount keeps 2.5.
+            EXPECT_TRUE(r.pergunta.startsWith(QStringLiteral(" Prorrogar DUPLICATA D-1\r\nA prorrogação de ") +
+                                              QString::number(dias) + QStringLiteral(" dias corrigida a 3% ao mês")))
+                << r.pergunta.toStdString();
+            EXPECT_TRUE(r.pergunta.contains(QStringLiteral("resultaria na mora de ") + MostraValor(juros)));
+            ASSERT_EQ(prompter_.mensagens.size(), 2);
+            EXPECT_EQ(prompter_.mensagens[1].texto, QStringLiteral("Prorrogação Realizada com sucesso"));
+            EXPECT_EQ(prompter_.mensagens[1].titulo, QStringLiteral("Parabéns!"));
+            EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Informacao);
+        } else {
+            EXPECT_EQ(prompter_.mensagens.size(), 1);
+            EXPECT_TRUE(r.pergunta.isEmpty());
+        }
+        EXPECT_EQ(r.acertosVisto, c.acertos);
+        if (c.acertos) {
+            EXPECT_TRUE(r.acertosModal);
+            EXPECT_EQ(r.acertosValor, MostraValor(juros));
+            EXPECT_EQ(r.acertosObs, QStringLiteral("(AUTO) Ref Prorrogação título: D-1"));
+        }
+        EXPECT_EQ(conta(), 0);
+        EXPECT_EQ(Janelas::carregada<frmProrroga>(), c.carregada);
+        if (c.carregada) {
+            EXPECT_EQ(Janelas::obter<frmProrroga>().isVisible(), c.visivel);
+        }
+        Janelas::descarregar<frmProrroga>();
+        processa();
+    }
+}
+
+TEST_F(FrmProrrogaTest, DatabaseFailureWritesNothingAndKeepsTheWindow) {
+    const qint64 id = titulo({});
+    frmProrroga& w = abre(id, estacao());
+    w.show();
+    recusaDigitacao();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    Respondedor r('N');
+    w.cmdProrroga->click();
+    processa();
+    EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].titulo, QStringLiteral("Erro"));
+    EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Critico);
+    ASSERT_TRUE(Janelas::carregada<frmProrroga>());
+    EXPECT_TRUE(w.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The reversal window: its loader, the refused empty date, the return date box, the
+// reversal through the button and a failure that leaves everything as it was.
+#include "frm_estorno.h"
+
+#include "../prorrogacao_estorno_teste.h"
+#include "alvos.h"
+#include "instala_prorrogacao_estorno.h"
+#include "janelas.h"
+#include "lancamento_baixa.h"
+#include "planilha_modelo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+class FrmEstornoTest : public ProrrogacaoEstornoBanco {
+protected:
+    void SetUp() override {
+        ProrrogacaoEstornoBanco::SetUp();
+        if (HasFatalFailure()) return;
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaProrrogacaoEstorno();
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        processa();
+        RegistroAlvos::limpar();
+        ProrrogacaoEstornoBanco::TearDown();
+    }
+    static void processa() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // As the title window's menu does: shown without waiting, then loaded.
+    static frm_estorno& abre(qint64 id) {
+        auto* w = qobject_cast<frm_estorno*>(RegistroAlvos::janela(QStringLiteral("frm_estorno")));
+        EXPECT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(RegistroAlvos::chamar(QStringLiteral("frm_estorno.Carregadoc"), {QVariant::fromValue<qlonglong>(id)}));
+        return *w;
+    }
+};
+
+TEST_F(FrmEstornoTest, LoaderFillsTheLabelsAndTags) {
+    Titulo t;
+    t.docto = QStringLiteral("CH-12");
+    t.valor = 2345.678;
+    t.conta = 3;
+    const qint64 id = titulo(t);
+    frm_estorno& w = abre(id);
+    EXPECT_EQ(w.lbSacado->text(), QStringLiteral("Sacado: ") + kNomeDelta);
+    EXPECT_EQ(w.lbdocto->text(), t.docto);
+    EXPECT_EQ(w.lbcliente->text(), QStringLiteral("Cliente: ") + kNomeBeta);
+    EXPECT_EQ(w.lbValor->text(), MostraValor(t.valor));
+    EXPECT_EQ(w.tag(), QString::number(id));
+    EXPECT_EQ(w.tagSalva(), QString::number(t.conta));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Estornar Titulo"));
+}
+
+TEST_F(FrmEstornoTest, EmptyReturnDateIsRefused) {
+    frm_estorno& w = abre(titulo({}));
+    w.cmdSalva->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, QStringLiteral("Entre com a data da devolução."));
+    EXPECT_EQ(prompter_.mensagens[0].titulo, QStringLiteral("Erro!"));
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(contaLinhas("entradas"), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(FrmEstornoTest, ReturnDateBoxTakesDigitsAndMovesToABusinessDay) {
+    frm_estorno& w = abre(titulo({}));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct {
+        const char* tecla;
+        const char* esperado;
+    } casos[] = {{"140326", "16/03/2026"}, {"1a7b0326", "17/03/2026"}, {"03042026", "06/04/2026"}};
+    for (const auto& c : casos) {
+        w.txdata_dev->clear();
+        w.txdata_dev->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.txdata_dev, QLatin1String(c.tecla));
+        w.txobservacao->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.txdata_dev->text(), QLatin1String(c.esperado)) << c.tecla;
+    }
+}
+
+TEST_F(FrmEstornoTest, SaveReversesTheShownValueAndCloses) {
+    Titulo t;
+    t.valor = 1000.005;  // shown and reversed as 1.000,01
+    t.mora_valor = 7.5;
+    t.desconto = 2;
+    t.conta = kContaFechamento;
+    const qint64 id = titulo(t);
+    frm_estorno& w = abre(id);
+    w.txdata_dev->setText(QStringLiteral("16/03/2026"));
+    w.txobservacao->setText(QStringLiteral("obs"));
+    w.cmdSalva->click();
+    processa();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_FALSE(Janelas::carregada<frm_estorno>());
+    const double mostrado = Moeda::deTexto(MostraValor(t.valor)).value().paraDouble();
+    EXPECT_DOUBLE_EQ(valor("SELECT valor FROM entradas WHERE historico_id = ?", {kHistoricoEstorno}).toDouble(),
+                     mostrado);
+    // In account 1 the value's line is positive.
+    EXPECT_DOUBLE_EQ(valor("SELECT c.valor FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                           "WHERE e.historico_id = ?",
+                           {kHistoricoEstorno})
+                         .toDouble(),
+                     mostrado);
+    EXPECT_EQ(contaLinhas("caixa_nova"), 3);
+    EXPECT_EQ(valor("SELECT estorno_data FROM digitacao WHERE digitacao_id = ?", {id}).toDate(), QDate(2026, 3, 16));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE observacoes = 'obs'").toInt(), 3);
+}
+
+TEST_F(FrmEstornoTest, DatabaseFailureKeepsTheWindowAndWritesNothing) {
+    Titulo t;
+    t.desconto = 5;
+    const qint64 id = titulo(t);
+    frm_estorno& w = abre(id);
+    recusaLinhaPositiva();
+    w.txdata_dev->setText(QStringLiteral("16/03/2026"));
+    w.cmdSalva->click();
+    processa();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(contaLinhas("entradas"), 0);
+    EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 1);
+    ASSERT_TRUE(Janelas::carregada<frm_estorno>());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(FrmEstornoTest, EscUnloads) {
+    frm_estorno& w = abre(titulo({}));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.txobservacao, Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(Janelas::carregada<frm_estorno>());
+}
+
+}  // namespace
