@@ -13,6 +13,7 @@
 #include "instala_baixa.h"
 #include "instala_gerenciador_titulos.h"
 #include "instala_prorrogacao_estorno.h"
+#include "instala_risco_titulos.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaBaixa();
     quelvar::InstalaGerenciadorTitulos();
     quelvar::InstalaProrrogacaoEstorno();
+    quelvar::InstalaRiscoTitulos();
     quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
     quelvar::InstalaRelatorios();

@@ -13,6 +13,7 @@
 #include "planilha_modelo.h"
 #include "seletores_ui.h"
 #include "teclas.h"
+#include "teclas_lista.h"
 
 #include <QAction>
 #include <QApplication>
@@ -553,6 +554,25 @@ bool frm_procura_tit::teclaSolta(QObject* o, QKeyEvent* k) {
     return false;
 }
 
+bool frm_procura_tit::teclaDaLista(QKeyEvent* k) {
+    switch (TeclaDaLista(k)) {
+    case TeclaLista::Fechar: close(); return true;
+    case TeclaLista::SomaColuna:
+        // The sum replaces the window's total but not the total line.
+        if (const std::optional<QList<double>> parcelas = ParcelasDaColuna(vg1)) {
+            total_ = Moeda{};
+            for (double p : *parcelas) total_ += Moeda::deDouble(p);
+        }
+        MostraTotalColuna(total_.paraDouble());
+        return true;
+    case TeclaLista::Imprime: ImprimeLista(vg1); return true;
+    // F11 is the shortcut of "Gerar Relatório".
+    case TeclaLista::Relatorio:
+    case TeclaLista::Nenhuma: return false;
+    }
+    return false;
+}
+
 bool frm_procura_tit::teclaDigitada(QObject* o, QKeyEvent* k) {
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -594,6 +614,7 @@ bool frm_procura_tit::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         if (teclaDigitada(o, static_cast<QKeyEvent*>(e))) return true;
     } else if (e->type() == QEvent::KeyRelease) {
+        if (teclaDaLista(static_cast<QKeyEvent*>(e))) return true;
         if (teclaSolta(o, static_cast<QKeyEvent*>(e))) return true;
     } else if (e->type() == QEvent::FocusOut && !fechada_ && !saindo_ && saidaDeVerdade(e)) {
         // DiaUtil may show a message, which takes the focus again.

@@ -120,6 +120,8 @@ private:
     void buscaSacado();
     void abreTitulo(int linha);
     bool teclaSolta(QObject* o, QKeyEvent* k);
+    // Esc, F10 and F12, wherever the focus is.
+    bool teclaDaLista(QKeyEvent* k);
     bool teclaDigitada(QObject* o, QKeyEvent* k);
     void saiCampo(QObject* o);
 

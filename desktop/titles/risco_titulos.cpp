@@ -1,0 +1,229 @@
+#include "risco_titulos.h"
+
+#include "banco.h"
+#include "datas.h"
+#include "formatos.h"
+#include "planilha_modelo.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace quelvar {
+
+namespace {
+
+const QString kCabeca = QStringLiteral(
+    "SELECT SQL_BIG_RESULT STRAIGHT_JOIN SQL_CALC_FOUND_ROWS  digitacao.vencimento, "
+    "digitacao.operacao_id, digitacao.valor, "
+    "digitacao.esp, digitacao.docto, "
+    "digitacao.nosso_numero As nosso_numero, "
+    "digitacao.baixa, "
+    "digitacao.digitacao_id, "
+    "digitacao.custodia, "
+    "IFNULL(digitacao.data_tr, 'Órfão') As data_tr, "
+    "IFNULL(digitacao.banco, '0') As banco, "
+    "IFNULL(digitacao.agencia, '0') As agencia, "
+    "IFNULL(digitacao.cmp, '0') As cmp, "
+    "IFNULL(digitacao.cnc7, 'Ausente') As cnc7, "
+    "digitacao.fechado, "
+    "digitacao.baixa_vencido, "
+    "digitacao.recompra, "
+    "digitacao.prorrogado, "
+    "IFNULL(digitacao.substituicao_id, '0') As substituicao_id, "
+    "digitacao.devolvido, "
+    "digitacao.protesto, "
+    "digitacao.estorno, "
+    "digitacao.cli_id, "
+    "digitacao.data_digitacao, "
+    "digitacao.emissao, "
+    "digitacao.observacao, "
+    "IF(digitacao.baixado = 0, ((((digitacao.mora * digitacao.valor) / 100) / 30) * DATEDIFF(NOW(), "
+    "digitacao.vencimento)), IF(digitacao.mora_valor > 0, digitacao.mora_valor, '0')) As mora_valor, "
+    "clientes.nome, "
+    "sacados.sacado, "
+    "IFNULL(contas.nome, 'Órfão') AS Conta_nome, "
+    "operacao.data_2, "
+    "IFNULL(representante.nome, 'Sem Representante') As Rep_nome, "
+    "IFNULL(tipo_baixa.tipo, 'Não Baixado') As Tipo_baixa "
+    "FROM digitacao JOIN (sacados, clientes, cli_dados, operacao) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
+    "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND "
+    "digitacao.operacao_id = operacao.operacao_id "
+    "LEFT JOIN (contas) ON digitacao.conta_id = contas.conta_id "
+    "LEFT JOIN (representante) ON cli_dados.rep_id = representante.rep_id "
+    "LEFT JOIN (tipo_baixa) ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id "
+    "WHERE ");
+
+// Select-list positions.
+enum Campo {
+    fVencimento, fOperacao, fValor, fEsp, fDocto, fNossoNumero, fBaixa, fDigitacaoId, fCustodia, fDataTr,
+    fBanco, fAgencia, fCmp, fCnc7, fFechado, fBaixaVencido, fRecompra, fProrrogado, fSubstituicao, fDevolvido,
+    fProtesto, fEstorno, fCliId, fDataDigitacao, fEmissao, fObservacao, fMora, fCliente, fSacado, fConta,
+    fData2, fRepresentante, fTipoBaixa,
+};
+
+// An id that is a whole number goes as a 64-bit integer; any other matches no row, as
+// its decimal text would.
+QVariant idDoDouble(double id) {
+    if (std::trunc(id) == id && std::fabs(id) < 9.0e18) return QVariant::fromValue<qlonglong>(static_cast<qint64>(id));
+    return id;
+}
+
+QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QDate comoData(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// dd/mm/yyyy; a text that is no date (the "Órfão" of a title never transferred) as it is.
+QString data(const QVariant& v) {
+    if (v.isNull()) return {};
+    const QDate d = comoData(v);
+    return d.isValid() ? textoData(d) : v.toString();
+}
+
+QString simNao(const QVariant& v) { return v.isNull() ? QString() : SimNao(v.toString()); }
+
+// The driver gives the server's text, with a point for the decimal mark.
+std::optional<double> numeroDoServidor(const QVariant& v) {
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return d;
+}
+
+QString numero(const QVariant& v) {
+    const std::optional<double> d = numeroDoServidor(v);
+    return d ? TextoNumero(*d) : texto(v);
+}
+
+QStringList celulas(const QSqlQuery& q) {
+    auto v = [&q](int i) { return q.value(i); };
+    const std::optional<double> valor = numeroDoServidor(v(fValor));
+    const std::optional<double> mora = numeroDoServidor(v(fMora));
+    return {
+        texto(v(fDocto)),
+        valor ? FormataReal(*valor) : QString(),
+        data(v(fVencimento)),
+        NomeEspecie(static_cast<qint16>(v(fEsp).toInt())),
+        texto(v(fCliente)),
+        texto(v(fSacado)),
+        texto(v(fOperacao)),
+        data(v(fDataDigitacao)),
+        texto(v(fNossoNumero)),
+        data(v(fEmissao)),
+        simNao(v(fFechado)),
+        data(v(fBaixa)),
+        simNao(v(fBaixaVencido)),
+        texto(v(fRepresentante)),
+        mora ? MostraValor(*mora) : QString(),
+        numero(v(fCustodia)),
+        data(v(fDataTr)),
+        texto(v(fTipoBaixa)),
+        data(v(fData2)),
+        texto(v(fBanco)),
+        texto(v(fAgencia)),
+        texto(v(fCmp)),
+        texto(v(fCnc7)),
+        simNao(v(fDevolvido)),
+        simNao(v(fRecompra)),
+        simNao(v(fProrrogado)),
+        texto(v(fSubstituicao)),
+        simNao(v(fProtesto)),
+        simNao(v(fEstorno)),
+        texto(v(fDigitacaoId)),
+        texto(v(fConta)),
+        texto(v(fObservacao)),
+    };
+}
+
+LinhaRisco linhaTotal(const QDate& vencimento, Moeda soma) {
+    LinhaRisco l;
+    l.vencimento = vencimento;
+    l.celulas = QStringList(kColunasRisco, QString());
+    l.celulas[0] = QStringLiteral("TOTAL");
+    l.celulas[1] = FormataReal(soma.paraDouble());
+    l.celulas[2] = textoData(vencimento);
+    return l;
+}
+
+}  // namespace
+
+QStringList CabecalhosRisco() { return CabecalhosTitulos().mid(0, kColunasRisco); }
+
+ConsultaTitulos MontaRiscoTitulos(const PedidoRiscoTitulos& p) {
+    ConsultaTitulos c{kCabeca, {}};
+    auto fixo = [&c](const char* condicao) { c.sql += QLatin1String(condicao); };
+    switch (p.esp) {
+    case 1: fixo("digitacao.esp = 1 AND "); break;
+    case 2: fixo("digitacao.esp = 2 AND "); break;
+    case 3: fixo("digitacao.esp > 2 AND "); break;
+    case 4: fixo("digitacao.esp = 3 AND "); break;
+    case 5: fixo("digitacao.esp = 4 AND "); break;
+    case 10: fixo("digitacao.prorrogado = '1' AND "); break;
+    case 11: fixo("digitacao.baixa_vencido = '1' AND "); break;
+    default: break;
+    }
+    const QVariant d = db::dataOuNulo(p.data_idx);
+    if (p.vencido) {
+        fixo("digitacao.vencimento < ? AND digitacao.baixado = 0 AND ");
+        c.valores << d;
+    }
+    if (p.avencer) {
+        fixo("digitacao.vencimento >= ? AND digitacao.baixado = 0 AND ");
+        c.valores << d;
+    }
+    if (p.liquidado) {
+        fixo("operacao.data_2 <= ? AND digitacao.baixa <= ? AND ");
+        c.valores << d << d;
+    }
+    if (p.sacado_id > 0) {
+        fixo("sacados.sacados_id = ? AND ");
+        c.valores << idDoDouble(p.sacado_id);
+    } else if (p.Cliente_id > 0) {
+        fixo("digitacao.cli_id = ? AND ");
+        c.valores << idDoDouble(p.Cliente_id);
+    }
+    fixo(p.liquidado ? "digitacao.excluido = 0 ORDER BY digitacao.vencimento DESC"
+                     : "digitacao.excluido = 0 ORDER BY digitacao.vencimento ");
+    return c;
+}
+
+void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
+                  const std::function<bool(const LinhaRisco&)>& porLinha) {
+    const ConsultaTitulos c = MontaRiscoTitulos(p);
+    QSqlQuery q = db::executar(strConn, c.sql, c.valores);
+    QDate grupo;
+    Moeda soma;
+    while (q.next()) {
+        const QDate vencimento = comoData(q.value(fVencimento));
+        // A group whose sum is not above 0 gets no TOTAL; its amount runs on into the next.
+        if (vencimento != grupo && soma > Moeda{}) {
+            if (!porLinha(linhaTotal(grupo, soma))) return;
+            soma = Moeda{};
+        }
+        grupo = vencimento;
+        if (const std::optional<double> v = numeroDoServidor(q.value(fValor)))
+            soma += Moeda::deDouble(Arredondar(*v, 2));
+        LinhaRisco l;
+        l.chave = q.value(fDigitacaoId).toLongLong();
+        l.vencimento = vencimento;
+        l.celulas = celulas(q);
+        if (!porLinha(l)) return;
+    }
+    if (soma > Moeda{}) porLinha(linhaTotal(grupo, soma));
+}
+
+QList<LinhaRisco> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p) {
+    QList<LinhaRisco> r;
+    RiscoTitulos(strConn, p, [&r](const LinhaRisco& l) {
+        r.append(l);
+        return true;
+    });
+    return r;
+}
+
+}  // namespace quelvar

@@ -1,0 +1,170 @@
+#include "frm_risco_procura_tit.h"
+
+#include "alvos.h"
+#include "banco.h"
+#include "estado.h"
+#include "janelas.h"
+#include "menu.h"
+#include "relogio.h"
+#include "risco_titulos.h"
+#include "teclas_lista.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTableWidget>
+
+namespace quelvar {
+
+namespace {
+
+const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_risco_titulos_vencimento");
+
+// Places are given in twips; the screen has 15 twips to a pixel.
+constexpr int px(int twips) { return twips / 15; }
+
+}  // namespace
+
+frm_risco_procura_tit::frm_risco_procura_tit() {
+    setWindowTitle(QStringLiteral("Gerenciador de Títulos"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
+    setAutoFillBackground(true);
+    resize(px(11685), px(6705));
+
+    vg1 = new QTableWidget(0, 0, this);
+    vg1->setObjectName(QStringLiteral("vg1"));
+    vg1->setGeometry(px(120), px(120), px(11535), px(6495));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    arial.setBold(true);
+    vg1->setFont(arial);
+    vg1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vg1->setSelectionMode(QAbstractItemView::SingleSelection);
+    vg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vg1->setSortingEnabled(false);
+    vg1->verticalHeader()->hide();
+    Form_Load();
+
+    // The window sees every key first.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void frm_risco_procura_tit::Form_Load() {
+    vg1->setUpdatesEnabled(false);
+    const QStringList cabecalhos = CabecalhosRisco();
+    vg1->setColumnCount(static_cast<int>(cabecalhos.size()));
+    for (int c = 0; c < cabecalhos.size(); ++c) {
+        auto* h = new QTableWidgetItem(cabecalhos[c]);
+        // The column's key is its number as text.
+        h->setData(Qt::UserRole, QString::number(c + 1));
+        // The value and kind columns aligned as in the title manager's list.
+        if (c == 1) h->setTextAlignment(Qt::AlignCenter);
+        if (c == 3) h->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        vg1->setHorizontalHeaderItem(c, h);
+    }
+    vg1->setUpdatesEnabled(true);
+}
+
+qint64 frm_risco_procura_tit::chaveLinha(int linha) const {
+    const QTableWidgetItem* i = vg1->item(linha, 0);
+    return i ? i->data(Qt::UserRole).toLongLong() : 0;
+}
+
+void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool vencido, double Cliente_id,
+                                 double sacado_id, const QDate& data_idx) {
+    const quint64 minha = ++geracao_;
+    const PedidoRiscoTitulos pedido{esp, liquidado, avencer, vencido, Cliente_id, sacado_id, data_idx};
+    vg1->setRowCount(0);
+    vg1->setUpdatesEnabled(false);
+    const bool antes = preenchendo_;
+    preenchendo_ = true;
+    const QDate hoje = relogio().hoje();
+    try {
+        RiscoTitulos(strConn, pedido, [&](const LinhaRisco& l) {
+            // Lets the list repaint and other windows answer during a long fill.
+            QCoreApplication::processEvents();
+            if (minha != geracao_ || fechada_) return false;
+            const int r = vg1->rowCount();
+            vg1->insertRow(r);
+            for (int c = 0; c < kColunasRisco; ++c) {
+                auto* item = new QTableWidgetItem(l.celulas.value(c));
+                if (c == 1) item->setTextAlignment(Qt::AlignCenter);
+                if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (l.total() && c < 3) {
+                    item->setBackground(QColor(224, 224, 224));
+                    item->setForeground(l.vencimento < hoje ? QColor(255, 0, 0) : QColor(0, 0, 255));
+                }
+                vg1->setItem(r, c, item);
+            }
+            vg1->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(l.chave));
+            return true;
+        });
+    } catch (const db::Erro& e) {
+        // The lines already read stay.
+        MostraErroBanco(e);
+    }
+    preenchendo_ = antes;
+    // A fill started meanwhile has sized the columns and turned the drawing on.
+    if (minha != geracao_) return;
+    for (int c = 0; c < kColunasRisco; ++c) {
+        vg1->resizeColumnToContents(c);
+        vg1->setColumnWidth(c, vg1->columnWidth(c) + 15);
+    }
+    vg1->setUpdatesEnabled(true);
+}
+
+bool frm_risco_procura_tit::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyRelease) {
+        switch (TeclaDaLista(static_cast<QKeyEvent*>(e))) {
+        case TeclaLista::Nenhuma: break;
+        case TeclaLista::Fechar: close(); return true;
+        case TeclaLista::SomaColuna: {
+            double total = 0;
+            if (const std::optional<QList<double>> parcelas = ParcelasDaColuna(vg1))
+                for (double p : *parcelas) total += p;
+            MostraTotalColuna(total);
+            return true;
+        }
+        case TeclaLista::Relatorio:
+            if (RegistroAlvos::disponivel(kRelatorio)) RegistroAlvos::chamar(kRelatorio, {QString()});
+            return true;
+        case TeclaLista::Imprime: ImprimeLista(vg1); return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void frm_risco_procura_tit::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Outer width, as the window manager gives it; in twips 9000 is 600 pixels.
+    const int largura = frameGeometry().width();
+    if (isMinimized() || largura <= px(9000)) return;
+    vg1->resize(largura - px(375), vg1->height());
+}
+
+void frm_risco_procura_tit::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (centrada_) return;
+    centrada_ = true;
+    if (const QScreen* tela = screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(tela->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void frm_risco_procura_tit::closeEvent(QCloseEvent* e) {
+    e->accept();
+    fechada_ = true;
+    // Not while a fill is processing events.
+    Janelas::esconderEDescarregar(this, [this] { return preenchendo_; });
+}
+
+}  // namespace quelvar
