@@ -14,6 +14,7 @@
 #include "instala_gerenciador_titulos.h"
 #include "instala_prorrogacao_estorno.h"
 #include "instala_risco_titulos.h"
+#include "instala_protesto.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     quelvar::InstalaGerenciadorTitulos();
     quelvar::InstalaProrrogacaoEstorno();
     quelvar::InstalaRiscoTitulos();
+    quelvar::InstalaProtesto();
     quelvar::InstalaTransferencia();
     quelvar::InstalaFeriados();
     quelvar::InstalaRelatorios();

@@ -1,6 +1,7 @@
 #include "frm_tit_baixas.h"
 
 #include "alvos.h"
+#include "baixa_titulos.h"
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
@@ -9,6 +10,7 @@
 #include "log_geral.h"
 #include "menu.h"
 #include "numeros.h"
+#include "perguntas.h"
 #include "planilha_modelo.h"
 #include "relogio.h"
 #include "selecao_baixa.h"
@@ -181,6 +183,7 @@ void frm_tit_baixas::monta() {
     cmd_crec->setAutoDefault(true);
     cmdBusca->setDefault(true);
     connect(cmdBusca, &QPushButton::clicked, this, &frm_tit_baixas::cmdBusca_Click);
+    connect(cmdTranf, &QPushButton::clicked, this, &frm_tit_baixas::cmdTranf_Click);
     connect(cmd_crec, &QPushButton::clicked, this, &frm_tit_baixas::cmd_crec_Click);
     connect(vg1, &QTableWidget::cellDoubleClicked, this, &frm_tit_baixas::marca);
     connect(vg1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frm_tit_baixas::ordena);
@@ -321,6 +324,31 @@ void frm_tit_baixas::ordena(int coluna) {
     // No column has the numeric or date key: every one compares by its text.
     vg1->sortItems(coluna, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
     QApplication::restoreOverrideCursor();
+}
+
+void frm_tit_baixas::cmdTranf_Click() {
+    if (preenchendo_) return;
+    PedidoBaixaTitulos p;
+    auto texto = [this](int linha, int coluna) {
+        const QTableWidgetItem* i = vg1->item(linha, coluna);
+        return i ? i->text() : QString();
+    };
+    for (int i = 0; i < vg1->rowCount(); ++i)
+        p.linhas.append({chaveLinha(i), texto(i, cMarca), texto(i, cTitulo), texto(i, cValor), texto(i, cSacado),
+                         texto(i, cProtesto), texto(i, cProrrog), texto(i, cVencido)});
+    p.dataBaixa = txbaixa->text();
+    if (cmbContas->currentIndex() >= 0) p.conta_id = cmbContas->currentData().toLongLong();
+    p.textoTotal = lbTot->text();
+    const ResultadoBaixaTitulos r = BaixaMarcados(p, PerguntaMora);
+    switch (r.fim) {
+    case FimBaixaTitulos::DataCorrigida: txbaixa->setText(textoData(r.hoje)); break;
+    case FimBaixaTitulos::SemConta: cmbContas->setFocus(); break;
+    case FimBaixaTitulos::Baixada:
+        AbreMoraDaBaixa(r);
+        cmdBusca_Click();
+        break;
+    default: break;
+    }
 }
 
 void frm_tit_baixas::Imprimir() {

@@ -37,6 +37,9 @@ public:
     // Counts and sums the marked rows into lbTot.
     Q_INVOKABLE void Recalc();
 
+    // "&Baixar Marcados": settles the marked rows, then searches again.
+    void cmdTranf_Click();
+
     void Imprimir();  // F11
     void cmd_crec_Click();
 

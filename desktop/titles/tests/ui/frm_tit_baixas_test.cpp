@@ -1,5 +1,6 @@
 // The settlement window: its load through the menu target, the search with its marks and
-// total, the long-list question, CarregaTitulo, sorting, the keys and the print call.
+// total, the long-list question, CarregaTitulo, sorting, the keys, the print call and
+// settling the marked rows.
 #include "frm_tit_baixas.h"
 
 #include "../transferencia_teste.h"
@@ -7,6 +8,7 @@
 #include "instala_baixa.h"
 #include "janelas.h"
 #include "menu.h"
+#include "planilha_modelo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,6 +239,78 @@ TEST_F(FrmTitBaixasTest, CamposClienteEEsc) {
     QTest::keyClick(w.txDocto, Qt::Key_Escape);
     processa();
     EXPECT_FALSE(Janelas::carregada<frm_tit_baixas>());
+}
+
+TEST_F(FrmTitBaixasTest, BaixaMarcados) {
+    // Nothing overdue: no late-interest box.
+    IDR_DATA_SERVIDOR = QDate(2026, 3, 9);
+    frm_tit_baixas& w = abre();
+    w.ckOrfaos->setChecked(false);
+    QTest::mouseClick(w.cmdBusca, Qt::LeftButton);
+    ASSERT_EQ(chaves(w), (QList<qint64>{kGrande9, kDup1}));
+    duploClique(w, 0, 0);
+    const QString totalMarcado = w.lbTot->text();
+    const Moeda valorDup1 = *Moeda::deTexto(w.vg1->item(1, 2)->text());
+    w.cmbContas->setCurrentIndex(w.cmbContas->findData(QVariant::fromValue<qlonglong>(kContaItau)));
+    prompter_.mensagens.clear();
+    QTest::mouseClick(w.cmdTranf, Qt::LeftButton);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Deseja baixar todos os títulos selecionados?");
+    // Searched again: only the unmarked title is still open.
+    EXPECT_EQ(chaves(w), (QList<qint64>{kGrande9}));
+    QSqlQuery t = db::executar(strConn(), "SELECT baixado, tipo_baixa, conta_id FROM digitacao WHERE digitacao_id = ?",
+                               {kDup1});
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.value(0).toInt(), 1);
+    EXPECT_EQ(t.value(1).toInt(), 1) << "two rows in the list";
+    EXPECT_EQ(t.value(2).toLongLong(), kContaItau);
+    QSqlQuery c = db::executar(strConn(), "SELECT valor, observacoes FROM caixa_nova ORDER BY caixa_id DESC LIMIT 1");
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(Moeda::deDouble(c.value(0).toDouble()), valorDup1);
+    EXPECT_EQ(c.value(1).toString(), totalMarcado);
+}
+
+TEST_F(FrmTitBaixasTest, BaixaMarcadosRecusada) {
+    IDR_DATA_SERVIDOR = QDate(2026, 3, 9);
+    const struct {
+        const char* nome;
+        bool conta;
+        const char* data;
+        bool recusa;
+        const char* mensagem;  // start of the one message after the confirmations
+        const char* dataDepois;
+    } casos[] = {
+        {"sem conta", false, "09/03/2026", false, "Selecione uma conta.", "09/03/2026"},
+        {"amanhã", true, "10/03/2026", false, "Data de baixa superior a data de hoje", "09/03/2026"},
+        {"banco recusa", true, "09/03/2026", true, "-2147467259 - ", "09/03/2026"},
+    };
+    frm_tit_baixas& w = abre();
+    w.ckOrfaos->setChecked(false);
+    QTest::mouseClick(w.cmdBusca, Qt::LeftButton);
+    ASSERT_EQ(chaves(w), (QList<qint64>{kGrande9, kDup1}));
+    duploClique(w, 0, 0);
+    const int entradasAntes = db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.recusa) recusaAtualizacao(kDup1);
+        w.cmbContas->setCurrentIndex(c.conta ? w.cmbContas->findData(QVariant::fromValue<qlonglong>(kContaBB)) : -1);
+        w.txbaixa->setText(c.data);
+        w.vg1->setFocus();
+        prompter_.mensagens.clear();
+        QTest::mouseClick(w.cmdTranf, Qt::LeftButton);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_TRUE(prompter_.mensagens.last().texto.startsWith(QString::fromUtf8(c.mensagem)))
+            << prompter_.mensagens.last().texto.toStdString();
+        EXPECT_EQ(w.txbaixa->text(), c.dataDepois);
+        if (!c.conta) {
+            EXPECT_EQ(QApplication::focusWidget(), w.cmbContas);
+        }
+        // The list and its marks stay; nothing is written.
+        EXPECT_EQ(chaves(w), (QList<qint64>{kGrande9, kDup1}));
+        EXPECT_EQ(coluna(w, 0), (QStringList{"Não", "Sim"}));
+        EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), entradasAntes);
+        EXPECT_EQ(db::escalar(strConn(), "SELECT baixado FROM digitacao WHERE digitacao_id = ?", {kDup1}).toInt(), 0);
+    }
 }
 
 }  // namespace

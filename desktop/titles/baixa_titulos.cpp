@@ -1,0 +1,252 @@
+#include "baixa_titulos.h"
+
+#include "alvos.h"
+#include "banco.h"
+#include "datas.h"
+#include "estado.h"
+#include "lancamento_baixa.h"
+#include "log_geral.h"
+#include "menu.h"
+#include "planilha_modelo.h"
+#include "prompter.h"
+#include "relogio.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+namespace {
+
+const QString kLog = QStringLiteral("frmtitbaixas cmdTranf_Click >>> ");
+const QString kSim = QStringLiteral("Sim");
+const QString kNao = QStringLiteral("Não");
+const QString kAtencao = QStringLiteral("Atenção");
+const QString kAtencaoExcl = QStringLiteral("Atenção!");
+
+// What the user decided for one marked title, before anything is written.
+struct PlanoTitulo {
+    const LinhaBaixaTitulos* linha = nullptr;
+    Moeda valor;
+    std::optional<Resposta> respostaDesconto;  // asked only when the title has a discount
+    Moeda desconto;
+    bool marcadoVencido = false;
+    QString mora;
+};
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+// An INSERT as the activity log shows it: values in place, texts and dates quoted.
+QString instrucaoNoLog(const QString& sql, const QVariantList& valores) {
+    QString r;
+    qsizetype k = 0;
+    for (const QChar c : sql) {
+        if (c != u'?' || k >= valores.size()) {
+            r += c;
+            continue;
+        }
+        const QVariant& v = valores[k++];
+        if (v.isNull()) r += QStringLiteral("NULL");
+        else if (v.metaType().id() == QMetaType::QString) r += u'\'' + v.toString() + u'\'';
+        else if (v.metaType().id() == QMetaType::QDate) r += u'\'' + v.toDate().toString(Qt::ISODate) + u'\'';
+        else if (v.metaType().id() == QMetaType::Double) r += QString::number(v.toDouble(), 'f', 4);
+        else r += v.toString();
+    }
+    return r;
+}
+
+void registraNoLog(const QString& sql, const QVariantList& valores) {
+    GravaLogGeral(kLog + instrucaoNoLog(sql, valores));
+}
+
+int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
+
+// The confirmations by the size of the whole list; false on a No.
+bool confirmaQuantidade(int n) {
+    if (n <= 20) return true;
+    const QString qtd = QString::number(n);
+    if (Pergunta(QStringLiteral("Realmente deseja baixar ") + qtd + QStringLiteral(" Títulos, continuar?"),
+                 Botoes::YesNo, Icone::Pergunta, kAtencao) != Resposta::Yes)
+        return false;
+    // 40 rows go with the smaller lists: one question.
+    if (n <= 40) return true;
+    if (Pergunta(QStringLiteral("ATENÇÃO!!!!!! Realmente deseja baixar ") + qtd + QStringLiteral(" Títulos, continuar?"),
+                 Botoes::YesNo, Icone::Critico, kAtencao, 2) != Resposta::Yes)
+        return false;
+    return Pergunta(QStringLiteral("Caso baixar por acidente muitos títulos, esta operação será difícil de ser "
+                                   "desfeita, continuar?"),
+                    Botoes::YesNo, Icone::Critico, kAtencao, 2) == Resposta::Yes;
+}
+
+// Every question of the run, title by title in list order; a Cancel to the discount
+// leaves the title out.
+QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
+    QList<PlanoTitulo> planos;
+    for (const LinhaBaixaTitulos& l : p.linhas) {
+        if (l.marca != kSim || l.digitacao_id <= 0) continue;
+        PlanoTitulo t;
+        t.linha = &l;
+        // A text that is no amount adds nothing, as in the total line.
+        t.valor = Moeda::deTexto(l.valor.trimmed()).value_or(Moeda{});
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT desconto, docto FROM digitacao WHERE digitacao_id = ?"),
+                                   {id64(l.digitacao_id)});
+        if (q.next()) {
+            const Moeda desconto = Moeda::deDouble(Arredondar(q.value(0).toDouble(), 2));
+            if (desconto > Moeda{}) {
+                t.desconto = desconto;
+                t.respostaDesconto =
+                    Pergunta(QStringLiteral("O título ") + q.value(1).toString() +
+                                 QStringLiteral(" foi pago com desconto de: ") + MostraValor(desconto.paraDouble()) +
+                                 QStringLiteral(". Confirma?\n\nObs.: Caso cancelar o titulo não será baixado."),
+                             Botoes::YesNoCancel, Icone::Nenhum, QStringLiteral("Título pago com desconto"));
+                if (*t.respostaDesconto == Resposta::Cancel) {
+                    // Kept only for its line in the log: the title stays as it is.
+                    planos.append(t);
+                    continue;
+                }
+            }
+        }
+        const int dias = diasVencido(l);
+        if (l.prorrogado != kSim && l.protestado == kNao && dias < 0)
+            t.marcadoVencido = Pergunta(QStringLiteral("O título ") + l.titulo + QStringLiteral(" do sacado: ") +
+                                            l.sacado + QStringLiteral(" está vencido há ") + l.vencido.trimmed() +
+                                            QStringLiteral(" dia(s), deseja marcar como Baixa Vencido?"),
+                                        Botoes::YesNo, Icone::Pergunta, QStringLiteral("Baixa Titulo Vencido")) ==
+                               Resposta::Yes;
+        if (dias < 0 && perguntaMora)
+            t.mora = perguntaMora(QStringLiteral("O título ") + l.titulo + QStringLiteral(" do sacado: ") + l.sacado +
+                                  QStringLiteral(" está vencido, deseja incidir mora sobre o título?"));
+        planos.append(t);
+    }
+    return planos;
+}
+
+// The writes of one title inside the run's transaction. False when it was cancelled at the
+// discount, or someone else settled it meanwhile: then it is not settled.
+bool gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data) {
+    const LinhaBaixaTitulos& l = *t.linha;
+    const QVariant id = id64(l.digitacao_id);
+    QSqlQuery q = db::executar(
+        strConn, QStringLiteral("SELECT baixado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {id});
+    if (!q.next() || q.value(0).toInt() != 0) return false;
+    if (t.respostaDesconto) {
+        GravaLogGeral(kLog + QString::number(static_cast<int>(*t.respostaDesconto)));
+        if (*t.respostaDesconto == Resposta::Cancel) return false;
+        if (*t.respostaDesconto == Resposta::Yes)
+            LancaDescontoBaixa(l.digitacao_id, t.desconto, l.titulo, conta, data, registraNoLog);
+    }
+    const TipoBaixa tipo = TipoBaixaManual(l.protestado == kSim, l.prorrogado == kSim, t.marcadoVencido, linhas);
+    const bool vencido = tipo == TipoBaixa::Vencido;
+    const QString d = data.toString(Qt::ISODate);
+    const QString codigo = QString::number(static_cast<int>(tipo));
+    // The log shows the statement with its values in place.
+    GravaLogGeral(kLog + (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = '")
+                                  : QStringLiteral("UPDATE digitacao SET data_tr = '")) +
+                  d + QStringLiteral("', tipo_baixa = '") + codigo + QStringLiteral("', baixa = '") + d +
+                  QStringLiteral("', conta_id = '") + QString::number(conta) +
+                  QStringLiteral("', baixado = '1' WHERE digitacao_id = ") + QString::number(l.digitacao_id));
+    db::executar(strConn,
+                 (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = ?")
+                          : QStringLiteral("UPDATE digitacao SET data_tr = ?")) +
+                     QStringLiteral(", tipo_baixa = ?, baixa = ?, conta_id = ?, baixado = 1 WHERE digitacao_id = ?"),
+                 {data, static_cast<int>(tipo), data, id64(conta), id});
+    if (conta == kContaFechamento)
+        db::executar(strConn, QStringLiteral("UPDATE digitacao SET recompra = 1 WHERE digitacao_id = ?"), {id});
+    return true;
+}
+
+}  // namespace
+
+ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
+    ResultadoBaixaTitulos r;
+    try {
+        GravaLogGeral(kLog);
+        const int n = static_cast<int>(p.linhas.size());
+        if (!confirmaQuantidade(n)) return r;
+
+        const QDate hoje = relogio().hoje();
+        const QDate data = lerDataDigitada(p.dataBaixa.trimmed());
+        if (!data.isValid()) {
+            MsgBox(QStringLiteral("Data de baixa inválida."), Icone::Exclamacao, kAtencaoExcl);
+            r.fim = FimBaixaTitulos::DataInvalida;
+            return r;
+        }
+        if (hoje.daysTo(data) > 0) {
+            MsgBox(QStringLiteral("Data de baixa superior a data de hoje\nEstou alterando para o dia de hoje, data: ") +
+                       textoData(hoje) + QStringLiteral("\nConfira e tente baixar novamente"),
+                   Icone::Exclamacao, kAtencaoExcl);
+            r.fim = FimBaixaTitulos::DataCorrigida;
+            r.hoje = hoje;
+            return r;
+        }
+        if (!p.conta_id) {
+            MsgBox(QStringLiteral("Selecione uma conta."), Icone::Informacao, kAtencaoExcl);
+            r.fim = FimBaixaTitulos::SemConta;
+            return r;
+        }
+        if (n == 0) {
+            MsgBox(QStringLiteral("Nada a baixar."), Icone::Informacao, kAtencaoExcl);
+            r.fim = FimBaixaTitulos::NadaABaixar;
+            return r;
+        }
+        if (Pergunta(QStringLiteral("Deseja baixar todos os títulos selecionados?"), Botoes::YesNo, Icone::Pergunta,
+                     kAtencaoExcl) != Resposta::Yes)
+            return r;
+
+        const qint64 conta = *p.conta_id;
+        const QList<PlanoTitulo> planos = perguntaTitulos(p, perguntaMora);
+
+        Moeda total;
+        QList<MoraDaBaixa> mora;
+        {
+            db::Transacao tr(strConn);
+            for (const PlanoTitulo& t : planos) {
+                if (!gravaTitulo(t, n, conta, data)) continue;
+                total += t.valor;
+                if (t.mora == QLatin1String("S") || t.mora == QLatin1String("C"))
+                    mora.append({t.linha->digitacao_id, t.mora == QLatin1String("C")});
+            }
+            const LinhaBaixaTitulos& primeira = p.linhas.first();
+            const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' + primeira.sacado.left(20)
+                                              : p.textoTotal;
+            LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
+            tr.commit();
+        }
+        r.fim = FimBaixaTitulos::Baixada;
+        r.conta_id = conta;
+        r.dataBaixa = data;
+        r.total = total;
+        r.mora = mora;
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+        r = {};
+        r.fim = FimBaixaTitulos::Erro;
+    }
+    return r;
+}
+
+void AbreMoraDaBaixa(const ResultadoBaixaTitulos& r) {
+    const QString moraCarrega = QStringLiteral("frm_mora.Carregadoc");
+    const QString acertos = QStringLiteral("frm_acertos");
+    for (const MoraDaBaixa& m : r.mora) {
+        try {
+            if (!m.cargoCliente) {
+                if (!RegistroAlvos::disponivel(moraCarrega)) continue;
+                RegistroAlvos::chamar(moraCarrega, {id64(m.digitacao_id), id64(r.conta_id), r.dataBaixa});
+                if (QObject* w = RegistroAlvos::janela(QStringLiteral("frm_mora")); w && exibeJanela())
+                    exibeJanela()(w, true);
+                continue;
+            }
+            if (!RegistroAlvos::disponivel(acertos + QStringLiteral(".Carregadoc"))) continue;
+            RegistroAlvos::chamar(acertos + QStringLiteral(".Carregadoc"), {id64(m.digitacao_id)});
+            if (QObject* w = RegistroAlvos::janela(acertos); w && exibeJanela()) exibeJanela()(w, false);
+            const QVariant cli = db::escalar(
+                strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM digitacao WHERE digitacao_id = ?"),
+                {id64(m.digitacao_id)});
+            if (cli.isValid()) RegistroAlvos::chamar(acertos + QStringLiteral(".CarregaAcertos"), {id64(cli.toLongLong())});
+        } catch (const db::Erro& e) {
+            MostraErroBanco(e);
+        }
+    }
+}
+
+}  // namespace quelvar
