@@ -1,5 +1,7 @@
 #include "frm_tit_baixas.h"
 
+#include "lista_marcada.h"
+
 #include "alvos.h"
 #include "baixa_titulos.h"
 #include "banco.h"
@@ -41,8 +43,8 @@ namespace {
 
 const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixar");
 const QString kCartaRecompra = QStringLiteral("frm_rec_aux");
-const QString kSim = QStringLiteral("Sim");
-const QString kNao = QStringLiteral("Não");
+using lista_marcada::kNao;
+using lista_marcada::kSim;
 const QString kLogCarga = QStringLiteral("frmtitbaixas Form_Load >>> ");
 
 enum Coluna { cMarca = 0, cTitulo, cValor, cVenc, cEsp, cCliente, cSacado, cConta, cRecompra, cProtesto, cProrrog,
@@ -290,40 +292,24 @@ void frm_tit_baixas::cmdBusca_Click() {
 }
 
 void frm_tit_baixas::Recalc() {
-    int marcados = 0;
-    Moeda total;
     // The unload waits while the walk serves events.
     const bool antes = preenchendo_;
     preenchendo_ = true;
-    for (int i = 0; i < vg1->rowCount(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const QTableWidgetItem* marca = vg1->item(i, cMarca);
-        if (!marca || marca->text() != kSim) continue;
-        ++marcados;
-        const QTableWidgetItem* v = vg1->item(i, cValor);
-        // A text that is no amount adds nothing.
-        if (v) total += Moeda::deTexto(v->text().trimmed()).value_or(Moeda{});
-    }
+    const lista_marcada::Marcados m = lista_marcada::Soma(vg1);
     preenchendo_ = antes;
-    lbTot->setText(TextoTotalBaixa(marcados, total));
+    lbTot->setText(TextoTotalBaixa(m.quantidade, m.total));
 }
 
 void frm_tit_baixas::marca(int linha, int coluna) {
     if (coluna != cMarca || preenchendo_) return;
-    QTableWidgetItem* i = vg1->item(linha, cMarca);
-    if (!i) return;
-    i->setText(i->text() == kSim ? kNao : kSim);
-    Recalc();
+    if (lista_marcada::Alterna(vg1, linha)) Recalc();
 }
 
 void frm_tit_baixas::ordena(int coluna) {
     if (coluna < 0 || coluna >= cColunas || preenchendo_) return;
-    const bool desc = descendente_[coluna];
-    descendente_[coluna] = !desc;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // No column has the numeric or date key: every one compares by its text.
-    vg1->sortItems(coluna, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
-    QApplication::restoreOverrideCursor();
+    bool desc = descendente_[coluna];
+    lista_marcada::Ordena(vg1, coluna, desc);
+    descendente_[coluna] = desc;
 }
 
 void frm_tit_baixas::cmdTranf_Click() {

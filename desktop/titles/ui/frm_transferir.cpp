@@ -1,5 +1,7 @@
 #include "frm_transferir.h"
 
+#include "lista_marcada.h"
+
 #include "alvos.h"
 #include "banco.h"
 #include "datas.h"
@@ -37,8 +39,8 @@ namespace quelvar {
 namespace {
 
 const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_transferir_titulos_vencimento");
-const QString kSim = QStringLiteral("Sim");
-const QString kNao = QStringLiteral("Não");
+using lista_marcada::kNao;
+using lista_marcada::kSim;
 
 enum Coluna { cMarca = 0, cTitulo, cValor, cVenc, cEsp, cCliente, cSacado, cConta, cObs, cColunas };
 
@@ -290,40 +292,24 @@ void frm_transferir::cmdBusca_Click() {
 }
 
 void frm_transferir::Recalc() {
-    int marcados = 0;
-    Moeda total;
     // The unload waits while the walk serves events.
     const bool antes = preenchendo_;
     preenchendo_ = true;
-    for (int i = 0; i < vg1->rowCount(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const QTableWidgetItem* marca = vg1->item(i, cMarca);
-        if (!marca || marca->text() != kSim) continue;
-        ++marcados;
-        const QTableWidgetItem* v = vg1->item(i, cValor);
-        // A text that is no amount adds nothing.
-        if (v) total += Moeda::deTexto(v->text().trimmed()).value_or(Moeda{});
-    }
+    const lista_marcada::Marcados m = lista_marcada::Soma(vg1);
     preenchendo_ = antes;
-    lbTot->setText(TextoTotalTransferencia(marcados, total));
+    lbTot->setText(TextoTotalTransferencia(m.quantidade, m.total));
 }
 
 void frm_transferir::marca(int linha, int coluna) {
     if (coluna != cMarca || preenchendo_) return;
-    QTableWidgetItem* i = vg1->item(linha, cMarca);
-    if (!i) return;
-    i->setText(i->text() == kSim ? kNao : kSim);
-    Recalc();
+    if (lista_marcada::Alterna(vg1, linha)) Recalc();
 }
 
 void frm_transferir::ordena(int coluna) {
     if (coluna < 0 || coluna >= cColunas || preenchendo_) return;
-    const bool desc = descendente_[coluna];
-    descendente_[coluna] = !desc;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Cells compare as text: dates by day first, amounts by their characters.
-    vg1->sortItems(coluna, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
-    QApplication::restoreOverrideCursor();
+    bool desc = descendente_[coluna];
+    lista_marcada::Ordena(vg1, coluna, desc);
+    descendente_[coluna] = desc;
 }
 
 void frm_transferir::Transferir() {
