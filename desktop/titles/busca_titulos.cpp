@@ -1,6 +1,7 @@
 #include "busca_titulos.h"
 
 #include "banco.h"
+#include "celulas_titulo.h"
 #include "cpfcnpj.h"
 #include "datas.h"
 #include "formatos.h"
@@ -75,32 +76,11 @@ QString comparacao(const char* coluna, int tipo) {
     }
 }
 
-QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-QString data(const QVariant& v) {
-    if (v.isNull()) return {};
-    if (v.metaType().id() == QMetaType::QDate) return textoData(v.toDate());
-    const QString t = v.toString();
-    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    // A text that is no date (the "Órfão" of a title never transferred) shows as it is.
-    return d.isValid() ? textoData(d) : t;
-}
-
-QString simNao(const QVariant& v) { return v.isNull() ? QString() : SimNao(v.toString()); }
-
-// The driver gives the server's text, with a point for the decimal mark.
-std::optional<double> numeroDoServidor(const QVariant& v) {
-    if (v.isNull()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return d;
-}
-
-QString numero(const QVariant& v) {
-    const std::optional<double> d = numeroDoServidor(v);
-    return d ? TextoNumero(*d) : texto(v);
-}
+using celula::data;
+using celula::numero;
+using celula::numeroDoServidor;
+using celula::simNao;
+using celula::texto;
 
 QStringList celulas(const QSqlQuery& q) {
     auto v = [&q](int i) { return q.value(i); };

@@ -1,6 +1,7 @@
 #include "risco_titulos.h"
 
 #include "banco.h"
+#include "celulas_titulo.h"
 #include "datas.h"
 #include "formatos.h"
 #include "planilha_modelo.h"
@@ -68,37 +69,12 @@ QVariant idDoDouble(double id) {
     return id;
 }
 
-QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-QDate comoData(const QVariant& v) {
-    if (v.isNull()) return {};
-    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-// dd/mm/yyyy; a text that is no date (the "Órfão" of a title never transferred) as it is.
-QString data(const QVariant& v) {
-    if (v.isNull()) return {};
-    const QDate d = comoData(v);
-    return d.isValid() ? textoData(d) : v.toString();
-}
-
-QString simNao(const QVariant& v) { return v.isNull() ? QString() : SimNao(v.toString()); }
-
-// The driver gives the server's text, with a point for the decimal mark.
-std::optional<double> numeroDoServidor(const QVariant& v) {
-    if (v.isNull()) return std::nullopt;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return d;
-}
-
-QString numero(const QVariant& v) {
-    const std::optional<double> d = numeroDoServidor(v);
-    return d ? TextoNumero(*d) : texto(v);
-}
+using celula::comoData;
+using celula::data;
+using celula::numero;
+using celula::numeroDoServidor;
+using celula::simNao;
+using celula::texto;
 
 QStringList celulas(const QSqlQuery& q) {
     auto v = [&q](int i) { return q.value(i); };
