@@ -55,6 +55,26 @@ ListagemVencimento ListagemTransferir() {
     return l;
 }
 
+ListagemVencimento ListagemTitulos() {
+    ListagemVencimento l;
+    l.contaTitulos = true;
+    return l;
+}
+
+ListagemVencimento ListagemRisco() {
+    ListagemVencimento l;
+    l.filtro = FiltroListagem::SemLinhasTotal;
+    return l;
+}
+
+ListagemVencimento ListagemBaixar() { return ListagemTransferir(); }
+
+ListagemVencimento ListagemBaixasTransferir() {
+    ListagemVencimento l = ListagemTransferir();
+    l.filtro = FiltroListagem::Todas;
+    return l;
+}
+
 std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                const ListagemVencimento& l, const QString& tipo_relat) {
     const QString& secao = modelo.secao1;

@@ -37,8 +37,17 @@ struct ListagemVencimento {
 };
 
 // The transfer window's grid: "Transf", "Titulo", "Valor", "Venc.", "Esp", "Cliente",
-// "Sacado", ...
+// "Sacado", ...; the rows ticked "Sim".
 ListagemVencimento ListagemTransferir();
+// The title manager's grid: "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado", ...;
+// every row, the total row counting them.
+ListagemVencimento ListagemTitulos();
+// The risk drill-down list, laid out as the title manager's; its TOTAL rows left out.
+ListagemVencimento ListagemRisco();
+// The settlement grids: "Baixar", "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado",
+// ...; the rows ticked "Sim" or, for the transfer listing, every row.
+ListagemVencimento ListagemBaixar();
+ListagemVencimento ListagemBaixasTransferir();
 
 // The whole report text of a listing by due date, final substitutions and marker
 // erasure done. A value that is no number or a first or last due date that is no date

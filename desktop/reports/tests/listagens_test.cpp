@@ -125,26 +125,62 @@ TEST_F(Listagens, TransferirAgrupaPorVencimentoComSubtotaisETotal) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
-TEST_F(Listagens, OutrasListagensPorVencimento) {
-    // Title manager layout: title, value, due date, kind, client, drawee; counts the grid.
-    ListagemVencimento gerente;
-    gerente.contaTitulos = true;
-    const CelulasGrade grade = {{"T1", "10", "10/03/2024", "CHEQUE", "C", "S"},
-                                {"", "R$ 10,00", "10/03/2024", "T", "", ""}};
-    auto texto = TextoListagemVencimento(modeloVencimento(), grade, gerente, "");
-    ASSERT_TRUE(texto.has_value());
-    EXPECT_EQ(*texto, cabeca("", "10/03/2024", "10/03/2024") + cabecalhoGrupo("10/03/2024") +
-                          linha("C", "10/03/2024", "T1", "C", "S", "10,00") +
-                          linha("", "10/03/2024", "", "T", "", "10,00") + ultimoSubtotal("10/03/2024", "20,00") +
-                          separador() + totalRow("<b>2 títulos</b>", "20,00") + pe(""));
-    // Risk drill-down: its "TOTAL" rows (a one-character kind) are left out.
-    ListagemVencimento risco;
-    risco.filtro = FiltroListagem::SemLinhasTotal;
-    texto = TextoListagemVencimento(modeloVencimento(), grade, risco, "");
-    ASSERT_TRUE(texto.has_value());
-    EXPECT_EQ(*texto, cabeca("", "10/03/2024", "10/03/2024") + cabecalhoGrupo("10/03/2024") +
-                          linha("C", "10/03/2024", "T1", "C", "S", "10,00") + ultimoSubtotal("10/03/2024", "10,00") +
-                          separador() + totalRow("", "10,00") + pe(""));
+TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
+    const QString d9 = "09/03/2024", d10 = "10/03/2024", d11 = "11/03/2024", d12 = "12/03/2024";
+    // Title manager and risk layout: title, value, due date, kind, client, drawee. The
+    // risk list's TOTAL rows have an empty kind.
+    const CelulasGrade gerente = {{"T1", "10", "10/03/2024", "CHEQUE", "C", "S"},
+                                  {"TOTAL", "R$ 10,00", "10/03/2024", "", "", ""},
+                                  {"T2", "5", "11/03/2024", "DUPLICATA", "C2", "S2"}};
+    // Settlement layout: mark, title, value, due date, kind, client, drawee, account.
+    const CelulasGrade baixas = {tr("Não", "X", "7", "09/03/2024"), tr("Sim", "A", "1", "10/03/2024"),
+                                 tr("Sim", "B", "2", "12/03/2024")};
+    const QString baixasMarcadas = cabecalhoGrupo(d10) + linha("Cli", d10, "A", "D", "Sac", "1,00") +
+                                   subtotal(d10, "1,00") + separador() + cabecalhoGrupo(d12) +
+                                   linha("Cli", d12, "B", "D", "Sac", "2,00") + ultimoSubtotal(d12, "2,00") +
+                                   separador();
+    struct Caso {
+        const char* nome;
+        ListagemVencimento listagem;
+        const CelulasGrade& grade;
+        QString corpo;
+        QString inicio;
+        QString fim;
+    };
+    const Caso casos[] = {
+        {"gerente: todas as linhas, conta a grade",
+         ListagemTitulos(),
+         gerente,
+         cabecalhoGrupo(d10) + linha("C", d10, "T1", "C", "S", "10,00") + linha("", d10, "TOTAL", "", "", "10,00") +
+             subtotal(d10, "20,00") + separador() + cabecalhoGrupo(d11) + linha("C2", d11, "T2", "D", "S2", "5,00") +
+             ultimoSubtotal(d11, "5,00") + separador() + totalRow("<b>3 títulos</b>", "25,00"),
+         d10,
+         d11},
+        {"risco: sem as linhas TOTAL, sem contagem",
+         ListagemRisco(),
+         gerente,
+         cabecalhoGrupo(d10) + linha("C", d10, "T1", "C", "S", "10,00") + subtotal(d10, "10,00") + separador() +
+             cabecalhoGrupo(d11) + linha("C2", d11, "T2", "D", "S2", "5,00") + ultimoSubtotal(d11, "5,00") +
+             separador() + totalRow("", "15,00"),
+         d10,
+         d11},
+        {"baixar: so as marcadas", ListagemBaixar(), baixas, baixasMarcadas + totalRow("", "3,00"), d10, d12},
+        {"transferir marcadas", ListagemTransferir(), baixas, baixasMarcadas + totalRow("", "3,00"), d10, d12},
+        {"baixas a transferir: todas as linhas",
+         ListagemBaixasTransferir(),
+         baixas,
+         cabecalhoGrupo(d9) + linha("Cli", d9, "X", "D", "Sac", "7,00") + subtotal(d9, "7,00") + separador() +
+             baixasMarcadas + totalRow("", "10,00"),
+         d9,
+         d12},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto texto = TextoListagemVencimento(modeloVencimento(), c.grade, c.listagem, "t");
+        ASSERT_TRUE(texto.has_value());
+        EXPECT_EQ(*texto, cabeca("t", c.inicio, c.fim) + c.corpo + pe("t"));
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {

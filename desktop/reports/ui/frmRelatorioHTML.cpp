@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 
 namespace quelvar {
 namespace {
@@ -26,6 +27,10 @@ std::optional<CelulasGrade> celulas(const QString& janela, const QString& grade)
     return r;
 }
 
+void lista(const QString& janela, const ListagemVencimento& listagem, const QString& tipo_relat) {
+    if (const auto grade = celulas(janela, QStringLiteral("vg1"))) ListaPorVencimento(*grade, listagem, tipo_relat);
+}
+
 }  // namespace
 
 void frmRelatorioHTML::Relatorio_acertos(const QString& tipo_relat) {
@@ -34,8 +39,28 @@ void frmRelatorioHTML::Relatorio_acertos(const QString& tipo_relat) {
 }
 
 void frmRelatorioHTML::Relatorio_transferir_titulos_vencimento(const QString& tipo_relat) {
-    if (const auto grade = celulas(QStringLiteral("frm_transferir"), QStringLiteral("vg1")))
-        ListaPorVencimento(*grade, ListagemTransferir(), tipo_relat);
+    lista(QStringLiteral("frm_transferir"), ListagemTransferir(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_vencimento(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemTitulos(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_baixar(const QString& tipo_relat) {
+    const QString baixas = QStringLiteral("frm_tit_baixas");
+    const QString subst = QStringLiteral("frm_tit_subst");
+    QWidget* ativa = QApplication::activeWindow();
+    QString janela = baixas;
+    if (QWidget* s = Janelas::achar(subst); s && (s == ativa || !Janelas::achar(baixas))) janela = subst;
+    lista(janela, ListagemBaixar(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_transferir(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_tit_baixas"), ListagemBaixasTransferir(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_risco_procura_tit"), ListagemRisco(), tipo_relat);
 }
 
 }  // namespace quelvar

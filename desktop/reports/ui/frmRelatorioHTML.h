@@ -14,6 +14,17 @@ public:
     // frm_transferir.vg1: "Transf" ("Sim" when ticked), "Titulo", "Valor", "Venc.",
     // "Esp", "Cliente", "Sacado"; the ticked rows grouped by due date.
     static void Relatorio_transferir_titulos_vencimento(const QString& tipo_relat);
+    // frm_procura_tit.vg1: "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado", ...;
+    // every row, the total counting them.
+    static void Relatorio_titulos_vencimento(const QString& tipo_relat);
+    // The settlement grid of the calling window, frm_tit_baixas.vg1 or frm_tit_subst.vg1:
+    // "Baixar" ("Sim" when ticked), "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado";
+    // the ticked rows. The caller is the active one of the two, else the one loaded.
+    static void Relatorio_titulos_baixar(const QString& tipo_relat);
+    // frm_tit_baixas.vg1, every row.
+    static void Relatorio_titulos_transferir(const QString& tipo_relat);
+    // frm_risco_procura_tit.vg1, laid out as frm_procura_tit.vg1; its TOTAL rows left out.
+    static void Relatorio_risco_titulos_vencimento(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

@@ -11,6 +11,7 @@
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -64,6 +65,34 @@ public:
     QStandardItemModel* modelo;
     QSortFilterProxyModel* ordem;
     QTableView* vg1;
+};
+
+// A window with a plain list vg1, as the title windows build it.
+class ComGrade : public QWidget {
+public:
+    ComGrade() {
+        vg1 = new QTableWidget(0, 8, this);
+        vg1->setObjectName(QStringLiteral("vg1"));
+    }
+    void poe(const QStringList& celulas) {
+        const int r = vg1->rowCount();
+        vg1->insertRow(r);
+        for (int c = 0; c < celulas.size(); ++c) vg1->setItem(r, c, new QTableWidgetItem(celulas[c]));
+    }
+    QTableWidget* vg1;
+};
+
+class frm_procura_tit : public ComGrade {
+    Q_OBJECT
+};
+class frm_risco_procura_tit : public ComGrade {
+    Q_OBJECT
+};
+class frm_tit_baixas : public ComGrade {
+    Q_OBJECT
+};
+class frm_tit_subst : public ComGrade {
+    Q_OBJECT
 };
 
 }  // namespace substituta
@@ -180,6 +209,126 @@ TEST_F(RelatoriosHtml, TransferirAgrupaAsLinhasMarcadasNaOrdemMostrada) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
+TEST_F(RelatoriosHtml, ListagensPorVencimentoLeemAGradeDeCadaJanela) {
+    gravaModelo("Rel_tit_vencimento.htm",
+                QString::fromUtf8("<#EMPRESA#>|<#TIPO#>|<#STVENC#> a <#ENDVENC#>\r\n"
+                                  "<#RECORD1#>[<#CLIENT#>|<#VENC#>|<#TIT#>|<#E#>|<#SAC#>|R$ <#VALOR#>]\r\n"
+                                  "<#ENDRECORD1#>fim\r\n"));
+    using substituta::ComGrade;
+    auto linha = [](const QString& cli, const QString& venc, const QString& tit, const QString& e, const QString& sac,
+                    const QString& valor) {
+        return "[" + cli + "|" + venc + "|" + tit + "|" + e + "|" + sac + "|R$ " + valor + "]\r\n";
+    };
+    auto negrito = [](const QString& t) { return "<b>" + t + "</b>"; };
+    const QString separador = "[" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + " " + kHr + "]\r\n";
+    const QString d1 = "05/06/2024", d2 = "07/06/2024";
+    // Manager layout (title, value, due date, kind, client, drawee): two titles of d2, a
+    // TOTAL line, a title of d1 (descending order).
+    const QList<QStringList> gerente = {{"G-1", "R$ 100,00", d2, "DUPLICATA", "Cliente G", "Sacado G"},
+                                        {"G-2", "R$ 20,00", d2, "CHEQUE", "Cliente H", "Sacado H"},
+                                        {"TOTAL", "R$ 120,00", d2, "", "", ""},
+                                        {"G-3", "R$ 3,00", d1, "CHEQUE", "Cliente G", "Sacado I"}};
+    const QString gerenteTitulos = linha("Cliente G", d2, "G-1", "D", "Sacado G", "100,00") +
+                                   linha("Cliente H", d2, "G-2", "C", "Sacado H", "20,00");
+    // Settlement layout: mark, title, value, due date, kind, client, drawee, account.
+    const QList<QStringList> baixas = {{"Não", "B-0", "R$ 9,00", d1, "CHEQUE", "Cliente N", "Sacado N", "C1"},
+                                       {"Sim", "B-1", "R$ 1,50", d1, "DUPLICATA", "Cliente S", "Sacado S", "C1"},
+                                       {"Sim", "B-2", "R$ 2,00", d2, "CHEQUE", "Cliente T", "Sacado T", "C1"}};
+    const QString b1 = linha("Cliente S", d1, "B-1", "D", "Sacado S", "1,50");
+    const QString b2 = linha("Cliente T", d2, "B-2", "C", "Sacado T", "2,00");
+    const QString b0 = linha("Cliente N", d1, "B-0", "C", "Sacado N", "9,00");
+    auto cabecalho = [&](const QString& v) { return linha(negrito(v), "", "", "", "", ""); };
+    auto subtotal = [&](const QString& v, const QString& s) { return linha(negrito(v), "", "", "", "", negrito(s)); };
+    auto ultimo = [&](const QString& v, const QString& s) { return linha("", negrito(v), "", "", "", negrito(s)); };
+    auto total = [&](const QString& sac, const QString& s) {
+        return linha(negrito("Total"), negrito("Total:"), "", "", sac, negrito(s));
+    };
+    const QString baixasMarcadas = cabecalho(d1) + b1 + subtotal(d1, "1,50") + separador + cabecalho(d2) + b2 +
+                                   ultimo(d2, "2,00") + separador + total("", "3,50");
+
+    struct Caso {
+        const char* nome;
+        const char* metodo;
+        std::function<ComGrade&()> janela;  // the window read, loaded with the grid
+        std::function<void()> outras;       // other windows loaded beside it
+        QList<QStringList> grade;
+        QString corpo;
+    };
+    const auto procura = [] () -> ComGrade& { return Janelas::obter<substituta::frm_procura_tit>(); };
+    const auto risco = [] () -> ComGrade& { return Janelas::obter<substituta::frm_risco_procura_tit>(); };
+    const auto titBaixas = [] () -> ComGrade& { return Janelas::obter<substituta::frm_tit_baixas>(); };
+    const auto titSubst = [] () -> ComGrade& { return Janelas::obter<substituta::frm_tit_subst>(); };
+    const auto nada = [] {};
+    const auto comBaixasAlheia = [] {
+        auto& b = Janelas::obter<substituta::frm_tit_baixas>();
+        b.poe({"Sim", "Z-9", "R$ 99,00", "01/01/2024", "CHEQUE", "z", "z"});
+    };
+    const auto comSubstAlheia = [] {
+        Janelas::obter<substituta::frm_tit_subst>().poe({"Sim", "Z-9", "R$ 99,00", "01/01/2024", "CHEQUE", "z", "z"});
+    };
+    const Caso casos[] = {
+        {"gerente: todas as linhas e a contagem",
+         "Relatorio_titulos_vencimento",
+         procura,
+         nada,
+         gerente,
+         cabecalho(d2) + gerenteTitulos + linha("", d2, "TOTAL", "", "", "120,00") + subtotal(d2, "240,00") +
+             separador + cabecalho(d1) + linha("Cliente G", d1, "G-3", "C", "Sacado I", "3,00") +
+             ultimo(d1, "3,00") + separador + total(negrito(QString::fromUtf8("4 títulos")), "243,00")},
+        {"risco: sem as linhas TOTAL",
+         "Relatorio_risco_titulos_vencimento",
+         risco,
+         nada,
+         gerente,
+         cabecalho(d2) + gerenteTitulos + subtotal(d2, "120,00") + separador + cabecalho(d1) +
+             linha("Cliente G", d1, "G-3", "C", "Sacado I", "3,00") + ultimo(d1, "3,00") + separador +
+             total("", "123,00")},
+        {"baixar: marcadas da janela de baixas", "Relatorio_titulos_baixar", titBaixas, nada, baixas, baixasMarcadas},
+        {"baixar: marcadas da substituicao", "Relatorio_titulos_baixar", titSubst, nada, baixas, baixasMarcadas},
+        {"baixar: a janela ativa entre as duas",
+         "Relatorio_titulos_baixar",
+         titSubst,
+         comBaixasAlheia,
+         baixas,
+         baixasMarcadas},
+        {"baixar: a de baixas ativa entre as duas",
+         "Relatorio_titulos_baixar",
+         titBaixas,
+         comSubstAlheia,
+         baixas,
+         baixasMarcadas},
+        {"transferir: todas as linhas das baixas",
+         "Relatorio_titulos_transferir",
+         titBaixas,
+         comSubstAlheia,
+         baixas,
+         cabecalho(d1) + b0 + b1 + subtotal(d1, "10,50") + separador + cabecalho(d2) + b2 + ultimo(d2, "2,00") +
+             separador + total("", "12,50")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Janelas::descarregarTodas();
+        abridor_.abertos.clear();
+        QFile::remove(relatorio());
+        c.outras();
+        ComGrade& w = c.janela();
+        for (const QStringList& l : c.grade) w.poe(l);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_EQ(QApplication::activeWindow(), &w);
+
+        ASSERT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmRelatorioHTML.") + c.metodo, {QStringLiteral("Sub & t")}));
+
+        // The written file ends with one more line break, as in the tests above.
+        const QString esperado =
+            QString::fromUtf8("Fomento São José|Sub &amp; t|") + d1 + " a " + d2 + "\r\n" + c.corpo + "fim\r\n\r\n";
+        EXPECT_EQ(leRelatorio(), esperado.toLatin1());
+        esperaAberto();
+        EXPECT_EQ(w.vg1->rowCount(), c.grade.size());
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
 TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
     const struct {
         const char* nome;
@@ -197,6 +346,10 @@ TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
          {QString::fromUtf8("Modelo de relatório não encontrado: Rel_tit_vencimento.htm")}},
         {"acertos sem janela", kAcertos, false, {}},
         {"transferir sem janela", kTransferir, false, {}},
+        {"gerente sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_vencimento"), false, {}},
+        {"baixar sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixar"), false, {}},
+        {"baixas sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_transferir"), false, {}},
+        {"risco sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_risco_titulos_vencimento"), false, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
