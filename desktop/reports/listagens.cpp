@@ -18,6 +18,7 @@ const QString kTit = QStringLiteral("<#TIT#>");
 const QString kE = QStringLiteral("<#E#>");
 const QString kSac = QStringLiteral("<#SAC#>");
 const QString kValor = QStringLiteral("<#VALOR#>");
+const QString kMora = QStringLiteral("<#MORA#>");
 const QString kData = QStringLiteral("<#DATA#>");
 const QString kHist = QStringLiteral("<#HIST#>");
 const QString kObs = QStringLiteral("<#OBS#>");
@@ -61,6 +62,26 @@ ListagemVencimento ListagemTitulos() {
     return l;
 }
 
+ListagemVencimento ListagemTitulosMora() {
+    ListagemVencimento l = ListagemTitulos();
+    l.modelo = kModeloVencimentoMora;
+    l.mora = 14;
+    l.moraSoPositiva = true;
+    return l;
+}
+
+ListagemVencimento ListagemTitulosBaixa() {
+    ListagemVencimento l = ListagemTitulos();
+    l.modelo = kModeloBaixa;
+    l.vencimento = 11;
+    l.corteCliente = 20;
+    l.corteSacado = 25;
+    l.mora = 14;
+    l.contagemEmTitulo = true;
+    l.nomeData = QStringLiteral("baixa");
+    return l;
+}
+
 ListagemVencimento ListagemRisco() {
     ListagemVencimento l;
     l.filtro = FiltroListagem::SemLinhasTotal;
@@ -78,10 +99,18 @@ ListagemVencimento ListagemBaixasTransferir() {
 std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                const ListagemVencimento& l, const QString& tipo_relat) {
     const QString& secao = modelo.secao1;
-    const QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    const bool comMora = l.mora >= 0;
+    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    if (comMora) todos.append(kMora);
+    // A group row's late-interest sum, in bold; the row unchanged without late interest.
+    const auto poeMora = [&](QString linha, double soma) {
+        return comMora ? Preenche(std::move(linha), kMora, Negrito(TextoQuantia(soma))) : linha;
+    };
     QString texto = modelo.cabecalho;
     double somaGrupo = 0;
     double total = 0;
+    double moraGrupo = 0;
+    double moraTotal = 0;
     QString anterior;
     std::optional<QString> primeira;
 
@@ -90,44 +119,60 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         const QString chave = linha.value(l.vencimento);
         const auto valor = valorDaCelula(linha.value(l.valor));
         if (!valor) return std::nullopt;
+        std::optional<double> mora = 0.0;
+        if (comMora && !(mora = valorDaCelula(linha.value(l.mora)))) return std::nullopt;
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chave != anterior) {
-            texto += LinhaSubtotal(secao, kClient, EscapaHtml(anterior), kValor, somaGrupo, {kVenc, kTit, kE, kSac});
+            texto += poeMora(
+                LinhaSubtotal(secao, kClient, EscapaHtml(anterior), kValor, somaGrupo, {kVenc, kTit, kE, kSac}),
+                moraGrupo);
             texto += LinhaSeparadora(secao, todos);
             somaGrupo = 0;
+            moraGrupo = 0;
         }
-        if (somaGrupo == 0)
-            texto += LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), {kVenc, kTit, kE, kSac, kValor});
+        if (somaGrupo == 0) {
+            QStringList vazios = {kVenc, kTit, kE, kSac, kValor};
+            if (comMora) vazios.append(kMora);
+            texto += LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), vazios);
+        }
         if (!primeira) primeira = chave;
-        texto += Preenche(secao, {{kClient, EscapaHtml(linha.value(l.cliente).left(28))},
-                                  {kVenc, EscapaHtml(chave)},
-                                  {kTit, EscapaHtml(linha.value(l.titulo))},
-                                  {kE, EscapaHtml(linha.value(l.especie).left(1))},
-                                  {kSac, EscapaHtml(linha.value(l.sacado).left(30))},
-                                  {kValor, TextoQuantia(*valor)}});
+        Preenchimentos campos = {{kClient, EscapaHtml(linha.value(l.cliente).left(l.corteCliente))},
+                                 {kVenc, EscapaHtml(chave)},
+                                 {kTit, EscapaHtml(linha.value(l.titulo))},
+                                 {kE, EscapaHtml(linha.value(l.especie).left(1))},
+                                 {kSac, EscapaHtml(linha.value(l.sacado).left(l.corteSacado))},
+                                 {kValor, TextoQuantia(*valor)}};
+        if (comMora) campos.append({kMora, TextoQuantia(*mora)});
+        texto += Preenche(secao, campos);
         anterior = chave;
         somaGrupo += *valor;
         total += *valor;
+        if (!l.moraSoPositiva || *mora > 0) {
+            moraGrupo += *mora;
+            moraTotal += *mora;
+        }
     }
 
     // The last group's key stands in the due-date column, unlike the subtotals above.
-    texto += LinhaSubtotal(secao, kVenc, EscapaHtml(anterior), kValor, somaGrupo, {kClient, kTit, kE, kSac});
+    texto += poeMora(LinhaSubtotal(secao, kVenc, EscapaHtml(anterior), kValor, somaGrupo, {kClient, kTit, kE, kSac}),
+                     moraGrupo);
     texto += LinhaSeparadora(secao, todos);
-    texto += LinhaTotal(
-        secao,
-        {{kClient, QStringLiteral("<b>Total</b>")},
-         {kVenc, QStringLiteral("<b>Total:</b>")},
-         {kTit, QString()},
-         {kE, QString()},
-         {kSac, l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString()},
-         {kValor, Negrito(TextoQuantia(total))}});
+    const QString contagem =
+        l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString();
+    texto += poeMora(LinhaTotal(secao, {{kClient, QStringLiteral("<b>Total</b>")},
+                                        {kVenc, QStringLiteral("<b>Total:</b>")},
+                                        {kTit, l.contagemEmTitulo ? contagem : QString()},
+                                        {kE, QString()},
+                                        {kSac, l.contagemEmTitulo ? QString() : contagem},
+                                        {kValor, Negrito(TextoQuantia(total))}}),
+                     moraTotal);
     texto += modelo.rodape;
 
     texto = Preenche(std::move(texto), kTipo, EscapaHtml(tipo_relat));
     texto = ApagaMarcadores(std::move(texto), false);
     texto = Preenche(std::move(texto), kEmpresa, EscapaHtml(IDR_EMPRESA));
 
-    // The earlier of the first and the last listed due date opens the period. With no
+    // The earlier of the first and the last listed key date opens the period. With no
     // listed row there is no period to show.
     QString inicio;
     QString fim;
@@ -136,7 +181,8 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         const QDate d2 = lerDataDigitada(anterior.trimmed());
         for (const auto& [d, t] : {std::pair{d1, *primeira}, std::pair{d2, anterior}}) {
             if (!d.isValid()) {
-                MsgBox(QStringLiteral("Data de vencimento inválida na lista: ") + t, Icone::Critico, kTituloMensagem);
+                MsgBox(QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") + t,
+                       Icone::Critico, kTituloMensagem);
                 return std::nullopt;
             }
         }
@@ -182,7 +228,7 @@ void escreveEMostra(const std::optional<QString>& texto) {
 }  // namespace
 
 void ListaPorVencimento(const CelulasGrade& grade, const ListagemVencimento& listagem, const QString& tipo_relat) {
-    const auto modelo = CarregaModelo(kModeloVencimento, VarianteModelo::UmaSecaoComRodape);
+    const auto modelo = CarregaModelo(listagem.modelo, VarianteModelo::UmaSecaoComRodape);
     if (!modelo) return;
     escreveEMostra(TextoListagemVencimento(*modelo, grade, listagem, tipo_relat));
 }

@@ -183,6 +183,147 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
+
+// Listings of the title manager's grid with late interest: a template row showing all
+// seven placeholders; amounts kept in cents so the sums come from the inputs.
+ModeloRelatorio modeloMora() {
+    return DivideModelo(QStringLiteral("<#EMPRESA#>|<#TIPO#>|<#STVENC#>-<#ENDVENC#>\r\n"
+                                       "<#RECORD1#>[<#CLIENT#>|<#VENC#>|<#TIT#>|<#E#>|<#SAC#>|R$ <#VALOR#>|<#MORA#>]\r\n"
+                                       "<#ENDRECORD1#>fim <#TIPO#>\r\n"),
+                        VarianteModelo::UmaSecaoComRodape);
+}
+
+// Cents as the listing writes an amount: "1.234,56", "-0,50".
+QString q(qint64 c) {
+    const qint64 a = c < 0 ? -c : c;
+    QString inteiro = QString::number(a / 100);
+    for (int i = inteiro.size() - 3; i > 0; i -= 3) inteiro.insert(i, '.');
+    return (c < 0 ? "-" : "") + inteiro + "," + QString::number(a % 100).rightJustified(2, '0');
+}
+// As the manager shows money: "R$ 1.234,56", "-R$ 0,50".
+QString rs(qint64 c) { return (c < 0 ? "-R$ " : "R$ ") + q(c < 0 ? -c : c); }
+
+struct Tit {
+    QString tit;
+    qint64 valor;
+    QString venc;
+    QString baixa;
+    qint64 mora;
+    QString cli = "Cli";
+    QString sac = "Sac";
+};
+// The manager's 15 first columns: title, value, due date, kind, client, drawee, ...,
+// settled on (12), ..., late interest (15).
+QStringList gradeTit(const Tit& t) {
+    return {t.tit, rs(t.valor), t.venc, "DUPLICATA", t.cli, t.sac, "B1", "01/01/2024",
+            "NN", "01/01/2024", "Sim", t.baixa, "Não", "Rep", rs(t.mora)};
+}
+QString lm(const QString& cli, const QString& venc, const QString& tit, const QString& e, const QString& sac,
+           const QString& valor, const QString& mora) {
+    return "[" + cli + "|" + venc + "|" + tit + "|" + e + "|" + sac + "|R$ " + valor + "|" + mora + "]\r\n";
+}
+QString b(const QString& t) { return "<b>" + t + "</b>"; }
+QString cabM(const QString& k) { return lm(b(k), "", "", "", "", "", ""); }
+QString subM(const QString& k, qint64 v, qint64 m) { return lm(b(k), "", "", "", "", b(q(v)), b(q(m))); }
+QString ultM(const QString& k, qint64 v, qint64 m) { return lm("", b(k), "", "", "", b(q(v)), b(q(m))); }
+QString sepM() {
+    return "[" + QStringList(5, kHr).join('|') + "|" + kHr + " " + kHr + "|" + kHr + "]\r\n";
+}
+// The title row of each listing: the key in "<#VENC#>", client and drawee cut.
+QString linhaMora(const Tit& t) {
+    return lm(t.cli.left(28).toHtmlEscaped(), t.venc, t.tit, "D", t.sac.left(30).toHtmlEscaped(), q(t.valor),
+              q(t.mora));
+}
+QString linhaBaixa(const Tit& t) {
+    return lm(t.cli.left(20).toHtmlEscaped(), t.baixa, t.tit, "D", t.sac.left(25).toHtmlEscaped(), q(t.valor),
+              q(t.mora));
+}
+QString totalMora(int n, qint64 v, qint64 m) {
+    return lm(b("Total"), b("Total:"), "", "", b(QString::number(n) + " títulos"), b(q(v)), b(q(m)));
+}
+QString totalBaixa(int n, qint64 v, qint64 m) {
+    return lm(b("Total"), b("Total:"), b(QString::number(n) + " títulos"), "", "", b(q(v)), b(q(m)));
+}
+
+TEST_F(Listagens, TitulosComMoraEPorBaixa) {
+    const QString d1 = "10/03/2024", d2 = "12/03/2024", d3 = "05/03/2024";
+    const QString longo = "Cliente & Filhos Comercio de Tecidos Ltda";
+    const QString sacLongo = "Sacado <Um> Industria e Comercio de Calcados";
+    // Keys d1, d1, d2; the second title not yet due (negative late interest).
+    const Tit a{"A", 100050, d1, d2, 1025, longo, sacLongo}, bb{"B", 200, d1, d2, -50}, c{"C", 300, d2, d3, 75};
+    // Keys read from the settlement column: d2, d2, d3 (descending).
+    const Tit zero{"Z", 0, d1, d1, 10}, depois{"Y", 500, d1, d1, 20};
+    const QString sep = sepM();
+    struct Caso {
+        const char* nome;
+        ListagemVencimento listagem;
+        QList<Tit> titulos;
+        QString tipo;
+        QString corpo;
+        QString inicio;
+        QString fim;
+    };
+    const Caso casos[] = {
+        {"mora: um titulo",
+         ListagemTitulosMora(),
+         {c},
+         "",
+         cabM(d2) + linhaMora(c) + ultM(d2, c.valor, c.mora) + sep + totalMora(1, c.valor, c.mora),
+         d2,
+         d2},
+        {"mora: grupos; mora negativa mostrada e fora das somas",
+         ListagemTitulosMora(),
+         {a, bb, c},
+         " Títulos em aberto Títulos vencidos",
+         cabM(d1) + linhaMora(a) + linhaMora(bb) + subM(d1, a.valor + bb.valor, a.mora) + sep + cabM(d2) +
+             linhaMora(c) + ultM(d2, c.valor, c.mora) + sep + totalMora(3, a.valor + bb.valor + c.valor, a.mora + c.mora),
+         d1,
+         d2},
+        {"mora: valor zero abre o grupo, cabecalho repetido sem subtotal",
+         ListagemTitulosMora(),
+         {zero, depois},
+         "t",
+         cabM(d1) + linhaMora(zero) + cabM(d1) + linhaMora(depois) + ultM(d1, depois.valor, zero.mora + depois.mora) +
+             sep + totalMora(2, depois.valor, zero.mora + depois.mora),
+         d1,
+         d1},
+        {"mora: mesma data nao adjacente, ordem decrescente",
+         ListagemTitulosMora(),
+         {c, a, c, a},
+         "t",
+         cabM(d2) + linhaMora(c) + subM(d2, c.valor, c.mora) + sep + cabM(d1) + linhaMora(a) +
+             subM(d1, a.valor, a.mora) + sep + cabM(d2) + linhaMora(c) + subM(d2, c.valor, c.mora) + sep + cabM(d1) +
+             linhaMora(a) + ultM(d1, a.valor, a.mora) + sep + totalMora(4, 2 * (c.valor + a.valor), 2 * (c.mora + a.mora)),
+         d1,
+         d2},
+        {"baixa: chave da coluna 12, toda mora somada, contagem no titulo",
+         ListagemTitulosBaixa(),
+         {a, bb, c},
+         "t",
+         cabM(d2) + linhaBaixa(a) + linhaBaixa(bb) + subM(d2, a.valor + bb.valor, a.mora + bb.mora) + sep + cabM(d3) +
+             linhaBaixa(c) + ultM(d3, c.valor, c.mora) + sep +
+             totalBaixa(3, a.valor + bb.valor + c.valor, a.mora + bb.mora + c.mora),
+         d3,
+         d2},
+        {"baixa: um titulo",
+         ListagemTitulosBaixa(),
+         {bb},
+         "",
+         cabM(d2) + linhaBaixa(bb) + ultM(d2, bb.valor, bb.mora) + sep + totalBaixa(1, bb.valor, bb.mora),
+         d2,
+         d2},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        CelulasGrade grade;
+        for (const Tit& t : k.titulos) grade.append(gradeTit(t));
+        const auto texto = TextoListagemVencimento(modeloMora(), grade, k.listagem, k.tipo);
+        ASSERT_TRUE(texto.has_value());
+        EXPECT_EQ(*texto, cabeca(k.tipo, k.inicio, k.fim) + k.corpo + pe(k.tipo));
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
 TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {
     const struct {
         const char* nome;
@@ -203,6 +344,32 @@ TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {
         SCOPED_TRACE(c.nome);
         prompter_.mensagens.clear();
         EXPECT_FALSE(TextoListagemVencimento(modeloVencimento(), c.grade, ListagemTransferir(), "").has_value());
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, QString::fromUtf8(c.mensagem));
+    }
+    // The manager's listings with late interest.
+    const Tit ok{"A", 100, "10/03/2024", "11/03/2024", 5};
+    QStringList moraRuim = gradeTit(ok);
+    moraRuim[14] = "x";
+    const struct {
+        const char* nome;
+        ListagemVencimento listagem;
+        CelulasGrade grade;
+        const char* mensagem;
+    } casosMora[] = {
+        {"mora", ListagemTitulosMora(), {gradeTit(ok), moraRuim}, "Valor inválido na lista: x"},
+        {"mora na baixa", ListagemTitulosBaixa(), {moraRuim}, "Valor inválido na lista: x"},
+        {"sem data de baixa",
+         ListagemTitulosBaixa(),
+         {gradeTit(ok), gradeTit({"B", 1, "10/03/2024", "", 0})},
+         "Data de baixa inválida na lista: "},
+        {"vencimento invalido", ListagemTitulosMora(), {gradeTit({"B", 1, "99/99/2024", "", 0})},
+         "Data de vencimento inválida na lista: 99/99/2024"},
+    };
+    for (const auto& c : casosMora) {
+        SCOPED_TRACE(c.nome);
+        prompter_.mensagens.clear();
+        EXPECT_FALSE(TextoListagemVencimento(modeloMora(), c.grade, c.listagem, "").has_value());
         ASSERT_EQ(prompter_.mensagens.size(), 1);
         EXPECT_EQ(prompter_.mensagens[0].texto, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(prompter_.mensagens[0].titulo, QStringLiteral("Relatório"));

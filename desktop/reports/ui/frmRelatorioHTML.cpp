@@ -46,6 +46,14 @@ void frmRelatorioHTML::Relatorio_titulos_vencimento(const QString& tipo_relat) {
     lista(QStringLiteral("frm_procura_tit"), ListagemTitulos(), tipo_relat);
 }
 
+void frmRelatorioHTML::Relatorio_titulos_vencimento_mora(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemTitulosMora(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_baixa(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemTitulosBaixa(), tipo_relat);
+}
+
 void frmRelatorioHTML::Relatorio_titulos_baixar(const QString& tipo_relat) {
     const QString baixas = QStringLiteral("frm_tit_baixas");
     const QString subst = QStringLiteral("frm_tit_subst");

@@ -17,6 +17,11 @@ public:
     // frm_procura_tit.vg1: "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado", ...;
     // every row, the total counting them.
     static void Relatorio_titulos_vencimento(const QString& tipo_relat);
+    // frm_procura_tit.vg1 (every row, the total counting them) grouped by "Venc." with the
+    // late interest of "Mora" (column 15), only values above zero in its sums.
+    static void Relatorio_titulos_vencimento_mora(const QString& tipo_relat);
+    // frm_procura_tit.vg1 grouped by "Baixado em:" (column 12), every late interest summed.
+    static void Relatorio_titulos_baixa(const QString& tipo_relat);
     // The settlement grid of the calling window, frm_tit_baixas.vg1 or frm_tit_subst.vg1:
     // "Baixar" ("Sim" when ticked), "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado";
     // the ticked rows. The caller is the active one of the two, else the one loaded.

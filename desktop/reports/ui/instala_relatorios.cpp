@@ -12,6 +12,8 @@ void InstalaRelatorios() {
         {"Relatorio_acertos", &frmRelatorioHTML::Relatorio_acertos},
         {"Relatorio_transferir_titulos_vencimento", &frmRelatorioHTML::Relatorio_transferir_titulos_vencimento},
         {"Relatorio_titulos_vencimento", &frmRelatorioHTML::Relatorio_titulos_vencimento},
+        {"Relatorio_titulos_vencimento_mora", &frmRelatorioHTML::Relatorio_titulos_vencimento_mora},
+        {"Relatorio_titulos_baixa", &frmRelatorioHTML::Relatorio_titulos_baixa},
         {"Relatorio_titulos_baixar", &frmRelatorioHTML::Relatorio_titulos_baixar},
         {"Relatorio_titulos_transferir", &frmRelatorioHTML::Relatorio_titulos_transferir},
         {"Relatorio_risco_titulos_vencimento", &frmRelatorioHTML::Relatorio_risco_titulos_vencimento},

@@ -77,6 +77,7 @@ public:
     void poe(const QStringList& celulas) {
         const int r = vg1->rowCount();
         vg1->insertRow(r);
+        if (celulas.size() > vg1->columnCount()) vg1->setColumnCount(int(celulas.size()));
         for (int c = 0; c < celulas.size(); ++c) vg1->setItem(r, c, new QTableWidgetItem(celulas[c]));
     }
     QTableWidget* vg1;
@@ -329,6 +330,79 @@ TEST_F(RelatoriosHtml, ListagensPorVencimentoLeemAGradeDeCadaJanela) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
+
+// The manager's grid by due date with late interest and by settlement date, from files.
+TEST_F(RelatoriosHtml, TitulosComMoraEPorBaixaDaGradeDoGerente) {
+    const QString modelo = QString::fromUtf8("<#EMPRESA#>|<#TIPO#>|<#STVENC#> a <#ENDVENC#>\r\n"
+                                             "<#RECORD1#>[<#CLIENT#>|<#VENC#>|<#TIT#>|<#E#>|<#SAC#>|R$ <#VALOR#>|<#MORA#>]\r\n"
+                                             "<#ENDRECORD1#>fim\r\n");
+    gravaModelo("Rel_tit_vencimento_mora.htm", modelo);
+    gravaModelo("Rel_tit_baixa.htm", modelo);
+    auto linha = [](const QString& cli, const QString& venc, const QString& tit, const QString& sac,
+                    const QString& valor, const QString& mora) {
+        return "[" + cli + "|" + venc + "|" + tit + "|" + (tit.isEmpty() || tit.startsWith('<') ? "" : "C") + "|" +
+               sac + "|R$ " + valor + "|" + mora + "]\r\n";
+    };
+    auto n = [](const QString& t) { return "<b>" + t + "</b>"; };
+    const QString sep = "[" + QStringList(5, kHr).join('|') + "|" + kHr + " " + kHr + "|" + kHr + "]\r\n";
+    const QString v1 = "02/05/2024", v2 = "09/05/2024", p1 = "20/05/2024", p2 = "21/05/2024";
+    // title, value, due, kind, client, drawee, 6 others, settled on, 2 others, late interest.
+    auto tit = [](const QString& t, const QString& valor, const QString& venc, const QString& cli,
+                  const QString& baixa, const QString& mora) {
+        return QStringList{t, valor, venc, "CHEQUE", cli, "Sacado " + t, "", "", "", "", "", baixa, "", "", mora};
+    };
+    // Values 1.000,00 + 250,50 (due v1, settled p2) and 10,00 (due v2, settled p1); late
+    // interest 12,30, -0,70 (not yet due) and 1,00.
+    const QList<QStringList> grade = {
+        tit("T-1", "R$ 1.000,00", v1, "Cliente Um Comercio e Industria Ltda", p2, "R$ 12,30"),
+        tit("T-2", "R$ 250,50", v1, "Cliente Dois", p2, "-R$ 0,70"),
+        tit("T-3", "R$ 10,00", v2, "Cliente Tres", p1, "R$ 1,00")};
+    const QString cli1Mora = QString("Cliente Um Comercio e Industria Ltda").left(28);
+    const QString cli1Baixa = QString("Cliente Um Comercio e Industria Ltda").left(20);
+    struct Caso {
+        const char* metodo;
+        QString tipo;
+        QString periodo;
+        QString corpo;
+    };
+    const Caso casos[] = {
+        {"Relatorio_titulos_vencimento_mora", QString::fromUtf8(" Títulos vencidos"), v1 + " a " + v2,
+         linha(n(v1), "", "", "", "", "") + linha(cli1Mora, v1, "T-1", "Sacado T-1", "1.000,00", "12,30") +
+             linha("Cliente Dois", v1, "T-2", "Sacado T-2", "250,50", "-0,70") +
+             // 1.000,00 + 250,50; the negative 0,70 stays out of the late-interest sums.
+             linha(n(v1), "", "", "", n("1.250,50"), n("12,30")) + sep + linha(n(v2), "", "", "", "", "") +
+             linha("Cliente Tres", v2, "T-3", "Sacado T-3", "10,00", "1,00") +
+             linha("", n(v2), "", "", n("10,00"), n("1,00")) + sep +
+             "[<b>Total</b>|<b>Total:</b>|||" + n(QString::fromUtf8("3 títulos")) + "|R$ " + n("1.260,50") + "|" +
+             n("13,30") + "]\r\n"},
+        {"Relatorio_titulos_baixa", "", p1 + " a " + p2,
+         linha(n(p2), "", "", "", "", "") + linha(cli1Baixa, p2, "T-1", "Sacado T-1", "1.000,00", "12,30") +
+             linha("Cliente Dois", p2, "T-2", "Sacado T-2", "250,50", "-0,70") +
+             // Every late interest summed: 12,30 - 0,70.
+             linha(n(p2), "", "", "", n("1.250,50"), n("11,60")) + sep + linha(n(p1), "", "", "", "", "") +
+             linha("Cliente Tres", p1, "T-3", "Sacado T-3", "10,00", "1,00") +
+             linha("", n(p1), "", "", n("10,00"), n("1,00")) + sep + "[<b>Total</b>|<b>Total:</b>|" +
+             n(QString::fromUtf8("3 títulos")) + "|||R$ " + n("1.260,50") + "|" + n("12,60") + "]\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.metodo);
+        Janelas::descarregarTodas();
+        abridor_.abertos.clear();
+        QFile::remove(relatorio());
+        auto& w = Janelas::obter<substituta::frm_procura_tit>();
+        for (const QStringList& l : grade) w.poe(l);
+
+        ASSERT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmRelatorioHTML.") + c.metodo, {c.tipo}));
+
+        const QString esperado =
+            QString::fromUtf8("Fomento São José|") + c.tipo + "|" + c.periodo + "\r\n" + c.corpo + "fim\r\n\r\n";
+        EXPECT_EQ(QString::fromLatin1(leRelatorio()), esperado);
+        esperaAberto();
+        EXPECT_EQ(w.vg1->rowCount(), grade.size());
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
 TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
     const struct {
         const char* nome;
@@ -344,6 +418,16 @@ TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
          kTransferir,
          true,
          {QString::fromUtf8("Modelo de relatório não encontrado: Rel_tit_vencimento.htm")}},
+        {"mora sem modelo",
+         QStringLiteral("frmRelatorioHTML.Relatorio_titulos_vencimento_mora"),
+         true,
+         {QString::fromUtf8("Modelo de relatório não encontrado: Rel_tit_vencimento_mora.htm")}},
+        {"baixa sem modelo",
+         QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixa"),
+         true,
+         {QString::fromUtf8("Modelo de relatório não encontrado: Rel_tit_baixa.htm")}},
+        {"mora sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_vencimento_mora"), false, {}},
+        {"baixa sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixa"), false, {}},
         {"acertos sem janela", kAcertos, false, {}},
         {"transferir sem janela", kTransferir, false, {}},
         {"gerente sem janela", QStringLiteral("frmRelatorioHTML.Relatorio_titulos_vencimento"), false, {}},
@@ -360,9 +444,12 @@ TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
         if (c.carregaJanelas) {
             Janelas::obter<substituta::frm_acertos>().poe({"R$ 1,00", "01/01/2024", "h", "o"});
             Janelas::obter<substituta::frm_transferir>().poe({"Sim", "T", "R$ 1,00", "01/01/2024", "CHEQUE", "c", "s"});
+            Janelas::obter<substituta::frm_procura_tit>().poe({"T", "R$ 1,00", "01/01/2024", "CHEQUE", "c", "s", "",
+                                                                "", "", "", "", "02/01/2024", "", "", "R$ 0,00"});
         } else {
-            gravaModelo("Rel_acertos.html", "<#RECORD1#>x\r\n");
-            gravaModelo("Rel_tit_vencimento.htm", "<#RECORD1#>x\r\n");
+            for (const char* m : {"Rel_acertos.html", "Rel_tit_vencimento.htm", "Rel_tit_vencimento_mora.htm",
+                                  "Rel_tit_baixa.htm"})
+                gravaModelo(m, "<#RECORD1#>x\r\n");
         }
         ASSERT_TRUE(RegistroAlvos::chamar(c.alvo, {QStringLiteral("t")}));
         QStringList textos;
@@ -380,7 +467,8 @@ TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
 // The installed templates hold what the methods fill: nothing of a marker or a
 // placeholder is left, and the values reach the page.
 TEST_F(RelatoriosHtml, ModelosInstaladosSaoPreenchidosPorInteiro) {
-    for (const QString& nome : {QStringLiteral("Rel_acertos.html"), QStringLiteral("Rel_tit_vencimento.htm")})
+    for (const QString& nome : {QStringLiteral("Rel_acertos.html"), QStringLiteral("Rel_tit_vencimento.htm"),
+                                QStringLiteral("Rel_tit_vencimento_mora.htm"), QStringLiteral("Rel_tit_baixa.htm")})
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR) + "/" + nome, pasta() + "/" + nome))
             << nome.toStdString();
 
@@ -399,7 +487,20 @@ TEST_F(RelatoriosHtml, ModelosInstaladosSaoPreenchidosPorInteiro) {
     EXPECT_FALSE(r.contains("<#")) << r.toStdString();
     for (const char* v : {"Transferir 1", "T-7", "Cliente Y", "Sacado Y", "20/05/2024", "<b>Total</b>", "<b>5,00</b>"})
         EXPECT_TRUE(r.contains(v)) << v;
-    EXPECT_EQ(abridor_.abertos.size(), 2);
+
+    auto& g = Janelas::obter<substituta::frm_procura_tit>();
+    g.poe({"G-5", "R$ 7,00", "21/05/2024", "CHEQUE", "Cliente Z", "Sacado Z", "", "", "", "", "", "23/05/2024", "",
+           "", "R$ 0,40"});
+    for (const char* metodo : {"Relatorio_titulos_vencimento_mora", "Relatorio_titulos_baixa"}) {
+        SCOPED_TRACE(metodo);
+        ASSERT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmRelatorioHTML.") + metodo, {QStringLiteral("Sub 9")}));
+        r = leRelatorio();
+        EXPECT_FALSE(r.contains("<#")) << r.toStdString();
+        for (const char* v : {"Sub 9", "G-5", "Cliente Z", "Sacado Z", "<b>7,00</b>", "<b>0,40</b>", "S\xe3o Jos\xe9"})
+            EXPECT_TRUE(r.contains(v)) << v;
+    }
+    EXPECT_TRUE(r.contains("23/05/2024 a 23/05/2024"));
+    EXPECT_EQ(abridor_.abertos.size(), 4);
 }
 
 }  // namespace
