@@ -1,0 +1,45 @@
+#include "instala_programa.h"
+
+#include "frm_cadastrados.h"
+#include "instala_ficha.h"
+#include "instala_operacoes.h"
+#include "instala_relatorios.h"
+#include "instala_resumo.h"
+#include "instala_digitacao.h"
+#include "instala_titulos.h"
+#include "instala_transferencia.h"
+#include "instala_feriados.h"
+#include "frm_mod_op_clie.h"
+#include "instala_baixa.h"
+#include "instala_gerenciador_titulos.h"
+#include "instala_prorrogacao_estorno.h"
+#include "instala_risco_titulos.h"
+#include "instala_protesto.h"
+#include "instala_titulos_operacao.h"
+#include "navegacao.h"
+#include "seletores_ui.h"
+
+namespace quelvar {
+
+void InstalaAreas() {
+    InstalaNavegacao();
+    InstalaSeletores();
+    InstalaSeletorClientes();
+    InstalaFichaCliente();
+    InstalaOperacoes();
+    InstalaResumoOperacao();
+    InstalaDigitacao();
+    InstalaTitulos();
+    InstalaMudancaCliente();
+    InstalaTitulosOperacao();
+    InstalaBaixa();
+    InstalaGerenciadorTitulos();
+    InstalaProrrogacaoEstorno();
+    InstalaRiscoTitulos();
+    InstalaProtesto();
+    InstalaTransferencia();
+    InstalaFeriados();
+    InstalaRelatorios();
+}
+
+}  // namespace quelvar
