@@ -9,6 +9,7 @@
 #include "instala_titulos.h"
 #include "instala_transferencia.h"
 #include "instala_feriados.h"
+#include "instala_gerenciador_operacoes.h"
 #include "frm_mod_op_clie.h"
 #include "instala_baixa.h"
 #include "instala_gerenciador_titulos.h"
@@ -39,6 +40,7 @@ void InstalaAreas() {
     InstalaProtesto();
     InstalaTransferencia();
     InstalaFeriados();
+    InstalaGerenciadorOperacoes();
     InstalaRelatorios();
 }
 
