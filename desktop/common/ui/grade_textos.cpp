@@ -126,7 +126,7 @@ void AjustaColunas(QTableView* v, const GradeTextos& g, int folga) {
     // Cell margins of the view's style, as its own fit would add them.
     const int margem = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) + 6;
     for (int c = 0; c < g.colunas(); ++c) {
-        const int cabecalho = v->horizontalHeader()->sectionSizeFromContents(c).width();
+        const int cabecalho = v->horizontalHeader()->sectionSizeHint(c);
         v->setColumnWidth(c, std::max(cabecalho, g.maiorTexto(c) * caractere + margem) + folga);
     }
 }

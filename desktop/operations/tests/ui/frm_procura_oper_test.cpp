@@ -170,9 +170,7 @@ TEST_F(FrmProcuraOperTest, OpcoesDeOrdemSaoExclusivasEEsvaziam) {
         SCOPED_TRACE(r->objectName().toStdString());
         w.cmdBusca_Click();
         ASSERT_GT(w.grade().linhas(), 0);
-        if (!r->isVisible()) w.SSTab1->setCurrentIndex(1);
-        QTest::mouseClick(r, Qt::LeftButton);
-        w.SSTab1->setCurrentIndex(0);
+        r->click();
         int escolhidas = 0;
         for (QRadioButton* o : w.opcoesOrdem) escolhidas += o->isChecked();
         EXPECT_EQ(escolhidas, 1);
@@ -332,6 +330,7 @@ TEST_F(FrmProcuraOperTest, AbreAOperacaoSelecionada) {
     EXPECT_EQ(resumo_.carregadas, QList<qint64>{2});
     EXPECT_TRUE(resumo_.isVisible());
     const QRect r = w.vg1->visualRect(w.vg1->model()->index(0, 1));
+    QTest::mouseClick(w.vg1->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(w.vg1->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(resumo_.carregadas, (QList<qint64>{2, 600}));
     seleciona(w, 3);

@@ -132,6 +132,7 @@ TEST_F(FrmRepresentantesTest, IncluiComAspasEBoxesVaziosEEsvaziaAsCaixas) {
 TEST_F(FrmRepresentantesTest, DuploCliqueAbreEdicaoESalvar) {
     frm_representantes& w = abre();
     const QRect r = w.vg1->visualRect(w.vg1->model()->index(1, 0));
+    QTest::mouseClick(w.vg1->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(w.vg1->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_TRUE(Janelas::carregada<frm_representantes_atualiza>());
     frm_representantes_atualiza& e = Janelas::obter<frm_representantes_atualiza>();
@@ -150,6 +151,9 @@ TEST_F(FrmRepresentantesTest, DuploCliqueAbreEdicaoESalvar) {
     EXPECT_EQ(db::escalar(strConn(), "SELECT nome FROM representante WHERE rep_id = ?", {repCarlos}).toString(),
               "CARLOS O'NEIL");
     // The register shows it when it is active again.
+    e.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&e));
+    EXPECT_EQ(nomes(w), (QStringList{"ANA", "CARLOS"}));
     w.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(nomes(w), (QStringList{"ANA", "CARLOS O'NEIL"}));
@@ -166,7 +170,7 @@ TEST_F(FrmRepresentantesTest, ApagarSoComTresSins) {
     frm_representantes& w = abre();
     w.abreLinha(0);  // ANA
     frm_representantes_atualiza& e = Janelas::obter<frm_representantes_atualiza>();
-    prompter_.respostas = {Resposta::Yes, Resposta::Yes, Resposta::No};
+    for (Resposta r : {Resposta::Yes, Resposta::Yes, Resposta::No}) prompter_.respostas.enqueue(r);
     QTest::mouseClick(e.Command1, Qt::LeftButton);
     ASSERT_EQ(prompter_.mensagens.size(), 3);
     EXPECT_EQ(prompter_.mensagens[0].texto, "Deseja deletar esse representante?");
@@ -186,7 +190,7 @@ TEST_F(FrmRepresentantesTest, ApagarSoComTresSins) {
     w.abreLinha(0);
     frm_representantes_atualiza& e2 = Janelas::obter<frm_representantes_atualiza>();
     prompter_.mensagens.clear();
-    prompter_.respostas = {Resposta::Yes, Resposta::Yes, Resposta::Yes};
+    for (int i = 0; i < 3; ++i) prompter_.respostas.enqueue(Resposta::Yes);
     e2.Command1_Click();
     EXPECT_EQ(prompter_.mensagens.size(), 3);
     EXPECT_EQ(repsNoBanco(), 1);
