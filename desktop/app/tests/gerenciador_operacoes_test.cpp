@@ -4,12 +4,14 @@
 #include "alvos.h"
 #include "frm_procura_oper.h"
 #include "frm_representantes.h"
+#include "grade_textos.h"
 #include "instala_programa.h"
 #include "janelas.h"
 #include "menu.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace quelvar;
