@@ -276,7 +276,10 @@ void frm_procura_oper::monta() {
     // pasted text is refused whole.
     auto* soDigitos = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     auto* soValores = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,\\-]*")), this);
-    for (QLineEdit* e : {txOperacao, txoppart, TxOperacao_data_2_ini, TxOperacao_data_2_fim}) e->setValidator(soDigitos);
+    // The period fields also hold the dd/mm/yyyy they are turned into when left.
+    auto* datas = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]*")), this);
+    for (QLineEdit* e : {txOperacao, txoppart}) e->setValidator(soDigitos);
+    for (QLineEdit* e : {TxOperacao_data_2_ini, TxOperacao_data_2_fim}) e->setValidator(datas);
     for (QLineEdit* e : {txValor, txBruto, txDes, txfator_real, txpmc}) e->setValidator(soValores);
 
     connect(cmdBusca, &QPushButton::clicked, this, &frm_procura_oper::cmdBusca_Click);
@@ -350,6 +353,11 @@ FiltrosOperacoes frm_procura_oper::filtros() const {
 qint64 frm_procura_oper::chaveLinha(int linha) const { return modelo_->chave(linha); }
 
 int frm_procura_oper::linhaSelecionada() const { return LinhaSelecionada(vg1); }
+
+QString frm_procura_oper::textoResumo() const {
+    // The box keeps lines, not their ends.
+    return txResumo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
 
 void frm_procura_oper::cmdBusca_Click() {
     if (preenchendo_) return;

@@ -43,6 +43,8 @@ public:
     qint64 chaveLinha(int linha) const;
     int linhaSelecionada() const;
     GradeTextos& grade() const { return *modelo_; }
+    // txResumo's text as the reports print it: every line ended by CR LF.
+    QString textoResumo() const;
     // A search is filling the grid.
     bool preenchendo() const { return preenchendo_; }
 

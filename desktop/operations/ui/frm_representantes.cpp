@@ -93,6 +93,9 @@ frm_representantes::frm_representantes() : modelo_(new GradeTextos(this)) {
     vg1->setWordWrap(false);
     vg1->verticalHeader()->hide();
     vg1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vg1->verticalHeader()->setDefaultSectionSize(vg1->fontMetrics().height() + 6);
+    vg1->horizontalHeader()->setMinimumSectionSize(70);
+    vg1->horizontalHeader()->setStretchLastSection(true);
     raiz->addWidget(vg1, 1);
     // Drawing suspended while the columns go in.
     modelo_->suspendeDesenho();

@@ -8,6 +8,7 @@
 #include "grade_textos.h"
 #include "instala_gerenciador_operacoes.h"
 #include "janelas.h"
+#include "resumo_operacoes.h"
 #include "senha.h"
 #include "seletores_ui.h"
 
@@ -206,6 +207,13 @@ TEST_F(FrmProcuraOperTest, CamposDePeriodoEFiltrosDeTecla) {
     w.txOperacao->setFocus();
     EXPECT_EQ(w.TxOperacao_data_2_fim->text(), "16/03/2026");
     EXPECT_EQ(w.TxOperacao_data_2_ini->text(), "10/03/2026");
+    // A normalised date can still be corrected by hand.
+    w.TxOperacao_data_2_ini->setFocus();
+    w.TxOperacao_data_2_ini->end(false);
+    QTest::keyClick(w.TxOperacao_data_2_ini, Qt::Key_Backspace);
+    QTest::keyClicks(w.TxOperacao_data_2_ini, "5");
+    EXPECT_EQ(w.TxOperacao_data_2_ini->text(), "10/03/2025");
+    w.TxOperacao_data_2_ini->setText("10/03/2026");
 
     // Value boxes: digits, comma and minus; pasted text that is not is refused.
     w.txValor->setFocus();
@@ -256,6 +264,7 @@ TEST_F(FrmProcuraOperTest, ResumoComSenha) {
     const QString texto = w.txResumo->toPlainText();
     EXPECT_TRUE(texto.startsWith("\nResumo das Operações Listadas\n")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Foram encontradas 4 operações."));
+    EXPECT_EQ(w.textoResumo(), TextoResumoOperacoes(strConn(), ExpressaoTabelaOperacoes({})));
 
     // An ordering option empties the summary with the grid.
     w.opcoesOrdem[9]->click();
