@@ -56,8 +56,8 @@ struct BaseGerenciador {
             erro = QString::fromUtf8(e.what());
         }
     }
+    // Runs after main: this thread's connections are gone already, the client drops the database.
     ~BaseGerenciador() {
-        db::fecharConexoes();
         if (!nome.isEmpty()) {
             try {
                 teste::apagarBanco(servidor, nome);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace quelvar {
@@ -246,14 +247,13 @@ QString MoedaRegional(Moeda valor) {
     return QStringLiteral("R$ ") + c.formatar(2, true);
 }
 
-LinhaOperacao LinhaDaBusca(const QSqlQuery& q) {
+LinhaOperacao LinhaDaBusca(const ColunaDaBusca& v) {
     LinhaOperacao l;
-    l.operacao_id = q.value(0).toLongLong();
+    l.operacao_id = v(0).toLongLong();
     QStringList& c = l.celulas;
     c.reserve(kColunasOperacoes);
     // The select list and the grid share their order up to column 4: the document is
     // fourth there and last here.
-    auto v = [&q](int i) { return q.value(i); };
     c << numero(v(0)) << data(v(1)) << texto(v(2)) << numero(v(4)) << numero(v(5)) << numero(v(6)) << numero(v(7));
     c << SituacaoOperacao(v(8));
     c << MoedaRegional(moedaOuZero(v(9)));
@@ -281,14 +281,12 @@ QString TextoTotaisOperacoes(const TotaisOperacoes& t) {
 QString TextoTotaisIniciais() { return QStringLiteral("Total em Operações: R$ 0,00"); }
 
 LeitorOperacoes::LeitorOperacoes(const QString& strConn, const FiltrosOperacoes& f)
-    : expressao_(ExpressaoTabelaOperacoes(f)) {
-    const SqlComValores c = MontaBuscaOperacoes(f);
-    q_ = db::executar(strConn, c.sql, c.valores);
-}
+    : expressao_(ExpressaoTabelaOperacoes(f)),
+      blocos_(strConn, MontaBuscaOperacoes(f).sql, MontaBuscaOperacoes(f).valores) {}
 
 bool LeitorOperacoes::proxima(LinhaOperacao& l) {
-    if (!q_.isActive() || !q_.next()) return false;
-    l = LinhaDaBusca(q_);
+    if (!blocos_.proxima()) return false;
+    l = LinhaDaBusca([this](int i) { return blocos_.nulo(i) ? QVariant() : QVariant(blocos_.texto(i)); });
     return true;
 }
 

@@ -6,10 +6,11 @@
 // Every value the user typed or picked is bound; the statement text is otherwise fixed,
 // and the table expression (joins and conditions) is kept apart with its values so the
 // summary statements run over exactly the rows of the search.
+#include "leitura_blocos.h"
 #include "numeros.h"
 
 #include <QList>
-#include <QSqlQuery>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -100,8 +101,9 @@ struct LinhaOperacao {
     Moeda bruto;
     Moeda liquido;
 };
-// The row the search query stands on.
-LinhaOperacao LinhaDaBusca(const QSqlQuery& q);
+// A result row of the search: column i (from 0) as NULL or as the server's text.
+using ColunaDaBusca = std::function<QVariant(int)>;
+LinhaOperacao LinhaDaBusca(const ColunaDaBusca& v);
 
 // The running totals of a search.
 struct TotaisOperacoes {
@@ -124,18 +126,19 @@ std::optional<Moeda> MoedaDoServidor(const QVariant& v);
 // Rounded half away from zero to two decimals.
 Moeda CentavosDe(Moeda valor);
 
-// Runs the search and hands its rows over one at a time. Throws db::Erro.
+// Runs the search, reading its result in blocks, and hands its rows over one at a
+// time. Throws db::Erro.
 class LeitorOperacoes {
 public:
     LeitorOperacoes(const QString& strConn, const FiltrosOperacoes& f);
     // The next row; false after the last one.
     bool proxima(LinhaOperacao& l);
     const SqlComValores& expressao() const { return expressao_; }
-    void fechar() { q_.finish(); }
+    void fechar() { blocos_.fechar(); }
 
 private:
     SqlComValores expressao_;
-    QSqlQuery q_;
+    db::LeitorBlocos blocos_;
 };
 
 // An entry of the client and representative lists.

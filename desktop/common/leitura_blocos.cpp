@@ -1,0 +1,145 @@
+#include "leitura_blocos.h"
+
+#include "banco.h"
+
+#include <QSqlDriver>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
+
+namespace quelvar::db {
+
+namespace {
+
+// Texts longer than this (in bytes) are cut; the lists show no such column.
+constexpr SQLULEN kMaiorTexto = 1024;
+
+QString diagnostico(SQLSMALLINT tipo, SQLHANDLE h) {
+    SQLWCHAR estado[6] = {};
+    SQLWCHAR texto[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLINTEGER nativo = 0;
+    SQLSMALLINT tam = 0;
+    const SQLRETURN r = SQLGetDiagRecW(tipo, h, 1, estado, &nativo, texto, SQL_MAX_MESSAGE_LENGTH - 1, &tam);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO) return QStringLiteral("Erro do driver ODBC");
+    qsizetype n = 0;
+    while (n < SQL_MAX_MESSAGE_LENGTH && texto[n] != 0) ++n;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(texto), n);
+}
+
+bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+
+}  // namespace
+
+struct LeitorBlocos::Dados {
+    QString sql;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLULEN porBloco = 0;
+    SQLULEN lidas = 0;      // rows in the current block
+    SQLULEN atual = 0;      // the current row in the block, from 1
+    bool fim = false;
+    struct Coluna {
+        SQLULEN largura = 0;  // units of each row's buffer, terminator included
+        std::vector<char> dados;  // UTF-8, as the connection's character set gives it
+        std::vector<SQLLEN> indicadores;
+    };
+    std::vector<Coluna> colunas;
+
+    [[noreturn]] void falha() {
+        const QString t = diagnostico(SQL_HANDLE_STMT, stmt);
+        throw Erro(t, QString(), sql);
+    }
+};
+
+LeitorBlocos::LeitorBlocos(const QString& strConn, const QString& sql, const QVariantList& valores, int linhasPorBloco)
+    : d_(std::make_unique<Dados>()) {
+    d_->sql = comValores(sql, valores);
+    QSqlDatabase db = conexao(strConn);
+    const QVariant h = db.driver()->handle();
+    // The ODBC driver gives its connection handle (a SQLHANDLE, that is a void*).
+    if (db.driverName() != QLatin1String("QODBC") || !h.isValid() || h.metaType().sizeOf() != sizeof(SQLHANDLE))
+        throw Erro(QStringLiteral("A conexão não é ODBC"), QString(), d_->sql);
+    SQLHDBC dbc = *static_cast<const SQLHANDLE*>(h.constData());
+    if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &d_->stmt))) {
+        d_->stmt = SQL_NULL_HSTMT;
+        throw Erro(diagnostico(SQL_HANDLE_DBC, dbc), QString(), d_->sql);
+    }
+    d_->porBloco = static_cast<SQLULEN>(std::max(1, linhasPorBloco));
+    SQLSetStmtAttr(d_->stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    const std::u16string texto = d_->sql.toStdU16String();
+    if (!ok(SQLExecDirectW(d_->stmt, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(texto.c_str())),
+                           static_cast<SQLINTEGER>(texto.size()))))
+        d_->falha();
+    SQLSMALLINT n = 0;
+    if (!ok(SQLNumResultCols(d_->stmt, &n))) d_->falha();
+    d_->colunas.resize(static_cast<size_t>(n));
+    for (SQLSMALLINT c = 0; c < n; ++c) {
+        SQLULEN tamanho = 0;
+        SQLSMALLINT tipo = 0, casas = 0, nulavel = 0, nome = 0;
+        SQLWCHAR nomeBuf[2];
+        if (!ok(SQLDescribeColW(d_->stmt, static_cast<SQLUSMALLINT>(c + 1), nomeBuf, 1, &nome, &tipo, &tamanho, &casas,
+                                &nulavel)))
+            d_->falha();
+        // Room for a number's sign, point and exponent too, and up to 4 bytes a character.
+        Dados::Coluna& col = d_->colunas[static_cast<size_t>(c)];
+        col.largura = std::clamp<SQLULEN>(tamanho * 4 + 8, 32, kMaiorTexto) + 1;
+        col.dados.assign(col.largura * d_->porBloco, 0);
+        col.indicadores.assign(d_->porBloco, 0);
+    }
+    SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(d_->porBloco), 0);
+    SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROWS_FETCHED_PTR, &d_->lidas, 0);
+    for (SQLSMALLINT c = 0; c < n; ++c) {
+        Dados::Coluna& col = d_->colunas[static_cast<size_t>(c)];
+        // Narrow texts: no conversion in the driver, one UTF-8 decoding here.
+        if (!ok(SQLBindCol(d_->stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, col.dados.data(),
+                           static_cast<SQLLEN>(col.largura), col.indicadores.data())))
+            d_->falha();
+    }
+}
+
+LeitorBlocos::~LeitorBlocos() { fechar(); }
+
+int LeitorBlocos::colunas() const { return static_cast<int>(d_->colunas.size()); }
+
+bool LeitorBlocos::proxima() {
+    if (d_->stmt == SQL_NULL_HSTMT || d_->fim) return false;
+    if (d_->atual < d_->lidas) {
+        ++d_->atual;
+        return true;
+    }
+    const SQLRETURN r = SQLFetch(d_->stmt);
+    if (r == SQL_NO_DATA) {
+        d_->fim = true;
+        return false;
+    }
+    if (!ok(r)) d_->falha();
+    if (d_->lidas == 0) {
+        d_->fim = true;
+        return false;
+    }
+    d_->atual = 1;
+    return true;
+}
+
+bool LeitorBlocos::nulo(int c) const {
+    return d_->colunas[static_cast<size_t>(c)].indicadores[d_->atual - 1] == SQL_NULL_DATA;
+}
+
+QString LeitorBlocos::texto(int c) const {
+    const Dados::Coluna& col = d_->colunas[static_cast<size_t>(c)];
+    const SQLLEN ind = col.indicadores[d_->atual - 1];
+    if (ind == SQL_NULL_DATA) return {};
+    const char* p = col.dados.data() + (d_->atual - 1) * col.largura;
+    const SQLULEN n = ind >= 0 && static_cast<SQLULEN>(ind) < col.largura ? static_cast<SQLULEN>(ind) : qstrnlen(p, col.largura - 1);
+    return QString::fromUtf8(p, static_cast<qsizetype>(n));
+}
+
+void LeitorBlocos::fechar() {
+    if (d_->stmt == SQL_NULL_HSTMT) return;
+    SQLFreeStmt(d_->stmt, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, d_->stmt);
+    d_->stmt = SQL_NULL_HSTMT;
+    d_->lidas = d_->atual = 0;
+}
+
+}  // namespace quelvar::db
