@@ -38,24 +38,24 @@ void InsereSocio(const QString& strConn, qint64 cli_id, const DadosSocio& d) {
                  QStringLiteral("INSERT INTO cli_dados_socios (cli_id, nome, cpf, rg, oe, oe_data, naturalidade, uf, "
                                 "sexo, est_civil, conjuge, filiacao1, filiacao2) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  {QVariant::fromValue<qlonglong>(cli_id), d.nome, CpfArmazenado(d.cpf), d.rg, d.oe,
-                  DataParaBanco(d.oe_data), d.naturalidade, QString(), d.sexo.left(1), d.est_civil, d.conjuge,
+                  DataParaBanco(d.oeData), d.naturalidade, QString(), d.sexo.left(1), d.estCivil, d.conjuge,
                   d.filiacao1, d.filiacao2});
 }
 
 ResultadoSocio AdicionaSocio(const QString& strConn, qint64 cli_id, DadosSocio& d) {
-    for (const QString* t : {&d.nome, &d.naturalidade, &d.filiacao1, &d.sexo, &d.est_civil}) {
+    for (const QString* t : {&d.nome, &d.naturalidade, &d.filiacao1, &d.sexo, &d.estCivil}) {
         if (EhNumero(*t)) {
             MsgBox(QStringLiteral("Entre corretamente com os dados"), Icone::Critico, QStringLiteral("Erro!"));
             return ResultadoSocio::DadosIncorretos;
         }
     }
-    if (d.oe_data.size() < 2) {
+    if (d.oeData.size() < 2) {
         if (Pergunta(QStringLiteral("A data de expedição do RG está nula. Será adotada a data de hoje, OK?"),
                      Botoes::YesNo, Icone::Exclamacao, QStringLiteral("Data")) != Resposta::Yes) {
             MsgBox(QStringLiteral("Digite uma data válida"), Icone::Critico, QStringLiteral("ATENÇÃO"));
             return ResultadoSocio::SemData;
         }
-        d.oe_data = textoData(relogio().hoje());
+        d.oeData = textoData(relogio().hoje());
     }
     if (d.nome.size() < 3) return ResultadoSocio::NomeCurto;
     try {

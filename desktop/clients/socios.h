@@ -1,6 +1,8 @@
 #pragma once
 // Client partners (frmClientesSocios): the rows of cli_dados_socios of one client,
 // added from the entry boxes and removed one at a time.
+#include "edita_socio.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -14,11 +16,6 @@ struct LinhaSocio {
     QString nome;
 };
 
-// The entry boxes.
-struct DadosSocio {
-    QString nome, cpf /* masked text, "_" while incomplete */, rg, oe, oe_data /* dd/mm/yyyy */, naturalidade,
-        sexo, est_civil, conjuge, filiacao1, filiacao2;
-};
 
 // The client's partners by name. Throws db::Erro.
 QList<LinhaSocio> ListaSocios(const QString& strConn, qint64 cli_id);
@@ -32,7 +29,7 @@ enum class ResultadoSocio {
 };
 
 // "Adicionar Sócio": the checks and questions, then the insert. On the date question's
-// Yes, d.oe_data becomes today's date.
+// Yes, d.oeData becomes today's date.
 ResultadoSocio AdicionaSocio(const QString& strConn, qint64 cli_id, DadosSocio& d);
 
 // The INSERT alone. Throws db::Erro.

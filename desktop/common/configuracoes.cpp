@@ -267,13 +267,14 @@ std::optional<EnderecoCep> BuscaCep(const QString& conn, const QString& cep) {
                        "localidades.codlocalidade WHERE logradouros.cep = ?"),
         {cep.toLongLong()});
     if (!q.next()) return std::nullopt;
-    return EnderecoCep{texto(q.value(1)), texto(q.value(2)), texto(q.value(3)), texto(q.value(4))};
+    return EnderecoCep{MascaraCep(texto(q.value(0))), texto(q.value(1)), texto(q.value(3)), texto(q.value(4)),
+                       texto(q.value(2))};
 }
 
 bool ConfirmaEndereco(const EnderecoCep& e) {
     const QString msg = QStringLiteral("Confirma Endereço?\r\nEndereço: ") + e.logradouro +
-                        QStringLiteral("\r\nBairro: ") + e.bairro + QStringLiteral("\r\nCidade: ") + e.localidade +
-                        QStringLiteral(" - ") + e.sigla + QStringLiteral("\r\nEstão corretos?");
+                        QStringLiteral("\r\nBairro: ") + e.bairro + QStringLiteral("\r\nCidade: ") + e.cidade +
+                        QStringLiteral(" - ") + e.uf + QStringLiteral("\r\nEstão corretos?");
     return Pergunta(msg, Botoes::YesNo, Icone::Pergunta, QString()) == Resposta::Yes;
 }
 
@@ -281,8 +282,8 @@ void AplicaEndereco(CamposEmpresa& campos, const EnderecoCep& e, const QString& 
     campos.endereco = e.logradouro + QStringLiteral(", ") + numero;
     if (!complemento.isEmpty()) campos.endereco += u' ' + complemento;
     campos.bairro = e.bairro;
-    campos.cidade = e.localidade;
-    campos.uf = e.sigla;
+    campos.cidade = e.cidade;
+    campos.uf = e.uf;
 }
 
 std::function<bool(const QString&, QString*, QString*)>& promptEndereco() {

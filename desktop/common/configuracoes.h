@@ -2,6 +2,8 @@
 // Company settings (configs_empresa) and default rates (configs_taxas), each a single
 // row 1; the texts the settings windows show and save; and the start-up loaders that
 // copy them into IDR_EMPRESA, ConfigEmpresa and TaxasPadrao (estado.h).
+#include "cep.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -70,9 +72,6 @@ void AvisaRepCpfInvalido();
 void SalvaConfiguracoes(const QString& strConn, const Configuracoes& c);
 
 // Postal-code lookup of the CEP field.
-struct EnderecoCep {
-    QString logradouro, sigla, bairro, localidade;
-};
 // The first street of an 8-digit CEP; nothing for another length, a text that is not
 // all digits, or an unknown CEP. Throws db::Erro.
 std::optional<EnderecoCep> BuscaCep(const QString& strConn, const QString& cep);

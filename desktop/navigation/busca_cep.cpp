@@ -15,11 +15,6 @@ const QString kSelecao = QStringLiteral(
 
 }  // namespace
 
-QString MascaraCep(const QString& digitos) {
-    const QString d = digitos.rightJustified(8, u'0');
-    return d.left(5) + u'-' + d.mid(5);
-}
-
 QList<EnderecoCep> BuscaCep(const QString& strConn, ModoBuscaCep modo, const QString& texto) {
     QString sql = kSelecao;
     QVariantList valores;

@@ -1,6 +1,8 @@
 #pragma once
 // The postal-code lookup: streets found by part of their name, by one CEP or by a town's
 // exact name, with their district, town and state, in CEP order.
+#include "cep.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,17 +10,8 @@ namespace quelvar {
 
 enum class ModoBuscaCep { Endereco, Cep, Localidade };
 
-struct EnderecoCep {
-    QString cep;  // "00000-000"
-    QString logradouro, bairro, cidade, uf;
-    bool operator==(const EnderecoCep&) const = default;
-};
-
 // Streets at most in a town search.
 inline constexpr int kLimiteLocalidade = 500;
-
-// The CEP with its leading zeros back and the hyphen after the fifth digit.
-QString MascaraCep(const QString& digitos);
 
 // The streets of the search, in CEP order. The street text matches anywhere in the name
 // (an empty text matches every street); a CEP is compared as a number (a text that is no

@@ -151,8 +151,8 @@ CepConferido ConfereCep(const QString& conn, const QString& txcep, const QString
     r.acao = CepConferido::Acao::Preenche;
     r.txendereco_cob = e->logradouro + QStringLiteral(", ") + numero + u' ' + complemento;
     r.txbairro = e->bairro;
-    r.txpraca_pagto = e->localidade;
-    r.txuf = e->sigla;
+    r.txpraca_pagto = e->cidade;
+    r.txuf = e->uf;
     return r;
 }
 

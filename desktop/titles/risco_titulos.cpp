@@ -116,8 +116,8 @@ QStringList celulas(const QSqlQuery& q) {
     };
 }
 
-LinhaRisco linhaTotal(const QDate& vencimento, Moeda soma) {
-    LinhaRisco l;
+LinhaRiscoTitulos linhaTotal(const QDate& vencimento, Moeda soma) {
+    LinhaRiscoTitulos l;
     l.vencimento = vencimento;
     l.celulas = QStringList(kColunasRisco, QString());
     l.celulas[0] = QStringLiteral("TOTAL");
@@ -169,7 +169,7 @@ ConsultaTitulos MontaRiscoTitulos(const PedidoRiscoTitulos& p) {
 }
 
 void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
-                  const std::function<bool(const LinhaRisco&)>& porLinha) {
+                  const std::function<bool(const LinhaRiscoTitulos&)>& porLinha) {
     const ConsultaTitulos c = MontaRiscoTitulos(p);
     QSqlQuery q = db::executar(strConn, c.sql, c.valores);
     QDate grupo;
@@ -184,7 +184,7 @@ void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
         grupo = vencimento;
         if (const std::optional<double> v = numeroDoServidor(q.value(fValor)))
             soma += Moeda::deDouble(Arredondar(*v, 2));
-        LinhaRisco l;
+        LinhaRiscoTitulos l;
         l.chave = q.value(fDigitacaoId).toLongLong();
         l.vencimento = vencimento;
         l.celulas = celulas(q);
@@ -193,9 +193,9 @@ void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
     if (soma > Moeda{}) porLinha(linhaTotal(grupo, soma));
 }
 
-QList<LinhaRisco> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p) {
-    QList<LinhaRisco> r;
-    RiscoTitulos(strConn, p, [&r](const LinhaRisco& l) {
+QList<LinhaRiscoTitulos> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p) {
+    QList<LinhaRiscoTitulos> r;
+    RiscoTitulos(strConn, p, [&r](const LinhaRiscoTitulos& l) {
         r.append(l);
         return true;
     });

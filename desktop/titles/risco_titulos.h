@@ -31,7 +31,7 @@ QStringList CabecalhosRisco();
 
 // A line of the list: a title (key digitacao_id) or, with key 0, the TOTAL of the due
 // date `vencimento` ("TOTAL", the sum, the date; the other cells empty).
-struct LinhaRisco {
+struct LinhaRiscoTitulos {
     qint64 chave = 0;
     QStringList celulas;
     QDate vencimento;
@@ -42,7 +42,7 @@ struct LinhaRisco {
 // half way leaves the lines already given; `porLinha` returns false to stop reading.
 // Throws db::Erro.
 void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
-                  const std::function<bool(const LinhaRisco&)>& porLinha);
-QList<LinhaRisco> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p);
+                  const std::function<bool(const LinhaRiscoTitulos&)>& porLinha);
+QList<LinhaRiscoTitulos> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p);
 
 }  // namespace quelvar

@@ -16,10 +16,10 @@ protected:
         d.cpf = "___.___.___-__";
         d.rg = "123";
         d.oe = "SSP";
-        d.oe_data = "02/05/1980";
+        d.oeData = "02/05/1980";
         d.naturalidade = "BRASILEIRA";
         d.sexo = "M";
-        d.est_civil = "Casado";
+        d.estCivil = "Casado";
         d.conjuge = "MARIA";
         d.filiacao1 = "PAI";
         d.filiacao2 = "MAE";
@@ -68,7 +68,7 @@ TEST_F(SociosClienteTest, SexIsStoredAsItsFirstLetterAndTheCpfInItsStoredForm) {
 TEST_F(SociosClienteTest, ANumberInANameFieldIsRefused) {
     using Campo = QString DadosSocio::*;
     for (Campo campo : {&DadosSocio::nome, &DadosSocio::naturalidade, &DadosSocio::filiacao1, &DadosSocio::sexo,
-                        &DadosSocio::est_civil}) {
+                        &DadosSocio::estCivil}) {
         p_.mensagens.clear();
         DadosSocio d = joao();
         d.*campo = "12345";
@@ -100,9 +100,9 @@ TEST_F(SociosClienteTest, AnEmptyIssueDateAsksForToday) {
         p_.respostas.enqueue(c.resposta);
         DadosSocio d = joao();
         d.nome = c.nome;
-        d.oe_data = "";
+        d.oeData = "";
         EXPECT_EQ(AdicionaSocio(strConn(), 2, d), c.resultado) << c.nome;
-        EXPECT_EQ(d.oe_data, c.data);
+        EXPECT_EQ(d.oeData, c.data);
         ASSERT_EQ(p_.mensagens.size(), c.mensagens);
         EXPECT_EQ(p_.mensagens[0].texto, "A data de expedição do RG está nula. Será adotada a data de hoje, OK?");
         EXPECT_EQ(p_.mensagens[0].titulo, "Data");

@@ -120,10 +120,10 @@ DadosSocio frmClientesSocios::leCampos() const {
     d.cpf = txcli_dados_cpf->displayText();
     d.rg = txcli_dados_rg->text();
     d.oe = txcli_dados_oe->text();
-    d.oe_data = txcli_dados_oe_data->text();
+    d.oeData = txcli_dados_oe_data->text();
     d.naturalidade = txcli_dados_naturalidade->text();
     d.sexo = txcli_dados_sexo->currentText();
-    d.est_civil = txcli_dados_est_civil->currentText();
+    d.estCivil = txcli_dados_est_civil->currentText();
     d.conjuge = txcli_dados_conjugue->text();
     d.filiacao1 = txcli_dados_filiacao1->text();
     d.filiacao2 = txcli_dados_filiacao2->text();
@@ -143,7 +143,7 @@ void frmClientesSocios::limpaCampos(bool cpfTambem) {
 void frmClientesSocios::cm_ctr_socio_Click() {
     DadosSocio d = leCampos();
     const ResultadoSocio r = AdicionaSocio(strConn, clienteId(), d);
-    txcli_dados_oe_data->setText(d.oe_data);
+    txcli_dados_oe_data->setText(d.oeData);
     switch (r) {
         case ResultadoSocio::Gravado:
             limpaCampos(true);

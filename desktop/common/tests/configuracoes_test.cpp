@@ -410,8 +410,8 @@ TEST_F(ConfigCepTest, LookupNeedsEightDigitsOfAKnownCep) {
     const auto e = BuscaCep(strConn(), "13010111");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->bairro, "Centro");
-    EXPECT_EQ(e->localidade, "Campinas");
-    EXPECT_EQ(e->sigla, "SP");
+    EXPECT_EQ(e->cidade, "Campinas");
+    EXPECT_EQ(e->uf, "SP");
 }
 
 TEST_F(ConfigCepTest, ConfirmedAddressFillsTheFields) {

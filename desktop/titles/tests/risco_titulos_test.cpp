@@ -41,10 +41,10 @@ protected:
         QString total;  // "dd/mm/yyyy valor" of its TOTAL line
         friend bool operator==(const Grupo&, const Grupo&) = default;
     };
-    static QList<Grupo> grupos(const QList<LinhaRisco>& linhas) {
+    static QList<Grupo> grupos(const QList<LinhaRiscoTitulos>& linhas) {
         QList<Grupo> r;
         Grupo g;
-        for (const LinhaRisco& l : linhas) {
+        for (const LinhaRiscoTitulos& l : linhas) {
             if (l.total()) {
                 g.total = l.celulas.value(2) + " " + l.celulas.value(1);
                 r << g;
@@ -152,7 +152,7 @@ TEST_F(RiscoTitulosTest, DataSemSomaNaoFechaGrupo) {
     executa("UPDATE digitacao SET valor = 0.004 WHERE digitacao_id = ?", {kOut4});
     PedidoRiscoTitulos p;
     p.esp = 3;
-    const QList<LinhaRisco> linhas = RiscoTitulos(strConn(), p);
+    const QList<LinhaRiscoTitulos> linhas = RiscoTitulos(strConn(), p);
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[0].chave, kNf3);
     EXPECT_TRUE(linhas[1].total());
@@ -168,7 +168,7 @@ TEST_F(RiscoTitulosTest, DataSemSomaNaoFechaGrupo) {
 TEST_F(RiscoTitulosTest, CelulasDasLinhas) {
     PedidoRiscoTitulos p;
     p.Cliente_id = 1;
-    const QList<LinhaRisco> linhas = RiscoTitulos(strConn(), p);
+    const QList<LinhaRiscoTitulos> linhas = RiscoTitulos(strConn(), p);
     ASSERT_EQ(linhas.size(), 4);
     // Open, due 02/05/2026, 3 % a month on 50,00 for the 53 days before it: -2,65.
     EXPECT_EQ(linhas[2].celulas,
@@ -192,7 +192,7 @@ TEST_F(RiscoTitulosTest, CelulasDasLinhas) {
     // A settled title: its stored late interest and its settlement kind.
     p = {};
     p.esp = 11;
-    const QList<LinhaRisco> baixado = RiscoTitulos(strConn(), p);
+    const QList<LinhaRiscoTitulos> baixado = RiscoTitulos(strConn(), p);
     ASSERT_FALSE(baixado.isEmpty());
     EXPECT_EQ(baixado[0].celulas[11], "05/03/2026");
     EXPECT_EQ(baixado[0].celulas[12], "Sim");

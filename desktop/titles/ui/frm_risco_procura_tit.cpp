@@ -87,7 +87,7 @@ void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool 
     preenchendo_ = true;
     const QDate hoje = relogio().hoje();
     try {
-        RiscoTitulos(strConn, pedido, [&](const LinhaRisco& l) {
+        RiscoTitulos(strConn, pedido, [&](const LinhaRiscoTitulos& l) {
             // Lets the list repaint and other windows answer during a long fill.
             QCoreApplication::processEvents();
             if (minha != geracao_ || fechada_) return false;

@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace quelvar {
+// Outside the program's own namespace, so that no program linking the real worksheet can
+// meet this one; the window registry names it by its class name alone.
+namespace quelvar::teste {
 // Stand-in for the pricing worksheet, which the rates window reprices on Esc.
 class frm_tit_planilhamento : public QWidget {
     Q_OBJECT
@@ -25,10 +27,11 @@ public:
     Q_INVOKABLE void CalculaPlanilha() { ++calculos; }
     int calculos = 0;
 };
-}  // namespace quelvar
+}  // namespace quelvar::teste
 
 using namespace quelvar;
 using quelvar::teste::BancoTeste;
+using quelvar::teste::frm_tit_planilhamento;
 using quelvar::teste::PrompterRoteiro;
 
 namespace {

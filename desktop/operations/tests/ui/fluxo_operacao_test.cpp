@@ -1,9 +1,8 @@
 // The whole way of an operation through the real windows: titles priced in the
 // worksheet, F12, the summary, title entry until the last priced title is typed, and
 // the summary again with the typed titles priced.
+#include "digita_operacao.h"
 #include "frm_resop.h"
-#include "frm_tit_digitacao.h"
-#include "frm_tit_planilhamento.h"
 
 #include "instala_digitacao.h"
 #include "instala_operacoes.h"
@@ -23,15 +22,6 @@ using namespace quelvar::teste;
 
 namespace {
 
-// One title as the worksheet is given it, and how title entry completes it.
-struct TituloFluxo {
-    QDate venc;
-    const char* valor;      // as typed into the worksheet's txvalor
-    const char* documento;  // CPF or CNPJ digits
-    const char* docto;      // document number typed in title entry
-    const char* sacado;     // typed only for a drawee not on file
-};
-
 // Business days after the base date, none a holiday; two drawees on file and one new.
 const TituloFluxo kTitulos[] = {
     {QDate(2026, 4, 6), "1000", "13579246000101", "nf-101", nullptr},          // MERCADO DELTA LTDA
@@ -40,7 +30,6 @@ const TituloFluxo kTitulos[] = {
 };
 constexpr int kQtd = static_cast<int>(std::size(kTitulos));
 
-QString ddmmaaaa(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
 // The stored CPF/CNPJ number: "1" before the digits.
 qint64 armazenado(const char* documento) { return (QStringLiteral("1") + QLatin1String(documento)).toLongLong(); }
 
@@ -65,70 +54,14 @@ protected:
         ResumoJanelas::TearDown();
     }
 
-    static QWidget* foco() { return QApplication::focusWidget(); }
-    // A Tab whose release reaches the control the press moved to, as a keyboard's does.
-    static void tab() {
-        QTest::keyPress(foco(), Qt::Key_Tab);
-        if (QWidget* f = foco()) QTest::keyRelease(f, Qt::Key_Tab);
-    }
+    static QWidget* foco() { return focoAtual(); }
     static void ativa(QWidget* w) {
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     }
 
-    static void digitaNaPlanilha(frm_tit_planilhamento& f, const TituloFluxo& t) {
-        QTest::keyClicks(f.txVencto, ddmmaaaa(t.venc));
-        QTest::keyClick(f.txVencto, Qt::Key_Return);
-        QTest::keyClicks(f.txvalor, QLatin1String(t.valor));
-        QTest::keyClick(f.txvalor, Qt::Key_Return);
-        QTest::keyClicks(f.txCNPJ, QLatin1String(t.documento));
-        QTest::keyClick(f.txCNPJ, Qt::Key_Return);
-        // The document turns to the drawee's risk; Esc comes back to the next due date.
-        ASSERT_EQ(f.SSTab1->currentIndex(), 1);
-        QTest::keyClick(foco() ? foco() : &f, Qt::Key_Escape);
-        ASSERT_EQ(f.SSTab1->currentIndex(), 0);
-        ASSERT_EQ(foco(), f.txVencto);
-    }
-
-    // One trade bill by the keyboard, from its order number to the Tab out of
-    // "Observação" that saves it.
     void digitaTitulo(frm_tit_digitacao& w, int ordem, const TituloFluxo& t) {
-        w.txordem->setFocus();
-        w.txordem->selectAll();
-        QTest::keyClicks(w.txordem, QString::number(ordem));
-        prompter_.respostas.enqueue(Resposta::Yes);  // the priced value
-        prompter_.respostas.enqueue(Resposta::Yes);  // the priced due date
-        tab();
-        ASSERT_EQ(foco(), w.txdocto);
-        QTest::keyClicks(w.txdocto, QLatin1String(t.docto));
-        tab();
-        tab();  // a trade bill skips the cheque fields
-        ASSERT_EQ(foco(), w.txmora);
-        tab();
-        tab();
-        tab();
-        ASSERT_EQ(foco(), w.txcnpj_cpf);
-        tab();  // the drawee looked up
-        if (t.sacado) {
-            ASSERT_EQ(foco(), w.txsacado);
-            QTest::keyClicks(w.txsacado, QLatin1String(t.sacado));
-            tab();
-            QTest::keyClicks(w.txTelefone, "(11) 5555-0000");
-            tab();
-            QTest::keyClicks(w.txnome_pessoa, "pedro");
-        } else {
-            ASSERT_EQ(foco(), w.txTelefone);
-            tab();
-        }
-        tab();
-        ASSERT_EQ(foco(), w.txemissao);
-        QTest::keyClicks(w.txemissao, ddmmaaaa(baseOperacao()));
-        tab();
-        // On through the postal code, the address and the checklist to "Observação" (a
-        // full postal code passes itself over).
-        for (int i = 0; i < 16 && foco() != w.txobservacao; ++i) tab();
-        ASSERT_EQ(foco(), w.txobservacao);
-        tab();
+        teste::digitaTitulo(w, prompter_, ordem, t, baseOperacao());
     }
 
     int conclusoes() const {

@@ -1,0 +1,227 @@
+// The main road through the program's own windows, with every area linked in as the
+// program links them: a client, the worksheet with a drawee's risk, F12, title entry,
+// the close, the title manager, one title settled and the settlement list's report.
+#include "../../operations/tests/ui/digita_operacao.h"
+#include "cp1252.h"
+#include "frm_procura_tit.h"
+#include "frm_resop.h"
+#include "frm_tit_baixas.h"
+#include "frm_titulos.h"
+#include "programa_teste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <algorithm>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+const QString kClienteBeta = QStringLiteral("DISTRIBUIDORA BETA S/A");
+constexpr qint64 kIdBeta = 2;
+
+// Business days ahead, none a holiday: two drawees on file and one new.
+const TituloFluxo kTitulos[] = {
+    {QDate(2026, 4, 6), "1000", "13579246000101", "nf-101", nullptr},  // MERCADO DELTA LTDA
+    {QDate(2026, 4, 20), "2500,5", "11444777000161", "nf-102", "loja nova ltda"},
+    {QDate(2026, 6, 15), "731,07", "98765432100", "nf-103", nullptr},  // MARIA OLIVEIRA
+};
+constexpr int kQtd = static_cast<int>(std::size(kTitulos));
+
+class CaminhoPrincipalTest : public ProgramaTeste {
+protected:
+    // "Operações › Nova Planilha...", keeping the current client.
+    frm_tit_planilhamento& abrePlanilha() {
+        prompter_.respostas.enqueue(Resposta::No);
+        ExecutaItemMenu(QStringLiteral("mnunovaOper"));
+        processa();
+        frm_tit_planilhamento& f = Janelas::obter<frm_tit_planilhamento>();
+        EXPECT_TRUE(f.isVisible());
+        ativa(&f);
+        return f;
+    }
+    static void duploClique(QTableWidget* g, int linha, int coluna) {
+        const QRect r = g->visualRect(g->model()->index(linha, coluna));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        processa();
+    }
+    int mensagensCom(const QString& titulo) const {
+        return static_cast<int>(std::count_if(prompter_.mensagens.cbegin(), prompter_.mensagens.cend(),
+                                              [&](const MensagemMostrada& m) { return m.titulo == titulo; }));
+    }
+};
+
+// Enter on a drawee on file loads the risk panel with his record and every figure: two
+// definitions of one row type in two areas once broke this only in the whole program.
+TEST_F(CaminhoPrincipalTest, KnownDraweesRiskLoadsInTheWorksheet) {
+    abreCliente(kClienteBeta);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(IDR_CLIENTE, kIdBeta);
+    frm_tit_planilhamento& f = abrePlanilha();
+    QTest::keyClick(&f, Qt::Key_F4);
+    ASSERT_TRUE(f.ck_modoCNPJ->isChecked());
+    f.txVencto->setFocus();
+
+    const struct {
+        TituloFluxo titulo;
+        const char* sacado;
+    } casos[] = {
+        {kTitulos[0], "MERCADO DELTA LTDA"},
+        {kTitulos[2], "MARIA OLIVEIRA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo.documento);
+        QTest::keyClicks(f.txVencto, ddmmaaaa(c.titulo.venc));
+        QTest::keyClick(f.txVencto, Qt::Key_Return);
+        QTest::keyClicks(f.txvalor, QLatin1String(c.titulo.valor));
+        QTest::keyClick(f.txvalor, Qt::Key_Return);
+        QTest::keyClicks(f.txCNPJ, QLatin1String(c.titulo.documento));
+        QTest::keyClick(f.txCNPJ, Qt::Key_Return);
+        ASSERT_EQ(f.SSTab1->currentIndex(), 1);
+        EXPECT_EQ(f.txsacado->text(), QLatin1String(c.sacado));
+        ASSERT_EQ(f.vgRisco1->rowCount(), linha_risco::quantidade);
+        for (int r = 0; r < linha_risco::quantidade; ++r) {
+            ASSERT_NE(f.vgRisco1->item(r, 0), nullptr) << r;
+            EXPECT_FALSE(f.vgRisco1->item(r, 0)->text().isEmpty()) << r;
+        }
+        QTest::keyClick(focoAtual() ? focoAtual() : &f, Qt::Key_Escape);
+        ASSERT_EQ(f.SSTab1->currentIndex(), 0);
+        ASSERT_EQ(focoAtual(), f.txVencto);
+    }
+}
+
+TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
+    // ---- the client, then the worksheet with three titles, the drawees' risk on Enter
+    abreCliente(kClienteBeta);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(IDR_CLIENTE, kIdBeta);
+    frm_tit_planilhamento& planilha = abrePlanilha();
+    QPointer<frm_tit_planilhamento> vivaPlanilha = &planilha;
+    QTest::keyClick(&planilha, Qt::Key_F4);
+    planilha.txVencto->setFocus();
+    for (const TituloFluxo& t : kTitulos) {
+        digitaNaPlanilha(planilha, t);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(planilha.modelo().vg1().linhas(), kQtd + 1);  // and the empty entry row
+    const QString bruto = planilha.txBruto->text();
+
+    // ---- F12: the operation generated, the summary on it
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(&planilha, Qt::Key_F12);
+    processa();
+    processa();
+    EXPECT_TRUE(vivaPlanilha.isNull());
+    ASSERT_EQ(conta("operacao"), 1);
+    const qint64 op = valor("SELECT operacao_id FROM operacao").toLongLong();
+    EXPECT_EQ(valor("SELECT cli_id FROM operacao WHERE operacao_id = ?", {op}).toLongLong(), kIdBeta);
+    ASSERT_TRUE(Janelas::carregada<frm_resop>());
+    frm_resop& resumo = Janelas::obter<frm_resop>();
+    EXPECT_TRUE(resumo.isVisible());
+    EXPECT_EQ(resumo.lboperacao_id->text(), QString::number(op));
+
+    // ---- title entry, every priced title typed, completed with Yes
+    QTest::mouseClick(resumo.bt_tit, Qt::LeftButton);
+    ASSERT_TRUE(Janelas::carregada<frm_tit_digitacao>());
+    frm_tit_digitacao& digitacao = Janelas::obter<frm_tit_digitacao>();
+    ativa(&digitacao);
+    for (int i = 1; i <= kQtd; ++i) {
+        SCOPED_TRACE(i);
+        if (i == kQtd) prompter_.respostas.enqueue(Resposta::Yes);  // "Concluir Digitação"
+        digitaTitulo(digitacao, prompter_, i, kTitulos[i - 1], hoje());
+        if (HasFatalFailure()) return;
+    }
+    processa();
+    EXPECT_EQ(mensagensCom(QStringLiteral("Concluir Digitação")), 1);
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ?", {op}).toInt(), kQtd);
+    ASSERT_TRUE(resumo.isVisible());
+    EXPECT_EQ(resumo.caixa(campo::txbruto)->text(), bruto);
+
+    // ---- the close: the summary goes, the operation is closed and posted
+    prompter_.respostas.enqueue(Resposta::Ok);
+    prompter_.respostas.enqueue(Resposta::Yes);
+    QTest::mouseClick(resumo.bt_fechar, Qt::LeftButton);
+    processa();
+    EXPECT_FALSE(Janelas::carregada<frm_resop>());
+    ASSERT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {op}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE operacao_id = ?", {op}).toInt(), 1);
+    const qint64 entradasFechado = conta("entradas");
+
+    // ---- the title manager finds the operation's titles
+    ExecutaItemMenu(QStringLiteral("mnugertit"));
+    processa();
+    ASSERT_TRUE(Janelas::carregada<frm_procura_tit>());
+    frm_procura_tit& gerenciador = Janelas::obter<frm_procura_tit>();
+    ASSERT_TRUE(gerenciador.isVisible());
+    gerenciador.txOperacao->setText(QString::number(op));
+    QTest::mouseClick(gerenciador.cmdBusca, Qt::LeftButton);
+    processa();
+    ASSERT_EQ(gerenciador.vg1->rowCount(), kQtd);
+    const qint64 primeiro =
+        valor("SELECT digitacao_id FROM digitacao WHERE operacao_id = ? AND sequecial = 1", {op}).toLongLong();
+    int linha = -1;
+    for (int r = 0; r < kQtd; ++r)
+        if (gerenciador.chaveLinha(r) == primeiro) linha = r;
+    ASSERT_GE(linha, 0);
+
+    // ---- its title window from the list
+    duploClique(gerenciador.vg1, linha, 1);
+    ASSERT_TRUE(Janelas::carregada<frm_titulos>());
+    frm_titulos& titulo = Janelas::obter<frm_titulos>();
+    ASSERT_TRUE(titulo.isVisible());
+    ASSERT_EQ(titulo.txdigitacao_id->text(), QString::number(primeiro));
+
+    // ---- "Títulos › Baixar", the title by its number: the list holds it alone
+    ExecutaItemMenu(QStringLiteral("mnubaixa"));
+    processa();
+    ASSERT_TRUE(Janelas::carregada<frm_tit_baixas>());
+    frm_tit_baixas& baixas = Janelas::obter<frm_tit_baixas>();
+    ASSERT_TRUE(baixas.isVisible());
+    baixas.txdigitacao_id->setText(QString::number(primeiro));
+    QTest::mouseClick(baixas.cmdBusca, Qt::LeftButton);
+    processa();
+    ASSERT_EQ(baixas.vg1->rowCount(), 1);
+    EXPECT_EQ(baixas.chaveLinha(0), primeiro);
+
+    // ---- settled into the first account
+    ASSERT_GT(baixas.cmbContas->count(), 0);
+    baixas.cmbContas->setCurrentIndex(0);
+    prompter_.mensagens.clear();
+    QTest::mouseClick(baixas.cmdTranf, Qt::LeftButton);
+    processa();
+    ASSERT_FALSE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Deseja baixar todos os títulos selecionados?");
+    EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {primeiro}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND baixado = 0", {op}).toInt(), kQtd - 1);
+    // One posting more, its one cash line of the title's value (its sign the account's).
+    EXPECT_EQ(conta("entradas"), entradasFechado + 1);
+    const qint64 entrada = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE entrada_id = ?", {entrada}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT ABS(valor) FROM caixa_nova WHERE entrada_id = ?", {entrada}).toDouble(), 1000.0);
+
+    // ---- the list of what is still open, and its report (F11)
+    baixas.txdigitacao_id->clear();
+    QTest::mouseClick(baixas.cmdBusca, Qt::LeftButton);
+    processa();
+    ASSERT_EQ(baixas.vg1->rowCount(), kQtd - 1);
+    abridor_.abertos.clear();
+    prompter_.mensagens.clear();
+    QTest::keyClick(baixas.vg1, Qt::Key_F11);
+    processa();
+    for (const MensagemMostrada& m : prompter_.mensagens) ADD_FAILURE() << m.texto.toStdString();
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    QFile pagina(abridor_.abertos[0].caminho);
+    ASSERT_TRUE(pagina.open(QIODevice::ReadOnly)) << abridor_.abertos[0].caminho.toStdString();
+    const QString texto = DeCp1252(pagina.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("2.500,50"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("731,07")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("1.000,00")));
+}
+
+}  // namespace
