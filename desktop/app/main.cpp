@@ -1,5 +1,6 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
+#include "ensaio.h"
 #include "instala_programa.h"
 #include "principal.h"
 #include "prompter_qt.h"
@@ -11,12 +12,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zizuzedav"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The items come after the program's name, as the system's command line has them.
+    const QString linhaComando = app.arguments().mid(1).join(QLatin1Char(' '));
+    if (qEnvironmentVariableIsSet(quelvar::kVariavelEnsaio)) return quelvar::RodaEnsaio(linhaComando);
     quelvar::PrompterQt prompter;
     quelvar::instalarPrompter(&prompter);
     static quelvar::AbridorQt abridor;
     quelvar::instalarAbridorRelatorios(&abridor);
     quelvar::InstalaAreas();
-    // The items come after the program's name, as the system's command line has them.
-    quelvar::Main(app.arguments().mid(1).join(QLatin1Char(' ')));
+    quelvar::Main(linhaComando);
     return app.exec();
 }
