@@ -146,22 +146,18 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     // ---- the close: the summary goes, the operation is closed and posted
     prompter_.respostas.enqueue(Resposta::Ok);
     prompter_.respostas.enqueue(Resposta::Yes);
-    QTest::mouseClick(resumo.bt_fechar, Qt::LeftButton);
-    processa();
+    clica(resumo.bt_fechar);
     EXPECT_FALSE(Janelas::carregada<frm_resop>());
     ASSERT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {op}).toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE operacao_id = ?", {op}).toInt(), 1);
     const qint64 entradasFechado = conta("entradas");
 
     // ---- the title manager finds the operation's titles
-    ExecutaItemMenu(QStringLiteral("mnugertit"));
-    processa();
-    ASSERT_TRUE(Janelas::carregada<frm_procura_tit>());
-    frm_procura_tit& gerenciador = Janelas::obter<frm_procura_tit>();
-    ASSERT_TRUE(gerenciador.isVisible());
+    frm_procura_tit* aberto = abrePeloMenu<frm_procura_tit>(QStringLiteral("mnugertit"));
+    ASSERT_NE(aberto, nullptr);
+    frm_procura_tit& gerenciador = *aberto;
     gerenciador.txOperacao->setText(QString::number(op));
-    QTest::mouseClick(gerenciador.cmdBusca, Qt::LeftButton);
-    processa();
+    clica(gerenciador.cmdBusca);
     ASSERT_EQ(gerenciador.vg1->rowCount(), kQtd);
     const qint64 primeiro =
         valor("SELECT digitacao_id FROM digitacao WHERE operacao_id = ? AND sequecial = 1", {op}).toLongLong();
@@ -178,14 +174,11 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     ASSERT_EQ(titulo.txdigitacao_id->text(), QString::number(primeiro));
 
     // ---- "Títulos › Baixar", the title by its number: the list holds it alone
-    ExecutaItemMenu(QStringLiteral("mnubaixa"));
-    processa();
-    ASSERT_TRUE(Janelas::carregada<frm_tit_baixas>());
-    frm_tit_baixas& baixas = Janelas::obter<frm_tit_baixas>();
-    ASSERT_TRUE(baixas.isVisible());
+    frm_tit_baixas* lista = abrePeloMenu<frm_tit_baixas>(QStringLiteral("mnubaixa"));
+    ASSERT_NE(lista, nullptr);
+    frm_tit_baixas& baixas = *lista;
     baixas.txdigitacao_id->setText(QString::number(primeiro));
-    QTest::mouseClick(baixas.cmdBusca, Qt::LeftButton);
-    processa();
+    clica(baixas.cmdBusca);
     ASSERT_EQ(baixas.vg1->rowCount(), 1);
     EXPECT_EQ(baixas.chaveLinha(0), primeiro);
 
@@ -193,8 +186,7 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     ASSERT_GT(baixas.cmbContas->count(), 0);
     baixas.cmbContas->setCurrentIndex(0);
     prompter_.mensagens.clear();
-    QTest::mouseClick(baixas.cmdTranf, Qt::LeftButton);
-    processa();
+    clica(baixas.cmdTranf);
     ASSERT_FALSE(prompter_.mensagens.isEmpty());
     EXPECT_EQ(prompter_.mensagens[0].texto, "Deseja baixar todos os títulos selecionados?");
     EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {primeiro}).toInt(), 1);
@@ -207,8 +199,7 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
 
     // ---- the list of what is still open, and its report (F11)
     baixas.txdigitacao_id->clear();
-    QTest::mouseClick(baixas.cmdBusca, Qt::LeftButton);
-    processa();
+    clica(baixas.cmdBusca);
     ASSERT_EQ(baixas.vg1->rowCount(), kQtd - 1);
     abridor_.abertos.clear();
     prompter_.mensagens.clear();

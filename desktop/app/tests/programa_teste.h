@@ -104,6 +104,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     }
 
+    // The window a menu item shows; nullptr when it shows none.
+    template <class T>
+    static T* abrePeloMenu(const QString& item) {
+        ExecutaItemMenu(item);
+        processa();
+        if (!Janelas::carregada<T>()) return nullptr;
+        T& w = Janelas::obter<T>();
+        return w.isVisible() ? &w : nullptr;
+    }
+    static void clica(QWidget* botao) {
+        QTest::mouseClick(botao, Qt::LeftButton);
+        processa();
+    }
+
     // "Clientes › Abrir...", the client's row clicked: the client is current and its
     // record open.
     void abreCliente(const QString& nome) {
