@@ -4,6 +4,7 @@
 // it, a full reload of the 1,000-row list for comparison. Against a database on the test
 // server (QUELVAR_DB_* environment, as scripts/test exports it).
 #include "banco.h"
+#include "ambiente_bench.h"
 #include "banco_teste.h"
 #include "digitacao.h"
 #include "prompter.h"
@@ -32,19 +33,12 @@ public:
 };
 
 struct BaseDigitacao {
-    std::unique_ptr<QCoreApplication> app;
     teste::ServidorTeste servidor;
     QString nome, conn, erro;
     qint64 operacao = 0;
     QString lbqtdtit, lbtotal_faturado;
 
     BaseDigitacao() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "quelvar_bench";
-            static char* argv[] = {arg0, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
         nome = QStringLiteral("bench_digitacao_%1").arg(QCoreApplication::applicationPid());
         try {
@@ -125,8 +119,7 @@ struct BaseDigitacao {
 };
 
 BaseDigitacao& base() {
-    static BaseDigitacao b;
-    return b;
+    return bench::unico<BaseDigitacao>();
 }
 
 void BM_SalvaMilesimoTitulo(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // representatives) into its grid, from the query to the totals label, and the written
 // summary over the same rows. Beside them, in the same run, the mariadb client fetching
 // the same statement's rows with --quick, and the ratio; memory as resident-set growth.
+#include "ambiente_bench.h"
 #include "banco.h"
 #include "banco_teste.h"
 #include "busca_operacoes.h"
@@ -35,17 +36,10 @@ double residenteMB() {
 }
 
 struct BaseGerenciador {
-    std::unique_ptr<QCoreApplication> app;
     teste::ServidorTeste servidor;
     QString nome, erro;
 
     BaseGerenciador() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "quelvar_bench";
-            static char* argv[] = {arg0, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
         nome = QStringLiteral("bench_gerenciador_%1").arg(QCoreApplication::applicationPid());
         try {
@@ -103,8 +97,7 @@ struct BaseGerenciador {
 };
 
 BaseGerenciador& base() {
-    static BaseGerenciador b;
-    return b;
+    return bench::unico<BaseGerenciador>();
 }
 
 struct Cliente {

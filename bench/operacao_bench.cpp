@@ -3,6 +3,7 @@
 // and the summary's pricing of an operation's 2,000 stored titles. Against a database on
 // the test server (QUELVAR_DB_* environment, as scripts/test exports it).
 #include "banco.h"
+#include "ambiente_bench.h"
 #include "banco_teste.h"
 #include "estado.h"
 #include "gera_operacao.h"
@@ -36,7 +37,6 @@ public:
 };
 
 struct BaseOperacao {
-    std::unique_ptr<QCoreApplication> app;
     QTemporaryDir pasta;
     PrompterSim prompter;
     teste::ServidorTeste servidor;
@@ -44,12 +44,6 @@ struct BaseOperacao {
     qint64 operacaoArmazenada = 0;
 
     BaseOperacao() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "quelvar_bench";
-            static char* argv[] = {arg0, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
         // The worksheet's options and autosave go to a folder of their own.
         qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
@@ -132,8 +126,7 @@ struct BaseOperacao {
 };
 
 BaseOperacao& base() {
-    static BaseOperacao b;
-    return b;
+    return bench::unico<BaseOperacao>();
 }
 
 // The whole F12: pricing pass, questions answered, one transaction.

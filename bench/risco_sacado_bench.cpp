@@ -3,6 +3,7 @@
 // environment, as scripts/test exports it). The registry query is left out: it is an
 // outside service.
 #include "banco.h"
+#include "ambiente_bench.h"
 #include "banco_teste.h"
 #include "estado.h"
 #include "relogio_fixo.h"
@@ -23,18 +24,11 @@ constexpr qint64 kCodigo = 101234567890LL;
 const QDate kHoje(2026, 3, 4);  // a Wednesday: the clearing query runs
 
 struct BaseBench {
-    std::unique_ptr<QCoreApplication> app;
     teste::ServidorTeste servidor;
     QString nome;
     QString erro;
 
     BaseBench() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char arg0[] = "quelvar_bench";
-            static char* argv[] = {arg0, nullptr};
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        }
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
         nome = QStringLiteral("bench_risco_%1").arg(QCoreApplication::applicationPid());
         try {
@@ -46,8 +40,7 @@ struct BaseBench {
         }
     }
 
-    // Runs at exit, after the connection cache is gone: the server drops the database
-    // whatever connection still names it.
+    // Runs when the run ends: the server drops the database whatever connection still names it.
     ~BaseBench() {
         if (!nome.isEmpty()) {
             try {
@@ -78,8 +71,7 @@ struct BaseBench {
 };
 
 BaseBench& base() {
-    static BaseBench b;
-    return b;
+    return bench::unico<BaseBench>();
 }
 
 void BM_RiscoSacado30000Titulos(benchmark::State& state) {

@@ -1,0 +1,56 @@
+#pragma once
+// What every benchmark shares: the loaded data set's database, objects kept for the whole
+// run (torn down by main while the application still exists), a reference timed with the
+// mariadb client, and the summary of figures printed at the end.
+#include "banco_teste.h"
+
+#include <QString>
+#include <functional>
+
+namespace quelvar::bench {
+
+// The database that scripts/bench loaded with the generated data set (QUELVAR_BENCH_DB).
+struct BaseCarregada {
+    teste::ServidorTeste servidor;
+    QString banco;
+    QString strConn;
+    QString erro;  // why there is none
+};
+const BaseCarregada& baseCarregada();
+
+// Runs `fim` when the run ends, before the application object goes (last registered first).
+void aoTerminar(std::function<void()> fim);
+void terminar();
+
+// One object of type T for the whole run.
+template <typename T>
+T& unico() {
+    static T* p = [] {
+        auto* t = new T;
+        aoTerminar([t] { delete t; });
+        return t;
+    }();
+    return *p;
+}
+
+// Seconds the mariadb client takes to run `sql` on `banco` and send its rows to /dev/null
+// (--quick: row by row, as a reader of a large result would). Throws std::runtime_error.
+double segundosCliente(const BaseCarregada& b, const QString& sql);
+
+// A line of the summary: what was measured, against what, and the target.
+struct Figura {
+    QString nome;
+    double medido = 0;      // in `unidade`
+    double referencia = 0;  // the same run's reference, in `unidade`; 0 for none
+    QString unidade;        // "s", "MB"
+    QString referenciaNome;
+    QString alvo;           // e.g. "<= 1.5x", "<= 0.5 s", "" for measured only
+    bool cumprido = true;
+};
+void registra(const Figura& f);
+void imprimeFiguras();
+
+// The process's peak resident size so far (VmHWM), in MB.
+double picoMemoriaMb();
+
+}  // namespace quelvar::bench

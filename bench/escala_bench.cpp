@@ -1,0 +1,488 @@
+// The hot paths at the scale of a mid-size firm, on the data set scripts/bench loaded
+// (QUELVAR_BENCH_DB): each timed once per run and set beside a reference measured in the
+// same run, mostly the mariadb command-line client doing the same work. What a benchmark
+// writes it removes again, so the kept data set stays as generated.
+#include "ambiente_bench.h"
+#include "banco.h"
+#include "busca_titulos.h"
+#include "cp1252.h"
+#include "estado.h"
+#include "exclusao_operacao.h"
+#include "fechamento.h"
+#include "leitura_blocos.h"
+#include "baixa_titulos.h"
+#include "frm_procura_tit.h"
+#include "listagens.h"
+#include "motor_relatorio.h"
+#include "prompter.h"
+#include "relogio_fixo.h"
+#include "resumo_operacao.h"
+#include "risco_sacado.h"
+#include "risco_titulos.h"
+#include "senha.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+using namespace quelvar;
+using bench::Figura;
+
+// The last day of the generated data: the data set's "today".
+const QDate kHoje(2026, 11, 30);
+const QString kSenha = QStringLiteral("bench");
+
+// Yes to every question, the supervisor password to every input box, nothing shown.
+class PrompterSim : public Prompter {
+public:
+    Resposta mensagem(const QString&, Botoes b, Icone, const QString&, int) override {
+        return b == Botoes::YesNo || b == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
+    }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return kSenha; }
+    QString abrirArquivo(const QString&, const QString&, const QString&) override { return {}; }
+    QString salvarArquivo(const QString&, const QString&, const QString&) override { return {}; }
+    QString escolherPasta(const QString&, const QString&) override { return {}; }
+};
+
+// Tables a benchmark may add rows to, with their keys.
+const char* const kTabelasEscritas[][2] = {
+    {"digitacao", "digitacao_id"},   {"operacao", "operacao_id"},       {"planilhas", "planilha_id"},
+    {"planilha_detalhada", "planilha_detalhada_id"}, {"entradas", "entrada_id"}, {"caixa_nova", "caixa_id"},
+    {"acertos", "acertos_id"},       {"log_geral", "log_geral_id"},     {"creditos", "credito_id"},
+    {"prorrogacoes", "prorrogacao_id"}, {"protestos", "protesto_id"},  {"checagem", "checagem_id"}};
+
+struct Escala {
+    QTemporaryDir pasta;
+    PrompterSim prompter;
+    QString erro;
+    QString docMaior;  // bare digits of the drawee with most titles
+
+    Escala() {
+        const bench::BaseCarregada& b = bench::baseCarregada();
+        erro = b.erro;
+        if (!erro.isEmpty()) return;
+        qputenv("XDG_CONFIG_HOME", pasta.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", pasta.path().toLocal8Bit());
+        strConn = b.strConn;
+        instalarPrompter(&prompter);
+        SenhaSuperv = HashSenha(kSenha);
+        TaxasPadrao.iss = 5;
+        TaxasPadrao.iof_pj = 1.5;
+        TaxasPadrao.pis = 0.65;
+        TaxasPadrao.cofins = 3;
+        try {
+            // The keys as generated, noted on the first run after a load; rows above them
+            // are what earlier runs left.
+            db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS marcas_bench (tabela VARCHAR(40) "
+                                                 "PRIMARY KEY, ultimo BIGINT NOT NULL)"));
+            for (const auto& t : kTabelasEscritas)
+                db::executar(strConn, QStringLiteral("INSERT IGNORE INTO marcas_bench SELECT '%1', IFNULL(MAX(%2), 0) "
+                                                     "FROM %1")
+                                          .arg(QLatin1String(t[0]), QLatin1String(t[1])));
+            limpar();
+            docMaior = db::escalar(strConn, QStringLiteral("SELECT cnpj_cpf FROM sacados WHERE sacados_id = 1"))
+                           .toString()
+                           .mid(1);
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    }
+
+    ~Escala() {
+        try {
+            limpar();
+        } catch (...) {
+        }
+        instalarPrompter(nullptr);
+    }
+
+    void limpar() {
+        for (const auto& t : kTabelasEscritas)
+            db::executar(strConn, QStringLiteral("DELETE FROM %1 WHERE %2 > (SELECT ultimo FROM marcas_bench WHERE "
+                                                 "tabela = '%1')")
+                                      .arg(QLatin1String(t[0]), QLatin1String(t[1])));
+    }
+
+    // An operation of client 1 dated today with its worksheet and n open titles of the
+    // largest drawee, as entering them leaves it. Gives its id.
+    qint64 operacaoAberta(int n) {
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO planilhas (cli_id, data_2, fator, F_float, dias_comp, temp_adic, af, "
+                                    "adval_px, adval_prorata, custodia, desp_doc, despesas, subtot_serv, "
+                                    "subtot_reemb, tot_rec) VALUES (1, ?, 3, 2, 1, 1, 1, 0.5, 1, 0, 10, 10, 0, 0, 0)"),
+                     {kHoje});
+        const qint64 planilha = db::ultimoId(strConn);
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO operacao (cli_id, data_2, planilha_id, situacao, invalida) "
+                                    "VALUES (1, ?, ?, 0, 0)"),
+                     {kHoje, planilha});
+        const qint64 op = db::ultimoId(strConn);
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO digitacao (operacao_id, cli_id, sequecial, esp, docto, vencimento, "
+                                    "valor, cnpj_cpf, data_digitacao, mora) "
+                                    "SELECT ?, 1, seq + 1, 2, CONCAT('B', seq), DATE_ADD(?, INTERVAL 10 + seq % 90 DAY), "
+                                    "100 + (seq * 37) % 5000, ?, ?, 5 FROM seq_0_to_%1")
+                         .arg(n - 1),
+                     {op, kHoje, QVariant(QStringLiteral("1") + docMaior).toLongLong(), kHoje});
+        return op;
+    }
+};
+
+Escala* escala(benchmark::State& state) {
+    Escala& e = bench::unico<Escala>();
+    if (!e.erro.isEmpty()) {
+        state.SkipWithError(e.erro.toStdString().c_str());
+        return nullptr;
+    }
+    return &e;
+}
+
+double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+void figura(const QString& nome, double medido, double referencia, const QString& referenciaNome, const QString& alvo,
+            bool cumprido, const QString& unidade = QStringLiteral("s")) {
+    bench::registra({nome, medido, referencia, unidade, referenciaNome, alvo, cumprido});
+}
+
+// Every cell of every row of the title manager's default statement through the database
+// layer, in blocks and row by row through Qt's plugin, against the client.
+void BM_LeituraGrandeCamada(benchmark::State& state) {
+    if (!escala(state)) return;
+    const ConsultaTitulos c = MontaBuscaTitulos(FiltrosTitulos{});
+    double blocos = 0, linhaALinha = 0;
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            db::LeitorBlocos q(strConn, c.sql, c.valores);
+            while (q.proxima()) {
+                for (int i = 0; i < q.colunas(); ++i) benchmark::DoNotOptimize(q.texto(i));
+                ++linhas;
+            }
+        }
+        blocos = segundos(relogio);
+        relogio.restart();
+        QSqlQuery q = db::executar(strConn, c.sql, c.valores);
+        const int colunas = q.record().count();
+        while (q.next())
+            for (int i = 0; i < colunas; ++i) benchmark::DoNotOptimize(q.value(i));
+        linhaALinha = segundos(relogio);
+    }
+    const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
+    state.counters["rows"] = static_cast<double>(linhas);
+    figura(QStringLiteral("large read, layer in blocks (%1 rows)").arg(linhas), blocos, ref,
+           QStringLiteral("mariadb --quick"), QStringLiteral("<= 1.5x"), blocos <= 1.5 * ref);
+    figura(QStringLiteral("large read, Qt plugin row by row"), linhaALinha, ref, QStringLiteral("mariadb --quick"),
+           QString(), true);
+}
+BENCHMARK(BM_LeituraGrandeCamada)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The title manager's search with the window as it opens, into its grid.
+void BM_GerenciadorTitulosGrade(benchmark::State& state) {
+    if (!escala(state)) return;
+    auto janela = std::make_unique<frm_procura_tit>();
+    const ConsultaTitulos c = MontaBuscaTitulos(janela->filtros());
+    double t = 0;
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        janela->cmdBusca_Click();
+        t = segundos(relogio);
+    }
+    const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
+    state.counters["rows"] = janela->vg1->rowCount();
+    figura(QStringLiteral("title manager search into grid (%1 rows)").arg(janela->vg1->rowCount()), t, ref,
+           QStringLiteral("mariadb --quick"), QString(), true);
+}
+BENCHMARK(BM_GerenciadorTitulosGrade)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The drill-down list of every title of the largest drawee.
+void BM_RiscoTitulosSacadoMaior(benchmark::State& state) {
+    if (!escala(state)) return;
+    PedidoRiscoTitulos p;
+    p.sacado_id = 1;
+    const ConsultaTitulos c = MontaRiscoTitulos(p);
+    double t = 0;
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        QElapsedTimer relogio;
+        relogio.start();
+        linhas = RiscoTitulos(strConn, p).size();
+        t = segundos(relogio);
+    }
+    const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
+    figura(QStringLiteral("risk drill-down, largest drawee (%1 lines)").arg(linhas), t, ref,
+           QStringLiteral("mariadb --quick"), QString(), true);
+}
+BENCHMARK(BM_RiscoTitulosSacadoMaior)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The worksheet's drawee risk panel for the drawee with most titles.
+void BM_PainelRiscoSacadoMaior(benchmark::State& state) {
+    Escala* e = escala(state);
+    if (!e) return;
+    teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
+    PainelRiscoSacado painel;
+    painel.consultaCCF = nullptr;
+    const qint64 titulos =
+        db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE cnpj_cpf = ?"),
+                    {QVariant(QStringLiteral("1") + e->docMaior).toLongLong()})
+            .toLongLong();
+    double t = 1e9;
+    for (auto _ : state) {
+        QElapsedTimer r;
+        r.start();
+        auto res = painel.CarregaRiscoSacado(e->docMaior);
+        t = std::min(t, segundos(r));
+        if (!res || res->vgRisco1.size() != 20) {
+            state.SkipWithError("the panel did not load");
+            return;
+        }
+    }
+    const double ref = bench::segundosCliente(
+        bench::baseCarregada(),
+        QStringLiteral("SELECT COUNT(*), esp, SUM(valor) FROM digitacao WHERE cnpj_cpf = 1%1 GROUP BY esp")
+            .arg(e->docMaior));
+    figura(QStringLiteral("drawee risk panel (%1 titles)").arg(titulos), t, ref,
+           QStringLiteral("client: one GROUP BY"), QString(), true);
+}
+BENCHMARK(BM_PainelRiscoSacadoMaior)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An operation of 2,000 titles: the summary's pricing, its close, and its deletion.
+void BM_Operacao2000(benchmark::State& state) {
+    Escala* e = escala(state);
+    if (!e) return;
+    teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
+    for (auto _ : state) {
+        const qint64 op = e->operacaoAberta(2000);
+        const qint64 gemea = e->operacaoAberta(2000);  // the client's reference works on this one
+        ResumoOperacao resumo;
+        if (!resumo.CarregaPlanilha(op)) {
+            state.SkipWithError("operation not found");
+            return;
+        }
+        QElapsedTimer r;
+        r.start();
+        resumo.CalculaPlanilha();
+        const double preco = segundos(r);
+        if (resumo.modelo().vermelho(campo::tx_liquido)) {
+            state.SkipWithError("the pricing failed");
+            return;
+        }
+        // The worksheet's net as priced, as a worksheet generated from these titles has it.
+        resumo.modelo().definirTexto(campo::txplanliquido, resumo.modelo().texto(campo::tx_liquido));
+        const double refPreco = bench::segundosCliente(
+            bench::baseCarregada(), QStringLiteral("SELECT * FROM digitacao WHERE operacao_id = %1").arg(gemea));
+
+        r.restart();
+        const ResultadoFechamento f = FechaOperacao(resumo);
+        const double fecha = segundos(r);
+        if (f != ResultadoFechamento::Fechada) {
+            state.SkipWithError("the operation was not closed");
+            return;
+        }
+        const double refFecha = bench::segundosCliente(
+            bench::baseCarregada(),
+            QStringLiteral("UPDATE digitacao SET fechado = 1 WHERE operacao_id = %1").arg(gemea));
+
+        ResumoOperacao fechada;
+        fechada.CarregaPlanilha(op);
+        r.restart();
+        const ResultadoExclusao x = ExcluiOperacao(fechada);
+        const double exclui = segundos(r);
+        if (x != ResultadoExclusao::Excluida) {
+            state.SkipWithError("the operation was not deleted");
+            return;
+        }
+        const double refExclui = bench::segundosCliente(
+            bench::baseCarregada(), QStringLiteral("DELETE FROM digitacao WHERE operacao_id = %1").arg(gemea));
+        figura(QStringLiteral("summary pricing, 2,000 stored titles"), preco, refPreco,
+               QStringLiteral("client: SELECT the titles"), QString(), true);
+        figura(QStringLiteral("closing an operation of 2,000 titles"), fecha, refFecha,
+               QStringLiteral("client: one UPDATE"), QStringLiteral("<= 0.5 s"), fecha <= 0.5);
+        figura(QStringLiteral("deleting an operation of 2,000 titles"), exclui, refExclui,
+               QStringLiteral("client: one DELETE"), QString(), true);
+        e->limpar();
+    }
+}
+BENCHMARK(BM_Operacao2000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// "Baixar Marcados" over 100 marked titles.
+void BM_Baixa100Marcados(benchmark::State& state) {
+    Escala* e = escala(state);
+    if (!e) return;
+    teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
+    for (auto _ : state) {
+        const qint64 op = e->operacaoAberta(100);
+        const qint64 gemea = e->operacaoAberta(100);
+        db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = 1 WHERE operacao_id IN (?, ?)"),
+                     {op, gemea});
+        PedidoBaixaTitulos p;
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT digitacao_id, docto, valor FROM digitacao WHERE operacao_id = ?"), {op});
+        while (q.next()) {
+            LinhaBaixaTitulos l;
+            l.digitacao_id = q.value(0).toLongLong();
+            l.marca = QStringLiteral("Sim");
+            l.titulo = q.value(1).toString();
+            l.valor = MostraValor(q.value(2).toDouble());
+            l.sacado = QStringLiteral("SACADO");
+            l.protestado = l.prorrogado = QStringLiteral("Não");
+            l.vencido = QStringLiteral("0");
+            p.linhas.append(l);
+        }
+        p.dataBaixa = kHoje.toString(u"dd/MM/yyyy");
+        p.conta_id = 1;
+        p.textoTotal = QStringLiteral("100 títulos");
+        QElapsedTimer r;
+        r.start();
+        const ResultadoBaixaTitulos res = BaixaMarcados(p, [](const QString&) { return QStringLiteral("N"); });
+        const double t = segundos(r);
+        if (res.fim != FimBaixaTitulos::Baixada) {
+            state.SkipWithError("the titles were not settled");
+            return;
+        }
+        const double ref = bench::segundosCliente(
+            bench::baseCarregada(),
+            QStringLiteral("UPDATE digitacao SET baixado = 1, baixa = '2026-11-30', tipo_baixa = 1, conta_id = 1 "
+                           "WHERE operacao_id = %1")
+                .arg(gemea));
+        figura(QStringLiteral("settling 100 marked titles"), t, ref, QStringLiteral("client: one UPDATE"),
+               QStringLiteral("<= 0.3 s"), t <= 0.3);
+        e->limpar();
+    }
+}
+BENCHMARK(BM_Baixa100Marcados)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The grid rows of the titles due in a period holding about `n` of them.
+CelulasGrade gradeTitulos(int n) {
+    const QDate inicio(2022, 1, 3);
+    const QDate fim = db::escalar(strConn,
+                                  QStringLiteral("SELECT vencimento FROM digitacao WHERE vencimento >= ? ORDER BY "
+                                                 "vencimento LIMIT 1 OFFSET ?"),
+                                  {inicio, n - 1})
+                          .toDate();
+    FiltrosTitulos f;
+    f.vencInicial = inicio.toString(u"dd/MM/yyyy");
+    f.vencFinal = fim.toString(u"dd/MM/yyyy");
+    f.crescente = true;
+    CelulasGrade g;
+    for (const LinhaTitulo& l : BuscaTitulos(strConn, f)) g.append(l.celulas);
+    return g;
+}
+
+// The title listing by due date to HTML: linear in the rows, and near the cost of
+// writing its bytes.
+void BM_ListagemTitulosHtml(benchmark::State& state) {
+    if (!escala(state)) return;
+    QFile arq(QStringLiteral(QUELVAR_MODELOS_DIR "/") + kModeloVencimento);
+    if (!arq.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("template not found");
+        return;
+    }
+    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), VarianteModelo::UmaSecaoComRodape);
+    const CelulasGrade grande = gradeTitulos(100000);
+    const CelulasGrade pequena = grande.mid(0, 10000);
+    QTemporaryDir pasta;
+    const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
+    auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
+        QElapsedTimer r;
+        r.start();
+        const std::optional<QString> texto = TextoListagemVencimento(modelo, g, ListagemTitulos(), QStringLiteral("0"));
+        if (!texto) return -1.0;
+        *bytes = ParaCp1252(*texto);
+        QFile f(saida);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
+        f.close();
+        return segundos(r);
+    };
+    for (auto _ : state) {
+        QByteArray bytesPeq, bytes;
+        const double tPeq = gerar(pequena, &bytesPeq);
+        const double t = gerar(grande, &bytes);
+        if (t < 0 || tPeq < 0) {
+            state.SkipWithError("the listing failed");
+            return;
+        }
+        QElapsedTimer r;
+        r.start();
+        QFile f(saida);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        const double ref = segundos(r);
+        figura(QStringLiteral("title listing HTML, %1 rows (%2 MB)").arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1),
+               t, ref, QStringLiteral("writing the same bytes"), QStringLiteral("<= 2x"), t <= 2 * ref);
+        figura(QStringLiteral("title listing HTML, %1 vs %2 rows").arg(grande.size()).arg(pequena.size()), t, tPeq,
+               QStringLiteral("the 10,000-row listing"), QStringLiteral("<= 12x"), t <= 12 * tPeq);
+    }
+}
+BENCHMARK(BM_ListagemTitulosHtml)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Peak memory with 100,000 rows in the title manager's grid. VmHWM only grows, so the
+// grid is filled in a process of its own: this run started again for one benchmark.
+void BM_MemoriaGrade100000(benchmark::State& state) {
+    if (!escala(state)) return;
+    for (auto _ : state) {
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELVAR_BENCH_FILHO"), QStringLiteral("1"));
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--benchmark_filter=^BM_GradeFilho100000$")});
+        filho.waitForFinished(-1);
+        double antes = 0, depois = 0;
+        int linhas = 0;
+        for (const QByteArray& l : filho.readAllStandardOutput().split('\n'))
+            if (l.startsWith("VMHWM ")) {
+                const QList<QByteArray> p = l.split(' ');
+                antes = p.value(1).toDouble();
+                depois = p.value(2).toDouble();
+                linhas = p.value(3).toInt();
+            }
+        if (depois <= 0) {
+            state.SkipWithError("the child did not report its memory");
+            return;
+        }
+        figura(QStringLiteral("peak RSS, title manager grid %1 rows").arg(linhas), depois, antes,
+               QStringLiteral("the same process before"), QString(), true, QStringLiteral("MB"));
+    }
+}
+BENCHMARK(BM_MemoriaGrade100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GradeFilho100000(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("QUELVAR_BENCH_FILHO")) {
+        // Runs only in the child of BM_MemoriaGrade100000.
+        for (auto _ : state) {
+        }
+        return;
+    }
+    if (!escala(state)) return;
+    const QDate inicio(2022, 1, 3);
+    const QDate fim = db::escalar(strConn,
+                                  QStringLiteral("SELECT vencimento FROM digitacao WHERE vencimento >= ? ORDER BY "
+                                                 "vencimento LIMIT 1 OFFSET 99999"),
+                                  {inicio})
+                          .toDate();
+    auto janela = std::make_unique<frm_procura_tit>();
+    const double antes = bench::picoMemoriaMb();
+    for (auto _ : state) {
+        janela->txData_Incial->setText(inicio.toString(u"dd/MM/yyyy"));
+        janela->txData_final->setText(fim.toString(u"dd/MM/yyyy"));
+        janela->cmdBusca_Click();
+    }
+    std::printf("VMHWM %.1f %.1f %d\n", antes, bench::picoMemoriaMb(), janela->vg1->rowCount());
+    std::fflush(stdout);
+}
+BENCHMARK(BM_GradeFilho100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
