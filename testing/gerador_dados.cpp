@@ -385,7 +385,7 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                  QStringLiteral("digitacao_id, docto, sequecial, esp, banco, agencia, cmp, emissao, valor, "
                                 "vencimento, mora, desconto, custodia, conta_id, cnpj_cpf, data_digitacao, "
                                 "operacao_id, cli_id, baixado, excluido, nosso_numero, mora_valor, data_tr, baixa, "
-                                "tipo_baixa, fechado, baixa_vencido, recompra, prorrogado, protesto, devolvido"),
+                                "tipo_baixa, fechado, baixa_vencido, recompra, prorrogado, protesto, devolvido, substituido"),
                  &lista);
     Arquivo fPro(pasta, QStringLiteral("prorrogacoes"),
                  QStringLiteral("digitacao_id, data_anterior, data_atual, motivo, data_operacao"), &lista);
@@ -450,7 +450,8 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                 venc = diaUtil(venc.addDays(r.entre(7, 45)));
             }
             const bool vencido = venc.daysTo(p.fim) > 5;
-            bool baixado = false, protesto = false, recompra = false, baixaVencido = false, devolvido = false;
+            bool baixado = false, protesto = false, recompra = false, baixaVencido = false, devolvido = false,
+                 substituido = false;
             int tipoBaixa = 0;
             long long moraValor = 0;
             QDate baixa;
@@ -464,8 +465,12 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                 if (r.chance(0.90)) {
                     baixado = true;
                     const double t = r.u();
-                    tipoBaixa = t < 0.55 ? 1 : t < 0.85 ? 5 : t < 0.90 ? 2 : t < 0.95 ? 3 : 9;
+                    // Most by hand or by the bank's return file; the rest repurchased,
+                    // substituted, after a protest or late.
+                    tipoBaixa = t < 0.45 ? 1 : t < 0.75 ? 5 : t < 0.80 ? 2 : t < 0.88 ? 3 : t < 0.92 ? 4 : t < 0.95 ? 7 : 9;
                     recompra = tipoBaixa == 3;
+                    substituido = tipoBaixa == 4;
+                    protesto = tipoBaixa == 7;
                     baixaVencido = tipoBaixa == 9;
                     const bool atraso = baixaVencido || r.chance(0.08);
                     baixa = diaUtil(venc.addDays(atraso ? r.entre(5, 60) : r.entre(0, 3)));
@@ -489,7 +494,7 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                 .i(excluido ? 1 : 0);
             esp == 2 ? fTit.s(QString::number(r.entre(10000000000LL, 99999999999LL))) : fTit.nulo();
             fTit.m(moraValor).dt(dataTr).dt(baixa).i(tipoBaixa).i(fechada ? 1 : 0).i(baixaVencido).i(recompra)
-                .i(prorrogado).i(protesto).i(devolvido).fim();
+                .i(prorrogado).i(protesto).i(devolvido).i(substituido).fim();
             fDet.i(o).i(k).dt(venc).m(valor).i(prazo).m(liquido).s(sa.doc).fim();
             if (prorrogado)
                 fPro.i(titulo).dt(vencAnterior).dt(venc).s("Pedido do cliente").dh(vencAnterior.addDays(-2), 36000)

@@ -250,7 +250,12 @@ ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
     if (f.nossoNumeroAusente) fixo("ISNULL(digitacao.nosso_numero) = True AND ");
     if (f.substituto) fixo("digitacao.substituto = 1 AND ");
     poeId(f.tipo_baixa, "digitacao.tipo_baixa = ? AND ");
-    poeId(f.sacados_id, "sacados.sacados_id = ? AND ");
+    // The drawee's document named on digitacao too: the join order starts from digitacao,
+    // which then reads its document index instead of every title.
+    if (f.sacados_id > 0) {
+        fixo("sacados.sacados_id = ? AND digitacao.cnpj_cpf = (SELECT cnpj_cpf FROM sacados WHERE sacados_id = ?) AND ");
+        c.valores << id64(f.sacados_id) << id64(f.sacados_id);
+    }
     poeId(f.rep_id, "cli_dados.rep_id = ? AND ");
     poeId(f.conta_id, "digitacao.conta_id = ? AND ");
     poeId(f.cli_id, "digitacao.cli_id = ? AND ");

@@ -157,8 +157,10 @@ ConsultaTitulos MontaRiscoTitulos(const PedidoRiscoTitulos& p) {
         c.valores << d << d;
     }
     if (p.sacado_id > 0) {
-        fixo("sacados.sacados_id = ? AND ");
-        c.valores << idDoDouble(p.sacado_id);
+        // The drawee's document named on digitacao too: the join order starts from digitacao,
+        // which then reads its document index instead of every title.
+        fixo("sacados.sacados_id = ? AND digitacao.cnpj_cpf = (SELECT cnpj_cpf FROM sacados WHERE sacados_id = ?) AND ");
+        c.valores << idDoDouble(p.sacado_id) << idDoDouble(p.sacado_id);
     } else if (p.Cliente_id > 0) {
         fixo("digitacao.cli_id = ? AND ");
         c.valores << idDoDouble(p.Cliente_id);

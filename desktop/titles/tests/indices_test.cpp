@@ -87,7 +87,8 @@ TEST(GeradorDados, MesmaSementeMesmosBytesDocumentosValidosNomesAcentuados) {
     for (const QByteArrayList& l : linhasTsv(QDir(a.path()).filePath("clientes.tsv")))
         EXPECT_TRUE(confere(l.value(2))) << l.value(2).toStdString();
 
-    // Every due date a business day; about 70 % of the titles settled.
+    // Every due date a business day; about 70 % of the titles settled by hand or by the
+    // bank's return file (kinds 1, 2 and 5).
     QSet<QString> feriados;
     for (const QByteArrayList& l : linhasTsv(QDir(a.path()).filePath("feriados.tsv")))
         feriados.insert(QString::fromLatin1(l.value(1)));
@@ -97,11 +98,12 @@ TEST(GeradorDados, MesmaSementeMesmosBytesDocumentosValidosNomesAcentuados) {
         ASSERT_TRUE(v.isValid());
         EXPECT_LT(v.dayOfWeek(), 6) << l.value(9).toStdString();
         EXPECT_FALSE(feriados.contains(QString::fromLatin1(l.value(9))));
-        baixados += l.value(18) == "1";
+        const QByteArray tipo = l.value(24);
+        baixados += l.value(18) == "1" && (tipo == "1" || tipo == "2" || tipo == "5");
         ++total;
     }
-    EXPECT_GT(baixados, total * 60 / 100);
-    EXPECT_LT(baixados, total * 85 / 100);
+    EXPECT_GT(baixados, total * 62 / 100);
+    EXPECT_LT(baixados, total * 78 / 100);
 }
 
 TEST(GeradorDados, DocumentosPorBase) {
@@ -297,7 +299,7 @@ TEST_F(IndicesTest, InstrucoesQuentesUsamIndice) {
     p.data_idx = QDate(2026, 11, 30);
     risco(QStringLiteral("risk drill-down, drawee overdue"), p);
     p = {};
-    p.Cliente_id = 1;
+    p.Cliente_id = 10;  // a client of average size: the largest one is a fifth of this data set
     p.liquidado = true;
     p.data_idx = QDate(2026, 11, 30);
     risco(QStringLiteral("risk drill-down, client settled"), p);
