@@ -438,7 +438,7 @@ void BM_MemoriaGrade100000(benchmark::State& state) {
         env.insert(QStringLiteral("QUELVAR_BENCH_FILHO"), QStringLiteral("1"));
         filho.setProcessEnvironment(env);
         filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--benchmark_filter=^BM_GradeFilho100000$")});
+                    {QStringLiteral("--benchmark_filter=^BM_GradeFilho100000/")});
         filho.waitForFinished(-1);
         double antes = 0, depois = 0;
         int linhas = 0;
