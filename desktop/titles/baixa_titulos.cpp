@@ -120,20 +120,22 @@ QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMo
     return planos;
 }
 
-// The writes of one title inside the run's transaction. False when it was cancelled at the
-// discount, or someone else settled it meanwhile: then it is not settled.
-bool gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data) {
+enum class GravacaoTitulo { Baixado, Cancelado, OutraEstacao };
+
+// The writes of one title inside the run's transaction: not settled when it was cancelled
+// at the discount, or when another workstation settled or deleted it meanwhile.
+GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data) {
     const LinhaBaixaTitulos& l = *t.linha;
     const QVariant id = id64(l.digitacao_id);
-    QSqlQuery q = db::executar(
-        strConn, QStringLiteral("SELECT baixado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {id});
-    if (!q.next() || q.value(0).toInt() != 0) return false;
     if (t.respostaDesconto) {
         GravaLogGeral(kLog + QString::number(static_cast<int>(*t.respostaDesconto)));
-        if (*t.respostaDesconto == Resposta::Cancel) return false;
-        if (*t.respostaDesconto == Resposta::Yes)
-            LancaDescontoBaixa(l.digitacao_id, t.desconto, l.titulo, conta, data, registraNoLog);
+        if (*t.respostaDesconto == Resposta::Cancel) return GravacaoTitulo::Cancelado;
     }
+    QSqlQuery q = db::executar(
+        strConn, QStringLiteral("SELECT baixado, excluido FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {id});
+    if (!q.next() || q.value(0).toInt() != 0 || q.value(1).toInt() != 0) return GravacaoTitulo::OutraEstacao;
+    if (t.respostaDesconto && *t.respostaDesconto == Resposta::Yes)
+        LancaDescontoBaixa(l.digitacao_id, t.desconto, l.titulo, conta, data, registraNoLog);
     const TipoBaixa tipo = TipoBaixaManual(l.protestado == kSim, l.prorrogado == kSim, t.marcadoVencido, linhas);
     const bool vencido = tipo == TipoBaixa::Vencido;
     const QString d = data.toString(Qt::ISODate);
@@ -151,7 +153,7 @@ bool gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& da
                  {data, static_cast<int>(tipo), data, id64(conta), id});
     if (conta == kContaFechamento)
         db::executar(strConn, QStringLiteral("UPDATE digitacao SET recompra = 1 WHERE digitacao_id = ?"), {id});
-    return true;
+    return GravacaoTitulo::Baixado;
 }
 
 }  // namespace
@@ -197,20 +199,33 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
 
         Moeda total;
         QList<MoraDaBaixa> mora;
+        QStringList outraEstacao;
         {
             db::Transacao tr(strConn);
+            int baixados = 0;
             for (const PlanoTitulo& t : planos) {
-                if (!gravaTitulo(t, n, conta, data)) continue;
+                const GravacaoTitulo g = gravaTitulo(t, n, conta, data);
+                if (g == GravacaoTitulo::OutraEstacao) outraEstacao.append(t.linha->titulo);
+                if (g != GravacaoTitulo::Baixado) continue;
+                ++baixados;
                 total += t.valor;
                 if (t.mora == QLatin1String("S") || t.mora == QLatin1String("C"))
                     mora.append({t.linha->digitacao_id, t.mora == QLatin1String("C")});
             }
-            const LinhaBaixaTitulos& primeira = p.linhas.first();
-            const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' + primeira.sacado.left(20)
-                                              : p.textoTotal;
-            LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
+            // A run left with nothing because others got there first posts no summary;
+            // one where every title was cancelled at its discount still does.
+            if (baixados > 0 || outraEstacao.isEmpty()) {
+                const LinhaBaixaTitulos& primeira = p.linhas.first();
+                const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
+                                                        primeira.sacado.left(20)
+                                                  : p.textoTotal;
+                LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
+            }
             tr.commit();
         }
+        if (!outraEstacao.isEmpty())
+            MsgBox(kTitulosDeOutraEstacao + outraEstacao.join(QStringLiteral(", ")),
+                   Icone::Exclamacao, kAtencaoExcl);
         r.fim = FimBaixaTitulos::Baixada;
         r.conta_id = conta;
         r.dataBaixa = data;
@@ -237,12 +252,14 @@ void AbreMoraDaBaixa(const ResultadoBaixaTitulos& r) {
                 continue;
             }
             if (!RegistroAlvos::disponivel(acertos + QStringLiteral(".Carregadoc"))) continue;
+            // Loaded whole before it shows: modal, one title after the other, so that no
+            // proposal replaces the one before it unseen.
             RegistroAlvos::chamar(acertos + QStringLiteral(".Carregadoc"), {id64(m.digitacao_id)});
-            if (QObject* w = RegistroAlvos::janela(acertos); w && exibeJanela()) exibeJanela()(w, false);
             const QVariant cli = db::escalar(
                 strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM digitacao WHERE digitacao_id = ?"),
                 {id64(m.digitacao_id)});
             if (cli.isValid()) RegistroAlvos::chamar(acertos + QStringLiteral(".CarregaAcertos"), {id64(cli.toLongLong())});
+            if (QObject* w = RegistroAlvos::janela(acertos); w && exibeJanela()) exibeJanela()(w, true);
         } catch (const db::Erro& e) {
             MostraErroBanco(e);
         }

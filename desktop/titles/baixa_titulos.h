@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -67,9 +68,9 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& pedido, const Perg
 
 // After a committed settlement, title by title: "S" loads "frm_mora.Carregadoc"
 // (digitacao_id, conta_id, settlement date) and shows "frm_mora" modally; "C" loads
-// "frm_acertos.Carregadoc" (digitacao_id), shows "frm_acertos" modeless and calls
-// "frm_acertos.CarregaAcertos" with the title's client. Each only when its targets are
-// registered. Never throws.
+// "frm_acertos.Carregadoc" (digitacao_id) and "frm_acertos.CarregaAcertos" with the
+// title's client, then shows "frm_acertos" modally, so each title's proposal is seen in
+// turn. Each only when its targets are registered. Never throws.
 void AbreMoraDaBaixa(const ResultadoBaixaTitulos& r);
 
 }  // namespace quelvar

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamento_baixa.h"
+#include "numeros.h"
 
 #include <QSqlQuery>
 
@@ -36,29 +37,48 @@ std::optional<TituloEstorno> CarregaTituloEstorno(const QString& strConn, qint64
     return t;
 }
 
-bool EstornaBaixa(const Estorno& e) {
-    db::Transacao t(strConn);
-    Moeda mora, desconto;
-    {
-        QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT mora_valor, desconto FROM digitacao WHERE digitacao_id = ?"),
-                                   {id64(e.digitacao_id)});
-        if (!q.next()) return false;
-        mora = quantiaDe(q.value(0));
-        desconto = quantiaDe(q.value(1));
+QString MensagemEstorno(FimEstorno f) {
+    switch (f) {
+    case FimEstorno::NaoBaixado: return QStringLiteral("Este título não está baixado.");
+    case FimEstorno::RecompradoParcial:
+        return QStringLiteral("Título recomprado parcialmente não pode ser estornado.");
+    case FimEstorno::Feito: break;
     }
+    return {};
+}
+
+FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT baixado, excluido, substituido_parcialmente, conta_id, docto, "
+                                              "valor, mora_valor, desconto FROM digitacao WHERE digitacao_id = ? "
+                                              "FOR UPDATE"),
+                               {id64(digitacao_id)});
+    if (!q.next() || q.value(0).toInt() == 0 || q.value(1).toInt() != 0) return FimEstorno::NaoBaixado;
+    if (q.value(2).toInt() != 0) return FimEstorno::RecompradoParcial;
+    t.conta_id = q.value(3).toLongLong();
+    t.docto = q.value(4).toString();
+    t.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
+    t.mora = quantiaDe(q.value(6));
+    t.desconto = quantiaDe(q.value(7));
+    return FimEstorno::Feito;
+}
+
+FimEstorno EstornaBaixa(const Estorno& e) {
+    db::Transacao tr(strConn);
+    TituloBaixado t;
+    if (const FimEstorno f = TravaTituloBaixado(e.digitacao_id, t); f != FimEstorno::Feito) return f;
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), baixa_id = 0, baixa = Null, baixado = 0, "
                                 "tipo_baixa = 0, estorno = 1, estorno_data = ? WHERE digitacao.digitacao_id = ?"),
                  {db::dataOuNulo(e.dataRetorno), id64(e.digitacao_id)});
-    LancaEstorno(ParteEstorno::Valor, e.digitacao_id, e.valor, e.docto, e.conta_id, e.observacao, e.dataRetorno);
-    if (mora > Moeda{})
-        LancaEstorno(ParteEstorno::Mora, e.digitacao_id, mora, e.docto, e.conta_id, e.observacao, e.dataRetorno);
-    if (desconto > Moeda{})
-        LancaEstorno(ParteEstorno::Desconto, e.digitacao_id, desconto, e.docto, e.conta_id, e.observacao,
+    LancaEstorno(ParteEstorno::Valor, e.digitacao_id, t.valor, t.docto, t.conta_id, e.observacao, e.dataRetorno);
+    if (t.mora > Moeda{})
+        LancaEstorno(ParteEstorno::Mora, e.digitacao_id, t.mora, t.docto, t.conta_id, e.observacao, e.dataRetorno);
+    if (t.desconto > Moeda{})
+        LancaEstorno(ParteEstorno::Desconto, e.digitacao_id, t.desconto, t.docto, t.conta_id, e.observacao,
                      e.dataRetorno);
-    t.commit();
-    return true;
+    tr.commit();
+    return FimEstorno::Feito;
 }
 
 }  // namespace quelvar

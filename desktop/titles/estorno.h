@@ -22,19 +22,40 @@ struct TituloEstorno {
 // missing. Throws db::Erro.
 std::optional<TituloEstorno> CarregaTituloEstorno(const QString& strConn, qint64 digitacao_id);
 
-struct Estorno {
-    qint64 digitacao_id = 0;
+// How an action that reopens a settled title (reversal, returned cheque) ended.
+enum class FimEstorno {
+    Feito,
+    NaoBaixado,         // open, deleted or missing by the time of the save: nothing written
+    RecompradoParcial,  // its remainder is already a new open title: nothing written
+};
+
+// The message of a refusal; empty for Feito.
+QString MensagemEstorno(FimEstorno f);
+
+// A settled title as it stands under its row lock.
+struct TituloBaixado {
     qint64 conta_id = 0;
     QString docto;
-    Moeda valor;        // the value as shown, two decimals
+    Moeda valor;  // two decimals, as the windows show it
+    Moeda mora;   // mora_valor; none when empty
+    Moeda desconto;
+};
+
+// Inside the caller's transaction on quelvar::strConn: reads the title FOR UPDATE and
+// says whether it may be reopened (stored baixado not 0, excluido 0, not partly
+// repurchased). Throws db::Erro.
+FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t);
+
+struct Estorno {
+    qint64 digitacao_id = 0;
     QDate dataRetorno;
     QString observacao;
 };
 
 // The title update and its pairs (28, then 13 when mora_valor > 0, then 17 when
-// desconto > 0) in one transaction. False, with nothing written, when the title does not
-// exist. On quelvar::strConn, the connection the pairs are written on. Throws db::Erro
-// (nothing written then).
-bool EstornaBaixa(const Estorno& e);
+// desconto > 0) in one transaction, with the value, late interest, discount, document and
+// account read under the title's lock. A refusal writes nothing. On quelvar::strConn, the
+// connection the pairs are written on. Throws db::Erro (nothing written then).
+FimEstorno EstornaBaixa(const Estorno& e);
 
 }  // namespace quelvar

@@ -100,6 +100,18 @@ qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantiaEstorn
                               registra);
 }
 
+qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,
+                         const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra) {
+    const Moeda v = ComSinalDaConta(mora, conta_id);
+    return GravaParLancamento(kEntradaTitulo,
+                              {id64(digitacao_id), kHistoricoMora, quantia(v), 0, texto(docto), id64(conta_id),
+                               db::dataOuNulo(dataLancamento)},
+                              kLeituraId, kLinhaTitulo,
+                              {id64(digitacao_id), quantia(v), id64(conta_id), texto(observacao),
+                               db::dataOuNulo(dataLancamento)},
+                              registra);
+}
+
 qint64 LancaRecompra(Moeda quantiaRecompra, const QDate& vencimento, const QString& docto, qint64 conta_id,
                      const QDate& dataRecompra, const RegistraInstrucao& registra) {
     const Moeda absoluto = positivo(quantiaRecompra);

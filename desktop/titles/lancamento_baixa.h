@@ -70,6 +70,11 @@ enum class ParteEstorno { Valor, Mora, Desconto };
 qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantia, const QString& docto, qint64 conta_id,
                     const QString& observacao, const QDate& dataRetorno, const RegistraInstrucao& registra = {});
 
+// Late interest received with an overdue title: history 13, +mora (− in account 1), entry
+// and line alike, both naming the title; `docto` the title's document.
+qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,
+                         const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra = {});
+
 // A repurchase, total or partial: history 25, the entry unsigned with the title's due date
 // and document, the line +amount (− in account 1) naming neither title nor observation.
 qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,

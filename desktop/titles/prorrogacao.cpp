@@ -85,16 +85,20 @@ std::optional<qint64> ClienteProrrogacao(const QString& strConn, qint64 digitaca
     return v.toLongLong();
 }
 
-void GravaProrrogacao(const QString& strConn, const Prorrogacao& p) {
+bool GravaProrrogacao(const QString& strConn, const Prorrogacao& p) {
     db::Transacao t(strConn);
+    if (db::executarComando(strConn,
+                            QStringLiteral("UPDATE digitacao SET prorrogado = 1, vencimento = ? WHERE digitacao_id = ? "
+                                           "AND vencimento <=> ?"),
+                            {db::dataOuNulo(p.atual), id64(p.digitacao_id), db::dataOuNulo(p.anterior)}) == 0)
+        return false;
     db::executar(strConn,
                  QStringLiteral("INSERT INTO prorrogacoes (digitacao_id, data_anterior, data_atual, motivo, "
                                 "data_operacao) VALUES(?, ?, ?, ?, NOW())"),
                  {id64(p.digitacao_id), db::dataOuNulo(p.anterior), db::dataOuNulo(p.atual),
                   p.motivo.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.motivo)});
-    db::executar(strConn, QStringLiteral("UPDATE digitacao SET prorrogado = 1, vencimento = ? WHERE digitacao_id = ?"),
-                 {db::dataOuNulo(p.atual), id64(p.digitacao_id)});
     t.commit();
+    return true;
 }
 
 }  // namespace quelvar

@@ -54,8 +54,10 @@ struct Prorrogacao {
     QString motivo;
 };
 
-// The prorrogacoes row and the title's new due date, in one transaction. Throws db::Erro
+// The title's new due date and the prorrogacoes row, in one transaction; the update only
+// while the title's due date is still `anterior` (the one its window read). False, with
+// nothing written, when it is not: extended elsewhere meanwhile. Throws db::Erro
 // (nothing written then).
-void GravaProrrogacao(const QString& strConn, const Prorrogacao& p);
+bool GravaProrrogacao(const QString& strConn, const Prorrogacao& p);
 
 }  // namespace quelvar

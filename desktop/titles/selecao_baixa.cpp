@@ -60,6 +60,13 @@ const QList<ItemLista>& ItensTipoDocBaixa() {
     return itens;
 }
 
+int PosicaoEspecieBaixa(int esp) {
+    const QList<ItemLista>& tipos = ItensTipoDocBaixa();
+    for (int i = 0; i < tipos.size(); ++i)
+        if (tipos[i].dado == esp) return i;
+    return -1;
+}
+
 ConsultaBaixa MontaBuscaBaixa(const FiltrosBaixa& f) {
     ConsultaBaixa c{kBusca, {}};
     auto poe = [&c](const QString& condicao, const QVariant& valor) {

@@ -16,6 +16,9 @@ namespace quelvar {
 // The entries of `cbTipoDoc`; an entry's position is what CarregaTitulo takes, its item
 // data the kind code (digitacao.esp).
 const QList<ItemLista>& ItensTipoDocBaixa();
+// The position in that list of the entry for a kind code (what CarregaTitulo takes as
+// tipo_doc); -1 for a code the list does not hold.
+int PosicaoEspecieBaixa(int esp);
 
 // The filters as the window holds them: texts as typed, the list positions and data.
 // The comparison list is the transfer window's (ItensComparacaoValor).

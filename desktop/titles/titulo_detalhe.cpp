@@ -324,25 +324,46 @@ std::optional<qint64> DocumentoArmazenadoTitulo(const QString& cnpj_cpf) {
     }
 }
 
+QString CampoNaoNumericoTitulo(const TituloEditado& t) {
+    if (!EhNumero(t.valor)) return QStringLiteral("Valor");
+    if (!t.mora.trimmed().isEmpty() && !EhNumero(t.mora)) return QStringLiteral("Mora %");
+    if (!t.desconto.trimmed().isEmpty() && !EhNumero(t.desconto)) return QStringLiteral("Desc ($)");
+    return {};
+}
+
 TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t) {
     const auto documento = DocumentoArmazenadoTitulo(t.cnpj_cpf);
     if (!documento) throw std::invalid_argument("cnpj_cpf");
+    if (!CampoNaoNumericoTitulo(t).isEmpty()) throw std::invalid_argument("numero");
     const QString doc = QString::number(*documento);
     const QDate emissao = lerDataDigitada(t.emissao);
     const QString emissaoSql = emissao.isValid() ? emissao.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 
     TituloDetalheSalvo r;
-    r.sqlTitulo = textoDoComando(
-        kAtualizaTitulo,
-        {t.docto, NumeroSQL(t.valor), QString::number(t.esp), t.banco, t.agencia, t.cmp, moraSql(t.mora),
-         NumeroSQL(t.desconto), NumeroSQL(t.custodia), doc, emissaoSql, t.observacao, t.nosso_numero, t.CNAB_obs,
-         t.cnc7, QString::number(t.digitacao_id)});
+    QStringList textos{t.docto, NumeroSQL(t.valor), QString::number(t.esp), t.banco, t.agencia, t.cmp,
+                       moraSql(t.mora), NumeroSQL(t.desconto), NumeroSQL(t.custodia), doc, emissaoSql,
+                       t.observacao, t.nosso_numero, t.CNAB_obs, t.cnc7, QString::number(t.digitacao_id)};
+    QVariantList valores{t.docto, numeroSql(t.valor), t.esp, t.banco, t.agencia, t.cmp, moraNumero(t.mora),
+                         numeroSql(t.desconto), numeroSql(t.custodia), *documento, db::dataOuNulo(emissao),
+                         t.observacao, t.nosso_numero, t.CNAB_obs, t.cnc7, t.digitacao_id};
 
     db::Transacao tr(strConn);
-    db::executar(strConn, kAtualizaTitulo,
-                 {t.docto, numeroSql(t.valor), t.esp, t.banco, t.agencia, t.cmp, moraNumero(t.mora),
-                  numeroSql(t.desconto), numeroSql(t.custodia), *documento, db::dataOuNulo(emissao), t.observacao,
-                  t.nosso_numero, t.CNAB_obs, t.cnc7, t.digitacao_id});
+    // The value may change only while the operation is open, as the title is now.
+    const QVariant fechado = db::escalar(
+        strConn, QStringLiteral("SELECT fechado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {t.digitacao_id});
+    if (!fechado.isValid()) {
+        r.encontrado = false;
+        return r;
+    }
+    QString sql = kAtualizaTitulo;
+    if (fechado.toInt() != 0) {
+        r.valorGravado = false;
+        sql.remove(QStringLiteral("valor = ?,"));
+        textos.removeAt(1);
+        valores.removeAt(1);
+    }
+    r.sqlTitulo = textoDoComando(sql, textos);
+    db::executar(strConn, sql, valores);
     GravaLogGeral(kLog + r.sqlTitulo);
 
     QSqlQuery achou = db::executar(strConn, kAchaSacado, {*documento});

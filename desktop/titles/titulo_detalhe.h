@@ -93,6 +93,8 @@ struct TituloEditado {
 };
 
 struct TituloDetalheSalvo {
+    bool encontrado = true;    // false: the title is gone, nothing was written
+    bool valorGravado = true;  // false: its operation was closed by the time of the save
     bool sacadoNovo = false;
     QString sqlTitulo, sqlSacado;  // the statements as the activity log records them
 };
@@ -100,9 +102,15 @@ struct TituloDetalheSalvo {
 // The document box as the stored number; nullopt when it makes no number.
 std::optional<qint64> DocumentoArmazenadoTitulo(const QString& cnpj_cpf);
 
+// The caption of the first of "Valor", "Mora %" and "Desc ($)" whose box does not read
+// as a number (an empty rate or discount counts as none); empty when all three do.
+QString CampoNaoNumericoTitulo(const TituloEditado& t);
+
 // Writes the title's data columns and inserts or updates its drawee, with both statements
-// in the activity log, in one transaction. The due date is never written here. Throws
-// db::Erro, and std::invalid_argument when the document box makes no number.
+// in the activity log, in one transaction that reads the title FOR UPDATE first: the
+// value only while its stored `fechado` is 0, nothing at all when the title is gone. The
+// due date is never written here. Throws db::Erro, and std::invalid_argument when the
+// document box makes no number or a box of CampoNaoNumericoTitulo does not read as one.
 TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t);
 
 // The client of a title, and the drawee row of its document; nullopt when there is none.

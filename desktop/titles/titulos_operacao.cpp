@@ -42,7 +42,7 @@ int LarguraColuna(int larguraGrade, double fracao) {
 }
 
 int RemoveTitulo(const QString& strConn, qint64 digitacao_id) {
-    return db::executarComando(strConn, QStringLiteral("DELETE FROM digitacao WHERE digitacao_id = ?"),
+    return db::executarComando(strConn, QStringLiteral("DELETE FROM digitacao WHERE digitacao_id = ? AND fechado = 0 AND baixado = 0"),
                                {QVariant::fromValue<qlonglong>(digitacao_id)});
 }
 

@@ -29,8 +29,14 @@ QString SiglaEspecie(qint16 esp);
 // reckoned in twips (15 a pixel) divided by 15.1.
 int LarguraColuna(int larguraGrade, double fracao);
 
-// Deletes the title's row from digitacao and nothing else; the rows deleted (0 when it
-// was already gone). Throws db::Erro.
+// Deletes the title's row from digitacao and nothing else, only while its operation is
+// open and it is not settled (checked by the DELETE itself, so a stale list cannot remove
+// a title closed or settled elsewhere). The rows deleted: 0 when it was already gone or
+// is closed or settled. Throws db::Erro.
 int RemoveTitulo(const QString& strConn, qint64 digitacao_id);
+
+// What the list says when RemoveTitulo removed nothing of a title that still exists.
+inline const QString kTituloNaoRemovivel =
+    QStringLiteral("Título de operação fechada ou baixado não pode ser removido.");
 
 }  // namespace quelvar

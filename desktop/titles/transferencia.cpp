@@ -170,17 +170,21 @@ QString TextoTotalTransferencia(int marcados, Moeda total) {
            MostraValor(total.paraDouble());
 }
 
-int TransfereTitulos(const QString& strConn, const QList<qint64>& ids, qint64 conta_id) {
+int TransfereTitulos(const QString& strConn, const QList<qint64>& ids, qint64 conta_id, QList<qint64>* naoGravados) {
     QList<qint64> validos;
     for (qint64 id : ids)
         if (id > 0) validos.append(id);
     if (validos.isEmpty()) return 0;
     int escritos = 0;
     db::Transacao t(strConn);
-    for (qint64 id : validos)
-        escritos += db::executarComando(
-            strConn, QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), conta_id = ? WHERE digitacao_id = ?"),
-            {id64(conta_id), id64(id)});
+    for (qint64 id : validos) {
+        const int n = db::executarComando(strConn,
+                                          QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), conta_id = ? WHERE "
+                                                         "digitacao_id = ? AND baixado = 0 AND excluido = 0"),
+                                          {id64(conta_id), id64(id)});
+        escritos += n;
+        if (n == 0 && naoGravados) naoGravados->append(id);
+    }
     t.commit();
     return escritos;
 }

@@ -103,8 +103,15 @@ QList<ItemLista> CarregaClientesTransferencia(const QString& strConn);
 QString TextoTotalTransferencia(int marcados, Moeda total);
 
 // Puts the titles into the account (0: into none) dated with the server's date, all in
-// one transaction; ids not above 0 are skipped. Gives the number of titles written.
-// Nothing is written when any statement fails. Throws db::Erro.
-int TransfereTitulos(const QString& strConn, const QList<qint64>& ids, qint64 conta_id);
+// one transaction; ids not above 0 are skipped, and so is a title settled or deleted by
+// the time of the write (a settled title keeps the account its settlement posted to): its
+// id goes to `naoGravados`. Gives the number of titles written. Nothing is written when
+// any statement fails. Throws db::Erro.
+int TransfereTitulos(const QString& strConn, const QList<qint64>& ids, qint64 conta_id,
+                     QList<qint64>* naoGravados = nullptr);
+
+// The start of the message that names, after a commit, the titles another workstation
+// settled or deleted meanwhile (documents follow, separated by ", ").
+inline const QString kTitulosDeOutraEstacao = QStringLiteral("Títulos já baixados ou excluídos em outra estação: ");
 
 }  // namespace quelvar

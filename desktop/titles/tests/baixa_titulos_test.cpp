@@ -267,7 +267,10 @@ TEST_F(BaixaTitulosTest, DescontosTotalESinais) {
                                               linha(kCh10, "CH-10", 900, false)};
         const ResultadoBaixaTitulos r = BaixaMarcados(pedido(linhas, conta), mora_);
         ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
-        ASSERT_EQ(prompter_.mensagens.size(), 4);
+        ASSERT_EQ(prompter_.mensagens.size(), 5);
+        // Named once the run has committed.
+        EXPECT_EQ(prompter_.mensagens[4].texto, "Títulos já baixados ou excluídos em outra estação: DUP-6");
+        EXPECT_EQ(prompter_.mensagens[4].icone, Icone::Exclamacao);
         EXPECT_EQ(prompter_.mensagens[1].texto, "O título DUP-1 foi pago com desconto de: " +
                                                     MostraValor(Arredondar(desconto1, 2)) +
                                                     ". Confirma?\n\nObs.: Caso cancelar o titulo não será baixado.");
@@ -393,7 +396,7 @@ TEST_F(BaixaTitulosTest, AbreJanelasDeMora) {
     r.fim = FimBaixaTitulos::Baixada;
     r.conta_id = kContaBB;
     r.dataBaixa = QDate(2026, 3, 9);
-    r.mora = {{kDup1, false}, {kGrande9, true}};
+    r.mora = {{kDup1, false}, {kGrande9, true}, {kCh2, true}};
     AbreMoraDaBaixa(r);
     EXPECT_TRUE(chamadas.isEmpty()) << "nothing registered, nothing opened";
     auto registra = [&](const QString& alvo) {
@@ -409,9 +412,63 @@ TEST_F(BaixaTitulosTest, AbreJanelasDeMora) {
     RegistroAlvos::registrarJanela("frm_mora", [&] { return &mora; });
     RegistroAlvos::registrarJanela("frm_acertos", [&] { return &acertos; });
     AbreMoraDaBaixa(r);
+    // Each adjustment proposal is loaded whole and shown modally before the next one.
     EXPECT_EQ(chamadas, (QStringList{QString("frm_mora.Carregadoc %1,%2,2026-03-09").arg(kDup1).arg(kContaBB),
                                      "exibe frm_mora 1", QString("frm_acertos.Carregadoc %1").arg(kGrande9),
-                                     "exibe frm_acertos 0", QString("frm_acertos.CarregaAcertos %1").arg(kCliGrande)}));
+                                     QString("frm_acertos.CarregaAcertos %1").arg(kCliGrande), "exibe frm_acertos 1",
+                                     QString("frm_acertos.Carregadoc %1").arg(kCh2),
+                                     QString("frm_acertos.CarregaAcertos %1").arg(2), "exibe frm_acertos 1"}));
+}
+
+// Titles settled or deleted by another workstation after the list was filled are left
+// alone and named; a run left with nothing for that reason posts no summary.
+TEST_F(BaixaTitulosTest, TitulosDeOutraEstacao) {
+    const struct {
+        const char* caso;
+        const char* muda;  // what the other workstation did to DUP-1 and CH-2
+        bool cancelaCh2;
+        int resumos;
+        const char* mensagem;
+    } casos[] = {
+        {"both settled elsewhere", "baixado = 1", false, 0, "DUP-1, CH-2"},
+        {"both deleted", "excluido = 1", false, 0, "DUP-1, CH-2"},
+        {"one cancelled, one settled elsewhere", "baixado = 1", true, 0, "DUP-1"},
+        {"untouched", nullptr, false, 1, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        for (qint64 id : {kDup1, kCh2}) {
+            reabre(id);
+            executa("UPDATE digitacao SET excluido = 0 WHERE digitacao_id = ?", {id});
+        }
+        if (c.cancelaCh2) executa("UPDATE digitacao SET desconto = 2 WHERE digitacao_id = ?", {kCh2});
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        if (c.cancelaCh2) prompter_.respostas.enqueue(Resposta::Cancel);
+        // The questions are answered; then the other workstation acts before the writes.
+        PerguntaMoraBaixa outra = [&](const QString&) {
+            if (c.muda)
+                for (qint64 id : {kDup1, kCh2})
+                    if (!(c.cancelaCh2 && id == kCh2))
+                        executa(QStringLiteral("UPDATE digitacao SET ") + c.muda + " WHERE digitacao_id = ?", {id});
+            return QString("N");
+        };
+        const ResultadoBaixaTitulos r = BaixaMarcados(
+            pedido({linha(kDup1, "DUP-1", 1500, true, "-1", "Sim"), linha(kCh2, "CH-2", 300, true, "-1", "Sim")}),
+            outra);
+        ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
+        EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas WHERE historico_id = 25").toInt(), c.resumos);
+        EXPECT_EQ(contagem("caixa_nova"), c.resumos);
+        const QString ultima = prompter_.mensagens.isEmpty() ? QString() : prompter_.mensagens.last().texto;
+        if (c.mensagem)
+            EXPECT_EQ(ultima, "Títulos já baixados ou excluídos em outra estação: " + QString::fromUtf8(c.mensagem));
+        else
+            EXPECT_FALSE(ultima.startsWith("Títulos já baixados"));
+        // What the other workstation did stays as it left it: not settled here.
+        EXPECT_EQ(titulo(kDup1).tipo, c.muda ? 0 : 7);
+    }
 }
 
 }  // namespace

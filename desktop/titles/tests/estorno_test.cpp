@@ -20,7 +20,7 @@ struct Par {
 
 class EstornoTest : public ProrrogacaoEstornoBanco {
 protected:
-    static QList<Par> pares(qint64 id, const Estorno& e) {
+    static QList<Par> pares(qint64 id, const Titulo& t, const Estorno& e) {
         QList<Par> r;
         QSqlQuery q = db::executar(
             strConn(),
@@ -32,9 +32,9 @@ protected:
             EXPECT_EQ(q.value(3).toLongLong(), id);
             EXPECT_EQ(q.value(4).toLongLong(), id);
             EXPECT_EQ(q.value(5).toInt(), 0);
-            EXPECT_EQ(q.value(6).toString(), e.docto);
-            EXPECT_EQ(q.value(7).toLongLong(), e.conta_id);
-            EXPECT_EQ(q.value(8).toLongLong(), e.conta_id);
+            EXPECT_EQ(q.value(6).toString(), t.docto);
+            EXPECT_EQ(q.value(7).toLongLong(), t.conta);
+            EXPECT_EQ(q.value(8).toLongLong(), t.conta);
             EXPECT_EQ(q.value(9).toDate(), e.dataRetorno);
             EXPECT_EQ(q.value(10).toDate(), e.dataRetorno);
             EXPECT_EQ(q.value(11).toString(), e.observacao);
@@ -42,12 +42,9 @@ protected:
         }
         return r;
     }
-    static Estorno estornoDe(qint64 id, const Titulo& t) {
+    static Estorno estornoDe(qint64 id) {
         Estorno e;
         e.digitacao_id = id;
-        e.conta_id = t.conta;
-        e.docto = t.docto;
-        e.valor = Moeda::deDouble(t.valor);
         e.dataRetorno = QDate(2026, 3, 16);
         e.observacao = QStringLiteral("devolvido d'agora");
         return e;
@@ -80,8 +77,8 @@ TEST_F(EstornoTest, PairsInOrderWithTheSignOfTheAccount) {
         t.baixa_vencido = 1;
         t.recompra = 1;
         const qint64 id = titulo(t);
-        const Estorno e = estornoDe(id, t);
-        ASSERT_TRUE(EstornaBaixa(e));
+        const Estorno e = estornoDe(id);
+        ASSERT_EQ(EstornaBaixa(e), FimEstorno::Feito);
 
         // Value and interest leave the account, the discount comes back; turned in account 1.
         const double sinal = c.conta == kContaFechamento ? -1 : 1;
@@ -90,7 +87,7 @@ TEST_F(EstornoTest, PairsInOrderWithTheSignOfTheAccount) {
             esperados.append({kHistoricoMora, c.mora_valor.toDouble(), -sinal * c.mora_valor.toDouble()});
         if (c.desconto.toDouble() > 0)
             esperados.append({kHistoricoDesconto, c.desconto.toDouble(), sinal * c.desconto.toDouble()});
-        const QList<Par> feitos = pares(id, e);
+        const QList<Par> feitos = pares(id, t, e);
         ASSERT_EQ(feitos.size(), esperados.size());
         for (qsizetype i = 0; i < feitos.size(); ++i) {
             EXPECT_EQ(feitos[i].historico, esperados[i].historico) << i;
@@ -116,15 +113,71 @@ TEST_F(EstornoTest, PairsInOrderWithTheSignOfTheAccount) {
     }
 }
 
-TEST_F(EstornoTest, MissingTitleWritesNothing) {
-    Estorno e;
-    e.digitacao_id = 999999;
-    e.conta_id = 2;
-    e.valor = Moeda::deDouble(10);
-    e.dataRetorno = QDate(2026, 3, 16);
-    EXPECT_FALSE(EstornaBaixa(e));
-    EXPECT_EQ(contaLinhas("entradas"), 0);
-    EXPECT_EQ(contaLinhas("caixa_nova"), 0);
+// What the title is at the save decides, not what the window loaded.
+TEST_F(EstornoTest, OnlyASettledTitleIsReopened) {
+    const struct {
+        const char* caso;
+        const char* muda;  // columns changed after the load, "" for none
+        FimEstorno fim;
+    } casos[] = {
+        {"missing", nullptr, FimEstorno::NaoBaixado},
+        {"open", "baixado = 0", FimEstorno::NaoBaixado},
+        {"deleted", "excluido = 1", FimEstorno::NaoBaixado},
+        {"partly repurchased", "substituido_parcialmente = 1", FimEstorno::RecompradoParcial},
+        {"settled from a bank file", "baixado = 5", FimEstorno::Feito},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        qint64 id = 999999;
+        if (c.muda) {
+            id = titulo({});
+            executa(QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.muda) +
+                        QStringLiteral(" WHERE digitacao_id = ?"),
+                    {id});
+        }
+        EXPECT_EQ(EstornaBaixa(estornoDe(id)), c.fim);
+        EXPECT_EQ(contaLinhas("entradas"), c.fim == FimEstorno::Feito ? 1 : 0);
+        EXPECT_EQ(contaLinhas("caixa_nova"), c.fim == FimEstorno::Feito ? 1 : 0);
+        if (c.muda && c.fim != FimEstorno::Feito) {
+            EXPECT_EQ(valor("SELECT estorno FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
+        }
+    }
+    EXPECT_EQ(MensagemEstorno(FimEstorno::NaoBaixado), QStringLiteral("Este título não está baixado."));
+    EXPECT_EQ(MensagemEstorno(FimEstorno::RecompradoParcial),
+              QStringLiteral("Título recomprado parcialmente não pode ser estornado."));
+}
+
+// Value, interest, discount, document and account as stored at the save.
+TEST_F(EstornoTest, AmountsAndAccountAreReadAtTheSave) {
+    Titulo t;
+    const qint64 id = titulo(t);
+    executa("UPDATE digitacao SET valor = 1500.456, mora_valor = 7, desconto = 0, conta_id = 1, docto = 'D-9' "
+            "WHERE digitacao_id = ?",
+            {id});
+    ASSERT_EQ(EstornaBaixa(estornoDe(id)), FimEstorno::Feito);
+    Titulo agora = t;
+    agora.docto = QStringLiteral("D-9");
+    agora.conta = 1;
+    const QList<Par> feitos = pares(id, agora, estornoDe(id));
+    ASSERT_EQ(feitos.size(), 2);
+    EXPECT_DOUBLE_EQ(feitos[0].entrada, 1500.46);
+    EXPECT_DOUBLE_EQ(feitos[0].linha, 1500.46);
+    EXPECT_EQ(feitos[1].historico, kHistoricoMora);
+    EXPECT_DOUBLE_EQ(feitos[1].linha, 7);
+}
+
+// A second save (another workstation, or the same stale window) finds it open.
+TEST_F(EstornoTest, ReversingTwiceWritesOnce) {
+    Titulo t;
+    t.mora_valor = 5;
+    t.desconto = 10;
+    const qint64 id = titulo(t);
+    EXPECT_EQ(EstornaBaixa(estornoDe(id)), FimEstorno::Feito);
+    EXPECT_EQ(EstornaBaixa(estornoDe(id)), FimEstorno::NaoBaixado);
+    EXPECT_EQ(contaLinhas("entradas"), 3);
+    EXPECT_EQ(contaLinhas("caixa_nova"), 3);
 }
 
 TEST_F(EstornoTest, AFailedLaterPairUndoesTheWholeReversal) {
@@ -134,7 +187,7 @@ TEST_F(EstornoTest, AFailedLaterPairUndoesTheWholeReversal) {
     const qint64 id = titulo(t);
     // The discount line is the only positive one in an ordinary account.
     recusaLinhaPositiva();
-    EXPECT_THROW(EstornaBaixa(estornoDe(id, t)), db::Erro);
+    EXPECT_THROW(EstornaBaixa(estornoDe(id)), db::Erro);
     EXPECT_EQ(contaLinhas("entradas"), 0);
     EXPECT_EQ(contaLinhas("caixa_nova"), 0);
     EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 1);

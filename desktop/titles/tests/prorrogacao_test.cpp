@@ -125,7 +125,7 @@ TEST_F(ProrrogacaoTest, EachExtensionAddsARowAndMovesTheDueDate) {
         {id, d(20, 3), d(23, 3), QStringLiteral("pedido d'O cliente")},
         {id, d(23, 3), d(6, 4), QString()},
     };
-    for (const Prorrogacao& p : passos) GravaProrrogacao(strConn(), p);
+    for (const Prorrogacao& p : passos) EXPECT_TRUE(GravaProrrogacao(strConn(), p));
 
     QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id, data_anterior, data_atual, motivo, data_operacao "
                                           "FROM prorrogacoes ORDER BY prorrogacao_id");
@@ -146,6 +146,16 @@ TEST_F(ProrrogacaoTest, AFailedTitleUpdateLeavesNoExtensionRow) {
     const qint64 id = titulo({});
     recusaDigitacao();
     EXPECT_THROW(GravaProrrogacao(strConn(), {id, d(20, 3), d(23, 3), QStringLiteral("m")}), db::Erro);
+    EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
+    EXPECT_EQ(valor("SELECT vencimento FROM digitacao WHERE digitacao_id = ?", {id}).toDate(), d(20, 3));
+    EXPECT_EQ(valor("SELECT prorrogado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
+}
+
+// The update is guarded by the due date the window read.
+TEST_F(ProrrogacaoTest, AnOtherDueDateThanTheOneReadWritesNothing) {
+    const qint64 id = titulo({});
+    EXPECT_FALSE(GravaProrrogacao(strConn(), {id, d(19, 3), d(23, 3), QStringLiteral("m")}));
+    EXPECT_FALSE(GravaProrrogacao(strConn(), {999999, d(20, 3), d(23, 3), QStringLiteral("m")}));
     EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
     EXPECT_EQ(valor("SELECT vencimento FROM digitacao WHERE digitacao_id = ?", {id}).toDate(), d(20, 3));
     EXPECT_EQ(valor("SELECT prorrogado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);

@@ -282,10 +282,13 @@ TEST_F(TituloDetalheTest, SaveWritesEachBoxIntoItsColumn) {
         {"cnab", [](auto& t) { t.CNAB_obs = "O'BRIEN"; }, "CNAB_obs", "O'BRIEN", "CNAB_obs = 'O'BRIEN'"},
         {"bank", [](auto& t) { t.banco = "001"; }, "banco", "001", "banco = '001'"},
     };
+    // Its operation open: the value is written too.
+    altera("fechado = 0", {});
     for (const Caso& c : casos) {
         TituloEditado t = editado();
         c.edita(t);
         const TituloDetalheSalvo r = SalvaTituloDetalhe(strConn(), t);
+        EXPECT_TRUE(r.valorGravado) << c.nome;
         EXPECT_EQ(coluna(QStringLiteral("SELECT %1 FROM digitacao WHERE digitacao_id = ?").arg(c.expressao)),
                   c.esperado)
             << c.nome;
@@ -333,6 +336,9 @@ TEST_F(TituloDetalheTest, AFailedSaveWritesNothing) {
         {"state too long", [](auto& t) { t.uf = "SPX"; }, true},
         {"document no number", [](auto& t) { t.cnpj_cpf = "12A"; }, false},
         {"document with a blank", [](auto& t) { t.cnpj_cpf = "1234 5"; }, false},
+        {"value no number", [](auto& t) { t.valor = "R$ abc"; }, false},
+        {"rate no number", [](auto& t) { t.mora = "4,5x"; }, false},
+        {"discount no number", [](auto& t) { t.desconto = "--1"; }, false},
     };
     for (const Caso& c : casos) {
         TituloEditado t = editado();
@@ -344,6 +350,29 @@ TEST_F(TituloDetalheTest, AFailedSaveWritesNothing) {
             EXPECT_THROW(SalvaTituloDetalhe(strConn(), t), std::invalid_argument) << c.nome;
         EXPECT_EQ(coluna("SELECT docto FROM digitacao WHERE digitacao_id = ?"), "NF-123/1") << c.nome;
     }
+}
+
+// What the title is at the save decides: its operation closed meanwhile keeps the stored
+// value; a title gone is not written at all.
+TEST_F(TituloDetalheTest, SaveReadsTheTitleFirst) {
+    altera("fechado = 1", {});
+    TituloEditado t = editado();
+    t.valor = "R$ 9.876,54";
+    t.docto = "NOVO";
+    TituloDetalheSalvo r = SalvaTituloDetalhe(strConn(), t);
+    EXPECT_TRUE(r.encontrado);
+    EXPECT_FALSE(r.valorGravado);
+    EXPECT_FALSE(r.sqlTitulo.contains("valor = ")) << r.sqlTitulo.toStdString();
+    EXPECT_TRUE(r.sqlTitulo.startsWith("UPDATE digitacao SET docto = 'NOVO',esp = '3',")) << r.sqlTitulo.toStdString();
+    EXPECT_EQ(coluna("SELECT CONCAT(docto, '|', valor) FROM digitacao WHERE digitacao_id = ?"), "NOVO|1234.5600");
+
+    const int logAntes = db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt();
+    t.digitacao_id = 987654;
+    t.sacado = "NÃO GRAVADO";
+    r = SalvaTituloDetalhe(strConn(), t);
+    EXPECT_FALSE(r.encontrado);
+    EXPECT_EQ(coluna("SELECT sacado FROM sacados WHERE cnpj_cpf = ?", kDelta), "MERCADO DELTA LTDA");
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), logAntes);
 }
 
 TEST_F(TituloDetalheTest, ClientAndDraweeOfATitle) {

@@ -74,3 +74,31 @@ TEST_F(TitulosOperacaoTest, RemovingDeletesOnlyTheTitlesRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A title of a closed operation, or a settled one, stays: the DELETE checks both itself.
+TEST_F(TitulosOperacaoTest, ClosedOrSettledTitlesAreNotRemoved) {
+    const struct {
+        const char* caso;
+        int fechado, baixado;
+        int removidos;
+    } casos[] = {
+        {"open and not settled", 0, 0, 1},
+        {"operation closed", 1, 0, 0},
+        {"settled", 0, 1, 0},
+        {"settled from a bank file", 0, 5, 0},
+        {"both", 1, 1, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("INSERT INTO digitacao (operacao_id, cli_id, docto, valor, vencimento, fechado, baixado) VALUES "
+                "(?, 2, 'X', 1, '2026-04-01', ?, ?)",
+                {kOpLista, c.fechado, c.baixado});
+        const qint64 id = db::ultimoId(strConn());
+        EXPECT_EQ(RemoveTitulo(strConn(), id), c.removidos);
+        EXPECT_EQ(contaTitulos(id), 1 - c.removidos);
+    }
+}
+
+}  // namespace

@@ -93,12 +93,14 @@ void frmProrroga::Prorroga(qint64 digitacao_id, QDate& nova_data) {
     // Without the title there is no due date to extend: nothing is kept to act on.
     if (!t) {
         setWindowTitle(kLegenda);
+        vencimentoLido_ = QDate();
         cmdProrroga->setProperty("tag", QString());
         txdata_anterior->clear();
         txdata_atual->clear();
         return;
     }
     setWindowTitle(LegendaProrrogacao(t->esp, t->docto));
+    vencimentoLido_ = t->vencimento;
     cmdProrroga->setProperty("tag", QString::number(digitacao_id));
     nova_data = PropoeDataProrrogacao(nova_data, hoje, t->vencimento, feriados);
     txdata_atual->setText(textoData(nova_data));
@@ -119,30 +121,48 @@ void frmProrroga::cmdProrroga_Click() {
 
     Prorrogacao p;
     p.digitacao_id = id;
-    p.anterior = lerDataDigitada(txdata_anterior->text());
+    p.anterior = vencimentoLido_;
     p.atual = lerDataDigitada(txdata_atual->text());
     p.motivo = txMotivo->text();
+    if (!p.atual.isValid()) {
+        MsgBox(QStringLiteral("Data de vencimento inválida."), Icone::Exclamacao, QStringLiteral("Prorrogar"));
+        txdata_atual->setFocus();
+        return;
+    }
+    QString resposta;
     try {
+        // The question first; the adjustments window only once the extension is written.
         const auto mora = CalculaMoraProrrogacao(strConn, id, p.anterior, p.atual);
-        if (PerguntaProrrogacao(TextoMoraProrrogacao(windowTitle(), mora)) == QStringLiteral("C")) {
-            const auto cliente = ClienteProrrogacao(strConn, id);
-            if (cliente && RegistroAlvos::ehJanela(kAcertos) && RegistroAlvos::disponivel(kCarregaAcertos) &&
-                RegistroAlvos::disponivel(kCarregadocProrrog)) {
-                RegistroAlvos::chamar(kCarregaAcertos, {QVariant::fromValue<qlonglong>(*cliente)});
-                RegistroAlvos::chamar(kCarregadocProrrog, {QVariant::fromValue<qlonglong>(id),
-                                                           txdata_anterior->text(), txdata_atual->text()});
-                if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kAcertos))) MostraModal(w);
-            }
+        resposta = PerguntaProrrogacao(TextoMoraProrrogacao(windowTitle(), mora));
+        if (!GravaProrrogacao(strConn, p)) {
+            MsgBox(QStringLiteral("Título já prorrogado em outra estação."), Icone::Exclamacao,
+                   QStringLiteral("Prorrogar"));
+            return;
         }
-        GravaProrrogacao(strConn, p);
     } catch (const db::Erro& e) {
         // Rolled back whole: the window stays for another try.
         MostraErroBanco(e);
         return;
     }
+    if (resposta == QStringLiteral("C")) cobraDoCliente(id);
     MsgBox(QStringLiteral("Prorrogação Realizada com sucesso"), Icone::Informacao, QStringLiteral("Parabéns!"));
     fechada_ = true;
     Janelas::esconderEDescarregar(this);
+}
+
+void frmProrroga::cobraDoCliente(qint64 id) {
+    try {
+        const auto cliente = ClienteProrrogacao(strConn, id);
+        if (cliente && RegistroAlvos::ehJanela(kAcertos) && RegistroAlvos::disponivel(kCarregaAcertos) &&
+            RegistroAlvos::disponivel(kCarregadocProrrog)) {
+            RegistroAlvos::chamar(kCarregaAcertos, {QVariant::fromValue<qlonglong>(*cliente)});
+            RegistroAlvos::chamar(kCarregadocProrrog, {QVariant::fromValue<qlonglong>(id), textoData(vencimentoLido_),
+                                                       txdata_atual->text()});
+            if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kAcertos))) MostraModal(w);
+        }
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+    }
 }
 
 void frmProrroga::normalizaData(QLineEdit* caixa) {

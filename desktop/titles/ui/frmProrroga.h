@@ -36,7 +36,12 @@ protected:
 
 private:
     void normalizaData(QLineEdit* caixa);
+    // "Cargo do Cliente": the adjustments window with the extension's interest proposed.
+    void cobraDoCliente(qint64 id);
 
+    // The due date as the loader read it: the extension is written only while the title
+    // still has it.
+    QDate vencimentoLido_;
     bool fechada_ = false;
     bool saindo_ = false;
 };

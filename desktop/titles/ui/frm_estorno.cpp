@@ -1,178 +1,21 @@
 #include "frm_estorno.h"
 
-#include "banco.h"
-#include "datas.h"
-#include "estado.h"
 #include "estorno.h"
-#include "fechamento.h"
-#include "formatos.h"
-#include "janelas.h"
-#include "menu.h"
-#include "planilha_modelo.h"
-#include "prompter.h"
-#include "seletores_ui.h"
-#include "teclas.h"
-
-#include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
 namespace quelvar {
 
-namespace {
-
-const QString kSacado = QStringLiteral("Sacado: ");
-const QString kCliente = QStringLiteral("Cliente: ");
-
-QLabel* novoRotulo(QWidget* pai, const char* nome, const QString& texto) {
-    auto* l = new QLabel(texto, pai);
-    l->setObjectName(QLatin1String(nome));
-    return l;
+frm_estorno::frm_estorno()
+    : JanelaAcaoTitulo(QStringLiteral("Estornar Titulo"), QStringLiteral("Detalhes do Titulo"),
+                       QStringLiteral("Data da Devolução: ")) {
+    termina();
 }
 
-}  // namespace
-
-frm_estorno::frm_estorno() {
-    setWindowTitle(QStringLiteral("Estornar Titulo"));
-    // A fixed tool window: no minimise or maximise, not in the task bar.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setSizeConstraint(QLayout::SetFixedSize);
-
-    auto* quadro = new QGroupBox(QStringLiteral("Detalhes do Titulo"), this);
-    auto* detalhes = new QGridLayout(quadro);
-    lbSacado = novoRotulo(quadro, "lbSacado", kSacado);
-    lbdocto = novoRotulo(quadro, "lbdocto", QString());
-    lbcliente = novoRotulo(quadro, "lbcliente", kCliente);
-    lbValor = novoRotulo(quadro, "lbValor", QString());
-    detalhes->addWidget(lbSacado, 0, 0, 1, 2);
-    detalhes->addWidget(new QLabel(QStringLiteral("Documento: "), quadro), 1, 0);
-    detalhes->addWidget(lbdocto, 1, 1);
-    detalhes->addWidget(lbcliente, 2, 0, 1, 2);
-    detalhes->addWidget(lbValor, 3, 0, 1, 2);
-    raiz->addWidget(quadro);
-
-    auto* grade = new QGridLayout;
-    txdata_dev = new QLineEdit(this);
-    txdata_dev->setObjectName(QStringLiteral("txdata_dev"));
-    txdata_dev->setMaxLength(10);
-    txobservacao = new QLineEdit(this);
-    txobservacao->setObjectName(QStringLiteral("txobservacao"));
-    txobservacao->setMaxLength(30);
-    grade->addWidget(new QLabel(QStringLiteral("Data da Devolução: "), this), 0, 0);
-    grade->addWidget(txdata_dev, 0, 1);
-    grade->addWidget(new QLabel(QStringLiteral("Observações"), this), 1, 0);
-    grade->addWidget(txobservacao, 1, 1);
-    raiz->addLayout(grade);
-
-    auto* botoes = new QHBoxLayout;
-    cmdSalva = new QPushButton(QStringLiteral("Salvar"), this);
-    cmdSalva->setObjectName(QStringLiteral("cmdSalva"));
-    cmdSalva->setAutoDefault(false);
-    botoes->addStretch(1);
-    botoes->addWidget(cmdSalva);
-    raiz->addLayout(botoes);
-    connect(cmdSalva, &QPushButton::clicked, this, &frm_estorno::cmdSalva_Click);
-
-    // Key preview: the window sees every key first (Esc anywhere).
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    adjustSize();
-    if (QScreen* tela = QGuiApplication::primaryScreen())
-        move(tela->availableGeometry().center() - rect().center());
-}
-
-QString frm_estorno::tagSalva() const { return cmdSalva->property("tag").toString(); }
-
-void frm_estorno::Carregadoc(qint64 digitacao_id) {
-    std::optional<TituloEstorno> t;
-    try {
-        t = CarregaTituloEstorno(strConn, digitacao_id);
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-        return;
-    }
-    if (!t) return;
-    lbSacado->setText(kSacado + t->sacado);
-    lbdocto->setText(t->docto);
-    lbcliente->setText(kCliente + t->nome);
-    tag_ = QString::number(t->digitacao_id);
-    cmdSalva->setProperty("tag", QString::number(t->conta_id));
-    lbValor->setText(MostraValor(t->valor));
-}
+void frm_estorno::Carregadoc(qint64 digitacao_id) { carregaComConta(digitacao_id); }
 
 void frm_estorno::cmdSalva_Click() {
-    if (txdata_dev->text().isEmpty()) {
-        MsgBox(QStringLiteral("Entre com a data da devolução."), Icone::Critico, QStringLiteral("Erro!"));
-        txdata_dev->setFocus();
-        return;
-    }
-    bool ok = false;
-    Estorno e;
-    e.digitacao_id = tag_.toLongLong(&ok);
-    // Nothing loaded: there is no title to reverse.
-    if (!ok) return;
-    e.conta_id = tagSalva().toLongLong();
-    e.docto = lbdocto->text();
-    try {
-        e.valor = QuantiaDoCampo(lbValor->text());
-    } catch (const ErroTipoIncompativel&) {
-        return;
-    }
-    e.dataRetorno = lerDataDigitada(txdata_dev->text());
-    e.observacao = txobservacao->text();
-    try {
-        if (!EstornaBaixa(e)) return;
-    } catch (const db::Erro& erro) {
-        // Rolled back whole: the window keeps what was typed for another try.
-        MostraErroBanco(erro);
-        return;
-    }
-    fecha();
-}
-
-void frm_estorno::fecha() {
-    fechada_ = true;
-    Janelas::esconderEDescarregar(this);
-}
-
-bool frm_estorno::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            fecha();
-            return true;
-        }
-        qint16 codigo = codigoTecla(k);
-        if (o == txdata_dev && codigo != 0 && SoNumeros(codigo) == 0) return true;
-    } else if (e->type() == QEvent::FocusOut && o == txdata_dev && !fechada_ && !saindo_ && saidaDeVerdade(e)) {
-        // DiaUtil may show a message, which takes the focus again.
-        saindo_ = true;
-        txdata_dev->setText(DiaUtil(txdata_dev->text()));
-        saindo_ = false;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void frm_estorno::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        fecha();
-    else
-        QWidget::keyPressEvent(e);
-}
-
-void frm_estorno::closeEvent(QCloseEvent* e) {
-    e->accept();
-    fechada_ = true;
-    Janelas::esconderEDescarregar(this);
+    salvaReabertura([](qint64 id, const QDate& data, const QString& observacao) {
+        return EstornaBaixa({id, data, observacao});
+    });
 }
 
 }  // namespace quelvar

@@ -122,7 +122,12 @@ void frm_resop_tits::removeSelecionado() {
                  QStringLiteral("Remover Título"), 2) != Resposta::Yes)
         return;
     try {
-        RemoveTitulo(strConn, tituloLinha(linha));
+        const qint64 id = tituloLinha(linha);
+        if (RemoveTitulo(strConn, id) == 0 &&
+            db::escalar(strConn, QStringLiteral("SELECT 1 FROM digitacao WHERE digitacao_id = ?"),
+                        {QVariant::fromValue<qlonglong>(id)})
+                .isValid())
+            MsgBox(kTituloNaoRemovivel, Icone::Exclamacao, QStringLiteral("Remover Título"));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }

@@ -371,7 +371,10 @@ void frm_tit_baixas::saiCampo(QObject* o) {
     for (QLineEdit* e : {txData_Incial, txData_final})
         if (o == e && !e->text().isEmpty()) e->setText(DiaUtil(e->text()));
     if (o == txbaixa) txbaixa->setText(DiaUtil(txbaixa->text()));
-    if (o == cbCliente) cmd_crec->setEnabled(cbCliente->currentIndex() >= 0 && cbCliente->currentData().toLongLong() != 0);
+    // Only for one client, and only once the letter chooser exists.
+    if (o == cbCliente)
+        cmd_crec->setEnabled(RegistroAlvos::ehJanela(kCartaRecompra) && cbCliente->currentIndex() >= 0 &&
+                             cbCliente->currentData().toLongLong() != 0);
 }
 
 bool frm_tit_baixas::eventFilter(QObject* o, QEvent* e) {

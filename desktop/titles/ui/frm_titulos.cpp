@@ -13,6 +13,7 @@
 #include "navegacao.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "selecao_baixa.h"
 #include "seletores_ui.h"
 #include "teclas.h"
 #include "titulo_detalhe.h"
@@ -590,10 +591,11 @@ void frm_titulos::acao(QAction* item) {
     QObject* janela = RegistroAlvos::janela(QLatin1String(a->janela));
     MostraJanelaMenu(janela, false);
     if (item == mnuBaixar) {
-        // A kind typed that matches no entry has no code: the title's kind as loaded.
+        // A kind typed that matches no entry has no code: the title's kind as loaded. The
+        // settlement window takes the kind's position in its own list, not the code.
         const int i = txesp->findText(txesp->currentText(), Qt::MatchExactly);
         const int esp = i >= 0 ? txesp->itemData(i).toInt() : espCarregada_;
-        RegistroAlvos::chamar(metodo, {id, QVariant::fromValue<qint16>(static_cast<qint16>(esp))});
+        RegistroAlvos::chamar(metodo, {id, QVariant::fromValue<qint16>(static_cast<qint16>(PosicaoEspecieBaixa(esp)))});
     } else if (item == mnutranfop) {
         if (auto* op = janela ? janela->findChild<QLineEdit*>(QStringLiteral("txOperacao")) : nullptr)
             op->setText(lboperacao_id->text());
@@ -650,6 +652,11 @@ bool frm_titulos::salvaAoFechar() {
         AvisaDocumentoInvalido();
         return false;
     }
+    if (const QString campo = CampoNaoNumericoTitulo(t); !campo.isEmpty()) {
+        MsgBox(QStringLiteral("O campo \"") + campo + QStringLiteral("\" não contém um número."), Icone::Exclamacao,
+               QStringLiteral("Salvar"));
+        return false;
+    }
 
     const QDate vencimento = lerDataDigitada(txvencimento->text());
     if (vencimento.isValid() && vencimento != VencimentoCarregado && RegistroAlvos::ehJanela(kProrroga) &&
@@ -660,12 +667,19 @@ bool frm_titulos::salvaAoFechar() {
         pausaRecarga_ = false;
         recarregaAoAtivar_ = false;
     }
+    TituloDetalheSalvo salvo;
     try {
-        SalvaTituloDetalhe(strConn, t);
+        salvo = SalvaTituloDetalhe(strConn, t);
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
         return false;
     }
+    if (!salvo.encontrado)
+        MsgBox(QStringLiteral("Título não encontrado ou excluído!"), Icone::Informacao, QStringLiteral("Salvar"));
+    else if (!salvo.valorGravado && !txvalor->isReadOnly())
+        // Loaded open, so the value could be typed; closed elsewhere since.
+        MsgBox(QStringLiteral("A operação deste título foi fechada em outra estação: o valor não foi alterado."),
+               Icone::Exclamacao, QStringLiteral("Salvar"));
     return true;
 }
 

@@ -321,15 +321,27 @@ void frm_transferir::Transferir() {
     if (Pergunta(QStringLiteral("Deseja transferir todos os títulos selecionados?"), Botoes::YesNo, Icone::Pergunta,
                  QStringLiteral("Atenção!")) == Resposta::Yes) {
         QList<qint64> ids;
+        QStringList documentos;
         for (int i = 0; i < vg1->rowCount(); ++i)
-            if (vg1->item(i, cMarca) && vg1->item(i, cMarca)->text() == kSim) ids.append(chaveLinha(i));
+            if (vg1->item(i, cMarca) && vg1->item(i, cMarca)->text() == kSim) {
+                ids.append(chaveLinha(i));
+                documentos.append(vg1->item(i, 1) ? vg1->item(i, 1)->text() : QString());
+            }
+        QList<qint64> naoGravados;
         try {
-            TransfereTitulos(strConn, ids, cmbContas->currentData().toLongLong());
+            TransfereTitulos(strConn, ids, cmbContas->currentData().toLongLong(), &naoGravados);
         } catch (const db::Erro& e) {
             // Rolled back whole: the list and its marks stay for another try.
             cmdTranf->unsetCursor();
             MostraErroBanco(e);
             return;
+        }
+        // The others stay transferred; these are named.
+        if (!naoGravados.isEmpty()) {
+            QStringList nomes;
+            for (qint64 id : naoGravados) nomes.append(documentos.value(ids.indexOf(id)));
+            MsgBox(kTitulosDeOutraEstacao + nomes.join(QStringLiteral(", ")), Icone::Exclamacao,
+                   QStringLiteral("Atenção!"));
         }
     }
     cmdTranf->unsetCursor();

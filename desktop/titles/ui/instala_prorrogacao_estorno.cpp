@@ -3,7 +3,9 @@
 #include "alvos.h"
 #include "datas.h"
 #include "frmProrroga.h"
+#include "frm_devolvido.h"
 #include "frm_estorno.h"
+#include "frm_mora.h"
 #include "janelas.h"
 
 #include <QDate>
@@ -39,6 +41,15 @@ void InstalaProrrogacaoEstorno() {
                                    [] { return static_cast<QObject*>(&janela<frm_estorno>()); });
     RegistroAlvos::registrar(QStringLiteral("frm_estorno.Carregadoc"),
                              [](const QVariantList& a) { janela<frm_estorno>().Carregadoc(a.value(0).toLongLong()); });
+    RegistroAlvos::registrarJanela(Janelas::nome<frm_devolvido>(),
+                                   [] { return static_cast<QObject*>(&janela<frm_devolvido>()); });
+    RegistroAlvos::registrar(QStringLiteral("frm_devolvido.CarregaCheque"), [](const QVariantList& a) {
+        janela<frm_devolvido>().CarregaCheque(a.value(0).toLongLong());
+    });
+    RegistroAlvos::registrarJanela(Janelas::nome<frm_mora>(), [] { return static_cast<QObject*>(&janela<frm_mora>()); });
+    RegistroAlvos::registrar(QStringLiteral("frm_mora.Carregadoc"), [](const QVariantList& a) {
+        janela<frm_mora>().Carregadoc(a.value(0).toLongLong(), a.value(1).toLongLong(), dataArgumento(a.value(2)));
+    });
 }
 
 }  // namespace quelvar

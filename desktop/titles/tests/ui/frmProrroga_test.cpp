@@ -231,4 +231,62 @@ TEST_F(FrmProrrogaTest, DatabaseFailureWritesNothingAndKeepsTheWindow) {
     EXPECT_TRUE(w.isVisible());
 }
 
+// The extension is written first; the adjustments window opens only once it is in. A
+// write that fails, or finds the title extended elsewhere, opens nothing and saves nothing.
+TEST_F(FrmProrrogaTest, ChargeToTheClientOnlyAfterTheExtensionIsWritten) {
+    const struct {
+        const char* caso;
+        bool falha, outraEstacao;
+        const char* mensagem;  // the second message shown, after the question
+    } casos[] = {
+        {"write fails", true, false, nullptr},
+        {"extended elsewhere since the load", false, true, "Título já prorrogado em outra estação."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        derrubaGatilhos();
+        executa("DELETE FROM prorrogacoes");
+        Titulo t;
+        t.mora = 2;
+        const qint64 id = titulo(t);
+        frmProrroga& w = abre(id, estacao());
+        w.show();
+        if (c.falha) recusaDigitacao();
+        if (c.outraEstacao) executa("UPDATE digitacao SET vencimento = '2026-03-27' WHERE digitacao_id = ?", {id});
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        Respondedor r('C');
+        w.cmdProrroga->click();
+        processa();
+        EXPECT_FALSE(r.pergunta.isEmpty());
+        EXPECT_FALSE(r.acertosVisto);
+        EXPECT_EQ(conta(), 0);
+        EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
+        ASSERT_EQ(prompter_.mensagens.size(), 2);
+        if (c.mensagem) {
+            EXPECT_EQ(prompter_.mensagens[1].texto, QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_TRUE(w.isVisible());
+        Janelas::descarregar<frmProrroga>();
+        processa();
+    }
+}
+
+TEST_F(FrmProrrogaTest, NewDateThatIsNoDateIsRefused) {
+    for (const char* data : {"", "31/02/2026"}) {
+        SCOPED_TRACE(data);
+        frmProrroga& w = abre(titulo({}), estacao());
+        w.show();
+        w.txdata_atual->setText(QString::fromUtf8(data));
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        w.cmdProrroga->click();
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 2);
+        EXPECT_EQ(prompter_.mensagens[1].texto, QStringLiteral("Data de vencimento inválida."));
+        EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
 }  // namespace

@@ -197,6 +197,19 @@ TEST_F(FrmResopTitsTest, DeleteNeedsPasswordAndConfirmation) {
     EXPECT_EQ(abertos, QList<qint64>{kCheque});
 }
 
+// The list was loaded while the title was open; another workstation closed its operation.
+TEST_F(FrmResopTitsTest, TitleClosedSinceTheListLoadedIsNotRemoved) {
+    frm_resop_tits& w = mostra(kOpLista);
+    executa("UPDATE digitacao SET fechado = 1 WHERE digitacao_id = ?", {kCheque});
+    prompter_.mensagens.clear();
+    prompter_.entradas.enqueue(QString("pomba"));
+    prompter_.respostas.enqueue(Resposta::Yes);
+    apaga(w, 0);
+    EXPECT_EQ(contaTitulos(kCheque), 1);
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto, "Título de operação fechada ou baixado não pode ser removido.");
+}
+
 TEST_F(FrmResopTitsTest, OtherKeysNeverAskForThePassword) {
     frm_resop_tits& w = mostra(kOpLista);
     w.vg1->selectRow(0);

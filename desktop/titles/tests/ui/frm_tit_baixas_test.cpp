@@ -227,7 +227,14 @@ TEST_F(FrmTitBaixasTest, CamposClienteEEsc) {
     w.cbCliente->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.txData_Incial->text(), "06/06/2022");
+    // Without the letter chooser the button stays disabled, whatever the client.
     w.cbCliente->setCurrentIndex(2);
+    w.txDocto->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.cmd_crec->isEnabled());
+    QWidget escolha;
+    RegistroAlvos::registrarJanela("frm_rec_aux", [&escolha] { return static_cast<QObject*>(&escolha); });
+    w.cbCliente->setFocus();
     w.txDocto->setFocus();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.cmd_crec->isEnabled());
@@ -236,6 +243,7 @@ TEST_F(FrmTitBaixasTest, CamposClienteEEsc) {
     w.txDocto->setFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.cmd_crec->isEnabled());
+    RegistroAlvos::remover("frm_rec_aux");
     QTest::keyClick(w.txDocto, Qt::Key_Escape);
     processa();
     EXPECT_FALSE(Janelas::carregada<frm_tit_baixas>());

@@ -5,6 +5,8 @@
 #include "../titulo_detalhe_teste.h"
 #include "alvos.h"
 #include "frm_titulos_aux.h"
+#include "frm_tit_baixas.h"
+#include "instala_baixa.h"
 #include "instala_titulos.h"
 #include "janelas.h"
 
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -511,6 +514,72 @@ TEST_F(FrmTitulosTest, ANewDueDateOpensTheExtensionBeforeTheSaveWithTheEditsKept
     EXPECT_TRUE(args.isEmpty());
 }
 
+// A value, rate or discount that is no number is refused; the window stays with its edits.
+TEST_F(FrmTitulosTest, ANumberBoxThatIsNoNumberRefusesTheSave) {
+    altera("fechado = 0", {});
+    const struct {
+        QLineEdit* frm_titulos::*caixa;
+        const char* texto;
+        const char* campo;
+    } casos[] = {
+        {&frm_titulos::txvalor, "abc", "Valor"},
+        {&frm_titulos::txvalor, "", "Valor"},
+        {&frm_titulos::txmora, "2,5,1", "Mora %"},
+        {&frm_titulos::txdesc_2, "-", "Desc ($)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        frm_titulos& w = carrega();
+        ativa(&w);
+        w.txdocto->setText("EDITADO");
+        (w.*c.caixa)->setText(QString::fromUtf8(c.texto));
+        w.close();
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 2);
+        EXPECT_EQ(prompter_.mensagens[1].texto, QString("O campo \"%1\" não contém um número.").arg(c.campo));
+        EXPECT_TRUE(Janelas::carregada<frm_titulos>());
+        EXPECT_EQ(w.txdocto->text(), "EDITADO");
+        EXPECT_EQ(db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString(),
+                  "NF-123/1");
+        Janelas::descarregarTodas();
+        processa();
+    }
+}
+
+// The window was loaded while the operation was open; another workstation closed it.
+TEST_F(FrmTitulosTest, AValueTypedAfterTheOperationClosedElsewhereIsNotWritten) {
+    altera("fechado = 0", {});
+    frm_titulos& w = carrega();
+    ativa(&w);
+    ASSERT_FALSE(w.txvalor->isReadOnly());
+    w.txvalor->setText("R$ 9.999,00");
+    w.txdocto->setText("EDITADO");
+    altera("fechado = 1", {});
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.close();
+    processa();
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT(docto, '|', valor) FROM digitacao WHERE digitacao_id = ?",
+                          {kTitulo})
+                  .toString(),
+              "EDITADO|1234.5600");
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto,
+              "A operação deste título foi fechada em outra estação: o valor não foi alterado.");
+    // Still open: the value is written.
+    altera("fechado = 0", {});
+    frm_titulos& w2 = carrega();
+    ativa(&w2);
+    w2.txvalor->setText("R$ 9.999,00");
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w2.close();
+    processa();
+    EXPECT_DOUBLE_EQ(db::escalar(strConn(), "SELECT valor FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toDouble(),
+                     9999);
+}
+
 TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {
     frm_titulos& w = carrega();
     ativa(&w);
@@ -539,7 +608,8 @@ TEST_F(FrmTitulosTest, ActionItemsCallTheirTargetsWithTheTitle) {
     };
     const QString id = QString::number(kTitulo);
     const QList<Caso> casos = {
-        {&frm_titulos::mnuBaixar, "frm_tit_baixas", "frm_tit_baixas.CarregaTitulo", {id, "3"}, false},
+        // An invoice is the third entry of the settlement window's kind list.
+        {&frm_titulos::mnuBaixar, "frm_tit_baixas", "frm_tit_baixas.CarregaTitulo", {id, "2"}, false},
         {&frm_titulos::mnutranf, "frm_transferir", "frm_transferir.CarregaTitulo", {id}, false},
         {&frm_titulos::mnutranfop, "frm_transferir", "frm_transferir.cmdBusca_Click", {}, false},
         {&frm_titulos::mnuprorroga, "frmProrroga", "frmProrroga.Prorroga", {id, "2026-03-12"}, true},
@@ -730,6 +800,30 @@ TEST_F(FrmTitulosTest, PostalCodeLookupOnLeavingTheBox) {
     }
     EXPECT_EQ(w.txpraca_pagto->text(), "Campinas");
     Janelas::descarregarTodas();
+}
+
+// "Baixar" opens the settlement window on the title, whatever its kind.
+TEST_F(FrmTitulosTest, BaixarListsTheTitleOfEveryKind) {
+    InstalaBaixa();
+    const struct {
+        int esp;
+        const char* lista;  // the settlement window's kind list entry it selects
+    } casos[] = {{2, "Duplicatas"}, {1, "Cheques"}, {3, "Notas"}, {4, "Outras"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lista);
+        altera("esp = ?", {c.esp});
+        frm_titulos& w = carrega();
+        ativa(&w);
+        ASSERT_TRUE(w.mnuBaixar->isEnabled());
+        w.mnuBaixar->trigger();
+        auto& b = Janelas::obter<frm_tit_baixas>();
+        processa();
+        ASSERT_EQ(b.vg1->rowCount(), 1);
+        EXPECT_EQ(b.vg1->item(0, 1)->text(), "NF-123/1");
+        EXPECT_EQ(b.vg1->item(0, 0)->data(Qt::UserRole).toLongLong(), kTitulo);
+        Janelas::descarregar<frm_tit_baixas>();
+        processa();
+    }
 }
 
 }  // namespace

@@ -288,6 +288,29 @@ TEST_F(FrmTransferirTest, TransfereOsMarcados) {
     EXPECT_EQ(prompter_.mensagens.size(), 3);
 }
 
+// Settled and deleted elsewhere after the search: named after the commit, left as they
+// are, while the others are transferred.
+TEST_F(FrmTransferirTest, TitulosDeOutraEstacaoNaoSaoTransferidos) {
+    frm_transferir& w = abre();
+    QTest::mouseClick(w.cmdBusca, Qt::LeftButton);
+    ASSERT_EQ(chaves(w), (QList<qint64>{kNf3, kCh2, kDup1, kCh10}));
+    executa("UPDATE digitacao SET baixado = 1, conta_id = ? WHERE digitacao_id = ?", {kContaBB, kCh2});
+    executa("UPDATE digitacao SET excluido = 1 WHERE digitacao_id = ?", {kCh10});
+    escolheConta(w, kContaItau);
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    QTest::mouseClick(w.cmdTranf, Qt::LeftButton);
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto,
+              "Títulos já baixados ou excluídos em outra estação: CH-2, CH-10");
+    EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Exclamacao);
+    const QMap<qint64, Estado> agora = estados();
+    EXPECT_EQ(agora[kNf3].conta_id, kContaItau);
+    EXPECT_EQ(agora[kDup1].conta_id, kContaItau);
+    EXPECT_EQ(agora[kCh2].conta_id, kContaBB);
+    EXPECT_EQ(agora[kCh10].conta_id, 0);
+}
+
 TEST_F(FrmTransferirTest, FalhaNaTransferenciaDesfazEMantemALista) {
     frm_transferir& w = abre();
     QTest::mouseClick(w.cmdBusca, Qt::LeftButton);

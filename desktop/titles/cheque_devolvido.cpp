@@ -1,0 +1,25 @@
+#include "cheque_devolvido.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "lancamento_baixa.h"
+
+namespace quelvar {
+
+FimEstorno DevolveCheque(const Devolucao& d) {
+    db::Transacao tr(strConn);
+    TituloBaixado t;
+    if (const FimEstorno f = TravaTituloBaixado(d.digitacao_id, t); f != FimEstorno::Feito) return f;
+    db::executar(strConn,
+                 QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), baixa_id = 0, baixa = Null, baixado = 0, "
+                                "tipo_baixa = 0, devolvido = 1, observacao = ?, conta_id = 0 "
+                                "WHERE digitacao.digitacao_id = ?"),
+                 {d.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(d.observacao),
+                  QVariant::fromValue<qlonglong>(d.digitacao_id)});
+    // The same undo as a reversal's value: only the line carries the sign.
+    LancaEstorno(ParteEstorno::Valor, d.digitacao_id, t.valor, t.docto, t.conta_id, d.observacao, d.dataDevolucao);
+    tr.commit();
+    return FimEstorno::Feito;
+}
+
+}  // namespace quelvar

@@ -1,0 +1,24 @@
+#pragma once
+// A settled title that came back unpaid (typically a bounced cheque): open again, in no
+// account, flagged returned, with its value taken back out of the account it had been
+// settled into.
+#include "estorno.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quelvar {
+
+struct Devolucao {
+    qint64 digitacao_id = 0;
+    QDate dataDevolucao;
+    QString observacao;  // replaces the title's observation, also when empty
+};
+
+// In one transaction on quelvar::strConn: the title read FOR UPDATE (settled, not
+// deleted, not partly repurchased, else nothing is written), reopened and put in no
+// account, and one history-28 pair into the account read under the lock: the entry
+// positive, the line negative (positive in account 1). Throws db::Erro (nothing written).
+FimEstorno DevolveCheque(const Devolucao& d);
+
+}  // namespace quelvar

@@ -1,0 +1,69 @@
+#include "mora_recebida.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "lancamento_baixa.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+namespace {
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+}  // namespace
+
+std::optional<TituloMora> CarregaTituloMora(const QString& strConn, qint64 digitacao_id) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT SQL_NO_CACHE sacados.sacado, digitacao.docto, clientes.nome, digitacao.valor, "
+                       "((((digitacao.mora * digitacao.valor) / 100) / 30) * DATEDIFF(NOW(), digitacao.vencimento)) "
+                       "As mora_value, digitacao.digitacao_id, digitacao.conta_id FROM digitacao JOIN (sacados, "
+                       "clientes) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND digitacao.cli_id = clientes.cli_id "
+                       "WHERE digitacao.digitacao_id = ?"),
+        {id64(digitacao_id)});
+    if (!q.next()) return std::nullopt;
+    TituloMora t;
+    t.sacado = q.value(0).toString();
+    t.docto = q.value(1).toString();
+    t.nome = q.value(2).toString();
+    t.valor = q.value(3).toDouble();
+    // A title without a rate proposes nothing.
+    t.proposta = q.value(4).isNull() ? 0.0 : q.value(4).toDouble();
+    t.digitacao_id = q.value(5).toLongLong();
+    return t;
+}
+
+std::optional<Moeda> LeMoraDigitada(const QString& texto) {
+    std::optional<Moeda> m;
+    try {
+        m = Moeda::deTexto(texto.trimmed());
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    if (!m || *m <= Moeda{}) return std::nullopt;
+    return m;
+}
+
+bool GravaPagamentoMora(const PagamentoMora& p) {
+    db::Transacao tr(strConn);
+    QString docto;
+    {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT docto FROM digitacao WHERE digitacao_id = ? AND excluido = 0 "
+                                                  "FOR UPDATE"),
+                                   {id64(p.digitacao_id)});
+        if (!q.next()) return false;
+        docto = q.value(0).toString();
+    }
+    const QVariant obs = p.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.observacao);
+    db::executar(strConn,
+                 QStringLiteral("UPDATE digitacao SET mora_valor = ?, observacao = ? WHERE digitacao.digitacao_id = ?"),
+                 {p.mora.paraDouble(), obs, id64(p.digitacao_id)});
+    LancaMoraRecebida(p.digitacao_id, p.mora, docto, p.conta_id, p.observacao, p.data);
+    tr.commit();
+    return true;
+}
+
+}  // namespace quelvar

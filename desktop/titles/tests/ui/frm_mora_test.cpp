@@ -1,0 +1,215 @@
+// The late-interest window: opened by the settlement's "S" with the server's proposal,
+// its checks, the save with its pair into the settlement's account, the observation kept
+// between titles, and Esc.
+#include "frm_mora.h"
+
+#include "../prorrogacao_estorno_teste.h"
+#include "alvos.h"
+#include "baixa_titulos.h"
+#include "instala_prorrogacao_estorno.h"
+#include "janelas.h"
+#include "lancamento_baixa.h"
+#include "menu.h"
+#include "navegacao.h"
+#include "planilha_modelo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+class FrmMoraTest : public ProrrogacaoEstornoBanco {
+protected:
+    void SetUp() override {
+        ProrrogacaoEstornoBanco::SetUp();
+        if (HasFatalFailure()) return;
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaProrrogacaoEstorno();
+        exibeJanela() = MostraJanelaMenu;
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        processa();
+        RegistroAlvos::limpar();
+        exibeJanela() = {};
+        ProrrogacaoEstornoBanco::TearDown();
+    }
+    static void processa() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // An overdue open title of 3.000,00 at 1 % a month, 45 days past due on the server.
+    static qint64 vencido(const QString& docto = QStringLiteral("D-45")) {
+        Titulo t;
+        t.docto = docto;
+        t.valor = 3000;
+        t.mora = 1;
+        t.vencimento = servidor().addDays(-45);
+        const qint64 id = titulo(t);
+        executa("UPDATE digitacao SET baixado = 0, conta_id = 0, observacao = 'antes' WHERE digitacao_id = ?", {id});
+        return id;
+    }
+    static frm_mora& carrega(qint64 id, qint64 conta = 3, const QDate& data = QDate(2026, 3, 11)) {
+        EXPECT_TRUE(RegistroAlvos::chamar("frm_mora.Carregadoc", {QVariant::fromValue<qlonglong>(id),
+                                                                  QVariant::fromValue<qlonglong>(conta), data}));
+        return Janelas::obter<frm_mora>();
+    }
+    static int pares13() {
+        return valor("SELECT COUNT(*) FROM entradas WHERE historico_id = ?", {kHistoricoMora}).toInt();
+    }
+};
+
+// The settlement answered "S" for an overdue title: once it has committed, the window
+// shows modally with the proposal; "Salvar" (or Esc) ends it.
+TEST_F(FrmMoraTest, SettlementWithSimOpensTheProposalAndSaves) {
+    const struct {
+        const char* caso;
+        qint64 conta;
+        bool salva;
+        double sinal;
+    } casos[] = {
+        {"account 3, saved", 3, true, 1},
+        {"account 1, saved", 1, true, -1},
+        {"Esc", 3, false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        const qint64 id = vencido();
+        const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-45", MostraValor(3000), kNomeDelta, "Sim", "Não", "-45"}};
+        const ResultadoBaixaTitulos r =
+            BaixaMarcados({linhas, "11/03/2026", c.conta, "1 Títulos"}, [](const QString&) { return QString("S"); });
+        ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
+
+        QString proposta, data, sacado, documento, cliente, valorTitulo, legenda;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frm_mora*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            modal = true;
+            legenda = w->windowTitle();
+            proposta = w->txmora->text();
+            data = w->txdata_dev->text();
+            sacado = w->lbSacado->text();
+            documento = w->lbdocto->text();
+            cliente = w->lbcliente->text();
+            valorTitulo = w->lbValor->text();
+            w->txobservacao->setText("recebido");
+            if (c.salva)
+                w->cmdSalva->click();
+            else
+                QTest::keyClick(w->txmora, Qt::Key_Escape);
+        });
+        AbreMoraDaBaixa(r);
+        processa();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(legenda, "Incluir Pagamento de Mora");
+        EXPECT_EQ(proposta, "R$ 45,00");
+        EXPECT_EQ(data, "11/03/2026");
+        EXPECT_EQ(sacado, "Sacado: " + kNomeDelta);
+        EXPECT_EQ(documento, "D-45");
+        EXPECT_EQ(cliente, "Cliente: " + kNomeBeta);
+        EXPECT_EQ(valorTitulo, "R$ 3.000,00");
+
+        EXPECT_EQ(pares13(), c.salva ? 1 : 0);
+        EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(),
+                         c.salva ? 45 : 0);
+        EXPECT_EQ(valor("SELECT observacao FROM digitacao WHERE digitacao_id = ?", {id}).toString(),
+                  c.salva ? "recebido" : "antes");
+        if (c.salva) {
+            QSqlQuery q = db::executar(strConn(),
+                                       "SELECT e.valor, c.valor, c.conta_id, c.data_lanc, c.observacoes FROM entradas e "
+                                       "JOIN caixa_nova c ON c.entrada_id = e.entrada_id WHERE e.historico_id = ?",
+                                       {kHistoricoMora});
+            ASSERT_TRUE(q.next());
+            EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.sinal * 45);
+            EXPECT_DOUBLE_EQ(q.value(1).toDouble(), c.sinal * 45);
+            EXPECT_EQ(q.value(2).toLongLong(), c.conta);
+            EXPECT_EQ(q.value(3).toDate(), QDate(2026, 3, 11));
+            EXPECT_EQ(q.value(4).toString(), "recebido");
+            // Saved, the window is only hidden: the next title reuses it.
+            EXPECT_TRUE(Janelas::carregada<frm_mora>());
+            EXPECT_FALSE(Janelas::obter<frm_mora>().isVisible());
+        } else {
+            EXPECT_FALSE(Janelas::carregada<frm_mora>());
+        }
+        Janelas::descarregarTodas();
+        processa();
+    }
+}
+
+TEST_F(FrmMoraTest, AmountAndDateMustBeFilledCorrectly) {
+    const struct {
+        const char* mora;
+        const char* data;
+    } casos[] = {{"", "11/03/2026"}, {"abc", "11/03/2026"}, {"0", "11/03/2026"}, {"-5", "11/03/2026"},
+                 {"R$ 45,00", ""}, {"R$ 45,00", "31/02/2026"}};
+    const qint64 id = vencido();
+    frm_mora& w = carrega(id);
+    w.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.mora) + " / " + c.data);
+        prompter_.mensagens.clear();
+        w.txmora->setText(QString::fromUtf8(c.mora));
+        w.txdata_dev->setText(QString::fromUtf8(c.data));
+        w.cmdSalva->click();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Preencha os campos corretamente");
+        EXPECT_EQ(prompter_.mensagens[0].titulo, "Erro!");
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(pares13(), 0);
+    }
+    EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
+}
+
+TEST_F(FrmMoraTest, NothingLoadedSavesNothingAndTheObservationStaysBetweenTitles) {
+    frm_mora& w = Janelas::obter<frm_mora>();
+    // Opened, the date is the workstation's day.
+    EXPECT_EQ(w.txdata_dev->text(), "12/03/2026");
+    w.txmora->setText("R$ 10,00");
+    w.cmdSalva->click();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(contaLinhas("entradas"), 0);
+
+    const qint64 primeiro = vencido("D-1"), segundo = vencido("D-2");
+    carrega(primeiro);
+    w.txobservacao->setText("lote de março");
+    w.cmdSalva->click();
+    carrega(segundo, 1, QDate(2026, 3, 9));
+    EXPECT_EQ(w.txobservacao->text(), "lote de março");
+    EXPECT_EQ(w.lbdocto->text(), "D-2");
+    EXPECT_EQ(w.txdata_dev->text(), "09/03/2026");
+    EXPECT_EQ(w.tagSalva(), "1");
+    // A title that is not found leaves the window as it was.
+    carrega(987654);
+    EXPECT_EQ(w.tag(), QString::number(segundo));
+    w.cmdSalva->click();
+    EXPECT_EQ(pares13(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE observacao = 'lote de março'").toInt(), 2);
+}
+
+TEST_F(FrmMoraTest, TitleDeletedSinceTheLoadIsRefused) {
+    const qint64 id = vencido();
+    frm_mora& w = carrega(id);
+    w.show();
+    executa("UPDATE digitacao SET excluido = 1 WHERE digitacao_id = ?", {id});
+    w.cmdSalva->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Título não encontrado ou excluído!");
+    EXPECT_EQ(pares13(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+}  // namespace
