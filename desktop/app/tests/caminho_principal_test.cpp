@@ -173,12 +173,12 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     ASSERT_TRUE(titulo.isVisible());
     ASSERT_EQ(titulo.txdigitacao_id->text(), QString::number(primeiro));
 
-    // ---- "Títulos › Baixar", the title by its number: the list holds it alone
-    frm_tit_baixas* lista = abrePeloMenu<frm_tit_baixas>(QStringLiteral("mnubaixa"));
-    ASSERT_NE(lista, nullptr);
-    frm_tit_baixas& baixas = *lista;
-    baixas.txdigitacao_id->setText(QString::number(primeiro));
-    clica(baixas.cmdBusca);
+    // ---- its "Baixar": the settlement list holds that title alone
+    titulo.mnuBaixar->trigger();
+    processa();
+    ASSERT_TRUE(Janelas::carregada<frm_tit_baixas>());
+    frm_tit_baixas& baixas = Janelas::obter<frm_tit_baixas>();
+    ASSERT_TRUE(baixas.isVisible());
     ASSERT_EQ(baixas.vg1->rowCount(), 1);
     EXPECT_EQ(baixas.chaveLinha(0), primeiro);
 
