@@ -316,7 +316,9 @@ void BM_Operacao2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Operacao2000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// "Baixar Marcados" over 100 marked titles.
+// "Baixar Marcados" over 100 marked titles, with the questions of a real run answered by
+// script: every fifth title has a discount (posted), every fourth is overdue (marked as an
+// overdue settlement, no late interest); each title is locked and logged.
 void BM_Baixa100Marcados(benchmark::State& state) {
     Escala* e = escala(state);
     if (!e) return;
@@ -326,6 +328,9 @@ void BM_Baixa100Marcados(benchmark::State& state) {
         const qint64 gemea = e->operacaoAberta(100);
         db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = 1 WHERE operacao_id IN (?, ?)"),
                      {op, gemea});
+        db::executar(strConn,
+                     QStringLiteral("UPDATE digitacao SET desconto = 2 WHERE operacao_id = ? AND sequecial % 5 = 0"),
+                     {op});
         PedidoBaixaTitulos p;
         QSqlQuery q = db::executar(
             strConn, QStringLiteral("SELECT digitacao_id, docto, valor FROM digitacao WHERE operacao_id = ?"), {op});
@@ -337,7 +342,7 @@ void BM_Baixa100Marcados(benchmark::State& state) {
             l.valor = MostraValor(q.value(2).toDouble());
             l.sacado = QStringLiteral("SACADO");
             l.protestado = l.prorrogado = QStringLiteral("Não");
-            l.vencido = QStringLiteral("0");
+            l.vencido = p.linhas.size() % 4 == 0 ? QStringLiteral("-3") : QStringLiteral("0");
             p.linhas.append(l);
         }
         p.dataBaixa = kHoje.toString(u"dd/MM/yyyy");

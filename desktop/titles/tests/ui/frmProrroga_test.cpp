@@ -2,7 +2,7 @@
 // and each answer of the two questions with what it writes and shows.
 #include "frmProrroga.h"
 
-#include "../prorrogacao_estorno_teste.h"
+#include "acao_titulo_teste.h"
 #include "alvos.h"
 #include "datas.h"
 #include "frmMoraBox.h"
@@ -62,26 +62,12 @@ private:
     QTimer timer_;
 };
 
-class FrmProrrogaTest : public ProrrogacaoEstornoBanco {
+class FrmProrrogaTest : public AcaoTituloJanelas {
 protected:
     void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
+        AcaoTituloJanelas::SetUp();
         if (HasFatalFailure()) return;
-        Janelas::descarregarTodas();
-        RegistroAlvos::limpar();
         InstalaTitulos();
-        InstalaProrrogacaoEstorno();
-    }
-    void TearDown() override {
-        Janelas::descarregarTodas();
-        processa();
-        RegistroAlvos::limpar();
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-    static void processa() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
     }
     // As the title window's menu does: the loader with the title and today's date.
     static frmProrroga& abre(qint64 id, const QDate& nova) {
@@ -94,8 +80,10 @@ protected:
 };
 
 TEST_F(FrmProrrogaTest, TargetsTheTitleWindowOpens) {
-    for (const char* j : {"frmProrroga", "frm_estorno"}) EXPECT_TRUE(RegistroAlvos::ehJanela(QLatin1String(j))) << j;
-    for (const char* m : {"frmProrroga.Prorroga", "frm_estorno.Carregadoc"})
+    for (const char* j : {"frmProrroga", "frm_estorno", "frm_devolvido", "frm_mora"})
+        EXPECT_TRUE(RegistroAlvos::ehJanela(QLatin1String(j))) << j;
+    for (const char* m : {"frmProrroga.Prorroga", "frm_estorno.Carregadoc", "frm_devolvido.CarregaCheque",
+                          "frm_mora.Carregadoc"})
         EXPECT_TRUE(RegistroAlvos::disponivel(QLatin1String(m))) << m;
 }
 

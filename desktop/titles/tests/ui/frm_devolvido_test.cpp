@@ -3,7 +3,7 @@
 // of a title that is no longer settled.
 #include "frm_devolvido.h"
 
-#include "../prorrogacao_estorno_teste.h"
+#include "acao_titulo_teste.h"
 #include "alvos.h"
 #include "frm_titulos.h"
 #include "instala_prorrogacao_estorno.h"
@@ -23,26 +23,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-class FrmDevolvidoTest : public ProrrogacaoEstornoBanco {
+class FrmDevolvidoTest : public AcaoTituloJanelas {
 protected:
-    void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
-        if (HasFatalFailure()) return;
-        Janelas::descarregarTodas();
-        RegistroAlvos::limpar();
-        InstalaProrrogacaoEstorno();
-    }
-    void TearDown() override {
-        Janelas::descarregarTodas();
-        processa();
-        RegistroAlvos::limpar();
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-    static void processa() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
     static frm_devolvido& abre(qint64 id) {
         auto* w = qobject_cast<frm_devolvido*>(RegistroAlvos::janela(QStringLiteral("frm_devolvido")));
         EXPECT_NE(w, nullptr);

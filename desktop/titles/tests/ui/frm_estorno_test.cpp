@@ -2,7 +2,7 @@
 // reversal through the button and a failure that leaves everything as it was.
 #include "frm_estorno.h"
 
-#include "../prorrogacao_estorno_teste.h"
+#include "acao_titulo_teste.h"
 #include "alvos.h"
 #include "instala_prorrogacao_estorno.h"
 #include "janelas.h"
@@ -19,26 +19,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-class FrmEstornoTest : public ProrrogacaoEstornoBanco {
+class FrmEstornoTest : public AcaoTituloJanelas {
 protected:
-    void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
-        if (HasFatalFailure()) return;
-        Janelas::descarregarTodas();
-        RegistroAlvos::limpar();
-        InstalaProrrogacaoEstorno();
-    }
-    void TearDown() override {
-        Janelas::descarregarTodas();
-        processa();
-        RegistroAlvos::limpar();
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-    static void processa() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
     // As the title window's menu does: shown without waiting, then loaded.
     static frm_estorno& abre(qint64 id) {
         auto* w = qobject_cast<frm_estorno*>(RegistroAlvos::janela(QStringLiteral("frm_estorno")));

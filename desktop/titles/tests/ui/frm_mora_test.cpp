@@ -3,7 +3,7 @@
 // between titles, and Esc.
 #include "frm_mora.h"
 
-#include "../prorrogacao_estorno_teste.h"
+#include "acao_titulo_teste.h"
 #include "alvos.h"
 #include "baixa_titulos.h"
 #include "instala_prorrogacao_estorno.h"
@@ -26,27 +26,16 @@ using namespace quelvar::teste;
 
 namespace {
 
-class FrmMoraTest : public ProrrogacaoEstornoBanco {
+class FrmMoraTest : public AcaoTituloJanelas {
 protected:
     void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
+        AcaoTituloJanelas::SetUp();
         if (HasFatalFailure()) return;
-        Janelas::descarregarTodas();
-        RegistroAlvos::limpar();
-        InstalaProrrogacaoEstorno();
         exibeJanela() = MostraJanelaMenu;
     }
     void TearDown() override {
-        Janelas::descarregarTodas();
-        processa();
-        RegistroAlvos::limpar();
         exibeJanela() = {};
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-    static void processa() {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        AcaoTituloJanelas::TearDown();
     }
     // An overdue open title of 3.000,00 at 1 % a month, 45 days past due on the server.
     static qint64 vencido(const QString& docto = QStringLiteral("D-45")) {
