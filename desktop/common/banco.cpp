@@ -1,6 +1,8 @@
 #include "banco.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -14,27 +16,63 @@ namespace {
 struct Estado {
     QString nome;
     int profundidadeTransacao = 0;
+    // The connection died inside the running transaction: every statement of it fails
+    // until its outermost guard ends; the next action reconnects.
+    bool perdidaNaTransacao = false;
+    QElapsedTimer ultimoUso;
 };
 
 thread_local std::map<QString, Estado> t_conexoes;
 
+// A connection idle this long may have been dropped by the server (wait_timeout, restart):
+// it is checked before a write that could not be repeated.
+constexpr qint64 kOciosoMs = 60 * 1000;
+
 const char* kSessao =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
-Erro erroDe(const QSqlError& e, const QString& sql) {
+QString textoDe(const QSqlError& e) {
     QString texto = e.driverText();
     if (!e.databaseText().isEmpty()) texto = e.databaseText();
-    if (texto.isEmpty()) texto = e.text();
+    if (texto.isEmpty()) texto = e.text().trimmed();
+    return texto;
+}
+
+Erro erroDe(const QSqlError& e, const QString& sql) {
+    QString texto = textoDe(e);
+    // A false return is a failure even when the driver says nothing about it.
+    if (texto.isEmpty()) texto = QStringLiteral("O comando falhou sem descrição do servidor.");
     return Erro(texto, e.nativeErrorCode(), sql);
 }
 
 bool conexaoPerdida(const QSqlError& e) {
+    // Qt's ODBC result returns false with no error at all when it cannot allocate a
+    // statement handle: the driver already knows the link is broken.
+    if (e.type() == QSqlError::NoError) return true;
+    static const QStringList codigos{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                     QStringLiteral("1927"), QStringLiteral("4031"), QStringLiteral("1053")};
     const QString n = e.nativeErrorCode();
-    // 2006 server has gone away, 2013 lost connection; the ODBC layer may report the
-    // SQLSTATE of a broken link instead.
-    return n == "2006" || n == "2013" || n.contains("08S01") ||
-           e.databaseText().contains("gone away", Qt::CaseInsensitive) ||
-           e.databaseText().contains("Lost connection", Qt::CaseInsensitive);
+    for (const QString& c : codigos)
+        if (n == c || n.startsWith(c + QLatin1Char(';'))) return true;
+    // The ODBC layer may report the SQLSTATE of a broken or closed link instead.
+    const QString t = e.text();
+    return n.contains(QLatin1String("08S01")) || n.contains(QLatin1String("08003")) ||
+           t.contains(QLatin1String("gone away"), Qt::CaseInsensitive) ||
+           t.contains(QLatin1String("Lost connection"), Qt::CaseInsensitive) ||
+           t.contains(QLatin1String("Connection not open"), Qt::CaseInsensitive) ||
+           t.contains(QLatin1String("Connection was killed"), Qt::CaseInsensitive);
+}
+
+Erro erroPerdida(const QSqlError& e, const QString& sql, const QString& consequencia) {
+    QString texto = textoDe(e);
+    if (texto.isEmpty()) texto = QStringLiteral("A conexão com o servidor foi perdida.");
+    return Erro(texto + QLatin1Char('\n') + consequencia, e.nativeErrorCode(), sql, true);
+}
+
+const QString kDesfeita = QStringLiteral("A operação foi desfeita: nada foi gravado.");
+
+Erro erroTransacaoPerdida(const QString& sql) {
+    return Erro(QStringLiteral("A conexão com o servidor foi perdida.\n") + kDesfeita, QString(), sql, true);
 }
 
 Estado& estadoDe(const QString& strConn) {
@@ -53,24 +91,128 @@ QSqlDatabase abrir(const QString& strConn, Estado& est) {
                                                         : QSqlDatabase::addDatabase("QODBC", est.nome);
     if (db.isOpen()) return db;
     db.setDatabaseName(normalizarConexao(strConn));
-    if (!db.open()) throw erroDe(db.lastError(), QString());
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db.close();
+        throw erroDe(e, QString());
+    }
     QSqlQuery q(db);
-    if (!q.exec(QString::fromLatin1(kSessao))) throw erroDe(q.lastError(), QString::fromLatin1(kSessao));
-    est.profundidadeTransacao = 0;
+    if (!q.exec(QString::fromLatin1(kSessao))) {
+        const QSqlError e = q.lastError();
+        q = QSqlQuery();
+        db.close();
+        throw erroDe(e, QString::fromLatin1(kSessao));
+    }
+    est.ultimoUso.start();
     return db;
 }
 
-QSqlQuery rodar(QSqlDatabase db, const QString& sql, const QVariantList& valores, QSqlError* falha) {
-    QSqlQuery q(db);
+// Drops a connection found lost; the next statement opens a new one.
+void descartar(Estado& est) {
+    QSqlDatabase db = QSqlDatabase::database(est.nome, false);
+    if (db.isOpen()) db.close();
+}
+
+bool rodar(QSqlQuery& q, const QString& texto) {
     q.setForwardOnly(true);
-    if (!q.exec(valores.isEmpty() ? sql : comValores(sql, valores))) *falha = q.lastError();
-    return q;
+    return q.exec(texto);
+}
+
+// A statement that only reads, and whose answer does not depend on the session that
+// was lost, can be sent again on a fresh connection.
+bool leituraRepetivel(const QString& sql) {
+    thread_local const QRegularExpression leitura(
+        QStringLiteral("^[\\s(]*(SELECT|SHOW|DESCRIBE|DESC|EXPLAIN)\\b"), QRegularExpression::CaseInsensitiveOption);
+    thread_local const QRegularExpression sessao(
+        QStringLiteral("LAST_INSERT_ID|FOUND_ROWS|ROW_COUNT|GET_LOCK|\\bINTO\\b|(^|[^@])@[A-Za-z_`'\"]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return leitura.match(sql).hasMatch() && !sessao.match(sql).hasMatch();
+}
+
+// The connection answers; a lost one is replaced. Only for connections outside a transaction.
+QSqlDatabase conexaoViva(const QString& strConn, Estado& est) {
+    QSqlDatabase db = abrir(strConn, est);
+    if (est.ultimoUso.isValid() && est.ultimoUso.elapsed() < kOciosoMs) return db;
+    QSqlQuery q(db);
+    if (rodar(q, QStringLiteral("SELECT 1"))) {
+        est.ultimoUso.start();
+        return db;
+    }
+    const QSqlError e = q.lastError();
+    q = QSqlQuery();
+    if (!conexaoPerdida(e)) throw erroDe(e, QStringLiteral("SELECT 1"));
+    descartar(est);
+    return abrir(strConn, est);
+}
+
+QSqlQuery executarNaConexao(const QString& strConn, const QString& sql, const QString& texto, bool repetivel) {
+    Estado& est = estadoDe(strConn);
+    if (est.perdidaNaTransacao && est.profundidadeTransacao > 0) throw erroTransacaoPerdida(sql);
+    QSqlDatabase db = est.profundidadeTransacao == 0 && !repetivel ? conexaoViva(strConn, est) : abrir(strConn, est);
+    {
+        QSqlQuery q(db);
+        if (rodar(q, texto)) {
+            est.ultimoUso.start();
+            return q;
+        }
+        const QSqlError falha = q.lastError();
+        if (!conexaoPerdida(falha)) throw erroDe(falha, sql);
+        q = QSqlQuery();
+        descartar(est);
+        if (est.profundidadeTransacao > 0) {
+            est.perdidaNaTransacao = true;
+            throw erroPerdida(falha, sql, kDesfeita);
+        }
+        // A write may have been applied before the link broke: it is never sent twice.
+        if (!repetivel)
+            throw erroPerdida(falha, sql, QStringLiteral("O comando pode não ter sido gravado; confira antes de repetir."));
+    }
+    db = abrir(strConn, est);
+    QSqlQuery q(db);
+    if (rodar(q, texto)) {
+        est.ultimoUso.start();
+        return q;
+    }
+    const QSqlError falha = q.lastError();
+    q = QSqlQuery();
+    if (conexaoPerdida(falha)) {
+        descartar(est);
+        throw erroPerdida(falha, sql, QString());
+    }
+    throw erroDe(falha, sql);
 }
 
 }  // namespace
 
-Erro::Erro(const QString& texto, const QString& nativo, const QString& sql)
-    : std::runtime_error(texto.toStdString()), texto_(texto), nativo_(nativo), sql_(sql) {}
+Erro::Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida)
+    : std::runtime_error(texto.toStdString()), texto_(texto), nativo_(nativo), sql_(sql), perdida_(perdida) {}
+
+QString textoParaBanco(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c.isNull()) continue;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
+                r += c;
+                r += texto[++i];
+            }
+            continue;
+        }
+        if (c.isLowSurrogate()) continue;
+        r += c;
+    }
+    return r;
+}
+
+QString cortarTexto(const QString& texto, qsizetype caracteres) {
+    if (caracteres <= 0) return {};
+    qsizetype i = 0;
+    for (qsizetype n = 0; i < texto.size() && n < caracteres; ++n)
+        i += texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate() ? 2 : 1;
+    return texto.left(i);
+}
 
 QString literalSql(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QStringLiteral("NULL");
@@ -90,7 +232,9 @@ QString literalSql(const QVariant& v) {
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
-            if (!std::isfinite(d)) return QStringLiteral("NULL");
+            if (!std::isfinite(d))
+                throw Erro(QStringLiteral("Valor numérico inválido (não finito) para o banco de dados."), QString(),
+                           QString());
             return QString::number(d, 'g', 17);
         }
         case QMetaType::QDate: return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
@@ -102,7 +246,7 @@ QString literalSql(const QVariant& v) {
             return b.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
         }
         default: {
-            const QByteArray b = v.toString().toUtf8();
+            const QByteArray b = textoParaBanco(v.toString()).toUtf8();
             if (b.isEmpty()) return QStringLiteral("''");
             return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
         }
@@ -165,19 +309,9 @@ void fecharConexoes() {
 }
 
 QSqlQuery executar(const QString& strConn, const QString& sql, const QVariantList& valores) {
-    Estado& est = estadoDe(strConn);
-    QSqlDatabase db = abrir(strConn, est);
-    QSqlError falha;
-    QSqlQuery q = rodar(db, sql, valores, &falha);
-    if (falha.type() == QSqlError::NoError) return q;
-    if (conexaoPerdida(falha) && est.profundidadeTransacao == 0) {
-        db.close();
-        db = abrir(strConn, est);
-        falha = QSqlError();
-        q = rodar(db, sql, valores, &falha);
-        if (falha.type() == QSqlError::NoError) return q;
-    }
-    throw erroDe(falha, sql);
+    // Values are checked before anything reaches the server.
+    const QString texto = valores.isEmpty() ? sql : comValores(sql, valores);
+    return executarNaConexao(strConn, sql, texto, leituraRepetivel(sql));
 }
 
 QVariant escalar(const QString& strConn, const QString& sql, const QVariantList& valores) {
@@ -216,9 +350,21 @@ QString escaparLike(const QString& texto) {
 
 Transacao::Transacao(const QString& strConn) : strConn_(strConn) {
     Estado& est = estadoDe(strConn);
-    QSqlDatabase db = abrir(strConn, est);
     if (est.profundidadeTransacao == 0) {
-        if (!db.transaction()) throw erroDe(db.lastError(), QStringLiteral("START TRANSACTION"));
+        est.perdidaNaTransacao = false;
+        // Nothing is written yet: a connection that died while idle is replaced at once.
+        QSqlDatabase db = conexaoViva(strConn, est);
+        if (!db.transaction()) {
+            const QSqlError e = db.lastError();
+            if (!conexaoPerdida(e)) throw erroDe(e, QStringLiteral("START TRANSACTION"));
+            descartar(est);
+            db = abrir(strConn, est);
+            if (!db.transaction()) {
+                const QSqlError e2 = db.lastError();
+                if (conexaoPerdida(e2)) descartar(est);
+                throw erroDe(e2, QStringLiteral("START TRANSACTION"));
+            }
+        }
         dono_ = true;
     }
     ++est.profundidadeTransacao;
@@ -229,9 +375,10 @@ Transacao::~Transacao() {
     if (est.profundidadeTransacao > 0) --est.profundidadeTransacao;
     if (dono_ && !feito_) {
         QSqlDatabase db = QSqlDatabase::database(est.nome, false);
-        if (db.isOpen()) db.rollback();
+        if (db.isOpen() && !db.rollback()) descartar(est);
         est.profundidadeTransacao = 0;
     }
+    if (est.profundidadeTransacao == 0) est.perdidaNaTransacao = false;
 }
 
 void Transacao::commit() {
@@ -240,11 +387,22 @@ void Transacao::commit() {
     if (!dono_) return;
     Estado& est = estadoDe(strConn_);
     QSqlDatabase db = QSqlDatabase::database(est.nome, false);
+    if (est.perdidaNaTransacao || !db.isOpen()) {
+        descartar(est);
+        throw erroTransacaoPerdida(QStringLiteral("COMMIT"));
+    }
     if (!db.commit()) {
         const QSqlError e = db.lastError();
-        db.rollback();
+        if (conexaoPerdida(e)) {
+            descartar(est);
+            // The server may have committed before the link broke.
+            throw erroPerdida(e, QStringLiteral("COMMIT"),
+                              QStringLiteral("Não se sabe se a operação foi gravada; confira antes de repetir."));
+        }
+        if (!db.rollback()) descartar(est);
         throw erroDe(e, QStringLiteral("COMMIT"));
     }
+    est.ultimoUso.start();
 }
 
 }  // namespace quelvar::db

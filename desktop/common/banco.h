@@ -17,8 +17,11 @@ inline constexpr qint64 kErroProvedor = -2147467259LL;
 // callers); `nativo` is the server's error code when the driver gave one.
 class Erro : public std::runtime_error {
 public:
-    Erro(const QString& texto, const QString& nativo, const QString& sql);
+    Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida = false);
     qint64 numero() const { return kErroProvedor; }
+    // The connection to the server was lost: what the statement did is unknown to the
+    // server's reply, and the next action reconnects.
+    bool conexaoPerdida() const { return perdida_; }
     const QString& texto() const { return texto_; }
     const QString& nativo() const { return nativo_; }
     const QString& sql() const { return sql_; }
@@ -27,6 +30,7 @@ private:
     QString texto_;
     QString nativo_;
     QString sql_;
+    bool perdida_ = false;
 };
 
 // The connection string as the ODBC driver accepts it through Qt: the MariaDB driver
@@ -40,17 +44,27 @@ QSqlDatabase conexao(const QString& strConn);
 // Closes and forgets this thread's connections.
 void fecharConexoes();
 
+// A text as it can be stored: NUL characters and unpaired UTF-16 surrogates dropped.
+QString textoParaBanco(const QString& texto);
+// The first `caracteres` characters, counted as the server counts a column's length (a
+// surrogate pair is one character and is never split).
+QString cortarTexto(const QString& texto, qsizetype caracteres);
+
 // The values go to the server as typed literals that cannot change the statement: texts
-// as hexadecimal utf8mb4 strings, numbers as numbers, dates as dates, NULL as NULL. (Qt's
-// ODBC plugin sends bound texts with their terminating NUL, which breaks comparisons.)
+// as hexadecimal utf8mb4 strings (through textoParaBanco), numbers as numbers, dates as
+// dates, NULL as NULL. (Qt's ODBC plugin sends bound texts with their terminating NUL, which
+// breaks comparisons.) A number that is not finite throws Erro: it is never stored as NULL.
 QString literalSql(const QVariant& v);
 // The statement with each "?" outside quotes replaced by its value; throws Erro when the
 // counts differ.
 QString comValores(const QString& sql, const QVariantList& valores);
 
 // Runs one statement with its values bound in order ("?" placeholders). Forward-only.
-// Throws Erro. A connection found lost outside a transaction is reopened and the
-// statement retried once.
+// Throws Erro on any failure. A lost connection (Erro::conexaoPerdida) is dropped and the
+// next statement opens a new one. Inside a transaction the loss fails the statement and
+// every later one of that transaction (the server rolled it back). Outside a transaction
+// a read is sent again once on the new connection; a write never is (it may have been
+// applied), it is reported.
 QSqlQuery executar(const QString& strConn, const QString& sql, const QVariantList& valores = {});
 
 // First column of the first row, or an invalid QVariant when there is no row.
@@ -70,7 +84,9 @@ QVariant inteiroOuNulo(const QString& texto);  // "" -> NULL, digits -> qlonglon
 QString escaparLike(const QString& texto);
 
 // One transaction on this thread's connection for strConn. Rolled back when destroyed
-// without commit(). Nested guards on the same connection join the outer one.
+// without commit(). Nested guards on the same connection join the outer one. Begun on a
+// connection that died while idle, it starts on a new one; commit() throws when the
+// connection was lost at any point of the transaction.
 class Transacao {
 public:
     explicit Transacao(const QString& strConn);

@@ -130,7 +130,7 @@ ValoresGeracao ValoresDaPlanilha(const PlanilhaModelo& m, qint64 cliId) {
         n(tx_liquido),
         fm,
         n(txpmc),
-        m.texto(txobserva).left(255),  // kept as typed
+        db::cortarTexto(m.texto(txobserva), 255),  // kept as typed, to the column's length
         n(txtotal_faturado),
         id64(parteInteira(m.texto(txaf))),
         n(txDespesas),

@@ -160,6 +160,7 @@ GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const
 
 ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
     ResultadoBaixaTitulos r;
+    const ChavesLogDaAcao chavesLog;  // a line per title: the settings are read once
     try {
         GravaLogGeral(kLog);
         const int n = static_cast<int>(p.linhas.size());
@@ -217,7 +218,7 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
             if (baixados > 0 || outraEstacao.isEmpty()) {
                 const LinhaBaixaTitulos& primeira = p.linhas.first();
                 const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
-                                                        primeira.sacado.left(20)
+                                                        db::cortarTexto(primeira.sacado, 20)
                                                   : p.textoTotal;
                 LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
             }

@@ -133,3 +133,43 @@ TEST_F(BancoTest, TextsWithCharactersTheDriverMiscountsComeBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typed text goes in without NUL characters or unpaired surrogates and comes back whole;
+// a text cut to its column keeps whole characters.
+TEST_F(BancoTest, TextsAreStoredWithoutNulOrLoneSurrogatesAndCutByWholeCharacters) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    struct Caso {
+        QString digitado, guardado;
+    } casos[] = {
+        {QString("ab") + QChar(0) + "cd", "abcd"},
+        {QString("x") + QChar(0xD800) + "y", "xy"},
+        {QString("x") + QChar(0xDC00), "x"},
+        {QString(QChar(0xDC00)) + QChar(0xD800) + emoji + "!", emoji + "!"},
+        {QString::fromUtf8("São ") + emoji + emoji, QString::fromUtf8("São ") + emoji + emoji},
+    };
+    for (const Caso& c : casos) {
+        db::executar(strConn(), "DELETE FROM teste_banco");
+        db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {c.digitado});
+        EXPECT_EQ(db::escalar(strConn(), "SELECT nome FROM teste_banco").toString(), c.guardado);
+        EXPECT_EQ(db::escalar(strConn(), "SELECT CHAR_LENGTH(nome) FROM teste_banco").toInt(),
+                  c.guardado.toUcs4().size());
+        EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM teste_banco WHERE nome = ?", {c.digitado}).toInt(), 1);
+    }
+
+    // 50 characters fit the column: 49 letters and an emoji, not 49 letters and half a pair.
+    const QString longo = QString(49, QChar('a')) + emoji + emoji;
+    const QString cortado = db::cortarTexto(longo, 50);
+    EXPECT_EQ(cortado, QString(49, QChar('a')) + emoji);
+    EXPECT_EQ(db::cortarTexto(QString(60, QChar('b')), 50), QString(50, QChar('b')));
+    EXPECT_EQ(db::cortarTexto(emoji + emoji, 1), emoji);
+    EXPECT_EQ(db::cortarTexto("abc", 0), "");
+    db::executar(strConn(), "DELETE FROM teste_banco");
+    db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {cortado});
+    EXPECT_EQ(db::escalar(strConn(), "SELECT nome FROM teste_banco").toString(), cortado);
+    // Uncut, the strict server refuses it.
+    EXPECT_THROW(db::executar(strConn(), "INSERT INTO teste_banco (nome) VALUES (?)", {longo}), db::Erro);
+}
+
+}  // namespace

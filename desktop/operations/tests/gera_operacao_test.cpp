@@ -36,6 +36,18 @@ protected:
 double numeroBanco(const QVariant& v) { return v.toDouble(); }
 double quatroCasas(const QString& texto) { return Arredondar(figura(texto), 4); }
 
+// The observation is cut to its 255 characters by whole characters: an emoji at the limit
+// is kept or left out whole, never split into half a pair.
+TEST_F(GeraOperacaoTest, ObservacaoLongaCortadaPorCaracteresInteiros) {
+    PlanilhaModelo m;
+    planilhaDeTresLinhas(m);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    m.definirTexto(campo::txobserva, QString(254, QChar('o')) + emoji + emoji);
+    for (const Resposta resposta : {Resposta::Yes, Resposta::Ok, Resposta::Yes}) prompter_.respostas.enqueue(resposta);
+    ASSERT_EQ(GeraOperacao(m, false, GanchosGeracao{}).situacao, SituacaoGeracao::Gerada);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT observa FROM planilhas").toString(), QString(254, QChar('o')) + emoji);
+}
+
 TEST_F(GeraOperacaoTest, TresLinhasGravamAsTresTabelas) {
     using namespace campo;
     PlanilhaModelo m;
