@@ -1,9 +1,11 @@
-// Main of the test executables that create windows (offscreen platform).
-#include <QApplication>
+// Main of the test executables that create windows (offscreen platform), with the
+// programs' own application object.
+#include "aplicacao.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    quelvar::AplicacaoQuelvar app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
+#include "aplicacao.h"
 #include "ensaio.h"
+#include "inicio.h"
 #include "instala_programa.h"
 #include "principal.h"
 #include "prompter_qt.h"
@@ -9,11 +11,12 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    quelvar::AplicacaoQuelvar app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zizuzedav"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The items come after the program's name, as the system's command line has them.
-    const QString linhaComando = app.arguments().mid(1).join(QLatin1Char(' '));
+    // The items come after the program's name, as the system's command line has them; a
+    // password among them is wiped from the process's arguments before any window opens.
+    const QString linhaComando = quelvar::TomaLinhaComando(argc, argv);
     if (qEnvironmentVariableIsSet(quelvar::kVariavelEnsaio)) return quelvar::RodaEnsaio(linhaComando);
     quelvar::PrompterQt prompter;
     quelvar::instalarPrompter(&prompter);

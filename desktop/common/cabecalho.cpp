@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "datas.h"
+#include "destino_conexao.h"
 #include "estado.h"
 #include "lancador.h"
 #include "pastas.h"
@@ -154,9 +155,18 @@ bool FazBackup(QString* motivo) {
         return false;
     }
     opcoes.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    // The server, port or socket, user and database of the connection in use; the
+    // start-up's values for what the connection string does not name.
+    const DestinoConexao destino = LeDestinoConexao(strConn);
+    auto ou = [](const QString& a, const QString& b) { return a.isEmpty() ? b : a; };
+    const QString host = ou(destino.host, T_host);
+    const QString usuario = ou(destino.usuario, T_user);
+    const QString senhaConexao = ou(destino.senha, T_senha);
+    const QString banco = ou(destino.banco, T_database);
+
     QByteArray cnf = "[client]\n";
-    if (T_senha.size() >= 2) {
-        QString senha = T_senha;
+    if (senhaConexao.size() >= 2) {
+        QString senha = senhaConexao;
         senha.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
         cnf += "password=\"" + senha.toUtf8() + "\"\n";
     }
@@ -164,9 +174,11 @@ bool FazBackup(QString* motivo) {
     opcoes.flush();
 
     QFile::remove(arquivoBkp);
-    const QStringList args{QStringLiteral("--defaults-extra-file=") + opcoes.fileName(), QStringLiteral("-f"),
-                           QStringLiteral("-h"), T_host, QStringLiteral("-u"), T_user, QStringLiteral("-r"),
-                           arquivoBkp, T_database};
+    QStringList args{QStringLiteral("--defaults-extra-file=") + opcoes.fileName(), QStringLiteral("-f"),
+                     QStringLiteral("-h"), host};
+    if (!destino.socket.isEmpty()) args << QStringLiteral("-S") << destino.socket;
+    if (!destino.porta.isEmpty()) args << QStringLiteral("-P") << destino.porta;
+    args << QStringLiteral("-u") << usuario << QStringLiteral("-r") << arquivoBkp << banco;
     const qint64 pid = lancador().iniciar(dump, args, EstiloJanela::MinimizadaSemFoco);
     if (pid == 0) {
         *motivo = QStringLiteral("O programa mysqldump não pôde ser iniciado.");

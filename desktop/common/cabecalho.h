@@ -43,7 +43,8 @@ void IniciaDaemon();
 // takes the lock for the rest of the run.
 bool OutraCopiaRodando();
 
-// The exit backup: dumps the company database with mysqldump into the user's folder
+// The exit backup: dumps the company database of the connection in use (its server,
+// port or socket, user and database) with mysqldump into the user's folder
 // (autobackup<db>.bkp) and copies a good dump to autobackup<db>.bak. False, with the
 // reason, when it failed.
 bool FazBackup(QString* motivo);

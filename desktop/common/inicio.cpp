@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSysInfo>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace quelvar {
 namespace {
@@ -66,6 +68,36 @@ void LeModoDebug() {
     ModoDebug = parteInteira(GetString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Debug")), &v) && v == 1 ? 1 : 0;
     CarimboLog = Carimbo(relogio().agora());
     trace(QStringLiteral("DataHorario"));
+}
+
+QString TomaLinhaComando(int argc, char** argv) {
+    // The line as bytes, and where each byte lives in argv (-1: the blank put between two
+    // arguments).
+    QByteArray linha;
+    std::vector<std::pair<int, size_t>> origem;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) {
+            linha += ' ';
+            origem.emplace_back(-1, 0);
+        }
+        for (size_t b = 0; argv[i][b] != '\0'; ++b) {
+            linha += argv[i][b];
+            origem.emplace_back(i, b);
+        }
+    }
+    const QString texto = QString::fromLocal8Bit(linha);
+    // An item runs from its "/" to the next one; ValorTag takes a "pass" item's value from
+    // its fifth character on. Everything after the name is blanked.
+    for (qsizetype inicio = linha.indexOf('/'); inicio >= 0;) {
+        const qsizetype proximo = linha.indexOf('/', inicio + 1);
+        const qsizetype fim = proximo < 0 ? linha.size() : proximo;
+        if (linha.mid(inicio + 1, 4) == "pass") {
+            for (qsizetype k = inicio + 5; k < fim; ++k)
+                if (origem[k].first >= 0) argv[origem[k].first][origem[k].second] = '\0';
+        }
+        inicio = proximo;
+    }
+    return texto;
 }
 
 QStringList SeparaTags(const QString& linhaComando) { return linhaComando.split(QLatin1Char('/')); }

@@ -38,6 +38,12 @@ QString ValorConexao(const QString& v);
 QString MontaStrConn();
 QString MontaStrConnCCF();
 
+// The command line as the program reads it (the arguments after the program's name,
+// joined by blanks). Every "/pass" item's value is then overwritten in the process's own
+// argument memory, so that the process list and /proc/<pid>/cmdline no longer show it.
+// Call before any window opens, after QApplication took its own options.
+QString TomaLinhaComando(int argc, char** argv);
+
 // Steps 4 to 13: workstation, version, tags, supervisor password, the connection settings
 // (first start or later start), fund mode and the connection strings. Ends the program
 // (with a message) on a command line it cannot read.

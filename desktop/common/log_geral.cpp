@@ -4,6 +4,8 @@
 #include "estado.h"
 #include "registro.h"
 
+#include <optional>
+
 namespace quelvar {
 namespace {
 
@@ -16,7 +18,19 @@ QString lerChave(const char* valor, const QString& padrao) {
     return v.isEmpty() ? padrao : v;
 }
 
+thread_local std::optional<ChavesLog> t_chavesDaAcao;
+
 }  // namespace
+
+ChavesLogDaAcao::ChavesLogDaAcao() {
+    if (t_chavesDaAcao) return;
+    t_chavesDaAcao = ChavesLogGeral();
+    dono_ = true;
+}
+
+ChavesLogDaAcao::~ChavesLogDaAcao() {
+    if (dono_) t_chavesDaAcao.reset();
+}
 
 ChavesLog ChavesLogGeral() {
     return {lerChave(kValorChaveHistorico, kPadraoHistorico), lerChave(kValorChaveUsuario, kPadraoUsuario)};
@@ -27,7 +41,7 @@ void GravaLogGeral(const QString& texto) {
     // export shows the same text whether or not the value is bound.
     QString historico = texto;
     historico.replace(QLatin1Char('\''), QLatin1Char('*'));
-    const ChavesLog chaves = ChavesLogGeral();
+    const ChavesLog chaves = t_chavesDaAcao ? *t_chavesDaAcao : ChavesLogGeral();
     db::executar(strConn,
                  QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ("
                                 "HEX(AES_ENCRYPT(?, ?)),LEFT(HEX(AES_ENCRYPT(?, ?)), 45),NOW())"),

@@ -19,6 +19,20 @@ inline constexpr const char* kValorChaveUsuario = "LogChaveUsuario";
 // The keys from the settings; a missing or empty value falls back to its built-in default.
 ChavesLog ChavesLogGeral();
 
+// Holds the keys for the lines of one action on this thread (a settlement of thousands of
+// titles writes a line for each): read from the settings once, when the outermost scope
+// opens. Without one, each line reads them.
+class ChavesLogDaAcao {
+public:
+    ChavesLogDaAcao();
+    ~ChavesLogDaAcao();
+    ChavesLogDaAcao(const ChavesLogDaAcao&) = delete;
+    ChavesLogDaAcao& operator=(const ChavesLogDaAcao&) = delete;
+
+private:
+    bool dono_ = false;
+};
+
 // Records one event for IDR_WORKSTATION on strConn. Apostrophes in the text become
 // asterisks. Catches nothing: a failure throws db::Erro to the caller's error handling.
 void GravaLogGeral(const QString& texto);

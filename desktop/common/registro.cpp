@@ -5,8 +5,13 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QSaveFile>
 #include <QTextStream>
+#include <atomic>
+#include <sys/stat.h>
 
 namespace quelvar {
 namespace {
@@ -92,9 +97,9 @@ QString normalizarCaminho(QString c) {
     return c;
 }
 
-QList<Secao> ler() {
+QList<Secao> lerArquivo(const QString& caminho) {
     QList<Secao> secoes;
-    QFile f(ArquivoRegistro());
+    QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) return secoes;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
@@ -138,6 +143,79 @@ QList<Secao> ler() {
     return secoes;
 }
 
+// The file as last read or written by this process, kept while the file on disk is that
+// same file: same inode, size and modification time. Writers replace the file (QSaveFile),
+// so any change from another program shows as a new identity.
+struct Identidade {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    timespec modificado{};
+    timespec alterado{};
+
+    bool operator==(const Identidade& o) const {
+        return existe == o.existe && dispositivo == o.dispositivo && inode == o.inode && tamanho == o.tamanho &&
+               modificado.tv_sec == o.modificado.tv_sec && modificado.tv_nsec == o.modificado.tv_nsec &&
+               alterado.tv_sec == o.alterado.tv_sec && alterado.tv_nsec == o.alterado.tv_nsec;
+    }
+};
+
+Identidade identidade(const QString& caminho) {
+    Identidade id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0) return id;
+    id.existe = true;
+    id.dispositivo = st.st_dev;
+    id.inode = st.st_ino;
+    id.tamanho = st.st_size;
+    id.modificado = st.st_mtim;
+    id.alterado = st.st_ctim;
+    return id;
+}
+
+std::atomic<int> g_leituras{0};
+
+struct Memoria {
+    QMutex trava;
+    bool valida = false;
+    QString caminho;
+    Identidade id;
+    QList<Secao> secoes;
+};
+
+Memoria& memoria() {
+    static Memoria m;
+    return m;
+}
+
+// The parsed file, read again only when it changed.
+QList<Secao> ler() {
+    Memoria& m = memoria();
+    QMutexLocker l(&m.trava);
+    const QString caminho = ArquivoRegistro();
+    // Looked at before reading: a file replaced in between is read again next time.
+    const Identidade id = identidade(caminho);
+    if (m.valida && m.caminho == caminho && m.id == id) return m.secoes;
+    m.secoes = id.existe ? lerArquivo(caminho) : QList<Secao>();
+    if (id.existe) ++g_leituras;
+    m.caminho = caminho;
+    m.id = id;
+    m.valida = true;
+    return m.secoes;
+}
+
+// After this process wrote the file, still holding the store's lock file: no other
+// program can have changed it since.
+void lembrar(const QList<Secao>& secoes) {
+    Memoria& m = memoria();
+    QMutexLocker l(&m.trava);
+    m.caminho = ArquivoRegistro();
+    m.id = identidade(m.caminho);
+    m.secoes = secoes;
+    m.valida = m.id.existe;
+}
+
 bool gravar(const QList<Secao>& secoes) {
     QSaveFile f(ArquivoRegistro());
     if (!f.open(QIODevice::WriteOnly)) return false;
@@ -172,10 +250,10 @@ void alterar(F&& mudanca) {
     trava.setStaleLockTime(10000);
     if (!trava.tryLock(5000)) return;
     QList<Secao> secoes = ler();
-    if (mudanca(secoes)) gravar(secoes);
+    if (mudanca(secoes) && gravar(secoes)) lembrar(secoes);
 }
 
-void gravarValores(const QString& chave, const QList<ValorRegistro>& novos) {
+void gravarValores(const QString& chave, const QList<ValorRegistro>& novos, const QStringList& apagar = {}) {
     const QString caminho = normalizarCaminho(chave);
     alterar([&](QList<Secao>& secoes) {
         // Creating a key creates every missing key on its path.
@@ -186,17 +264,25 @@ void gravarValores(const QString& chave, const QList<ValorRegistro>& novos) {
             if (acharSecao(secoes, acumulado) < 0) secoes.append({acumulado, {}});
         }
         Secao& s = secoes[acharSecao(secoes, caminho)];
+        // A worksheet's key holds thousands of values: found by name through an index.
+        QHash<QString, qsizetype> posicao;
+        posicao.reserve(s.valores.size() + novos.size());
+        for (qsizetype i = s.valores.size() - 1; i >= 0; --i) posicao.insert(s.valores[i].nome.toLower(), i);
         for (const ValorRegistro& novo : novos) {
-            bool achou = false;
-            for (ValorRegistro& v : s.valores) {
-                if (v.nome.compare(novo.nome, Qt::CaseInsensitive) == 0) {
-                    v.tipo = novo.tipo;
-                    v.dados = novo.dados;
-                    achou = true;
-                    break;
-                }
+            const QString nome = novo.nome.toLower();
+            const auto it = posicao.constFind(nome);
+            if (it != posicao.cend()) {
+                s.valores[*it].tipo = novo.tipo;
+                s.valores[*it].dados = novo.dados;
+            } else {
+                posicao.insert(nome, s.valores.size());
+                s.valores.append(novo);
             }
-            if (!achou) s.valores.append(novo);
+        }
+        if (!apagar.isEmpty()) {
+            QSet<QString> nomes;
+            for (const QString& nome : apagar) nomes.insert(nome.toLower());
+            s.valores.removeIf([&](const ValorRegistro& v) { return nomes.contains(v.nome.toLower()); });
         }
         return true;
     });
@@ -207,6 +293,8 @@ void gravarValor(const QString& chave, const QString& valor, TipoRegistro tipo, 
 }
 
 }  // namespace
+
+int LeiturasRegistro() { return g_leituras.load(); }
 
 QString ArquivoRegistro() { return PastaConfiguracao() + QStringLiteral("/registry.ini"); }
 
@@ -254,12 +342,13 @@ void SaveString(RaizRegistro, const QString& chave, const QString& valor, const 
     gravarValor(chave, valor, TipoRegistro::String, texto.toUtf8());
 }
 
-void SaveStrings(RaizRegistro, const QString& chave, const QList<QPair<QString, QString>>& valores) {
-    if (valores.isEmpty()) return;
+void SaveStrings(RaizRegistro, const QString& chave, const QList<QPair<QString, QString>>& valores,
+                 const QStringList& apagar) {
+    if (valores.isEmpty() && apagar.isEmpty()) return;
     QList<ValorRegistro> novos;
     novos.reserve(valores.size());
     for (const auto& [nome, texto] : valores) novos.append({nome, TipoRegistro::String, texto.toUtf8()});
-    gravarValores(chave, novos);
+    gravarValores(chave, novos, apagar);
 }
 
 void SaveValorTipado(RaizRegistro, const QString& chave, const QString& valor, TipoRegistro tipo,

@@ -1,11 +1,13 @@
 #pragma once
 // The settings store: the registry keys and values of the programs, kept per user in
 // one INI file ($XDG_CONFIG_HOME/Quelvar/registry.ini), one section per key path.
-// Zizuzedav, cnab and Transfer share it. And the run's trace file.
+// Zizuzedav, cnab and Transfer share it. The parsed file is kept in memory and read again
+// only when the file changed (another program wrote it). And the run's trace file.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace quelvar {
 
@@ -34,13 +36,18 @@ QString ArquivoRegistro();
 
 QString GetString(RaizRegistro raiz, const QString& chave, const QString& valor);
 void SaveString(RaizRegistro raiz, const QString& chave, const QString& valor, const QString& texto);
-// Several string values of one key in one write of the store (same rules as SaveString).
-void SaveStrings(RaizRegistro raiz, const QString& chave, const QList<QPair<QString, QString>>& valores);
+// Several string values of one key in one write of the store (same rules as SaveString),
+// and the values named in `apagar` removed from it in the same write.
+void SaveStrings(RaizRegistro raiz, const QString& chave, const QList<QPair<QString, QString>>& valores,
+                 const QStringList& apagar = {});
 // Deletes the key and its values; a key that still has subkeys is left as it is.
 void DeleteKey(RaizRegistro raiz, const QString& chave);
 
 ChaveRegistro AbreChave(RaizRegistro raiz, const QString& chave);
 QString LeValorRegistro(const ChaveRegistro& chave, const QString& valor);
+
+// How many times this process parsed the settings file (tests and benchmarks).
+int LeiturasRegistro();
 
 // Writes a value of another type (settings written by other tools, and tests).
 void SaveValorTipado(RaizRegistro raiz, const QString& chave, const QString& valor, TipoRegistro tipo,

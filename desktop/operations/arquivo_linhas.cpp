@@ -60,8 +60,18 @@ bool Checksum_plan(PlanilhaModelo& modelo) {
             gravar(nomeValor(k, i), g.celula(i, kColunasSalvas[k]));
         if (const auto v = LerNumero(g.celula(i, coluna::valor))) total += Arredondar(*v, 2);
     }
+    // Rows of a longer worksheet saved before would come back with a later one.
+    QStringList sobras;
+    for (auto it = atual.cbegin(); it != atual.cend(); ++it) {
+        const QString& nome = it.key();
+        const auto k = nome.isEmpty() ? -1 : QByteArrayView(kLetras, 4).indexOf(nome[0].toLatin1());
+        if (k < 0) continue;
+        bool ok = false;
+        const int linha = nome.mid(1).toInt(&ok);
+        if (ok && linha > g.linhas() && nome == nomeValor(static_cast<int>(k), linha)) sobras.append(nome);
+    }
     // One write of the store for the whole section.
-    SaveStrings(HKEY_CURRENT_USER, kChaveUltimaPlanilha, mudancas);
+    SaveStrings(HKEY_CURRENT_USER, kChaveUltimaPlanilha, mudancas, sobras);
     if (total < 1) return false;
     // A gross that is no amount cannot be compared and asks for nothing.
     const auto b = LerNumero(bruto);

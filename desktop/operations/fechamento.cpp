@@ -270,6 +270,7 @@ void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& da
 
 ResultadoFechamento FechaOperacao(ResumoOperacao& resumo, const std::function<void()>& calcula) {
     using namespace campo;
+    const ChavesLogDaAcao chavesLog;  // a line per statement: the settings are read once
     const PlanilhaModelo& m = resumo.modelo();
     if (m.texto(tx_liquido).size() <= 1) {
         MsgBox(QStringLiteral("Digite a operação"), Icone::Critico, QStringLiteral("Atenção"));

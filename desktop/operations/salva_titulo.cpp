@@ -44,7 +44,49 @@ qint64 ordemNumero(const QString& txordem) {
     return ok ? n : 0;
 }
 
+// DECIMAL(15,4): eleven digits before the point.
+const Moeda kMaiorQuantia{999999999999999LL};
+// DOUBLE(13,5): eight digits before the point.
+constexpr double kMaiorTaxa = 99999999.99999;
+
 }  // namespace
+
+QString ConfereValoresTitulo(const TituloDigitado& t) {
+    const struct {
+        const QString* texto;
+        const char* campo;
+        bool vazioEhZero;
+    } quantias[] = {
+        {&t.txvalor, "Valor", false},
+        {&t.txdesc_2, "Desc ($)", true},
+        {&t.txcustodia, "Custodia ($)", true},
+    };
+    for (const auto& q : quantias) {
+        const QString campo = QString::fromUtf8(q.campo);
+        if (q.vazioEhZero && q.texto->trimmed().isEmpty()) continue;
+        std::optional<Moeda> m;
+        try {
+            m = Moeda::deTexto(*q.texto);
+        } catch (const std::overflow_error&) {
+            return QStringLiteral("O valor de %1 está fora da faixa permitida: \"%2\".").arg(campo, *q.texto);
+        }
+        if (!m) return QStringLiteral("O valor de %1 não é um número: \"%2\".").arg(campo, *q.texto);
+        if (*m > kMaiorQuantia || *m < -kMaiorQuantia)
+            return QStringLiteral("O valor de %1 está fora da faixa permitida: \"%2\".").arg(campo, *q.texto);
+    }
+    if (!t.txmora.trimmed().isEmpty()) {
+        const auto taxa = LerNumero(t.txmora);
+        if (!taxa || !std::isfinite(*taxa))
+            return QStringLiteral("O valor de Mora % não é um número: \"%1\".").arg(t.txmora);
+        if (std::fabs(*taxa) > kMaiorTaxa)
+            return QStringLiteral("O valor de Mora % está fora da faixa permitida: \"%1\".").arg(t.txmora);
+    }
+    if (!lerDataDigitada(t.txvencimento).isValid())
+        return QStringLiteral("A data de Vencimento não é válida: \"%1\".").arg(t.txvencimento);
+    if (t.esp != 1 && !t.txemissao.isEmpty() && !lerDataDigitada(t.txemissao).isValid())
+        return QStringLiteral("A data de Emissão não é válida: \"%1\".").arg(t.txemissao);
+    return {};
+}
 
 bool TituloCompleto(const TituloDigitado& t) {
     for (const QString* s : {&t.txsacado, &t.txcnpj_cpf, &t.txdocto, &t.txvencimento, &t.txvalor})
@@ -62,6 +104,8 @@ QString LimpaCMC7(const QString& linha) {
 TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
     TituloSalvo r;
     if (!TituloCompleto(t)) return r;
+    r.recusa = ConfereValoresTitulo(t);
+    if (!r.recusa.isEmpty()) return r;
     const qint64 documento = documentoArmazenado(t.txcnpj_cpf);
 
     QString colunas = QStringLiteral("INSERT INTO digitacao (docto, sequecial, esp, ");

@@ -30,13 +30,19 @@ bool TituloCompleto(const TituloDigitado& t);
 // The CMC-7 line as stored: without "ç", "<", ">", "," and ".".
 QString LimpaCMC7(const QString& linha);
 
+// The amounts and dates of a complete title as the columns can hold them: the message
+// that names the first field that cannot be stored (not a number, beyond the columns'
+// range, no valid date), or an empty text. An empty discount or custody is 0.
+QString ConfereValoresTitulo(const TituloDigitado& t);
+
 struct TituloSalvo {
-    bool gravou = false;      // false: the title was incomplete, nothing written
+    bool gravou = false;      // false: the title was incomplete or refused, nothing written
+    QString recusa;           // the refusal to show (ConfereValoresTitulo); empty when none
     qint64 digitacao_id = 0;
     bool sacadoNovo = false;  // the drawee's document was not on file
 };
 
-// Writes the title when it is complete. A cheque's empty bank, branch and clearing
+// Writes the title when it is complete and its values can be stored (else `recusa`). A cheque's empty bank, branch and clearing
 // code become "0" in `t` too, as the window then shows them. All or nothing: throws
 // db::Erro after rolling back.
 TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,

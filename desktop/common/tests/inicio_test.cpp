@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -226,6 +227,40 @@ TEST_F(InicioBancoTest, ServerDownGivesTheProviderMessageAndEnds) {
     EXPECT_TRUE(p.mensagens[0].texto.startsWith(
         "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.\n"));
     EXPECT_GT(p.mensagens[0].texto.size(), 110);
+}
+
+}  // namespace
+
+namespace {
+
+// The password given on the command line is read and then wiped from the process's
+// argument memory: the process list shows the other items, never the secret.
+TEST(LinhaComando, ThePasswordIsReadAndWipedFromTheProcessArguments) {
+    const struct {
+        QStringList argumentos;
+        QStringList segredos;
+    } casos[] = {
+        {{"/data:zizuzedav", "/host:db1", "/user:ana", "/pass:s3nha-secreta"}, {"s3nha-secreta"}},
+        // A value with blanks spans arguments; items may share one argument.
+        {{"/data:zz/pass:um", "dois", "tres/user:x"}, {"um", "dois", "tres"}},
+        {{"/pass:primeira", "/data:zz", "/pass:segunda"}, {"primeira", "segunda"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+        QProcess p;
+        p.start(QStringLiteral(LINHA_COMANDO_AUXILIAR), c.argumentos);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0);
+        const QStringList saida = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n');
+        ASSERT_GE(saida.size(), 2);
+        EXPECT_EQ(saida[0], c.argumentos.join(' '));  // read as given
+        const QString cmdline = saida[1];
+        EXPECT_TRUE(cmdline.contains("/pass")) << cmdline.toStdString();
+        for (const QString& s : c.segredos) EXPECT_FALSE(cmdline.contains(s)) << cmdline.toStdString();
+        for (const QString& a : c.argumentos)
+            if (!a.contains("pass") && !c.segredos.contains(a.section('/', 0, 0)))
+                EXPECT_TRUE(cmdline.contains(a)) << a.toStdString();
+    }
 }
 
 }  // namespace

@@ -103,6 +103,29 @@ TEST_F(LogGeralTest, KeysFromTheSettingsAreTheOnesUsed) {
     EXPECT_EQ(decifrar(l.user, "u2").toString(), "CAIXA-01");
 }
 
+// One action's lines all use the keys read when it began, even when the settings change
+// meanwhile; the next action reads them again.
+TEST_F(LogGeralTest, AnActionReadsTheKeysOnce) {
+    SaveString(HKEY_CURRENT_USER, kChaveConfigLog, kValorChaveHistorico, "acao-1");
+    SaveString(HKEY_CURRENT_USER, kChaveConfigLog, kValorChaveUsuario, "posto-1");
+    {
+        const ChavesLogDaAcao acao;
+        SaveString(HKEY_CURRENT_USER, kChaveConfigLog, kValorChaveHistorico, "acao-2");
+        GravaLogGeral("primeira linha");
+        EXPECT_EQ(decifrar(ultimaLinha().historico, "acao-1").toString(), "primeira linha");
+        {
+            const ChavesLogDaAcao interna;  // joins the action
+            GravaLogGeral("segunda linha");
+            EXPECT_EQ(decifrar(ultimaLinha().historico, "acao-1").toString(), "segunda linha");
+        }
+        GravaLogGeral("terceira linha");
+        EXPECT_EQ(decifrar(ultimaLinha().historico, "acao-1").toString(), "terceira linha");
+        EXPECT_EQ(decifrar(ultimaLinha().user, "posto-1").toString(), "CAIXA-01");
+    }
+    GravaLogGeral("outra acao");
+    EXPECT_EQ(decifrar(ultimaLinha().historico, "acao-2").toString(), "outra acao");
+}
+
 TEST_F(LogGeralTest, CipherLengthFollowsTheTextLength) {
     // n bytes encipher to 16 * (n div 16 + 1) bytes, two hex digits each.
     const struct {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "pastas_teste.h"
@@ -62,6 +63,55 @@ TEST_F(RegistroTest, SaveStringsWritesSeveralValuesAtOnce) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "Rows"), "2");
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "1a"), "x;y");
     EXPECT_EQ(AbreChave(HKEY_CURRENT_USER, k).valores.size(), 3);
+
+    // Values removed in the same write, whatever the case of their names.
+    SaveStrings(HKEY_CURRENT_USER, k, {{"Rows", "1"}}, {"1A", "2a", "nao_existe"});
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "Rows"), "1");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "1a"), "");
+    EXPECT_EQ(AbreChave(HKEY_CURRENT_USER, k).valores.size(), 1);
+    SaveStrings(HKEY_CURRENT_USER, k, {}, {"rows"});
+    EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, k).existe);
+    EXPECT_TRUE(AbreChave(HKEY_CURRENT_USER, k).valores.isEmpty());
+}
+
+// The file is parsed once and read again only when another program changed it.
+TEST_F(RegistroTest, ReadsComeFromMemoryUntilTheFileChanges) {
+    const QString k = "Software\\Quelvar\\Config";
+    SaveString(HKEY_CURRENT_USER, k, "LogChaveHistorico", "primeira");
+    QList<QPair<QString, QString>> muitos;
+    for (int i = 0; i < 2000; ++i) muitos.append({QString("a%1").arg(i), "x"});
+    SaveStrings(HKEY_CURRENT_USER, "Software\\Quelvar\\Planilha\\Ultima", muitos);
+    const int antes = LeiturasRegistro();
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(GetString(HKEY_CURRENT_USER, k, "LogChaveHistorico"), "primeira");
+    EXPECT_LE(LeiturasRegistro() - antes, 1);
+
+    // Another program replaces the file, as the store writes it.
+    auto outroPrograma = [&](const QByteArray& de, const QByteArray& para) {
+        QFile f(ArquivoRegistro());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray conteudo = f.readAll();
+        f.close();
+        ASSERT_TRUE(conteudo.contains(de));
+        conteudo.replace(de, para);
+        QFile::remove(ArquivoRegistro() + ".novo");
+        QFile novo(ArquivoRegistro() + ".novo");
+        ASSERT_TRUE(novo.open(QIODevice::WriteOnly));
+        novo.write(conteudo);
+        novo.close();
+        ASSERT_TRUE(::rename(QFile::encodeName(novo.fileName()).constData(),
+                             QFile::encodeName(ArquivoRegistro()).constData()) == 0);
+    };
+    outroPrograma("=primeira", "=segunda");  // same size
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "LogChaveHistorico"), "segunda");
+    outroPrograma("=segunda", "=terceira mais longa");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "LogChaveHistorico"), "terceira mais longa");
+    // A value written here after that keeps the other program's change.
+    SaveString(HKEY_CURRENT_USER, k, "Debug", "1");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "LogChaveHistorico"), "terceira mais longa");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "Debug"), "1");
+    // A deleted file reads as empty.
+    QFile::remove(ArquivoRegistro());
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, k, "Debug"), "");
 }
 
 TEST_F(RegistroTest, SaveCreatesEveryKeyOnThePath) {

@@ -82,7 +82,11 @@ TEST_F(ArquivoLinhasTest, PlanilhaMaisCurtaIgnoraValoresAntigos) {
     m.vg1().removerLinha(2);
     motor.CalculaPlanilha();
     EXPECT_EQ(ultima("Rows"), "1");
-    EXPECT_EQ(ultima("c3"), "R$ 731,07");  // left in the key
+    // The rows beyond the saved worksheet are gone from the key: Rows and row 1 remain.
+    EXPECT_EQ(ultima("c3"), QString());
+    EXPECT_EQ(ultima("a2"), QString());
+    EXPECT_EQ(ultima("c1"), m.vg1().celula(1, coluna::valor));
+    EXPECT_EQ(AbreChave(HKEY_CURRENT_USER, kChaveUltimaPlanilha).valores.size(), 5);
     PlanilhaModelo outra;
     Carregaplan(outra, "0");
     EXPECT_EQ(outra.vg1().linhas(), 1);

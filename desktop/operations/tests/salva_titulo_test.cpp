@@ -165,7 +165,7 @@ TEST_F(SalvaTituloTest, AmountsAndTheRateAreWrittenAsNumbers) {
         {"1.234,56", "", "R$ 0,00", "1,5", 1234.56, 0, 0, 1.5},
         {"R$ 1.234,56", "10,5", "200", "2", 1234.56, 10.5, 200, 2},
         {"12,34567", "-1,5", "R$ 0,50", "", 12.3457, -1.5, 0.5, 0},
-        {"99", "ABC", "", "0,125", 99, 0, 0, 0.125},
+        {"99", "", "", "0,125", 99, 0, 0, 0.125},
     };
     int n = 0;
     for (const auto& c : casos) {
@@ -180,6 +180,54 @@ TEST_F(SalvaTituloTest, AmountsAndTheRateAreWrittenAsNumbers) {
         EXPECT_DOUBLE_EQ(d["desconto"].toDouble(), c.gDesconto) << c.desconto;
         EXPECT_DOUBLE_EQ(d["custodia"].toDouble(), c.gCustodia) << c.custodia;
         EXPECT_DOUBLE_EQ(d["mora"].toDouble(), c.gMora) << c.mora;
+    }
+}
+
+// Amounts, the rate and dates that the columns cannot hold are refused before anything is
+// written, with a message naming the field; what the columns hold goes through.
+TEST_F(SalvaTituloTest, ValuesTheColumnsCannotHoldAreRefusedByName) {
+    const struct {
+        QString TituloDigitado::*campo;
+        const char* texto;
+        const char* nome;  // empty: accepted
+    } casos[] = {
+        {&TituloDigitado::txvalor, "9999999999999999", "Valor"},
+        {&TituloDigitado::txvalor, "1e300", "Valor"},
+        {&TituloDigitado::txvalor, "abc", "Valor"},
+        {&TituloDigitado::txvalor, "R$ 12,34abc", "Valor"},
+        {&TituloDigitado::txvalor, "100.000.000.000,00", "Valor"},
+        {&TituloDigitado::txvalor, "99.999.999.999,99", ""},
+        {&TituloDigitado::txdesc_2, "ABC", "Desc ($)"},
+        {&TituloDigitado::txdesc_2, "-99.999.999.999,9999", ""},
+        {&TituloDigitado::txdesc_2, "-100000000000", "Desc ($)"},
+        {&TituloDigitado::txcustodia, "1e300", "Custodia ($)"},
+        {&TituloDigitado::txcustodia, "", ""},
+        {&TituloDigitado::txmora, "1e300", "Mora %"},
+        {&TituloDigitado::txmora, "x", "Mora %"},
+        {&TituloDigitado::txmora, "99999999", ""},
+        {&TituloDigitado::txemissao, "31/02/2025", "Emissão"},
+        {&TituloDigitado::txemissao, "29/02/2024", ""},
+        {&TituloDigitado::txvencimento, "31/02/2025", "Vencimento"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " " + c.texto);
+        TituloDigitado t = duplicata();
+        t.txdocto = QStringLiteral("R%1").arg(++n);
+        t.*c.campo = QString::fromUtf8(c.texto);
+        const int antes = contagem("digitacao");
+        const TituloSalvo s = SalvaTitulo(strConn(), t, op_, 1, hoje());
+        if (*c.nome) {
+            EXPECT_FALSE(s.gravou);
+            EXPECT_TRUE(s.recusa.contains(QString::fromUtf8(c.nome))) << s.recusa.toStdString();
+            EXPECT_TRUE(s.recusa.contains(QString::fromUtf8(c.texto))) << s.recusa.toStdString();
+            EXPECT_EQ(contagem("digitacao"), antes);
+            EXPECT_EQ(t.*c.campo, QString::fromUtf8(c.texto));
+        } else {
+            EXPECT_TRUE(s.gravou) << s.recusa.toStdString();
+            EXPECT_TRUE(s.recusa.isEmpty());
+            EXPECT_EQ(contagem("digitacao"), antes + 1);
+        }
     }
 }
 
@@ -273,7 +321,7 @@ TEST_F(SalvaTituloTest, AFailingStatementLeavesNoRowBehind) {
     EXPECT_EQ(contagem("sacados"), sacados);
 
     t = duplicata();
-    t.txvencimento = "31/02/2026";  // no date: the title's own insert fails
+    t.txCNAB_obs = QString(256, QChar('x'));  // longer than the column: the title's own insert fails
     EXPECT_THROW(SalvaTitulo(strConn(), t, op_, 1, hoje()), db::Erro);
     EXPECT_EQ(contagem("digitacao"), 0);
 

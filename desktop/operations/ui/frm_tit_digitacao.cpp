@@ -11,6 +11,7 @@
 #include "janelas.h"
 #include "menu.h"
 #include "navegacao.h"
+#include "prompter.h"
 #include "relogio.h"
 #include "seletores_ui.h"
 
@@ -715,7 +716,13 @@ void frm_tit_digitacao::escreveCampos(const TituloDigitado& t) {
 void frm_tit_digitacao::salva() {
     TituloDigitado t = campos();
     try {
-        if (SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje()).gravou) {
+        const TituloSalvo salvo = SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje());
+        if (!salvo.recusa.isEmpty()) {
+            // Nothing written: the title stays as typed to be corrected.
+            MsgBox(salvo.recusa, Icone::Exclamacao, QStringLiteral("Atenção"));
+            return;
+        }
+        if (salvo.gravou) {
             PreparaProximoTitulo(t);
             escreveCampos(t);
             vaiPara(txordem);

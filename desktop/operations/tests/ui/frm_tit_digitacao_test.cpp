@@ -669,3 +669,61 @@ TEST_F(FrmTitDigitacaoTest, DraweeLookupFillsTheFieldsAndHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Amounts and dates that cannot be stored: a message naming the field, nothing saved,
+// the window keeps what was typed and goes on working.
+TEST_F(FrmTitDigitacaoTest, AmountsAndDatesThatCannotBeStoredAreRefusedByName) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    const struct {
+        QLineEdit* frm_tit_digitacao::*campo;
+        const char* texto;
+        const char* nome;
+    } casos[] = {
+        {&frm_tit_digitacao::txvalor, "9999999999999999", "Valor"},
+        {&frm_tit_digitacao::txvalor, "1e300", "Valor"},
+        {&frm_tit_digitacao::txvalor, "abc", "Valor"},
+        {&frm_tit_digitacao::txvalor, "R$ 12,34abc", "Valor"},
+        {&frm_tit_digitacao::txvalor, "100000000000", "Valor"},
+        {&frm_tit_digitacao::txdesc_2, "9999999999999999", "Desc ($)"},
+        {&frm_tit_digitacao::txdesc_2, "abc", "Desc ($)"},
+        {&frm_tit_digitacao::txcustodia, "1e300", "Custodia ($)"},
+        {&frm_tit_digitacao::txcustodia, "R$ 12,34abc", "Custodia ($)"},
+        {&frm_tit_digitacao::txemissao, "31/02/2025", "Emissão"},
+        {&frm_tit_digitacao::txvencimento, "31/02/2025", "Vencimento"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " " + c.texto);
+        w.vg1->setFocus();  // no handler runs on leaving the grid
+        preencheDuplicata(w, "NF-9");
+        w.txdesc_2->clear();
+        w.txcustodia->setText("R$ 0,00");
+        QLineEdit* campo = w.*c.campo;
+        campo->setText(QString::fromUtf8(c.texto));
+        p_.mensagens.clear();
+        salva(w);
+        ASSERT_EQ(p_.mensagens.size(), 1) << textos().join(" | ").toStdString();
+        EXPECT_TRUE(p_.mensagens[0].texto.contains(QString::fromUtf8(c.nome))) << p_.mensagens[0].texto.toStdString();
+        EXPECT_TRUE(p_.mensagens[0].texto.contains(QString::fromUtf8(c.texto)));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM checagem").toInt(), 0);
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(w.txdocto->text(), "NF-9");
+        EXPECT_EQ(w.txsacado->text(), "LOJA NOVA LTDA");
+        EXPECT_TRUE(w.isVisible());
+    }
+    // Corrected, the same title is saved.
+    w.vg1->setFocus();
+    preencheDuplicata(w, "NF-9");
+    w.txdesc_2->clear();
+    w.txcustodia->setText("R$ 0,00");
+    p_.mensagens.clear();
+    salva(w);
+    EXPECT_TRUE(p_.mensagens.isEmpty()) << textos().join(" | ").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
+    EXPECT_EQ(valor("SELECT valor FROM digitacao").toDouble(), 1000.0);
+    EXPECT_EQ(w.txdocto->text(), "");
+}
+
+}  // namespace
