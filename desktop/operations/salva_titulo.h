@@ -34,9 +34,11 @@ struct TituloSalvo {
     bool gravou = false;      // false: the title was incomplete, nothing written
     qint64 digitacao_id = 0;
     bool sacadoNovo = false;  // the drawee's document was not on file
+    bool operacaoFechada = false;  // the operation is closed or gone: nothing written
 };
 
-// Writes the title when it is complete. A cheque's empty bank, branch and clearing
+// Writes the title when it is complete and its operation, locked for the while, is still
+// open (another workstation may have closed it since the window loaded). A cheque's empty bank, branch and clearing
 // code become "0" in `t` too, as the window then shows them. All or nothing: throws
 // db::Erro after rolling back.
 TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,

@@ -11,6 +11,7 @@
 #include "janelas.h"
 #include "menu.h"
 #include "navegacao.h"
+#include "prompter.h"
 #include "relogio.h"
 #include "seletores_ui.h"
 
@@ -327,9 +328,27 @@ void frm_tit_digitacao::CarregaDigitacao() {
         MostraErroBanco(e);
         return;
     }
-    if (PerguntaConclusao(lbqtdtit->text(), lbqtd->text(), lbtotal_faturado->text(), lbvalor->text()) ==
+    if (PerguntaConclusao(lbqtdtit->text(), lbqtd->text(), lbtotal_faturado->text(), lbvalor->text()) !=
         Conclusao::Sim)
-        conclui();
+        return;
+    bool aberta = false;
+    try {
+        aberta = OperacaoRecebeTitulos(strConn, operacao_);
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+        return;
+    }
+    if (!aberta) {
+        // Closed elsewhere meanwhile: back to the summary, which shows it as it is.
+        avisaOperacaoFechada();
+        reject();
+        return;
+    }
+    conclui();
+}
+
+void frm_tit_digitacao::avisaOperacaoFechada() {
+    MsgBox(QStringLiteral("Não se pode digitar uma operação já fechada"), Icone::Critico, QStringLiteral("Atenção"));
 }
 
 void frm_tit_digitacao::mostraTitulos(const CargaDigitacao::Resultado& r) {
@@ -715,7 +734,13 @@ void frm_tit_digitacao::escreveCampos(const TituloDigitado& t) {
 void frm_tit_digitacao::salva() {
     TituloDigitado t = campos();
     try {
-        if (SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje()).gravou) {
+        const TituloSalvo r = SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje());
+        if (r.operacaoFechada) {
+            // Nothing written; the title stays typed.
+            avisaOperacaoFechada();
+            return;
+        }
+        if (r.gravou) {
             PreparaProximoTitulo(t);
             escreveCampos(t);
             vaiPara(txordem);
