@@ -88,11 +88,11 @@ Moeda SaldoAcertosCliente(qint64 cliId, bool bloqueia) {
 
 LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
     LancadoNaOperacao r;
-    r.liquido = soma(QStringLiteral("FROM entradas WHERE operacao_id = ? AND conta_id = 1 AND historico_id IN (1, 28) "
-                                    "FOR UPDATE"),
+    // Plain reads: every writer of these rows holds the operation's lock, taken first in
+    // the transaction, so they are as committed. Locking reads would lock index gaps that
+    // a close of another operation inserts into while it waits for the client's lock.
+    r.liquido = soma(QStringLiteral("FROM entradas WHERE operacao_id = ? AND conta_id = 1 AND historico_id IN (1, 28)"),
                      {id64(operacaoId)});
-    // acertos has no index on the operation: a locking read would lock the whole table.
-    // The operation's lock, taken first by every writer of these rows, keeps them still.
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT cli_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM acertos "
                                               "WHERE operacao_id = ? GROUP BY cli_id ORDER BY cli_id"),

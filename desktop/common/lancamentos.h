@@ -53,8 +53,9 @@ struct LancadoNaOperacao {
     };
     QList<Acerto> acertos;  // acertos rows with its operacao_id, by client; zero sums left out
 };
-// Call after locking the operation's row (SELECT ... FOR UPDATE), in the same transaction:
-// every writer of these rows holds that lock.
+// Call after locking the operation's row (SELECT ... FOR UPDATE) as the first statement
+// of the transaction: every writer of these rows holds that lock, and the rows are read
+// as they were committed when it was granted.
 LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId);
 
 // Books back whatever LeLancadoNaOperacao finds not zero: a history-28 pair for the net
