@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 #include <optional>
 
 namespace quelvar::teste {
@@ -29,8 +30,18 @@ public:
     QList<MensagemMostrada> mensagens;
     QStringList perguntasEntrada;
 
+    // Run once, just before the message `quando` is shown: another workstation acting
+    // between two steps of an action.
+    QString quando;
+    std::function<void()> antes;
+
     Resposta mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo,
                       int) override {
+        if (antes && texto == quando) {
+            auto gancho = std::move(antes);
+            antes = nullptr;
+            gancho();
+        }
         mensagens.append({texto, titulo, botoes, icone});
         if (!respostas.isEmpty()) return respostas.dequeue();
         return botoes == Botoes::YesNo || botoes == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;

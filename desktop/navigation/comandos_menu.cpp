@@ -143,10 +143,9 @@ QString mnuRecLog_Click() {
 
 bool mnuexcluiCli_Click(const std::function<void()>& fechaCliente) {
     const qint64 id = IDR_CLIENTE;
-    const QVariant total = db::escalar(strConn,
-                                       QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total From digitacao "
-                                                      "WHERE cli_id = ?  AND baixado = 0"),
-                                       {id});
+    const QString contagem = QStringLiteral(
+        "SELECT SQL_NO_CACHE COUNT(*) As Total From digitacao WHERE cli_id = ?  AND baixado = 0");
+    const QVariant total = db::escalar(strConn, contagem, {id});
     // Open titles: nothing is asked or said.
     if (total.isValid() && total.toString() != QLatin1String("0")) return false;
     const QString titulo = QStringLiteral("ATENÇÃO");
@@ -158,6 +157,13 @@ bool mnuexcluiCli_Click(const std::function<void()>& fechaCliente) {
         return false;
     if (fechaCliente) fechaCliente();
     db::Transacao t(strConn);
+    // Counted again with the client and its open titles locked: a title another
+    // workstation saved since the first count keeps the client.
+    db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM clientes WHERE cli_id = ? FOR UPDATE"), {id});
+    if (db::escalar(strConn, contagem + QStringLiteral(" FOR UPDATE"), {id}).toLongLong() != 0) {
+        MsgBox(QStringLiteral("O cliente tem títulos em aberto e não foi excluído."), Icone::Critico, titulo);
+        return false;
+    }
     for (const char* tabela : {"clientes", "cli_dados", "cli_dados_socios", "cli_dados_fiador"})
         db::executar(strConn, QStringLiteral("DELETE FROM ") + QLatin1String(tabela) + QStringLiteral(" WHERE cli_id = ?"),
                      {id});

@@ -34,7 +34,9 @@ QString TextoDataHoraPadrao(const QDateTime& t);
 
 // "Excluir Cliente": with no open title and two Yes answers, closes the current client
 // (fechaCliente) and deletes its rows from clientes, cli_dados, cli_dados_socios and
-// cli_dados_fiador in one transaction. True when it deleted.
+// cli_dados_fiador in one transaction, in which the open titles are counted again with
+// the client locked (a title saved meanwhile elsewhere: said so, nothing deleted). True
+// when it deleted.
 bool mnuexcluiCli_Click(const std::function<void()>& fechaCliente);
 
 // "Comunicação Recebiveis": the updater in both modes; in fund mode a notice and then

@@ -118,6 +118,13 @@ CargaDigitacao::Resultado CargaDigitacao::carrega(const QString& conn) {
     return r;
 }
 
+bool OperacaoRecebeTitulos(const QString& strConn, qint64 operacao_id) {
+    const QVariant situacao = db::escalar(
+        strConn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ?"),
+        {QVariant::fromValue<qlonglong>(operacao_id)});
+    return situacao.isValid() && situacao.toInt() == 0;
+}
+
 Conclusao PerguntaConclusao(const QString& lbqtdtit, const QString& lbqtd, const QString& lbtotal_faturado,
                             const QString& lbvalor) {
     const auto planilhados = LerNumero(lbqtdtit);

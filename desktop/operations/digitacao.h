@@ -76,6 +76,9 @@ TotaisDigitados LeTotais(const QString& strConn, qint64 operacao_id);
 // sacados row are not listed. Throws db::Erro.
 QList<TituloListado> LeTitulosDigitados(const QString& strConn, qint64 operacao_id, qint64 acimaDe = 0);
 
+// True while the operation exists and is open (titles may join it). Throws db::Erro.
+bool OperacaoRecebeTitulos(const QString& strConn, qint64 operacao_id);
+
 // The completion question, asked only when as many titles were typed as priced.
 enum class Conclusao { SemPergunta, Nao, Sim };
 Conclusao PerguntaConclusao(const QString& lbqtdtit, const QString& lbqtd, const QString& lbtotal_faturado,

@@ -3,7 +3,7 @@
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
-#include "fechamento.h"
+#include "lancamentos.h"
 #include "menu.h"
 #include "planilha_modelo.h"
 #include "prompter.h"
@@ -30,31 +30,27 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
 
     const PlanilhaModelo& m = resumo.modelo();
     const qint64 op = resumo.operacao();
-    // What the window shows: the red label for the net value, "Fechar" for the adjustments.
-    const bool fechadaVisivel = op != 0 && !resumo.aberta();
-    const bool fecharDesabilitado = !resumo.aberta();
-    const QDate data = lerDataDigitada(m.texto(txData_2));
+    const QDate dataJanela = lerDataDigitada(m.texto(txData_2));
 
     std::optional<qint64> planilha;
     try {
-        const Moeda liquido = QuantiaDoCampo(m.texto(tx_liquido));
-        const Moeda acertos = QuantiaDoCampo(m.texto(txSubtot_reemb));
         db::Transacao t(strConn);
-        if (fechadaVisivel)
-            LancaNoCaixa(28, op, -liquido, data, m.texto(txobserva));
+        QDate data;
         {
+            // Locked first: every writer of the operation's ledger rows holds this lock.
             QSqlQuery q = db::executar(
                 strConn, QStringLiteral("SELECT SQL_NO_CACHE * From operacao WHERE operacao_id = ? FOR UPDATE"),
                 {id64(op)});
-            if (q.next()) planilha = q.value(QStringLiteral("planilha_id")).toLongLong();
+            if (q.next()) {
+                planilha = q.value(QStringLiteral("planilha_id")).toLongLong();
+                data = q.value(QStringLiteral("data_2")).toDate();
+            }
         }
         if (planilha) {
-            if (acertos != Moeda{} && fecharDesabilitado)
-                db::executar(strConn,
-                             QStringLiteral("INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, "
-                                            "observacoes, historico_id) VALUES (?, NOW(), ?, ?, ?, ?, ?)"),
-                             {acertos.paraDouble(), db::dataOuNulo(data), id64(resumo.cliente()), id64(op),
-                              QStringLiteral("(AUTO) Exclusão de OP: ") + QString::number(op), 15});
+            // What is posted, whatever the window shows: a window loaded before another
+            // workstation closed or reopened the operation reverses what is there now.
+            EstornaOperacao(op, data.isValid() ? data : dataJanela, m.texto(txobserva),
+                            QStringLiteral("(AUTO) Exclusão de OP: "));
             db::executar(strConn, QStringLiteral("DELETE FROM digitacao WHERE operacao_id = ?"), {id64(op)});
             db::executar(strConn, QStringLiteral("DELETE FROM operacao WHERE operacao_id = ?"), {id64(op)});
             db::executar(strConn, QStringLiteral("DELETE FROM planilhas WHERE planilha_id = ?"), {id64(*planilha)});
@@ -62,12 +58,8 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
                          {id64(*planilha)});
             t.commit();
         }
-        // Without the row the guard rolls the reversal back.
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
-        return ResultadoExclusao::Erro;
-    } catch (const ErroTipoIncompativel& e) {
-        MsgBox(QString::fromStdString(e.what()), Icone::Critico, QStringLiteral("Excluir Operação"));
         return ResultadoExclusao::Erro;
     }
     if (!planilha) {

@@ -1,7 +1,7 @@
 #pragma once
 // "Excluir" of the operation summary: under the supervisor password, the operation, its
-// titles and its worksheet deleted; a closed operation's net value and adjustments
-// booked back first. One transaction.
+// titles and its worksheet deleted; whatever the operation's own ledger rows still hold
+// booked back first, whatever the window shows. One transaction.
 #include <QtGlobal>
 #include <functional>
 

@@ -10,6 +10,7 @@
 #include "prompter.h"
 #include "resumo_operacao.h"
 
+#include <QSqlQuery>
 #include <cmath>
 #include <optional>
 
@@ -20,23 +21,11 @@ namespace {
 const QString kLogFechando = QStringLiteral("RESOP FECHANDO OP ");
 const QString kTitulo = QStringLiteral("Fechar Operação");
 
-const QString kInsertEntrada = QStringLiteral(
-    "INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertCaixa = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
-    "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
-const QString kInsertAcerto = QStringLiteral(
-    "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
-    "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // An amount goes to the server as a number; DECIMAL(15,4) keeps its four decimals exactly.
 QVariant quantia(Moeda m) { return m.paraDouble(); }
-
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 
 // The statement as the activity log shows it: each value in place, texts between
 // apostrophes (the log turns them into asterisks), amounts with four decimals.
@@ -184,7 +173,19 @@ public:
     bool existe;
 };
 
-void grava(const ResumoOperacao& resumo, bool soFiguras) {
+// The client's adjustments balance is no longer the one the close was confirmed on.
+class SaldoMudou : public std::runtime_error {
+public:
+    SaldoMudou() : std::runtime_error("balance changed") {}
+};
+
+void passa(PontoFechamento p) {
+    if (AoPassarFechamento) AoPassarFechamento(p);
+}
+
+// saldoVisto: the client's balance when the close was confirmed (only read when the
+// operation settles adjustments).
+void grava(const ResumoOperacao& resumo, bool soFiguras, const std::optional<Moeda>& saldoVisto) {
     using namespace campo;
     const PlanilhaModelo& m = resumo.modelo();
     const qint64 op = resumo.operacao();
@@ -196,30 +197,38 @@ void grava(const ResumoOperacao& resumo, bool soFiguras) {
     const QString observacoes = m.texto(txobserva);
 
     db::Transacao t(strConn);
-    // Locked until the commit, so that two workstations cannot close it twice.
-    const QVariant situacao = db::escalar(
-        strConn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+    // Locked until the commit, so that two workstations cannot close it twice, nor
+    // reopen, delete or add a title to it meanwhile.
+    QSqlQuery linha = db::executar(
+        strConn, QStringLiteral("SELECT SQL_NO_CACHE situacao, cli_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
         {id64(op)});
-    if (!situacao.isValid()) throw OperacaoMudou(false);
-    if (situacao.toInt() != 0) throw OperacaoMudou(true);
+    if (!linha.next()) throw OperacaoMudou(false);
+    if (linha.value(0).toInt() != 0) throw OperacaoMudou(true);
+    const qint64 cliente = linha.value(1).toLongLong();
+    linha.finish();
+    if (!soFiguras && acertos != Moeda{}) {
+        // Read again under the client's lock: what was confirmed must still hold.
+        const Moeda saldo = SaldoAcertosCliente(cliente, true);
+        if (!saldoVisto || saldo != *saldoVisto) throw SaldoMudou();
+    }
 
     db::executar(strConn, atualiza.sql, atualiza.valores);
     registraNoLog(atualiza.sql, atualiza.valores);
+    passa(PontoFechamento::OperacaoAtualizada);
     if (!soFiguras) {
         db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = ? WHERE operacao_id = ?"), {1, id64(op)});
         LancaNoCaixa(1, op, liquido, data, observacoes, registraNoLog);
+        passa(PontoFechamento::LiquidoLancado);
         if (acertos != Moeda{}) {
-            const QVariantList acerto{quantia(-acertos),  db::dataOuNulo(data),
-                                      id64(resumo.cliente()), id64(op),
-                                      QStringLiteral("(AUTO) ACERTO NA OP: ") + QString::number(op), 15};
-            db::executar(strConn, kInsertAcerto, acerto);
-            registraNoLog(kInsertAcerto, acerto);
+            LancaAcerto(cliente, -acertos, data, op, QStringLiteral("(AUTO) ACERTO NA OP: ") + QString::number(op), 15,
+                        registraNoLog);
             // Out and back in on account 1: the pair leaves the balance as it was.
             const Moeda absoluto = acertos < Moeda{} ? -acertos : acertos;
             LancaNoCaixa(13, op, -absoluto, data, observacoes, registraNoLog);
             LancaNoCaixa(15, op, absoluto, data, observacoes, registraNoLog);
         }
     }
+    passa(PontoFechamento::AntesDoCommit);
     t.commit();
 }
 
@@ -243,31 +252,6 @@ Moeda QuantiaDoCampo(const QString& texto) {
     }
 }
 
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
-    db::Transacao t(strConn);
-    db::executar(strConn, insertEntrada, entrada);
-    // Read before the log line: it inserts on this same connection.
-    const qint64 entradaId = db::escalar(strConn, leituraId).toLongLong();
-    if (registra) registra(insertEntrada, entrada);
-    QVariantList valores{id64(entradaId)};
-    valores += linha;
-    db::executar(strConn, insertLinha, valores);
-    if (registra) registra(insertLinha, valores);
-    t.commit();
-    return entradaId;
-}
-
-void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
-                  const RegistraInstrucao& registra) {
-    const QVariantList entrada{historico,          id64(operacaoId), quantia(valor), 0, QStringLiteral("0"),
-                               textoSql(QString()), 1,               db::dataOuNulo(data)};
-    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes), db::dataOuNulo(data)};
-    GravaParLancamento(kInsertEntrada, entrada,
-                       QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
-                       registra);
-}
-
 ResultadoFechamento FechaOperacao(ResumoOperacao& resumo, const std::function<void()>& calcula) {
     using namespace campo;
     const ChavesLogDaAcao chavesLog;  // a line per statement: the settings are read once
@@ -287,21 +271,45 @@ ResultadoFechamento FechaOperacao(ResumoOperacao& resumo, const std::function<vo
             calcula();
         else
             resumo.CalculaPlanilha();
-        // Figures that no longer agree abandon the close without a word.
-        const bool sim = liquidosConferem(m) && Pergunta(QStringLiteral("Deseja fechar esta operação?"), Botoes::YesNo,
-                                                         Icone::Pergunta, kTitulo) == Resposta::Yes;
         const bool soFiguras = resumo.GravarSemFechar;
         resumo.GravarSemFechar = false;
+        // Figures that no longer agree abandon the close without a word.
+        const bool conferem = liquidosConferem(m);
+        std::optional<Moeda> acertos, saldo;
+        try {
+            if (conferem && !soFiguras) {
+                acertos = QuantiaDoCampo(m.texto(txSubtot_reemb));
+                if (*acertos != Moeda{}) saldo = SaldoAcertosCliente(resumo.cliente());
+            }
+        } catch (const db::Erro& e) {
+            MostraErroBanco(e);
+            return ResultadoFechamento::Erro;
+        } catch (const ErroTipoIncompativel& e) {
+            MsgBox(QString::fromStdString(e.what()), Icone::Critico, kTitulo);
+            return ResultadoFechamento::Erro;
+        }
+        bool sim = conferem && Pergunta(QStringLiteral("Deseja fechar esta operação?"), Botoes::YesNo, Icone::Pergunta,
+                                        kTitulo) == Resposta::Yes;
+        // An adjustment typed on purpose stays possible; a stale one is seen.
+        if (sim && saldo && *saldo != *acertos)
+            sim = Pergunta(QStringLiteral("O saldo de acertos do cliente é ") + MostraValor(saldo->paraDouble()) +
+                               QStringLiteral(" e a operação acerta ") + MostraValor(acertos->paraDouble()) +
+                               QStringLiteral(". Deseja fechar assim mesmo?"),
+                           Botoes::YesNo, Icone::Pergunta, kTitulo) == Resposta::Yes;
         if (!sim) {
             r = ResultadoFechamento::Desistiu;
         } else {
             try {
-                grava(resumo, soFiguras);
+                grava(resumo, soFiguras, saldo);
             } catch (const db::Erro& e) {
                 MostraErroBanco(e);
                 return ResultadoFechamento::Erro;
             } catch (const ErroTipoIncompativel& e) {
                 MsgBox(QString::fromStdString(e.what()), Icone::Critico, kTitulo);
+                return ResultadoFechamento::Erro;
+            } catch (const SaldoMudou&) {
+                MsgBox(QStringLiteral("O saldo de acertos do cliente mudou. Recalcule a operação."), Icone::Critico,
+                       kTitulo);
                 return ResultadoFechamento::Erro;
             } catch (const OperacaoMudou& e) {
                 if (e.existe)

@@ -50,7 +50,7 @@ QList<DocumentoEncontrado> ProcuraDocumento(const QString& strConn, const QStrin
     if (t.isEmpty()) return r;
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT SQL_NO_CACHE digitacao_id, docto, vencimento, valor FROM digitacao WHERE docto = ? "
+        QStringLiteral("SELECT SQL_NO_CACHE digitacao_id, docto, vencimento, valor FROM digitacao WHERE docto = ? AND excluido = 0 "
                        "ORDER BY digitacao_id"),
         {QVariant(t)});
     while (q.next()) {

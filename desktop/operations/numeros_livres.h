@@ -29,8 +29,8 @@ struct DocumentoEncontrado {
     QString texto;  // what the picker's list shows
 };
 
-// Titles whose docto is exactly the typed text (blanks around it dropped), oldest
-// first; nothing for an empty text. Throws db::Erro.
+// Live titles (not excluido) whose docto is exactly the typed text (blanks around it
+// dropped), oldest first; nothing for an empty text. Throws db::Erro.
 QList<DocumentoEncontrado> ProcuraDocumento(const QString& strConn, const QString& docto);
 
 }  // namespace quelvar

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
+#include "lancamentos.h"
 #include "numeros.h"
 #include "opcoes_planilha.h"
 
@@ -177,12 +178,21 @@ void ResumoOperacao::CalculaPlanilha() {
     motor.CalculaPlanilha();
 }
 
-void ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje) {
-    db::Transacao t(strConn);
-    db::executar(strConn, QStringLiteral("UPDATE operacao SET situacao = ?, observa = ? WHERE operacao_id = ?"),
+bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje) {
+    db::Transacao t(conn);
+    QSqlQuery q = db::executar(
+        conn, QStringLiteral("SELECT SQL_NO_CACHE situacao, data_2 FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+        {id64(operacaoId)});
+    if (!q.next() || q.value(0).toInt() != 1) return false;
+    const QDate data = q.value(1).toDate();
+    q.finish();
+    // What the close posted goes back, as its own rows say, before the operation opens.
+    EstornaOperacao(operacaoId, data.isValid() ? data : hoje, QString(), QStringLiteral("(AUTO) Reabertura de OP: "));
+    db::executar(conn, QStringLiteral("UPDATE operacao SET situacao = ?, observa = ? WHERE operacao_id = ?"),
                  {0, QStringLiteral("OP reaberta em: ") + textoData(hoje), id64(operacaoId)});
-    db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = ? WHERE operacao_id = ?"), {0, id64(operacaoId)});
+    db::executar(conn, QStringLiteral("UPDATE digitacao SET fechado = ? WHERE operacao_id = ?"), {0, id64(operacaoId)});
     t.commit();
+    return true;
 }
 
 }  // namespace quelvar

@@ -69,8 +69,11 @@ private:
     bool afValido_ = false;
 };
 
-// Ctrl+A: the operation open again, with the reopening note in observa, and its titles
-// no longer closed; one transaction. Throws db::Erro.
-void ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje);
+// Ctrl+A: what the close posted booked back (from the operation's own ledger rows), the
+// operation open again with the reopening note in observa, and its titles no longer
+// closed; one transaction on quelvar::strConn's ledger (`strConn` must be that same
+// connection string). False, with nothing written, when the operation is not closed (or
+// no longer exists). Throws db::Erro.
+bool ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje);
 
 }  // namespace quelvar

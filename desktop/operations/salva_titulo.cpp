@@ -130,6 +130,17 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
     const QString insere = colunas + QStringLiteral(") VALUES(") + marcas.join(u',') + QStringLiteral(")");
 
     db::Transacao tr(conn);
+    // The close, the reopening and the deletion take this lock too: a title joins an
+    // open operation or none.
+    {
+        QSqlQuery op = db::executar(
+            conn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+            {operacao_id});
+        if (!op.next() || op.value(0).toInt() != 0) {
+            r.operacaoFechada = true;
+            return r;
+        }
+    }
     db::executar(conn, insere, valores);
     r.digitacao_id = db::escalar(conn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;")).toLongLong();
 

@@ -40,9 +40,12 @@ struct TituloSalvo {
     QString recusa;           // the refusal to show (ConfereValoresTitulo); empty when none
     qint64 digitacao_id = 0;
     bool sacadoNovo = false;  // the drawee's document was not on file
+    bool operacaoFechada = false;  // the operation is closed or gone: nothing written
 };
 
-// Writes the title when it is complete and its values can be stored (else `recusa`). A cheque's empty bank, branch and clearing
+// Writes the title when it is complete, its values can be stored (else `recusa`) and its
+// operation, locked for the while, is still open (another workstation may have closed it
+// since the window loaded). A cheque's empty bank, branch and clearing
 // code become "0" in `t` too, as the window then shows them. All or nothing: throws
 // db::Erro after rolling back.
 TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,

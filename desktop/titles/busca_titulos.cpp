@@ -198,8 +198,10 @@ ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
     auto poeNumero = [&poe](const QString& texto, const QString& condicao) {
         if (!texto.isEmpty() && !condicao.isEmpty()) poe(condicao, NumeroSQL(texto));
     };
+    // Typed text matches literally: its own % and _ are no wildcards.
     auto poeComo = [&poe](const QString& texto, const char* condicao) {
-        if (!texto.isEmpty()) poe(QLatin1String(condicao), QStringLiteral("%") + texto + QStringLiteral("%"));
+        if (!texto.isEmpty())
+            poe(QLatin1String(condicao), QStringLiteral("%") + db::escaparLike(texto) + QStringLiteral("%"));
     };
     // Text columns: compared with the digits as typed (as a four-decimal number text they
     // would never match what title entry stores).

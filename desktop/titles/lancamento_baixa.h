@@ -3,7 +3,7 @@
 // title can carry. Each posting is one entradas row and its caixa_nova line, written by
 // GravaParLancamento; rows of both tables are never changed, a correction is a new pair
 // with the opposite sign.
-#include "fechamento.h"
+#include "lancamentos.h"
 #include "numeros.h"
 #include "transferencia.h"
 

@@ -5,6 +5,7 @@
 #include "registro.h"
 #include "relogio_fixo.h"
 #include "cp1252.h"
+#include "estacao_teste.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -257,6 +258,23 @@ TEST_F(ExclusaoTest, OpenTitlesOrANoAnswerDeleteNothingAndKeepTheClient) {
         EXPECT_EQ(IDR_NOME_CLIENTE, "Cliente 41");
         EXPECT_EQ(IDR_CNPJ_CLIENTE, 112345678000236);
     }
+}
+
+// Another workstation saves an open title for the client while the questions are on
+// screen: counted again inside the transaction, the client stays, and the user is told.
+TEST_F(ExclusaoTest, AnOpenTitleSavedElsewhereMeanwhileKeepsTheClient) {
+    titulo(kCliente, 1);
+    EstacaoTeste outra;
+    prompter_.quando = "Deseja REALMENTE EXLUIR DEFINITIVAMENTE o cliente selecionado?";
+    prompter_.antes = [&] { outra.executa([] { titulo(kCliente, 0); }); };
+    int fechamentos = 0;
+    EXPECT_FALSE(mnuexcluiCli_Click([&] { ++fechamentos; }));
+    EXPECT_EQ(linhasDe(kCliente), inteiro);
+    EXPECT_EQ(contaLinhas("digitacao", kCliente), 2);
+    ASSERT_EQ(prompter_.mensagens.size(), 3);
+    EXPECT_EQ(prompter_.mensagens[2].texto, QString::fromUtf8("O cliente tem títulos em aberto e não foi excluído."));
+    EXPECT_EQ(prompter_.mensagens[2].titulo, QString::fromUtf8("ATENÇÃO"));
+    EXPECT_EQ(prompter_.mensagens[2].icone, Icone::Critico);
 }
 
 TEST_F(ExclusaoTest, AFailingDeleteUndoesTheOthers) {

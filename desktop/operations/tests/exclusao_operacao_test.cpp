@@ -4,6 +4,7 @@
 #include "exclusao_operacao.h"
 
 #include "fechamento.h"
+#include "lancamentos.h"
 #include "operacao_teste.h"
 #include "resumo_operacao.h"
 #include "senha.h"
@@ -46,7 +47,17 @@ protected:
                 titulo(op, baseOperacao().addDays(30 * s), 1000.0 * s);
             }
         }
-        if (situacao != 0) db::executar(strConn(), "UPDATE operacao SET liquido = ?", {liquido});
+        if (situacao != 0) {
+            db::executar(strConn(), "UPDATE operacao SET liquido = ?", {liquido});
+            // What the close posted for each.
+            for (const qint64 op : {kOp, kOutraOp}) {
+                LancaNoCaixa(1, op, Moeda::deDouble(liquido), baseOperacao(), QString());
+                if (acertos != 0)
+                    LancaAcerto(kClienteBeta, -Moeda::deDouble(acertos), baseOperacao(), op,
+                                QStringLiteral("(AUTO) ACERTO NA OP: ") + QString::number(op), 15);
+            }
+        }
+        lancadas_ = livro();
         resumo_ = std::make_unique<ResumoOperacao>();
         EXPECT_TRUE(resumo_->CarregaPlanilha(kOp));
         prompter_.mensagens.clear();
@@ -71,8 +82,11 @@ protected:
         return q.next() ? q.record() : QSqlRecord();
     }
 
+    static qint64 livro() { return conta("entradas") + conta("caixa_nova") + conta("acertos"); }
+
     std::unique_ptr<ResumoOperacao> resumo_;
     QList<qint64> abertos_;  // clients made current again
+    qint64 lancadas_ = 0;    // ledger rows after prepara
 };
 
 TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
@@ -111,10 +125,10 @@ TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
         EXPECT_EQ(abertos_, c.cliente > 0 ? QList<qint64>{c.cliente} : QList<qint64>{});
         EXPECT_TRUE(textosLog().isEmpty());
 
-        ASSERT_EQ(conta("entradas"), c.estornaLiquido ? 1 : 0);
-        ASSERT_EQ(conta("caixa_nova"), c.estornaLiquido ? 1 : 0);
+        ASSERT_EQ(livro(), lancadas_ + (c.estornaLiquido ? 2 : 0) + (c.acerto ? 1 : 0));
+        ASSERT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE historico_id = 28").toInt(), c.estornaLiquido ? 1 : 0);
         if (c.estornaLiquido) {
-            const QSqlRecord e = linha("SELECT * FROM entradas");
+            const QSqlRecord e = linha("SELECT * FROM entradas WHERE historico_id = 28");
             EXPECT_EQ(e.value("historico_id").toInt(), 28);
             EXPECT_EQ(e.value("operacao_id").toLongLong(), kOp);
             EXPECT_DOUBLE_EQ(e.value("valor").toDouble(), -1000);
@@ -124,7 +138,7 @@ TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
             EXPECT_EQ(e.value("conta_id").toInt(), 1);
             // Dated with the operation, not with the day of the deletion.
             EXPECT_EQ(e.value("data_lanc").toDate(), baseOperacao());
-            const QSqlRecord k = linha("SELECT * FROM caixa_nova");
+            const QSqlRecord k = linha("SELECT * FROM caixa_nova WHERE entrada_id = ?", {e.value("entrada_id")});
             EXPECT_EQ(k.value("entrada_id").toLongLong(), e.value("entrada_id").toLongLong());
             EXPECT_EQ(k.value("credito_id").toInt(), 0);
             EXPECT_EQ(k.value("operacao_id").toLongLong(), kOp);
@@ -135,9 +149,9 @@ TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
             EXPECT_EQ(k.value("observacoes").toString(), "");
             EXPECT_EQ(k.value("data_lanc").toDate(), baseOperacao());
         }
-        ASSERT_EQ(conta("acertos"), c.acerto ? 1 : 0);
+        const QString estorno = QStringLiteral("SELECT * FROM acertos WHERE observacoes LIKE '(AUTO) Exclus%'");
         if (c.acerto) {
-            const QSqlRecord a = linha("SELECT * FROM acertos");
+            const QSqlRecord a = linha(estorno);
             EXPECT_DOUBLE_EQ(a.value("valor").toDouble(), *c.acerto);
             EXPECT_EQ(a.value("data_comp").toDateTime(), kAgoraServidor);
             EXPECT_EQ(a.value("data_lanc").toDate(), baseOperacao());
@@ -146,6 +160,11 @@ TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
             EXPECT_EQ(a.value("observacoes").toString(), "(AUTO) Exclusão de OP: 600");
             EXPECT_EQ(a.value("historico_id").toInt(), 15);
         }
+        // The deleted operation's rows sum to nothing; the other one's are untouched.
+        EXPECT_EQ(SomaEntradasOperacao(kOp), Moeda{});
+        EXPECT_EQ(SomaCaixaOperacao(kOp), Moeda{});
+        EXPECT_EQ(SomaAcertosOperacao(kOp), Moeda{});
+        EXPECT_EQ(SomaEntradasOperacao(kOutraOp), c.situacao != 0 ? Moeda::deDouble(1000) : Moeda{});
     }
 }
 
@@ -201,7 +220,7 @@ TEST_F(ExclusaoOperacaoTest, SenhaErradaOuNaoNadaMuda) {
         ASSERT_EQ(prompter_.mensagens.size(), 1);
         EXPECT_EQ(prompter_.mensagens[0].texto, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(linhasDaOperacao(kOp, planilha), 6);
-        EXPECT_EQ(conta("entradas") + conta("caixa_nova") + conta("acertos"), 0);
+        EXPECT_EQ(livro(), lancadas_);
         EXPECT_TRUE(abertos_.isEmpty());
         EXPECT_EQ(IDR_PLANILHA, 77);
     }
@@ -219,7 +238,7 @@ TEST_F(ExclusaoOperacaoTest, OperacaoJaExcluida) {
     EXPECT_EQ(prompter_.mensagens[1].texto, "Operação não encontrada ou excluída!");
     EXPECT_EQ(prompter_.mensagens[1].titulo, "Ilustre Usuário");
     EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Informacao);
-    EXPECT_EQ(conta("entradas") + conta("caixa_nova") + conta("acertos"), 0);
+    EXPECT_EQ(livro(), lancadas_);
     // Its titles and worksheet are left alone.
     EXPECT_EQ(linhasDaOperacao(kOp, planilha), 5);
     EXPECT_EQ(IDR_PLANILHA, 77);
@@ -241,7 +260,7 @@ TEST_F(ExclusaoOperacaoTest, FalhaDesfazTudo) {
     EXPECT_TRUE(prompter_.mensagens[1].texto.contains("planilha_detalhada recusada"));
     EXPECT_EQ(prompter_.mensagens[1].titulo, "Erro");
     EXPECT_EQ(linhasDaOperacao(kOp, planilha), 6);
-    EXPECT_EQ(conta("entradas") + conta("caixa_nova") + conta("acertos"), 0);
+    EXPECT_EQ(livro(), lancadas_);
     EXPECT_TRUE(abertos_.isEmpty());
 }
 

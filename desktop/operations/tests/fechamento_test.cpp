@@ -485,10 +485,12 @@ TEST_F(FechamentoTest, FalhaDesfazTudo) {
         }
         EXPECT_EQ(r, ResultadoFechamento::Erro);
         EXPECT_FALSE(FechaJanela(r));
-        ASSERT_EQ(prompter_.mensagens.size(), 3);
-        EXPECT_TRUE(prompter_.mensagens[2].texto.contains(QStringLiteral("%1 recusada").arg(c.tabela)));
-        EXPECT_EQ(prompter_.mensagens[2].titulo, "Erro");
-        EXPECT_EQ(prompter_.mensagens[2].icone, Icone::Critico);
+        // The client has no adjustments balance: the close of 150 was confirmed first.
+        ASSERT_EQ(prompter_.mensagens.size(), 4);
+        EXPECT_TRUE(prompter_.mensagens[2].texto.startsWith("O saldo de acertos do cliente"));
+        EXPECT_TRUE(prompter_.mensagens[3].texto.contains(QStringLiteral("%1 recusada").arg(c.tabela)));
+        EXPECT_EQ(prompter_.mensagens[3].titulo, "Erro");
+        EXPECT_EQ(prompter_.mensagens[3].icone, Icone::Critico);
         // Not even the log lines written on the way, nor the ending's.
         EXPECT_TRUE(textosLog().isEmpty());
         nadaGravado();

@@ -67,6 +67,7 @@ TEST_F(NumerosLivresBanco, DocumentoPeloNumero) {
     } titulos[] = {
         {"123", QDate(2026, 4, 1), 1500.5}, {"1234", QDate(2026, 4, 2), 10}, {"123", QDate(2026, 4, 3), 20},
         {"1'2", QDate(2026, 4, 4), 30},
+        {"123", QDate(2026, 4, 5), 40},  // deleted: never offered
     };
     QList<qint64> ids;
     for (const auto& t : titulos) {
@@ -75,6 +76,7 @@ TEST_F(NumerosLivresBanco, DocumentoPeloNumero) {
                      {QString::fromLatin1(t.docto), t.venc, t.valor});
         ids.append(db::ultimoId(strConn()));
     }
+    db::executar(strConn(), "UPDATE digitacao SET excluido = 1 WHERE digitacao_id = ?", {ids[4]});
     const struct {
         const char* procura;
         QList<qint64> achados;

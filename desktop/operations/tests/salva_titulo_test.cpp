@@ -3,6 +3,7 @@
 #include "salva_titulo.h"
 
 #include "digitacao_teste.h"
+#include "estacao_teste.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -372,6 +373,39 @@ TEST_F(SalvaTituloTest, TheNextTitleKeepsTheSharedFields) {
         EXPECT_EQ(t.txnome_pessoa, "PEDRO");
         EXPECT_EQ(t.txCNAB_obs, "NAO PROTESTAR");
         EXPECT_EQ(t.txobservacao, "ENTREGA D'AGUA");
+    }
+}
+
+// The title-entry window was loaded while the operation was open; another workstation
+// closed it (or deleted it) since: the title is refused and nothing is written, so no
+// open title sits in a closed operation outside its postings.
+TEST_F(SalvaTituloTest, OperacaoFechadaOuExcluidaNoutraEstacaoRecusaOTitulo) {
+    const struct {
+        const char* nome;
+        const char* instrucao;
+    } casos[] = {
+        {"fechada", "UPDATE operacao SET situacao = 1 WHERE operacao_id = ?"},
+        {"excluida", "DELETE FROM operacao WHERE operacao_id = ?"},
+    };
+    EstacaoTeste outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 op = criaOperacao(1, {{1, QDate(2026, 4, 10), 1234.56, 0}}, 1234.56);
+        TituloDigitado t = duplicata();
+        ASSERT_TRUE(SalvaTitulo(strConn(), t, op, 1, hoje()).gravou);
+        outra.executa([&] { db::executar(strConn(), QString::fromLatin1(c.instrucao), {op}); });
+        const qint64 titulos = contagem("digitacao"), checagens = contagem("checagem"), sacados = contagem("sacados");
+
+        TituloDigitado novo = duplicata();
+        novo.txdocto = "NF124";
+        novo.txcnpj_cpf = "12345678909";
+        const TituloSalvo s = SalvaTitulo(strConn(), novo, op, 1, hoje());
+        EXPECT_TRUE(s.operacaoFechada);
+        EXPECT_FALSE(s.gravou);
+        EXPECT_EQ(contagem("digitacao"), titulos);
+        EXPECT_EQ(contagem("checagem"), checagens);
+        EXPECT_EQ(contagem("sacados"), sacados);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE docto = 'NF124'").toInt(), 0);
     }
 }
 

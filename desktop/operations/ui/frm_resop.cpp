@@ -399,10 +399,18 @@ void frm_resop::Reabre() {
         Resposta::Yes)
         return;
     const qint64 id = resumo_.operacao();
+    bool reaberta = false;
     try {
-        ReabreOperacao(strConn, id, relogio().hoje());
+        // Decided from the row under its lock: a window loaded before another workstation
+        // reopened or deleted it writes nothing, and then shows what is there now.
+        reaberta = ReabreOperacao(strConn, id, relogio().hoje());
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
+        return;
+    }
+    if (!reaberta) {
+        MsgBox(QStringLiteral("Esta operação não está fechada!"), Icone::Informacao, QStringLiteral("Atenção"));
+        CarregaPlanilha(id);
         return;
     }
     CarregaPlanilha(id);

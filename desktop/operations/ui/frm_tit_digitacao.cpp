@@ -328,9 +328,27 @@ void frm_tit_digitacao::CarregaDigitacao() {
         MostraErroBanco(e);
         return;
     }
-    if (PerguntaConclusao(lbqtdtit->text(), lbqtd->text(), lbtotal_faturado->text(), lbvalor->text()) ==
+    if (PerguntaConclusao(lbqtdtit->text(), lbqtd->text(), lbtotal_faturado->text(), lbvalor->text()) !=
         Conclusao::Sim)
-        conclui();
+        return;
+    bool aberta = false;
+    try {
+        aberta = OperacaoRecebeTitulos(strConn, operacao_);
+    } catch (const db::Erro& e) {
+        MostraErroBanco(e);
+        return;
+    }
+    if (!aberta) {
+        // Closed elsewhere meanwhile: back to the summary, which shows it as it is.
+        avisaOperacaoFechada();
+        reject();
+        return;
+    }
+    conclui();
+}
+
+void frm_tit_digitacao::avisaOperacaoFechada() {
+    MsgBox(QStringLiteral("Não se pode digitar uma operação já fechada"), Icone::Critico, QStringLiteral("Atenção"));
 }
 
 void frm_tit_digitacao::mostraTitulos(const CargaDigitacao::Resultado& r) {
@@ -720,6 +738,11 @@ void frm_tit_digitacao::salva() {
         if (!salvo.recusa.isEmpty()) {
             // Nothing written: the title stays as typed to be corrected.
             MsgBox(salvo.recusa, Icone::Exclamacao, QStringLiteral("Atenção"));
+            return;
+        }
+        if (salvo.operacaoFechada) {
+            // Nothing written; the title stays typed.
+            avisaOperacaoFechada();
             return;
         }
         if (salvo.gravou) {

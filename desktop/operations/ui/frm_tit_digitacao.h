@@ -99,6 +99,7 @@ private:
     void ligaCampos();
     void mostraTitulos(const CargaDigitacao::Resultado& r);
     void conclui();
+    void avisaOperacaoFechada();
     void devolveAoResumo(bool calcula);
     void descarrega();
     QString moraDaEmpresa() const;

@@ -5,6 +5,7 @@
 #include "pastas.h"
 #include "prompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -133,7 +134,8 @@ QString ApagaMarcadores(QString texto, bool duasSecoes) {
 }
 
 std::optional<QString> GravaRelatorio(const QString& texto) {
-    const QString caminho = PastaModelos() + QStringLiteral("/Relatorio.htm");
+    // Beside the user's other run-time files: the program folder may be read-only.
+    const QString caminho = QDir(PastaUsuario()).filePath(QStringLiteral("Relatorio.htm"));
     // Written aside and renamed, so a failure leaves the previous report as it was.
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly)) {

@@ -3,7 +3,8 @@
 // lines into a head, one or two record sections and a foot; the report repeats a
 // section per row, fills placeholders and is written to one file, Relatorio.htm, that
 // the report opener shows or prints. Templates and the report are CP1252 text with
-// CR LF line ends, in "relatorios/HTML" under the program folder.
+// CR LF line ends; the templates lie in "relatorios/HTML" under the program folder, the
+// report in the user's data folder.
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -74,7 +75,7 @@ QString LinhaTotal(const QString& secao, const Preenchimentos& valores);
 // The split markers erased; also "<#ENDRECORD2#>" and "<#RECORD2#>" for two sections.
 QString ApagaMarcadores(QString texto, bool duasSecoes);
 
-// Writes Relatorio.htm in PastaModelos (CP1252, one more CR LF at the end) and gives
+// Writes Relatorio.htm in PastaUsuario (CP1252, one more CR LF at the end) and gives
 // its full path; nullopt, after telling the user, when it cannot be written. The file
 // is replaced whole or not at all.
 std::optional<QString> GravaRelatorio(const QString& texto);

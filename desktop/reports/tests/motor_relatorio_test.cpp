@@ -189,24 +189,35 @@ TEST_F(ArquivosRelatorio, ModeloAusenteAvisaENaoDaNada) {
     EXPECT_EQ(le("Relatorio.htm"), QByteArray("anterior"));
 }
 
-TEST_F(ArquivosRelatorio, GravaRelatorioEmCp1252ComCrLfFinal) {
-    grava("Relatorio.htm", "um relatorio anterior bem mais longo que o novo");
+// The report goes to the user's data folder, replacing the previous one whole; nothing
+// is written in the program folder, which may be read-only.
+TEST_F(ArquivosRelatorio, GravaRelatorioNaPastaDoUsuarioEmCp1252ComCrLfFinal) {
+    const QString dados = pastas_.caminho(QStringLiteral("data/Quelvar"));
+    ASSERT_TRUE(QDir().mkpath(dados));
+    {
+        QFile anterior(dados + "/Relatorio.htm");
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("um relatorio anterior bem mais longo que o novo");
+    }
     const auto caminho = GravaRelatorio(QStringLiteral("Ação €\r\nfim"));
     ASSERT_TRUE(caminho.has_value());
-    EXPECT_EQ(*caminho, pasta() + "/Relatorio.htm");
-    EXPECT_EQ(le("Relatorio.htm"), QByteArray("A\xe7\xe3o \x80\r\nfim\r\n"));
+    EXPECT_EQ(*caminho, dados + "/Relatorio.htm");
+    QFile f(dados + "/Relatorio.htm");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("A\xe7\xe3o \x80\r\nfim\r\n"));
+    EXPECT_EQ(le("Relatorio.htm"), QByteArray("<ausente>"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 TEST_F(ArquivosRelatorio, RelatorioQueNaoPodeSerGravadoAvisa) {
     // A folder in the report file's place cannot be replaced by a file.
-    ASSERT_TRUE(QDir().mkpath(pasta() + "/Relatorio.htm"));
+    const QString arquivo = pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm"));
+    ASSERT_TRUE(QDir().mkpath(arquivo));
     EXPECT_FALSE(GravaRelatorio(QStringLiteral("x")).has_value());
     ASSERT_EQ(prompter_.mensagens.size(), 1);
-    EXPECT_EQ(prompter_.mensagens[0].texto,
-              QStringLiteral("Não foi possível gravar o relatório: ") + pasta() + "/Relatorio.htm");
+    EXPECT_EQ(prompter_.mensagens[0].texto, QStringLiteral("Não foi possível gravar o relatório: ") + arquivo);
     EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
-    EXPECT_TRUE(QFileInfo(pasta() + "/Relatorio.htm").isDir());
+    EXPECT_TRUE(QFileInfo(arquivo).isDir());
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_F(BuscaTitulosTest, Filtros) {
         {"cheques e notas", [](F f) { f.tipoDoc = 8; }, {kCh10, kCh5, kCh2, kNf3}},
         {"documento", [](F f) { f.docto = "CH"; }, {kCh10, kCh5, kCh2}},
         {"documento com apóstrofo", [](F f) { f.docto = "D'Á"; }, {kGrande9}},
-        {"documento vai ao LIKE como digitado", [](F f) { f.docto = "H-_0"; }, {kCh10}},
+        // "_" typed is a character, not LIKE's any-one-character.
+        {"documento com sublinhado digitado", [](F f) { f.docto = "H-_0"; }, {}},
         {"digitado em", [](F f) { f.dataDigitacao = "02/03/2026"; }, {kOut4}},
         // The text of four decimals compares with the stored text.
         // The typed digits, not their four-decimal number text.
@@ -251,6 +252,34 @@ TEST(BuscaTitulosSql, CadaChaveDeOrdem) {
                                     [&](const OpcaoOrdemTitulos& x) { return x.ordem == c.ordem; });
         ASSERT_NE(o, OpcoesOrdemTitulos().end());
         EXPECT_EQ(o->controle, c.controle);
+    }
+}
+
+// What the user types in Docto and Observação is matched as text: % and _ are no
+// wildcards, and a backslash is a backslash.
+TEST_F(BuscaTitulosTest, CuringasDigitadosValemComoTexto) {
+    executa("UPDATE digitacao SET observacao = 'juros 50% ao mes', docto = 'CH_2' WHERE digitacao_id = ?", {kCh2});
+    executa("UPDATE digitacao SET observacao = 'juros 500 ao mes', docto = ? WHERE digitacao_id = ?",
+            {QStringLiteral("CH\\5"), kCh5});
+    const struct {
+        const char* nome;
+        const char* docto;
+        const char* observacao;
+        QList<qint64> esperado;
+    } casos[] = {
+        {"por cento na observação", "", "50%", {kCh2}},
+        {"por cento no meio", "", "0% a", {kCh2}},
+        {"sublinhado no documento", "H_2", "", {kCh2}},
+        {"sublinhado não casa outro caractere", "H_1", "", {}},
+        {"por cento sozinho", "%", "", {}},
+        {"barra invertida", "H\\5", "", {kCh5}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FiltrosTitulos f = inicio();
+        f.docto = QString::fromUtf8(c.docto);
+        f.observacao = QString::fromUtf8(c.observacao);
+        EXPECT_EQ(ids(f), c.esperado);
     }
 }
 

@@ -2,6 +2,8 @@
 // prices, its fields' behaviour, its keys and the change of client.
 #include "frm_resop.h"
 
+#include "estacao_teste.h"
+#include "lancamentos.h"
 #include "resumo_janelas.h"
 #include "senha.h"
 
@@ -289,12 +291,92 @@ TEST_F(FrmResopTest, FecharPeloBotao) {
     }
 }
 
+// "Fechar" with adjustments the client's balance no longer holds: asked first; and a
+// balance changed by another workstation meanwhile refuses, the window staying.
+TEST_F(FrmResopTest, FecharConfereOSaldoDeAcertosDoCliente) {
+    const struct {
+        const char* nome;
+        double saldo;                // the client's balance before the close
+        QList<Resposta> respostas;   // after the recalculation notice
+        bool outraEstacao;           // another adjustment booked while "Deseja fechar" is shown
+        const char* ultima;          // the last message
+        bool fechaJanela;
+    } casos[] = {
+        {"saldo diferente, respondeu Não", 0, {Resposta::Yes, Resposta::No}, false,
+         "O saldo de acertos do cliente é R$ 0,00 e a operação acerta R$ 150,00. Deseja fechar assim mesmo?", true},
+        {"saldo mudou noutra estação", 150, {Resposta::Yes}, true,
+         "O saldo de acertos do cliente mudou. Recalcule a operação.", false},
+    };
+    EstacaoTeste outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Janelas::descarregarTodas();
+        processa();
+        for (const char* t : {"operacao", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        if (c.saldo != 0)
+            db::executar(strConn(), "INSERT INTO acertos (cli_id, historico_id, valor) VALUES (?, 1, ?)",
+                         {kClienteBeta, c.saldo});
+        const qint64 id = operacao(0);
+        frm_resop& w = carrega(id);
+        mostra(w);
+        w.resumo().modelo().definirTexto(campo::txSubtot_reemb, "R$ 150,00");
+        w.CalculaPlanilha();
+        w.resumo().modelo().definirTexto(campo::txplanliquido, w.caixa(campo::tx_liquido)->text());
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Ok);
+        for (Resposta r : c.respostas) prompter_.respostas.enqueue(r);
+        if (c.outraEstacao) {
+            prompter_.quando = QString::fromUtf8("Deseja fechar esta operação?");
+            prompter_.antes = [&outra] {
+                outra.executa([] {
+                    db::executar(strConn(), "INSERT INTO acertos (cli_id, historico_id, valor) VALUES (?, 1, 10)",
+                                 {kClienteBeta});
+                });
+            };
+        }
+        w.bt_fechar->click();
+        processa();
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, QString::fromUtf8(c.ultima));
+        EXPECT_EQ(Janelas::carregada<frm_resop>(), !c.fechaJanela);
+        EXPECT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {id}).toInt(), 0);
+        EXPECT_EQ(conta("entradas") + conta("caixa_nova"), 0);
+        EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM acertos").toDouble(), c.saldo + (c.outraEstacao ? 10 : 0));
+        prompter_.respostas.clear();
+    }
+}
+
+// Ctrl+A on a window loaded before another workstation reopened the operation: said
+// so, nothing booked back twice, and the window shows it open.
+TEST_F(FrmResopTest, ReabrirDeJanelaVelha) {
+    const qint64 id = operacao(1);
+    LancaNoCaixa(1, id, Moeda::deDouble(9500.25), baseOperacao(), QString());
+    frm_resop& w = carrega(id);
+    mostra(w);
+    ASSERT_FALSE(w.resumo().aberta());
+    EstacaoTeste outra;
+    outra.executa([id] { ASSERT_TRUE(ReabreOperacao(strConn(), id, QDate(2026, 3, 9))); });
+    ASSERT_EQ(conta("entradas"), 2);
+
+    prompter_.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.caixa(campo::txFator), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto, QString::fromUtf8("Esta operação não está fechada!"));
+    EXPECT_EQ(prompter_.mensagens[1].titulo, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(conta("entradas"), 2);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE operacao_id = ?", {id}).toDouble(), 0);
+    EXPECT_TRUE(w.resumo().aberta());
+    EXPECT_FALSE(w.lbFechada->isVisibleTo(&w));
+}
+
 TEST_F(FrmResopTest, ExcluirPeloBotao) {
     QList<qint64> abertos;
     RegistroAlvos::registrar("CarregaFichaCliente",
                              [&](const QVariantList& a) { abertos << a.value(0).toLongLong(); });
     SenhaSuperv = HashSenha("segredo");
     const qint64 id = operacao(1);
+    LancaNoCaixa(1, id, Moeda::deDouble(9500.25), baseOperacao(), QString());  // what its close posted
     frm_resop& w = carrega(id);
     mostra(w);
 

@@ -4,6 +4,7 @@
 #include "frm_tit_digitacao.h"
 
 #include "../digitacao_teste.h"
+#include "estacao_teste.h"
 #include "alvos.h"
 #include "configuracoes.h"
 #include "frmEndereco.h"
@@ -320,6 +321,48 @@ TEST_F(FrmTitDigitacaoTest, TheLastPricedTitleAsksToFinishAndHandsBackToTheSumma
         EXPECT_TRUE(ponteiro.isNull());
         EXPECT_FALSE(Janelas::carregada<frm_tit_digitacao>());
     }
+}
+
+// Another workstation closes the operation while title entry is open: the title is
+// refused with the summary's own message and stays typed; at completion the operation
+// is checked again and entry goes back to the summary without finishing.
+TEST_F(FrmTitDigitacaoTest, AnOperationClosedElsewhereRefusesTitlesAndCompletion) {
+    EstacaoTeste outra;
+    const QString fechada = QString::fromUtf8("Não se pode digitar uma operação já fechada");
+    {
+        const qint64 op = operacaoDeDois();
+        frm_tit_digitacao& w = abre(op);
+        outra.executa([op] { executa("UPDATE operacao SET situacao = 1 WHERE operacao_id = ?", {op}); });
+        preencheDuplicata(w, "NF1");
+        p_.mensagens.clear();
+        chamadas_.clear();
+        salva(w);
+        EXPECT_EQ(textos(), QStringList{fechada});
+        EXPECT_EQ(p_.mensagens[0].titulo, QString::fromUtf8("Atenção"));
+        EXPECT_EQ(p_.mensagens[0].icone, Icone::Critico);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
+        EXPECT_EQ(w.txdocto->text(), "NF1");
+        EXPECT_TRUE(chamadas_.isEmpty());
+        QTest::keyClick(w.txordem, Qt::Key_Escape);
+        processaDescargas();
+    }
+    const qint64 op = criaOperacao(1, {{1, QDate(2026, 4, 10), 1000, 0}}, 1000);
+    chamadas_.clear();
+    frm_tit_digitacao& w = abre(op);
+    QPointer<frm_tit_digitacao> ponteiro = &w;
+    preencheDuplicata(w, "NF2");
+    w.txvalor->setText("999,99");
+    p_.mensagens.clear();
+    const QString conclusao = QString::fromUtf8("A quantidade dos títulos coincide, porém os valores não. Finalizar?");
+    p_.quando = conclusao;
+    p_.antes = [&] { outra.executa([op] { executa("UPDATE operacao SET situacao = 1 WHERE operacao_id = ?", {op}); }); };
+    responde({Resposta::Yes});
+    salva(w);
+    EXPECT_EQ(textos(), QStringList({conclusao, fechada}));
+    // Back as Esc goes back: the summary reloaded, no pricing asked of it.
+    EXPECT_EQ(chamadas_, QStringList{QStringLiteral("CarregaPlanilha %1").arg(op)});
+    processaDescargas();
+    EXPECT_TRUE(ponteiro.isNull());
 }
 
 TEST_F(FrmTitDigitacaoTest, OnlyLeavingObservacaoInsideTheWindowSaves) {

@@ -1,5 +1,5 @@
 // The report methods as the windows call them: they read the calling window's grid by
-// name, write Relatorio.htm in the program's template folder and hand it to the opener.
+// name, write Relatorio.htm in the user's data folder and hand it to the opener.
 #include "frmRelatorioHTML.h"
 
 #include "abridor_falso.h"
@@ -119,7 +119,7 @@ protected:
         IDR_EMPRESA.clear();
     }
     QString pasta() const { return pastas_.caminho(QStringLiteral("programa/relatorios/HTML")); }
-    QString relatorio() const { return pasta() + QStringLiteral("/Relatorio.htm"); }
+    QString relatorio() const { return pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm")); }
     void gravaModelo(const QString& nome, const QString& texto) {
         QFile f(pasta() + "/" + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

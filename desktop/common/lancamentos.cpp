@@ -1,0 +1,128 @@
+#include "lancamentos.h"
+
+#include "banco.h"
+#include "estado.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+namespace {
+
+const QString kInsertEntrada = QStringLiteral(
+    "INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertCaixa = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
+    "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
+const QString kInsertAcerto = QStringLiteral(
+    "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
+    "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+// An amount goes to the server as a number; DECIMAL(15,4) keeps its four decimals exactly.
+QVariant quantia(Moeda m) { return m.paraDouble(); }
+
+// A null QString would be bound as NULL; the columns get an empty text.
+QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
+
+// A SUM of DECIMAL(15,4) read exactly, in ten-thousandths.
+Moeda soma(const QString& sql, const QVariantList& valores) {
+    const QString s = QStringLiteral("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) ") + sql;
+    return Moeda{db::escalar(strConn, s, valores).toLongLong()};
+}
+
+}  // namespace
+
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
+    db::executar(strConn, insertEntrada, entrada);
+    // Read before any log line: it inserts on this same connection.
+    const qint64 entradaId = db::escalar(strConn, leituraId).toLongLong();
+    if (registra) registra(insertEntrada, entrada);
+    QVariantList valores{id64(entradaId)};
+    valores += linha;
+    db::executar(strConn, insertLinha, valores);
+    if (registra) registra(insertLinha, valores);
+    t.commit();
+    return entradaId;
+}
+
+void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
+                  const RegistraInstrucao& registra) {
+    const QVariantList entrada{historico,          id64(operacaoId), quantia(valor), 0, QStringLiteral("0"),
+                               textoSql(QString()), 1,               db::dataOuNulo(data)};
+    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes), db::dataOuNulo(data)};
+    GravaParLancamento(kInsertEntrada, entrada,
+                       QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
+                       registra);
+}
+
+void BloqueiaAcertosCliente(qint64 cliId) {
+    db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM clientes WHERE cli_id = ? FOR UPDATE"),
+                 {id64(cliId)});
+}
+
+void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId, const QString& observacoes,
+                 int historico, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
+    BloqueiaAcertosCliente(cliId);
+    const QVariantList valores{quantia(valor),
+                               db::dataOuNulo(data),
+                               id64(cliId),
+                               operacaoId != 0 ? id64(operacaoId) : QVariant(QMetaType(QMetaType::LongLong)),
+                               textoSql(observacoes),
+                               historico};
+    db::executar(strConn, kInsertAcerto, valores);
+    if (registra) registra(kInsertAcerto, valores);
+    t.commit();
+}
+
+Moeda SaldoAcertosCliente(qint64 cliId, bool bloqueia) {
+    if (!bloqueia) return soma(QStringLiteral("FROM acertos WHERE cli_id = ?"), {id64(cliId)});
+    BloqueiaAcertosCliente(cliId);
+    return soma(QStringLiteral("FROM acertos WHERE cli_id = ? FOR UPDATE"), {id64(cliId)});
+}
+
+LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
+    LancadoNaOperacao r;
+    // Plain reads: every writer of these rows holds the operation's lock, taken first in
+    // the transaction, so they are as committed. Locking reads would lock index gaps that
+    // a close of another operation inserts into while it waits for the client's lock.
+    r.liquido = soma(QStringLiteral("FROM entradas WHERE operacao_id = ? AND conta_id = 1 AND historico_id IN (1, 28)"),
+                     {id64(operacaoId)});
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT cli_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM acertos "
+                                              "WHERE operacao_id = ? GROUP BY cli_id ORDER BY cli_id"),
+                               {id64(operacaoId)});
+    while (q.next()) {
+        const Moeda v{q.value(1).toLongLong()};
+        if (v != Moeda{}) r.acertos.append({q.value(0).toLongLong(), v});
+    }
+    return r;
+}
+
+void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto) {
+    db::Transacao t(strConn);
+    const LancadoNaOperacao l = LeLancadoNaOperacao(operacaoId);
+    if (l.liquido != Moeda{}) LancaNoCaixa(28, operacaoId, -l.liquido, data, observacoes);
+    for (const LancadoNaOperacao::Acerto& a : l.acertos)
+        LancaAcerto(a.cliId, -a.valor, data, operacaoId, textoAcerto + QString::number(operacaoId), 15);
+    t.commit();
+}
+
+Moeda SomaEntradasOperacao(qint64 operacaoId) {
+    return soma(QStringLiteral("FROM entradas WHERE operacao_id = ? AND conta_id = 1"), {id64(operacaoId)});
+}
+
+Moeda SomaCaixaOperacao(qint64 operacaoId) {
+    return soma(QStringLiteral("FROM caixa_nova WHERE operacao_id = ? AND conta_id = 1"), {id64(operacaoId)});
+}
+
+Moeda SomaAcertosOperacao(qint64 operacaoId) {
+    return soma(QStringLiteral("FROM acertos WHERE operacao_id = ?"), {id64(operacaoId)});
+}
+
+}  // namespace quelvar

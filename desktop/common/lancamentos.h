@@ -1,0 +1,76 @@
+#pragma once
+// The ledger: the only writer of the cash book (entradas and its caixa_nova lines) and of
+// the client adjustments ledger (acertos). Rows are never changed or deleted; undoing
+// something is a reversing row. Also the sums by which the tests state what an
+// operation's ledger rows must add up to.
+//
+// Everything runs on quelvar::strConn and joins the caller's transaction (db::Transacao);
+// each writer opens its own when there is none. Throws db::Erro.
+#include "numeros.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace quelvar {
+
+using RegistraInstrucao = std::function<void(const QString& sql, const QVariantList& valores)>;
+
+// One posting pair: the entradas INSERT, its key read back by `leituraId` on that same
+// connection, then the caixa_nova INSERT, whose first placeholder is that key followed by
+// `linha`. Both rows in one transaction. `registra` gets each INSERT with its values once
+// it has run. Gives the new entrada_id.
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QVariantList& linha,
+                          const RegistraInstrucao& registra = {});
+
+// One entradas row of account 1 for an operation and its caixa_nova line.
+void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
+                  const RegistraInstrucao& registra = {});
+
+// One acertos row dated now (data_comp NOW()); operacaoId 0 leaves the row without one.
+// The client's adjustments are locked first (BloqueiaAcertosCliente).
+void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId, const QString& observacoes,
+                 int historico, const RegistraInstrucao& registra = {});
+
+// Locks the client's row until the transaction ends: every writer of the client's
+// adjustments takes this lock first, so that one that decides from the balance sees it
+// stay as read. Call inside a transaction.
+void BloqueiaAcertosCliente(qint64 cliId);
+
+// The client's adjustments balance (SUM of acertos.valor). With `bloqueia`, inside a
+// transaction: the client's lock taken and the rows read as committed, locked.
+Moeda SaldoAcertosCliente(qint64 cliId, bool bloqueia = false);
+
+// What an operation's own ledger rows hold now.
+struct LancadoNaOperacao {
+    Moeda liquido;  // account 1, histories 1 (close) and 28 (reversal)
+    struct Acerto {
+        qint64 cliId = 0;
+        Moeda valor;
+    };
+    QList<Acerto> acertos;  // acertos rows with its operacao_id, by client; zero sums left out
+};
+// Call after locking the operation's row (SELECT ... FOR UPDATE) as the first statement
+// of the transaction: every writer of these rows holds that lock, and the rows are read
+// as they were committed when it was granted.
+LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId);
+
+// Books back whatever LeLancadoNaOperacao finds not zero: a history-28 pair for the net
+// value, and per client an acertos row (history 15) of the opposite sign whose
+// observation is `textoAcerto` followed by the operation number. Dated `data`. Afterwards
+// the operation's rows sum to zero. Call with the operation's row locked.
+void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto);
+
+// ---- sums the invariants are stated in ----
+
+// Every entradas row of the operation on account 1, whatever its history.
+Moeda SomaEntradasOperacao(qint64 operacaoId);
+// Every caixa_nova line of the operation on account 1.
+Moeda SomaCaixaOperacao(qint64 operacaoId);
+// Every acertos row of the operation.
+Moeda SomaAcertosOperacao(qint64 operacaoId);
+
+}  // namespace quelvar
