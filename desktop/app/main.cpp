@@ -1,5 +1,6 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
+#include "comportamento_janelas.h"
 #include "ensaio.h"
 #include "instala_programa.h"
 #include "principal.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zizuzedav"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and buttons speak the users' language.
+    quelvar::InstalaTraducaoQt();
+    quelvar::InstalaComportamentoJanelas();
     // The items come after the program's name, as the system's command line has them.
     const QString linhaComando = app.arguments().mid(1).join(QLatin1Char(' '));
     if (qEnvironmentVariableIsSet(quelvar::kVariavelEnsaio)) return quelvar::RodaEnsaio(linhaComando);
