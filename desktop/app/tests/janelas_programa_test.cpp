@@ -19,6 +19,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -112,6 +115,38 @@ QStringList legendasCortadas(QWidget* janela) {
                                texto)
                           .arg(precisa)
                           .arg(tem);
+    }
+    return cortes;
+}
+
+// Grid column headers narrower than their caption, and date boxes narrower than a date.
+QStringList cabecalhosEDatasCortados(QWidget* janela) {
+    QStringList cortes;
+    for (QHeaderView* h : janela->findChildren<QHeaderView*>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisibleTo(janela) || !h->model()) continue;
+        const int margem = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionSize(i) == 0) continue;
+            const QString texto = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (texto.isEmpty()) continue;
+            QFont f = h->font();
+            const int precisa = larguraDoTexto(QFontMetrics(f), texto) + margem;
+            if (precisa > h->sectionSize(i))
+                cortes << QStringLiteral("%1 column \"%2\": needs %3 px, has %4")
+                              .arg(h->parentWidget() ? h->parentWidget()->objectName() : QString(), texto)
+                              .arg(precisa)
+                              .arg(h->sectionSize(i));
+        }
+    }
+    static const QRegularExpression nomeDeData(QStringLiteral("^tx.*(data|venc|emissao|baixa_ini|baixa_fim|tr_ini|tr_fim)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(janela) || !nomeDeData.match(e->objectName()).hasMatch()) continue;
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        const int precisa = e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 2 * frame + 5 +
+                            e->textMargins().left() + e->textMargins().right();
+        if (precisa > e->width())
+            cortes << QStringLiteral("%1 date box: needs %2 px, has %3").arg(e->objectName()).arg(precisa).arg(e->width());
     }
     return cortes;
 }
@@ -253,7 +288,7 @@ protected:
 
 TEST_F(JanelasProgramaTest, NoCaptionIsWiderThanItsControl) {
     const QStringList achados = percorre([](QWidget* w) {
-        QStringList cortes = legendasCortadas(w) + legendasSobrepostas(w);
+        QStringList cortes = legendasCortadas(w) + legendasSobrepostas(w) + cabecalhosEDatasCortados(w);
         // The pages of a tab widget that are not in front.
         for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
             if (!t->isVisibleTo(w)) continue;
@@ -262,7 +297,8 @@ TEST_F(JanelasProgramaTest, NoCaptionIsWiderThanItsControl) {
                 if (i == atual) continue;
                 t->setCurrentIndex(i);
                 QCoreApplication::processEvents();
-                for (const QString& c : legendasCortadas(t->widget(i)) + legendasSobrepostas(t->widget(i)))
+                for (const QString& c : legendasCortadas(t->widget(i)) + legendasSobrepostas(t->widget(i)) +
+                                             cabecalhosEDatasCortados(t->widget(i)))
                     cortes << t->tabText(i) + QStringLiteral(" / ") + c;
             }
             t->setCurrentIndex(atual);

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QTableView>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
@@ -243,6 +245,19 @@ void AjustaNaTela(QWidget* janela) {
     if (janela->width() < titulo) alarga(janela, titulo);
     if (janela->width() > cabe.width() || janela->height() > cabe.height()) embrulha(janela, cabe);
     posiciona(janela);
+}
+
+void CabecalhosInteiros(QTableView* grade) {
+    QHeaderView* h = grade->horizontalHeader();
+    if (!h->model()) return;
+    const int margem = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QFontMetrics fm(h->font());
+    for (int i = 0; i < h->count(); ++i) {
+        const QString texto = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        int precisa = 0;
+        for (const QString& linha : texto.split(QLatin1Char('\n'))) precisa = std::max(precisa, fm.horizontalAdvance(linha));
+        if (!texto.isEmpty() && h->sectionSize(i) < precisa + margem) h->resizeSection(i, precisa + margem);
+    }
 }
 
 void FiltraControles(QWidget* janela, QObject* filtro) {

@@ -10,6 +10,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QTableView;
 class QObject;
 class QWidget;
 
@@ -29,6 +30,9 @@ void AjustaNaTela(QWidget* janela);
 int LarguraDoTitulo(const QWidget* janela);
 // The scroll area that holds a window larger than the screen; nullptr when it fits.
 QWidget* RolagemDaJanela(const QWidget* janela);
+
+// Widens the grid's columns that are narrower than their header caption.
+void CabecalhosInteiros(QTableView* grade);
 
 // Installs `filtro` on every control of `janela` except its popup menus.
 void FiltraControles(QWidget* janela, QObject* filtro);

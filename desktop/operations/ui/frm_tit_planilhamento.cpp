@@ -478,6 +478,7 @@ void frm_tit_planilhamento::montaRisco() {
                                        QStringLiteral("Motivo"), QStringLiteral("Tipo Comando"),
                                        QStringLiteral("Ocorrências"), QStringLiteral("Última Ocorrência")});
     vgCCF1->verticalHeader()->hide();
+    CabecalhosInteiros(vgCCF1);
     vgCCF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(vgCCF1, 11, 0, 1, 6);
     tx_result = new QPlainTextEdit(Frame1);

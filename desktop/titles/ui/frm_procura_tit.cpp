@@ -297,6 +297,8 @@ void frm_procura_tit::monta() {
         connect(r, &QRadioButton::clicked, this, [this, r] { escolheOrdem(r); });
     }
     g3->addWidget(tempo, 0, 3, 3, 1);
+    // Room the tabs gain goes beside the options, not into them.
+    g3->setColumnStretch(4, 1);
     SSTab1->addTab(aba3, QStringLiteral("Ordenar Por"));
     SSTab1->setCurrentIndex(0);
 
@@ -320,6 +322,7 @@ void frm_procura_tit::monta() {
     vg1->setGeometry(px(120), px(4200), px(10095), px(2775));
     vg1->setUpdatesEnabled(false);
     vg1->setHorizontalHeaderLabels(CabecalhosTitulos());
+    CabecalhosInteiros(vg1);
     vg1->setUpdatesEnabled(true);
     vg1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vg1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -79,10 +79,11 @@ TEST(PrompterQt, TheBoxTakesTheKeyboardAndEnterOrEscAnswerIt) {
             });
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : box;
             if (alvo) QTest::keyClick(alvo, c.tecla);
-            // Whatever happened, the box does not stay open.
-            QTimer::singleShot(0, [] {
-                if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) m->done(0);
-            });
+            // Whatever happened, this box does not stay open.
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                QTimer::singleShot(0, m, [m] {
+                    if (m->isVisible()) m->done(0);
+                });
         });
         EXPECT_EQ(p.mensagem("Olá", c.botoes, Icone::Informacao, "Pequeno engano", c.padrao), c.esperada);
         EXPECT_TRUE(focada);

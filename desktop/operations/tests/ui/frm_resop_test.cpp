@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -237,7 +238,7 @@ TEST_F(FrmResopTest, ValorColadoSoEntraSeAsTeclasODeixariam) {
         fator->setFocus(Qt::TabFocusReason);
         fator->clear();
         QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
-        QTest::keyClick(fator, Qt::Key_V, Qt::ControlModifier);
+        fator->paste();  // what Ctrl+V and the box's menu do
         EXPECT_EQ(fator->text(), QString::fromUtf8(c.fica)) << c.colado;
         // Dropped text goes through the same rule.
         fator->clear();

@@ -349,7 +349,7 @@ TEST_F(PlanilhamentoTest, PastedOrDroppedTextEntersTheValueOnlyAsTheKeysWould) {
         SCOPED_TRACE(c.colado);
         f.txvalor->clear();
         QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
-        QTest::keyClick(f.txvalor, Qt::Key_V, Qt::ControlModifier);
+        f.txvalor->paste();  // what Ctrl+V and the box's menu do
         EXPECT_EQ(f.txvalor->text(), QString::fromUtf8(c.fica));
         f.txvalor->clear();
         f.txvalor->insert(QString::fromUtf8(c.colado));  // as a drop inserts it
@@ -361,7 +361,7 @@ TEST_F(PlanilhamentoTest, PastedOrDroppedTextEntersTheValueOnlyAsTheKeysWould) {
     // A pasted amount in the system's own form is the title's value.
     f.txvalor->clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("R$ 1.234,56"));
-    QTest::keyClick(f.txvalor, Qt::Key_V, Qt::ControlModifier);
+    f.txvalor->paste();
     QTest::keyClick(f.txvalor, Qt::Key_Return);
     EXPECT_EQ(f.modelo().vg1().celula(1, coluna::valor), f.txvalor->text());
     EXPECT_DOUBLE_EQ(LerNumero(f.modelo().vg1().celula(1, coluna::valor)).value_or(0), 1234.56);
