@@ -1,5 +1,6 @@
 #include "frm_procura_oper.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "datas.h"
@@ -291,7 +292,11 @@ void frm_procura_oper::monta() {
     connect(mnuRelatGera, &QAction::triggered, this, &frm_procura_oper::geraRelatorio);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txOperacao, txoppart, TxOperacao_data_2_ini, TxOperacao_data_2_fim})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+    for (QLineEdit* e : {txValor, txBruto, txDes, txfator_real, txpmc}) ValidaTeclas(e, TeclasAceitas::Valores);
 }
 
 void frm_procura_oper::Form_Load() {
