@@ -238,6 +238,7 @@ void frm_procura_oper::monta() {
     vg1->verticalHeader()->hide();
     vg1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vg1->verticalHeader()->setDefaultSectionSize(QFontMetrics(vg1->font()).height() + 4);
+    CabecalhosInteiros(vg1);
     vg1->setContextMenuPolicy(Qt::CustomContextMenu);
     lop->addWidget(vg1, 1);
     lbTOT = new QLabel(TextoTotaisIniciais(), abaOp);
