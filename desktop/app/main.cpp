@@ -1,6 +1,7 @@
 // Zizuzedav: the back office.
 #include "abridor_qt.h"
 #include "aplicacao.h"
+#include "comportamento_janelas.h"
 #include "ensaio.h"
 #include "inicio.h"
 #include "instala_programa.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     quelvar::AplicacaoQuelvar app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zizuzedav"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and buttons speak the users' language.
+    quelvar::InstalaTraducaoQt();
+    quelvar::InstalaComportamentoJanelas();
     // The items come after the program's name, as the system's command line has them; a
     // password among them is wiped from the process's arguments before any window opens.
     const QString linhaComando = quelvar::TomaLinhaComando(argc, argv);

@@ -1,5 +1,6 @@
 #include "campos_ficha.h"
 
+#include "comportamento_janelas.h"
 #include "formatos.h"
 #include "frmClientesGerenciador.h"
 #include "frmHeader.h"
@@ -122,7 +123,12 @@ void PoeComRotulo(QGridLayout* g, int linha, int coluna, const QString& rotulo, 
     g->addWidget(w, linha * 2 + 1, coluna, 1, largura);
 }
 
-void FiltraTeclas(QWidget* campo, TeclasCampo teclas) { campo->installEventFilter(new FiltroTeclas(campo, teclas)); }
+void FiltraTeclas(QWidget* campo, TeclasCampo teclas) {
+    campo->installEventFilter(new FiltroTeclas(campo, teclas));
+    // The filter holds for pasted and dropped text too.
+    if (auto* caixa = qobject_cast<QLineEdit*>(campo))
+        ValidaTeclas(caixa, teclas == TeclasCampo::Numeros ? TeclasAceitas::Numeros : TeclasAceitas::Valores);
+}
 
 void SelecionaAoEntrar(QLineEdit* campo) { campo->installEventFilter(new Seleciona(campo)); }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QScreen>
 
 namespace quelvar {
@@ -52,7 +53,10 @@ frmHeader::frmHeader() : QWidget(nullptr, Qt::FramelessWindowHint) {
     setPalette(p);
     setFixedHeight(Twips(1095));
     move(0, 0);
-    if (QScreen* s = QGuiApplication::primaryScreen()) setFixedWidth(s->geometry().width());
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        setFixedWidth(s->availableGeometry().width());
+        move(s->availableGeometry().topLeft());
+    }
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -77,6 +81,21 @@ frmHeader::frmHeader() : QWidget(nullptr, Qt::FramelessWindowHint) {
     BTmnuGeren = botaoSecao(QStringLiteral("BTmnuGeren"), QStringLiteral("Acessórios"), 7440, 1095);
     BTmnuCaixa = botaoSecao(QStringLiteral("BTmnuCaixa"), QStringLiteral("Caixa"), 8520, 735);
     BTmnuConfig = botaoSecao(QStringLiteral("BTmnuConfig"), QStringLiteral("Configurações"), 9240, 1335);
+    // A caption wider than its button at the font in use widens it, and the buttons after it
+    // move right by as much.
+    int desloca = 0;
+    for (QPushButton* b : {BTmnuClie, BTmnuOper, BTmnuRisco, BTmnuGeren, BTmnuCaixa, BTmnuConfig}) {
+        b->ensurePolished();
+        const QStyle* s = b->style();
+        const int precisa = b->fontMetrics().horizontalAdvance(b->text()) +
+                            s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                            2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        b->move(b->x() + desloca, b->y());
+        if (b->width() < precisa) {
+            desloca += precisa - b->width();
+            b->resize(precisa, b->height());
+        }
+    }
 
     const QString cinza = QStringLiteral("background: rgb(192,192,192);");
     btMin = new QPushButton(QStringLiteral("_"), this);
@@ -240,7 +259,7 @@ void frmHeader::abreMenu(QPushButton* botao, const QString& secao) {
 
 void frmHeader::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (QScreen* s = screen()) setFixedWidth(s->geometry().width());
+        if (QScreen* s = screen()) setFixedWidth(s->availableGeometry().width());
     }
     QWidget::changeEvent(e);
 }

@@ -70,6 +70,21 @@ void mostraErroBanco(const db::Erro& e) {
     prompter().mensagem(e.texto(), Botoes::Ok, Icone::Critico, QString());
 }
 
+// A failed save says first, in the users' words, what was not written.
+void mostraErroAoSalvar(const db::Erro& e) {
+    prompter().mensagem(QStringLiteral("As configurações não foram salvas.") + QLatin1Char('\n') + e.texto(),
+                        Botoes::Ok, Icone::Critico, QString());
+}
+
+// A rate box holds a number or nothing (stored as NULL).
+bool taxaLegivel(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return true;
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+
 void centra(QWidget* w) {
     QWidget* dono = w->parentWidget() ? w->parentWidget() : QApplication::activeWindow();
     QRect area;
@@ -151,6 +166,8 @@ void frm_config_empresa::montaTela() {
         for (const char* sufixo : {"", "_ret", "_maior"}) {
             auto* e = new QLineEdit(impostos);
             e->setObjectName(nomeImposto(base, sufixo));
+            e->setProperty("rotuloTaxa", QString::fromUtf8(kRotulosImpostos[i]) + QLatin1Char(' ') +
+                                             QString::fromUtf8(cabecalhos[col - 1]));
             bloco->addWidget(e, lin, col++);
         }
         for (const char* sufixo : {"_ME", "_MeRet"}) {
@@ -171,6 +188,7 @@ void frm_config_empresa::montaTela() {
     for (const CampoTaxa& c : kCamposTaxas) {
         auto* e = new QLineEdit(taxas);
         e->setObjectName(QLatin1String(c.nome));
+        e->setProperty("rotuloTaxa", QString::fromUtf8(c.rotulo));
         gt->addWidget(new QLabel(QString::fromUtf8(c.rotulo), taxas), linha, 0);
         gt->addWidget(e, linha, 1);
         ++linha;
@@ -274,11 +292,26 @@ void frm_config_empresa::Salvar() {
         confereRepCpf();
         return;
     }
+    if (QLineEdit* e = taxaIlegivel()) {
+        prompter().mensagem(QStringLiteral("A taxa \"") + e->property("rotuloTaxa").toString() +
+                                QStringLiteral("\" não é um número. As configurações não foram salvas."),
+                            Botoes::Ok, Icone::Exclamacao, QStringLiteral("Configurações Gerais"));
+        if (auto* paginas = findChild<QTabWidget*>()) paginas->setCurrentWidget(e->parentWidget());
+        e->setFocus();
+        e->selectAll();
+        return;
+    }
     try {
         SalvaConfiguracoes(strConn, c);
     } catch (const db::Erro& e) {
-        mostraErroBanco(e);
+        mostraErroAoSalvar(e);
     }
+}
+
+QLineEdit* frm_config_empresa::taxaIlegivel() const {
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->property("rotuloTaxa").isValid() && !taxaLegivel(e->text())) return e;
+    return nullptr;
 }
 
 bool frm_config_empresa::Descarregar() {

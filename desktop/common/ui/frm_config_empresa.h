@@ -40,6 +40,8 @@ protected:
     void reject() override;
 
 private:
+    // The first rate box whose text is not a number; nullptr when all read.
+    QLineEdit* taxaIlegivel() const;
     void montaTela();
     void carregar();
     void escreve(const Configuracoes& c);

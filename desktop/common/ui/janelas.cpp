@@ -1,5 +1,7 @@
 #include "janelas.h"
 
+#include "comportamento_janelas.h"
+
 #include <QTimer>
 
 namespace quelvar {
@@ -8,6 +10,8 @@ QHash<QString, QPointer<QWidget>>& Janelas::mapa() {
     static QHash<QString, QPointer<QWidget>> m;
     return m;
 }
+
+void Janelas::preparar() { InstalaComportamentoJanelas(); }
 
 void Janelas::registrar(const QString& nome, QWidget* w) { mapa().insert(nome, w); }
 

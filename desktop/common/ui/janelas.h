@@ -23,6 +23,7 @@ public:
     static T& obter() {
         const QString n = nome<T>();
         if (QWidget* w = achar(n)) return *static_cast<T*>(w);
+        preparar();
         T* novo = new T();
         novo->setObjectName(n);
         registrar(n, novo);
@@ -48,6 +49,8 @@ public:
     static int quantas();
 
 private:
+    // The program-wide window behaviour, in place before the first window is made.
+    static void preparar();
     static void registrar(const QString& nome, QWidget* w);
     static QHash<QString, QPointer<QWidget>>& mapa();
 };

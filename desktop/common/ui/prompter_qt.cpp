@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <vector>
 
 namespace quelvar {
@@ -57,6 +58,18 @@ Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, 
     if (auto* b = box.button(QMessageBox::Abort)) b->setText(QStringLiteral("&Anular"));
     if (auto* b = box.button(QMessageBox::Retry)) b->setText(QStringLiteral("&Repetir"));
     if (auto* b = box.button(QMessageBox::Ignore)) b->setText(QStringLiteral("&Ignorar"));
+    // Esc answers as closing the box does.
+    const Btn* escape = &lista.back();
+    for (const Btn& b : lista)
+        if (b.r == Resposta::Cancel) escape = &b;
+    box.setEscapeButton(box.button(escape->qt));
+    // The box takes the keyboard as it opens, whichever window had it, so that Enter and Esc
+    // answer it at once.
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+        if (QPushButton* b = box.defaultButton()) b->setFocus(Qt::ActiveWindowFocusReason);
+    });
     box.exec();
     const auto escolhido = box.standardButton(box.clickedButton());
     for (const Btn& b : lista)

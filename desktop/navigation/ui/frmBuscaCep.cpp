@@ -1,5 +1,6 @@
 #include "frmBuscaCep.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "busca_cep.h"
 #include "estado.h"
@@ -88,7 +89,9 @@ frmBuscaCep::frmBuscaCep() {
     g->addWidget(lbEncontrados, 4, 0, 1, 4);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txCep, TeclasAceitas::Numeros);
     txEndereco->setFocus();
 }
 

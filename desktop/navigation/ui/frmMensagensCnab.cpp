@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 namespace quelvar {
 
@@ -28,6 +29,8 @@ frmMensagensCnab::frmMensagensCnab()
     Label1 = new QLabel(QStringLiteral("Digite uma mensagem para CNAB:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(Twips(120), Twips(120), Twips(3000), Twips(255));
+    // As wide as its caption needs at the font in use.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     txMensagem = new QLineEdit(this);
     txMensagem->setObjectName(QStringLiteral("txMensagem"));
     txMensagem->setMaxLength(255);

@@ -1,5 +1,6 @@
 #include "frm_cadastro_socios.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "datas.h"
 #include "edita_socio.h"
@@ -97,6 +98,8 @@ frm_cadastro_socios::frm_cadastro_socios() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     for (QComboBox* c : {txcli_dados_sexo, txcli_dados_est_civil}) c->installEventFilter(this);
     cm_ctr_socio->installEventFilter(this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txcli_dados_oe_data, TeclasAceitas::Numeros);
 }
 
 QString frm_cadastro_socios::tag() const { return cm_ctr_socio->property("Tag").toString(); }

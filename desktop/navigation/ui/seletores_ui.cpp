@@ -1,5 +1,6 @@
 #include "seletores_ui.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "estado.h"
 #include "formatos.h"
@@ -117,6 +118,8 @@ JanelaBusca::JanelaBusca(const DesenhoBusca& desenho, const TabelaBusca& tabela)
     connect(vg1, &QTableWidget::cellDoubleClicked, this, [this](int, int) { AbreCliente(); });
     for (QObject* o : {static_cast<QObject*>(txNome), static_cast<QObject*>(txCpf_cnpj), static_cast<QObject*>(vg1)})
         o->installEventFilter(this);
+    // The document box's key filter holds for pasted and dropped text too.
+    ValidaTeclas(txCpf_cnpj, TeclasAceitas::Numeros);
 }
 
 void JanelaBusca::larguraColunas(int larguraGrade) {

@@ -1,5 +1,6 @@
 #include "frm_feriados.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "calendario_feriados.h"
 #include "estado.h"
@@ -59,7 +60,7 @@ frm_feriados::frm_feriados() {
     connect(Command1, &QPushButton::clicked, this, &frm_feriados::adiciona);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
     CarregaFeriados();
 }
 

@@ -1,5 +1,6 @@
 #include "frm_procura_oper.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "datas.h"
@@ -237,6 +238,7 @@ void frm_procura_oper::monta() {
     vg1->verticalHeader()->hide();
     vg1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vg1->verticalHeader()->setDefaultSectionSize(QFontMetrics(vg1->font()).height() + 4);
+    CabecalhosInteiros(vg1);
     vg1->setContextMenuPolicy(Qt::CustomContextMenu);
     lop->addWidget(vg1, 1);
     lbTOT = new QLabel(TextoTotaisIniciais(), abaOp);
@@ -291,7 +293,11 @@ void frm_procura_oper::monta() {
     connect(mnuRelatGera, &QAction::triggered, this, &frm_procura_oper::geraRelatorio);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txOperacao, txoppart, TxOperacao_data_2_ini, TxOperacao_data_2_fim})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+    for (QLineEdit* e : {txValor, txBruto, txDes, txfator_real, txpmc}) ValidaTeclas(e, TeclasAceitas::Valores);
 }
 
 void frm_procura_oper::Form_Load() {

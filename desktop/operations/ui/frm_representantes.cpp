@@ -1,5 +1,6 @@
 #include "frm_representantes.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "campos_representante.h"
 #include "estado.h"
@@ -105,7 +106,9 @@ frm_representantes::frm_representantes() : modelo_(new GradeTextos(this)) {
 
     connect(cmdInclui, &QPushButton::clicked, this, &frm_representantes::cmdInclui_Click);
     connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { abreLinha(i.row()); });
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txcpf, TeclasAceitas::Numeros);
     CarregaRepresentantes();
 }
 

@@ -1,5 +1,6 @@
 #include "frm_representantes_atualiza.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "campos_representante.h"
 #include "estado.h"
@@ -73,7 +74,9 @@ frm_representantes_atualiza::frm_representantes_atualiza() {
 
     connect(cmdAtualiza, &QPushButton::clicked, this, [this] { AtualizaRep(); });
     connect(Command1, &QPushButton::clicked, this, &frm_representantes_atualiza::Command1_Click);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txcpf, TeclasAceitas::Numeros);
 }
 
 void frm_representantes_atualiza::defineTag(qint64 rep_id) {

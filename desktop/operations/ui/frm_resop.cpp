@@ -1,5 +1,6 @@
 #include "frm_resop.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "estado.h"
@@ -268,8 +269,11 @@ void frm_resop::monta() {
     // The one user click of "Pró Rata" (disabled, so in practice never) reprices.
     connect(ckadval_prorata, &QCheckBox::clicked, this, [this] { CalculaPlanilha(); });
 
+    // The amount boxes' key filter holds for pasted and dropped text too.
+    for (const QString& c : camposValor())
+        if (QLineEdit* e = caixas_.value(c); e && !e->isReadOnly()) ValidaTeclas(e, TeclasAceitas::Valores);
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
 }
 
 void frm_resop::vincula() {

@@ -1,5 +1,6 @@
 #include "frm_tit_digitacao.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "campos_ficha.h"
@@ -280,6 +281,10 @@ void frm_tit_digitacao::ligaCampos() {
                                        txbairro,  txpraca_pagto, txuf,   txobservacao, txvencimento,
                                        txCNAB_obs->lineEdit()};
     for (QWidget* w : comFiltro) w->installEventFilter(this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txordem, txvencimento, txbanco, txagencia, txcmp, txcep, txcnpj_cpf, txemissao})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+    for (QLineEdit* e : {txmora, txdesc_2, txcustodia, Text1}) ValidaTeclas(e, TeclasAceitas::Valores);
     connect(txbanco, &QLineEdit::textChanged, this, [this] {
         txagencia->clear();
         txcmp->clear();

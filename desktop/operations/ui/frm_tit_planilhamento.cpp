@@ -1,5 +1,6 @@
 #include "frm_tit_planilhamento.h"
 
+#include "comportamento_janelas.h"
 #include "geracao_janelas.h"
 #include <QPointer>
 #include <QTimer>
@@ -188,7 +189,7 @@ frm_tit_planilhamento::frm_tit_planilhamento()
 
     // The window sees every key before its controls.
     installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
 }
 
 frm_tit_planilhamento::~frm_tit_planilhamento() = default;
@@ -381,8 +382,14 @@ void frm_tit_planilhamento::montaPlanilhamento() {
     });
 
     paletaCampo_ = txVencto->palette();
-    for (QLineEdit* e : std::as_const(caixas_))
-        if (const ComportamentoCampo* c = comportamentoDe(e->objectName())) comportamentos_.insert(e, c);
+    for (QLineEdit* e : std::as_const(caixas_)) {
+        const ComportamentoCampo* c = comportamentoDe(e->objectName());
+        if (!c) continue;
+        comportamentos_.insert(e, c);
+        // The key filter holds for pasted and dropped text too.
+        if (!c->somenteLeitura && c->teclas != Teclas::Todas)
+            ValidaTeclas(e, c->teclas == Teclas::Numeros ? TeclasAceitas::Numeros : TeclasAceitas::Valores);
+    }
 }
 
 void frm_tit_planilhamento::montaRisco() {
@@ -471,6 +478,7 @@ void frm_tit_planilhamento::montaRisco() {
                                        QStringLiteral("Motivo"), QStringLiteral("Tipo Comando"),
                                        QStringLiteral("Ocorrências"), QStringLiteral("Última Ocorrência")});
     vgCCF1->verticalHeader()->hide();
+    CabecalhosInteiros(vgCCF1);
     vgCCF1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(vgCCF1, 11, 0, 1, 6);
     tx_result = new QPlainTextEdit(Frame1);
@@ -547,6 +555,9 @@ void frm_tit_planilhamento::showEvent(QShowEvent* e) {
     if (!carregada_) {
         carregada_ = true;
         carrega();
+        // Typing starts with the first title's due date.
+        SSTab1->setCurrentIndex(0);
+        txVencto->setFocus();
     }
 }
 

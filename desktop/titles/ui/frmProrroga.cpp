@@ -1,5 +1,6 @@
 #include "frmProrroga.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "datas.h"
@@ -71,6 +72,8 @@ frmProrroga::frmProrroga() {
     raiz->addLayout(botoes);
     connect(cmdProrroga, &QPushButton::clicked, this, &frmProrroga::cmdProrroga_Click);
     for (QLineEdit* e : {txdata_anterior, txdata_atual, txMotivo}) e->installEventFilter(this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txdata_anterior, txdata_atual}) ValidaTeclas(e, TeclasAceitas::Numeros);
 }
 
 QString frmProrroga::tag() const { return cmdProrroga->property("tag").toString(); }

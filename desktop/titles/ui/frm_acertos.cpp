@@ -1,5 +1,6 @@
 #include "frm_acertos.h"
 
+#include "comportamento_janelas.h"
 #include "acertos.h"
 #include "alvos.h"
 #include "banco.h"
@@ -141,7 +142,10 @@ void frm_acertos::monta() {
     connect(cmdSalva, &QPushButton::clicked, this, &frm_acertos::Salvar);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {TxOperacao_data_2_ini, TxOperacao_data_2_fim}) ValidaTeclas(e, TeclasAceitas::Numeros);
+    ValidaTeclas(txvalor, TeclasAceitas::Valores);
 }
 
 void frm_acertos::carregaHistoricos() {

@@ -1,5 +1,6 @@
 #include "frm_checagem.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "checagem_titulo.h"
 #include "estado.h"
@@ -99,7 +100,7 @@ frm_checagem::frm_checagem() {
 
     connect(cmdSave, &QPushButton::clicked, this, &frm_checagem::Salvar);
     // The window sees every key first (Esc anywhere).
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
 }
 
 void frm_checagem::Carregachecagem(qint64 digitacao_id) {

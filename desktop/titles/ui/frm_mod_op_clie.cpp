@@ -1,5 +1,6 @@
 #include "frm_mod_op_clie.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "estado.h"
 #include "janelas.h"
@@ -46,7 +47,7 @@ frm_mod_op_clie::frm_mod_op_clie() {
     cb_clie->setCurrentIndex(-1);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
 }
 
 void frm_mod_op_clie::altera() {

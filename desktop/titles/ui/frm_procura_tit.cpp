@@ -1,5 +1,6 @@
 #include "frm_procura_tit.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "busca_titulos.h"
@@ -296,6 +297,8 @@ void frm_procura_tit::monta() {
         connect(r, &QRadioButton::clicked, this, [this, r] { escolheOrdem(r); });
     }
     g3->addWidget(tempo, 0, 3, 3, 1);
+    // Room the tabs gain goes beside the options, not into them.
+    g3->setColumnStretch(4, 1);
     SSTab1->addTab(aba3, QStringLiteral("Ordenar Por"));
     SSTab1->setCurrentIndex(0);
 
@@ -319,6 +322,7 @@ void frm_procura_tit::monta() {
     vg1->setGeometry(px(120), px(4200), px(10095), px(2775));
     vg1->setUpdatesEnabled(false);
     vg1->setHorizontalHeaderLabels(CabecalhosTitulos());
+    CabecalhosInteiros(vg1);
     vg1->setUpdatesEnabled(true);
     vg1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vg1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -336,10 +340,23 @@ void frm_procura_tit::monta() {
     Label30 = new QLabel(QStringLiteral("F11 - Gerar Relatório"), corpo);
     nomeia(Label30, "Label30");
     Label30->setGeometry(px(120), px(7320), px(11655), px(375));
+    // Centred at the foot, clear of the seconds of the last search on its left.
+    Label30->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lbTempo = new QLabel(corpo);
     nomeia(lbTempo, "lbTempo");
     lbTempo->move(px(120), px(7440));
     lbTempo->setMinimumWidth(px(3000));
+
+    // The tabs take the room their captions need, at least the design's; what lies below
+    // them moves down by as much, and the window grows with them.
+    const QSize abas = SSTab1->sizeHint().expandedTo(SSTab1->size());
+    const QSize extra = abas - SSTab1->size();
+    SSTab1->resize(abas);
+    for (QWidget* w : {static_cast<QWidget*>(Frame5), static_cast<QWidget*>(vg1), static_cast<QWidget*>(lbTOT),
+                       static_cast<QWidget*>(Label30), static_cast<QWidget*>(lbTempo)})
+        w->move(w->x(), w->y() + extra.height());
+    vg1->resize(vg1->width() + extra.width(), vg1->height());
+    resize(width() + extra.width(), height() + extra.height());
 
     connect(cmdBusca, &QPushButton::clicked, this, &frm_procura_tit::cmdBusca_Click);
     for (QCheckBox* c : {ckaberto, ckavenc, ckvenc}) connect(c, &QCheckBox::clicked, this, &frm_procura_tit::esvazia);
@@ -348,7 +365,13 @@ void frm_procura_tit::monta() {
     connect(vg1, &QTableWidget::cellDoubleClicked, this, [this](int l, int) { abreTitulo(l); });
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txData_Incial, txData_final, txBaixa_ini, txBaixa_fim, txData_digitacao, txEmissao, txData_tr_ini,
+                         txData_tr_fim, TxOperacao_data_2_ini, TxOperacao_data_2_fim, txOperacao, txDigitacao_id, txbanco,
+                         txagencia, txcmp})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+    for (QLineEdit* e : {txValor, txMora, txCustodia}) ValidaTeclas(e, TeclasAceitas::Valores);
 }
 
 void frm_procura_tit::Form_Load() {

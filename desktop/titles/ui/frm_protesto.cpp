@@ -1,5 +1,6 @@
 #include "frm_protesto.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
@@ -92,7 +93,9 @@ frm_protesto::frm_protesto() {
 
     connect(cmdProtesta, &QPushButton::clicked, this, &frm_protesto::cmdProtesta_Click);
     // Key preview: the window sees every key first (Esc anywhere).
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txdata_protesto, TeclasAceitas::Numeros);
 }
 
 void frm_protesto::CarregaDados(const QString& Tdigitacao_id) {

@@ -1,5 +1,6 @@
 #include "frm_risco_procura_tit.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "estado.h"
@@ -53,7 +54,7 @@ frm_risco_procura_tit::frm_risco_procura_tit() {
 
     // The window sees every key first.
     installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
 }
 
 void frm_risco_procura_tit::Form_Load() {

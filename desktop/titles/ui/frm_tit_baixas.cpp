@@ -1,5 +1,6 @@
 #include "frm_tit_baixas.h"
 
+#include "comportamento_janelas.h"
 #include "lista_marcada.h"
 
 #include "alvos.h"
@@ -191,7 +192,9 @@ void frm_tit_baixas::monta() {
     connect(vg1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frm_tit_baixas::ordena);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txData_Incial, txData_final}) ValidaTeclas(e, TeclasAceitas::Numeros);
 }
 
 void frm_tit_baixas::carregaListas() {

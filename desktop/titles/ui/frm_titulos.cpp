@@ -1,5 +1,6 @@
 #include "frm_titulos.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "campos_ficha.h"
@@ -323,7 +324,10 @@ void frm_titulos::monta() {
     connect(CmdShowtit, &QPushButton::clicked, this, &frm_titulos::MostraTitulosOp);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txcalcJurosDias, txcalcJurosMora, txcalcProData, txcalcProMora, txcalcProDias})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
     ligaEdicao();
     ligaAcoes();
 }

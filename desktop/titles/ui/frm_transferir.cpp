@@ -1,5 +1,6 @@
 #include "frm_transferir.h"
 
+#include "comportamento_janelas.h"
 #include "lista_marcada.h"
 
 #include "alvos.h"
@@ -203,7 +204,11 @@ void frm_transferir::monta() {
     connect(vg1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frm_transferir::ordena);
 
     // The window sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    for (QLineEdit* e : {txData_Incial, txData_final, TxOperacao_data_2_ini, TxOperacao_data_2_fim, txOperacao, txdigitacao_id})
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+    ValidaTeclas(txValor, TeclasAceitas::Valores);
 }
 
 void frm_transferir::carregaListas() {

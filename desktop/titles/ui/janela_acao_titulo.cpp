@@ -1,5 +1,6 @@
 #include "janela_acao_titulo.h"
 
+#include "comportamento_janelas.h"
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
@@ -87,7 +88,9 @@ JanelaAcaoTitulo::JanelaAcaoTitulo(const QString& legenda, const QString& quadro
 
 void JanelaAcaoTitulo::termina() {
     // Key preview: the window sees every key first (Esc anywhere).
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    FiltraControles(this, this);
+    // The key filters hold for pasted and dropped text too.
+    ValidaTeclas(txdata_dev, TeclasAceitas::Numeros);
     adjustSize();
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());

@@ -185,6 +185,62 @@ TEST_F(FrmConfigTest, ShowsStoredFormsAndF12StoresTheTypedFields) {
     EXPECT_DOUBLE_EQ(TaxasPadrao.cofins, 0);
 }
 
+TEST_F(FrmConfigTest, RatesThatAreNoNumbersAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* rotulo;
+    } casos[] = {
+        {"txmora", "abc", "Taxa de Mora"},
+        {"txiss_ret", "1x", "ISS RET%"},
+        {"txpis", "2,5.1", "Pis %"},
+        {"txadv_maior", "R$ 1", "AdV R.Maior"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        db::executar(strConn(), "DELETE FROM configs_empresa");
+        db::executar(strConn(), "DELETE FROM configs_taxas");
+        gravaLinhas();
+        frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
+        p_.mensagens.clear();
+        digita(w, "txEmpresa", "outro nome");
+        digita(w, c.campo, c.texto);
+        QTest::keyClick(campo(w, c.campo), Qt::Key_F12);
+        ASSERT_EQ(p_.mensagens.size(), 1);
+        EXPECT_EQ(p_.mensagens[0].texto, QStringLiteral("A taxa \"") + QString::fromUtf8(c.rotulo) +
+                                             QStringLiteral("\" não é um número. As configurações não foram salvas."));
+        EXPECT_EQ(p_.mensagens[0].icone, Icone::Exclamacao);
+        // Nothing of the window reached the database.
+        EXPECT_EQ(valor("SELECT empresa FROM configs_empresa").toString(), "FOMENTO ALFA");
+        EXPECT_DOUBLE_EQ(valor("SELECT mora FROM configs_taxas").toDouble(), 5.0);
+        Janelas::descarregarTodas();
+        processaDescargas();
+    }
+    // Emptied and numbers written with a comma are rates still.
+    frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
+    p_.mensagens.clear();
+    digita(w, "txmora", "4,5");
+    digita(w, "txiss_ret", "");
+    QTest::keyClick(campo(w, "txmora"), Qt::Key_F12);
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_DOUBLE_EQ(valor("SELECT mora FROM configs_taxas").toDouble(), 4.5);
+}
+
+TEST_F(FrmConfigTest, AFailedSaveSaysWhatWasNotSavedBeforeTheDriversText) {
+    gravaLinhas();
+    frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
+    p_.mensagens.clear();
+    db::executar(strConn(), "RENAME TABLE configs_taxas TO configs_taxas_fora");
+    QTest::keyClick(campo(w, "txmora"), Qt::Key_F12);
+    db::executar(strConn(), "RENAME TABLE configs_taxas_fora TO configs_taxas");
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    const QStringList linhas = p_.mensagens[0].texto.split(QLatin1Char('\n'));
+    ASSERT_GE(linhas.size(), 2);
+    EXPECT_EQ(linhas[0], "As configurações não foram salvas.");
+    EXPECT_TRUE(linhas.mid(1).join(QLatin1Char('\n')).contains("configs_taxas")) << p_.mensagens[0].texto.toStdString();
+    EXPECT_EQ(p_.mensagens[0].icone, Icone::Critico);
+}
+
 TEST_F(FrmConfigTest, TypedLettersBecomeUpperCaseInEveryKindOfField) {
     gravaLinhas();
     frm_config_empresa& w = Janelas::obter<frm_config_empresa>();

@@ -8,8 +8,11 @@
 #include "senha.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -175,6 +178,75 @@ TEST_F(FrmResopTest, EscEsconderEDescarrega) {
     EXPECT_FALSE(w.isVisible());
     processa();
     EXPECT_FALSE(Janelas::carregada<frm_resop>());
+}
+
+TEST_F(FrmResopTest, EscNoMenuDocumentacaoFechaSoOMenu) {
+    frm_resop& w = carrega(operacao(0));
+    mostra(w);
+    w.mnudocto->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.mnudocto->isVisible(); }));
+    QTest::keyClick(w.mnudocto, Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(w.mnudocto->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Janelas::carregada<frm_resop>());
+    // Esc in the window itself still closes it.
+    QTest::keyClick(w.caixa(campo::txFator), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(FrmResopTest, CaixasMostramOInicioDoTextoEGuardamOTextoInteiro) {
+    const qint64 id = 410;
+    operacaoComPlanilha(id, 0, "fator, F_float, adval_px, desp_doc, despesas, af", {3, 0, 0.5, 10, 10, 0});
+    titulo(id, baseOperacao().addDays(30), 1000);
+    titulo(id, baseOperacao().addDays(47), 2000);
+    titulo(id, baseOperacao().addDays(61), 4000);
+    frm_resop& w = carrega(id);
+    mostra(w);
+    QLineEdit* prazo = w.caixa(campo::txPrazo);
+    // The whole figure, longer than the box can show.
+    EXPECT_EQ(prazo->text(), w.resumo().modelo().texto(campo::txPrazo));
+    ASSERT_GT(prazo->fontMetrics().horizontalAdvance(prazo->text()), prazo->contentsRect().width())
+        << prazo->text().toStdString();
+    // Shown from its start, as every box the program fills and the user is not typing in.
+    for (const QString& c : {campo::txPrazo, campo::txfm, campo::txpmc, campo::tx_liquido, campo::txDes})
+        EXPECT_EQ(w.caixa(c)->cursorPosition(), 0) << c.toStdString();
+    // Priced again (F5): still from the start.
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(prazo->cursorPosition(), 0);
+    // What the user types stays where it is typed.
+    QLineEdit* fator = w.caixa(campo::txFator);
+    fator->setFocus(Qt::TabFocusReason);
+    fator->clear();
+    QTest::keyClicks(fator, "2,75");
+    EXPECT_EQ(fator->text(), "2,75");
+    EXPECT_EQ(fator->cursorPosition(), 4);
+}
+
+TEST_F(FrmResopTest, ValorColadoSoEntraSeAsTeclasODeixariam) {
+    frm_resop& w = carrega(operacao(0));
+    mostra(w);
+    QLineEdit* fator = w.caixa(campo::txFator);
+    const struct {
+        const char* colado;
+        const char* fica;
+    } casos[] = {
+        {"tres por cento", ""},
+        {"2.5%", ""},
+        {"2,5", "2,5"},
+        {"R$ 1.234,56", "R$ 1.234,56"},
+    };
+    for (const auto& c : casos) {
+        fator->setFocus(Qt::TabFocusReason);
+        fator->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
+        fator->paste();  // what Ctrl+V and the box's menu do
+        EXPECT_EQ(fator->text(), QString::fromUtf8(c.fica)) << c.colado;
+        // Dropped text goes through the same rule.
+        fator->clear();
+        fator->insert(QString::fromUtf8(c.colado));
+        EXPECT_EQ(fator->text(), QString::fromUtf8(c.fica)) << c.colado;
+    }
 }
 
 TEST_F(FrmResopTest, ModificarDadosPedeSenhaDoSupervisor) {

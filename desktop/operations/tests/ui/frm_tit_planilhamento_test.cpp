@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -316,6 +318,59 @@ TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
     // Saved at the end of the pass, before the empty row was added.
     EXPECT_EQ(ultima("Rows"), QString::number(digitados.size()));
     EXPECT_EQ(ultima("c2"), kTitulos[1].valor);
+}
+
+TEST_F(PlanilhamentoTest, OpensWithTheFocusInTheDueDate) {
+    frm_tit_planilhamento& f = abre();
+    EXPECT_EQ(QApplication::focusWidget(), f.txVencto);
+    EXPECT_EQ(f.SSTab1->currentIndex(), 0);
+    // Typing goes straight into it.
+    QTest::keyClicks(QApplication::focusWidget(), "01");
+    EXPECT_EQ(f.txVencto->text(), "01");
+}
+
+TEST_F(PlanilhamentoTest, PastedOrDroppedTextEntersTheValueOnlyAsTheKeysWould) {
+    frm_tit_planilhamento& f = abre();
+    digitaVencimento(f, kTitulos[0].venc);
+    ASSERT_EQ(QApplication::focusWidget(), f.txvalor);
+    const int linhas = f.modelo().vg1().linhas();
+    const int antes = passes(f);
+    const struct {
+        const char* colado;
+        const char* fica;
+    } casos[] = {
+        {"Pagar ao portador a quantia de mil reais", ""},
+        {"1500;00", ""},
+        {"12 reais", ""},
+        {"250,5", "250,5"},
+        {"R$ 1.234,56", "R$ 1.234,56"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colado);
+        f.txvalor->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.colado));
+        f.txvalor->paste();  // what Ctrl+V and the box's menu do
+        EXPECT_EQ(f.txvalor->text(), QString::fromUtf8(c.fica));
+        f.txvalor->clear();
+        f.txvalor->insert(QString::fromUtf8(c.colado));  // as a drop inserts it
+        EXPECT_EQ(f.txvalor->text(), QString::fromUtf8(c.fica));
+    }
+    // Refused text added no row and priced nothing.
+    EXPECT_EQ(f.modelo().vg1().linhas(), linhas);
+    EXPECT_EQ(passes(f), antes);
+    // A pasted amount in the system's own form is the title's value.
+    f.txvalor->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("R$ 1.234,56"));
+    f.txvalor->paste();
+    QTest::keyClick(f.txvalor, Qt::Key_Return);
+    EXPECT_EQ(f.modelo().vg1().celula(1, coluna::valor), f.txvalor->text());
+    EXPECT_DOUBLE_EQ(LerNumero(f.modelo().vg1().celula(1, coluna::valor)).value_or(0), 1234.56);
+    // The due date box takes digits and a date's separators only.
+    f.txVencto->clear();
+    f.txVencto->insert(QStringLiteral("amanhã"));
+    EXPECT_EQ(f.txVencto->text(), "");
+    f.txVencto->insert(QStringLiteral("01/02/2027"));
+    EXPECT_EQ(f.txVencto->text(), "01/02/2027");
 }
 
 TEST_F(PlanilhamentoTest, DueDatesBeyondTheTermLimitAreRefused) {

@@ -1,0 +1,379 @@
+// Every window the program can open, as the program installs them: captions read whole,
+// the window lies wholly on the screen and is as wide as its title, and Esc on one of its
+// popup menus closes only the popup.
+#include "alvos.h"
+#include "banco_teste.h"
+#include "comportamento_janelas.h"
+#include "estado.h"
+#include "frmHeader.h"
+#include "frm_resop.h"
+#include "frm_tit_planilhamento.h"
+#include "frm_titulos.h"
+#include "instala_programa.h"
+#include "janelas.h"
+#include "pastas_teste.h"
+#include "prompter_roteiro.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <functional>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+// Answers every question with its "no" and records it, so that no window opens another
+// one on the way.
+class PrompterNao : public PrompterRoteiro {
+public:
+    Resposta mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo, int padrao) override {
+        PrompterRoteiro::mensagem(texto, botoes, icone, titulo, padrao);
+        switch (botoes) {
+        case Botoes::YesNo: return Resposta::No;
+        case Botoes::YesNoCancel:
+        case Botoes::OkCancel:
+        case Botoes::RetryCancel: return Resposta::Cancel;
+        case Botoes::AbortRetryIgnore: return Resposta::Abort;
+        case Botoes::Ok: break;
+        }
+        return Resposta::Ok;
+    }
+};
+
+struct JanelaDoPrograma {
+    QString nome;
+    std::function<QWidget*()> obter;
+};
+
+QString semMnemonico(QString t) {
+    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
+
+int larguraDoTexto(const QFontMetrics& fm, const QString& texto) {
+    int maior = 0;
+    for (const QString& linha : texto.split(QLatin1Char('\n'))) maior = std::max(maior, fm.horizontalAdvance(linha));
+    return maior;
+}
+
+// "control: needs N px, has M" for every caption wider than its control, as shown now.
+QStringList legendasCortadas(QWidget* janela) {
+    QStringList cortes;
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(janela) || w->width() <= 0) continue;
+        int precisa = 0;
+        int tem = 0;
+        QString texto;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            texto = l->text();
+            if (texto.isEmpty() || l->wordWrap() || !l->pixmap().isNull() ||
+                (l->textFormat() != Qt::PlainText && Qt::mightBeRichText(texto)))
+                continue;
+            if (l->buddy()) texto = semMnemonico(texto);
+            precisa = larguraDoTexto(l->fontMetrics(), texto);
+            tem = l->contentsRect().width() - 2 * l->margin();
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* b = static_cast<QAbstractButton*>(w);
+            texto = semMnemonico(b->text());
+            if (texto.isEmpty()) continue;
+            precisa = b->sizeHint().width();
+            tem = b->width();
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            texto = semMnemonico(b->text());
+            if (texto.isEmpty()) continue;
+            const QStyle* s = b->style();
+            precisa = larguraDoTexto(b->fontMetrics(), texto) + s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                      2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            if (!b->icon().isNull()) precisa += b->iconSize().width() + 4;
+            tem = b->width();
+        } else {
+            continue;
+        }
+        if (precisa > tem)
+            cortes << QStringLiteral("%1 \"%2\": needs %3 px, has %4")
+                          .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                         : w->objectName(),
+                               texto)
+                          .arg(precisa)
+                          .arg(tem);
+    }
+    return cortes;
+}
+
+// Grid column headers narrower than their caption, and date boxes narrower than a date.
+QStringList cabecalhosEDatasCortados(QWidget* janela) {
+    QStringList cortes;
+    for (QHeaderView* h : janela->findChildren<QHeaderView*>()) {
+        if (h->orientation() != Qt::Horizontal || !h->isVisibleTo(janela) || !h->model()) continue;
+        const int margem = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionSize(i) == 0) continue;
+            const QString texto = h->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (texto.isEmpty()) continue;
+            QFont f = h->font();
+            const int precisa = larguraDoTexto(QFontMetrics(f), texto) + margem;
+            if (precisa > h->sectionSize(i))
+                cortes << QStringLiteral("%1 column \"%2\": needs %3 px, has %4")
+                              .arg(h->parentWidget() ? h->parentWidget()->objectName() : QString(), texto)
+                              .arg(precisa)
+                              .arg(h->sectionSize(i));
+        }
+    }
+    static const QRegularExpression nomeDeData(QStringLiteral("^tx.*(data|venc|emissao|baixa_ini|baixa_fim|tr_ini|tr_fim)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(janela) || !nomeDeData.match(e->objectName()).hasMatch()) continue;
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        const int precisa = e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 2 * frame + 5 +
+                            e->textMargins().left() + e->textMargins().right();
+        if (precisa > e->width())
+            cortes << QStringLiteral("%1 date box: needs %2 px, has %3").arg(e->objectName()).arg(precisa).arg(e->width());
+    }
+    return cortes;
+}
+
+// Where a control draws its caption, in its parent's coordinates; empty for none.
+QRect areaDaLegenda(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull()) return {};
+        const QRect c = l->contentsRect();
+        const QSize t(std::min(larguraDoTexto(l->fontMetrics(), l->text()), c.width()),
+                      std::min(l->fontMetrics().height() * static_cast<int>(l->text().count(QLatin1Char('\n')) + 1),
+                               c.height()));
+        return QStyle::alignedRect(l->layoutDirection(), l->alignment(), t, c).translated(l->pos());
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        if (b->text().isEmpty()) return {};
+        const QSize t(std::min(larguraDoTexto(b->fontMetrics(), semMnemonico(b->text())), b->width()),
+                      std::min(b->fontMetrics().height(), b->height()));
+        return QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter, t, b->geometry());
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->text().isEmpty()) return {};
+        return QRect(b->pos(), QSize(std::min(b->sizeHint().width(), b->width()), b->height()));
+    }
+    return {};
+}
+
+// "A drawn over B" for captions of sibling controls that overlap.
+QStringList legendasSobrepostas(QWidget* janela) {
+    QStringList achados;
+    QList<QWidget*> pais{janela};
+    for (QWidget* w : janela->findChildren<QWidget*>()) pais << w;
+    for (QWidget* pai : pais) {
+        QList<QWidget*> irmaos;
+        for (QObject* o : pai->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(janela) && areaDaLegenda(w).isValid())
+                irmaos << w;
+        for (int i = 0; i < irmaos.size(); ++i)
+            for (int j = i + 1; j < irmaos.size(); ++j)
+                if (areaDaLegenda(irmaos[i]).intersects(areaDaLegenda(irmaos[j])))
+                    achados << irmaos[i]->objectName() + QStringLiteral(" drawn over ") + irmaos[j]->objectName();
+    }
+    return achados;
+}
+
+class JanelasProgramaTest : public BancoTeste {
+public:
+    static void SetUpTestSuite() {
+        BancoTeste::SetUpTestSuite();
+        if (!strConn().isEmpty()) recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/demo.sql"});
+    }
+
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pastas_.valida());
+        quelvar::strConn = strConn();
+        IDR_CLIENTE = 2;
+        IDR_NOME_CLIENTE = QStringLiteral("DISTRIBUIDORA BETA S/A");
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaAreas();
+        // A window that opens a modal one while it loads gets it closed, so the walk goes on.
+        vigia_.setInterval(0);
+        QObject::connect(&vigia_, &QTimer::timeout, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m && m != emTeste_) m->close();
+        });
+        vigia_.start();
+    }
+    void TearDown() override {
+        vigia_.stop();
+        Janelas::descarregarTodas();
+        processa();
+        RegistroAlvos::limpar();
+        IDR_CLIENTE = 0;
+        IDR_NOME_CLIENTE.clear();
+        quelvar::strConn.clear();
+    }
+    static void processa() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // Every window target of the menus, and the windows the program reaches from them.
+    static QList<JanelaDoPrograma> janelas() {
+        QList<JanelaDoPrograma> lista;
+        QStringList alvos = RegistroAlvos::registrados();
+        alvos.sort();
+        for (const QString& a : alvos)
+            if (RegistroAlvos::ehJanela(a))
+                lista.append({a, [a] { return qobject_cast<QWidget*>(RegistroAlvos::janela(a)); }});
+        const auto extra = [&lista](const QString& nome, std::function<QWidget*()> obter) {
+            for (const JanelaDoPrograma& j : lista)
+                if (j.nome == nome) return;
+            lista.append({nome, std::move(obter)});
+        };
+        extra(QStringLiteral("frmHeader"), [] { return &Janelas::obter<frmHeader>(); });
+        extra(QStringLiteral("frm_tit_planilhamento"), [] { return &Janelas::obter<frm_tit_planilhamento>(); });
+        extra(QStringLiteral("frm_resop"), [] { return &Janelas::obter<frm_resop>(); });
+        extra(QStringLiteral("frm_titulos"), [] { return &Janelas::obter<frm_titulos>(); });
+        return lista;
+    }
+
+    // Shows each window in turn and collects what `verifica` finds wrong in it.
+    QStringList percorre(const std::function<QStringList(QWidget*)>& verifica) {
+        QStringList achados;
+        int vistas = 0;
+        for (const JanelaDoPrograma& j : janelas()) {
+            QWidget* w = j.obter();
+            if (!w) {
+                achados << j.nome + QStringLiteral(": no window");
+                continue;
+            }
+            emTeste_ = w;
+            w->show();
+            processa();
+            if (w->isVisible()) {
+                ++vistas;
+                for (const QString& a : verifica(w)) achados << j.nome + QStringLiteral(": ") + a;
+            }
+            emTeste_ = nullptr;
+            Janelas::descarregarTodas();
+            processa();
+        }
+        // The walk saw the windows of every area.
+        EXPECT_GE(vistas, 20);
+        return achados;
+    }
+
+    PastasTeste pastas_;
+    PrompterNao p_;
+    QTimer vigia_;
+    QWidget* emTeste_ = nullptr;
+};
+
+TEST_F(JanelasProgramaTest, NoCaptionIsWiderThanItsControl) {
+    const QStringList achados = percorre([](QWidget* w) {
+        QStringList cortes = legendasCortadas(w) + legendasSobrepostas(w) + cabecalhosEDatasCortados(w);
+        // The pages of a tab widget that are not in front.
+        for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
+            if (!t->isVisibleTo(w)) continue;
+            const int atual = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (i == atual) continue;
+                t->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                for (const QString& c : legendasCortadas(t->widget(i)) + legendasSobrepostas(t->widget(i)) +
+                                             cabecalhosEDatasCortados(t->widget(i)))
+                    cortes << t->tabText(i) + QStringLiteral(" / ") + c;
+            }
+            t->setCurrentIndex(atual);
+        }
+        cortes.removeDuplicates();
+        return cortes;
+    });
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(JanelasProgramaTest, EveryWindowOpensWhollyOnTheScreenAndAsWideAsItsTitle) {
+    const QStringList achados = percorre([](QWidget* w) {
+        QStringList erros;
+        const QRect area = w->screen()->availableGeometry();
+        if (!area.contains(w->frameGeometry()))
+            erros << QStringLiteral("frame %1,%2 %3x%4 outside %5x%6")
+                         .arg(w->frameGeometry().x())
+                         .arg(w->frameGeometry().y())
+                         .arg(w->frameGeometry().width())
+                         .arg(w->frameGeometry().height())
+                         .arg(area.width())
+                         .arg(area.height());
+        const int titulo = std::min(LarguraDoTitulo(w), area.width());
+        if (w->width() < titulo) erros << QStringLiteral("%1 px wide, its title needs %2").arg(w->width()).arg(titulo);
+        // Too large for the screen: its content scrolls, all of it reachable.
+        if (QWidget* rolagem = RolagemDaJanela(w)) {
+            if (!rolagem->isVisibleTo(w)) erros << QStringLiteral("scroll area hidden");
+        }
+        return erros;
+    });
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(JanelasProgramaTest, EscOnAPopupMenuClosesOnlyThePopup) {
+    int menus = 0;
+    const QStringList achados = percorre([&menus](QWidget* w) {
+        QStringList erros;
+        for (QMenu* m : w->findChildren<QMenu*>()) {
+            ++menus;
+            m->popup(w->mapToGlobal(QPoint(10, 10)));
+            if (!QTest::qWaitFor([m] { return m->isVisible(); })) {
+                erros << m->objectName() + QStringLiteral(": did not open");
+                continue;
+            }
+            QTest::keyClick(m, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            if (m->isVisible()) erros << m->objectName() + QStringLiteral(": still open after Esc");
+            if (!w->isVisible()) {
+                erros << m->objectName() + QStringLiteral(": Esc closed the window");
+                break;
+            }
+        }
+        return erros;
+    });
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+    // The summary's "Documentação" and the title's menu at least.
+    EXPECT_GE(menus, 2);
+}
+
+TEST(TraducaoQt, FileDialogsAndStandardButtonsSpeakPortuguese) {
+    ASSERT_TRUE(InstalaTraducaoQt());
+    QDialogButtonBox botoes(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save |
+                            QDialogButtonBox::Open);
+    EXPECT_EQ(semMnemonico(botoes.button(QDialogButtonBox::Cancel)->text()), "Cancelar");
+    EXPECT_EQ(semMnemonico(botoes.button(QDialogButtonBox::Save)->text()), "Salvar");
+    EXPECT_EQ(semMnemonico(botoes.button(QDialogButtonBox::Open)->text()), "Abrir");
+    // Qt's own file dialog, as the program shows it where the desktop has none of its own.
+    QFileDialog d(nullptr, QStringLiteral("Abrir arquivo"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList rotulos;
+    for (QLabel* l : d.findChildren<QLabel*>()) rotulos << semMnemonico(l->text());
+    EXPECT_TRUE(rotulos.contains("Procurar em:")) << rotulos.join(", ").toStdString();
+    EXPECT_TRUE(rotulos.contains("Nome do arquivo:")) << rotulos.join(", ").toStdString();
+    for (const char* ingles : {"Look in:", "File name:", "Files of type:"})
+        EXPECT_FALSE(rotulos.contains(ingles)) << ingles;
+}
+
+}  // namespace
