@@ -243,17 +243,27 @@ ResultadoBusca CalculosReversos::buscarFator(const QString& nome, double alvo) {
     // to work out: steps with the same discount give the same result and are priced once.
     // When the pass did not write the discount from the factor (no totals), each step is
     // its own key.
-    QStringList chaves;
+    std::optional<double> total, prazo;
     try {
-        const auto total = lerFinito(m.texto(campo::txtotal_faturado));
-        const auto prazo = lerFinito(m.texto(campo::txPrazo));
-        const bool peloDesagio =
-            total && prazo && TextoDesagio(*total, *fatorInicial, *prazo) == m.texto(campo::txDes);
-        for (const QString& f : fatores)
-            chaves.append(peloDesagio ? TextoDesagio(*total, *LerNumero(f), *prazo) : f);
+        total = lerFinito(m.texto(campo::txtotal_faturado));
+        prazo = lerFinito(m.texto(campo::txPrazo));
+        if (!total || !prazo || TextoDesagio(*total, *fatorInicial, *prazo) != m.texto(campo::txDes))
+            total.reset();
     } catch (const std::exception&) {
-        chaves = fatores;
+        total.reset();
     }
+    QStringList chaves(ultimo);
+    auto chave = [&](int k) -> const QString& {
+        QString& c = chaves[k - 1];
+        if (c.isEmpty()) {
+            try {
+                c = total ? TextoDesagio(*total, *LerNumero(fatores[k - 1]), *prazo) : fatores[k - 1];
+            } catch (const std::exception&) {
+                c = fatores[k - 1];
+            }
+        }
+        return c;
+    };
 
     QHash<QString, double> porChave;
     QMap<int, double> resultados;  // by step, 0 the start
@@ -268,12 +278,12 @@ ResultadoBusca CalculosReversos::buscarFator(const QString& nome, double alvo) {
         precificado = k;
         const auto v = lerFinito(m.texto(nome));
         if (!v || m.ultimoPasseFalhou() || m.texto(campo::txFator) != fatores[k - 1] ||
-            (chaves[k - 1] != fatores[k - 1] && chaves[k - 1] != m.texto(campo::txDes))) {
+            (chave(k) != fatores[k - 1] && chave(k) != m.texto(campo::txDes))) {
             confiavel = false;
             return std::nullopt;
         }
         resultados.insert(k, *v);
-        porChave.insert(chaves[k - 1], *v);
+        porChave.insert(chave(k), *v);
         return v;
     };
 
@@ -332,7 +342,7 @@ ResultadoBusca CalculosReversos::buscarFator(const QString& nome, double alvo) {
             r.fim = Fim::Interrompida;
             return r;
         }
-        const auto it = porChave.constFind(chaves[k - 1]);
+        const auto it = porChave.constFind(chave(k));
         const auto v = it != porChave.cend() ? std::optional<double>(*it) : avaliar(k);
         if (!v) return passoAPassoDoInicio();
         if (alcancou(*v, alvo, desce)) fim = k;

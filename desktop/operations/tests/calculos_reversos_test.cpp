@@ -347,12 +347,22 @@ std::function<void(PlanilhaModelo&, FonteMemoria&)> titulosVariados(int n) {
     };
 }
 
-TEST(CalculosReversosRapida, IgualAoPassoAPasso) {
-    PastasTeste pastas;
-    ASSERT_TRUE(pastas.valida());
-    PrompterRoteiro prompter;
-    taxasDoExemplo();
-    IDR_CLIENTE = 0;
+class CalculosReversosRapida : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pastas_.valida());
+        taxasDoExemplo();
+        IDR_CLIENTE = 0;
+    }
+    void TearDown() override {
+        TaxasPadrao = {};
+        IDR_CLIENTE = 0;
+    }
+    PastasTeste pastas_;
+    PrompterRoteiro prompter_;
+};
+
+TEST_F(CalculosReversosRapida, IgualAoPassoAPasso) {
     const Planilha planilhas[] = {
         {"exemplo", [](PlanilhaModelo& m, FonteMemoria&) { preencherExemplo(m); }},
         {"trinta títulos com float e feriados", titulosVariados(30), {QStringLiteral("14,7")}},
@@ -423,17 +433,10 @@ TEST(CalculosReversosRapida, IgualAoPassoAPasso) {
     }
     EXPECT_GT(comparadas, 200);
     EXPECT_LT(longas, 12);
-    TaxasPadrao = {};
-    IDR_CLIENTE = 0;
 }
 
 // The longest search: every step from 1,001 to 15 for a target no factor reaches.
-TEST(CalculosReversosRapida, FaixaInteiraComPoucasPrecificacoes) {
-    PastasTeste pastas;
-    ASSERT_TRUE(pastas.valida());
-    PrompterRoteiro prompter;
-    taxasDoExemplo();
-    IDR_CLIENTE = 0;
+TEST_F(CalculosReversosRapida, FaixaInteiraComPoucasPrecificacoes) {
     const Planilha p{"cem títulos", titulosVariados(100)};
     for (const QString& c : {campo::txDes, campo::txEfet}) {
         SCOPED_TRACE(c.toStdString());
@@ -443,7 +446,6 @@ TEST(CalculosReversosRapida, FaixaInteiraComPoucasPrecificacoes) {
         EXPECT_LE(rapida.r.precificacoes, 40);
         EXPECT_EQ(LerNumero(rapida.estado.campos.value(c).texto).value_or(-1), precificadoEm(p, QStringLiteral("14,999"), c));
     }
-    TaxasPadrao = {};
 }
 
 }  // namespace
