@@ -91,8 +91,9 @@ TEST(DatasAnoDeDoisDigitos, SeculoPeloAnoDoRelogio) {
         const QString texto = QString::fromLatin1(c.texto);
         EXPECT_EQ(FormataData(texto), QString::fromLatin1(c.esperado));
         // Eight characters are read as ddmmyyyy when typed; the rearranged form is the date.
-        if (!texto.contains(u'/'))
+        if (!texto.contains(u'/')) {
             EXPECT_EQ(textoData(lerDataDigitada(texto)), QString::fromLatin1(c.esperado));
+        }
     }
     EXPECT_TRUE(p.mensagens.isEmpty());
 }
