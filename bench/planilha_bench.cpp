@@ -1,6 +1,7 @@
 // The worksheet's pricing pass over 10, 100 and 1,000 titles with the weekend float on
 // (holidays loaded once per pass, the rows autosaved), and the longest factor search of
 // the reverse calculations over 100 titles. No database: the data come from memory.
+#include "ambiente_bench.h"
 #include "calculos_reversos.h"
 #include "estado.h"
 #include "numeros.h"
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -126,8 +126,8 @@ void BM_BuscaFatorPiorCaso(benchmark::State& state) {
     state.counters["passo_a_passo_s"] = referencia;
     state.counters["alvo_s"] = 0.5;
     state.counters["razao_passo_sobre_rapida"] = segundos > 0 ? referencia / segundos : 0;
-    std::printf("BuscaFatorPiorCaso: %.3f s (alvo 0,5 s), passo a passo %.3f s: %.0f vezes mais rápida\n", segundos,
-                referencia, segundos > 0 ? referencia / segundos : 0);
+    bench::registra({QStringLiteral("worksheet factor search, worst case"), segundos, referencia, QStringLiteral("s"),
+                     QStringLiteral("plain stepping"), QStringLiteral("<= 0.5 s"), segundos <= 0.5});
 }
 BENCHMARK(BM_BuscaFatorPiorCaso)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
