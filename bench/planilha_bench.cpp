@@ -1,6 +1,7 @@
 // The worksheet's pricing pass over 10, 100 and 1,000 titles with the weekend float on
 // (holidays loaded once per pass, the rows autosaved), and the longest factor search of
 // the reverse calculations over 100 titles. No database: the data come from memory.
+#include "ambiente_bench.h"
 #include "calculos_reversos.h"
 #include "estado.h"
 #include "numeros.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -89,25 +91,44 @@ void BM_PassePlanilha(benchmark::State& state) {
 }
 BENCHMARK(BM_PassePlanilha)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// A rate no factor up to 15 reaches: the search steps 0.001 from 1.001 to 15, pricing
-// every step (about 14,000 passes).
+// A rate no factor up to 15 reaches: stepping prices every step from 1,001 to 15 (about
+// 14,000 passes). The search as built against plain stepping of the same worksheet, in the
+// same run; target 0.5 s.
 void BM_BuscaFatorPiorCaso(benchmark::State& state) {
     pastaDeConfiguracao();
-    int passes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto buscar = [&](bool rapida, int& precificacoes) {
         PlanilhaModelo m;
         preencher(m, static_cast<int>(state.range(0)));
         m.definirTexto(campo::txFator, QStringLiteral("1,001"));
         Precificacao motor(m, OpcoesPrecificacao::planilhamento(), std::make_shared<FonteBench>());
         motor.CalculaPlanilha();
         CalculosReversos reversos(motor);
-        state.ResumeTiming();
-        const ResultadoBusca r = reversos.buscarFator(campo::txEfet, 1e6);
-        passes = r.precificacoes;
+        const auto inicio = std::chrono::steady_clock::now();
+        const ResultadoBusca r =
+            rapida ? reversos.buscarFator(campo::txEfet, 1e6) : reversos.buscarFatorPassoAPasso(campo::txEfet, 1e6);
+        const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
+        precificacoes = r.precificacoes;
+        return std::pair{s.count(), m.texto(campo::txFator)};
+    };
+    int rapidas = 0, passos = 0;
+    double segundos = 0;
+    QString fatorRapida;
+    for (auto _ : state) {
+        const auto [s, fator] = buscar(true, rapidas);
+        state.SetIterationTime(s);
+        segundos = s;
+        fatorRapida = fator;
     }
-    state.counters["precificacoes"] = passes;
+    const auto [referencia, fatorPasso] = buscar(false, passos);
+    if (fatorRapida != fatorPasso) state.SkipWithError("the fast search ended elsewhere than stepping");
+    state.counters["precificacoes"] = rapidas;
+    state.counters["passo_a_passo_precificacoes"] = passos;
+    state.counters["passo_a_passo_s"] = referencia;
+    state.counters["alvo_s"] = 0.5;
+    state.counters["razao_passo_sobre_rapida"] = segundos > 0 ? referencia / segundos : 0;
+    bench::registra({QStringLiteral("worksheet factor search, worst case"), segundos, referencia, QStringLiteral("s"),
+                     QStringLiteral("plain stepping"), QStringLiteral("<= 0.5 s"), segundos <= 0.5});
 }
-BENCHMARK(BM_BuscaFatorPiorCaso)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuscaFatorPiorCaso)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

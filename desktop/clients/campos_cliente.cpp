@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "cpfcnpj.h"
 #include "datas.h"
+#include "formatos.h"
 #include "numeros.h"
 #include "prompter.h"
 
@@ -84,7 +85,10 @@ double ValorDoCampo(const QString& texto) {
     return LerNumero(texto).value_or(0.0);
 }
 
-QString ReescreveMoeda(const QString& texto) { return FormaMoeda(ValorDoCampo(texto)); }
+QString ReescreveMoeda(const QString& texto) {
+    if (auto moeda = MoedaDoTexto(texto)) return *std::move(moeda);
+    return FormaMoeda(ValorDoCampo(texto));
+}
 
 void MostraErroGravacao(qint64 numero, const QString& descricao, const QString& origem) {
     const QString crlf = QStringLiteral("\r\n");

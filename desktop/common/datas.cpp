@@ -12,11 +12,6 @@ namespace quelvar {
 
 namespace {
 
-// Two-digit years as the users mean them: 30-99 in the 1900s, 00-29 in the 2000s.
-int anoCompleto(int aa) {
-    return aa < 30 ? 2000 + aa : 1900 + aa;
-}
-
 // Value of s[de, de+n) when all of it is digits, else -1.
 int numeroEm(QStringView s, qsizetype de, qsizetype n) {
     int v = 0;
@@ -98,6 +93,11 @@ Feriados lerFeriados(QSqlQuery& q) {
 }
 
 }  // namespace
+
+int anoCompleto(int aa) {
+    const int ano = 2000 + aa;
+    return ano - relogio().hoje().year() > kJanelaAnoFuturo ? ano - 100 : ano;
+}
 
 Feriados::Feriados(const QList<QDate>& datas) {
     dias_.reserve(datas.size());

@@ -36,6 +36,14 @@ inline constexpr int kMaxMovimentosDiaUtil = 366;
 // following day that is none of them (at most kMaxMovimentosDiaUtil days later).
 QDate proximoDiaUtil(const QDate& d, const Feriados& feriados);
 
+// How far ahead of the clock's year a two-digit year may lie.
+inline constexpr int kJanelaAnoFuturo = 50;
+
+// The year of a typed two-digit year (0-99): 2000 + aa, or 1900 + aa when 2000 + aa lies
+// more than kJanelaAnoFuturo years after the clock's year. Every typed or read two-digit
+// year goes through here, so terms of years ahead keep their century.
+int anoCompleto(int aa);
+
 // The typed text read as a date: 6 characters as ddmmyy, 8 as ddmmyyyy, 10 as a
 // date text in day, month, year order. Invalid QDate otherwise.
 QDate lerDataDigitada(const QString& texto);

@@ -82,6 +82,20 @@ double ValorSemMascara(const QString& texto) {
     return ConverteNumero(limpo);
 }
 
+std::optional<QString> MoedaDoTexto(const QString& texto) {
+    std::optional<Moeda> m;
+    try {
+        m = Moeda::deTexto(texto, 2);
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    if (!m) return std::nullopt;
+    const QString numero = m->formatar(2, true);
+    // The sign goes before the currency symbol, as the Brazilian settings show it.
+    if (numero.startsWith(u'-')) return QStringLiteral("-R$ ") + numero.mid(1);
+    return QStringLiteral("R$ ") + numero;
+}
+
 QString Formata4Casas(const QString& texto) {
     const auto numero = LerNumero(texto);
     if (!numero) return QStringLiteral("0");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
+#include <optional>
 
 namespace quelvar {
 
@@ -19,6 +20,11 @@ qint16 SoValores(qint16& KeyAscii);
 // not a number gives "R$" and 14 blanks; an amount longer than 14 places is written
 // right after "R$" without blanks.
 QString FormataReal(const QVariant& valor);
+
+// A typed amount in money form, "R$ 1.234,57" or "-R$ 0,50", rounded once to the cent
+// from the exact text (1,75495 gives R$ 1,75). nullopt when the text is no number or
+// lies beyond the range of Moeda (numeros.h).
+std::optional<QString> MoedaDoTexto(const QString& texto);
 
 // "Aberta" for null or integer part 0, "Fechada" for integer part 1, otherwise "".
 QString SituacaoOperacao(const QVariant& situacao);

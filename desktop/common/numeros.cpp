@@ -304,10 +304,11 @@ Moeda Moeda::deDouble(double valor) {
     return moedaDe(d);
 }
 
-std::optional<Moeda> Moeda::deTexto(const QString& texto) {
+std::optional<Moeda> Moeda::deTexto(const QString& texto, int casas) {
+    if (casas < 0 || casas > 4) throw std::invalid_argument("Moeda tem de 0 a 4 casas");
     auto d = analisar(texto);
     if (!d) return std::nullopt;
-    arredondar(*d, 4);
+    arredondar(*d, casas);
     return moedaDe(*d);
 }
 

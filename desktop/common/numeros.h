@@ -60,9 +60,11 @@ struct Moeda {
 
     // Rounded to four decimals, half away from zero at 15 significant digits.
     static Moeda deDouble(double valor);
-    // Read as LerNumero does, but exactly (no double in between); the fifth decimal on
-    // rounds half away from zero. nullopt when the text does not read as a number.
-    static std::optional<Moeda> deTexto(const QString& texto);
+    // Read as LerNumero does, but exactly (no double in between), and rounded once, half
+    // away from zero, to `casas` decimals (0 to 4): deTexto("1,75495", 2) is 1,75, where
+    // rounding to four decimals first would give 1,7550 and then 1,76. nullopt when the
+    // text does not read as a number; std::overflow_error beyond the range.
+    static std::optional<Moeda> deTexto(const QString& texto, int casas = 4);
 
     double paraDouble() const;
     // Plain text: "1234,56", "-0,5", "0" (no grouping, no trailing zeros).

@@ -4,9 +4,19 @@
 // after each step, until the priced result meets the wanted one or a limit is reached.
 // The net value is met by adjusting "Serviços" (at most 12 pricings); the discount, the
 // effective rate, the real factor and the tax total by stepping the factor by 0.001
-// between 1 and 15.
+// between 1 and 15. The first stepped factor at 15 or more (1 or less) is written but not
+// priced: the other fields keep the pricing of the factor before it.
+//
+// A factor search ends exactly where stepping ends, but it does not price every step.
+// Each step's result is a pricing of the same starting worksheet with that step's factor
+// (checked: the starting worksheet must price back to itself), and it depends on the
+// factor only through the discount amount, so steps with the same discount are priced
+// once. The results follow the discount one way (the tax total within a few cents), so
+// the steps short of the target are skipped by doubling and bisection; the steps from
+// there on are looked at one by one. Where a check fails the search steps plainly.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quelvar {
 
@@ -46,6 +56,8 @@ public:
     ResultadoBusca buscarLiquido(double desejado);
     // campo: the field priced and compared; alvo: the value it must reach.
     ResultadoBusca buscarFator(const QString& campo, double alvo);
+    // The same search priced step by step, every step: what buscarFator must agree with.
+    ResultadoBusca buscarFatorPassoAPasso(const QString& campo, double alvo);
 
     static constexpr double kPassoFator = 0.001;
     static constexpr double kFatorMaximo = 15;
@@ -57,6 +69,9 @@ private:
     bool podeComecar() const;
     bool cancelado() const { return cancelar && cancelar(); }
     void precificar(ResultadoBusca& r);
+    // The stepping loop from the worksheet as it stands, whose target field reads `resultado`.
+    void passoAPasso(const QString& campo, double alvo, bool desce, std::optional<double> resultado,
+                     ResultadoBusca& r);
 
     Precificacao& motor_;
     bool buscando_ = false;

@@ -131,9 +131,9 @@ Conclusao PerguntaConclusao(const QString& lbqtdtit, const QString& lbqtd, const
     const auto digitados = LerNumero(lbqtd);
     if (!planilhados || !digitados || *planilhados != *digitados) return Conclusao::SemPergunta;
     // Both amounts were shown to the cent, so agreeing to the cent is equal.
-    const auto total = Moeda::deTexto(lbtotal_faturado);
-    const auto valor = Moeda::deTexto(lbvalor);
-    const bool iguais = total && valor && total->formatar(2, false) == valor->formatar(2, false);
+    const auto total = Moeda::deTexto(lbtotal_faturado, 2);
+    const auto valor = Moeda::deTexto(lbvalor, 2);
+    const bool iguais = total && valor && *total == *valor;
     const QString texto = iguais ? QStringLiteral("Os Valores e a quantidade dos títulos coincide, finalizar?")
                                  : QStringLiteral("A quantidade dos títulos coincide, porém os valores não. Finalizar?");
     return Pergunta(texto, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Concluir Digitação")) == Resposta::Yes

@@ -56,6 +56,17 @@ void GradeTitulos::limpar() {
     emit linhasAlteradas();
 }
 
+void GradeTitulos::substituirLinhas(const QList<Linha>& linhas) {
+    if (linhas.size() != linhas_.size()) {
+        linhas_ = linhas;
+        if (linhaSelecionada > this->linhas()) linhaSelecionada = this->linhas();
+        emit linhasAlteradas();
+        return;
+    }
+    for (int i = 0; i < linhas.size(); ++i)
+        for (int c = 0; c < coluna::total; ++c) definirCelula(i + 1, c + 1, linhas[i][c]);
+}
+
 namespace {
 
 const QStringList& camposPlanilhamento() {
@@ -153,6 +164,35 @@ QStringList PlanilhaModelo::nomesCampos() const {
     return n;
 }
 
+PlanilhaModelo::Retrato PlanilhaModelo::retrato() const {
+    return {campos_, caixas_, vg1_.todasLinhas(), vg1_.linhaSelecionada, vg1_.colunaSelecionada, TempoAdicional,
+            falhou_};
+}
+
+void PlanilhaModelo::restaurar(const Retrato& r) {
+    for (auto it = campos_.begin(); it != campos_.end();) {
+        if (r.campos.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const QString nome = it.key();
+        it = campos_.erase(it);
+        emit campoAlterado(nome);
+    }
+    for (auto it = r.campos.cbegin(); it != r.campos.cend(); ++it) {
+        Campo& c = campos_[it.key()];
+        if (c == it.value()) continue;
+        c = it.value();
+        emit campoAlterado(it.key());
+    }
+    for (auto it = r.caixas.cbegin(); it != r.caixas.cend(); ++it) marcar(it.key(), it.value());
+    vg1_.substituirLinhas(r.linhas);
+    vg1_.linhaSelecionada = r.linhaSelecionada;
+    vg1_.colunaSelecionada = r.colunaSelecionada;
+    TempoAdicional = r.tempoAdicional;
+    falhou_ = r.falhou;
+}
+
 bool PlanilhaModelo::formaMoedaAoMudar(const QString& nome) const { return formaMoeda_.contains(nome); }
 
 void PlanilhaModelo::preencherPadroes() {
@@ -179,6 +219,7 @@ QString MostraValor(double valor) {
 }
 
 QString FormaMoeda(const QString& texto) {
+    if (auto moeda = MoedaDoTexto(texto)) return *std::move(moeda);
     return MostraValor(LerNumero(Formata4Casas(texto)).value_or(0));
 }
 

@@ -99,6 +99,8 @@ class GradeTitulos : public QObject {
 public:
     using QObject::QObject;
 
+    using Linha = std::array<QString, coluna::total>;
+
     int linhas() const { return static_cast<int>(linhas_.size()); }
     QString celula(int linha, int col) const;
     void definirCelula(int linha, int col, const QString& texto);
@@ -106,6 +108,10 @@ public:
     int adicionarLinha();
     void removerLinha(int linha);
     void limpar();
+    // Every row at once, and putting them back (changed cells signal one by one when the
+    // number of rows stays).
+    const QList<Linha>& todasLinhas() const { return linhas_; }
+    void substituirLinhas(const QList<Linha>& linhas);
 
     // Selected cell (0 = none), where the entry fields write.
     int linhaSelecionada = 0;
@@ -116,7 +122,7 @@ signals:
     void linhasAlteradas();
 
 private:
-    QList<std::array<QString, coluna::total>> linhas_;
+    QList<Linha> linhas_;
 };
 
 class PlanilhaModelo : public QObject {
@@ -156,6 +162,13 @@ public:
     // fields). The check boxes then come from the saved options.
     void preencherPadroes();
 
+    // Everything a pass reads or writes, taken and put back whole: a search prices many
+    // factors from one starting point.
+    struct Retrato;
+    Retrato retrato() const;
+    // Puts the state back, signalling the fields, boxes and cells that change.
+    void restaurar(const Retrato& r);
+
     // True while a pricing pass runs on this model (for the window: an event handled
     // during a pass's yield must not start a search).
     bool passeEmCurso() const { return passeEmCurso_; }
@@ -174,7 +187,22 @@ private:
         QString texto;
         bool vermelho = false;
         bool habilitado = true;
+        bool operator==(const Campo&) const = default;
     };
+
+public:
+    struct Retrato {
+        QHash<QString, Campo> campos;
+        QHash<QString, bool> caixas;
+        QList<GradeTitulos::Linha> linhas;
+        int linhaSelecionada = 0;
+        int colunaSelecionada = 0;
+        qint16 tempoAdicional = 0;
+        bool falhou = false;
+        bool operator==(const Retrato&) const = default;
+    };
+
+private:
 
     friend class Precificacao;
 
@@ -195,8 +223,9 @@ private:
 // Showing an amount: "R$ 1.234,56", "-R$ 0,50" (two decimals, half away from zero at 15
 // significant digits). Throws std::domain_error for a non-finite value.
 QString MostraValor(double valor);
-// Money form of a typed text, as the amount fields do it: the text read through
-// Formata4Casas, then shown as an amount; a text that is no number gives "R$ 0,00".
+// Money form of a typed text, as the amount fields do it: the amount rounded once to the
+// cent from the text (beyond the range of Moeda, through Formata4Casas); a text that is no
+// number gives "R$ 0,00".
 QString FormaMoeda(const QString& texto);
 
 }  // namespace quelvar

@@ -7,6 +7,7 @@
 #include "numeros.h"
 #include "planilha_modelo.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 #include <limits>
@@ -47,6 +48,50 @@ QList<TituloArmazenado> FonteDadosBanco::titulosDaOperacao(qint64 operacaoId) {
 }
 
 namespace {
+
+// Answers each read once from the source and then from memory.
+class FonteMemorizada : public FonteDadosPlanilha {
+public:
+    explicit FonteMemorizada(std::shared_ptr<FonteDadosPlanilha> fonte) : fonte_(std::move(fonte)) {}
+
+    void conectar() override {
+        if (conectado_) return;
+        fonte_->conectar();
+        conectado_ = true;
+    }
+    std::optional<double> somaAcertos(qint64 cliId) override {
+        const auto it = acertos_.constFind(cliId);
+        if (it != acertos_.cend()) return *it;
+        const auto v = fonte_->somaAcertos(cliId);
+        acertos_.insert(cliId, v);
+        return v;
+    }
+    Feriados feriados(const QDate& de, const QDate& ate) override {
+        if (!feriadosLidos_ || de != feriadosDe_ || ate != feriadosAte_) {
+            feriados_ = fonte_->feriados(de, ate);
+            feriadosDe_ = de;
+            feriadosAte_ = ate;
+            feriadosLidos_ = true;
+        }
+        return feriados_;
+    }
+    QList<TituloArmazenado> titulosDaOperacao(qint64 operacaoId) override {
+        const auto it = titulos_.constFind(operacaoId);
+        if (it != titulos_.cend()) return *it;
+        const auto l = fonte_->titulosDaOperacao(operacaoId);
+        titulos_.insert(operacaoId, l);
+        return l;
+    }
+
+private:
+    std::shared_ptr<FonteDadosPlanilha> fonte_;
+    bool conectado_ = false;
+    QHash<qint64, std::optional<double>> acertos_;
+    bool feriadosLidos_ = false;
+    QDate feriadosDe_, feriadosAte_;
+    Feriados feriados_;
+    QHash<qint64, QList<TituloArmazenado>> titulos_;
+};
 
 // A run-time failure of the pass (the system's division by zero, overflow, invalid
 // procedure call).
@@ -357,9 +402,7 @@ private:
 
     void desconto() {
         using namespace campo;
-        const double t = ler(txtotal_faturado);
-        const double f = ler(txFator) / 30 / 100 + 1;
-        valor(txDes, t * potencia(f, ler(txPrazo)) - t);
+        m_.definirTexto(txDes, TextoDesagio(ler(txtotal_faturado), ler(txFator), ler(txPrazo)));
     }
 
     // A monthly rate from a ratio over the average real term, as both rates compute it.
@@ -494,8 +537,24 @@ private:
 
 }  // namespace
 
+QString TextoDesagio(double total, double fator, double prazo) {
+    const double f = fator / 30 / 100 + 1;
+    return MostraValor(total * potencia(f, prazo) - total);
+}
+
 Precificacao::Precificacao(PlanilhaModelo& modelo, OpcoesPrecificacao opcoes, std::shared_ptr<FonteDadosPlanilha> fonte)
     : modelo_(modelo), opcoes_(std::move(opcoes)), fonte_(fonte ? std::move(fonte) : std::make_shared<FonteDadosBanco>()) {}
+
+void Precificacao::memorizarLeituras(bool ligado) {
+    if (ligado == static_cast<bool>(fonteOriginal_)) return;
+    if (ligado) {
+        fonteOriginal_ = fonte_;
+        fonte_ = std::make_shared<FonteMemorizada>(fonte_);
+    } else {
+        fonte_ = std::move(fonteOriginal_);
+        fonteOriginal_.reset();
+    }
+}
 
 void Precificacao::CalculaPlanilha() {
     PlanilhaModelo& m = modelo_;

@@ -58,6 +58,11 @@ private:
     QString conexao_;
 };
 
+// The discount amount (txDes) a pass writes for the total of titles, the factor in per
+// cent a month and the average term: total × (1 + fator / 3000)^prazo − total, in money
+// form. Throws std::runtime_error where the pass fails (a power it cannot take).
+QString TextoDesagio(double total, double fator, double prazo);
+
 class Precificacao {
 public:
     explicit Precificacao(PlanilhaModelo& modelo, OpcoesPrecificacao opcoes = OpcoesPrecificacao::planilhamento(),
@@ -73,6 +78,11 @@ public:
     // events run here).
     std::function<void()> cederEventos;
 
+    // While on, the passes answer their database reads from what earlier passes of the
+    // same run read (the connection is opened once): a search prices one worksheet many
+    // times and must not go to the server for each. Off goes back to reading every pass.
+    void memorizarLeituras(bool ligado);
+
     PlanilhaModelo& modelo() { return modelo_; }
     const OpcoesPrecificacao& opcoes() const { return opcoes_; }
 
@@ -82,6 +92,7 @@ private:
     PlanilhaModelo& modelo_;
     OpcoesPrecificacao opcoes_;
     std::shared_ptr<FonteDadosPlanilha> fonte_;
+    std::shared_ptr<FonteDadosPlanilha> fonteOriginal_;
 };
 
 }  // namespace quelvar

@@ -67,6 +67,7 @@ TEST(CamposCliente, MoneyFormReadsBackToTheCent) {
         {"-1,5", -1.5, "-R$ 1,50"},
         {"", 0, "R$ 0,00"},
         {"1-2", 0, "R$ 0,00"},
+        {"1,75495", 1.755, "R$ 1,75"},  // the cent from the text typed, not from 1,7550
     };
     for (const Caso& c : casos) {
         EXPECT_DOUBLE_EQ(ValorDoCampo(c.campo), c.valor) << c.campo;

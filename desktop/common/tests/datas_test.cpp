@@ -54,8 +54,6 @@ TEST(DatasDiaUtil, AvancaAlemDeFimDeSemanaEFeriados) {
         {"06012025", {"2025-01-06"}, "07/01/2025"},                 // Monday holiday
         {"06012025", {"2025-01-05", "2025-01-07"}, "06/01/2025"},   // holidays around it do not matter
         {"311224", {"2025-12-31"}, "31/12/2024"},                   // same day, another year
-        {"010130", {}, "01/01/1930"},                               // two-digit years: 30 is 1930
-        {"311229", {}, "31/12/2029"},                               // ... 29 is 2029
         {"290224", {}, "29/02/2024"},
     };
     PrompterRoteiro p;
@@ -63,6 +61,52 @@ TEST(DatasDiaUtil, AvancaAlemDeFimDeSemanaEFeriados) {
         EXPECT_EQ(DiaUtil(QString::fromLatin1(c.texto), feriadosDe(c.feriados)), QString::fromLatin1(c.esperado))
             << c.texto;
     EXPECT_TRUE(p.mensagens.isEmpty());
+}
+
+// Two-digit years: 2000 + yy, unless that lies more than 50 years after the clock's year.
+TEST(DatasAnoDeDoisDigitos, SeculoPeloAnoDoRelogio) {
+    const struct {
+        const char* hoje;
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"2026-06-15", "150130", "15/01/2030"},  // a due date a few years ahead
+        {"2026-06-15", "010100", "01/01/2000"},
+        {"2026-06-15", "311226", "31/12/2026"},
+        {"2026-06-15", "311276", "31/12/2076"},  // exactly 50 years ahead
+        {"2026-06-15", "010177", "01/01/1977"},  // 51 years ahead: the last century
+        {"2026-06-15", "010199", "01/01/1999"},
+        {"2026-06-15", "01/01/30", "01/01/2030"},  // the rearranged dd/mm/yy takes the same rule
+        {"2026-06-15", "01/01/80", "01/01/1980"},
+        {"2026-06-15", "01011930", "01/01/1930"},  // four digits stand as typed
+        {"2079-03-01", "010100", "01/01/2000"},
+        {"2079-03-01", "010179", "01/01/2079"},
+        {"2079-03-01", "010199", "01/01/2099"},  // 20 years ahead
+        {"2079-03-01", "01/06/85", "01/06/2085"},
+    };
+    PrompterRoteiro p;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.hoje) + " " + c.texto);
+        RelogioFixo relogio(meioDia(c.hoje));
+        const QString texto = QString::fromLatin1(c.texto);
+        EXPECT_EQ(FormataData(texto), QString::fromLatin1(c.esperado));
+        // Eight characters are read as ddmmyyyy when typed; the rearranged form is the date.
+        if (!texto.contains(u'/')) {
+            EXPECT_EQ(textoData(lerDataDigitada(texto)), QString::fromLatin1(c.esperado));
+        }
+    }
+    EXPECT_TRUE(p.mensagens.isEmpty());
+}
+
+TEST(DatasAnoDeDoisDigitos, VencimentoAnosAFrenteNaoERecusado) {
+    RelogioFixo relogio(meioDia("2026-12-14"));
+    PrompterRoteiro p;
+    // 15/01/2030 is a Tuesday; read as 1930 it would lie in the past and be refused.
+    EXPECT_EQ(ValidaVencimento(QStringLiteral("150130"), Feriados()), QStringLiteral("15/01/2030"));
+    EXPECT_EQ(DiaUtil(QStringLiteral("150130"), Feriados()), QStringLiteral("15/01/2030"));
+    EXPECT_EQ(ValidaVencimento(QStringLiteral("010199"), Feriados()), QString());  // 1999: past
+    for (const auto& [aa, ano] : {std::pair{0, 2000}, {29, 2029}, {30, 2030}, {76, 2076}, {77, 1977}, {99, 1999}})
+        EXPECT_EQ(anoCompleto(aa), ano) << aa;
 }
 
 TEST(DatasDiaUtil, TextoQueNaoEDataDaVazioEMensagemSoPeloTamanho) {
@@ -166,13 +210,14 @@ TEST(DatasFormataData, RearrumaSemRegraDeDiaUtil) {
         {"31122024", "31/12/2024"},
         {"31/12/2024", "31/12/2024"},
         {"040125", "04/01/2025"},      // a Saturday stays
-        {"010130", "01/01/1930"},
+        {"010180", "01/01/1980"},
         {"3112", ""},                  // too short
         {"31/12/20245", ""},           // too long
         {"321224", "32/12/24"},        // no date: comes back rearranged, unchecked
         {"31-12-2024", "31/12/2024"},  // neither 6 nor 8 without slashes: read as it is
         {"0112024", "0112024"},
     };
+    RelogioFixo relogio(meioDia("2025-01-08"));
     for (const auto& c : casos)
         EXPECT_EQ(FormataData(QString::fromLatin1(c.texto)), QString::fromLatin1(c.esperado)) << c.texto;
 }

@@ -1,4 +1,5 @@
 #include "extenso.h"
+#include "numeros.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,15 @@ struct Caso {
     const char* esperado;
 };
 
+// The double, and the same amount as Moeda where Moeda holds it: both read alike.
 void conferir(const Caso* inicio, const Caso* fim) {
     for (const Caso* c = inicio; c != fim; ++c) {
         SCOPED_TRACE(testing::Message() << std::fixed << c->valor);
         EXPECT_EQ(u8(Extenso(c->valor, QStringLiteral("Reais"), QStringLiteral("Real"))), c->esperado);
+        if (std::fabs(c->valor) < 9e14) {
+            EXPECT_EQ(u8(Extenso(Moeda::deDouble(c->valor), QStringLiteral("Reais"), QStringLiteral("Real"))),
+                      c->esperado);
+        }
     }
 }
 }  // namespace
@@ -105,4 +111,52 @@ TEST(ExtensoLimites, ForaDaFaixaLanca) {
         SCOPED_TRACE(v);
         EXPECT_THROW(Extenso(v, QStringLiteral("Reais"), QStringLiteral("Real")), std::out_of_range);
     }
+}
+
+// From 10^13 on fifteen significant digits no longer reach the cents: the words come from
+// the amount's decimal text or Moeda, never rounded into the whole part.
+TEST(ExtensoGrandesValores, InteiroECentavosDoTextoExato) {
+    const struct {
+        const char* texto;
+        bool comoDouble;  // the nearest double still gives these cents back
+        const char* esperado;
+    } casos[] = {
+        {"36.219.240.671.532,96", true,
+         "Trinta e Seis Trilhões, Duzentos e Dezenove Bilhões, Duzentos e Quarenta Milhões, Seiscentos e Setenta e "
+         "Um Mil, Quinhentos e Trinta e Dois Reais e Noventa e Seis Centavos"},
+        {"-36.219.240.671.532,96", true,
+         "Menos Trinta e Seis Trilhões, Duzentos e Dezenove Bilhões, Duzentos e Quarenta Milhões, Seiscentos e "
+         "Setenta e Um Mil, Quinhentos e Trinta e Dois Reais e Noventa e Seis Centavos"},
+        {"10.000.000.000.000,01", true, "Dez Trilhões Reais e Um Centavo"},
+        {"10.000.000.000.001", true, "Dez Trilhões e Um Reais"},
+        {"12.345.678.901.234,5", true,
+         "Doze Trilhões, Trezentos e Quarenta e Cinco Bilhões, Seiscentos e Setenta e Oito Milhões, Novecentos e Um "
+         "Mil, Duzentos e Trinta e Quatro Reais e Cinqüenta Centavos"},
+        {"99.999.999.999.999,9995", false, "Cem Trilhões Reais"},  // rounds into the next whole amount
+        {"922.337.203.685.477,58", false,
+         "Novecentos e Vinte e Dois Trilhões, Trezentos e Trinta e Sete Bilhões, Duzentos e Três Milhões, "
+         "Seiscentos e Oitenta e Cinco Mil, Quatrocentos e Setenta e Sete Reais e Cinqüenta e Oito Centavos"},
+        {"1.234,56", true, "Um Mil, Duzentos e Trinta e Quatro Reais e Cinqüenta e Seis Centavos"},
+        {"R$ 0,999", false, ""},  // as the double reading: the cents would be a hundred
+    };
+    const QString plural = QStringLiteral("Reais"), singular = QStringLiteral("Real");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        EXPECT_EQ(u8(ExtensoDoTexto(texto, plural, singular)), c.esperado);
+        EXPECT_EQ(u8(Extenso(*Moeda::deTexto(texto), plural, singular)), c.esperado);
+        if (c.comoDouble) {
+            EXPECT_EQ(u8(Extenso(ConverteNumero(texto), plural, singular)), c.esperado);
+        }
+    }
+}
+
+TEST(ExtensoGrandesValores, AlemDaMoedaERecusado) {
+    const QString plural = QStringLiteral("Reais"), singular = QStringLiteral("Real");
+    for (const char* t : {"922.337.203.685.477,5808", "1.000.000.000.000.000", "-999.999.999.999.999,99", "1E18"}) {
+        SCOPED_TRACE(t);
+        EXPECT_THROW(ExtensoDoTexto(QString::fromUtf8(t), plural, singular), std::out_of_range);
+    }
+    EXPECT_THROW(ExtensoDoTexto(QStringLiteral("doze"), plural, singular), std::invalid_argument);
+    EXPECT_THROW(ExtensoDoTexto(QString(), plural, singular), std::invalid_argument);
 }

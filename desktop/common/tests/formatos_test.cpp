@@ -277,6 +277,34 @@ TEST(FormatosArredonda2Casas, ArredondaOuZero) {
     }
 }
 
+TEST(FormatosMoedaDoTexto, ArredondaUmaVezAoCentavo) {
+    const struct {
+        const char* texto;
+        const char* esperado;  // nullptr: no money form
+    } casos[] = {
+        {"1,75495", "R$ 1,75"},  // not 1,7550 and then 1,76
+        {"-1,75495", "-R$ 1,75"},
+        {"1,755", "R$ 1,76"},
+        {"R$ 1.234,565", "R$ 1.234,57"},
+        {"-0,004", "R$ 0,00"},   // no sign on a zero
+        {"1234567,891", "R$ 1.234.567,89"},
+        {"922.337.203.685.477,58", "R$ 922.337.203.685.477,58"},
+        {"1E30", nullptr},       // beyond Moeda
+        {"abc", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const auto m = MoedaDoTexto(QString::fromUtf8(c.texto));
+        if (!c.esperado) {
+            EXPECT_FALSE(m.has_value());
+            continue;
+        }
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->toStdString(), c.esperado);
+    }
+}
+
 TEST(FormatosAtualizaProgresso, DevolveValorVazio) {
     EXPECT_FALSE(AtualizaProgresso(100, 100, false).isValid());
     EXPECT_FALSE(AtualizaProgresso(1, 2, true).isValid());

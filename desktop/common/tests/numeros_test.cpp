@@ -262,6 +262,37 @@ TEST(NumerosMoeda, DeTextoExato) {
     EXPECT_THROW(Moeda::deTexto(QStringLiteral("1E30")), std::overflow_error);
 }
 
+// A text brought to fewer decimals is rounded once, from the exact value typed.
+TEST(NumerosMoeda, DeTextoEmMenosCasasArredondaUmaVez) {
+    const struct {
+        const char* texto;
+        int casas;
+        qint64 esperado;
+    } casos[] = {
+        {"1,75495", 2, 17500},    // through four decimals it would be 1,7550 and then 1,76
+        {"-1,75495", 2, -17500},
+        {"1,755", 2, 17600},      // half away from zero
+        {"-1,755", 2, -17600},
+        {"1,754999999", 2, 17500},
+        {"0,0049", 2, 0},
+        {"0,005", 2, 100},
+        {"2,4999", 0, 20000},     // 2,5 first would give 3
+        {"2,5", 0, 30000},
+        {"1,04449", 3, 10440},
+        {"R$ 1.234,565", 2, 12345700},
+        {"1,23456", 4, 12346},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.texto << " " << c.casas);
+        const auto m = Moeda::deTexto(QString::fromUtf8(c.texto), c.casas);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->dezmilesimos, c.esperado);
+    }
+    EXPECT_FALSE(Moeda::deTexto(QStringLiteral("x"), 2).has_value());
+    EXPECT_THROW(Moeda::deTexto(QStringLiteral("1"), 5), std::invalid_argument);
+    EXPECT_THROW(Moeda::deTexto(QStringLiteral("1"), -1), std::invalid_argument);
+}
+
 TEST(NumerosMoeda, DeDouble) {
     const struct {
         double valor;

@@ -128,6 +128,8 @@ TEST_F(DigitacaoTest, TheCompletionQuestionComesOnlyWhenTheCountsAgree) {
         {"3", "2", "R$ 1.734,56", "R$ 1.734,56", nullptr},
         {"1", "0", "R$ 0", "0", nullptr},
         {"0", "0", "R$ 0", "0", iguais},
+        {"2", "2", "1,75495", "R$ 1,75", iguais},  // to the cent once, not through 1,7550
+        {"2", "2", "1,755", "R$ 1,75", diferentes},
     };
     for (const auto& c : casos) {
         p_.mensagens.clear();

@@ -481,4 +481,23 @@ TEST(PlanilhaModeloTest, CamposEmFormaDeMoedaEGrade) {
     EXPECT_EQ(colunasVg1()[coluna::cnpj - 1].cabecalho, "CPF / CNPJ");
 }
 
+TEST(PlanilhaModeloFormaMoeda, CampoDeValorArredondaUmaVezAoCentavo) {
+    PlanilhaModelo m;
+    const struct {
+        const char* digitado;
+        const char* mostrado;
+    } casos[] = {
+        {"1,75495", "R$ 1,75"},
+        {"1,755", "R$ 1,76"},
+        {"-2,345", "-R$ 2,35"},
+        {"abc", "R$ 0,00"},
+        {"1E20", "R$ 100.000.000.000.000.000.000,00"},  // beyond Moeda: still shown
+    };
+    for (const auto& c : casos) {
+        m.definirTexto(campo::txAdv, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(m.texto(campo::txAdv).toStdString(), c.mostrado) << c.digitado;
+        EXPECT_EQ(FormaMoeda(QString::fromUtf8(c.digitado)).toStdString(), c.mostrado) << c.digitado;
+    }
+}
+
 }  // namespace
