@@ -35,13 +35,19 @@ Moeda soma(const QString& sql, const QVariantList& valores) {
 
 }  // namespace
 
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
-    db::Transacao t(strConn);
+qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                    const RegistraInstrucao& registra) {
     db::executar(strConn, insertEntrada, entrada);
     // Read before any log line: it inserts on this same connection.
     const qint64 entradaId = db::escalar(strConn, leituraId).toLongLong();
     if (registra) registra(insertEntrada, entrada);
+    return entradaId;
+}
+
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
+    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId, registra);
     QVariantList valores{id64(entradaId)};
     valores += linha;
     db::executar(strConn, insertLinha, valores);
@@ -58,6 +64,31 @@ void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& da
     GravaParLancamento(kInsertEntrada, entrada,
                        QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
                        registra);
+}
+
+void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, const RegistraInstrucao& registra) {
+    const QString insere = QStringLiteral(
+        "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) "
+        "VALUES (?, ?, 0, CURDATE(), '0', ?, CURDATE())");
+    const QString leitura = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
+    const QString linha = QStringLiteral(
+        "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc, observacoes) "
+        "VALUES (?, ?, NOW(), 1, CURDATE(), ?)");
+    db::Transacao t(strConn);
+    GravaEntrada(insere, {25, quantia(substituido), id64(conta_id)}, leitura, registra);
+    const bool excesso = !(substitutos < substituido);
+    const Moeda diferenca = excesso ? substitutos - substituido : substituido - substitutos;
+    const QString observacao =
+        excesso ? QStringLiteral("mora da substituição(AUTO)") : QStringLiteral("desconto da substituição(AUTO)");
+    const int historicos[2] = {excesso ? 14 : 17, excesso ? 13 : 14};
+    for (int i = 0; i < 2; ++i) {
+        const qint64 entrada = GravaEntrada(insere, {historicos[i], quantia(diferenca), id64(conta_id)}, leitura, registra);
+        if (!(Moeda{} < diferenca)) continue;
+        const QVariantList valores{id64(entrada), quantia(i == 0 ? diferenca : -diferenca), observacao};
+        db::executar(strConn, linha, valores);
+        if (registra) registra(linha, valores);
+    }
+    t.commit();
 }
 
 void BloqueiaAcertosCliente(qint64 cliId) {

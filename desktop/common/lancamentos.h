@@ -26,6 +26,20 @@ qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entr
                           const QString& insertLinha, const QVariantList& linha,
                           const RegistraInstrucao& registra = {});
 
+// An entradas row that has no cash line (the substitution's record of what it settled):
+// the INSERT, its key read back by `leituraId`. Gives the new entrada_id.
+qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                    const RegistraInstrucao& registra = {});
+
+// The postings of a substitution, into `conta_id`, dated by the server (vencimento and
+// data_lanc CURDATE()), document "0", not manual: entry 25 of the substituted value
+// `substituido`, with no cash line; then the difference to the replacements' total
+// `substitutos`: an excess, or none, as entries 14 and 13 of it; a shortfall as 17 and
+// 14. Each of these two entries has a cash line in account 1 when its amount is above
+// zero, the first +, the second −, so the cash does not move. Joins the caller's
+// transaction.
+void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, const RegistraInstrucao& registra = {});
+
 // One entradas row of account 1 for an operation and its caixa_nova line.
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
                   const RegistraInstrucao& registra = {});

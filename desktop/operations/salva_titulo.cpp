@@ -101,13 +101,8 @@ QString LimpaCMC7(const QString& linha) {
     return r;
 }
 
-TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
-    TituloSalvo r;
-    if (!TituloCompleto(t)) return r;
-    r.recusa = ConfereValoresTitulo(t);
-    if (!r.recusa.isEmpty()) return r;
-    const qint64 documento = documentoArmazenado(t.txcnpj_cpf);
-
+qint64 InsereTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje,
+                    const OpcoesTitulo& o) {
     QString colunas = QStringLiteral("INSERT INTO digitacao (docto, sequecial, esp, ");
     QVariantList valores{t.txdocto, ordemNumero(t.txordem), t.esp};
     if (t.esp == 1) {
@@ -123,40 +118,37 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
         "valor, vencimento, mora, desconto, custodia, CNC7, conta_id, cnpj_cpf, data_digitacao,operacao_id, cli_id, "
         "baixado, excluido, CNAB_obs, observacao ");
     valores << valorDe(t.txvalor) << dataOuNula(t.txvencimento) << taxaDe(t.txmora) << valorDe(t.txdesc_2)
-            << valorDe(t.txcustodia) << LimpaCMC7(t.lbCMC7) << 0 << documento << QVariant(hoje) << operacao_id
-            << cli_id << 0 << 0 << t.txCNAB_obs << t.txobservacao;
+            << valorDe(t.txcustodia) << LimpaCMC7(t.lbCMC7) << QVariant::fromValue<qlonglong>(o.conta_id)
+            << documentoArmazenado(t.txcnpj_cpf) << QVariant(hoje) << QVariant::fromValue<qlonglong>(operacao_id)
+            << QVariant::fromValue<qlonglong>(cli_id) << 0 << 0 << t.txCNAB_obs << t.txobservacao;
+    if (o.substituto) {
+        // A replacement joins its operation closed.
+        colunas += QStringLiteral(", substituto, fechado ");
+        valores << 1 << 1;
+    }
     QStringList marcas;
     for (qsizetype i = 0; i < valores.size(); ++i) marcas << QStringLiteral("?");
-    const QString insere = colunas + QStringLiteral(") VALUES(") + marcas.join(u',') + QStringLiteral(")");
-
-    db::Transacao tr(conn);
-    // The close, the reopening and the deletion take this lock too: a title joins an
-    // open operation or none.
-    {
-        QSqlQuery op = db::executar(
-            conn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ? FOR UPDATE"),
-            {operacao_id});
-        if (!op.next() || op.value(0).toInt() != 0) {
-            r.operacaoFechada = true;
-            return r;
-        }
-    }
-    db::executar(conn, insere, valores);
-    r.digitacao_id = db::escalar(conn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;")).toLongLong();
-
+    db::executar(conn, colunas + QStringLiteral(") VALUES(") + marcas.join(u',') + QStringLiteral(")"), valores);
+    const qint64 id =
+        db::escalar(conn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;")).toLongLong();
     db::executar(conn,
                  QStringLiteral("INSERT INTO checagem (digitacao_id, telefone_pessoa, cnpj_cpf, nome_pessoa, "
                                 "nota_fiscal_original, nota_fiscal_xerox, canhoto_original, porte_documento, "
                                 "restritivo, notificacao)VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                 {r.digitacao_id, t.txTelefone, t.txcnpj_cpf, t.txnome_pessoa, t.nota_fiscal_original,
-                  t.nota_fiscal_xerox, t.canhoto_original, t.porte_documento, t.restritivo, t.notificacao});
+                 {QVariant::fromValue<qlonglong>(id), t.txTelefone, t.txcnpj_cpf, t.txnome_pessoa,
+                  t.nota_fiscal_original, t.nota_fiscal_xerox, t.canhoto_original, t.porte_documento, t.restritivo,
+                  t.notificacao});
+    return id;
+}
 
+bool GravaSacado(const QString& conn, const TituloDigitado& t) {
+    const qint64 documento = documentoArmazenado(t.txcnpj_cpf);
     QSqlQuery achou =
         db::executar(conn, QStringLiteral("SELECT SQL_NO_CACHE sacados_id FROM sacados WHERE cnpj_cpf = ?"), {documento});
-    r.sacadoNovo = !achou.next();
+    const bool novo = !achou.next();
     achou.finish();
     const qint64 cep = cepNumero(t.txcep);
-    if (r.sacadoNovo) {
+    if (novo) {
         db::executar(conn,
                      QStringLiteral("INSERT INTO sacados (cnpj_cpf, endereco_cob, praca_pagto, cep, uf, sacado, "
                                     "primeira_op, telefone, fax, contato, bairro, telefone_contato, observacoes, "
@@ -171,6 +163,29 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
                      {t.txendereco_cob, t.txpraca_pagto, cep, t.txuf, t.txsacado, t.txbairro, t.txTelefone,
                       t.txnome_pessoa, documento});
     }
+    return novo;
+}
+
+TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
+    TituloSalvo r;
+    if (!TituloCompleto(t)) return r;
+    r.recusa = ConfereValoresTitulo(t);
+    if (!r.recusa.isEmpty()) return r;
+
+    db::Transacao tr(conn);
+    // The close, the reopening and the deletion take this lock too: a title joins an
+    // open operation or none.
+    {
+        QSqlQuery op = db::executar(
+            conn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+            {operacao_id});
+        if (!op.next() || op.value(0).toInt() != 0) {
+            r.operacaoFechada = true;
+            return r;
+        }
+    }
+    r.digitacao_id = InsereTitulo(conn, t, operacao_id, cli_id, hoje, {});
+    r.sacadoNovo = GravaSacado(conn, t);
     tr.commit();
     r.gravou = true;
     return r;

@@ -51,6 +51,22 @@ struct TituloSalvo {
 TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,
                         const QDate& hoje);
 
+// What differs between the titles that the program inserts.
+struct OpcoesTitulo {
+    qint64 conta_id = 0;      // collecting account
+    bool substituto = false;  // a replacement of substituted titles: substituto 1, fechado 1
+};
+
+// Inserts the title (a cheque's empty bank, branch and clearing code become "0" in `t`)
+// and its checagem row on the caller's transaction; gives the new digitacao_id. The
+// fields are not checked here. Throws db::Erro.
+qint64 InsereTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje,
+                    const OpcoesTitulo& opcoes);
+
+// The title's drawee: inserted when no sacados row holds its document, updated otherwise
+// (so a drawee is never inserted twice). True when inserted. Throws db::Erro.
+bool GravaSacado(const QString& strConn, const TituloDigitado& t);
+
 // The fields after a save: document, value, discount, name, address block and CMC-7
 // line cleared, custody at zero, order number moved to the next row (0 and empty stay).
 void PreparaProximoTitulo(TituloDigitado& t);

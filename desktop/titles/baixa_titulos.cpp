@@ -35,47 +35,11 @@ struct PlanoTitulo {
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
-// An INSERT as the activity log shows it: values in place, texts and dates quoted.
-QString instrucaoNoLog(const QString& sql, const QVariantList& valores) {
-    QString r;
-    qsizetype k = 0;
-    for (const QChar c : sql) {
-        if (c != u'?' || k >= valores.size()) {
-            r += c;
-            continue;
-        }
-        const QVariant& v = valores[k++];
-        if (v.isNull()) r += QStringLiteral("NULL");
-        else if (v.metaType().id() == QMetaType::QString) r += u'\'' + v.toString() + u'\'';
-        else if (v.metaType().id() == QMetaType::QDate) r += u'\'' + v.toDate().toString(Qt::ISODate) + u'\'';
-        else if (v.metaType().id() == QMetaType::Double) r += QString::number(v.toDouble(), 'f', 4);
-        else r += v.toString();
-    }
-    return r;
-}
-
 void registraNoLog(const QString& sql, const QVariantList& valores) {
-    GravaLogGeral(kLog + instrucaoNoLog(sql, valores));
+    GravaLogGeral(kLog + InstrucaoNoLog(sql, valores));
 }
 
 int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
-
-// The confirmations by the size of the whole list; false on a No.
-bool confirmaQuantidade(int n) {
-    if (n <= 20) return true;
-    const QString qtd = QString::number(n);
-    if (Pergunta(QStringLiteral("Realmente deseja baixar ") + qtd + QStringLiteral(" Títulos, continuar?"),
-                 Botoes::YesNo, Icone::Pergunta, kAtencao) != Resposta::Yes)
-        return false;
-    // 40 rows go with the smaller lists: one question.
-    if (n <= 40) return true;
-    if (Pergunta(QStringLiteral("ATENÇÃO!!!!!! Realmente deseja baixar ") + qtd + QStringLiteral(" Títulos, continuar?"),
-                 Botoes::YesNo, Icone::Critico, kAtencao, 2) != Resposta::Yes)
-        return false;
-    return Pergunta(QStringLiteral("Caso baixar por acidente muitos títulos, esta operação será difícil de ser "
-                                   "desfeita, continuar?"),
-                    Botoes::YesNo, Icone::Critico, kAtencao, 2) == Resposta::Yes;
-}
 
 // Every question of the run, title by title in list order; a Cancel to the discount
 // leaves the title out.
@@ -158,13 +122,48 @@ GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const
 
 }  // namespace
 
+QString InstrucaoNoLog(const QString& sql, const QVariantList& valores) {
+    QString r;
+    qsizetype k = 0;
+    for (const QChar c : sql) {
+        if (c != u'?' || k >= valores.size()) {
+            r += c;
+            continue;
+        }
+        const QVariant& v = valores[k++];
+        if (v.isNull()) r += QStringLiteral("NULL");
+        else if (v.metaType().id() == QMetaType::QString) r += u'\'' + v.toString() + u'\'';
+        else if (v.metaType().id() == QMetaType::QDate) r += u'\'' + v.toDate().toString(Qt::ISODate) + u'\'';
+        else if (v.metaType().id() == QMetaType::Double) r += QString::number(v.toDouble(), 'f', 4);
+        else r += v.toString();
+    }
+    return r;
+}
+
+bool ConfirmaQuantidadeTitulos(int n, const QString& verbo, const QString& desfazer) {
+    if (n <= 20) return true;
+    const QString qtd = QString::number(n);
+    if (Pergunta(QStringLiteral("Realmente deseja ") + verbo + u' ' + qtd + QStringLiteral(" Títulos, continuar?"),
+                 Botoes::YesNo, Icone::Pergunta, kAtencao) != Resposta::Yes)
+        return false;
+    // 40 rows go with the smaller lists: one question.
+    if (n <= 40) return true;
+    if (Pergunta(QStringLiteral("ATENÇÃO!!!!!! Realmente deseja ") + verbo + u' ' + qtd +
+                     QStringLiteral(" Títulos, continuar?"),
+                 Botoes::YesNo, Icone::Critico, kAtencao, 2) != Resposta::Yes)
+        return false;
+    return Pergunta(QStringLiteral("Caso ") + verbo + QStringLiteral(" por acidente muitos títulos, esta operação será ") +
+                        desfazer + QStringLiteral(" de ser desfeita, continuar?"),
+                    Botoes::YesNo, Icone::Critico, kAtencao, 2) == Resposta::Yes;
+}
+
 ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
     ResultadoBaixaTitulos r;
     const ChavesLogDaAcao chavesLog;  // a line per title: the settings are read once
     try {
         GravaLogGeral(kLog);
         const int n = static_cast<int>(p.linhas.size());
-        if (!confirmaQuantidade(n)) return r;
+        if (!ConfirmaQuantidadeTitulos(n, QStringLiteral("baixar"), QStringLiteral("difícil"))) return r;
 
         const QDate hoje = relogio().hoje();
         const QDate data = lerDataDigitada(p.dataBaixa.trimmed());

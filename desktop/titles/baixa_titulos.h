@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -61,6 +62,14 @@ struct ResultadoBaixaTitulos {
 
 // The late-interest question (PerguntaMora): "S", "N", "C" or empty.
 using PerguntaMoraBaixa = std::function<QString(const QString& pergunta)>;
+
+// A statement as the activity log shows it: values in place, texts and dates quoted.
+QString InstrucaoNoLog(const QString& sql, const QVariantList& valores);
+
+// The confirmations asked before acting on a list of `n` titles, marked or not: none up to
+// 20, one from 21 to 40, three from 41 on; `verbo` ("baixar", "substituir") names the
+// action and `desfazer` ("difícil", "impossível") how hard it is to undo. False on a No.
+bool ConfirmaQuantidadeTitulos(int n, const QString& verbo, const QString& desfazer);
 
 // The whole settlement of the marked rows, on quelvar::strConn. Asks through the prompter
 // and `perguntaMora`; never throws (a database error is shown with MostraErroBanco).

@@ -16,7 +16,8 @@ namespace {
 const QString kBusca = QStringLiteral(
     "SELECT SQL_NO_CACHE STRAIGHT_JOIN digitacao.digitacao_id, digitacao.docto, digitacao.vencimento, "
     "digitacao.esp, digitacao.valor, sacados.sacado, clientes.nome, digitacao.conta_id, digitacao.recompra, "
-    "digitacao.recompra_em_op, digitacao.protesto, digitacao.prorrogado From digitacao JOIN sacados ON "
+    "digitacao.recompra_em_op, digitacao.protesto, digitacao.prorrogado, digitacao.operacao_id, digitacao.cli_id "
+    "From digitacao JOIN sacados ON "
     "digitacao.cnpj_cpf = sacados.cnpj_cpf LEFT JOIN clientes ON digitacao.cli_id = clientes.cli_id WHERE ");
 
 const QString kAtencao = QStringLiteral("Atenção");
@@ -82,7 +83,13 @@ ConsultaBaixa MontaBuscaBaixa(const FiltrosBaixa& f) {
     poeData(f.vencFinal, QStringLiteral("digitacao.vencimento <= ? AND "));
     if (!f.operacao.isEmpty()) poe(QStringLiteral("digitacao.operacao_id = ? AND "), operacaoComoNumero(f.operacao));
     if (!f.digitacao_id.isEmpty()) poe(QStringLiteral("digitacao.digitacao_id = ? AND "), idOuTexto(f.digitacao_id));
-    if (!f.docto.isEmpty()) poe(QStringLiteral("digitacao.docto = ? AND "), f.docto);
+    if (!f.docto.isEmpty()) {
+        if (f.doctoParcial)
+            poe(QStringLiteral("digitacao.docto LIKE ? AND "),
+                QStringLiteral("%") + db::escaparLike(f.docto) + QStringLiteral("%"));
+        else
+            poe(QStringLiteral("digitacao.docto = ? AND "), f.docto);
+    }
     if (!f.valor.isEmpty()) {
         const QString op = operadorValor(f.comparacao);
         // Four decimals, and 0 for a text that is no number.
@@ -99,9 +106,9 @@ ConsultaBaixa MontaBuscaBaixa(const FiltrosBaixa& f) {
     return c;
 }
 
-QList<TituloBaixa> BuscaTitulosBaixa(const QString& strConn, const FiltrosBaixa& f) {
-    const ConsultaBaixa c = MontaBuscaBaixa(f);
-    QSqlQuery q = db::executar(strConn, c.sql, c.valores);
+namespace {
+
+QList<TituloBaixa> leTitulos(QSqlQuery& q) {
     QList<TituloBaixa> r;
     while (q.next()) {
         TituloBaixa t;
@@ -117,9 +124,26 @@ QList<TituloBaixa> BuscaTitulosBaixa(const QString& strConn, const FiltrosBaixa&
         t.recompra_em_op = q.value(9).toInt();
         t.protesto = q.value(10).toInt();
         t.prorrogado = q.value(11).toInt();
+        t.operacao_id = q.value(12).toLongLong();
+        t.cli_id = q.value(13).toLongLong();
         r.append(t);
     }
     return r;
+}
+
+}  // namespace
+
+QList<TituloBaixa> BuscaTitulosBaixa(const QString& strConn, const FiltrosBaixa& f) {
+    const ConsultaBaixa c = MontaBuscaBaixa(f);
+    QSqlQuery q = db::executar(strConn, c.sql, c.valores);
+    return leTitulos(q);
+}
+
+std::optional<TituloBaixa> TituloBaixaPorId(const QString& strConn, qint64 digitacao_id) {
+    QSqlQuery q = db::executar(strConn, kBusca + QStringLiteral("digitacao.digitacao_id = ?"), {id64(digitacao_id)});
+    const QList<TituloBaixa> r = leTitulos(q);
+    if (r.isEmpty()) return std::nullopt;
+    return r.first();
 }
 
 QString NomeContaBaixa(const QString& strConn, qint64 conta_id) {
@@ -155,11 +179,14 @@ QStringList CelulasBaixa(const TituloBaixa& t, const QString& conta, const QDate
             TextoVencido(t.vencimento, servidor)};
 }
 
-bool ContinuaBuscaBaixa(int linhas) {
+bool ContinuaBuscaBaixa(int linhas, ListaTitulos lista) {
+    if (lista == ListaTitulos::Substituicao && linhas == 30)
+        return Pergunta(QStringLiteral("A busca está retornando mais de trinta resultados, continuar?\nAtenção"),
+                        Botoes::YesNo, Icone::Pergunta, kAtencao, 2) == Resposta::Yes;
     if (linhas == 10)
         return Pergunta(QStringLiteral("A busca está retornando mais de dez resultados, continuar?"), Botoes::YesNo,
                         Icone::Pergunta, kAtencao, 1) == Resposta::Yes;
-    if (linhas > 30)
+    if (lista == ListaTitulos::Baixa && linhas > 30)
         return Pergunta(QStringLiteral("A busca está retornando mais de trinta resultados, continuar?\n"
                                        "Pelo excesso de títulos, vou pedir confirmação com freqüência"),
                         Botoes::YesNo, Icone::Pergunta, kAtencao, 2) == Resposta::Yes;

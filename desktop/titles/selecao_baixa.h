@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace quelvar {
 
@@ -33,6 +34,7 @@ struct FiltrosBaixa {
     qint64 cli_id = 0;         // cbCliente; 0 for "Todos"
     QString docto;             // txDocto
     bool orfaos = true;        // ckOrfaos
+    bool doctoParcial = false; // the document as part of the number (LIKE), not the whole
 };
 
 // One title found.
@@ -49,6 +51,8 @@ struct TituloBaixa {
     int recompra_em_op = 0;
     int protesto = 0;
     int prorrogado = 0;
+    qint64 operacao_id = 0;
+    qint64 cli_id = 0;
 };
 
 struct ConsultaBaixa {
@@ -62,6 +66,10 @@ ConsultaBaixa MontaBuscaBaixa(const FiltrosBaixa& f);
 // Open titles that match, by due date then value. Throws db::Erro.
 QList<TituloBaixa> BuscaTitulosBaixa(const QString& strConn, const FiltrosBaixa& f);
 
+// One title by its id, whatever its state; nothing when there is no such title or its
+// drawee has no sacados row. Throws db::Erro.
+std::optional<TituloBaixa> TituloBaixaPorId(const QString& strConn, qint64 digitacao_id);
+
 // The name of account `conta_id`, or "Órfão" when it is 0 or no longer exists. Throws db::Erro.
 QString NomeContaBaixa(const QString& strConn, qint64 conta_id);
 
@@ -72,9 +80,13 @@ QString TextoVencido(const QDate& vencimento, const QDate& servidor);
 // The twelve cell texts of a list row, the mark first ("Sim"); `conta` is column 8.
 QStringList CelulasBaixa(const TituloBaixa& t, const QString& conta, const QDate& servidor);
 
-// Asked before a row is added to a list already holding `linhas` rows: at exactly 10 and
-// at more than 30. False when the user answered No.
-bool ContinuaBuscaBaixa(int linhas);
+// Which list asks.
+enum class ListaTitulos { Baixa, Substituicao };
+
+// Asked before a row is added to a list already holding `linhas` rows: at exactly 10, and
+// at more than 30 in the settlement, at exactly 30 in the substitution. False when the
+// user answered No.
+bool ContinuaBuscaBaixa(int linhas, ListaTitulos lista = ListaTitulos::Baixa);
 
 // The caption of `lbTot`.
 QString TextoTotalBaixa(int marcados, Moeda total);
