@@ -16,6 +16,7 @@
 #include "instala_prorrogacao_estorno.h"
 #include "instala_risco_titulos.h"
 #include "instala_protesto.h"
+#include "instala_substituicao.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -38,6 +39,7 @@ void InstalaAreas() {
     InstalaProrrogacaoEstorno();
     InstalaRiscoTitulos();
     InstalaProtesto();
+    InstalaSubstituicao();
     InstalaTransferencia();
     InstalaFeriados();
     InstalaGerenciadorOperacoes();

@@ -10,6 +10,7 @@
 #include "formatos.h"
 #include "frmHeader.h"
 #include "janelas.h"
+#include "campos_titulo.h"
 #include "menu.h"
 #include "navegacao.h"
 #include "prompter.h"
@@ -235,27 +236,9 @@ void frm_tit_digitacao::montaTela() {
 }
 
 void frm_tit_digitacao::carregaListas() {
-    for (QComboBox* cb : {cbnotificacao, cbrestritivo, cbcanhoto_original, cbporte_documento, cbnota_fiscal_original,
-                          cbnota_fiscal_xerox}) {
-        cb->addItem(QStringLiteral("Sim"), 1);
-        cb->addItem(QStringLiteral("Não"), 0);
-        cb->setCurrentIndex(1);
-    }
-    const std::pair<const char*, int> especies[] = {{"D", 2}, {"C", 1}, {"N", 3}, {"O", 4}};
-    for (const auto& [sigla, dado] : especies) txesp->addItem(QLatin1String(sigla), dado);
-    txesp->setCurrentIndex(0);
-
-    txCNAB_obs->clear();
-    try {
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE * from mensagem_cnab ORDER BY mensagem"));
-        while (q.next())
-            txCNAB_obs->addItem(q.value(QStringLiteral("mensagem")).toString(),
-                                q.value(QStringLiteral("mensagem_id")).toLongLong());
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
-    txCNAB_obs->setCurrentIndex(-1);
-    txCNAB_obs->setEditText(QString());
+    PreencheChecagem(caixas().checagem());
+    PreencheEspecies(txesp);
+    PreencheMensagensCnab(txCNAB_obs);
 
     vg1->clear();
     vg1->setUpdatesEnabled(false);
@@ -309,19 +292,9 @@ void frm_tit_digitacao::CarregaPlanilha(qint64 operacao_id) {
         MostraErroBanco(e);
         return;
     }
-    txmora->setText(moraDaEmpresa());
+    txmora->setText(MoraDaEmpresa());
     carga_ = CargaDigitacao(operacao_id);
     CarregaDigitacao();
-}
-
-QString frm_tit_digitacao::moraDaEmpresa() const {
-    if (QWidget* config = Janelas::achar(QStringLiteral("frm_config_empresa")))
-        if (auto* mora = config->findChild<QLineEdit*>(QStringLiteral("txmora"))) return MoraDaConfiguracao(mora->text());
-    try {
-        return MoraPadrao(strConn);
-    } catch (const db::Erro&) {
-        return {};
-    }
 }
 
 void frm_tit_digitacao::CarregaDigitacao() {
@@ -445,13 +418,10 @@ bool frm_tit_digitacao::eventFilter(QObject* obj, QEvent* ev) {
     switch (ev->type()) {
     case QEvent::KeyPress:
         return teclaApertada(obj, static_cast<QKeyEvent*>(ev));
-    case QEvent::KeyRelease: {
+    case QEvent::KeyRelease:
         // A full bank, branch, clearing-house or postal-code box moves on.
-        const std::pair<QLineEdit*, int> cheios[] = {{txbanco, 3}, {txagencia, 4}, {txcmp, 3}, {txcep, 8}};
-        for (const auto& [caixa, tamanho] : cheios)
-            if (obj == caixa && caixa->text().size() == tamanho) segue();
+        if (CaixaCheia(caixas(), obj)) segue();
         break;
-    }
     case QEvent::FocusIn: {
         const auto motivo = static_cast<QFocusEvent*>(ev)->reason();
         // Focus back from a message box or a popup is no entering.
@@ -472,23 +442,17 @@ bool frm_tit_digitacao::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 bool frm_tit_digitacao::teclaApertada(QObject* obj, QKeyEvent* k) {
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && (obj == txagencia || obj == txcmp || obj == txdocto || obj == txdesc_2 || obj == txcustodia)) {
-        segue();
-        return true;
-    }
-    if (k->key() == Qt::Key_Escape) return false;
-    if (enviaMaiuscula(obj, k)) return true;
-    qint16 codigo = codigoTecla(k);
-    if (codigo == 0) return false;
-    const QObject* numeros[] = {txordem, txvencimento, txbanco, txagencia, txcmp, txcep, txcnpj_cpf, txemissao};
-    const QObject* valores[] = {txmora, txdesc_2, txcustodia, Text1};
-    if (std::find(std::begin(numeros), std::end(numeros), obj) != std::end(numeros)) {
-        if (SoNumeros(codigo) == 0) return true;
-    } else if (std::find(std::begin(valores), std::end(valores), obj) != std::end(valores)) {
-        if (SoValores(codigo) == 0) return true;
-    }
-    return false;
+    return TeclaDoTitulo(caixas(), obj, k, [this] { segue(); });
+}
+
+CaixasTitulo frm_tit_digitacao::caixas() const {
+    return {txordem,        txvalor,        txdocto,  txvencimento,  txesp,         txbanco,
+            txagencia,      txcmp,          txmora,   txdesc_2,      txcustodia,    Text1,
+            txcnpj_cpf,     txsacado,       txTelefone, txnome_pessoa, txemissao,   txcep,
+            txendereco_cob, txbairro,       txpraca_pagto, txuf,     txCNAB_obs,    txobservacao,
+            lbCMC7,         cbnota_fiscal_original, cbnota_fiscal_xerox, cbcanhoto_original, cbporte_documento,
+            cbrestritivo,   cbnotificacao,  lbvencidos, lbavencer,   lbpagosatraso, lbliquidados,
+            lbprimeiraoper, lbultimaoper,   false};
 }
 
 void frm_tit_digitacao::entrou(QObject* obj) {
@@ -630,98 +594,24 @@ void frm_tit_digitacao::emissao() {
 }
 
 void frm_tit_digitacao::sacado() {
-    const QString digitos = txcnpj_cpf->text();
-    if (!DocumentoSacadoValido(digitos)) {
+    switch (BuscaSacadoDoTitulo(caixas(), relogio().hoje())) {
+    case SacadoDoTitulo::Invalido:
         voltaPara(txcnpj_cpf);
         AvisaDocumentoInvalido();
-        return;
-    }
-    try {
-        if (const auto s = SacadoDoDocumento(strConn, digitos)) {
-            EscreveCaixa(txTelefone, s->txTelefone);
-            EscreveCaixa(txnome_pessoa, s->txnome_pessoa);
-            EscreveCaixa(txsacado, s->txsacado);
-            EscreveCaixa(txcep, s->txcep);
-            EscreveCaixa(txendereco_cob, s->txendereco_cob);
-            EscreveCaixa(txbairro, s->txbairro);
-            EscreveCaixa(txpraca_pagto, s->txpraca_pagto);
-            EscreveCaixa(txuf, s->txuf);
-            lbprimeiraoper->setText(s->lbprimeiraoper);
-            lbultimaoper->setText(s->lbultimaoper);
-            vaiPara(txTelefone);
-        } else {
-            for (QLineEdit* e : {txendereco_cob, txcep, txTelefone, txnome_pessoa, txbairro, txpraca_pagto}) e->clear();
-            lbprimeiraoper->setText(textoData(relogio().hoje()));
-            vaiPara(txsacado);
-        }
-        const HistoricoSacado h = HistoricoDoSacado(strConn, digitos, relogio().hoje());
-        lbliquidados->setText(h.lbliquidados);
-        lbavencer->setText(h.lbavencer);
-        lbvencidos->setText(h.lbvencidos);
-        lbpagosatraso->setText(h.lbpagosatraso);
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
+        break;
+    case SacadoDoTitulo::Conhecido: vaiPara(txTelefone); break;
+    case SacadoDoTitulo::Novo: vaiPara(txsacado); break;
+    case SacadoDoTitulo::Erro: break;
     }
 }
 
 void frm_tit_digitacao::cep() {
-    try {
-        const CepConferido r = ConfereCep(strConn, txcep->text(), txendereco_cob->text());
-        switch (r.acao) {
-        case CepConferido::Acao::Nada:
-            break;
-        case CepConferido::Acao::Endereco:
-            vaiPara(txendereco_cob);
-            break;
-        case CepConferido::Acao::Preenche:
-            EscreveCaixa(txendereco_cob, r.txendereco_cob);
-            EscreveCaixa(txbairro, r.txbairro);
-            EscreveCaixa(txpraca_pagto, r.txpraca_pagto);
-            EscreveCaixa(txuf, r.txuf);
-            vaiPara(txuf);
-            break;
-        }
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
+    if (QWidget* f = CepDoTitulo(caixas())) vaiPara(f);
 }
 
 // ---- Saving ----
 
-TituloDigitado frm_tit_digitacao::campos() const {
-    TituloDigitado t;
-    t.txordem = txordem->text();
-    t.txvalor = txvalor->text();
-    t.txdocto = txdocto->text();
-    t.txvencimento = txvencimento->text();
-    t.esp = especieAtual();
-    t.txbanco = txbanco->text();
-    t.txagencia = txagencia->text();
-    t.txcmp = txcmp->text();
-    t.txmora = txmora->text();
-    t.txdesc_2 = txdesc_2->text();
-    t.txcustodia = txcustodia->text();
-    t.txcnpj_cpf = txcnpj_cpf->text();
-    t.txsacado = txsacado->text();
-    t.txTelefone = txTelefone->text();
-    t.txnome_pessoa = txnome_pessoa->text();
-    t.txemissao = txemissao->text();
-    t.txcep = txcep->text();
-    t.txendereco_cob = txendereco_cob->text();
-    t.txbairro = txbairro->text();
-    t.txpraca_pagto = txpraca_pagto->text();
-    t.txuf = txuf->text();
-    t.txCNAB_obs = txCNAB_obs->currentText();
-    t.txobservacao = txobservacao->text();
-    t.lbCMC7 = lbCMC7->text();
-    t.nota_fiscal_original = cbnota_fiscal_original->currentData().toInt();
-    t.nota_fiscal_xerox = cbnota_fiscal_xerox->currentData().toInt();
-    t.canhoto_original = cbcanhoto_original->currentData().toInt();
-    t.porte_documento = cbporte_documento->currentData().toInt();
-    t.restritivo = cbrestritivo->currentData().toInt();
-    t.notificacao = cbnotificacao->currentData().toInt();
-    return t;
-}
+TituloDigitado frm_tit_digitacao::campos() const { return LeCaixasTitulo(caixas()); }
 
 void frm_tit_digitacao::escreveCampos(const TituloDigitado& t) {
     // The bank first: changing it empties branch and clearing code.
@@ -762,10 +652,7 @@ void frm_tit_digitacao::salva() {
     }
     CarregaDigitacao();
     if (fechada_) return;
-    for (QComboBox* cb : {cbnotificacao, cbrestritivo, cbcanhoto_original, cbporte_documento, cbnota_fiscal_original,
-                          cbnota_fiscal_xerox})
-        escolheDado(cb, 0);
-    for (QLabel* l : {lbvencidos, lbpagosatraso, lbavencer, lbliquidados, lbprimeiraoper, lbultimaoper}) l->clear();
+    ProximoTituloCaixas(caixas());
 }
 
 }  // namespace quelvar

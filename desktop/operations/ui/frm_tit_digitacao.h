@@ -2,6 +2,7 @@
 // "Digitação de Títulos": the real titles of an operation, typed one by one with their
 // checklist and drawee until as many were typed as the worksheet priced; the operation
 // then goes back to the summary (frm_resop).
+#include "campos_titulo.h"
 #include "digitacao.h"
 #include "salva_titulo.h"
 
@@ -102,7 +103,6 @@ private:
     void avisaOperacaoFechada();
     void devolveAoResumo(bool calcula);
     void descarrega();
-    QString moraDaEmpresa() const;
 
     bool teclaApertada(QObject* obj, QKeyEvent* k);
     void entrou(QObject* obj);
@@ -122,6 +122,7 @@ private:
     void salva();
 
     TituloDigitado campos() const;
+    CaixasTitulo caixas() const;
     void escreveCampos(const TituloDigitado& t);
     void abreListaPlanilhados();
     int especieAtual() const;
