@@ -12,6 +12,8 @@
 #include "leitura_blocos.h"
 #include "baixa_titulos.h"
 #include "frm_procura_tit.h"
+#include "frm_risco_procura_tit.h"
+#include "grade_textos.h"
 #include "listagens.h"
 #include "motor_relatorio.h"
 #include "prompter.h"
@@ -27,7 +29,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlRecord>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -143,6 +144,8 @@ Escala* escala(benchmark::State& state) {
         state.SkipWithError(e.erro.toStdString().c_str());
         return nullptr;
     }
+    // Other benchmarks work on databases of their own.
+    strConn = bench::baseCarregada().strConn;
     return &e;
 }
 
@@ -187,11 +190,65 @@ void BM_LeituraGrandeCamada(benchmark::State& state) {
 }
 BENCHMARK(BM_LeituraGrandeCamada)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The title manager's search with the window as it opens, into its grid.
+// Runs this program again for the one benchmark `filtro` (marked as the child) and gives
+// the fields of its output line that starts with `marca`. VmHWM only grows, so a peak is
+// measured in a process of its own.
+QList<QByteArray> rodaFilho(const QString& filtro, const QByteArray& marca) {
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELVAR_BENCH_FILHO"), QStringLiteral("1"));
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=") + filtro});
+    filho.waitForFinished(-1);
+    for (const QByteArray& l : filho.readAllStandardOutput().split('\n'))
+        if (l.startsWith(marca + ' ')) return l.split(' ').mid(1);
+    return {};
+}
+
+// True in the child of rodaFilho; elsewhere the child's benchmark runs empty.
+bool ehFilho(benchmark::State& state) {
+    if (!qEnvironmentVariableIsEmpty("QUELVAR_BENCH_FILHO")) return true;
+    for (auto _ : state) {
+    }
+    return false;
+}
+
+// The title manager's default search with the window as it opens, from cmdBusca_Click to
+// the filled grid, in a process of its own: its time against the mariadb client on the
+// same statement, and the process's peak memory.
 void BM_GerenciadorTitulosGrade(benchmark::State& state) {
     if (!escala(state)) return;
+    double t = 0, antes = 0, pico = 0;
+    int linhas = 0;
+    for (auto _ : state) {
+        const QList<QByteArray> f = rodaFilho(QStringLiteral("^BM_GerenciadorTitulosFilho/"), "GERENCIADOR");
+        if (f.size() < 4) {
+            state.SkipWithError("the child did not report");
+            return;
+        }
+        t = f[0].toDouble();
+        antes = f[1].toDouble();
+        pico = f[2].toDouble();
+        linhas = f[3].toInt();
+    }
+    const ConsultaTitulos c = MontaBuscaTitulos(frm_procura_tit().filtros());
+    const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
+    state.counters["rows"] = linhas;
+    std::printf("title manager default search: %d rows in %.2f s; mariadb --quick %.2f s; ratio %.2f (target <= 2); "
+                "VmHWM %.0f MB, %.0f MB before the search (target <= 1024 MB)\n",
+                linhas, t, ref, t / ref, pico, antes);
+    figura(QStringLiteral("title manager search into grid (%1 rows)").arg(linhas), t, ref,
+           QStringLiteral("mariadb --quick"), QStringLiteral("<= 2x"), t <= 2 * ref);
+    figura(QStringLiteral("peak RSS, title manager with %1 rows").arg(linhas), pico, antes,
+           QStringLiteral("the same process before"), QStringLiteral("<= 1024 MB"), pico <= 1024, QStringLiteral("MB"));
+}
+BENCHMARK(BM_GerenciadorTitulosGrade)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GerenciadorTitulosFilho(benchmark::State& state) {
+    if (!ehFilho(state) || !escala(state)) return;
     auto janela = std::make_unique<frm_procura_tit>();
-    const ConsultaTitulos c = MontaBuscaTitulos(janela->filtros());
+    const double antes = bench::picoMemoriaMb();
     double t = 0;
     for (auto _ : state) {
         QElapsedTimer relogio;
@@ -199,26 +256,26 @@ void BM_GerenciadorTitulosGrade(benchmark::State& state) {
         janela->cmdBusca_Click();
         t = segundos(relogio);
     }
-    const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
-    state.counters["rows"] = janela->vg1->rowCount();
-    figura(QStringLiteral("title manager search into grid (%1 rows)").arg(janela->vg1->rowCount()), t, ref,
-           QStringLiteral("mariadb --quick"), QString(), true);
+    std::printf("GERENCIADOR %.3f %.1f %.1f %d\n", t, antes, bench::picoMemoriaMb(), janela->grade().linhas());
+    std::fflush(stdout);
 }
-BENCHMARK(BM_GerenciadorTitulosGrade)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GerenciadorTitulosFilho)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The drill-down list of every title of the largest drawee.
+// The drill-down list of every title of the largest drawee, into the window's grid.
 void BM_RiscoTitulosSacadoMaior(benchmark::State& state) {
     if (!escala(state)) return;
     PedidoRiscoTitulos p;
     p.sacado_id = 1;
     const ConsultaTitulos c = MontaRiscoTitulos(p);
+    auto janela = std::make_unique<frm_risco_procura_tit>();
     double t = 0;
     qint64 linhas = 0;
     for (auto _ : state) {
         QElapsedTimer relogio;
         relogio.start();
-        linhas = RiscoTitulos(strConn, p).size();
+        janela->tits(p.esp, p.liquidado, p.avencer, p.vencido, p.Cliente_id, p.sacado_id, p.data_idx);
         t = segundos(relogio);
+        linhas = janela->grade().linhas();
     }
     const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
     figura(QStringLiteral("risk drill-down, largest drawee (%1 lines)").arg(linhas), t, ref,
@@ -438,40 +495,19 @@ BENCHMARK(BM_ListagemTitulosHtml)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_MemoriaGrade100000(benchmark::State& state) {
     if (!escala(state)) return;
     for (auto _ : state) {
-        QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELVAR_BENCH_FILHO"), QStringLiteral("1"));
-        filho.setProcessEnvironment(env);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--benchmark_filter=^BM_GradeFilho100000/")});
-        filho.waitForFinished(-1);
-        double antes = 0, depois = 0;
-        int linhas = 0;
-        for (const QByteArray& l : filho.readAllStandardOutput().split('\n'))
-            if (l.startsWith("VMHWM ")) {
-                const QList<QByteArray> p = l.split(' ');
-                antes = p.value(1).toDouble();
-                depois = p.value(2).toDouble();
-                linhas = p.value(3).toInt();
-            }
-        if (depois <= 0) {
+        const QList<QByteArray> f = rodaFilho(QStringLiteral("^BM_GradeFilho100000/"), "VMHWM");
+        if (f.size() < 3) {
             state.SkipWithError("the child did not report its memory");
             return;
         }
-        figura(QStringLiteral("peak RSS, title manager grid %1 rows").arg(linhas), depois, antes,
-               QStringLiteral("the same process before"), QString(), true, QStringLiteral("MB"));
+        figura(QStringLiteral("peak RSS, title manager grid %1 rows").arg(f[2].toInt()), f[1].toDouble(),
+               f[0].toDouble(), QStringLiteral("the same process before"), QString(), true, QStringLiteral("MB"));
     }
 }
 BENCHMARK(BM_MemoriaGrade100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GradeFilho100000(benchmark::State& state) {
-    if (qEnvironmentVariableIsEmpty("QUELVAR_BENCH_FILHO")) {
-        // Runs only in the child of BM_MemoriaGrade100000.
-        for (auto _ : state) {
-        }
-        return;
-    }
-    if (!escala(state)) return;
+    if (!ehFilho(state) || !escala(state)) return;
     const QDate inicio(2022, 1, 3);
     const QDate fim = db::escalar(strConn,
                                   QStringLiteral("SELECT vencimento FROM digitacao WHERE vencimento >= ? ORDER BY "
@@ -485,7 +521,7 @@ void BM_GradeFilho100000(benchmark::State& state) {
         janela->txData_final->setText(fim.toString(u"dd/MM/yyyy"));
         janela->cmdBusca_Click();
     }
-    std::printf("VMHWM %.1f %.1f %d\n", antes, bench::picoMemoriaMb(), janela->vg1->rowCount());
+    std::printf("VMHWM %.1f %.1f %d\n", antes, bench::picoMemoriaMb(), janela->grade().linhas());
     std::fflush(stdout);
 }
 BENCHMARK(BM_GradeFilho100000)->Unit(benchmark::kSecond)->Iterations(1);

@@ -7,12 +7,14 @@
 #include "banco_teste.h"
 #include "busca_operacoes.h"
 #include "estado.h"
+#include "frm_procura_oper.h"
 #include "grade_textos.h"
 #include "resumo_operacoes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -37,14 +39,14 @@ double residenteMB() {
 
 struct BaseGerenciador {
     teste::ServidorTeste servidor;
-    QString nome, erro;
+    QString nome, erro, conexao;
 
     BaseGerenciador() {
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
         nome = QStringLiteral("bench_gerenciador_%1").arg(QCoreApplication::applicationPid());
         try {
             teste::criarBanco(servidor, nome, {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql")});
-            strConn = servidor.stringConexao(nome);
+            conexao = strConn = servidor.stringConexao(nome);
             gera();
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
@@ -96,8 +98,11 @@ struct BaseGerenciador {
     }
 };
 
+// The other benchmarks work on the loaded data set: this file's database again.
 BaseGerenciador& base() {
-    return bench::unico<BaseGerenciador>();
+    BaseGerenciador& b = bench::unico<BaseGerenciador>();
+    if (!b.conexao.isEmpty()) strConn = b.conexao;
+    return b;
 }
 
 struct Cliente {
@@ -124,52 +129,30 @@ Cliente clienteMariadb(const SqlComValores& c) {
     return r;
 }
 
-// What the search button runs, without the window: the reader into the grid model with
-// the pauses for events, the totals, the label text.
-int preencheGrade(GradeTextos& g, const FiltrosOperacoes& f, QString* rotulo) {
-    g.limpa();
-    LeitorOperacoes leitor(strConn, f);
-    g.suspendeDesenho();
-    TotaisOperacoes totais;
-    QElapsedTimer pausa;
-    pausa.start();
-    LinhaOperacao l;
-    while (leitor.proxima(l)) {
-        g.adiciona(l.celulas, l.operacao_id, l.aberta ? std::optional<QColor>(QColor(255, 0, 0)) : std::nullopt);
-        totais.soma(l);
-        if (pausa.elapsed() >= 100) {
-            QCoreApplication::processEvents();
-            pausa.restart();
-        }
-    }
-    leitor.fechar();
-    *rotulo = TextoTotaisOperacoes(totais);
-    g.retomaDesenho();
-    return g.linhas();
-}
-
 void BM_BuscaOperacoesNaGrade(benchmark::State& state) {
     if (!base().erro.isEmpty()) {
         state.SkipWithError(base().erro.toStdString().c_str());
         return;
     }
-    const FiltrosOperacoes f;
+    // The window as the menu opens it: its lists loaded, every filter at its start.
+    auto janela = std::make_unique<frm_procura_oper>();
+    const FiltrosOperacoes f = janela->filtros();
     const Cliente cliente = clienteMariadb(MontaBuscaOperacoes(f));
     double memoria = 0;
     double segundos = 0;
     int linhas = 0;
     QString rotulo;
     for (auto _ : state) {
+        janela->grade().limpa();
         const double antes = residenteMB();
         QElapsedTimer t;
         t.start();
-        auto g = std::make_unique<GradeTextos>();
-        g->defineColunas(CabecalhosOperacoes());
-        linhas = preencheGrade(*g, f, &rotulo);
+        janela->cmdBusca_Click();
         const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
         segundos += s;
         memoria = std::max(memoria, residenteMB() - antes);
-        benchmark::DoNotOptimize(rotulo);
+        linhas = janela->grade().linhas();
+        rotulo = janela->lbTOT->text();
     }
     segundos /= static_cast<double>(state.iterations());
     state.counters["linhas"] = linhas;
@@ -178,8 +161,14 @@ void BM_BuscaOperacoesNaGrade(benchmark::State& state) {
     state.counters["memoria_MB"] = memoria;
     state.counters["cliente_MB"] = cliente.memoriaMB;
     std::printf("busca de %d operações na grade: %.2f s; mariadb --quick: %.2f s; razão %.2f (alvo <= 2); memória +%.0f MB "
-                "(alvo <= 250 MB), cliente %.0f MB\n",
-                linhas, segundos, cliente.segundos, segundos / cliente.segundos, memoria, cliente.memoriaMB);
+                "(alvo <= 250 MB), cliente %.0f MB; VmHWM %.0f MB; %s\n",
+                linhas, segundos, cliente.segundos, segundos / cliente.segundos, memoria, cliente.memoriaMB,
+                bench::picoMemoriaMb(), qPrintable(rotulo));
+    bench::registra({QStringLiteral("operations manager search into grid (%1 rows)").arg(linhas), segundos,
+                     cliente.segundos, QStringLiteral("s"), QStringLiteral("mariadb --quick"), QStringLiteral("<= 2x"),
+                     segundos <= 2 * cliente.segundos});
+    bench::registra({QStringLiteral("operations manager grid, memory growth"), memoria, 0, QStringLiteral("MB"),
+                     QString(), QStringLiteral("<= 250 MB"), memoria <= 250});
 }
 BENCHMARK(BM_BuscaOperacoesNaGrade)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <sql.h>
 #include <sqlext.h>
+#include <charconv>
 #include <vector>
 
 namespace quelvar::db {
@@ -126,12 +127,28 @@ bool LeitorBlocos::nulo(int c) const {
 }
 
 QString LeitorBlocos::texto(int c) const {
+    const CampoLido l = campo(c);
+    return l.nulo ? QString() : QString::fromUtf8(l.dados, l.tamanho);
+}
+
+CampoLido LeitorBlocos::campo(int c) const {
     const Dados::Coluna& col = d_->colunas[static_cast<size_t>(c)];
     const SQLLEN ind = col.indicadores[d_->atual - 1];
     if (ind == SQL_NULL_DATA) return {};
     const char* p = col.dados.data() + (d_->atual - 1) * col.largura;
     const SQLULEN n = ind >= 0 && static_cast<SQLULEN>(ind) < col.largura ? static_cast<SQLULEN>(ind) : qstrnlen(p, col.largura - 1);
-    return QString::fromUtf8(p, static_cast<qsizetype>(n));
+    return {p, static_cast<qsizetype>(n), false};
+}
+
+void LeitorBlocos::campos(CampoLido* destino) const {
+    for (int c = 0; c < colunas(); ++c) destino[c] = campo(c);
+}
+
+qint64 LeitorBlocos::inteiro(int c) const {
+    const CampoLido l = campo(c);
+    qint64 n = 0;
+    if (l.nulo || std::from_chars(l.dados, l.dados + l.tamanho, n).ec != std::errc()) return 0;
+    return n;
 }
 
 void LeitorBlocos::fechar() {

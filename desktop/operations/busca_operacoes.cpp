@@ -247,29 +247,47 @@ QString MoedaRegional(Moeda valor) {
     return QStringLiteral("R$ ") + c.formatar(2, true);
 }
 
-LinhaOperacao LinhaDaBusca(const ColunaDaBusca& v) {
-    LinhaOperacao l;
+namespace {
+
+QString situacao(const QVariant& v) { return SituacaoOperacao(v); }
+QString regional(const QVariant& v) { return MoedaRegional(moedaOuZero(v)); }
+QString simNaoProRata(const QVariant& v) { return SimNao(v.isNull() ? QStringLiteral("0") : v.toString()); }
+QString documento(const QVariant& v) { return CPFCNPJDoCodigo(v.isNull() ? QString() : v.toString()); }
+
+}  // namespace
+
+const QList<ColunaApresentada>& ColunasOperacoes() {
+    static const QList<ColunaApresentada> c = [] {
+        QList<ColunaApresentada> r;
+        // The select list and the grid share their order up to column 4: the document is
+        // fourth there and last here.
+        r << ColunaApresentada{0, numero} << ColunaApresentada{1, data} << ColunaApresentada{2, texto};
+        for (int i = 4; i <= 7; ++i) r << ColunaApresentada{i, numero};
+        r << ColunaApresentada{8, situacao} << ColunaApresentada{9, regional};
+        for (int i = 10; i <= 18; ++i) r << ColunaApresentada{i, dinheiro};
+        r << ColunaApresentada{19, simNaoProRata} << ColunaApresentada{20, percentual};
+        for (int i = 21; i <= 30; ++i) r << ColunaApresentada{i, dinheiro};
+        for (int i = 31; i <= 34; ++i) r << ColunaApresentada{i, numero};
+        r << ColunaApresentada{35, dinheiro} << ColunaApresentada{36, texto} << ColunaApresentada{37, texto}
+          << ColunaApresentada{3, documento};
+        return r;
+    }();
+    return c;
+}
+
+void DadosDaLinha(const ColunaDaBusca& v, LinhaOperacao& l) {
     l.operacao_id = v(0).toLongLong();
-    QStringList& c = l.celulas;
-    c.reserve(kColunasOperacoes);
-    // The select list and the grid share their order up to column 4: the document is
-    // fourth there and last here.
-    c << numero(v(0)) << data(v(1)) << texto(v(2)) << numero(v(4)) << numero(v(5)) << numero(v(6)) << numero(v(7));
-    c << SituacaoOperacao(v(8));
-    c << MoedaRegional(moedaOuZero(v(9)));
     l.bruto = CentavosDe(moedaOuZero(v(10)));
     l.liquido = CentavosDe(moedaOuZero(v(11)));
-    c << dinheiro(v(10)) << dinheiro(v(11));
-    for (int i = 12; i <= 18; ++i) c << dinheiro(v(i));
-    c << SimNao(v(19).isNull() ? QStringLiteral("0") : v(19).toString());
-    c << percentual(v(20));
-    for (int i = 21; i <= 30; ++i) c << dinheiro(v(i));
-    for (int i = 31; i <= 34; ++i) c << numero(v(i));
-    c << dinheiro(v(35));
-    c << texto(v(36)) << texto(v(37));
-    c << CPFCNPJDoCodigo(v(3).isNull() ? QString() : v(3).toString());
     const QVariant situacao = v(8);
     l.aberta = !situacao.isNull() && numeroDoServidor(situacao) == 0.0;
+}
+
+LinhaOperacao LinhaDaBusca(const ColunaDaBusca& v) {
+    LinhaOperacao l;
+    DadosDaLinha(v, l);
+    l.celulas.reserve(kColunasOperacoes);
+    for (const ColunaApresentada& c : ColunasOperacoes()) l.celulas << c.formato(v(c.campo));
     return l;
 }
 
@@ -286,7 +304,15 @@ LeitorOperacoes::LeitorOperacoes(const QString& strConn, const FiltrosOperacoes&
 
 bool LeitorOperacoes::proxima(LinhaOperacao& l) {
     if (!blocos_.proxima()) return false;
-    l = LinhaDaBusca([this](int i) { return blocos_.nulo(i) ? QVariant() : QVariant(blocos_.texto(i)); });
+    l = LinhaDaBusca([this](int i) { return blocos_.campo(i).valor(); });
+    return true;
+}
+
+bool LeitorOperacoes::proximaLida(LinhaOperacao& l) {
+    if (!blocos_.proxima()) return false;
+    for (int i = 0; i < kColunasOperacoes; ++i) campos_[i] = blocos_.campo(i);
+    l.celulas.clear();
+    DadosDaLinha([this](int i) { return campos_[i].valor(); }, l);
     return true;
 }
 

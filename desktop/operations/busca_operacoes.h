@@ -104,6 +104,11 @@ struct LinhaOperacao {
 // A result row of the search: column i (from 0) as NULL or as the server's text.
 using ColunaDaBusca = std::function<QVariant(int)>;
 LinhaOperacao LinhaDaBusca(const ColunaDaBusca& v);
+// The key, state and values of a result row, without the cell texts.
+void DadosDaLinha(const ColunaDaBusca& v, LinhaOperacao& l);
+// The grid's 38 columns over a result row: the field each shows and its format (the
+// cell texts of LinhaDaBusca, made when shown).
+const QList<ColunaApresentada>& ColunasOperacoes();
 
 // The running totals of a search.
 struct TotaisOperacoes {
@@ -133,12 +138,17 @@ public:
     LeitorOperacoes(const QString& strConn, const FiltrosOperacoes& f);
     // The next row; false after the last one.
     bool proxima(LinhaOperacao& l);
+    // The next row as read: key, state and values in `l` (no cell texts), its fields in
+    // campos() until the next call.
+    bool proximaLida(LinhaOperacao& l);
+    const CampoLido* campos() const { return campos_; }
     const SqlComValores& expressao() const { return expressao_; }
     void fechar() { blocos_.fechar(); }
 
 private:
     SqlComValores expressao_;
     db::LeitorBlocos blocos_;
+    CampoLido campos_[kColunasOperacoes];
 };
 
 // An entry of the client and representative lists.

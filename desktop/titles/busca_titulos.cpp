@@ -76,53 +76,20 @@ QString comparacao(const char* coluna, int tipo) {
     }
 }
 
-using celula::data;
-using celula::numero;
 using celula::numeroDoServidor;
-using celula::simNao;
-using celula::texto;
 
-QStringList celulas(const QSqlQuery& q) {
-    auto v = [&q](int i) { return q.value(i); };
-    const std::optional<double> mora = numeroDoServidor(v(fMora));
-    const std::optional<double> valor = numeroDoServidor(v(fValor));
-    return {
-        texto(v(fDocto)),
-        valor ? FormataReal(*valor) : QString(),
-        data(v(fVencimento)),
-        NomeEspecie(static_cast<qint16>(v(fEsp).toInt())),
-        texto(v(fCliente)),
-        texto(v(fSacado)),
-        texto(v(fOperacao)),
-        data(v(fDataDigitacao)),
-        texto(v(fNossoNumero)),
-        data(v(fEmissao)),
-        simNao(v(fFechado)),
-        data(v(fBaixa)),
-        simNao(v(fBaixaVencido)),
-        texto(v(fRepresentante)),
-        mora ? MostraValor(*mora) : QString(),
-        numero(v(fCustodia)),
-        data(v(fDataTr)),
-        texto(v(fTipoBaixa)),
-        data(v(fData2)),
-        texto(v(fBanco)),
-        texto(v(fAgencia)),
-        texto(v(fCmp)),
-        texto(v(fCnc7)),
-        simNao(v(fDevolvido)),
-        simNao(v(fRecompra)),
-        simNao(v(fProrrogado)),
-        simNao(v(fSubstituicao)),
-        simNao(v(fProtesto)),
-        simNao(v(fEstorno)),
-        texto(v(fDigitacaoId)),
-        texto(v(fConta)),
-        texto(v(fObservacao)),
-        CPFCNPJDoCodigo(texto(v(fSacadoDoc))),
-        texto(v(fSacFone)),
-        CPFCNPJDoCodigo(texto(v(fCliDoc))),
-    };
+const celula::PosicoesTitulo kPosicoes{
+    fDocto,     fValor,      fVencimento,  fEsp,         fCliente,      fSacado,     fOperacao,   fDataDigitacao,
+    fNossoNumero, fEmissao,  fFechado,     fBaixa,       fBaixaVencido, fRepresentante, fMora,    fCustodia,
+    fDataTr,    fTipoBaixa,  fData2,       fBanco,       fAgencia,      fCmp,        fCnc7,       fDevolvido,
+    fRecompra,  fProrrogado, fSubstituicao, fProtesto,   fEstorno,      fDigitacaoId, fConta,     fObservacao,
+    fSacadoDoc, fSacFone,    fCliDoc,
+};
+
+// Each value counts as the money text shows it: rounded to cents.
+std::optional<Moeda> valorEmCentavos(const QVariant& v) {
+    if (const std::optional<double> d = numeroDoServidor(v)) return Moeda::deDouble(Arredondar(*d, 2));
+    return std::nullopt;
 }
 
 QList<ItemLista> itens(const QString& strConn, const QString& sql, int colunaTexto, int colunaDado) {
@@ -279,14 +246,34 @@ QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f)
     while (q.next()) {
         LinhaTitulo l;
         l.digitacao_id = q.value(fDigitacaoId).toLongLong();
-        l.celulas = celulas(q);
-        // Each value counts as the money text shows it: rounded to cents.
-        if (const std::optional<double> v = numeroDoServidor(q.value(fValor)))
-            l.valor = Moeda::deDouble(Arredondar(*v, 2));
+        l.celulas = celula::Celulas(ColunasTitulos(), [&q](int i) { return q.value(i); });
+        l.valor = valorEmCentavos(q.value(fValor));
         r.append(l);
     }
     return r;
 }
+
+const QList<ColunaApresentada>& ColunasTitulos() {
+    static const QList<ColunaApresentada> c = celula::Colunas(kPosicoes);
+    return c;
+}
+
+LeitorTitulos::LeitorTitulos(const QString& strConn, const FiltrosTitulos& f)
+    : LeitorTitulos(strConn, MontaBuscaTitulos(f)) {}
+
+LeitorTitulos::LeitorTitulos(const QString& strConn, const ConsultaTitulos& c) : blocos_(strConn, c.sql, c.valores) {
+    campos_.resize(static_cast<size_t>(blocos_.colunas()));
+}
+
+bool LeitorTitulos::proxima() {
+    if (!blocos_.proxima()) return false;
+    blocos_.campos(campos_.data());
+    return true;
+}
+
+qint64 LeitorTitulos::digitacao_id() const { return blocos_.inteiro(fDigitacaoId); }
+
+std::optional<Moeda> LeitorTitulos::valor() const { return valorEmCentavos(campos_[fValor].valor()); }
 
 QString TextoTotalTitulos(Moeda total) {
     return QStringLiteral("Total em títulos: ") + MostraValor(total.paraDouble());

@@ -3,6 +3,8 @@
 // twenty sort keys, the 35 cell texts of a list line, the total line, the pick lists of
 // the window's load and the lookups that add a client or a drawee to their boxes.
 // No windows here; frm_procura_tit shows what these give.
+#include "campos_lidos.h"
+#include "leitura_blocos.h"
 #include "numeros.h"
 #include "transferencia.h"
 
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 namespace quelvar {
 
@@ -120,6 +123,29 @@ struct LinhaTitulo {
 
 // Runs the search. Throws db::Erro.
 QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f);
+
+// The list's 35 columns over the search's fields: the field each shows and its format
+// (the texts of LinhaTitulo::celulas, made when shown).
+const QList<ColunaApresentada>& ColunasTitulos();
+
+// Runs the search and reads its result in blocks, handing each row over as read (its
+// fields valid until the next row). Throws db::Erro.
+class LeitorTitulos {
+public:
+    LeitorTitulos(const QString& strConn, const FiltrosTitulos& f);
+    bool proxima();
+    int numeroCampos() const { return static_cast<int>(campos_.size()); }
+    const CampoLido* campos() const { return campos_.data(); }
+    qint64 digitacao_id() const;
+    // The value rounded to cents, as the money cell shows it; nullopt when it has none.
+    std::optional<Moeda> valor() const;
+    void fechar() { blocos_.fechar(); }
+
+private:
+    LeitorTitulos(const QString& strConn, const ConsultaTitulos& c);
+    db::LeitorBlocos blocos_;
+    std::vector<CampoLido> campos_;
+};
 
 // The text of lbTOT.
 QString TextoTotalTitulos(Moeda total);

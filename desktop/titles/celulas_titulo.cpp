@@ -1,8 +1,10 @@
 #include "celulas_titulo.h"
 
+#include "cpfcnpj.h"
 #include "datas.h"
 #include "formatos.h"
 #include "numeros.h"
+#include "planilha_modelo.h"
 
 #include <QDateTime>
 
@@ -36,6 +38,43 @@ std::optional<double> numeroDoServidor(const QVariant& v) {
 QString numero(const QVariant& v) {
     const std::optional<double> d = numeroDoServidor(v);
     return d ? TextoNumero(*d) : texto(v);
+}
+
+QString valor(const QVariant& v) {
+    const std::optional<double> d = numeroDoServidor(v);
+    return d ? FormataReal(*d) : QString();
+}
+
+QString especie(const QVariant& v) { return NomeEspecie(static_cast<qint16>(v.toInt())); }
+
+QString mora(const QVariant& v) {
+    const std::optional<double> d = numeroDoServidor(v);
+    return d ? MostraValor(*d) : QString();
+}
+
+QString documento(const QVariant& v) { return CPFCNPJDoCodigo(texto(v)); }
+
+QList<ColunaApresentada> Colunas(const PosicoesTitulo& p) {
+    QList<ColunaApresentada> c = {
+        {p.docto, texto},         {p.valor, valor},          {p.vencimento, data},     {p.esp, especie},
+        {p.cliente, texto},       {p.sacado, texto},         {p.operacao, texto},      {p.dataDigitacao, data},
+        {p.nossoNumero, texto},   {p.emissao, data},         {p.fechado, simNao},      {p.baixa, data},
+        {p.baixaVencido, simNao}, {p.representante, texto},  {p.mora, mora},           {p.custodia, numero},
+        {p.dataTr, data},         {p.tipoBaixa, texto},      {p.data2, data},          {p.banco, texto},
+        {p.agencia, texto},       {p.cmp, texto},            {p.cnc7, texto},          {p.devolvido, simNao},
+        {p.recompra, simNao},     {p.prorrogado, simNao},    {p.substituicao, simNao}, {p.protesto, simNao},
+        {p.estorno, simNao},      {p.digitacaoId, texto},    {p.conta, texto},         {p.observacao, texto},
+    };
+    if (p.sacadoDoc >= 0) c << ColunaApresentada{p.sacadoDoc, documento} << ColunaApresentada{p.sacFone, texto}
+                            << ColunaApresentada{p.cliDoc, documento};
+    return c;
+}
+
+QStringList Celulas(const QList<ColunaApresentada>& colunas, const std::function<QVariant(int)>& campo) {
+    QStringList r;
+    r.reserve(colunas.size());
+    for (const ColunaApresentada& c : colunas) r << c.formato(campo(c.campo));
+    return r;
 }
 
 }  // namespace quelvar::celula

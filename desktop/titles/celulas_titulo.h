@@ -1,6 +1,13 @@
 #pragma once
-// Cell texts of the title lists from the values the driver gives.
+// Cell texts of the title lists from the values the driver gives, and the lists' columns
+// over a result's fields (so a grid can keep the fields as read and make the texts when
+// shown).
+#include "campos_lidos.h"
+
 #include <QDate>
+#include <QList>
+#include <QStringList>
+#include <functional>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -19,5 +26,27 @@ QString simNao(const QVariant& v);
 std::optional<double> numeroDoServidor(const QVariant& v);
 // A number in the workstation's form; a text that is no number as it is.
 QString numero(const QVariant& v);
+// The title's value as money ("1.234,56"); empty when it is no number.
+QString valor(const QVariant& v);
+// The kind's name from its code.
+QString especie(const QVariant& v);
+// Late interest as money; empty when it is no number.
+QString mora(const QVariant& v);
+// A CPF or CNPJ code as the document with its mask.
+QString documento(const QVariant& v);
+
+// Where a result holds the fields the title lists show.
+struct PosicoesTitulo {
+    int docto, valor, vencimento, esp, cliente, sacado, operacao, dataDigitacao, nossoNumero, emissao, fechado,
+        baixa, baixaVencido, representante, mora, custodia, dataTr, tipoBaixa, data2, banco, agencia, cmp, cnc7,
+        devolvido, recompra, prorrogado, substituicao, protesto, estorno, digitacaoId, conta, observacao;
+    // The title manager's last three; -1 where a list has no such column.
+    int sacadoDoc = -1, sacFone = -1, cliDoc = -1;
+};
+// The title lists' columns in their order: 32, and the three of the documents and phone
+// when the result has them.
+QList<ColunaApresentada> Colunas(const PosicoesTitulo& p);
+// A row's cell texts through those columns; `campo(i)` gives field i (NULL or text).
+QStringList Celulas(const QList<ColunaApresentada>& colunas, const std::function<QVariant(int)>& campo);
 
 }  // namespace quelvar::celula

@@ -6,7 +6,9 @@
 #include "formatos.h"
 #include "planilha_modelo.h"
 
-#include <QSqlQuery>
+#include "leitura_blocos.h"
+
+#include <vector>
 #include <cmath>
 
 namespace quelvar {
@@ -70,51 +72,14 @@ QVariant idDoDouble(double id) {
 }
 
 using celula::comoData;
-using celula::data;
-using celula::numero;
 using celula::numeroDoServidor;
-using celula::simNao;
-using celula::texto;
 
-QStringList celulas(const QSqlQuery& q) {
-    auto v = [&q](int i) { return q.value(i); };
-    const std::optional<double> valor = numeroDoServidor(v(fValor));
-    const std::optional<double> mora = numeroDoServidor(v(fMora));
-    return {
-        texto(v(fDocto)),
-        valor ? FormataReal(*valor) : QString(),
-        data(v(fVencimento)),
-        NomeEspecie(static_cast<qint16>(v(fEsp).toInt())),
-        texto(v(fCliente)),
-        texto(v(fSacado)),
-        texto(v(fOperacao)),
-        data(v(fDataDigitacao)),
-        texto(v(fNossoNumero)),
-        data(v(fEmissao)),
-        simNao(v(fFechado)),
-        data(v(fBaixa)),
-        simNao(v(fBaixaVencido)),
-        texto(v(fRepresentante)),
-        mora ? MostraValor(*mora) : QString(),
-        numero(v(fCustodia)),
-        data(v(fDataTr)),
-        texto(v(fTipoBaixa)),
-        data(v(fData2)),
-        texto(v(fBanco)),
-        texto(v(fAgencia)),
-        texto(v(fCmp)),
-        texto(v(fCnc7)),
-        simNao(v(fDevolvido)),
-        simNao(v(fRecompra)),
-        simNao(v(fProrrogado)),
-        texto(v(fSubstituicao)),
-        simNao(v(fProtesto)),
-        simNao(v(fEstorno)),
-        texto(v(fDigitacaoId)),
-        texto(v(fConta)),
-        texto(v(fObservacao)),
-    };
-}
+const celula::PosicoesTitulo kPosicoes{
+    fDocto,     fValor,      fVencimento,  fEsp,         fCliente,      fSacado,     fOperacao,   fDataDigitacao,
+    fNossoNumero, fEmissao,  fFechado,     fBaixa,       fBaixaVencido, fRepresentante, fMora,    fCustodia,
+    fDataTr,    fTipoBaixa,  fData2,       fBanco,       fAgencia,      fCmp,        fCnc7,       fDevolvido,
+    fRecompra,  fProrrogado, fSubstituicao, fProtesto,   fEstorno,      fDigitacaoId, fConta,     fObservacao,
+};
 
 LinhaRiscoTitulos linhaTotal(const QDate& vencimento, Moeda soma) {
     LinhaRiscoTitulos l;
@@ -170,29 +135,46 @@ ConsultaTitulos MontaRiscoTitulos(const PedidoRiscoTitulos& p) {
     return c;
 }
 
-void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
-                  const std::function<bool(const LinhaRiscoTitulos&)>& porLinha) {
+const QList<ColunaApresentada>& ColunasRisco() {
+    static const QList<ColunaApresentada> c = celula::Colunas(kPosicoes);
+    return c;
+}
+
+void RiscoTitulosLidos(const QString& strConn, const PedidoRiscoTitulos& p, const TituloLido& titulo,
+                       const std::function<bool(const LinhaRiscoTitulos&)>& total) {
     const ConsultaTitulos c = MontaRiscoTitulos(p);
-    QSqlQuery q = db::executar(strConn, c.sql, c.valores);
+    db::LeitorBlocos q(strConn, c.sql, c.valores);
+    std::vector<CampoLido> campos(static_cast<size_t>(q.colunas()));
     QDate grupo;
     Moeda soma;
-    while (q.next()) {
-        const QDate vencimento = comoData(q.value(fVencimento));
+    while (q.proxima()) {
+        q.campos(campos.data());
+        const QDate vencimento = comoData(campos[fVencimento].valor());
         // A group whose sum is not above 0 gets no TOTAL; its amount runs on into the next.
         if (vencimento != grupo && soma > Moeda{}) {
-            if (!porLinha(linhaTotal(grupo, soma))) return;
+            if (!total(linhaTotal(grupo, soma))) return;
             soma = Moeda{};
         }
         grupo = vencimento;
-        if (const std::optional<double> v = numeroDoServidor(q.value(fValor)))
+        if (const std::optional<double> v = numeroDoServidor(campos[fValor].valor()))
             soma += Moeda::deDouble(Arredondar(*v, 2));
-        LinhaRiscoTitulos l;
-        l.chave = q.value(fDigitacaoId).toLongLong();
-        l.vencimento = vencimento;
-        l.celulas = celulas(q);
-        if (!porLinha(l)) return;
+        if (!titulo(campos.data(), q.colunas(), q.inteiro(fDigitacaoId), vencimento)) return;
     }
-    if (soma > Moeda{}) porLinha(linhaTotal(grupo, soma));
+    if (soma > Moeda{}) total(linhaTotal(grupo, soma));
+}
+
+void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
+                  const std::function<bool(const LinhaRiscoTitulos&)>& porLinha) {
+    RiscoTitulosLidos(
+        strConn, p,
+        [&porLinha](const CampoLido* campos, int, qint64 chave, const QDate& vencimento) {
+            LinhaRiscoTitulos l;
+            l.chave = chave;
+            l.vencimento = vencimento;
+            l.celulas = celula::Celulas(ColunasRisco(), [campos](int i) { return campos[i].valor(); });
+            return porLinha(l);
+        },
+        porLinha);
 }
 
 QList<LinhaRiscoTitulos> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p) {

@@ -45,4 +45,14 @@ void RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p,
                   const std::function<bool(const LinhaRiscoTitulos&)>& porLinha);
 QList<LinhaRiscoTitulos> RiscoTitulos(const QString& strConn, const PedidoRiscoTitulos& p);
 
+// The list's columns over a title's fields as read: the field each shows and its format
+// (the texts of LinhaRiscoTitulos::celulas, made when shown).
+const QList<ColunaApresentada>& ColunasRisco();
+// The same reading in blocks, with each title's fields as read (valid during the call):
+// titles go to `titulo` with their key and due date, TOTAL lines to `total`; either
+// returns false to stop. Throws db::Erro.
+using TituloLido = std::function<bool(const CampoLido* campos, int n, qint64 chave, const QDate& vencimento)>;
+void RiscoTitulosLidos(const QString& strConn, const PedidoRiscoTitulos& p, const TituloLido& titulo,
+                       const std::function<bool(const LinhaRiscoTitulos&)>& total);
+
 }  // namespace quelvar

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -44,7 +45,7 @@ protected:
         ativa(&f);
         return f;
     }
-    static void duploClique(QTableWidget* g, int linha, int coluna) {
+    static void duploClique(QTableView* g, int linha, int coluna) {
         const QRect r = g->visualRect(g->model()->index(linha, coluna));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
@@ -158,7 +159,7 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     frm_procura_tit& gerenciador = *aberto;
     gerenciador.txOperacao->setText(QString::number(op));
     clica(gerenciador.cmdBusca);
-    ASSERT_EQ(gerenciador.vg1->rowCount(), kQtd);
+    ASSERT_EQ(gerenciador.vg1->model()->rowCount(), kQtd);
     const qint64 primeiro =
         valor("SELECT digitacao_id FROM digitacao WHERE operacao_id = ? AND sequecial = 1", {op}).toLongLong();
     int linha = -1;

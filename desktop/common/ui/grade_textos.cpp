@@ -1,60 +1,218 @@
 #include "grade_textos.h"
 
+#include "numeros.h"
+
+#include <QCoreApplication>
+#include <QDate>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <QTableView>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace quelvar {
 
+namespace {
+
+// Rows go into blocks of this size; a larger row gets a block of its own.
+constexpr qsizetype kBloco = qsizetype(1) << 20;
+// Rows of fields measured for fitting, from the top.
+constexpr int kAmostra = 1000;
+
+// A field's length: one byte below kDois, else a marker and two or four bytes; kNulo for
+// NULL.
+constexpr quint8 kDois = 0xFC, kQuatro = 0xFD, kNulo = 0xFF;
+
+qsizetype tamanhoCabeca(const CampoLido& c) {
+    if (c.nulo) return 1;
+    if (c.tamanho < kDois) return 1;
+    return c.tamanho <= 0xFFFF ? 3 : 5;
+}
+
+char* escreve(char* p, const CampoLido& c) {
+    if (c.nulo) {
+        *p++ = static_cast<char>(kNulo);
+        return p;
+    }
+    const auto n = static_cast<quint32>(c.tamanho);
+    if (n < kDois) {
+        *p++ = static_cast<char>(n);
+    } else if (n <= 0xFFFF) {
+        *p++ = static_cast<char>(kDois);
+        const quint16 m = static_cast<quint16>(n);
+        std::memcpy(p, &m, 2);
+        p += 2;
+    } else {
+        *p++ = static_cast<char>(kQuatro);
+        std::memcpy(p, &n, 4);
+        p += 4;
+    }
+    if (n) std::memcpy(p, c.dados, n);
+    return p + n;
+}
+
+// The field at p; moves p past it.
+CampoLido le(const char*& p) {
+    const auto m = static_cast<quint8>(*p++);
+    if (m == kNulo) return {};
+    quint32 n = m;
+    if (m == kDois) {
+        quint16 d = 0;
+        std::memcpy(&d, p, 2);
+        p += 2;
+        n = d;
+    } else if (m == kQuatro) {
+        std::memcpy(&n, p, 4);
+        p += 4;
+    }
+    const CampoLido c{p, static_cast<qsizetype>(n), false};
+    p += n;
+    return c;
+}
+
+// Sort keys: numbers and dates before texts.
+struct ChaveOrdem {
+    int tipo = 2;  // 0 empty, 1 number, 2 text
+    double numero = 0;
+    QString texto;
+};
+
+ChaveOrdem chaveDe(const QString& t) {
+    ChaveOrdem k;
+    if (t.isEmpty()) {
+        k.tipo = 0;
+        return k;
+    }
+    if (t.size() == 10 && t[2] == QLatin1Char('/') && t[5] == QLatin1Char('/')) {
+        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid()) {
+            k.tipo = 1;
+            k.numero = static_cast<double>(d.toJulianDay());
+            return k;
+        }
+    }
+    if (const std::optional<double> n = LerNumero(t)) {
+        k.tipo = 1;
+        k.numero = *n;
+        return k;
+    }
+    k.texto = t;
+    return k;
+}
+
+bool menor(const ChaveOrdem& a, const ChaveOrdem& b) {
+    if (a.tipo != b.tipo) return a.tipo < b.tipo;
+    if (a.tipo == 1) return a.numero < b.numero;
+    return QString::compare(a.texto, b.texto, Qt::CaseInsensitive) < 0;
+}
+
+}  // namespace
+
 GradeTextos::GradeTextos(QObject* pai) : QAbstractTableModel(pai) {}
 
-void GradeTextos::defineColunas(const QStringList& cabecalhos) {
+void GradeTextos::defineColunas(const QStringList& cabecalhos, const QList<ColunaApresentada>& apresentacao) {
     beginResetModel();
     cabecalhos_ = cabecalhos;
+    apresentacao_ = apresentacao;
+    alinhamentos_.fill(Qt::Alignment(), cabecalhos_.size());
     linhas_.clear();
+    blocos_.clear();
+    livre_ = 0;
     mostradas_ = 0;
+    maioresCampos_.clear();
     maiores_.fill(0, cabecalhos_.size());
     for (int c = 0; c < cabecalhos_.size(); ++c) maiores_[c] = static_cast<int>(cabecalhos_[c].size());
     endResetModel();
 }
 
+void GradeTextos::alinhaColuna(int coluna, Qt::Alignment a) {
+    if (coluna < 0 || coluna >= alinhamentos_.size()) return;
+    alinhamentos_[coluna] = a;
+}
+
 void GradeTextos::limpa() {
     beginResetModel();
     linhas_.clear();
-    linhas_.squeeze();
+    linhas_.shrink_to_fit();
+    blocos_.clear();
+    livre_ = 0;
     mostradas_ = 0;
+    maioresCampos_.clear();
     for (int c = 0; c < cabecalhos_.size(); ++c) maiores_[c] = static_cast<int>(cabecalhos_[c].size());
     endResetModel();
 }
 
-void GradeTextos::adiciona(const QStringList& textos, qint64 chave, std::optional<QColor> cor) {
-    const int n = colunas();
-    // Offsets first, then the texts one after the other.
-    QByteArray corpo;
-    QVarLengthArray<quint32, 64> inicio(n + 1);
-    for (int c = 0; c < n; ++c) {
-        inicio[c] = static_cast<quint32>(corpo.size());
-        if (c < textos.size()) {
-            corpo += textos[c].toUtf8();
-            if (textos[c].size() > maiores_[c]) maiores_[c] = static_cast<int>(textos[c].size());
+char* GradeTextos::reserva(qsizetype n) {
+    if (n > livre_ || blocos_.empty()) {
+        const qsizetype tamanho = std::max(kBloco, n);
+        blocos_.push_back(std::make_unique<char[]>(static_cast<size_t>(tamanho)));
+        livre_ = tamanho;
+        // A large row keeps its block to itself; the next row starts a fresh one.
+        if (n > kBloco) {
+            livre_ = 0;
+            return blocos_.back().get();
         }
     }
-    inicio[n] = static_cast<quint32>(corpo.size());
+    char* p = blocos_.back().get() + (kBloco - livre_);
+    livre_ -= n;
+    return p;
+}
+
+void GradeTextos::guarda(const CampoLido* campos, int n, qint64 chave, const EstiloLinha& estilo, bool pronta) {
+    qsizetype total = 0;
+    for (int i = 0; i < n; ++i) total += tamanhoCabeca(campos[i]) + (campos[i].nulo ? 0 : campos[i].tamanho);
+    char* inicio = reserva(std::max<qsizetype>(total, 1));
+    char* p = inicio;
+    for (int i = 0; i < n; ++i) p = escreve(p, campos[i]);
     Linha l;
-    l.celulas.resize(static_cast<qsizetype>((n + 1) * sizeof(quint32)) + corpo.size());
-    std::memcpy(l.celulas.data(), inicio.constData(), (n + 1) * sizeof(quint32));
-    std::memcpy(l.celulas.data() + (n + 1) * sizeof(quint32), corpo.constData(), static_cast<size_t>(corpo.size()));
+    l.bytes = inicio;
     l.chave = chave;
-    if (cor) {
-        l.cor = cor->rgb();
-        l.temCor = true;
+    l.colunasCor = estilo.colunas;
+    if (pronta) l.marcas |= kPronta;
+    if (estilo.texto) {
+        l.texto = estilo.texto->rgba();
+        l.marcas |= kTemTexto;
     }
-    linhas_.append(std::move(l));
+    if (estilo.fundo) {
+        l.fundo = estilo.fundo->rgba();
+        l.marcas |= kTemFundo;
+    }
+    if (!pronta) {
+        if (maioresCampos_.size() < n) maioresCampos_.resize(n);
+        const int linha = static_cast<int>(linhas_.size());
+        for (int i = 0; i < n; ++i)
+            if (campos[i].tamanho > maioresCampos_[i].bytes && !campos[i].nulo) maioresCampos_[i] = {campos[i].tamanho, linha};
+    }
+    linhas_.push_back(l);
     if (!suspenso_) mostraPendentes();
+}
+
+void GradeTextos::adiciona(const QStringList& textos, qint64 chave, std::optional<QColor> cor) {
+    EstiloLinha e;
+    e.texto = cor;
+    adiciona(textos, chave, e);
+}
+
+void GradeTextos::adiciona(const QStringList& textos, qint64 chave, const EstiloLinha& estilo) {
+    const int n = colunas();
+    QVarLengthArray<QByteArray, 64> utf8(n);
+    QVarLengthArray<CampoLido, 64> campos(n);
+    for (int c = 0; c < n; ++c) {
+        if (c < textos.size()) {
+            utf8[c] = textos[c].toUtf8();
+            if (textos[c].size() > maiores_[c]) maiores_[c] = static_cast<int>(textos[c].size());
+        }
+        campos[c] = CampoLido::de(utf8[c]);
+    }
+    guarda(campos.constData(), n, chave, estilo, true);
+}
+
+void GradeTextos::adicionaCampos(const CampoLido* campos, int n, qint64 chave, const EstiloLinha& estilo) {
+    guarda(campos, n, chave, estilo, false);
 }
 
 void GradeTextos::suspendeDesenho() { suspenso_ = true; }
@@ -72,21 +230,55 @@ void GradeTextos::mostraPendentes() {
     endInsertRows();
 }
 
-QString GradeTextos::texto(int linha, int coluna) const {
-    if (linha < 0 || linha >= linhas() || coluna < 0 || coluna >= colunas()) return {};
-    const QByteArray& b = linhas_[linha].celulas;
-    quint32 de = 0, ate = 0;
-    std::memcpy(&de, b.constData() + coluna * sizeof(quint32), sizeof(quint32));
-    std::memcpy(&ate, b.constData() + (coluna + 1) * sizeof(quint32), sizeof(quint32));
-    const char* base = b.constData() + (colunas() + 1) * sizeof(quint32);
-    return QString::fromUtf8(base + de, static_cast<qsizetype>(ate - de));
+CampoLido GradeTextos::campo(int linha, int indice) const {
+    const char* p = linhas_[static_cast<size_t>(linha)].bytes;
+    for (int i = 0; i < indice; ++i) le(p);
+    return le(p);
 }
 
-qint64 GradeTextos::chave(int linha) const { return linha >= 0 && linha < linhas() ? linhas_[linha].chave : 0; }
+QString GradeTextos::texto(int linha, int coluna) const {
+    if (linha < 0 || linha >= linhas() || coluna < 0 || coluna >= colunas()) return {};
+    const Linha& l = linhas_[static_cast<size_t>(linha)];
+    if ((l.marcas & kPronta) || apresentacao_.isEmpty()) {
+        const CampoLido c = campo(linha, coluna);
+        return c.nulo ? QString() : QString::fromUtf8(c.dados, c.tamanho);
+    }
+    const ColunaApresentada& a = apresentacao_[coluna];
+    const CampoLido c = campo(linha, a.campo);
+    if (!a.formato) return c.nulo ? QString() : QString::fromUtf8(c.dados, c.tamanho);
+    return a.formato(c.valor());
+}
 
-std::optional<QColor> GradeTextos::cor(int linha) const {
-    if (linha < 0 || linha >= linhas() || !linhas_[linha].temCor) return std::nullopt;
-    return QColor::fromRgb(linhas_[linha].cor);
+qint64 GradeTextos::chave(int linha) const {
+    return linha >= 0 && linha < linhas() ? linhas_[static_cast<size_t>(linha)].chave : 0;
+}
+
+std::optional<QColor> GradeTextos::corTexto(int linha, int coluna) const {
+    if (linha < 0 || linha >= linhas()) return std::nullopt;
+    const Linha& l = linhas_[static_cast<size_t>(linha)];
+    if (!(l.marcas & kTemTexto) || (l.colunasCor >= 0 && coluna >= l.colunasCor)) return std::nullopt;
+    return QColor::fromRgba(l.texto);
+}
+
+std::optional<QColor> GradeTextos::corFundo(int linha, int coluna) const {
+    if (linha < 0 || linha >= linhas()) return std::nullopt;
+    const Linha& l = linhas_[static_cast<size_t>(linha)];
+    if (!(l.marcas & kTemFundo) || (l.colunasCor >= 0 && coluna >= l.colunasCor)) return std::nullopt;
+    return QColor::fromRgba(l.fundo);
+}
+
+int GradeTextos::maiorTexto(int coluna) const {
+    if (coluna < 0 || coluna >= colunas()) return 0;
+    int m = maiores_[coluna];
+    const int campo = apresentacao_.isEmpty() ? coluna : apresentacao_[coluna].campo;
+    auto mede = [&](int linha) {
+        if (linha >= 0 && linha < linhas() && !(linhas_[static_cast<size_t>(linha)].marcas & kPronta))
+            m = std::max(m, static_cast<int>(texto(linha, coluna).size()));
+    };
+    if (campo < maioresCampos_.size()) mede(maioresCampos_[campo].linha);
+    if (maioresCampos_.isEmpty()) return m;
+    for (int l = 0; l < std::min(linhas(), kAmostra); ++l) mede(l);
+    return m;
 }
 
 int GradeTextos::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : mostradas_; }
@@ -98,9 +290,15 @@ QVariant GradeTextos::data(const QModelIndex& i, int papel) const {
     switch (papel) {
     case Qt::DisplayRole: return texto(i.row(), i.column());
     case Qt::ForegroundRole:
-        if (linhas_[i.row()].temCor) return QColor::fromRgb(linhas_[i.row()].cor);
+        if (const std::optional<QColor> c = corTexto(i.row(), i.column())) return *c;
         return {};
-    case Qt::UserRole: return QVariant::fromValue<qlonglong>(linhas_[i.row()].chave);
+    case Qt::BackgroundRole:
+        if (const std::optional<QColor> c = corFundo(i.row(), i.column())) return *c;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (const Qt::Alignment a = alinhamentos_.value(i.column()); a) return static_cast<int>(a);
+        return {};
+    case Qt::UserRole: return QVariant::fromValue<qlonglong>(linhas_[static_cast<size_t>(i.row())].chave);
     default: return {};
     }
 }
@@ -108,8 +306,48 @@ QVariant GradeTextos::data(const QModelIndex& i, int papel) const {
 QVariant GradeTextos::headerData(int secao, Qt::Orientation o, int papel) const {
     if (o == Qt::Horizontal && papel == Qt::DisplayRole) return cabecalhos_.value(secao);
     if (o == Qt::Horizontal && papel == Qt::UserRole) return chaveColuna(secao);
+    if (o == Qt::Horizontal && papel == Qt::TextAlignmentRole) {
+        if (const Qt::Alignment a = alinhamentos_.value(secao); a) return static_cast<int>(a);
+        return {};
+    }
     if (o == Qt::Vertical && papel == Qt::DisplayRole) return secao + 1;
     return {};
+}
+
+void GradeTextos::sort(int coluna, Qt::SortOrder ordem) {
+    if (coluna < 0 || coluna >= colunas() || linhas() < 2) return;
+    mostraPendentes();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<ChaveOrdem> chaves(linhas_.size());
+    for (int l = 0; l < linhas(); ++l) chaves[static_cast<size_t>(l)] = chaveDe(texto(l, coluna));
+    std::vector<int> p(linhas_.size());
+    std::iota(p.begin(), p.end(), 0);
+    std::stable_sort(p.begin(), p.end(), [&](int a, int b) {
+        const ChaveOrdem& x = chaves[static_cast<size_t>(a)];
+        const ChaveOrdem& y = chaves[static_cast<size_t>(b)];
+        return ordem == Qt::AscendingOrder ? menor(x, y) : menor(y, x);
+    });
+    std::vector<Linha> novas(linhas_.size());
+    std::vector<int> onde(linhas_.size());
+    for (size_t n = 0; n < p.size(); ++n) {
+        novas[n] = linhas_[static_cast<size_t>(p[n])];
+        onde[static_cast<size_t>(p[n])] = static_cast<int>(n);
+    }
+    linhas_.swap(novas);
+    for (Maior& m : maioresCampos_)
+        if (m.linha >= 0) m.linha = onde[static_cast<size_t>(m.linha)];
+    const QModelIndexList antes = persistentIndexList();
+    QModelIndexList depois;
+    for (const QModelIndex& i : antes) depois << index(onde[static_cast<size_t>(i.row())], i.column());
+    changePersistentIndexList(antes, depois);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool PausasDoPreenchimento::linha() {
+    if ((++linhas_ & 0xFF) != 0 || relogio_.elapsed() < intervaloMs) return false;
+    QCoreApplication::processEvents();
+    relogio_.restart();
+    return true;
 }
 
 QFont FonteGrade() {

@@ -228,7 +228,7 @@ void frm_procura_oper::monta() {
     lop->setContentsMargins(2, 2, 2, 2);
     vg1 = new QTableView(abaOp);
     nomeia(vg1, "vg1");
-    modelo_->defineColunas(CabecalhosOperacoes());
+    modelo_->defineColunas(CabecalhosOperacoes(), ColunasOperacoes());
     vg1->setModel(modelo_);
     vg1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vg1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -384,18 +384,16 @@ void frm_procura_oper::cmdBusca_Click() {
     try {
         LeitorOperacoes leitor(strConn, f);
         modelo_->suspendeDesenho();
-        QElapsedTimer pausa;
-        pausa.start();
+        PausasDoPreenchimento pausas;
+        EstiloLinha aberta;
+        aberta.texto = QColor(255, 0, 0);
         LinhaOperacao l;
-        while (!interromper_ && leitor.proxima(l)) {
-            modelo_->adiciona(l.celulas, l.operacao_id, l.aberta ? std::optional<QColor>(QColor(255, 0, 0)) : std::nullopt);
+        while (!interromper_ && leitor.proximaLida(l)) {
+            modelo_->adicionaCampos(leitor.campos(), kColunasOperacoes, l.operacao_id, l.aberta ? aberta : EstiloLinha{});
             totais.soma(l);
             // The early fit, once the first two rows are in.
             if (modelo_->linhas() == 2) AjustaColunas(vg1, *modelo_, 15);
-            if (pausa.elapsed() >= kPausaMs) {
-                QCoreApplication::processEvents();
-                pausa.restart();
-            }
+            pausas.linha();
         }
         leitor.fechar();
         listou = !interromper_ && modelo_->linhas() > 0;

@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,12 +24,6 @@
 #include <QVBoxLayout>
 
 namespace quelvar {
-
-namespace {
-
-constexpr qint64 kPausaMs = 100;
-
-}  // namespace
 
 frm_representantes::frm_representantes() : modelo_(new GradeTextos(this)) {
     setWindowTitle(QStringLiteral("Cadastro de Representante"));
@@ -127,14 +120,10 @@ void frm_representantes::CarregaRepresentantes() {
         recarregar_ = false;
         modelo_->limpa();
         try {
-            QElapsedTimer pausa;
-            pausa.start();
+            PausasDoPreenchimento pausas;
             for (const DadosRepresentante& r : ListaRepresentantes(strConn)) {
-                if (pausa.elapsed() >= kPausaMs) {
-                    QCoreApplication::processEvents();
-                    pausa.restart();
-                }
                 modelo_->adiciona(CelulasRepresentante(r), r.rep_id);
+                pausas.linha();
             }
         } catch (const db::Erro& e) {
             MostraErroBanco(e);

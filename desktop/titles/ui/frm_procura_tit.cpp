@@ -9,6 +9,7 @@
 #include "formatos.h"
 #include "frmBuscaClientes.h"
 #include "frmBuscaSacado.h"
+#include "grade_textos.h"
 #include "janelas.h"
 #include "menu.h"
 #include "planilha_modelo.h"
@@ -36,7 +37,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,7 +63,7 @@ void todosPrimeiro(QComboBox* c) {
 
 }  // namespace
 
-frm_procura_tit::frm_procura_tit() {
+frm_procura_tit::frm_procura_tit() : modelo_(new GradeTextos(this)) {
     setWindowTitle(QStringLiteral("Gerenciador de Títulos"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -317,13 +318,14 @@ void frm_procura_tit::monta() {
     opcoesOrdem.front()->setChecked(true);
     opDecrescente->setChecked(true);
 
-    vg1 = new QTableWidget(0, kColunasTitulos, corpo);
+    vg1 = new QTableView(corpo);
     nomeia(vg1, "vg1");
     vg1->setGeometry(px(120), px(4200), px(10095), px(2775));
-    vg1->setUpdatesEnabled(false);
-    vg1->setHorizontalHeaderLabels(CabecalhosTitulos());
+    modelo_->defineColunas(CabecalhosTitulos(), ColunasTitulos());
+    modelo_->alinhaColuna(1, Qt::AlignCenter);
+    modelo_->alinhaColuna(3, Qt::AlignRight | Qt::AlignVCenter);
+    vg1->setModel(modelo_);
     CabecalhosInteiros(vg1);
-    vg1->setUpdatesEnabled(true);
     vg1->setSelectionBehavior(QAbstractItemView::SelectRows);
     vg1->setSelectionMode(QAbstractItemView::SingleSelection);
     vg1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -362,7 +364,7 @@ void frm_procura_tit::monta() {
     for (QCheckBox* c : {ckaberto, ckavenc, ckvenc}) connect(c, &QCheckBox::clicked, this, &frm_procura_tit::esvazia);
     for (QRadioButton* r : {opCrescente, opDecrescente})
         connect(r, &QRadioButton::clicked, this, &frm_procura_tit::esvazia);
-    connect(vg1, &QTableWidget::cellDoubleClicked, this, [this](int l, int) { abreTitulo(l); });
+    connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { abreTitulo(i.row()); });
 
     // The window sees every key first.
     FiltraControles(this, this);
@@ -405,7 +407,7 @@ void frm_procura_tit::Form_Load() {
     for (QComboBox* c :
          {cbTipoDoc, txValorTipo, txMoraTipo, cbCliente, cmbContas, cbRepresentante, cbTipo_baixa, cbSacado})
         c->setCurrentIndex(0);
-    vg1->setRowCount(0);
+    modelo_->limpa();
 }
 
 FiltrosTitulos frm_procura_tit::filtros() const {
@@ -460,14 +462,11 @@ FiltrosTitulos frm_procura_tit::filtros() const {
     return f;
 }
 
-qint64 frm_procura_tit::chaveLinha(int linha) const {
-    const QTableWidgetItem* i = vg1->item(linha, 0);
-    return i ? i->data(Qt::UserRole).toLongLong() : 0;
-}
+qint64 frm_procura_tit::chaveLinha(int linha) const { return modelo_->chave(linha); }
 
 void frm_procura_tit::cmdBusca_Click() {
     if (preenchendo_) return;
-    vg1->setRowCount(0);
+    modelo_->limpa();
     total_ = Moeda{};
     lbTempo->setText(QStringLiteral("0"));
     QElapsedTimer relogio;
@@ -476,12 +475,13 @@ void frm_procura_tit::cmdBusca_Click() {
     ProcuraT();
     emBusca_ = false;
     lbTempo->setText(QString::number(relogio.elapsed() / 1000) + QStringLiteral(" segs."));
-    // The last three columns keep their widths.
+    modelo_->retomaDesenho();
+    // The last three columns keep their widths; the view sizes the others on a sample of
+    // the rows, as it does on long lists.
     for (int c = 0; c < 32; ++c) {
         vg1->resizeColumnToContents(c);
         vg1->setColumnWidth(c, vg1->columnWidth(c) + 15);
     }
-    vg1->setUpdatesEnabled(true);
 }
 
 void frm_procura_tit::ProcuraT() {
@@ -489,38 +489,31 @@ void frm_procura_tit::ProcuraT() {
     cmdBusca->setText(QStringLiteral("Carregando..."));
     cmdBusca->setEnabled(false);
     mnuGerarRelat->setEnabled(false);
-    QList<LinhaTitulo> linhas;
+    preenchendo_ = true;
+    modelo_->suspendeDesenho();
     try {
-        linhas = BuscaTitulos(strConn, filtros());
+        LeitorTitulos leitor(strConn, filtros());
+        PausasDoPreenchimento pausas;
+        // A click on a state box or a sort option may empty the list meanwhile; the rows
+        // read after it still come in.
+        while (!fechada_ && leitor.proxima()) {
+            modelo_->adicionaCampos(leitor.campos(), leitor.numeroCampos(), leitor.digitacao_id());
+            if (const std::optional<Moeda> v = leitor.valor()) total_ += *v;
+            pausas.linha();
+        }
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
-    preenchendo_ = true;
-    vg1->setUpdatesEnabled(false);
-    for (const LinhaTitulo& l : linhas) {
-        // A click on a state box or a sort option may empty the list meanwhile.
-        QCoreApplication::processEvents();
-        const int i = vg1->rowCount();
-        vg1->insertRow(i);
-        for (int c = 0; c < kColunasTitulos; ++c) {
-            auto* item = new QTableWidgetItem(l.celulas.value(c));
-            if (c == 1) item->setTextAlignment(Qt::AlignCenter);
-            if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            vg1->setItem(i, c, item);
-        }
-        vg1->item(i, 0)->setData(Qt::UserRole, id64(l.digitacao_id));
-        if (l.valor) total_ += *l.valor;
-    }
     preenchendo_ = false;
     // Called on its own, nobody else turns the drawing back on.
-    if (!emBusca_) vg1->setUpdatesEnabled(true);
+    if (!emBusca_) modelo_->retomaDesenho();
     lbTOT->setText(TextoTotalTitulos(total_));
     cmdBusca->setText(kLegendaBusca);
     cmdBusca->setEnabled(true);
     mnuGerarRelat->setEnabled(true);
 }
 
-void frm_procura_tit::esvazia() { vg1->setRowCount(0); }
+void frm_procura_tit::esvazia() { modelo_->limpa(); }
 
 void frm_procura_tit::escolheOrdem(QRadioButton* escolhida) {
     for (QRadioButton* r : opcoesOrdem) r->setChecked(r == escolhida);

@@ -2,8 +2,9 @@
 // "Gerenciador de Títulos": finds titles in every state by the filters of three tabs and
 // one of twenty sort keys, lists them in vg1 and totals their value in lbTOT.
 //
-// vg1 has the 35 columns of CabecalhosTitulos() in that order (reports read the cells
-// by column number); column 0 carries the row key (digitacao_id) as Qt::UserRole.
+// vg1 shows the 35 columns of CabecalhosTitulos() in that order (reports read the cells
+// by column number through its model); each row carries its key (digitacao_id) as
+// Qt::UserRole. The rows are kept as read and their texts made when shown.
 #include "numeros.h"
 
 #include <QList>
@@ -20,10 +21,11 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
 namespace quelvar {
 
+class GradeTextos;
 struct FiltrosTitulos;
 
 class frm_procura_tit : public QWidget {
@@ -39,6 +41,9 @@ public:
     // The filters as the window holds them.
     FiltrosTitulos filtros() const;
     qint64 chaveLinha(int linha) const;
+    GradeTextos& grade() const { return *modelo_; }
+    // A search is filling the list.
+    bool preenchendo() const { return preenchendo_; }
     // The window's money total (lbTOT).
     Moeda totalTitulos() const { return total_; }
     // Closed: hidden and about to be unloaded; an opener must use a fresh window.
@@ -100,7 +105,7 @@ public:
     // The twenty sort keys, in the order of OpcoesOrdemTitulos().
     QList<QRadioButton*> opcoesOrdem;
     QPushButton* cmdBusca;
-    QTableWidget* vg1;
+    QTableView* vg1;
     QLabel* lbTOT;
     QLabel* Label30;
     QLabel* lbTempo;
@@ -125,6 +130,7 @@ private:
     bool teclaDigitada(QObject* o, QKeyEvent* k);
     void saiCampo(QObject* o);
 
+    GradeTextos* modelo_;
     Moeda total_;
     bool fechada_ = false;
     bool preenchendo_ = false;

@@ -4,6 +4,7 @@
 #include "alvos.h"
 #include "banco.h"
 #include "estado.h"
+#include "grade_textos.h"
 #include "janelas.h"
 #include "menu.h"
 #include "relogio.h"
@@ -15,7 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace quelvar {
 
@@ -28,7 +29,7 @@ constexpr int px(int twips) { return twips / 15; }
 
 }  // namespace
 
-frm_risco_procura_tit::frm_risco_procura_tit() {
+frm_risco_procura_tit::frm_risco_procura_tit() : modelo_(new GradeTextos(this)) {
     setWindowTitle(QStringLiteral("Gerenciador de Títulos"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -38,7 +39,7 @@ frm_risco_procura_tit::frm_risco_procura_tit() {
     setAutoFillBackground(true);
     resize(px(11685), px(6705));
 
-    vg1 = new QTableWidget(0, 0, this);
+    vg1 = new QTableView(this);
     vg1->setObjectName(QStringLiteral("vg1"));
     vg1->setGeometry(px(120), px(120), px(11535), px(6495));
     QFont arial(QStringLiteral("Arial"));
@@ -58,55 +59,48 @@ frm_risco_procura_tit::frm_risco_procura_tit() {
 }
 
 void frm_risco_procura_tit::Form_Load() {
-    vg1->setUpdatesEnabled(false);
-    const QStringList cabecalhos = CabecalhosRisco();
-    vg1->setColumnCount(static_cast<int>(cabecalhos.size()));
-    for (int c = 0; c < cabecalhos.size(); ++c) {
-        auto* h = new QTableWidgetItem(cabecalhos[c]);
-        // The column's key is its number as text.
-        h->setData(Qt::UserRole, QString::number(c + 1));
-        // The value and kind columns aligned as in the title manager's list.
-        if (c == 1) h->setTextAlignment(Qt::AlignCenter);
-        if (c == 3) h->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        vg1->setHorizontalHeaderItem(c, h);
-    }
-    vg1->setUpdatesEnabled(true);
+    modelo_->defineColunas(CabecalhosRisco(), ColunasRisco());
+    // The value and kind columns aligned as in the title manager's list.
+    modelo_->alinhaColuna(1, Qt::AlignCenter);
+    modelo_->alinhaColuna(3, Qt::AlignRight | Qt::AlignVCenter);
+    vg1->setModel(modelo_);
 }
 
-qint64 frm_risco_procura_tit::chaveLinha(int linha) const {
-    const QTableWidgetItem* i = vg1->item(linha, 0);
-    return i ? i->data(Qt::UserRole).toLongLong() : 0;
-}
+qint64 frm_risco_procura_tit::chaveLinha(int linha) const { return modelo_->chave(linha); }
 
 void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool vencido, double Cliente_id,
                                  double sacado_id, const QDate& data_idx) {
     const quint64 minha = ++geracao_;
     const PedidoRiscoTitulos pedido{esp, liquidado, avencer, vencido, Cliente_id, sacado_id, data_idx};
-    vg1->setRowCount(0);
-    vg1->setUpdatesEnabled(false);
+    modelo_->limpa();
+    modelo_->suspendeDesenho();
     const bool antes = preenchendo_;
     preenchendo_ = true;
     const QDate hoje = relogio().hoje();
+    PausasDoPreenchimento pausas;
+    // Lets the list repaint and other windows answer during a long fill; a fill started
+    // meanwhile, or closing the window, ends this one.
+    auto segue = [&] {
+        pausas.linha();
+        return minha == geracao_ && !fechada_;
+    };
     try {
-        RiscoTitulos(strConn, pedido, [&](const LinhaRiscoTitulos& l) {
-            // Lets the list repaint and other windows answer during a long fill.
-            QCoreApplication::processEvents();
-            if (minha != geracao_ || fechada_) return false;
-            const int r = vg1->rowCount();
-            vg1->insertRow(r);
-            for (int c = 0; c < kColunasRisco; ++c) {
-                auto* item = new QTableWidgetItem(l.celulas.value(c));
-                if (c == 1) item->setTextAlignment(Qt::AlignCenter);
-                if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (l.total() && c < 3) {
-                    item->setBackground(QColor(224, 224, 224));
-                    item->setForeground(l.vencimento < hoje ? QColor(255, 0, 0) : QColor(0, 0, 255));
-                }
-                vg1->setItem(r, c, item);
-            }
-            vg1->item(r, 0)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(l.chave));
-            return true;
-        });
+        RiscoTitulosLidos(
+            strConn, pedido,
+            [&](const CampoLido* campos, int n, qint64 chave, const QDate&) {
+                if (!segue()) return false;
+                modelo_->adicionaCampos(campos, n, chave);
+                return true;
+            },
+            [&](const LinhaRiscoTitulos& l) {
+                if (!segue()) return false;
+                EstiloLinha total;
+                total.texto = l.vencimento < hoje ? QColor(255, 0, 0) : QColor(0, 0, 255);
+                total.fundo = QColor(224, 224, 224);
+                total.colunas = 3;
+                modelo_->adiciona(l.celulas, l.chave, total);
+                return true;
+            });
     } catch (const db::Erro& e) {
         // The lines already read stay.
         MostraErroBanco(e);
@@ -114,11 +108,11 @@ void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool 
     preenchendo_ = antes;
     // A fill started meanwhile has sized the columns and turned the drawing on.
     if (minha != geracao_) return;
+    modelo_->retomaDesenho();
     for (int c = 0; c < kColunasRisco; ++c) {
         vg1->resizeColumnToContents(c);
         vg1->setColumnWidth(c, vg1->columnWidth(c) + 15);
     }
-    vg1->setUpdatesEnabled(true);
 }
 
 bool frm_risco_procura_tit::eventFilter(QObject* o, QEvent* e) {

@@ -2,15 +2,18 @@
 // "Gerenciador de Títulos" of the risk panels: the titles behind one figure of a risk
 // summary, one line per title grouped by due date with a TOTAL line after each date.
 //
-// vg1 has the 32 columns of CabecalhosRisco() in that order (the list's report reads the
-// cells by column number); column 0 carries the row key (digitacao_id, 0 on a TOTAL
-// line) as Qt::UserRole.
+// vg1 shows the 32 columns of CabecalhosRisco() in that order (the list's report reads the
+// cells by column number through its model); each row carries its key (digitacao_id, 0 on
+// a TOTAL line) as Qt::UserRole. Title rows are kept as read and their texts made when
+// shown.
 #include <QDate>
 #include <QWidget>
 
-class QTableWidget;
+class QTableView;
 
 namespace quelvar {
+
+class GradeTextos;
 
 class frm_risco_procura_tit : public QWidget {
     Q_OBJECT
@@ -22,10 +25,11 @@ public:
                           double sacado_id, const QDate& data_idx);
 
     qint64 chaveLinha(int linha) const;
+    GradeTextos& grade() const { return *modelo_; }
     // Closed: hidden and about to be unloaded; an opener must use a fresh window.
     bool fechada() const { return fechada_; }
 
-    QTableWidget* vg1;
+    QTableView* vg1;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -35,6 +39,7 @@ protected:
 
 private:
     void Form_Load();
+    GradeTextos* modelo_;
     bool preenchendo_ = false;
     bool fechada_ = false;
     bool centrada_ = false;

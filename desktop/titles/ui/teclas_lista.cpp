@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace quelvar {
 
@@ -22,19 +22,21 @@ constexpr int kAlturaLinha = 250;
 
 // The horizontal step after a column: its screen width in pixels × 15.1, fraction
 // dropped, plus 10 twips.
-int avanco(const QTableWidget* vg1, int coluna) {
+int avanco(const QTableView* vg1, int coluna) {
     return static_cast<int>(vg1->columnWidth(coluna) * 15.1) + 10;
 }
 
-QString cabecalho(const QTableWidget* vg1, int coluna) {
-    const QTableWidgetItem* i = vg1->horizontalHeaderItem(coluna);
-    return i ? i->text() : QString();
+// Read through the model, so that a table widget and a view over a text grid serve alike.
+QString cabecalho(const QTableView* vg1, int coluna) {
+    return vg1->model()->headerData(coluna, Qt::Horizontal).toString();
 }
 
-QString celula(const QTableWidget* vg1, int linha, int coluna) {
-    const QTableWidgetItem* i = vg1->item(linha, coluna);
-    return i ? i->text() : QString();
+QString celula(const QTableView* vg1, int linha, int coluna) {
+    return vg1->model()->index(linha, coluna).data().toString();
 }
+
+int contaLinhas(const QTableView* vg1) { return vg1->model()->rowCount(); }
+int contaColunas(const QTableView* vg1) { return vg1->model()->columnCount(); }
 
 }  // namespace
 
@@ -70,16 +72,16 @@ std::optional<int> ColunaDaResposta(const std::optional<QString>& resposta) {
     return numero >= 2147483647.0 ? 0 : static_cast<int>(ArredondarPar(numero));
 }
 
-std::optional<QList<double>> ParcelasDaColuna(const QTableWidget* vg1) {
-    const int linhas = vg1->rowCount();
+std::optional<QList<double>> ParcelasDaColuna(const QTableView* vg1) {
+    const int nLinhas = contaLinhas(vg1);
     const std::optional<int> coluna =
-        ColunaDaResposta(prompter().entrada(QStringLiteral("Digite a coluna para somar ") + QString::number(linhas) +
+        ColunaDaResposta(prompter().entrada(QStringLiteral("Digite a coluna para somar ") + QString::number(nLinhas) +
                                                 QStringLiteral(" linhas "),
                                             QStringLiteral("Entrar com dados")));
     if (!coluna) return std::nullopt;
     QList<double> parcelas;
-    if (*coluna < 1 || *coluna > vg1->columnCount()) return parcelas;
-    for (int r = 0; r < vg1->rowCount(); ++r)
+    if (*coluna < 1 || *coluna > contaColunas(vg1)) return parcelas;
+    for (int r = 0; r < contaLinhas(vg1); ++r)
         if (const std::optional<double> v = LerNumero(celula(vg1, r, *coluna - 1)))
             parcelas << Arredondar(*v, 2);
     return parcelas;
@@ -89,15 +91,15 @@ void MostraTotalColuna(double total) {
     MsgBox(QStringLiteral("Total da coluna: ") + MostraValor(total), Icone::Nenhum);
 }
 
-QList<TextoImpresso> ImpressaoDaLista(const QTableWidget* vg1) {
+QList<TextoImpresso> ImpressaoDaLista(const QTableView* vg1) {
     QList<TextoImpresso> r{{kEsquerda, kEsquerda, QStringLiteral("Titulos")}};
-    const int colunas = std::min(kColunasImpressas, vg1->columnCount());
+    const int colunas = std::min(kColunasImpressas, contaColunas(vg1));
     int x = kEsquerda;
     for (int c = 0; c < colunas; ++c) {
         r.append({x, kLinhaCabecalho, cabecalho(vg1, c)});
         x += avanco(vg1, c);
     }
-    for (int l = 0; l < vg1->rowCount(); ++l) {
+    for (int l = 0; l < contaLinhas(vg1); ++l) {
         const int y = kLinhaCabecalho + kAlturaLinha * (l + 1);
         x = kEsquerda;
         for (int c = 0; c < colunas; ++c) {
@@ -108,11 +110,11 @@ QList<TextoImpresso> ImpressaoDaLista(const QTableWidget* vg1) {
     return r;
 }
 
-void ImprimeLista(const QTableWidget* vg1) {
+void ImprimeLista(const QTableView* vg1) {
     // Qt's printer takes a laid-out page: a table whose cells stand where the texts go
     // (15 twips to a pixel), one line every 250 twips, no page break of its own.
     const QList<TextoImpresso> textos = ImpressaoDaLista(vg1);
-    const int colunas = std::min(kColunasImpressas, vg1->columnCount());
+    const int colunas = std::min(kColunasImpressas, contaColunas(vg1));
     auto px = [](int twips) { return QString::number(twips / 15.0, 'f', 2); };
     QString html = QStringLiteral(
         "<html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"

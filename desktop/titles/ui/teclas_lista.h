@@ -7,7 +7,7 @@
 #include <optional>
 
 class QKeyEvent;
-class QTableWidget;
+class QTableView;
 
 namespace quelvar {
 
@@ -24,7 +24,7 @@ std::optional<int> ColunaDaResposta(const std::optional<QString>& resposta);
 // F10, first half: asks for the column ("Entrar com dados") and gives each row's cell
 // read as an amount rounded to cents; nullopt when the answer asks no column. Cells that
 // are no amount, and columns outside the grid, add nothing.
-std::optional<QList<double>> ParcelasDaColuna(const QTableWidget* vg1);
+std::optional<QList<double>> ParcelasDaColuna(const QTableView* vg1);
 // F10, second half: "Total da coluna: " and the amount, no icon, the program's title.
 void MostraTotalColuna(double total);
 
@@ -35,8 +35,8 @@ struct TextoImpresso {
     QString texto;
     friend bool operator==(const TextoImpresso&, const TextoImpresso&) = default;
 };
-QList<TextoImpresso> ImpressaoDaLista(const QTableWidget* vg1);
+QList<TextoImpresso> ImpressaoDaLista(const QTableView* vg1);
 // F12: lays ImpressaoDaLista out as a page and sends it to the default printer.
-void ImprimeLista(const QTableWidget* vg1);
+void ImprimeLista(const QTableView* vg1);
 
 }  // namespace quelvar

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 
 namespace quelvar::teste {
@@ -381,6 +382,107 @@ TEST_F(FrmProcuraOperTest, ComandosComAlvoInstalado) {
     EXPECT_TRUE(relatorios.isVisible());
     cheque.hide();
     relatorios.hide();
+}
+
+// A long fill (events served every few hundred rows) and what the user does meanwhile:
+// an ordering option ends it with the grid emptied; the search button or its routine
+// called again is ignored; Esc hides the window at once and unloads it once the fill has
+// stopped.
+TEST_F(FrmProcuraOperTest, DuranteUmPreenchimentoLongo) {
+    db::executar(strConn(), "INSERT INTO operacao (operacao_id, cli_id, data_2, planilha_id, situacao, invalida, bruto, "
+                            "liquido) SELECT 1000 + seq, 1, '2026-03-02', 0, 1, 0, 10, 9 FROM seq_1_to_3000");
+    const int total = 3004;
+    const int intervalo = PausasDoPreenchimento::intervaloMs;
+    PausasDoPreenchimento::intervaloMs = 0;
+    enum class Acao { Ordem, BuscaDeNovo, Esc };
+    const struct {
+        const char* nome;
+        Acao acao;
+        int linhasAoFim;
+    } casos[] = {
+        {"opção de ordem", Acao::Ordem, 0},
+        {"buscar de novo", Acao::BuscaDeNovo, total},
+        {"Esc", Acao::Esc, -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        frm_procura_oper& w = abre();
+        bool durante = false;
+        int linhasNaHora = -1;
+        QString legendaNaHora;
+        bool botaoNaHora = true;
+        QTimer::singleShot(0, &w, [&] {
+            durante = w.preenchendo();
+            linhasNaHora = w.grade().linhas();
+            legendaNaHora = w.cmdBusca->text();
+            botaoNaHora = w.cmdBusca->isEnabled();
+            switch (c.acao) {
+            case Acao::Ordem: w.opORDcliente_nome->click(); break;
+            case Acao::BuscaDeNovo:
+                QTest::mouseClick(w.cmdBusca, Qt::LeftButton);
+                w.cmdBusca_Click();
+                break;
+            case Acao::Esc:
+                QTest::keyClick(w.vg1, Qt::Key_Escape);
+                EXPECT_FALSE(w.isVisible());
+                QCoreApplication::processEvents();
+                // Still loaded while the fill runs.
+                EXPECT_TRUE(Janelas::carregada<frm_procura_oper>());
+                break;
+            }
+        });
+        w.cmdBusca_Click();
+        EXPECT_TRUE(durante);
+        EXPECT_GT(linhasNaHora, 0);
+        EXPECT_LT(linhasNaHora, total);
+        EXPECT_EQ(legendaNaHora, "Carregando...");
+        EXPECT_FALSE(botaoNaHora);
+        EXPECT_FALSE(w.preenchendo());
+        if (c.acao == Acao::Esc) {
+            processa();
+            EXPECT_FALSE(Janelas::carregada<frm_procura_oper>());
+            continue;
+        }
+        EXPECT_EQ(w.cmdBusca->text(), "&Buscar Operações");
+        EXPECT_TRUE(w.cmdBusca->isEnabled());
+        EXPECT_EQ(w.grade().linhas(), c.linhasAoFim);
+        EXPECT_EQ(w.vg1->model()->rowCount(), c.linhasAoFim);
+        if (c.linhasAoFim == 0) {
+            EXPECT_EQ(w.lbTOT->text(), "Total em Operações: R$ 0,00");
+            EXPECT_TRUE(w.opORDcliente_nome->isChecked());
+        } else {
+            // Each operation once.
+            const QList<qint64> k = chaves(w);
+            EXPECT_EQ(QSet<qint64>(k.begin(), k.end()).size(), total);
+        }
+        Janelas::descarregarTodas();
+        processa();
+    }
+    PausasDoPreenchimento::intervaloMs = intervalo;
+}
+
+// A search whose statement fails: the server's error shown, the grid and totals empty,
+// the button back, the window still open; the next search works again.
+TEST_F(FrmProcuraOperTest, BuscaQueFalhaMostraOErroEMantemAJanela) {
+    frm_procura_oper& w = abre();
+    w.cmdBusca_Click();
+    ASSERT_EQ(w.grade().linhas(), 4);
+    db::executar(strConn(), "RENAME TABLE representante TO representante_fora");
+    prompter_.mensagens.clear();
+    w.cmdBusca_Click();
+    db::executar(strConn(), "RENAME TABLE representante_fora TO representante");
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_TRUE(prompter_.mensagens[0].texto.contains("representante")) << prompter_.mensagens[0].texto.toStdString();
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(w.grade().linhas(), 0);
+    EXPECT_EQ(w.lbTOT->text(), "Total em Operações: R$ 0,00");
+    EXPECT_EQ(w.cmdBusca->text(), "&Buscar Operações");
+    EXPECT_TRUE(w.cmdBusca->isEnabled());
+    EXPECT_FALSE(w.preenchendo());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Janelas::carregada<frm_procura_oper>());
+    w.cmdBusca_Click();
+    EXPECT_EQ(w.grade().linhas(), 4);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -198,6 +199,42 @@ TEST_F(FrmRepresentantesTest, ApagarSoComTresSins) {
     w.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(nomes(w), QStringList{"CARLOS"});
+}
+
+// A reload asked for while the list is filling (its events served every few hundred rows)
+// runs once after that fill, not inside it: two fills in all, each row once, and the row
+// added meanwhile listed.
+TEST_F(FrmRepresentantesTest, RecargaDuranteRecargaRodaUmaVezDepois) {
+    db::executar(strConn(), "INSERT INTO representante (nome, telefone, cpf, rg, endereco, cidade, bairro, uf, cep, "
+                            "celular, px_desagio, observacoes) SELECT CONCAT('REP ', LPAD(seq, 4, '0')), '', seq, '', "
+                            "'', '', '', '', '', '', '', '' FROM seq_1_to_1200");
+    frm_representantes& w = abre();
+    const int antes = repsNoBanco();
+    ASSERT_EQ(w.grade().linhas(), antes);
+    const int intervalo = PausasDoPreenchimento::intervaloMs;
+    PausasDoPreenchimento::intervaloMs = 0;
+    int esvaziamentos = 0;
+    QObject::connect(&w.grade(), &QAbstractItemModel::modelReset, &w, [&] { ++esvaziamentos; });
+    int pedidos = 0, linhasNoPedido = -1;
+    QTimer::singleShot(0, &w, [&] {
+        ++pedidos;
+        linhasNoPedido = w.grade().linhas();
+        db::executar(strConn(), "INSERT INTO representante (nome, telefone, cpf, rg, endereco, cidade, bairro, uf, cep, "
+                                "celular, px_desagio, observacoes) VALUES ('AAA NOVO', '', '1', '', '', '', '', '', '', "
+                                "'', '', '')");
+        w.CarregaRepresentantes();
+        // The nested call returned at once: the first fill still holds its rows.
+        EXPECT_EQ(w.grade().linhas(), linhasNoPedido);
+    });
+    w.CarregaRepresentantes();
+    PausasDoPreenchimento::intervaloMs = intervalo;
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_GT(linhasNoPedido, 0);
+    EXPECT_LT(linhasNoPedido, antes);
+    EXPECT_EQ(esvaziamentos, 2);
+    EXPECT_EQ(w.grade().linhas(), antes + 1);
+    EXPECT_EQ(nomes(w).front(), "AAA NOVO");
+    EXPECT_EQ(nomes(w).count("CARLOS"), 1);
 }
 
 TEST_F(FrmRepresentantesTest, EscFechaAsDuasJanelas) {

@@ -8,6 +8,7 @@
 #include "busca_titulos.h"
 #include "instala_gerenciador_titulos.h"
 #include "janelas.h"
+#include "grade_textos.h"
 #include "seletores_ui.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -87,9 +89,9 @@ TEST_F(FrmProcuraTitTest, CarregaUmaVezEDeNovoAposFechar) {
     EXPECT_EQ(w.cbCliente->itemData(1).toLongLong(), kCliGrande);
     for (const QComboBox* c : {w.cbTipoDoc, w.txValorTipo, w.cbCliente, w.cmbContas, w.cbTipo_baixa})
         EXPECT_EQ(c->currentIndex(), 0) << c->objectName().toStdString();
-    ASSERT_EQ(w.vg1->columnCount(), kColunasTitulos);
-    EXPECT_EQ(w.vg1->horizontalHeaderItem(6)->text(), "Borderô Nº");
-    EXPECT_EQ(w.vg1->horizontalHeaderItem(34)->text(), "Cliente CNPJ");
+    ASSERT_EQ(w.vg1->model()->columnCount(), kColunasTitulos);
+    EXPECT_EQ(w.vg1->model()->headerData(6, Qt::Horizontal).toString(), "Borderô Nº");
+    EXPECT_EQ(w.vg1->model()->headerData(34, Qt::Horizontal).toString(), "Cliente CNPJ");
     EXPECT_TRUE(w.opcoesOrdem.front()->isChecked());
     EXPECT_EQ(w.opcoesOrdem.front()->objectName(), "opORDVencimento");
     EXPECT_TRUE(w.opDecrescente->isChecked());
@@ -99,13 +101,13 @@ TEST_F(FrmProcuraTitTest, CarregaUmaVezEDeNovoAposFechar) {
     w.cmdBusca_Click();
     EXPECT_EQ(&abre(), &w);  // the same window, as it stands
     EXPECT_EQ(w.txDocto->text(), "CH");
-    EXPECT_GT(w.vg1->rowCount(), 0);
+    EXPECT_GT(w.vg1->model()->rowCount(), 0);
 
     w.close();
     processa();
     frm_procura_tit& outra = abre();
     EXPECT_EQ(outra.txDocto->text(), "");
-    EXPECT_EQ(outra.vg1->rowCount(), 0);
+    EXPECT_EQ(outra.vg1->model()->rowCount(), 0);
 }
 
 TEST_F(FrmProcuraTitTest, BuscaPreencheLinhasETotal) {
@@ -114,24 +116,30 @@ TEST_F(FrmProcuraTitTest, BuscaPreencheLinhasETotal) {
     w.cbTipoDoc->setCurrentIndex(2);  // "Cheques"
     QTest::mouseClick(w.cmdBusca, Qt::LeftButton);
     // Closed cheques, latest due date first: CH-10 (900,00) and CH-2 (300,00).
-    ASSERT_EQ(w.vg1->rowCount(), 2);
+    ASSERT_EQ(w.vg1->model()->rowCount(), 2);
     EXPECT_EQ(w.chaveLinha(0), kCh10);
     EXPECT_EQ(w.chaveLinha(1), kCh2);
-    EXPECT_EQ(w.vg1->item(0, 0)->text(), "CH-10");
-    EXPECT_EQ(w.vg1->item(1, 3)->text(), "CHEQUE");
+    EXPECT_EQ(w.vg1->model()->index(0, 0).data().toString(), "CH-10");
+    EXPECT_EQ(w.vg1->model()->index(1, 3).data().toString(), "CHEQUE");
     EXPECT_EQ(w.lbTOT->text(), "Total em títulos: R$ 1.200,00");
     EXPECT_EQ(w.totalTitulos(), Moeda::deTexto("1200"));
     EXPECT_TRUE(w.lbTempo->text().endsWith(" segs."));
     EXPECT_EQ(w.cmdBusca->text(), "&Buscar Títulos");
     EXPECT_TRUE(w.cmdBusca->isEnabled());
     EXPECT_TRUE(w.mnuGerarRelat->isEnabled());
+    // The grid keeps the fields as read and makes each cell as the search's lines have it.
+    const QList<LinhaTitulo> lidas = BuscaTitulos(strConn(), w.filtros());
+    ASSERT_EQ(lidas.size(), 2);
+    for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < kColunasTitulos; ++c)
+            EXPECT_EQ(w.vg1->model()->index(l, c).data().toString(), lidas[l].celulas[c]) << l << "," << c;
 
     // ProcuraT appends without emptying; the search button starts afresh.
     w.ProcuraT();
-    EXPECT_EQ(w.vg1->rowCount(), 4);
+    EXPECT_EQ(w.vg1->model()->rowCount(), 4);
     EXPECT_EQ(w.lbTOT->text(), "Total em títulos: R$ 2.400,00");
     w.cmdBusca_Click();
-    EXPECT_EQ(w.vg1->rowCount(), 2);
+    EXPECT_EQ(w.vg1->model()->rowCount(), 2);
     EXPECT_EQ(w.lbTOT->text(), "Total em títulos: R$ 1.200,00");
 }
 
@@ -142,16 +150,16 @@ TEST_F(FrmProcuraTitTest, CliquesQueEsvaziamALista) {
     for (const QString& nome : nomes) {
         SCOPED_TRACE(nome.toStdString());
         w.cmdBusca_Click();
-        ASSERT_GT(w.vg1->rowCount(), 0);
+        ASSERT_GT(w.vg1->model()->rowCount(), 0);
         auto* b = w.findChild<QAbstractButton*>(nome);
         ASSERT_NE(b, nullptr);
         w.SSTab1->setCurrentIndex(2);  // the tab of the further sort keys
         if (!b->isVisible()) w.SSTab1->setCurrentIndex(0);
         QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(w.vg1->rowCount(), 0);
+        EXPECT_EQ(w.vg1->model()->rowCount(), 0);
         // Untick a state box again, so that the next search finds titles.
         if (auto* c = qobject_cast<QCheckBox*>(b)) c->setChecked(false);
-        EXPECT_EQ(w.vg1->columnCount(), kColunasTitulos);
+        EXPECT_EQ(w.vg1->model()->columnCount(), kColunasTitulos);
         if (auto* r = qobject_cast<QRadioButton*>(b); r && w.opcoesOrdem.contains(r)) {
             int escolhidas = 0;
             for (QRadioButton* o : w.opcoesOrdem) escolhidas += o->isChecked();
@@ -164,6 +172,101 @@ TEST_F(FrmProcuraTitTest, CliquesQueEsvaziamALista) {
     EXPECT_FALSE(w.filtros().crescente);
 }
 
+// A long fill (events served every few hundred rows) and what the user does meanwhile: a
+// state box empties the rows read so far and the later ones still come in; the search
+// called again is ignored; Esc hides the window, ends the fill and unloads it after.
+TEST_F(FrmProcuraTitTest, DuranteUmPreenchimentoLongo) {
+    db::executar(strConn(), "INSERT INTO digitacao (operacao_id, cli_id, sequecial, esp, docto, vencimento, valor, "
+                            "cnpj_cpf, data_digitacao, mora) SELECT operacao_id, cli_id, sequecial, esp, "
+                            "CONCAT('M-', seq), vencimento, 10, cnpj_cpf, data_digitacao, mora FROM digitacao, "
+                            "seq_1_to_2000 WHERE digitacao_id = ?",
+                 {kCh2});
+    const int intervalo = PausasDoPreenchimento::intervaloMs;
+    PausasDoPreenchimento::intervaloMs = 0;
+    int total = 0;
+    {
+        frm_procura_tit& w = abre();
+        w.cmdBusca_Click();
+        total = w.grade().linhas();
+        ASSERT_GT(total, 2000);
+    }
+    enum class Acao { CaixaDeEstado, BuscaDeNovo, Esc };
+    const struct {
+        const char* nome;
+        Acao acao;
+    } casos[] = {{"caixa de estado", Acao::CaixaDeEstado}, {"buscar de novo", Acao::BuscaDeNovo}, {"Esc", Acao::Esc}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        frm_procura_tit& w = abre();
+        bool durante = false;
+        int linhasNaHora = -1;
+        QTimer::singleShot(0, &w, [&] {
+            durante = w.preenchendo();
+            linhasNaHora = w.grade().linhas();
+            EXPECT_FALSE(w.cmdBusca->isEnabled());
+            EXPECT_EQ(w.cmdBusca->text(), "Carregando...");
+            switch (c.acao) {
+            case Acao::CaixaDeEstado: QTest::mouseClick(w.ckvenc, Qt::LeftButton); break;
+            case Acao::BuscaDeNovo: w.cmdBusca_Click(); break;
+            case Acao::Esc:
+                QTest::keyClick(w.vg1, Qt::Key_Escape);
+                EXPECT_FALSE(w.isVisible());
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(Janelas::carregada<frm_procura_tit>());
+                break;
+            }
+        });
+        w.cmdBusca_Click();
+        EXPECT_TRUE(durante);
+        EXPECT_GT(linhasNaHora, 0);
+        EXPECT_LT(linhasNaHora, total);
+        EXPECT_FALSE(w.preenchendo());
+        EXPECT_EQ(w.cmdBusca->text(), "&Buscar Títulos");
+        EXPECT_TRUE(w.cmdBusca->isEnabled());
+        switch (c.acao) {
+        case Acao::CaixaDeEstado: EXPECT_EQ(w.grade().linhas(), total - linhasNaHora); break;
+        case Acao::BuscaDeNovo: {
+            EXPECT_EQ(w.grade().linhas(), total);
+            QSet<qint64> chaves;
+            for (int l = 0; l < w.grade().linhas(); ++l) chaves << w.chaveLinha(l);
+            EXPECT_EQ(chaves.size(), total);
+            break;
+        }
+        case Acao::Esc:
+            // The fill stopped at the close.
+            EXPECT_LT(w.grade().linhas(), total);
+            processa();
+            EXPECT_FALSE(Janelas::carregada<frm_procura_tit>());
+            continue;
+        }
+        EXPECT_EQ(w.vg1->model()->rowCount(), w.grade().linhas());
+        Janelas::descarregarTodas();
+        processa();
+    }
+    PausasDoPreenchimento::intervaloMs = intervalo;
+}
+
+// A search whose statement fails: the server's error shown, the button back and the
+// window open; the next search works again.
+TEST_F(FrmProcuraTitTest, BuscaQueFalhaMostraOErroEMantemAJanela) {
+    frm_procura_tit& w = abre();
+    db::executar(strConn(), "RENAME TABLE tipo_baixa TO tipo_baixa_fora");
+    prompter_.mensagens.clear();
+    w.cmdBusca_Click();
+    db::executar(strConn(), "RENAME TABLE tipo_baixa_fora TO tipo_baixa");
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_TRUE(prompter_.mensagens[0].texto.contains("tipo_baixa")) << prompter_.mensagens[0].texto.toStdString();
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(w.grade().linhas(), 0);
+    EXPECT_EQ(w.lbTOT->text(), "Total em títulos: R$ 0,00");
+    EXPECT_EQ(w.cmdBusca->text(), "&Buscar Títulos");
+    EXPECT_TRUE(w.cmdBusca->isEnabled());
+    EXPECT_TRUE(w.mnuGerarRelat->isEnabled());
+    EXPECT_TRUE(w.isVisible());
+    w.cmdBusca_Click();
+    EXPECT_GT(w.grade().linhas(), 0);
+}
+
 TEST_F(FrmProcuraTitTest, DuploCliqueAbreOTitulo) {
     QList<qint64> carregados;
     RegistroAlvos::registrar(QStringLiteral("frm_titulos.CarregaTit"),
@@ -173,8 +276,8 @@ TEST_F(FrmProcuraTitTest, DuploCliqueAbreOTitulo) {
     frm_procura_tit& w = abre();
     w.txDigitacao_id->setText(QString::number(kGrande9));
     w.cmdBusca_Click();
-    ASSERT_EQ(w.vg1->rowCount(), 1);
-    emit w.vg1->cellDoubleClicked(0, 4);
+    ASSERT_EQ(w.vg1->model()->rowCount(), 1);
+    emit w.vg1->doubleClicked(w.vg1->model()->index(0, 4));
     EXPECT_EQ(carregados, QList<qint64>{kGrande9});
     EXPECT_TRUE(titulos.isVisible());
 }

@@ -9,12 +9,13 @@
 #include "instala_risco_titulos.h"
 #include "janelas.h"
 #include "pastas_teste.h"
+#include "risco_titulos.h"
 #include "teclas_lista.h"
 
 #include <QFile>
 #include <QSet>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace quelvar;
@@ -58,9 +59,9 @@ protected:
                                                   QVariant(avencer), QVariant(vencido), QVariant(0.0),
                                                   QVariant(sacado_id), QVariant(data)}));
     }
-    static QStringList coluna(const QTableWidget* g, int c) {
+    static QStringList coluna(const QTableView* g, int c) {
         QStringList r;
-        for (int l = 0; l < g->rowCount(); ++l) r << (g->item(l, c) ? g->item(l, c)->text() : QString());
+        for (int l = 0; l < g->model()->rowCount(); ++l) r << g->model()->index(l, c).data().toString();
         return r;
     }
 
@@ -73,7 +74,7 @@ TEST_F(FrmRiscoProcuraTitTest, CarregaComAsColunas) {
     frm_risco_procura_tit& w = janela();
     EXPECT_EQ(w.windowTitle(), "Gerenciador de Títulos");
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-    ASSERT_EQ(w.vg1->columnCount(), 32);
+    ASSERT_EQ(w.vg1->model()->columnCount(), 32);
     const QStringList esperados = {"Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado", "Borderô Nº",
                                    "Digitado em:", "Nosso Número", "Emitido em:", "Fechado", "Baixado em:",
                                    "Baixa Vencido", "Representante", "Mora", "Custódia R$", "Transf em:",
@@ -81,10 +82,10 @@ TEST_F(FrmRiscoProcuraTitTest, CarregaComAsColunas) {
                                    "Ch.Devolvido", "Recomprado", "Prorrogado", "Substituido", "Em Protesto",
                                    "Estornado", "Id Interno", "Conta", "Obs."};
     for (int c = 0; c < 32; ++c) {
-        EXPECT_EQ(w.vg1->horizontalHeaderItem(c)->text(), esperados[c]) << c;
-        EXPECT_EQ(w.vg1->horizontalHeaderItem(c)->data(Qt::UserRole).toString(), QString::number(c + 1));
+        EXPECT_EQ(w.vg1->model()->headerData(c, Qt::Horizontal).toString(), esperados[c]) << c;
+        EXPECT_EQ(w.vg1->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString(), QString::number(c + 1));
     }
-    EXPECT_EQ(w.vg1->rowCount(), 0);
+    EXPECT_EQ(w.vg1->model()->rowCount(), 0);
 }
 
 TEST_F(FrmRiscoProcuraTitTest, PreencheAgrupadoComCoresEChaves) {
@@ -101,19 +102,30 @@ TEST_F(FrmRiscoProcuraTitTest, PreencheAgrupadoComCoresEChaves) {
         {"CH-5", kCh5, {}},
         {"TOTAL", 0, QColor(0, 0, 255)},
     };
-    ASSERT_EQ(w.vg1->rowCount(), 4);
+    ASSERT_EQ(w.vg1->model()->rowCount(), 4);
     for (int l = 0; l < 4; ++l) {
-        EXPECT_EQ(w.vg1->item(l, 0)->text(), esperado[l].titulo) << l;
+        EXPECT_EQ(w.vg1->model()->index(l, 0).data().toString(), esperado[l].titulo) << l;
         EXPECT_EQ(w.chaveLinha(l), esperado[l].chave) << l;
         for (int c = 0; c < 3 && esperado[l].chave == 0; ++c) {
-            EXPECT_EQ(w.vg1->item(l, c)->foreground().color(), esperado[l].texto) << l << "," << c;
-            EXPECT_EQ(w.vg1->item(l, c)->background().color(), QColor(224, 224, 224)) << l << "," << c;
+            EXPECT_EQ(w.vg1->model()->index(l, c).data(Qt::ForegroundRole).value<QColor>(), esperado[l].texto) << l << "," << c;
+            EXPECT_EQ(w.vg1->model()->index(l, c).data(Qt::BackgroundRole).value<QColor>(), QColor(224, 224, 224)) << l << "," << c;
         }
         if (esperado[l].chave != 0) {
-            EXPECT_EQ(w.vg1->item(l, 0)->background().style(), Qt::NoBrush) << l;
+            EXPECT_FALSE(w.vg1->model()->index(l, 0).data(Qt::BackgroundRole).isValid()) << l;
         }
     }
-    EXPECT_EQ(w.vg1->item(3, 3)->text(), "");
+    EXPECT_EQ(w.vg1->model()->index(3, 3).data().toString(), "");
+    // Title rows kept as read show the cells the query's lines have.
+    PedidoRiscoTitulos p;
+    p.esp = 1;
+    p.avencer = true;
+    p.sacado_id = 2;
+    p.data_idx = QDate(2026, 3, 10);
+    const QList<LinhaRiscoTitulos> lidas = RiscoTitulos(strConn(), p);
+    ASSERT_EQ(lidas.size(), 4);
+    for (int l = 0; l < 4; ++l)
+        for (int c = 0; c < kColunasRisco; ++c)
+            EXPECT_EQ(w.vg1->model()->index(l, c).data().toString(), lidas[l].celulas[c]) << l << "," << c;
 
     // The next call replaces the list; a date before today's computer date is red.
     relogio_.definir(QDateTime(QDate(2026, 4, 11), QTime(9, 0)));
@@ -123,13 +135,31 @@ TEST_F(FrmRiscoProcuraTitTest, PreencheAgrupadoComCoresEChaves) {
     ASSERT_EQ(titulos.size(), 3);
     EXPECT_EQ(QSet<QString>(titulos.begin(), titulos.begin() + 2), (QSet<QString>{"DUP-1", "D'ÁVILA-9"}));
     EXPECT_EQ(titulos[2], "TOTAL");
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(w.vg1->item(2, c)->foreground().color(), QColor(255, 0, 0)) << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(w.vg1->model()->index(2, c).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0)) << c;
 
     // Nothing found: no lines, the columns still sized to their headers.
     tits(5, false, false, false, 2, QDate());
-    EXPECT_EQ(w.vg1->rowCount(), 0);
+    EXPECT_EQ(w.vg1->model()->rowCount(), 0);
     const int largura = w.vg1->columnWidth(31);
     EXPECT_GE(largura, w.vg1->horizontalHeader()->sectionSizeHint(31) + 15);
+}
+
+// A query that fails shows the server's error and leaves the window open with what it
+// read; the next call fills it again.
+TEST_F(FrmRiscoProcuraTitTest, ConsultaQueFalhaMostraOErro) {
+    tits(0, false, false, false, 2, QDate());
+    frm_risco_procura_tit& w = janela();
+    ASSERT_EQ(w.vg1->model()->rowCount(), 4);
+    db::executar(strConn(), "RENAME TABLE tipo_baixa TO tipo_baixa_fora");
+    prompter_.mensagens.clear();
+    tits(0, false, false, false, 2, QDate());
+    db::executar(strConn(), "RENAME TABLE tipo_baixa_fora TO tipo_baixa");
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_TRUE(prompter_.mensagens[0].texto.contains("tipo_baixa")) << prompter_.mensagens[0].texto.toStdString();
+    EXPECT_EQ(w.vg1->model()->rowCount(), 0);
+    EXPECT_TRUE(w.isVisible());
+    tits(0, false, false, false, 2, QDate());
+    EXPECT_EQ(w.vg1->model()->rowCount(), 4);
 }
 
 TEST_F(FrmRiscoProcuraTitTest, TeclasDaLista) {
@@ -141,7 +171,7 @@ TEST_F(FrmRiscoProcuraTitTest, TeclasDaLista) {
     // Drawee 2, every kind: 300,00 due 10/04 and 700,00 due 15/06, each with its TOTAL.
     tits(0, false, false, false, 2, QDate());
     frm_risco_procura_tit& w = janela();
-    ASSERT_EQ(w.vg1->rowCount(), 4);
+    ASSERT_EQ(w.vg1->model()->rowCount(), 4);
     const struct {
         const char* nome;
         Qt::Key tecla;
