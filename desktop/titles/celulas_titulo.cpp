@@ -62,7 +62,7 @@ QList<ColunaApresentada> Colunas(const PosicoesTitulo& p) {
         {p.baixaVencido, simNao}, {p.representante, texto},  {p.mora, mora},           {p.custodia, numero},
         {p.dataTr, data},         {p.tipoBaixa, texto},      {p.data2, data},          {p.banco, texto},
         {p.agencia, texto},       {p.cmp, texto},            {p.cnc7, texto},          {p.devolvido, simNao},
-        {p.recompra, simNao},     {p.prorrogado, simNao},    {p.substituicao, simNao}, {p.protesto, simNao},
+        {p.recompra, simNao},     {p.prorrogado, simNao},    {p.substituicao, p.substituicaoComoTexto ? texto : simNao}, {p.protesto, simNao},
         {p.estorno, simNao},      {p.digitacaoId, texto},    {p.conta, texto},         {p.observacao, texto},
     };
     if (p.sacadoDoc >= 0) c << ColunaApresentada{p.sacadoDoc, documento} << ColunaApresentada{p.sacFone, texto}

@@ -42,6 +42,8 @@ struct PosicoesTitulo {
         devolvido, recompra, prorrogado, substituicao, protesto, estorno, digitacaoId, conta, observacao;
     // The title manager's last three; -1 where a list has no such column.
     int sacadoDoc = -1, sacFone = -1, cliDoc = -1;
+    // The risk list shows the substitution's id, the title manager "Sim" or "Não".
+    bool substituicaoComoTexto = false;
 };
 // The title lists' columns in their order: 32, and the three of the documents and phone
 // when the result has them.

@@ -79,6 +79,7 @@ const celula::PosicoesTitulo kPosicoes{
     fNossoNumero, fEmissao,  fFechado,     fBaixa,       fBaixaVencido, fRepresentante, fMora,    fCustodia,
     fDataTr,    fTipoBaixa,  fData2,       fBanco,       fAgencia,      fCmp,        fCnc7,       fDevolvido,
     fRecompra,  fProrrogado, fSubstituicao, fProtesto,   fEstorno,      fDigitacaoId, fConta,     fObservacao,
+    -1,         -1,          -1,           true,
 };
 
 LinhaRiscoTitulos linhaTotal(const QDate& vencimento, Moeda soma) {

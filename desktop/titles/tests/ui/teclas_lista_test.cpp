@@ -89,7 +89,7 @@ TEST_F(TeclasGerenciadorTest, SomaImprimeEFecha) {
     w->show();
     w->cbTipoDoc->setCurrentIndex(2);  // "Cheques": CH-10 900,00, CH-5 700,00, CH-2 300,00
     w->cmdBusca_Click();
-    ASSERT_EQ(w->vg1->rowCount(), 3);
+    ASSERT_EQ(w->vg1->model()->rowCount(), 3);
     ASSERT_EQ(w->lbTOT->text(), "Total em títulos: R$ 1.900,00");
     const struct {
         const char* nome;
