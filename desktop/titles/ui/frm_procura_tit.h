@@ -25,6 +25,7 @@ class QTableWidget;
 namespace quelvar {
 
 struct FiltrosTitulos;
+class MenuAcoesTitulo;
 
 class frm_procura_tit : public QWidget {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     Q_INVOKABLE void cmdBusca_Click();
     // Appends the titles the filters find to the list and rewrites the total line.
     Q_INVOKABLE void ProcuraT();
+    // The title window on the selected row's title (the double click).
+    Q_INVOKABLE void AbreTIT();
 
     // The filters as the window holds them.
     FiltrosTitulos filtros() const;
@@ -45,6 +48,8 @@ public:
     bool fechada() const { return fechada_; }
 
     QMenuBar* barraMenu;
+    // The title actions, in the menu bar and over the grid.
+    MenuAcoesTitulo* acoes;
     QMenu* mnuTitulo;
     QAction* mnuGerarRelat;
     QTabWidget* SSTab1;
@@ -118,7 +123,6 @@ private:
     void escolheOrdem(QRadioButton* escolhida);
     void buscaCliente();
     void buscaSacado();
-    void abreTitulo(int linha);
     bool teclaSolta(QObject* o, QKeyEvent* k);
     // Esc, F10 and F12, wherever the focus is.
     bool teclaDaLista(QKeyEvent* k);

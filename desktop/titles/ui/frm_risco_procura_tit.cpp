@@ -6,6 +6,7 @@
 #include "estado.h"
 #include "janelas.h"
 #include "menu.h"
+#include "menu_acoes_titulo.h"
 #include "relogio.h"
 #include "risco_titulos.h"
 #include "teclas_lista.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QTableWidget>
 
@@ -51,6 +53,8 @@ frm_risco_procura_tit::frm_risco_procura_tit() {
     vg1->setSortingEnabled(false);
     vg1->verticalHeader()->hide();
     Form_Load();
+    mnuTitulo = new QMenu(this);
+    acoes = new MenuAcoesTitulo(MenuAcoesTitulo::Lista::Risco, mnuTitulo, vg1, this, [this] { return preenchendo_; });
 
     // The window sees every key first.
     installEventFilter(this);
@@ -77,6 +81,8 @@ qint64 frm_risco_procura_tit::chaveLinha(int linha) const {
     const QTableWidgetItem* i = vg1->item(linha, 0);
     return i ? i->data(Qt::UserRole).toLongLong() : 0;
 }
+
+void frm_risco_procura_tit::AbreTIT() { acoes->AbreTIT(); }
 
 void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool vencido, double Cliente_id,
                                  double sacado_id, const QDate& data_idx) {
