@@ -472,7 +472,6 @@ void frmRecompra::keyPressEvent(QKeyEvent* e) {
 
 void frmRecompra::showEvent(QShowEvent* e) {
     if (!centrada_) {
-        adjustSize();
         if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
         centrada_ = true;
     }
