@@ -3,9 +3,11 @@
 // run (torn down by main while the application still exists), a reference timed with the
 // mariadb client, and the summary of figures printed at the end.
 #include "banco_teste.h"
+#include "prompter.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quelvar::bench {
 
@@ -49,6 +51,22 @@ struct Figura {
 };
 void registra(const Figura& f);
 void imprimeFiguras();
+
+// Yes and OK to every box, `entrada` to every input box (Cancel when none), nothing shown.
+class PrompterSim : public Prompter {
+public:
+    explicit PrompterSim(std::optional<QString> entrada = {}) : entrada_(std::move(entrada)) {}
+    Resposta mensagem(const QString&, Botoes b, Icone, const QString&, int) override {
+        return b == Botoes::YesNo || b == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
+    }
+    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return entrada_; }
+    QString abrirArquivo(const QString&, const QString&, const QString&) override { return {}; }
+    QString salvarArquivo(const QString&, const QString&, const QString&) override { return {}; }
+    QString escolherPasta(const QString&, const QString&) override { return {}; }
+
+private:
+    std::optional<QString> entrada_;
+};
 
 // The process's peak resident size so far (VmHWM), in MB.
 double picoMemoriaMb();

@@ -42,18 +42,6 @@ using bench::Figura;
 const QDate kHoje(2026, 11, 30);
 const QString kSenha = QStringLiteral("bench");
 
-// Yes to every question, the supervisor password to every input box, nothing shown.
-class PrompterSim : public Prompter {
-public:
-    Resposta mensagem(const QString&, Botoes b, Icone, const QString&, int) override {
-        return b == Botoes::YesNo || b == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return kSenha; }
-    QString abrirArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString salvarArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString escolherPasta(const QString&, const QString&) override { return {}; }
-};
-
 // Tables a benchmark may add rows to, with their keys.
 const char* const kTabelasEscritas[][2] = {
     {"digitacao", "digitacao_id"},   {"operacao", "operacao_id"},       {"planilhas", "planilha_id"},
@@ -63,7 +51,7 @@ const char* const kTabelasEscritas[][2] = {
 
 struct Escala {
     QTemporaryDir pasta;
-    PrompterSim prompter;
+    bench::PrompterSim prompter{kSenha};
     QString erro;
     QString docMaior;  // bare digits of the drawee with most titles
 

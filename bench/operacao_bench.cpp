@@ -24,21 +24,9 @@ using namespace quelvar;
 
 const QDate kBase(2026, 3, 2);
 
-// Yes to every question, nothing shown.
-class PrompterSim : public Prompter {
-public:
-    Resposta mensagem(const QString&, Botoes b, Icone, const QString&, int) override {
-        return b == Botoes::YesNo || b == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString abrirArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString salvarArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString escolherPasta(const QString&, const QString&) override { return {}; }
-};
-
 struct BaseOperacao {
     QTemporaryDir pasta;
-    PrompterSim prompter;
+    bench::PrompterSim prompter;
     teste::ServidorTeste servidor;
     QString nome, erro;
     qint64 operacaoArmazenada = 0;

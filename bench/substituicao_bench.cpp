@@ -24,18 +24,6 @@ using namespace quelvar;
 constexpr int kTitulos = 50;
 constexpr qint64 kOperacao = 900;
 
-// Yes and OK to everything, nothing shown.
-class PrompterSim : public Prompter {
-public:
-    Resposta mensagem(const QString&, Botoes b, Icone, const QString&, int) override {
-        return b == Botoes::YesNo || b == Botoes::YesNoCancel ? Resposta::Yes : Resposta::Ok;
-    }
-    std::optional<QString> entrada(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString abrirArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString salvarArquivo(const QString&, const QString&, const QString&) override { return {}; }
-    QString escolherPasta(const QString&, const QString&) override { return {}; }
-};
-
 class RelogioBench : public Relogio {
 public:
     QDateTime agora() const override { return QDateTime(QDate(2026, 3, 12), QTime(9, 0)); }
@@ -148,7 +136,7 @@ void BM_SubstituiCinquenta(benchmark::State& state) {
     }
     // Other benchmarks point the program at their own databases.
     strConn = b.conn;
-    PrompterSim sim;
+    bench::PrompterSim sim;
     instalarPrompter(&sim);
     RelogioBench relogioBench;
     instalarRelogio(&relogioBench);

@@ -17,6 +17,7 @@
 #include "instala_risco_titulos.h"
 #include "instala_protesto.h"
 #include "instala_substituicao.h"
+#include "instala_recompra.h"
 #include "instala_titulos_operacao.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
@@ -40,6 +41,7 @@ void InstalaAreas() {
     InstalaRiscoTitulos();
     InstalaProtesto();
     InstalaSubstituicao();
+    InstalaRecompra();
     InstalaTransferencia();
     InstalaFeriados();
     InstalaGerenciadorOperacoes();

@@ -15,6 +15,12 @@ const QString kInsertEntrada = QStringLiteral(
 const QString kInsertCaixa = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
     "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
+const QString kLeituraId = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
+const QString kEntradaRecompra = QStringLiteral(
+    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) VALUES "
+    "(?, ?, ?, ?, ?, ?, ?)");
+const QString kLinhaRecompra = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc) VALUES (?, ?, NOW(), ?, ?)");
 const QString kInsertAcerto = QStringLiteral(
     "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
     "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
@@ -89,6 +95,20 @@ void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, co
         if (registra) registra(linha, valores);
     }
     t.commit();
+}
+
+Moeda ComSinalDaConta(Moeda natural, qint64 conta_id) { return conta_id == kContaFechamento ? -natural : natural; }
+
+qint64 LancaRecompra(Moeda quantiaRecompra, const QDate& vencimento, const QString& docto, qint64 conta_id,
+                     const QDate& dataRecompra, const RegistraInstrucao& registra) {
+    const Moeda absoluto = quantiaRecompra < Moeda{} ? -quantiaRecompra : quantiaRecompra;
+    return GravaParLancamento(kEntradaRecompra,
+                              {kHistoricoBaixa, quantia(absoluto), 0, db::dataOuNulo(vencimento), textoSql(docto),
+                               id64(conta_id), db::dataOuNulo(dataRecompra)},
+                              kLeituraId, kLinhaRecompra,
+                              {quantia(ComSinalDaConta(absoluto, conta_id)), id64(conta_id),
+                               db::dataOuNulo(dataRecompra)},
+                              registra);
 }
 
 void BloqueiaAcertosCliente(qint64 cliId) {

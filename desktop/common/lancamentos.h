@@ -18,6 +18,19 @@ namespace quelvar {
 
 using RegistraInstrucao = std::function<void(const QString& sql, const QVariantList& valores)>;
 
+// History codes the program posts under on its own (rows of historico).
+inline constexpr int kHistoricoMora = 13;
+inline constexpr int kHistoricoDesconto = 17;
+inline constexpr int kHistoricoBaixa = 25;  // settlement and repurchase
+inline constexpr int kHistoricoEstorno = 28;
+
+// The account into which closing an operation books the net value; postings of the
+// title actions into it take the opposite sign.
+inline constexpr qint64 kContaFechamento = 1;
+
+// A posting's natural amount as written to `conta_id`: turned round in account 1.
+Moeda ComSinalDaConta(Moeda natural, qint64 conta_id);
+
 // One posting pair: the entradas INSERT, its key read back by `leituraId` on that same
 // connection, then the caixa_nova INSERT, whose first placeholder is that key followed by
 // `linha`. Both rows in one transaction. `registra` gets each INSERT with its values once
@@ -77,6 +90,12 @@ LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId);
 // observation is `textoAcerto` followed by the operation number. Dated `data`. Afterwards
 // the operation's rows sum to zero. Call with the operation's row locked.
 void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto);
+
+// A repurchase, total or partial: history 25, the entry unsigned with the title's due date
+// and document, the line +amount (− in account 1) naming neither title nor observation.
+// Gives the new entrada_id.
+qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
+                     const QDate& dataRecompra, const RegistraInstrucao& registra = {});
 
 // ---- sums the invariants are stated in ----
 

@@ -18,15 +18,13 @@ const QString kEntradaTitulo = QStringLiteral(
 const QString kLinhaTitulo = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, data_computer, conta_id, observacoes, data_lanc) "
     "VALUES (?, ?, ?, NOW(), ?, ?, ?)");
-// Entry of a pair without a title (settlement summary, repurchase).
+// Entry of the settlement summary, which names no title.
 const QString kEntradaAvulsa = QStringLiteral(
     "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) VALUES "
     "(?, ?, ?, ?, ?, ?, ?)");
 const QString kLinhaResumo = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) VALUES "
     "(?, ?, NOW(), ?, ?, ?)");
-const QString kLinhaRecompra = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc) VALUES (?, ?, NOW(), ?, ?)");
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 // DECIMAL(15,4) keeps the four decimals of the amount exactly.
@@ -46,8 +44,6 @@ TipoBaixa TipoBaixaManual(bool protestado, bool prorrogado, bool marcadoVencido,
     if (protestado) return TipoBaixa::Protestado;
     return TipoBaixaComum(linhas);
 }
-
-Moeda ComSinalDaConta(Moeda natural, qint64 conta_id) { return conta_id == kContaFechamento ? -natural : natural; }
 
 QList<ItemLista> CarregaTiposBaixa(const QString& strConn) {
     QSqlQuery q = db::executar(strConn,
@@ -109,18 +105,6 @@ qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, 
                               kLeituraId, kLinhaTitulo,
                               {id64(digitacao_id), quantia(v), id64(conta_id), texto(observacao),
                                db::dataOuNulo(dataLancamento)},
-                              registra);
-}
-
-qint64 LancaRecompra(Moeda quantiaRecompra, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra) {
-    const Moeda absoluto = positivo(quantiaRecompra);
-    return GravaParLancamento(kEntradaAvulsa,
-                              {kHistoricoBaixa, quantia(absoluto), 0, db::dataOuNulo(vencimento), texto(docto),
-                               id64(conta_id), db::dataOuNulo(dataRecompra)},
-                              kLeituraId, kLinhaRecompra,
-                              {quantia(ComSinalDaConta(absoluto, conta_id)), id64(conta_id),
-                               db::dataOuNulo(dataRecompra)},
                               registra);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The ledger postings of settlement, reversal and repurchase, and the settlement kinds a
-// title can carry. Each posting is one entradas row and its caixa_nova line, written by
-// GravaParLancamento; rows of both tables are never changed, a correction is a new pair
-// with the opposite sign.
+// The ledger postings of settlement and reversal, and the settlement kinds a title can
+// carry (the repurchase pair, LancaRecompra, is the ledger module's). Each posting is one
+// entradas row and its caixa_nova line, written by GravaParLancamento; rows of both tables
+// are never changed, a correction is a new pair with the opposite sign.
 #include "lancamentos.h"
 #include "numeros.h"
 #include "transferencia.h"
@@ -12,16 +12,6 @@
 #include <QString>
 
 namespace quelvar {
-
-// History codes of these postings (rows of historico).
-inline constexpr int kHistoricoMora = 13;
-inline constexpr int kHistoricoDesconto = 17;
-inline constexpr int kHistoricoBaixa = 25;  // settlement and repurchase
-inline constexpr int kHistoricoEstorno = 28;
-
-// The account into which closing an operation books the net value; postings of the
-// title actions into it take the opposite sign.
-inline constexpr qint64 kContaFechamento = 1;
 
 // Codes stored in digitacao.tipo_baixa.
 enum class TipoBaixa : int {
@@ -43,9 +33,6 @@ TipoBaixa TipoBaixaComum(int linhas);
 // the user marked, then protested, else the ordinary code. `marcadoVencido` is the
 // answer to the overdue question, which is only asked of unprotested, unextended titles.
 TipoBaixa TipoBaixaManual(bool protestado, bool prorrogado, bool marcadoVencido, int linhas);
-
-// A posting's natural amount as written to `conta_id`: turned round in account 1.
-Moeda ComSinalDaConta(Moeda natural, qint64 conta_id);
 
 // The settlement kinds for a filter list, by name; item data the code. Throws db::Erro.
 QList<ItemLista> CarregaTiposBaixa(const QString& strConn);
@@ -74,10 +61,5 @@ qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantia, cons
 // and line alike, both naming the title; `docto` the title's document.
 qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,
                          const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra = {});
-
-// A repurchase, total or partial: history 25, the entry unsigned with the title's due date
-// and document, the line +amount (− in account 1) naming neither title nor observation.
-qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra = {});
 
 }  // namespace quelvar

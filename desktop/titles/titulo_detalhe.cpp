@@ -132,6 +132,7 @@ std::optional<TituloDetalhe> CarregaTituloDetalhe(const QString& strConn, qint64
     TituloDetalhe t;
     t.digitacao_id = q.value("digitacao_id").toLongLong();
     t.operacao_id = q.value("operacao_id").toLongLong();
+    t.cli_id = q.value("cli_id").toLongLong();
     t.conta_id = q.value("conta_id").toLongLong();
     t.esp = q.value("esp").toInt();
     t.fechado = q.value("fechado").toInt() == 1;

@@ -14,6 +14,7 @@ namespace quelvar {
 struct TituloDetalhe {
     qint64 digitacao_id = 0;
     qint64 operacao_id = 0;
+    qint64 cli_id = 0;
     qint64 conta_id = 0;  // 0: in no account
     int esp = 0;          // kind code; outside 1-4 selects no kind
     bool fechado = false; // its operation is closed: the value is read only

@@ -1,16 +1,21 @@
 // The main road through the program's own windows, with every area linked in as the
 // program links them: a client, the worksheet with a drawee's risk, F12, title entry,
-// the close, the title manager, one title settled and the settlement list's report.
+// the close, the title manager, one title settled and the settlement list's report, and
+// another bought back from the title manager's menu.
 #include "../../operations/tests/ui/digita_operacao.h"
 #include "cp1252.h"
+#include "frmRecompra.h"
 #include "frm_procura_tit.h"
 #include "frm_resop.h"
 #include "frm_tit_baixas.h"
 #include "frm_titulos.h"
+#include "menu_acoes_titulo.h"
 #include "programa_teste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -214,6 +219,45 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     EXPECT_TRUE(texto.contains(QStringLiteral("2.500,50"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("731,07")));
     EXPECT_FALSE(texto.contains(QStringLiteral("1.000,00")));
+
+    // ---- the second title bought back whole from the title manager's menu
+    const qint64 segundo =
+        valor("SELECT digitacao_id FROM digitacao WHERE operacao_id = ? AND sequecial = 2", {op}).toLongLong();
+    int linhaSegundo = -1;
+    for (int r = 0; r < kQtd; ++r)
+        if (gerenciador.chaveLinha(r) == segundo) linhaSegundo = r;
+    ASSERT_GE(linhaSegundo, 0);
+    ativa(&gerenciador);
+    QTest::mouseClick(gerenciador.vg1->viewport(), Qt::RightButton, {},
+                      gerenciador.vg1->visualRect(gerenciador.vg1->model()->index(linhaSegundo, 1)).center());
+    ASSERT_TRUE(gerenciador.mnuTitulo->isVisible());
+    ASSERT_TRUE(gerenciador.acoes->mnurecompra->isEnabled());
+    gerenciador.acoes->mnurecompra->trigger();
+    gerenciador.mnuTitulo->hide();
+    processa();
+    ASSERT_TRUE(Janelas::carregada<frmRecompra>());
+    frmRecompra& recompra = Janelas::obter<frmRecompra>();
+    ASSERT_TRUE(recompra.isVisible());
+    EXPECT_EQ(recompra.txdigitacao_id->text(), QString::number(segundo));
+    EXPECT_EQ(recompra.txvalor->text(), "R$ 2.500,50");
+    recompra.opRecTot->click();
+    EXPECT_EQ(recompra.txvalorRec->text(), "R$ 2.500,50");
+    ASSERT_GT(recompra.cmbContas->count(), 0);
+    recompra.cmbContas->setCurrentIndex(0);
+    prompter_.mensagens.clear();
+    clica(recompra.cmdRecompra);
+    EXPECT_FALSE(Janelas::carregada<frmRecompra>());
+    QStringList vistas;
+    for (const MensagemMostrada& m : prompter_.mensagens) vistas << m.texto;
+    EXPECT_EQ(vistas, (QStringList{"Deseja Realmente Efetivar a Recompra?", "Recompra Realizada com Sucesso!"}));
+    EXPECT_EQ(valor("SELECT CONCAT(baixado, recompra, tipo_baixa) FROM digitacao WHERE digitacao_id = ?", {segundo})
+                  .toString(),
+              "113");
+    const qint64 entradaRecompra = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    EXPECT_EQ(valor("SELECT historico_id FROM entradas WHERE entrada_id = ?", {entradaRecompra}).toInt(), 25);
+    EXPECT_DOUBLE_EQ(valor("SELECT valor FROM entradas WHERE entrada_id = ?", {entradaRecompra}).toDouble(), 2500.5);
+    EXPECT_DOUBLE_EQ(
+        valor("SELECT ABS(valor) FROM caixa_nova WHERE entrada_id = ?", {entradaRecompra}).toDouble(), 2500.5);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "grade_textos.h"
 #include "janelas.h"
 #include "menu.h"
+#include "menu_acoes_titulo.h"
 #include "planilha_modelo.h"
 #include "seletores_ui.h"
 #include "teclas.h"
@@ -45,8 +46,6 @@ namespace quelvar {
 
 namespace {
 
-const QString kTitulos = QStringLiteral("frm_titulos");
-const QString kCarregaTit = QStringLiteral("frm_titulos.CarregaTit");
 const QString kLegendaBusca = QStringLiteral("&Buscar Títulos");
 
 // Places are given in twips; the screen has 15 twips to a pixel.
@@ -81,14 +80,8 @@ void frm_procura_tit::monta() {
     raiz->setSpacing(0);
 
     barraMenu = new QMenuBar(this);
+    // Its items are made with the grid (MenuAcoesTitulo).
     mnuTitulo = barraMenu->addMenu(QStringLiteral("Titulo"));
-    mnuTitulo->setObjectName(QStringLiteral("mnuTitulo"));
-    mnuTitulo->addSeparator();
-    mnuGerarRelat = mnuTitulo->addAction(QStringLiteral("Gerar Relatório"));
-    mnuGerarRelat->setObjectName(QStringLiteral("mnuGerarRelat"));
-    mnuGerarRelat->setShortcut(QKeySequence(Qt::Key_F11));
-    mnuGerarRelat->setShortcutContext(Qt::WindowShortcut);
-    addAction(mnuGerarRelat);
     raiz->setMenuBar(barraMenu);
 
     auto* corpo = new QWidget(this);
@@ -364,7 +357,9 @@ void frm_procura_tit::monta() {
     for (QCheckBox* c : {ckaberto, ckavenc, ckvenc}) connect(c, &QCheckBox::clicked, this, &frm_procura_tit::esvazia);
     for (QRadioButton* r : {opCrescente, opDecrescente})
         connect(r, &QRadioButton::clicked, this, &frm_procura_tit::esvazia);
-    connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { abreTitulo(i.row()); });
+    acoes = new MenuAcoesTitulo(MenuAcoesTitulo::Lista::Gerenciador, mnuTitulo, vg1, this,
+                                [this] { return preenchendo_; });
+    mnuGerarRelat = acoes->mnuGerarRelat;
 
     // The window sees every key first.
     FiltraControles(this, this);
@@ -510,7 +505,7 @@ void frm_procura_tit::ProcuraT() {
     lbTOT->setText(TextoTotalTitulos(total_));
     cmdBusca->setText(kLegendaBusca);
     cmdBusca->setEnabled(true);
-    mnuGerarRelat->setEnabled(true);
+    acoes->atualizaRelatorio();
 }
 
 void frm_procura_tit::esvazia() { modelo_->limpa(); }
@@ -546,16 +541,7 @@ void frm_procura_tit::buscaSacado() {
     }
 }
 
-void frm_procura_tit::abreTitulo(int linha) {
-    const qint64 id = chaveLinha(linha);
-    if (id <= 0 || preenchendo_) return;
-    RegistroAlvos::chamar(kCarregaTit, {id64(id)});
-    if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulos))) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-}
+void frm_procura_tit::AbreTIT() { acoes->AbreTIT(); }
 
 bool frm_procura_tit::teclaSolta(QObject* o, QKeyEvent* k) {
     auto em = [o](QComboBox* c) { return o == c || o == c->lineEdit(); };

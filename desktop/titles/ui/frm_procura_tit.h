@@ -27,6 +27,7 @@ namespace quelvar {
 
 class GradeTextos;
 struct FiltrosTitulos;
+class MenuAcoesTitulo;
 
 class frm_procura_tit : public QWidget {
     Q_OBJECT
@@ -37,6 +38,8 @@ public:
     Q_INVOKABLE void cmdBusca_Click();
     // Appends the titles the filters find to the list and rewrites the total line.
     Q_INVOKABLE void ProcuraT();
+    // The title window on the selected row's title (the double click).
+    Q_INVOKABLE void AbreTIT();
 
     // The filters as the window holds them.
     FiltrosTitulos filtros() const;
@@ -50,6 +53,8 @@ public:
     bool fechada() const { return fechada_; }
 
     QMenuBar* barraMenu;
+    // The title actions, in the menu bar and over the grid.
+    MenuAcoesTitulo* acoes;
     QMenu* mnuTitulo;
     QAction* mnuGerarRelat;
     QTabWidget* SSTab1;
@@ -123,7 +128,6 @@ private:
     void escolheOrdem(QRadioButton* escolhida);
     void buscaCliente();
     void buscaSacado();
-    void abreTitulo(int linha);
     bool teclaSolta(QObject* o, QKeyEvent* k);
     // Esc, F10 and F12, wherever the focus is.
     bool teclaDaLista(QKeyEvent* k);

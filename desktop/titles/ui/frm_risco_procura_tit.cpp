@@ -7,6 +7,7 @@
 #include "grade_textos.h"
 #include "janelas.h"
 #include "menu.h"
+#include "menu_acoes_titulo.h"
 #include "relogio.h"
 #include "risco_titulos.h"
 #include "teclas_lista.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QTableView>
 
@@ -52,6 +54,8 @@ frm_risco_procura_tit::frm_risco_procura_tit() : modelo_(new GradeTextos(this)) 
     vg1->setSortingEnabled(false);
     vg1->verticalHeader()->hide();
     Form_Load();
+    mnuTitulo = new QMenu(this);
+    acoes = new MenuAcoesTitulo(MenuAcoesTitulo::Lista::Risco, mnuTitulo, vg1, this, [this] { return preenchendo_; });
 
     // The window sees every key first.
     installEventFilter(this);
@@ -67,6 +71,8 @@ void frm_risco_procura_tit::Form_Load() {
 }
 
 qint64 frm_risco_procura_tit::chaveLinha(int linha) const { return modelo_->chave(linha); }
+
+void frm_risco_procura_tit::AbreTIT() { acoes->AbreTIT(); }
 
 void frm_risco_procura_tit::tits(qint16 esp, bool liquidado, bool avencer, bool vencido, double Cliente_id,
                                  double sacado_id, const QDate& data_idx) {

@@ -9,11 +9,13 @@
 #include <QDate>
 #include <QWidget>
 
+class QMenu;
 class QTableView;
 
 namespace quelvar {
 
 class GradeTextos;
+class MenuAcoesTitulo;
 
 class frm_risco_procura_tit : public QWidget {
     Q_OBJECT
@@ -24,12 +26,18 @@ public:
     Q_INVOKABLE void tits(qint16 esp, bool liquidado, bool avencer, bool vencido, double Cliente_id,
                           double sacado_id, const QDate& data_idx);
 
+    // The title window on the selected row's title (the double click); 0 on a TOTAL row.
+    Q_INVOKABLE void AbreTIT();
+
     qint64 chaveLinha(int linha) const;
     GradeTextos& grade() const { return *modelo_; }
     // Closed: hidden and about to be unloaded; an opener must use a fresh window.
     bool fechada() const { return fechada_; }
 
     QTableView* vg1;
+    // The title actions, a popup over the grid only.
+    MenuAcoesTitulo* acoes;
+    QMenu* mnuTitulo;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -87,6 +87,7 @@ void frm_tit_substituicao::monta() {
     gOp->addWidget(lboperacao_id, 0, 1);
     gOp->addWidget(new QLabel(QStringLiteral("Cliente")), 1, 0);
     gOp->addWidget(lb_cliente, 1, 1);
+    gOp->setColumnStretch(2, 1);
     topo->addLayout(gOp, 1);
     frTituloAnterior = new QGroupBox(QStringLiteral("Título Anterior"), this);
     frTituloAnterior->setObjectName(QStringLiteral("frTituloAnterior"));
@@ -128,6 +129,7 @@ void frm_tit_substituicao::monta() {
     };
     int c = 0;
     for (const auto& [legenda, w] : linha1) PoeComRotulo(g1, 0, c++, QString::fromUtf8(legenda), w);
+    g1->setColumnStretch(c, 1);
     txordem->setEnabled(false);
     // "Multa %" is drawn disabled with its caption.
     Text1->setEnabled(false);
@@ -159,6 +161,7 @@ void frm_tit_substituicao::monta() {
     PoeComRotulo(g2, 2, 2, QStringLiteral("Praça de Pagto"), txpraca_pagto);
     PoeComRotulo(g2, 2, 3, QStringLiteral("UF"), txUf);
     PoeComRotulo(g2, 2, 4, QStringLiteral("Obs Titulo (CNAB)"), txCNAB_obs, 2);
+    g2->setColumnStretch(6, 1);
     raiz->addLayout(g2);
 
     cbnota_fiscal_original = lista(this, "cbnota_fiscal_original");
@@ -179,9 +182,12 @@ void frm_tit_substituicao::monta() {
     PoeComRotulo(g3, 1, 1, QStringLiteral("Notificado"), cbnotificacao);
     PoeComRotulo(g3, 1, 2, QStringLiteral("Restritivo OK"), cbrestritivo);
     PoeComRotulo(g3, 0, 3, QStringLiteral("Observação"), txobservacao, 2);
-    g3->addWidget(new QLabel(QStringLiteral("CMC7:")), 2, 3);
-    g3->addWidget(lbCMC7, 2, 4);
+    auto* cmc7 = new QHBoxLayout;
+    cmc7->addWidget(new QLabel(QStringLiteral("CMC7:")));
+    cmc7->addWidget(lbCMC7, 1);
+    g3->addLayout(cmc7, 3, 3);
     g3->addWidget(cmd_salva, 3, 4);
+    g3->setColumnStretch(5, 1);
     raiz->addLayout(g3);
 
     frSacado = new QGroupBox(QStringLiteral("Informações de sacado"), this);
@@ -231,6 +237,17 @@ void frm_tit_substituicao::monta() {
     for (QLineEdit* e : {txordem, txvencimento, txbanco, txagencia, txcmp, txcnpj_cpf, txemissao, txCep})
         ValidaTeclas(e, TeclasAceitas::Numeros);
     for (QLineEdit* e : {txvalor, txmora, txdesc_2, txcustodia, Text1}) ValidaTeclas(e, TeclasAceitas::Valores);
+
+    // Each box as wide as what it holds, so that the window fits a screen.
+    const std::pair<QWidget*, int> larguras[] = {
+        {txvalor, 110},       {txordem, 45},        {txvencimento, 85},   {txDocto, 110},    {txesp, 50},
+        {txbanco, 45},        {txagencia, 50},      {txcmp, 45},          {txmora, 60},      {txdesc_2, 85},
+        {txcustodia, 85},     {Text1, 60},          {txcnpj_cpf, 130},    {txsacado, 240},   {txTelefone, 120},
+        {txnome_pessoa, 220}, {txemissao, 130},     {txCep, 85},          {txendereco_cob, 240},
+        {txBairro, 220},      {cbconta_id, 260},    {txpraca_pagto, 120}, {txUf, 40},        {txCNAB_obs, 260},
+        {txobservacao, 300},  {cbnota_fiscal_original, 130}, {cbmercadoria_entregue, 130},
+        {cbcanhoto_original, 130}, {cbporte_documento, 130}, {cbnotificacao, 130}, {cbrestritivo, 130}};
+    for (const auto& [w, largura] : larguras) w->setFixedWidth(largura);
 
     connect(txbanco, &QLineEdit::textChanged, this, [this] {
         txagencia->clear();

@@ -3,6 +3,7 @@
 #include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
+#include "caixas_sacado.h"
 #include "campos_ficha.h"
 #include "checagem_campos.h"
 #include "datas.h"
@@ -53,14 +54,6 @@ const QString kCarregaTitulosOp = QStringLiteral("frm_resop_tits.Carrega_tits");
 // The prompter's own windows: coming back from one of them is no activation.
 bool ehCaixaDoPrompter(QWidget* w) {
     return qobject_cast<QMessageBox*>(w) || qobject_cast<QInputDialog*>(w) || qobject_cast<QFileDialog*>(w);
-}
-
-// Selects the whole text, again after the click that gave the focus placed the cursor.
-void selecionaTudo(QLineEdit* e) {
-    e->selectAll();
-    QTimer::singleShot(0, e, [c = QPointer<QLineEdit>(e)] {
-        if (c && c->hasFocus()) c->selectAll();
-    });
 }
 
 QString dataSemBarras(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
@@ -380,51 +373,16 @@ void frm_titulos::saiEspecie() {
 
 void frm_titulos::saiDocumento() {
     if (fechada_ || !isVisible()) return;
-    const QString digitos = txcnpj_cpf->text();
-    if (!DocumentoSacadoValido(digitos)) {
-        AvisaDocumentoInvalido();
-        QTimer::singleShot(0, txcnpj_cpf, [this] {
-            if (fechada_ || !isVisible()) return;
-            txcnpj_cpf->setFocus(Qt::OtherFocusReason);
-            selecionaTudo(txcnpj_cpf);
-        });
-        return;
-    }
-    try {
-        if (const auto s = SacadoDoDocumento(strConn, digitos)) {
-            EscreveCaixa(txsacado, s->txsacado);
-            EscreveCaixa(txcep, s->txcep);
-            EscreveCaixa(txendereco_cob, s->txendereco_cob);
-            EscreveCaixa(txbairro, s->txbairro);
-            EscreveCaixa(txpraca_pagto, s->txpraca_pagto);
-            EscreveCaixa(txuf, s->txuf);
-            vaiPara(cbconta_id);
-        } else {
-            vaiPara(txsacado);
-        }
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
+    SaiDocumentoSacado(caixasSacado(), cbconta_id, [this](QWidget* w) { vaiPara(w); });
 }
 
 void frm_titulos::saiCep() {
     if (fechada_ || !isVisible()) return;
-    try {
-        const CepConferido r = ConfereCep(strConn, txcep->text(), txendereco_cob->text());
-        switch (r.acao) {
-        case CepConferido::Acao::Nada: break;
-        case CepConferido::Acao::Endereco: vaiPara(txendereco_cob); break;
-        case CepConferido::Acao::Preenche:
-            EscreveCaixa(txendereco_cob, r.txendereco_cob);
-            EscreveCaixa(txbairro, r.txbairro);
-            EscreveCaixa(txpraca_pagto, r.txpraca_pagto);
-            EscreveCaixa(txuf, r.txuf);
-            vaiPara(txobservacao);
-            break;
-        }
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
+    SaiCepSacado(caixasSacado(), txobservacao, [this](QWidget* w) { vaiPara(w); });
+}
+
+CaixasSacado frm_titulos::caixasSacado() const {
+    return {txcnpj_cpf, txsacado, txcep, txendereco_cob, txbairro, txpraca_pagto, txuf};
 }
 
 void frm_titulos::saiData(QLineEdit* caixa, bool soPreenchida) {
@@ -708,7 +666,7 @@ void frm_titulos::teclaSolta(QObject* o) {
 void frm_titulos::entraNovaData() {
     if (txcalcProData->text().isEmpty()) return;
     EscreveCaixa(txcalcProData, txcalcProData->text().remove(u'/'));
-    selecionaTudo(txcalcProData);
+    SelecionaTudo(txcalcProData);
 }
 
 void frm_titulos::saiNovaData() {
@@ -720,7 +678,7 @@ void frm_titulos::saiNovaData() {
         // The focus is on its way to another box: it is brought back once it got there.
         QTimer::singleShot(0, txcalcProData, [this] {
             txcalcProData->setFocus(Qt::OtherFocusReason);
-            selecionaTudo(txcalcProData);
+            SelecionaTudo(txcalcProData);
         });
     }
     CalculaProrrogacoes();

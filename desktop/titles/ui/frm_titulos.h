@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace quelvar {
 
+struct CaixasSacado;
 struct TituloDetalhe;
 
 class frm_titulos : public QWidget {
@@ -142,6 +143,7 @@ private:
     void saiEspecie();
     void saiDocumento();
     void saiCep();
+    CaixasSacado caixasSacado() const;
     void saiData(QLineEdit* caixa, bool soPreenchida);
     void vaiPara(QWidget* w);
     void preencheEspecies(int esp);

@@ -126,7 +126,8 @@ TEST_F(FrmProcuraTitTest, BuscaPreencheLinhasETotal) {
     EXPECT_TRUE(w.lbTempo->text().endsWith(" segs."));
     EXPECT_EQ(w.cmdBusca->text(), "&Buscar Títulos");
     EXPECT_TRUE(w.cmdBusca->isEnabled());
-    EXPECT_TRUE(w.mnuGerarRelat->isEnabled());
+    // With rows the report waits for its chooser.
+    EXPECT_FALSE(w.mnuGerarRelat->isEnabled());
     // The grid keeps the fields as read and makes each cell as the search's lines have it.
     const QList<LinhaTitulo> lidas = BuscaTitulos(strConn(), w.filtros());
     ASSERT_EQ(lidas.size(), 2);
@@ -277,7 +278,10 @@ TEST_F(FrmProcuraTitTest, DuploCliqueAbreOTitulo) {
     w.txDigitacao_id->setText(QString::number(kGrande9));
     w.cmdBusca_Click();
     ASSERT_EQ(w.vg1->model()->rowCount(), 1);
-    emit w.vg1->doubleClicked(w.vg1->model()->index(0, 4));
+    // The press selects the row; the second click is the double one.
+    const QPoint p = w.vg1->visualRect(w.vg1->model()->index(0, 4)).center();
+    QTest::mouseClick(w.vg1->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(w.vg1->viewport(), Qt::LeftButton, {}, p);
     EXPECT_EQ(carregados, QList<qint64>{kGrande9});
     EXPECT_TRUE(titulos.isVisible());
 }
