@@ -183,8 +183,11 @@ TEST_F(FechamentoInterrompidoTest, OutraEstacaoEsperaOCommitDoFechamentoEAgeSobr
             // Held until the other workstation waits for this close's lock on the operation.
             const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaBloqueioSegundos - 1);
             while (!esperou && std::chrono::steady_clock::now() < limite) {
-                esperou = db::escalar(strConn(), "SELECT COUNT(*) FROM information_schema.innodb_trx WHERE "
-                                                 "trx_mysql_thread_id = ? AND trx_state = 'LOCK WAIT'",
+                // Its statement that locks the operation is running: only this close's
+                // lock can hold it.
+                esperou = db::escalar(strConn(), "SELECT COUNT(*) FROM information_schema.processlist WHERE id = ? "
+                                                 "AND command IN ('Query', 'Execute') AND info LIKE "
+                                                 "'%FROM operacao WHERE operacao_id%FOR UPDATE%'",
                                       {conexaoOutra})
                               .toInt() > 0;
                 if (!esperou) QThread::msleep(10);

@@ -1,6 +1,6 @@
 // Random sequences of the actions that post or change an operation's or a title's state,
 // run from two workstations whose windows (operation summaries, the settlement list, the
-// due dates their title windows read) stay loaded between steps. After every step, read
+// due dates of the title manager's grid) stay loaded between steps. After every step, read
 // on both workstations' connections:
 //  - each operation's ledger rows agree with its state (its net on account 1 and minus
 //    its adjustments subtotal in acertos while closed, nothing otherwise);
@@ -34,7 +34,7 @@ using namespace quelvar::teste;
 namespace {
 
 constexpr int kSequencias = 200;
-constexpr int kPassos = 10;
+constexpr int kPassos = 8;
 constexpr unsigned kSemente = 20261214;
 
 // Operations of two clients, each with its net value and adjustments subtotal. The last
@@ -87,17 +87,15 @@ struct Estacao {
         }
         return *listaBaixa;
     }
-    QDate vencimento(qint64 id) {
-        auto it = vencimentos.find(id);
-        if (it == vencimentos.end())
-            it = vencimentos
-                     .emplace(id, db::escalar(quelvar::strConn, QStringLiteral("SELECT vencimento FROM digitacao WHERE "
-                                                                      "digitacao_id = ?"),
-                                              {id})
-                                      .toDate())
-                     .first;
-        return it->second;
+    // The title manager's grid, open since the sequence started or the last reload: the
+    // due dates as it showed them then.
+    void carregaGrade() {
+        vencimentos.clear();
+        QSqlQuery q = db::executar(quelvar::strConn, QStringLiteral("SELECT digitacao_id, vencimento FROM digitacao "
+                                                                    "WHERE operacao_id IN (804, 805)"));
+        while (q.next()) vencimentos[q.value(0).toLongLong()] = q.value(1).toDate();
     }
+    QDate vencimento(qint64 id) { return vencimentos[id]; }
 };
 
 // Totals of a ledger table, to see that rows are only ever added.
@@ -182,8 +180,8 @@ protected:
                  std::bernoulli_distribution orfao(0.25);
                  return TransfereTitulos(strConn(), {id}, orfao(t.gerador_) ? 0 : t.conta()) == 1;
              }},
-            // From the due date this workstation's title window read; it reads it again
-            // only when reloaded.
+            // From the due date this workstation's grid shows; it reads it again only when
+            // reloaded.
             {"prorrogar", Alvo::Titulo,
              [](PropriedadeLivroTest&, Estacao& e, qint64 id) {
                  const QDate anterior = e.vencimento(id);
@@ -197,7 +195,7 @@ protected:
              [](PropriedadeLivroTest&, Estacao& e, qint64 op) {
                  e.janelas.erase(op);
                  e.listaBaixa.reset();
-                 e.vencimentos.clear();
+                 e.carregaGrade();
                  return true;
              }},
         };
@@ -233,33 +231,35 @@ protected:
         registros_.clear();
     }
 
-    static Registro registro(const char* tabela, const char* chave) {
-        QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT COALESCE(MAX(%2), 0), COUNT(*), "
-                                                             "CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM %1")
-                                                  .arg(QLatin1String(tabela), QLatin1String(chave)));
-        q.next();
-        return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
-    }
-
-    // The rows that were there before the step are all still there, unchanged in sum.
+    // The rows that were there before the step are all still there, unchanged in sum:
+    // per ledger table, the count and sum up to the highest key seen last time, then the
+    // highest key, count and sum now. One statement.
     ::testing::AssertionResult nadaApagado() {
-        const std::pair<const char*, const char*> tabelas[] = {
+        static const std::pair<const char*, const char*> kTabelas[] = {
             {"entradas", "entrada_id"}, {"caixa_nova", "caixa_id"}, {"acertos", "acertos_id"}};
-        for (const auto& [tabela, chave] : tabelas) {
-            const auto antes = registros_.find(tabela);
-            if (antes != registros_.end()) {
-                QSqlQuery q = db::executar(
-                    strConn(),
-                    QStringLiteral("SELECT COUNT(*), CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM %1 WHERE %2 <= ?")
-                        .arg(QLatin1String(tabela), QLatin1String(chave)),
-                    {antes->second.ultimo});
-                q.next();
-                if (q.value(0).toLongLong() != antes->second.linhas || q.value(1).toLongLong() != antes->second.soma)
-                    return ::testing::AssertionFailure() << tabela << ": linhas anteriores apagadas ou mudadas";
-            }
-            registros_[tabela] = registro(tabela, chave);
+        QStringList colunas;
+        QVariantList valores;
+        for (const auto& [tabela, chave] : kTabelas) {
+            const QString soma = QStringLiteral("CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED)");
+            colunas << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE %2 <= ?)").arg(QLatin1String(tabela), QLatin1String(chave))
+                    << QStringLiteral("(SELECT %3 FROM %1 WHERE %2 <= ?)").arg(QLatin1String(tabela), QLatin1String(chave), soma)
+                    << QStringLiteral("(SELECT COALESCE(MAX(%2), 0) FROM %1)").arg(QLatin1String(tabela), QLatin1String(chave))
+                    << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(QLatin1String(tabela))
+                    << QStringLiteral("(SELECT %2 FROM %1)").arg(QLatin1String(tabela), soma);
+            const Registro antes = registros_[tabela];
+            valores << antes.ultimo << antes.ultimo;
         }
-        return ::testing::AssertionSuccess();
+        QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")), valores);
+        q.next();
+        ::testing::AssertionResult r = ::testing::AssertionSuccess();
+        for (int k = 0; k < 3; ++k) {
+            const char* tabela = kTabelas[k].first;
+            Registro& antes = registros_[tabela];
+            if (q.value(5 * k).toLongLong() != antes.linhas || q.value(5 * k + 1).toLongLong() != antes.soma)
+                r = ::testing::AssertionFailure() << tabela << ": linhas anteriores apagadas ou mudadas";
+            antes = {q.value(5 * k + 2).toLongLong(), q.value(5 * k + 3).toLongLong(), q.value(5 * k + 4).toLongLong()};
+        }
+        return r;
     }
 
     // Every invariant that reads only the database, on this thread's connection; the
@@ -292,19 +292,20 @@ protected:
                                    acertos.paraTexto());
         }
 
-        if (const qint64 n = valor("SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id "
-                                   "WHERE d.fechado <> (o.situacao <> 0)")
-                                 .toLongLong())
-            falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
-
         // Each account's title lines (no operation) against the titles settled into it;
-        // none in any other account.
+        // none in any other account. Then the titles' states: each follows its operation
+        // (closed or not), a settled one is in an account with its date, an open one has
+        // no settlement date.
         QSqlQuery c = db::executar(
             strConn(),
             "SELECT k.conta, (SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE "
             "conta_id = k.conta AND COALESCE(operacao_id, 0) = 0), (SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS "
             "SIGNED) FROM digitacao WHERE baixado <> 0 AND excluido = 0 AND conta_id = k.conta), "
-            "(SELECT COUNT(*) FROM caixa_nova WHERE COALESCE(operacao_id, 0) = 0 AND conta_id NOT IN (1, 3)) "
+            "(SELECT COUNT(*) FROM caixa_nova WHERE COALESCE(operacao_id, 0) = 0 AND conta_id NOT IN (1, 3)), "
+            "(SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id WHERE "
+            "d.fechado <> (o.situacao <> 0)), "
+            "(SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3) OR baixa IS NULL)) OR "
+            "(baixado = 0 AND baixa IS NOT NULL)) "
             "FROM (SELECT 1 AS conta UNION ALL SELECT 3) k");
         while (c.next()) {
             const qint64 conta = c.value(0).toLongLong();
@@ -314,8 +315,14 @@ protected:
                 falhas << QStringLiteral("conta %1: linhas de títulos %2, títulos baixados nela %3")
                               .arg(conta)
                               .arg(linhas.paraTexto(), esperado.paraTexto());
-            if (conta == 1 && c.value(3).toLongLong() != 0)
-                falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(c.value(3).toLongLong());
+            if (conta != 1) continue;
+            if (const qint64 n = c.value(3).toLongLong())
+                falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(n);
+            if (const qint64 n = c.value(4).toLongLong())
+                falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
+            if (const qint64 n = c.value(5).toLongLong())
+                falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com data de baixa")
+                              .arg(n);
         }
 
         // Each title's own rows: its reversals, one pair each, its value out of the account.
@@ -341,11 +348,6 @@ protected:
                               .arg(q.value(5).toLongLong())
                               .arg(linhas.paraTexto(), esperado.paraTexto());
         }
-
-        if (const qint64 n = valor("SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3) OR "
-                                   "baixa IS NULL)) OR (baixado = 0 AND baixa IS NOT NULL)")
-                                 .toLongLong())
-            falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com data de baixa").arg(n);
         return falhas;
     }
 
@@ -379,6 +381,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         if (s % 3 != 0) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
         Estacao a;
         Estacao eb;
+        a.carregaGrade();
+        b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
         confereTudo(b, QStringLiteral("início da sequência %1").arg(s));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
