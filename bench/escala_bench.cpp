@@ -3,6 +3,7 @@
 // same run, mostly the mariadb command-line client doing the same work. What a benchmark
 // writes it removes again, so the kept data set stays as generated.
 #include "ambiente_bench.h"
+#include "arquivo_linhas.h"
 #include "banco.h"
 #include "busca_titulos.h"
 #include "cp1252.h"
@@ -17,6 +18,7 @@
 #include "listagens.h"
 #include "motor_relatorio.h"
 #include "prompter.h"
+#include "registro.h"
 #include "relogio_fixo.h"
 #include "resumo_operacao.h"
 #include "risco_sacado.h"
@@ -361,6 +363,29 @@ void BM_Operacao2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Operacao2000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The settlement's request for every title of `op`, all marked: every fourth is overdue
+// three days when `vencidos`.
+PedidoBaixaTitulos pedidoBaixa(qint64 op, bool vencidos, const QString& textoTotal) {
+    PedidoBaixaTitulos p;
+    QSqlQuery q = db::executar(
+        strConn, QStringLiteral("SELECT digitacao_id, docto, valor FROM digitacao WHERE operacao_id = ?"), {op});
+    while (q.next()) {
+        LinhaBaixaTitulos l;
+        l.digitacao_id = q.value(0).toLongLong();
+        l.marca = QStringLiteral("Sim");
+        l.titulo = q.value(1).toString();
+        l.valor = MostraValor(q.value(2).toDouble());
+        l.sacado = QStringLiteral("SACADO");
+        l.protestado = l.prorrogado = QStringLiteral("Não");
+        l.vencido = vencidos && p.linhas.size() % 4 == 0 ? QStringLiteral("-3") : QStringLiteral("0");
+        p.linhas.append(l);
+    }
+    p.dataBaixa = kHoje.toString(u"dd/MM/yyyy");
+    p.conta_id = 1;
+    p.textoTotal = textoTotal;
+    return p;
+}
+
 // "Baixar Marcados" over 100 marked titles, with the questions of a real run answered by
 // script: every fifth title has a discount (posted), every fourth is overdue (marked as an
 // overdue settlement, no late interest); each title is locked and logged.
@@ -376,23 +401,7 @@ void BM_Baixa100Marcados(benchmark::State& state) {
         db::executar(strConn,
                      QStringLiteral("UPDATE digitacao SET desconto = 2 WHERE operacao_id = ? AND sequecial % 5 = 0"),
                      {op});
-        PedidoBaixaTitulos p;
-        QSqlQuery q = db::executar(
-            strConn, QStringLiteral("SELECT digitacao_id, docto, valor FROM digitacao WHERE operacao_id = ?"), {op});
-        while (q.next()) {
-            LinhaBaixaTitulos l;
-            l.digitacao_id = q.value(0).toLongLong();
-            l.marca = QStringLiteral("Sim");
-            l.titulo = q.value(1).toString();
-            l.valor = MostraValor(q.value(2).toDouble());
-            l.sacado = QStringLiteral("SACADO");
-            l.protestado = l.prorrogado = QStringLiteral("Não");
-            l.vencido = p.linhas.size() % 4 == 0 ? QStringLiteral("-3") : QStringLiteral("0");
-            p.linhas.append(l);
-        }
-        p.dataBaixa = kHoje.toString(u"dd/MM/yyyy");
-        p.conta_id = 1;
-        p.textoTotal = QStringLiteral("100 títulos");
+        const PedidoBaixaTitulos p = pedidoBaixa(op, true, QStringLiteral("100 títulos"));
         QElapsedTimer r;
         r.start();
         const ResultadoBaixaTitulos res = BaixaMarcados(p, [](const QString&) { return QStringLiteral("N"); });
@@ -412,6 +421,60 @@ void BM_Baixa100Marcados(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Baixa100Marcados)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A settlement of 2,000 titles writes an activity-log line per title: with a large
+// settings store (the last worksheet's 2,000 rows autosaved, four values each) it must
+// take about as long as with an empty one, since the store is parsed once, not per line.
+// Timed twice each way, alternating, and the faster of each kept.
+void BM_Baixa2000AposPlanilha2000(benchmark::State& state) {
+    Escala* e = escala(state);
+    if (!e) return;
+    teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
+    const QString arquivo = ArquivoRegistro();
+    // The worksheet as the pricing pass autosaves it.
+    PlanilhaModelo planilha;
+    planilha.definirTexto(campo::txBruto, QStringLiteral("R$ 1,00"));
+    GradeTitulos& g = planilha.vg1();
+    for (int i = 0; i < 2000; ++i) {
+        const int l = g.adicionarLinha();
+        g.definirCelula(l, coluna::numero, QString::number(i + 1));
+        g.definirCelula(l, coluna::venc, kHoje.addDays(10 + i % 90).toString(u"dd/MM/yyyy"));
+        g.definirCelula(l, coluna::valor, MostraValor(100 + (i * 37) % 5000));
+        g.definirCelula(l, coluna::cnpj, QString::number(11222333000100LL + i));
+    }
+    auto baixa = [&](bool cheio) {
+        QFile::remove(arquivo);
+        if (cheio) Checksum_plan(planilha);
+        const qint64 op = e->operacaoAberta(2000);
+        db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = 1 WHERE operacao_id = ?"), {op});
+        const PedidoBaixaTitulos p = pedidoBaixa(op, false, QStringLiteral("2000 títulos"));
+        QElapsedTimer r;
+        r.start();
+        const ResultadoBaixaTitulos res = BaixaMarcados(p, [](const QString&) { return QStringLiteral("N"); });
+        const double t = segundos(r);
+        e->limpar();
+        return res.fim == FimBaixaTitulos::Baixada ? t : -1.0;
+    };
+    for (auto _ : state) {
+        double vazio = 1e9, cheio = 1e9;
+        qsizetype valores = 0;
+        for (int rodada = 0; rodada < 2; ++rodada) {
+            const double tv = baixa(false);
+            const double tc = baixa(true);
+            valores = AbreChave(HKEY_CURRENT_USER, kChaveUltimaPlanilha).valores.size();
+            if (tv < 0 || tc < 0) {
+                state.SkipWithError("the titles were not settled");
+                return;
+            }
+            vazio = std::min(vazio, tv);
+            cheio = std::min(cheio, tc);
+        }
+        QFile::remove(arquivo);
+        figura(QStringLiteral("settling 2,000 titles, store of %1 values").arg(valores), cheio, vazio,
+               QStringLiteral("the same, empty store"), QStringLiteral("<= 1.2x"), cheio <= 1.2 * vazio);
+    }
+}
+BENCHMARK(BM_Baixa2000AposPlanilha2000)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The grid rows of the titles due in a period holding about `n` of them.
 CelulasGrade gradeTitulos(int n) {

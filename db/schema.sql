@@ -30,7 +30,8 @@ CREATE TABLE acertos (
   observacoes   TEXT NULL,
   PRIMARY KEY (acertos_id),
   KEY idx_acertos_cli (cli_id),
-  KEY idx_acertos_data (data_lanc)
+  KEY idx_acertos_data (data_lanc),
+  KEY idx_acertos_operacao (operacao_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Postal-code base (districts); filled from outside, read only.

@@ -131,6 +131,22 @@ void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId
     t.commit();
 }
 
+QList<qint64> LancaAcertosDigitados(qint64 cliId, const QList<NovoAcerto>& novos) {
+    QList<qint64> ids;
+    if (novos.isEmpty()) return ids;
+    db::Transacao t(strConn);
+    BloqueiaAcertosCliente(cliId);
+    for (const NovoAcerto& n : novos) {
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO acertos (valor, data_lanc, historico_id, cli_id, observacoes) "
+                                    "VALUES (?, CURDATE(), ?, ?, ?)"),
+                     {quantia(n.valor), id64(n.historico_id), id64(cliId), n.observacoes});
+        ids.append(db::ultimoId(strConn));
+    }
+    t.commit();
+    return ids;
+}
+
 Moeda SaldoAcertosCliente(qint64 cliId, bool bloqueia) {
     if (!bloqueia) return soma(QStringLiteral("FROM acertos WHERE cli_id = ?"), {id64(cliId)});
     BloqueiaAcertosCliente(cliId);

@@ -62,6 +62,18 @@ void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& da
 void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId, const QString& observacoes,
                  int historico, const RegistraInstrucao& registra = {});
 
+// A row typed in the client's adjustments window: no operation of its own.
+struct NovoAcerto {
+    Moeda valor;
+    qint64 historico_id = 0;
+    QString observacoes;
+};
+
+// Stores the typed rows for the client, posted on the server's date (CURDATE()), with the
+// client's adjustments locked, all in one transaction; gives their new ids in order.
+// Nothing is stored when any row fails.
+QList<qint64> LancaAcertosDigitados(qint64 cliId, const QList<NovoAcerto>& novos);
+
 // Locks the client's row until the transaction ends: every writer of the client's
 // adjustments takes this lock first, so that one that decides from the balance sees it
 // stay as read. Call inside a transaction.

@@ -21,7 +21,8 @@ QList<EnderecoCep> BuscaCep(const QString& strConn, ModoBuscaCep modo, const QSt
     switch (modo) {
     case ModoBuscaCep::Endereco:
         sql += QStringLiteral("WHERE logradouros.logradouro LIKE ? ORDER BY logradouros.cep");
-        valores << QStringLiteral("%") + texto + QStringLiteral("%");
+        // Typed text matches literally: its own % and _ are no wildcards.
+        valores << QStringLiteral("%") + db::escaparLike(texto) + QStringLiteral("%");
         break;
     case ModoBuscaCep::Cep: {
         bool ok = false;

@@ -47,10 +47,12 @@ std::optional<ConsultaBusca> MontaConsultaBusca(const TabelaBusca& t, const QStr
                                                 const QString& nome) {
     const QString porNome = QStringLiteral("ORDER BY ") + t.colunaNome + QStringLiteral(" limit 1000");
     const QString nomeComo = QStringLiteral("WHERE ") + t.colunaNome + QStringLiteral(" LIKE ? ");
+    // Typed text matches literally: its own % and _ are no wildcards.
     if (documento.isEmpty() && nome.size() > 1)
-        return ConsultaBusca{t.inicio + nomeComo + porNome, {QStringLiteral("%") + nome + QStringLiteral("%")}};
+        return ConsultaBusca{t.inicio + nomeComo + porNome,
+                             {QStringLiteral("%") + db::escaparLike(nome) + QStringLiteral("%")}};
     if (documento.isEmpty() && nome.size() == 1)
-        return ConsultaBusca{t.inicio + nomeComo + porNome, {nome + QStringLiteral("%")}};
+        return ConsultaBusca{t.inicio + nomeComo + porNome, {db::escaparLike(nome) + QStringLiteral("%")}};
     if (documento.size() < 2) return ConsultaBusca{t.inicio + porNome, {}};
     const std::optional<QString> codigo = TextoCodigoCPFCNPJ(documento);
     if (!codigo) return std::nullopt;

@@ -184,6 +184,17 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
             return r;
         }
     }
+    // The client's row shared until the commit: a deletion of the client counts its open
+    // titles under its own lock on that row, so it either sees this title or went first.
+    {
+        QSqlQuery cli = db::executar(
+            conn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM clientes WHERE cli_id = ? LOCK IN SHARE MODE"),
+            {QVariant::fromValue<qlonglong>(cli_id)});
+        if (!cli.next()) {
+            r.recusa = kClienteExcluidoTitulo;
+            return r;
+        }
+    }
     r.digitacao_id = InsereTitulo(conn, t, operacao_id, cli_id, hoje, {});
     r.sacadoNovo = GravaSacado(conn, t);
     tr.commit();

@@ -43,9 +43,13 @@ struct TituloSalvo {
     bool operacaoFechada = false;  // the operation is closed or gone: nothing written
 };
 
+// The refusal of a title whose client was deleted meanwhile on another workstation.
+inline const QString kClienteExcluidoTitulo =
+    QStringLiteral("O cliente desta operação foi excluído em outra estação: o título não foi gravado.");
+
 // Writes the title when it is complete, its values can be stored (else `recusa`) and its
 // operation, locked for the while, is still open (another workstation may have closed it
-// since the window loaded). A cheque's empty bank, branch and clearing
+// since the window loaded) and its client still on file (else `recusa`). A cheque's empty bank, branch and clearing
 // code become "0" in `t` too, as the window then shows them. All or nothing: throws
 // db::Erro after rolling back.
 TituloSalvo SalvaTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id,

@@ -139,20 +139,4 @@ std::optional<AcertoPreparado> PreparaAcertoProrrogacao(const QString& strConn, 
                          QStringLiteral("(AUTO) Ref Prorrogação título: "));
 }
 
-QList<qint64> GravaAcertos(const QString& strConn, qint64 cli_id, const QList<NovoAcerto>& novos) {
-    QList<qint64> ids;
-    if (novos.isEmpty()) return ids;
-    db::Transacao t(strConn);
-    for (const NovoAcerto& n : novos) {
-        db::executar(strConn,
-                     QStringLiteral("INSERT INTO acertos (valor, data_lanc, historico_id, cli_id, observacoes) "
-                                    "VALUES (?, CURDATE(), ?, ?, ?)"),
-                     {n.valor.paraDouble(), QVariant::fromValue<qlonglong>(n.historico_id),
-                      QVariant::fromValue<qlonglong>(cli_id), n.observacoes});
-        ids.append(db::ultimoId(strConn));
-    }
-    t.commit();
-    return ids;
-}
-
 }  // namespace quelvar

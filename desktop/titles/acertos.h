@@ -1,7 +1,9 @@
 #pragma once
 // A client's adjustments (`acertos`): the rows of one client, the history codes a new
-// row may take, the amounts prepared for the late interest or the extension of a title,
-// and the storing of new rows. No windows here; frm_acertos shows what these give.
+// row may take, and the amounts prepared for the late interest or the extension of a
+// title. No windows here; frm_acertos shows what these give, and stores new rows through the
+// ledger (LancaAcertosDigitados).
+#include "lancamentos.h"
 #include "numeros.h"
 
 #include <QDate>
@@ -27,13 +29,6 @@ struct LinhaAcerto {
 struct HistoricoAcerto {
     qint64 historico_id = 0;
     QString texto;
-};
-
-// A row to be stored for the window's client.
-struct NovoAcerto {
-    Moeda valor;
-    qint64 historico_id = 0;
-    QString observacoes;
 };
 
 // What a title's interest fills in for a new row.
@@ -78,9 +73,5 @@ std::optional<AcertoPreparado> PreparaAcertoMora(const QString& strConn, qint64 
 // when the title does not exist. Throws db::Erro.
 std::optional<AcertoPreparado> PreparaAcertoProrrogacao(const QString& strConn, qint64 digitacao_id,
                                                          const QString& dataAntiga, const QString& dataNova);
-
-// Stores the rows for the client, posted on the server's date, all in one transaction;
-// gives their new ids in order. Nothing is stored when any row fails. Throws db::Erro.
-QList<qint64> GravaAcertos(const QString& strConn, qint64 cli_id, const QList<NovoAcerto>& novos);
 
 }  // namespace quelvar

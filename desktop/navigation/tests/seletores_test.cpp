@@ -45,6 +45,10 @@ TEST(SeletoresStatements, EachFormOfTheSearchPicksItsStatement) {
         {"drawee one character", TabelaBuscaSacados(), "", "M", sac + "WHERE sacado LIKE ? ORDER BY sacado limit 1000",
          {"M%"}},
         {"drawee all", TabelaBuscaSacados(), "", "", sac + "ORDER BY sacado limit 1000", {}},
+        {"typed wildcards and backslash escaped", TabelaBuscaClientes(), "", "50%_a\\",
+         cli + "WHERE nome LIKE ? ORDER BY nome limit 1000", {"%50\\%\\_a\\\\%"}},
+        {"one typed wildcard escaped", TabelaBuscaSacados(), "", "_",
+         sac + "WHERE sacado LIKE ? ORDER BY sacado limit 1000", {"\\_%"}},
         {"drawee document search is ordered by name", TabelaBuscaSacados(), "135", "",
          sac + "WHERE cnpj_cpf LIKE ? ORDER BY sacado limit 1000", {"%1135%"}},
     };
@@ -105,10 +109,12 @@ protected:
     }
 };
 
-TEST_F(SeletoresBanco, NameSearchesMatchAnywhereOrAtTheStartAndKeepWildcardsAndQuotes) {
+TEST_F(SeletoresBanco, NameSearchesMatchAnywhereOrAtTheStartAndTypedWildcardsLiterally) {
     cliente("ZULU COMERCIO", 112340000000199);
     cliente("ALFA 1234", 112349876543210);
     cliente("MARIA D'ÁVILA", 111234567890);
+    cliente("LOJA 50% OFF", 112222333000181);
+    cliente("PECAS_E_CIA", 113333444000172);
     struct Caso {
         QString texto;
         QStringList achados;
@@ -117,9 +123,14 @@ TEST_F(SeletoresBanco, NameSearchesMatchAnywhereOrAtTheStartAndKeepWildcardsAndQ
         {"RCI", {"ZULU COMERCIO"}},
         {"A", {"ALFA 1234"}},
         {"D'ÁV", {"MARIA D'ÁVILA"}},
-        {"Z%O", {"ZULU COMERCIO"}},
-        {"M_RIA", {"MARIA D'ÁVILA"}},
-        {"", {"ALFA 1234", "MARIA D'ÁVILA", "ZULU COMERCIO"}},
+        // A typed % or _ is that character, not a wildcard.
+        {"Z%O", {}},
+        {"M_RIA", {}},
+        {"50%", {"LOJA 50% OFF"}},
+        {"S_E", {"PECAS_E_CIA"}},
+        {"%", {}},
+        {"_", {}},
+        {"", {"ALFA 1234", "LOJA 50% OFF", "MARIA D'ÁVILA", "PECAS_E_CIA", "ZULU COMERCIO"}},
         {"NENHUM", {}},
     };
     for (const Caso& c : casos) {

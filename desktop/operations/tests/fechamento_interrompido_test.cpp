@@ -1,8 +1,16 @@
 // A close cut short inside its transaction, at fixed points, by a statement that fails
 // or by its connection killed from another workstation: afterwards the operation is
-// either wholly closed with its postings or wholly open with none.
+// either wholly closed with its postings or wholly open with none. And a close held just
+// before its commit while another workstation reopens, closes or deletes the operation:
+// that action waits for the commit and then acts on what was committed.
 #include "estacao_teste.h"
 #include "teste_livro.h"
+
+#include <QThread>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -85,6 +93,131 @@ TEST_F(FechamentoInterrompidoTest, TudoOuNada) {
             inteiramenteFechada();
         }
     }
+}
+
+// The test's prompter for two threads at once: the close answers its last messages on
+// one while the other workstation asks its questions.
+class PrompterTravado : public Prompter {
+public:
+    explicit PrompterTravado(Prompter& p) : p_(p) { instalarPrompter(this); }
+    ~PrompterTravado() override { instalarPrompter(&p_); }
+    Resposta mensagem(const QString& t, Botoes b, Icone i, const QString& ti, int padrao) override {
+        std::lock_guard<std::mutex> l(m_);
+        return p_.mensagem(t, b, i, ti, padrao);
+    }
+    std::optional<QString> entrada(const QString& t, const QString& ti, const QString& pa, bool m) override {
+        std::lock_guard<std::mutex> l(m_);
+        return p_.entrada(t, ti, pa, m);
+    }
+    QString abrirArquivo(const QString& a, const QString& b, const QString& c) override {
+        std::lock_guard<std::mutex> l(m_);
+        return p_.abrirArquivo(a, b, c);
+    }
+    QString salvarArquivo(const QString& a, const QString& b, const QString& c) override {
+        std::lock_guard<std::mutex> l(m_);
+        return p_.salvarArquivo(a, b, c);
+    }
+    QString escolherPasta(const QString& a, const QString& b) override {
+        std::lock_guard<std::mutex> l(m_);
+        return p_.escolherPasta(a, b);
+    }
+
+private:
+    Prompter& p_;
+    std::mutex m_;
+};
+
+// Nothing here may hang: both sessions give up a lock wait after a few seconds (the
+// action then fails with an error, which the checks see), and the test waits for the
+// other workstation with a deadline.
+constexpr int kEsperaBloqueioSegundos = 5;
+constexpr auto kPrazo = std::chrono::seconds(30);
+
+TEST_F(FechamentoInterrompidoTest, OutraEstacaoEsperaOCommitDoFechamentoEAgeSobreOQueFoiGravado) {
+    enum class Acao { Reabrir, Fechar, Excluir };
+    const struct {
+        const char* nome;
+        Acao acao;
+        int situacaoFinal;  // -1: deleted
+    } casos[] = {
+        {"reabrir", Acao::Reabrir, 0},
+        {"fechar de novo com a janela carregada aberta", Acao::Fechar, 1},
+        {"excluir com a janela carregada aberta", Acao::Excluir, -1},
+    };
+    PrompterTravado travado(prompter_);
+    EstacaoTeste outra;
+    const qint64 conexaoOutra = outra.idConexao(strConn());
+    outra.executa([] {
+        db::executar(strConn(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kEsperaBloqueioSegundos));
+    });
+    db::executar(strConn(), QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kEsperaBloqueioSegundos));
+    const std::thread::id esta = std::this_thread::get_id();
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos", "log_geral"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOp, kClienteBeta, 950, 0);
+        auto minha = janela(kOp);
+        // The other workstation's window, loaded while the operation is open.
+        std::unique_ptr<ResumoOperacao> dela = outra.executa([] { return janela(kOp); });
+        if (c.acao == Acao::Excluir) prompter_.entradas.enqueue(QStringLiteral("segredo"));
+
+        std::promise<bool> feito;
+        std::future<bool> resultado = feito.get_future();
+        bool esperou = false;
+        AoPassarFechamento = [&](PontoFechamento p) {
+            // Only this workstation's close is held; the other one's passes.
+            if (p != PontoFechamento::AntesDoCommit || std::this_thread::get_id() != esta) return;
+            outra.inicia([&] {
+                try {
+                    bool r = false;
+                    if (c.acao == Acao::Reabrir) r = ReabreOperacao(strConn(), kOp, QDate(2026, 3, 9));
+                    if (c.acao == Acao::Fechar) r = fecha(*dela) == ResultadoFechamento::Fechada;
+                    if (c.acao == Acao::Excluir) r = ExcluiOperacao(*dela) == ResultadoExclusao::Excluida;
+                    feito.set_value(r);
+                } catch (...) {
+                    feito.set_exception(std::current_exception());
+                }
+            });
+            // Held until the other workstation waits for this close's lock on the operation.
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaBloqueioSegundos - 1);
+            while (!esperou && std::chrono::steady_clock::now() < limite) {
+                // Its statement that locks the operation is running: only this close's
+                // lock can hold it.
+                esperou = db::escalar(strConn(), "SELECT COUNT(*) FROM information_schema.processlist WHERE id = ? "
+                                                 "AND command IN ('Query', 'Execute') AND info LIKE "
+                                                 "'%FROM operacao WHERE operacao_id%FOR UPDATE%'",
+                                      {conexaoOutra})
+                              .toInt() > 0;
+                if (!esperou) QThread::msleep(10);
+            }
+        };
+        const ResultadoFechamento r = fecha(*minha);
+        AoPassarFechamento = nullptr;
+        EXPECT_EQ(r, ResultadoFechamento::Fechada);
+        EXPECT_TRUE(esperou) << "a outra estação não chegou a esperar pelo fechamento";
+
+        ASSERT_EQ(resultado.wait_for(kPrazo), std::future_status::ready) << "a outra estação não terminou";
+        bool agiu = false;
+        EXPECT_NO_THROW(agiu = resultado.get());
+        outra.espera();
+        // A second close of what is closed writes nothing; the reopening and the deletion
+        // act on the close that committed.
+        EXPECT_EQ(agiu, c.acao != Acao::Fechar);
+        EXPECT_EQ(situacao(kOp), c.situacaoFinal);
+        EXPECT_TRUE(confere(kOp));
+        if (c.acao == Acao::Fechar) {
+            EXPECT_EQ(conta("entradas"), 1);
+        } else {
+            // The close's pair and its reversal.
+            EXPECT_EQ(conta("entradas"), 2);
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado <> 0", {kOp}).toInt(), 0);
+        }
+        outra.executa([&dela] { dela.reset(); });
+    }
+    outra.executa([] { db::executar(strConn(), "SET SESSION innodb_lock_wait_timeout = DEFAULT"); });
+    db::executar(strConn(), "SET SESSION innodb_lock_wait_timeout = DEFAULT");
 }
 
 }  // namespace

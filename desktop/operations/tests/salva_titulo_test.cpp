@@ -409,4 +409,25 @@ TEST_F(SalvaTituloTest, OperacaoFechadaOuExcluidaNoutraEstacaoRecusaOTitulo) {
     }
 }
 
+// The client deleted on another workstation (it had no open title yet) after this
+// window loaded the operation: the title is refused, so no open title is left to a
+// client that no longer exists. A title saved first keeps the client: its deletion
+// counts open titles under the lock this save shares.
+TEST_F(SalvaTituloTest, ClienteExcluidoNoutraEstacaoRecusaOTitulo) {
+    constexpr qint64 kCliente = 77;
+    executa("INSERT INTO clientes (cli_id, nome, cpf_cnpj) VALUES (?, 'CLIENTE SEM TÍTULOS', 198765432100)", {kCliente});
+    const qint64 op = criaOperacao(kCliente, {{1, QDate(2026, 4, 10), 100, 0}}, 100);
+    EstacaoTeste outra;
+    outra.executa([&] { db::executar(strConn(), "DELETE FROM clientes WHERE cli_id = ?", {kCliente}); });
+    const qint64 titulos = contagem("digitacao"), checagens = contagem("checagem"), sacados = contagem("sacados");
+
+    TituloDigitado t = duplicata();
+    const TituloSalvo s = SalvaTitulo(strConn(), t, op, kCliente, hoje());
+    EXPECT_FALSE(s.gravou);
+    EXPECT_EQ(s.recusa, kClienteExcluidoTitulo);
+    EXPECT_EQ(contagem("digitacao"), titulos);
+    EXPECT_EQ(contagem("checagem"), checagens);
+    EXPECT_EQ(contagem("sacados"), sacados);
+}
+
 }  // namespace

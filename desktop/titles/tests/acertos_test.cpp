@@ -214,7 +214,7 @@ TEST_F(AcertosBancoTest, JurosDaProrrogacao) {
 TEST_F(AcertosBancoTest, GravaTudoNumaTransacao) {
     const qint64 antigo = acerto(kBeta, 13, 5, QDate(2026, 3, 1));
     const QList<qint64> ids =
-        GravaAcertos(strConn(), kGrande,
+        LancaAcertosDigitados(kGrande,
                      {{Moeda{-125000}, 15, QStringLiteral("Devolução d'Ávila; DROP TABLE acertos; --")},
                       {Moeda{1000000}, 13, QString()}});
     ASSERT_EQ(ids.size(), 2);
@@ -244,11 +244,11 @@ TEST_F(AcertosBancoTest, GravaTudoNumaTransacao) {
 
     // The second row does not fit the column: the first is not kept either.
     const qint64 antes = conta();
-    EXPECT_THROW(GravaAcertos(strConn(), kBeta, {{Moeda{10000}, 13, QStringLiteral("ok")},
+    EXPECT_THROW(LancaAcertosDigitados(kBeta, {{Moeda{10000}, 13, QStringLiteral("ok")},
                                                  {Moeda{100000000000LL * Moeda::kEscala}, 13, QString()}}),
                  db::Erro);
     EXPECT_EQ(conta(), antes);
-    EXPECT_TRUE(GravaAcertos(strConn(), kBeta, {}).isEmpty());
+    EXPECT_TRUE(LancaAcertosDigitados(kBeta, {}).isEmpty());
     EXPECT_EQ(conta(), antes);
 }
 

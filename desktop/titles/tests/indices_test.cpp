@@ -184,8 +184,8 @@ QString IndicesTest::s_nome;
 QString IndicesTest::s_erro;
 
 // The statements the hot paths send, caught in the server's log of this connection while
-// they run: the drawee risk panel, the summary's pricing, the close, a settlement and the
-// deletion of an operation.
+// they run: the drawee risk panel, the summary's pricing, the close, its reopening and a
+// second close, a settlement and the deletion of an operation.
 QList<QString> instrucoesDosCaminhos(const QString& docMaior) {
     const QDate hoje(2026, 11, 30);
     RelogioFixo relogio(QDateTime(hoje, QTime(10, 0)));
@@ -219,6 +219,15 @@ QList<QString> instrucoesDosCaminhos(const QString& docMaior) {
                                          "CONCAT('X', seq), DATE_ADD(?, INTERVAL 10 + seq DAY), 100 + seq, ?, ?, 5 "
                                          "FROM seq_0_to_29"),
                  {op, hoje, QVariant(QStringLiteral("1") + docMaior).toLongLong(), hoje});
+    {
+        ResumoOperacao resumo;
+        EXPECT_TRUE(resumo.CarregaPlanilha(op));
+        resumo.CalculaPlanilha();
+        resumo.modelo().definirTexto(campo::txplanliquido, resumo.modelo().texto(campo::tx_liquido));
+        EXPECT_EQ(FechaOperacao(resumo), ResultadoFechamento::Fechada);
+    }
+    // Reopened (its postings read back by operation and reversed) and closed again.
+    EXPECT_TRUE(ReabreOperacao(strConn, op, hoje));
     {
         ResumoOperacao resumo;
         EXPECT_TRUE(resumo.CarregaPlanilha(op));
@@ -314,8 +323,13 @@ TEST_F(IndicesTest, InstrucoesQuentesUsamIndice) {
         if (sql.contains(QStringLiteral("general_log"))) continue;
         instrucoes.append({QStringLiteral("path statement %1").arg(++n), sql});
     }
-    // The paths ran: the close, the settlement and the deletion each read titles.
+    // The paths ran: the close, the settlement and the deletion each read titles, and the
+    // reopening and the deletion read the operation's adjustments.
     EXPECT_GE(n, 10);
+    int porOperacao = 0;
+    for (const Instrucao& i : instrucoes)
+        porOperacao += i.sql.contains(QStringLiteral("FROM acertos WHERE operacao_id"));
+    EXPECT_GE(porOperacao, 2);
 
     bool algumInteiro = false;
     for (const Instrucao& i : instrucoes) {

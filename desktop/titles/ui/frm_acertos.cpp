@@ -288,7 +288,7 @@ void frm_acertos::Salvar() {
         }
         QList<qint64> ids;
         try {
-            ids = GravaAcertos(strConn, cli, novos);
+            ids = LancaAcertosDigitados(cli, novos);
         } catch (const db::Erro& e) {
             // Rolled back whole: the lines stay, unsaved, for another try.
             MostraErroBanco(e);

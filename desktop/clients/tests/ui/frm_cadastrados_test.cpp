@@ -317,7 +317,7 @@ TEST_F(FrmCadastradosTest, EnterWithAShortDocumentSearchesByItAndGoesBackToTheNa
     }
 }
 
-TEST_F(FrmCadastradosTest, NameSearchesKeepWildcards) {
+TEST_F(FrmCadastradosTest, NameSearchesMatchTypedWildcardsLiterally) {
     struct Caso {
         QString texto;
         QStringList achados;
@@ -325,8 +325,10 @@ TEST_F(FrmCadastradosTest, NameSearchesKeepWildcards) {
     const Caso casos[] = {
         {"ltda", {"COMERCIAL ALFA LTDA", "INDUSTRIA GAMA LTDA"}},
         {"d", {"DISTRIBUIDORA BETA S/A"}},
-        {"c%l", {"COMERCIAL ALFA LTDA"}},
-        {"g_ma", {"INDUSTRIA GAMA LTDA"}},
+        // A typed % or _ is that character: no name here has one.
+        {"c%l", {}},
+        {"g_ma", {}},
+        {"%", {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto.toStdString());

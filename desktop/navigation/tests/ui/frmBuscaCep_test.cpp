@@ -1,6 +1,7 @@
 // The postal-code lookup window over a small set of streets: the three modes, the
 // masked CEP, the count, the not-found line, the key handling and the menu item.
 #include "../nav_teste.h"
+#include "busca_cep.h"
 #include "frmBuscaCep.h"
 #include "janelas.h"
 #include "navegacao.h"
@@ -96,6 +97,31 @@ TEST_F(FrmBuscaCepTest, SearchesByStreetCepAndTown) {
     // Typing in the town box changes no mode.
     QTest::keyClicks(f.txLoc, "X");
     EXPECT_TRUE(f.Option3->isChecked());
+}
+
+TEST_F(FrmBuscaCepTest, TypedWildcardsInTheStreetMatchThemselves) {
+    db::executar(quelvar::strConn,
+                 "INSERT INTO logradouros (cep, logradouro, sigla, codbairroinicial) VALUES (?, ?, ?, ?), (?, ?, ?, ?)",
+                 {14000000, "RUA 100% VERDE", "SP", 10, 14000001, "RUA A_B", "SP", 10});
+    struct Caso {
+        const char* texto;
+        QStringList ruas;
+    };
+    const Caso casos[] = {
+        {"100%", {"RUA 100% VERDE"}},
+        {"A_B", {"RUA A_B"}},
+        // As wildcards these would list every street.
+        {"%", {"RUA 100% VERDE"}},
+        {"_", {"RUA A_B"}},
+        {"P%A", {}},
+        {"\\", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        QStringList ruas;
+        for (const EnderecoCep& e : BuscaCep(quelvar::strConn, ModoBuscaCep::Endereco, c.texto)) ruas << e.logradouro;
+        EXPECT_EQ(ruas, c.ruas);
+    }
 }
 
 TEST_F(FrmBuscaCepTest, NothingFoundShowsOneLineAndAZeroCount) {
