@@ -494,7 +494,8 @@ CelulasGrade gradeTitulos(int n) {
 }
 
 // The title listing by due date to HTML: linear in the rows, and near the cost of
-// writing its bytes.
+// writing its bytes. Each figure is the best of a few runs, the reference too, so that a
+// moment of a busy machine weighs on neither.
 void BM_ListagemTitulosHtml(benchmark::State& state) {
     if (!escala(state)) return;
     QFile arq(QStringLiteral(QUELVAR_MODELOS_DIR "/") + kModeloVencimento);
@@ -507,16 +508,24 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
     const CelulasGrade pequena = grande.mid(0, 10000);
     QTemporaryDir pasta;
     const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
+    constexpr int kVezes = 3;
+    // The listing as the program writes it: the text, its CP1252 bytes, the file.
     auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
-        QElapsedTimer r;
-        r.start();
-        const std::optional<QString> texto = TextoListagemVencimento(modelo, g, ListagemTitulos(), QStringLiteral("0"));
-        if (!texto) return -1.0;
-        *bytes = ParaCp1252(*texto);
-        QFile f(saida);
-        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
-        f.close();
-        return segundos(r);
+        double melhor = -1;
+        for (int i = 0; i < kVezes; ++i) {
+            QElapsedTimer r;
+            r.start();
+            const std::optional<QString> texto =
+                TextoListagemVencimento(modelo, g, ListagemTitulos(), QStringLiteral("0"));
+            if (!texto) return -1.0;
+            *bytes = ParaCp1252(*texto);
+            QFile f(saida);
+            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
+            f.close();
+            const double t = segundos(r);
+            if (melhor < 0 || t < melhor) melhor = t;
+        }
+        return melhor;
     };
     for (auto _ : state) {
         QByteArray bytesPeq, bytes;
@@ -526,13 +535,19 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
             state.SkipWithError("the listing failed");
             return;
         }
-        QElapsedTimer r;
-        r.start();
-        QFile f(saida);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.close();
-        const double ref = segundos(r);
+        double ref = -1;
+        for (int i = 0; i < kVezes; ++i) {
+            QElapsedTimer r;
+            r.start();
+            QFile f(saida);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+                state.SkipWithError("the reference write failed");
+                return;
+            }
+            f.close();
+            const double tr = segundos(r);
+            if (ref < 0 || tr < ref) ref = tr;
+        }
         figura(QStringLiteral("title listing HTML, %1 rows (%2 MB)").arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1),
                t, ref, QStringLiteral("writing the same bytes"), QStringLiteral("<= 2x"), t <= 2 * ref);
         figura(QStringLiteral("title listing HTML, %1 vs %2 rows").arg(grande.size()).arg(pequena.size()), t, tPeq,

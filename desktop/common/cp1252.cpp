@@ -1,33 +1,112 @@
 #include "cp1252.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 
 namespace quelvar {
+namespace {
 
-QByteArray ParaCp1252(const QString& texto) {
-    QByteArray r;
-    iconv_t cd = iconv_open("CP1252", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return texto.toLatin1();
-    r.reserve(texto.size());
-    // One character at a time, so that one without a CP1252 form costs only itself.
-    for (qsizetype i = 0; i < texto.size();) {
-        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
-        QByteArray utf8 = texto.mid(i, n).toUtf8();
-        i += n;
-        char saida[8];
-        char* in = utf8.data();
-        size_t inLeft = static_cast<size_t>(utf8.size());
-        char* out = saida;
-        size_t outLeft = sizeof saida;
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            r.append('?');
-        } else {
-            r.append(saida, static_cast<qsizetype>(sizeof saida - outLeft));
-        }
+// One character (or surrogate pair) through iconv, as every conversion did before the table:
+// what iconv gives for it, or "?" when it has no CP1252 form.
+void converteUm(iconv_t cd, QStringView trecho, QByteArray& r) {
+    QByteArray utf8 = trecho.toUtf8();
+    char saida[8];
+    char* in = utf8.data();
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char* out = saida;
+    size_t outLeft = sizeof saida;
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        r.append('?');
+    } else {
+        r.append(saida, static_cast<qsizetype>(sizeof saida - outLeft));
     }
-    iconv_close(cd);
+}
+
+// iconv's answer for U+0000 to U+00FF, asked once. Only these 256 reach the table; the rest
+// goes through iconv one at a time.
+struct TabelaLatin1 {
+    std::array<QByteArray, 256> bytes;
+    // Every character below U+0080 and from U+00A0 keeps its code as its byte, so a
+    // Latin-1 conversion is right for them.
+    bool latin1Igual = true;
+    bool valida = false;
+
+    TabelaLatin1() {
+        iconv_t cd = iconv_open("CP1252", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (char16_t c = 0; c < 256; ++c) {
+            converteUm(cd, QStringView(&c, 1), bytes[c]);
+            const bool igual = bytes[c].size() == 1 && static_cast<unsigned char>(bytes[c][0]) == c;
+            if ((c < 0x80 || c >= 0xA0) && !igual) latin1Igual = false;
+        }
+        iconv_close(cd);
+        valida = true;
+    }
+};
+
+const TabelaLatin1& tabela() {
+    static const TabelaLatin1 t;
+    return t;
+}
+
+// Whether a stretch of text is all ASCII or U+00A0 to U+00FF; written without early exit
+// so that the compiler checks many characters at a time.
+bool soLatin1Direto(const char16_t* p, qsizetype n) {
+    unsigned fora = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned c = p[i];
+        fora |= static_cast<unsigned>(c - 0x80u < 0x20u) | static_cast<unsigned>(c > 0xFFu);
+    }
+    return fora == 0;
+}
+
+}  // namespace
+
+QByteArray ParaCp1252(QStringView texto) {
+    const TabelaLatin1& t = tabela();
+    if (!t.valida) return texto.toLatin1();
+    const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
+    const qsizetype n = texto.size();
+
+    // The common case: a block that Latin-1 converts right is taken whole; the first block
+    // that is not ends the fast part.
+    constexpr qsizetype kBloco = 4096;
+    qsizetype feito = 0;
+    while (feito < n) {
+        const qsizetype tam = std::min(kBloco, n - feito);
+        if (!t.latin1Igual || !soLatin1Direto(p + feito, tam)) break;
+        feito += tam;
+    }
+    QByteArray r = texto.first(feito).toLatin1();
+    if (feito == n) return r;
+
+    r.reserve(n);
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    for (qsizetype i = feito; i < n;) {
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            r.append(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (c < 0x100) {
+            r.append(t.bytes[c]);
+            ++i;
+            continue;
+        }
+        // A high surrogate takes the next unit with it, whatever that is.
+        const qsizetype k = QChar::isHighSurrogate(c) && i + 1 < n ? 2 : 1;
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            cd = iconv_open("CP1252", "UTF-8");
+            if (cd == reinterpret_cast<iconv_t>(-1)) return texto.toLatin1();
+        }
+        converteUm(cd, texto.sliced(i, k), r);
+        i += k;
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     return r;
 }
 

@@ -2,11 +2,12 @@
 // Files and answers the system exchanges in the Windows single-byte code page (CP1252).
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace quelvar {
 
 // The text in CP1252; a character that has no CP1252 form becomes "?".
-QByteArray ParaCp1252(const QString& texto);
+QByteArray ParaCp1252(QStringView texto);
 
 // CP1252 bytes as text; the five bytes CP1252 leaves undefined keep their Latin-1 value.
 QString DeCp1252(const QByteArray& bytes);

@@ -207,16 +207,110 @@ Moeda moedaDe(const Decimal& d) {
     return Moeda{d.negativo ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude)};
 }
 
+constexpr double kPotencias10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr quint64 kLimite15Digitos = 1'000'000'000'000'000ULL;
+
+// The usual grid text, "-1.234,56": digits and points, a decimal comma, at most 15 digits
+// in all. Its value is one division of two exact doubles, so it is the same nearest double
+// the general reading gives. nullopt: not of this form, read the general way.
+std::optional<double> lerSimples(QStringView texto) {
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    const bool negativo = n > 0 && texto[0] == u'-';
+    if (negativo) ++i;
+    if (i >= n || !ehDigito(texto[i])) return std::nullopt;
+    quint64 m = 0;
+    int digitos = 0;
+    int casas = 0;
+    for (; i < n; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            m = m * 10 + (c - u'0');
+            ++digitos;
+        } else if (c != u'.') {
+            break;
+        }
+        if (digitos > 15) return std::nullopt;
+    }
+    if (i < n && texto[i] == u',') {
+        for (++i; i < n && ehDigito(texto[i]); ++i) {
+            m = m * 10 + (texto[i].unicode() - u'0');
+            ++casas;
+            if (++digitos > 15) return std::nullopt;
+        }
+    }
+    if (i != n) return std::nullopt;
+    if (m == 0) return 0.0;  // zero has no sign
+    const double v = static_cast<double>(m) / kPotencias10[casas];
+    return negativo ? -v : v;
+}
+
+// The text of a value that is the nearest double to a decimal of at most 15 digits with
+// at most `casas` decimals, or nullopt. For such a value the 15 significant digits are
+// that decimal itself, and rounding to `casas` leaves it as it is, so its text is the
+// whole number m = valor * 10^casas with the comma put in.
+std::optional<QString> textoFixoSimples(double valor, int casas, bool agrupar, bool zeroAEsquerda) {
+    if (casas > 15) return std::nullopt;
+    const double escala = kPotencias10[casas];
+    const double x = valor * escala;
+    if (!(std::fabs(x) < 1e15)) return std::nullopt;
+    const auto m = static_cast<qint64>(std::nearbyint(x));
+    if (static_cast<double>(m) / escala != valor) return std::nullopt;
+    char digitos[24];
+    auto magnitude = static_cast<quint64>(m < 0 ? -m : m);
+    int nd = 0;
+    do {
+        digitos[nd++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    while (nd <= casas) digitos[nd++] = '0';  // a 0 before the comma at least
+    // digitos holds the number backwards; nd - casas of them are the whole part.
+    char texto[48];
+    int t = 0;
+    if (m < 0) texto[t++] = '-';
+    const int inteiros = nd - casas;
+    const bool semZero = !zeroAEsquerda && casas > 0 && inteiros == 1 && digitos[nd - 1] == '0';
+    if (!semZero) {
+        for (int k = 0; k < inteiros; ++k) {
+            if (agrupar && k > 0 && (inteiros - k) % 3 == 0) texto[t++] = '.';
+            texto[t++] = digitos[nd - 1 - k];
+        }
+    }
+    if (casas > 0) {
+        texto[t++] = ',';
+        for (int k = casas - 1; k >= 0; --k) texto[t++] = digitos[k];
+    }
+    return QString::fromLatin1(texto, t);
+}
+
 }  // namespace
 
 ErroTipoIncompativel::ErroTipoIncompativel(const QString& texto)
     : std::runtime_error(("Tipos incompatíveis: \"" + texto + "\" não é um número").toStdString()) {}
 
 std::optional<double> LerNumero(const QString& texto) {
+    if (const auto v = lerSimples(texto)) return v;
+    return detalhe::LerNumeroGeral(texto);
+}
+
+namespace detalhe {
+
+std::optional<double> LerNumeroGeral(const QString& texto) {
     const auto d = analisar(texto);
     if (!d) return std::nullopt;
     return paraDouble(*d);
 }
+
+QString FormatarNumeroGeral(double valor, int casas, bool agrupar, bool zeroAEsquerda) {
+    if (!std::isfinite(valor)) throw std::domain_error("número não finito");
+    if (casas < 0) throw std::invalid_argument("casas decimais negativas");
+    Decimal d = decimalDe(valor);
+    arredondar(d, casas);
+    return textoFixo(d, casas, agrupar, zeroAEsquerda);
+}
+
+}  // namespace detalhe
 
 bool EhNumero(const QString& texto) { return LerNumero(texto).has_value(); }
 
@@ -271,11 +365,9 @@ QString TextoNumero(double valor) {
 }
 
 QString FormatarNumero(double valor, int casas, bool agrupar, bool zeroAEsquerda) {
-    if (!std::isfinite(valor)) throw std::domain_error("número não finito");
-    if (casas < 0) throw std::invalid_argument("casas decimais negativas");
-    Decimal d = decimalDe(valor);
-    arredondar(d, casas);
-    return textoFixo(d, casas, agrupar, zeroAEsquerda);
+    if (casas >= 0 && std::isfinite(valor))
+        if (auto t = textoFixoSimples(valor, casas, agrupar, zeroAEsquerda)) return *std::move(t);
+    return detalhe::FormatarNumeroGeral(valor, casas, agrupar, zeroAEsquerda);
 }
 
 double Arredondar(double valor, int casas) {

@@ -43,6 +43,13 @@ QString TextoNumero(double valor);
 // negative `casas`.
 QString FormatarNumero(double valor, int casas, bool agrupar, bool zeroAEsquerda = true);
 
+// The reading and formatting above without their shortcut for the usual texts and amounts,
+// kept so that tests can hold the two to the same results.
+namespace detalhe {
+std::optional<double> LerNumeroGeral(const QString& texto);
+QString FormatarNumeroGeral(double valor, int casas, bool agrupar, bool zeroAEsquerda = true);
+}  // namespace detalhe
+
 // valor rounded to `casas` decimals (negative: to tens, hundreds...), half away from
 // zero at 15 significant digits: Arredondar(1.005, 2) is 1.01. Non-finite values pass.
 double Arredondar(double valor, int casas);

@@ -7,6 +7,9 @@
 #include "prompter.h"
 #include "relatorios.h"
 
+#include <span>
+#include <vector>
+
 namespace quelvar {
 namespace {
 
@@ -33,11 +36,17 @@ std::optional<double> valorDaCelula(const QString& texto) {
     return v;
 }
 
+// The grid's cell, or the empty text past the row's end.
+const QString& celula(const QStringList& linha, int coluna) {
+    static const QString kVazia;
+    return coluna >= 0 && coluna < linha.size() ? linha[coluna] : kVazia;
+}
+
 bool listada(const QStringList& linha, const ListagemVencimento& l) {
     switch (l.filtro) {
     case FiltroListagem::Todas: return true;
-    case FiltroListagem::MarcadasSim: return linha.value(0) == QLatin1String("Sim");
-    case FiltroListagem::SemLinhasTotal: return linha.value(l.especie).size() > 1;
+    case FiltroListagem::MarcadasSim: return celula(linha, 0) == QLatin1String("Sim");
+    case FiltroListagem::SemLinhasTotal: return celula(linha, l.especie).size() > 1;
     }
     return false;
 }
@@ -100,122 +109,158 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
                                                const ListagemVencimento& l, const QString& tipo_relat) {
     const QString& secao = modelo.secao1;
     const bool comMora = l.mora >= 0;
-    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
-    if (comMora) todos.append(kMora);
-    // A group row's late-interest sum, in bold; the row unchanged without late interest.
-    const auto poeMora = [&](QString linha, double soma) {
-        return comMora ? Preenche(std::move(linha), kMora, Negrito(TextoQuantia(soma))) : linha;
-    };
-    QString texto = modelo.cabecalho;
-    double somaGrupo = 0;
-    double total = 0;
-    double moraGrupo = 0;
-    double moraTotal = 0;
-    QString anterior;
-    std::optional<QString> primeira;
 
+    // Every value and the period are read before anything is made, so that a bad one is
+    // told as it stands in the grid, values first.
+    struct Listada {
+        const QStringList* celulas;
+        double valor;
+        double mora;
+    };
+    std::vector<Listada> listadas;
+    listadas.reserve(std::size_t(grade.size()));
     for (const QStringList& linha : grade) {
         if (!listada(linha, l)) continue;
-        const QString chave = linha.value(l.vencimento);
-        const auto valor = valorDaCelula(linha.value(l.valor));
+        const auto valor = valorDaCelula(celula(linha, l.valor));
         if (!valor) return std::nullopt;
         std::optional<double> mora = 0.0;
-        if (comMora && !(mora = valorDaCelula(linha.value(l.mora)))) return std::nullopt;
-        // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
-        if (somaGrupo > 0 && chave != anterior) {
-            texto += poeMora(
-                LinhaSubtotal(secao, kClient, EscapaHtml(anterior), kValor, somaGrupo, {kVenc, kTit, kE, kSac}),
-                moraGrupo);
-            texto += LinhaSeparadora(secao, todos);
-            somaGrupo = 0;
-            moraGrupo = 0;
-        }
-        if (somaGrupo == 0) {
-            QStringList vazios = {kVenc, kTit, kE, kSac, kValor};
-            if (comMora) vazios.append(kMora);
-            texto += LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), vazios);
-        }
-        if (!primeira) primeira = chave;
-        Preenchimentos campos = {{kClient, EscapaHtml(linha.value(l.cliente).left(l.corteCliente))},
-                                 {kVenc, EscapaHtml(chave)},
-                                 {kTit, EscapaHtml(linha.value(l.titulo))},
-                                 {kE, EscapaHtml(linha.value(l.especie).left(1))},
-                                 {kSac, EscapaHtml(linha.value(l.sacado).left(l.corteSacado))},
-                                 {kValor, TextoQuantia(*valor)}};
-        if (comMora) campos.append({kMora, TextoQuantia(*mora)});
-        texto += Preenche(secao, campos);
-        anterior = chave;
-        somaGrupo += *valor;
-        total += *valor;
-        if (!l.moraSoPositiva || *mora > 0) {
-            moraGrupo += *mora;
-            moraTotal += *mora;
-        }
+        if (comMora && !(mora = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
+        listadas.push_back({&linha, *valor, *mora});
     }
-
-    // The last group's key stands in the due-date column, unlike the subtotals above.
-    texto += poeMora(LinhaSubtotal(secao, kVenc, EscapaHtml(anterior), kValor, somaGrupo, {kClient, kTit, kE, kSac}),
-                     moraGrupo);
-    texto += LinhaSeparadora(secao, todos);
-    const QString contagem =
-        l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString();
-    texto += poeMora(LinhaTotal(secao, {{kClient, QStringLiteral("<b>Total</b>")},
-                                        {kVenc, QStringLiteral("<b>Total:</b>")},
-                                        {kTit, l.contagemEmTitulo ? contagem : QString()},
-                                        {kE, QString()},
-                                        {kSac, l.contagemEmTitulo ? QString() : contagem},
-                                        {kValor, Negrito(TextoQuantia(total))}}),
-                     moraTotal);
-    texto += modelo.rodape;
-
-    texto = Preenche(std::move(texto), kTipo, EscapaHtml(tipo_relat));
-    texto = ApagaMarcadores(std::move(texto), false);
-    texto = Preenche(std::move(texto), kEmpresa, EscapaHtml(IDR_EMPRESA));
-
     // The earlier of the first and the last listed key date opens the period. With no
     // listed row there is no period to show.
     QString inicio;
     QString fim;
-    if (primeira) {
-        const QDate d1 = lerDataDigitada(primeira->trimmed());
-        const QDate d2 = lerDataDigitada(anterior.trimmed());
-        for (const auto& [d, t] : {std::pair{d1, *primeira}, std::pair{d2, anterior}}) {
+    if (!listadas.empty()) {
+        const QString& primeira = celula(*listadas.front().celulas, l.vencimento);
+        const QString& ultima = celula(*listadas.back().celulas, l.vencimento);
+        const QDate d1 = lerDataDigitada(primeira.trimmed());
+        const QDate d2 = lerDataDigitada(ultima.trimmed());
+        for (const auto& [d, t] : {std::pair{d1, primeira}, std::pair{d2, ultima}}) {
             if (!d.isValid()) {
                 MsgBox(QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") + t,
                        Icone::Critico, kTituloMensagem);
                 return std::nullopt;
             }
         }
-        inicio = d1 > d2 ? anterior : *primeira;
-        fim = d1 > d2 ? *primeira : anterior;
+        inicio = d1 > d2 ? ultima : primeira;
+        fim = d1 > d2 ? primeira : ultima;
     }
-    texto = Preenche(std::move(texto), kStVenc, EscapaHtml(inicio));
-    texto = Preenche(std::move(texto), kEndVenc, EscapaHtml(fim));
+
+    // What the whole report gets filled with at its end, put into each part of it.
+    Preenchimentos finais = {{kTipo, EscapaHtml(tipo_relat)}};
+    finais += MarcadoresApagados(false);
+    finais += {{kEmpresa, EscapaHtml(IDR_EMPRESA)}, {kStVenc, EscapaHtml(inicio)}, {kEndVenc, EscapaHtml(fim)}};
+    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+
+    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    if (comMora) todos.append(kMora);
+    // A group row's late-interest sum, in bold; the row unchanged without late interest.
+    const auto poeMora = [&](QString linha, double soma) {
+        return comMora ? Preenche(std::move(linha), kMora, Negrito(TextoQuantia(soma))) : linha;
+    };
+    const SecaoPreparada linhaTitulo(secao, todos, finais);
+
+    QString texto = fecha(modelo.cabecalho);
+    // Room for the rows: the section's text and about a hundred characters of values each.
+    texto.reserve(texto.size() + qsizetype(listadas.size()) * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
+                  modelo.rodape.size());
+    double somaGrupo = 0;
+    double total = 0;
+    double moraGrupo = 0;
+    double moraTotal = 0;
+    QStringView anterior;
+    // The row's values, escaped into buffers kept from row to row.
+    QString cliente, chaveHtml, titulo, especie, sacado;
+
+    for (const Listada& r : listadas) {
+        const QStringList& linha = *r.celulas;
+        const QString& chave = celula(linha, l.vencimento);
+        // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
+        if (somaGrupo > 0 && chave != anterior) {
+            texto += fecha(poeMora(LinhaSubtotal(secao, kClient, EscapaHtml(anterior.toString()), kValor, somaGrupo,
+                                                 {kVenc, kTit, kE, kSac}),
+                                   moraGrupo));
+            texto += fecha(LinhaSeparadora(secao, todos));
+            somaGrupo = 0;
+            moraGrupo = 0;
+        }
+        if (somaGrupo == 0) {
+            QStringList vazios = {kVenc, kTit, kE, kSac, kValor};
+            if (comMora) vazios.append(kMora);
+            texto += fecha(LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), vazios));
+        }
+        const auto escapa = [](QString& destino, QStringView valor) {
+            destino.resize(0);
+            AcrescentaEscapado(destino, valor);
+        };
+        escapa(cliente, QStringView(celula(linha, l.cliente)).left(l.corteCliente));
+        escapa(chaveHtml, chave);
+        escapa(titulo, celula(linha, l.titulo));
+        escapa(especie, QStringView(celula(linha, l.especie)).left(1));
+        escapa(sacado, QStringView(celula(linha, l.sacado)).left(l.corteSacado));
+        const QString valor = TextoQuantia(r.valor);
+        const QString mora = comMora ? TextoQuantia(r.mora) : QString();
+        const QStringView valores[] = {cliente, chaveHtml, titulo, especie, sacado, valor, mora};
+        linhaTitulo.acrescenta(texto, std::span(valores, std::size_t(todos.size())));
+        anterior = chave;
+        somaGrupo += r.valor;
+        total += r.valor;
+        if (!l.moraSoPositiva || r.mora > 0) {
+            moraGrupo += r.mora;
+            moraTotal += r.mora;
+        }
+    }
+
+    // The last group's key stands in the due-date column, unlike the subtotals above.
+    texto += fecha(poeMora(
+        LinhaSubtotal(secao, kVenc, EscapaHtml(anterior.toString()), kValor, somaGrupo, {kClient, kTit, kE, kSac}),
+        moraGrupo));
+    texto += fecha(LinhaSeparadora(secao, todos));
+    const QString contagem =
+        l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString();
+    texto += fecha(poeMora(LinhaTotal(secao, {{kClient, QStringLiteral("<b>Total</b>")},
+                                              {kVenc, QStringLiteral("<b>Total:</b>")},
+                                              {kTit, l.contagemEmTitulo ? contagem : QString()},
+                                              {kE, QString()},
+                                              {kSac, l.contagemEmTitulo ? QString() : contagem},
+                                              {kValor, Negrito(TextoQuantia(total))}}),
+                           moraTotal));
+    texto += fecha(modelo.rodape);
     return texto;
 }
 
 std::optional<QString> TextoRelatorioAcertos(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                              const QString& tipo_relat) {
-    QString texto = modelo.cabecalho;
-    double soma = 0;
-    for (const QStringList& linha : grade) {
-        const auto valor = valorDaCelula(linha.value(0));
-        if (!valor) return std::nullopt;
-        texto += Preenche(modelo.secao1, {{kData, EscapaHtml(linha.value(1))},
-                                          {kValor, EscapaHtml(linha.value(0))},
-                                          {kHist, EscapaHtml(linha.value(2))},
-                                          {kObs, EscapaHtml(linha.value(3))}});
-        soma += *valor;
-    }
-    texto += Preenche(
-        modelo.secao1,
-        {{kData, QString()}, {kValor, Negrito(EscapaHtml(MostraValor(soma)))}, {kHist, QString()}, {kObs, QString()}});
-    texto += modelo.rodape;
+    Preenchimentos finais = {
+        {kTipo, EscapaHtml(tipo_relat)}, {kClient, EscapaHtml(tipo_relat)}, {kEmpresa, EscapaHtml(IDR_EMPRESA)}};
+    finais += MarcadoresApagados(false);
+    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+    const SecaoPreparada linhaAcerto(modelo.secao1, {kData, kValor, kHist, kObs}, finais);
 
-    texto = Preenche(std::move(texto), kTipo, EscapaHtml(tipo_relat));
-    texto = Preenche(std::move(texto), kClient, EscapaHtml(tipo_relat));
-    texto = Preenche(std::move(texto), kEmpresa, EscapaHtml(IDR_EMPRESA));
-    return ApagaMarcadores(std::move(texto), false);
+    QString texto = fecha(modelo.cabecalho);
+    double soma = 0;
+    QString data, valor, historico, observacao;
+    for (const QStringList& linha : grade) {
+        const auto v = valorDaCelula(celula(linha, 0));
+        if (!v) return std::nullopt;
+        const auto escapa = [](QString& destino, QStringView texto) {
+            destino.resize(0);
+            AcrescentaEscapado(destino, texto);
+        };
+        escapa(data, celula(linha, 1));
+        escapa(valor, celula(linha, 0));
+        escapa(historico, celula(linha, 2));
+        escapa(observacao, celula(linha, 3));
+        const QStringView valores[] = {data, valor, historico, observacao};
+        linhaAcerto.acrescenta(texto, valores);
+        soma += *v;
+    }
+    texto += fecha(Preenche(
+        modelo.secao1,
+        {{kData, QString()}, {kValor, Negrito(EscapaHtml(MostraValor(soma)))}, {kHist, QString()}, {kObs, QString()}}));
+    texto += fecha(modelo.rodape);
+    return texto;
 }
 
 namespace {

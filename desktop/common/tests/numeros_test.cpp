@@ -6,7 +6,10 @@
 #include <QDate>
 
 #include <cmath>
+#include <bit>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 // Compared as UTF-8 std::string so that failures print the texts.
@@ -173,6 +176,81 @@ TEST(NumerosFormatar, CasasAgrupamentoEZeroAEsquerda) {
     EXPECT_THROW(FormatarNumero(kNaN, 2, true), std::domain_error);
     EXPECT_THROW(FormatarNumero(kInf, 2, true), std::domain_error);
     EXPECT_THROW(FormatarNumero(1, -1, true), std::invalid_argument);
+}
+
+// The shortcuts for the usual grid texts and amounts give what the general reading and
+// formatting give, bit for bit and character for character, over many seeded cases around
+// their limits (15 digits, signs, points, zeros, values no short decimal makes).
+TEST(NumerosAtalhos, LeituraIgualAGeral) {
+    std::mt19937_64 g(20261214);
+    const auto ate = [&](int n) { return int(g() % unsigned(n + 1)); };
+    const char* prefixos[] = {"", "", "", "-", "-", "+", " -", "R$ ", " ", "-R$ "};
+    const char* sufixos[] = {"", "", "", "", " ", "E2", "e-3", "x", ",", "."};
+    for (int caso = 0; caso < 200000; ++caso) {
+        std::string t = prefixos[ate(9)];
+        const int inteiros = ate(18);
+        for (int i = 0; i < inteiros; ++i) {
+            t += char('0' + (i == 0 && ate(3) == 0 ? 0 : ate(9)));
+            if (ate(4) == 0) t += '.';
+        }
+        if (ate(2) > 0) {
+            t += ',';
+            const int casas = ate(9);
+            for (int i = 0; i < casas; ++i) t += char('0' + ate(9));
+        }
+        if (ate(5) == 0) t += sufixos[ate(9)];
+        const QString texto = QString::fromStdString(t);
+        const auto rapido = LerNumero(texto);
+        const auto geral = detalhe::LerNumeroGeral(texto);
+        ASSERT_EQ(rapido.has_value(), geral.has_value()) << t;
+        if (rapido) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*rapido), std::bit_cast<std::uint64_t>(*geral)) << t;
+        }
+    }
+}
+
+TEST(NumerosAtalhos, FormatacaoIgualAGeral) {
+    std::mt19937_64 g(14122026);
+    const auto ate = [&](std::uint64_t n) { return g() % (n + 1); };
+    const double potencias[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e8, 1e15};
+    const auto valor = [&]() -> double {
+        switch (ate(5)) {
+        case 0: {  // a short decimal, as the grids hold
+            const auto m = double(ate(999'999'999'999'999ULL)) * (ate(1) ? 1 : -1);
+            return m / potencias[ate(8)];
+        }
+        case 1: {  // sums of cents, which leave binary noise
+            double s = 0;
+            for (int k = int(ate(40)); k >= 0; --k) s += double(ate(10'000'000)) / 100;
+            return ate(1) ? s : -s;
+        }
+        case 2: {  // halves of the last kept digit
+            const double base = double(ate(99'999'999)) / 100 + 0.005;
+            return ate(1) ? base : -base;
+        }
+        case 3: {  // any finite double of a sensible size
+            const double f = std::ldexp(double(ate((1ULL << 53) - 1)), -int(ate(80)));
+            return ate(1) ? f : -f;
+        }
+        case 4: {  // near the 15-digit edge
+            const double e = 999'999'999'999'999.0 - double(ate(1000));
+            return e / potencias[ate(8)];
+        }
+        default: {
+            const double especiais[] = {0.0, -0.0, 1e-300, -5e-324, 1e15, 1e16, 9.995, 0.125, 2.5, 1e300};
+            return especiais[ate(9)];
+        }
+        }
+    };
+    const int casas[] = {0, 1, 2, 2, 2, 3, 4, 6, 10, 15, 16};
+    for (int caso = 0; caso < 200000; ++caso) {
+        const double v = valor();
+        const int c = casas[ate(10)];
+        const bool agrupar = ate(1);
+        const bool zero = ate(3) > 0;
+        ASSERT_EQ(u8(FormatarNumero(v, c, agrupar, zero)), u8(detalhe::FormatarNumeroGeral(v, c, agrupar, zero)))
+            << std::hexfloat << v << " casas " << c << " agrupar " << agrupar << " zero " << zero;
+    }
 }
 
 TEST(NumerosTexto, QuinzeDigitosSignificativos) {

@@ -96,7 +96,32 @@ QString Preenche(QString texto, const Preenchimentos& valores) {
     return texto;
 }
 
-QString EscapaHtml(const QString& texto) { return texto.toHtmlEscaped(); }
+QString EscapaHtml(const QString& texto) {
+    QString r;
+    AcrescentaEscapado(r, texto);
+    return r;
+}
+
+void AcrescentaEscapado(QString& saida, QStringView texto) {
+    // The escapes of QString::toHtmlEscaped, without a string per value.
+    const QChar* p = texto.data();
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        QLatin1StringView troca;
+        switch (p[i].unicode()) {
+        case u'<': troca = QLatin1StringView("&lt;"); break;
+        case u'>': troca = QLatin1StringView("&gt;"); break;
+        case u'&': troca = QLatin1StringView("&amp;"); break;
+        case u'"': troca = QLatin1StringView("&quot;"); break;
+        default: continue;
+        }
+        saida.append(p + inicio, i - inicio);
+        saida.append(troca);
+        inicio = i + 1;
+    }
+    saida.append(p + inicio, n - inicio);
+}
 
 QString TextoQuantia(double valor) { return FormatarNumero(valor, 2, true); }
 
@@ -123,14 +148,114 @@ QString LinhaSeparadora(const QString& secao, const QStringList& campos) {
 
 QString LinhaTotal(const QString& secao, const Preenchimentos& valores) { return Preenche(secao, valores); }
 
+Preenchimentos MarcadoresApagados(bool duasSecoes) {
+    Preenchimentos r = {{kMarcaEndRecord1, QString()}, {kMarcaRecord1, QString()}};
+    if (duasSecoes) r += {{kMarcaEndRecord2, QString()}, {kMarcaRecord2, QString()}};
+    return r;
+}
+
 QString ApagaMarcadores(QString texto, bool duasSecoes) {
-    texto = Preenche(std::move(texto), kMarcaEndRecord1, QString());
-    texto = Preenche(std::move(texto), kMarcaRecord1, QString());
-    if (duasSecoes) {
-        texto = Preenche(std::move(texto), kMarcaEndRecord2, QString());
-        texto = Preenche(std::move(texto), kMarcaRecord2, QString());
+    return Preenche(std::move(texto), MarcadoresApagados(duasSecoes));
+}
+
+namespace {
+
+// Stand-ins for the values while the section is cut: characters no template holds.
+constexpr char16_t kPrimeiroSubstituto = 0xE000;
+constexpr char16_t kUltimoSubstituto = 0xF8FF;
+bool ehSubstituto(QChar c) { return c.unicode() >= kPrimeiroSubstituto && c.unicode() <= kUltimoSubstituto; }
+
+// A placeholder "<...>" with no "<", ">", line end or stand-in inside: one that no value
+// free of "<" and ">" can be part of without also meeting the text on both of its sides.
+bool marcadorSimples(const QString& m) {
+    if (m.size() < 2 || m.front() != u'<' || m.back() != u'>') return false;
+    for (qsizetype i = 1; i + 1 < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == u'<' || c == u'>' || c == u'\r' || c == u'\n' || ehSubstituto(c)) return false;
     }
-    return texto;
+    return true;
+}
+
+// Whether no placeholder can run into any stand-in of `t`: from each one, going left over
+// characters that placeholders hold inside (and other stand-ins) ends at something other
+// than "<", or going right ends at something other than ">". The ends of the section
+// are line ends, which no placeholder holds.
+bool substitutosIsolados(const QString& t, const QString& internos) {
+    const auto atravessa = [&](QChar c) { return ehSubstituto(c) || internos.contains(c); };
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!ehSubstituto(t[i])) continue;
+        qsizetype e = i - 1;
+        while (e >= 0 && atravessa(t[e])) --e;
+        if (e < 0 || t[e] != u'<') continue;
+        qsizetype d = i + 1;
+        while (d < n && atravessa(t[d])) ++d;
+        if (d >= n || t[d] != u'>') continue;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SecaoPreparada::SecaoPreparada(const QString& secao, const QStringList& campos, const Preenchimentos& finais)
+    : secao_(secao), campos_(campos), finais_(finais) {
+    // Characters placeholders hold inside, if all are simple.
+    QString internos;
+    bool simples = campos.size() <= kUltimoSubstituto - kPrimeiroSubstituto;
+    const auto junta = [&](const QString& m) {
+        if (m.isEmpty()) return;  // Preenche leaves the text as it is
+        simples = simples && marcadorSimples(m);
+        internos += QStringView(m).sliced(1, m.size() - 2);
+    };
+    for (const QString& c : campos) junta(c);
+    for (const auto& f : finais) junta(f.first);
+    for (const QChar c : secao) simples = simples && !ehSubstituto(c);
+    if (!simples) return;
+
+    // The fillings done on stand-ins, checking before each that the values already in
+    // cannot be reached by what is filled next.
+    QString t = secao;
+    for (qsizetype k = 0; k < campos.size(); ++k) {
+        if (!substitutosIsolados(t, internos)) return;
+        t = Preenche(std::move(t), campos[k], QString(QChar(char16_t(kPrimeiroSubstituto + k))));
+    }
+    for (const auto& [marcador, valor] : finais) {
+        if (!substitutosIsolados(t, internos)) return;
+        t = Preenche(std::move(t), marcador, valor);
+    }
+
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!ehSubstituto(t[i])) continue;
+        trechos_.append({t.sliced(inicio, i - inicio), int(t[i].unicode() - kPrimeiroSubstituto)});
+        inicio = i + 1;
+    }
+    trechos_.append({t.sliced(inicio), -1});
+    for (const Trecho& tr : trechos_) tamanhoFixo_ += tr.literal.size();
+    direta_ = true;
+}
+
+void SecaoPreparada::acrescenta(QString& saida, std::span<const QStringView> valores) const {
+    bool direta = direta_ && valores.size() == std::size_t(campos_.size());
+    for (std::size_t v = 0; direta && v < valores.size(); ++v)
+        for (const QChar c : valores[v])
+            if (c == u'<' || c == u'>') {
+                direta = false;
+                break;
+            }
+    if (direta) {
+        for (const Trecho& tr : trechos_) {
+            saida += tr.literal;
+            if (tr.campo >= 0) saida += valores[tr.campo];
+        }
+        return;
+    }
+    QString linha = secao_;
+    for (qsizetype k = 0; k < campos_.size(); ++k)
+        linha = Preenche(std::move(linha), campos_[k],
+                         std::size_t(k) < valores.size() ? valores[k].toString() : QString());
+    saida += Preenche(std::move(linha), finais_);
 }
 
 std::optional<QString> GravaRelatorio(const QString& texto) {
@@ -139,7 +264,9 @@ std::optional<QString> GravaRelatorio(const QString& texto) {
     // Written aside and renamed, so a failure leaves the previous report as it was.
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly)) {
-        f.write(ParaCp1252(texto + kCrLf));
+        QByteArray bytes = ParaCp1252(texto);
+        bytes += "\r\n";
+        f.write(bytes);
         if (f.commit()) return caminho;
     }
     MsgBox(QStringLiteral("Não foi possível gravar o relatório: ") + caminho, Icone::Critico, kTituloMensagem);

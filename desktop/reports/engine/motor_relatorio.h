@@ -5,10 +5,13 @@
 // the report opener shows or prints. Templates and the report are CP1252 text with
 // CR LF line ends; the templates lie in "relatorios/HTML" under the program folder, the
 // report in the user's data folder.
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
+#include <span>
 
 namespace quelvar {
 
@@ -55,6 +58,8 @@ QString Preenche(QString texto, const Preenchimentos& valores);
 
 // A value from the database or a window made safe to put into the page.
 QString EscapaHtml(const QString& texto);
+// The same, appended to `saida`.
+void AcrescentaEscapado(QString& saida, QStringView texto);
 // An amount with two decimals and grouping ("1.234,50", "-0,50").
 QString TextoQuantia(double valor);
 // "<b>" + texto + "</b>"; texto is put in as given.
@@ -74,6 +79,42 @@ QString LinhaTotal(const QString& secao, const Preenchimentos& valores);
 
 // The split markers erased; also "<#ENDRECORD2#>" and "<#RECORD2#>" for two sections.
 QString ApagaMarcadores(QString texto, bool duasSecoes);
+// What ApagaMarcadores fills, in its order, to be put in a list of final fillings.
+Preenchimentos MarcadoresApagados(bool duasSecoes);
+
+// A record section made ready to be repeated for many rows. Filling the whole report
+// afterwards costs a pass over all of it per placeholder, and filling each row a search of
+// the section per placeholder; instead the section is cut once at `campos`, and `finais`
+// (the fillings the report gets at its end) are put into what is left of it.
+//
+// Each row comes out exactly as Preenche(Preenche(secao, campos with their values), finais)
+// makes it. The pieces are used only where that is sure: every placeholder looks like
+// "<#...#>", and no value can join the text around it into a placeholder (a side of each
+// value meets text that no placeholder goes through); a value holding "<" or ">" takes
+// the long way for its row. The report's finais must then be filled in each of its other
+// parts alone, which gives the same as filling the whole when every part is whole lines.
+class SecaoPreparada {
+public:
+    SecaoPreparada(const QString& secao, const QStringList& campos, const Preenchimentos& finais);
+    // Appends one row; `valores` in the order of `campos`.
+    void acrescenta(QString& saida, std::span<const QStringView> valores) const;
+    // Whether the rows are made from the pieces.
+    bool direta() const { return direta_; }
+    // Characters of the section's pieces, for sizing the report.
+    qsizetype tamanhoFixo() const { return tamanhoFixo_; }
+
+private:
+    struct Trecho {
+        QString literal;
+        int campo = -1;  // the value after the literal; -1 for none
+    };
+    QString secao_;
+    QStringList campos_;
+    Preenchimentos finais_;
+    bool direta_ = false;
+    QList<Trecho> trechos_;
+    qsizetype tamanhoFixo_ = 0;
+};
 
 // Writes Relatorio.htm in PastaUsuario (CP1252, one more CR LF at the end) and gives
 // its full path; nullopt, after telling the user, when it cannot be written. The file

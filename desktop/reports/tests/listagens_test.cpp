@@ -2,10 +2,12 @@
 // small templates whose rows show every placeholder.
 #include "listagens.h"
 
+#include "cp1252.h"
 #include "estado.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quelvar;
@@ -396,6 +398,72 @@ TEST_F(Listagens, AcertosRepeteASecaoESomaOsValores) {
     EXPECT_FALSE(TextoRelatorioAcertos(m, {{"x", "", "", ""}}, "c").has_value());
     ASSERT_EQ(prompter_.mensagens.size(), 1);
     EXPECT_EQ(prompter_.mensagens[0].texto, QStringLiteral("Valor inválido na lista: x"));
+}
+
+// The title manager's listing with the template the program ships, written out whole: the
+// head and foot filled, two groups, escaped cells, and every value on its row.
+TEST_F(Listagens, PaginaInteiraComOModeloDoPrograma) {
+    QFile arquivo(QStringLiteral(QUELVAR_MODELOS_DIR "/Rel_tit_vencimento.htm"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arquivo.readAll()), VarianteModelo::UmaSecaoComRodape);
+    // The manager's grid: title, value, due date, kind, client, drawee.
+    const CelulasGrade grade = {
+        {"T-1", "1.000,50", "10/03/2024", "DUPLICATA", "Cliente & Cia", "Sacado <Um>"},
+        {"T-2", "2,00", "10/03/2024", "CHEQUE", "Padaria D'Ávila Comércio de Pães Ltda", "Sac B"},
+        {"T-3", "3,25", "12/03/2024", "DUPLICATA", "Cli C", "Sac \"C\""},
+    };
+    const auto texto = TextoListagemVencimento(modelo, grade, ListagemTitulos(), QStringLiteral(" - Todos"));
+    ASSERT_TRUE(texto.has_value());
+    const QString hr = QStringLiteral("<hr noshade color=\"#C0C0C0\" size=\"1\">");
+    const QString separador = "\r\n<tr><td>" + hr + "</td><td>" + hr + "</td><td>" + hr + "</td><td>" + hr +
+                              "</td><td>" + hr + "</td><td class=\"valor\">" + hr + " " + hr + "</td></tr>\r\n";
+    const QString esperado =
+        QStringLiteral("<!DOCTYPE html>\r\n"
+                       "<html lang=\"pt-BR\">\r\n"
+                       "<head>\r\n"
+                       "<meta charset=\"windows-1252\">\r\n"
+                       "<title>Títulos por vencimento</title>\r\n"
+                       "<style>\r\n"
+                       "body { font-family: Arial, Helvetica, sans-serif; font-size: 10pt; margin: 16px; }\r\n"
+                       "h1 { font-size: 14pt; margin: 0; }\r\n"
+                       "h2 { font-size: 11pt; font-weight: normal; margin: 4px 0 12px 0; }\r\n"
+                       "table { border-collapse: collapse; width: 100%; }\r\n"
+                       "th { text-align: left; border-bottom: 1px solid #808080; padding: 2px 4px; }\r\n"
+                       "td { padding: 1px 4px; vertical-align: top; }\r\n"
+                       "td.valor, th.valor { text-align: right; white-space: nowrap; }\r\n"
+                       "</style>\r\n"
+                       "</head>\r\n"
+                       "<body>\r\n"
+                       "<h1>Firma &amp; Cia</h1>\r\n"
+                       "<h2>Títulos por vencimento - Todos</h2>\r\n"
+                       "<p>Vencimentos de 10/03/2024 a 12/03/2024</p>\r\n"
+                       "<table>\r\n"
+                       "<tr><th>Cliente</th><th>Venc.</th><th>Título</th><th>E</th><th>Sacado</th>"
+                       "<th class=\"valor\">Valor</th></tr>\r\n"
+                       // The marker line of each row copy is left empty.
+                       "\r\n<tr><td><b>10/03/2024</b></td><td></td><td></td><td></td><td></td>"
+                       "<td class=\"valor\">R$ </td></tr>\r\n"
+                       "\r\n<tr><td>Cliente &amp; Cia</td><td>10/03/2024</td><td>T-1</td><td>D</td>"
+                       "<td>Sacado &lt;Um&gt;</td><td class=\"valor\">R$ 1.000,50</td></tr>\r\n"
+                       "\r\n<tr><td>Padaria D'Ávila Comércio de </td><td>10/03/2024</td><td>T-2</td><td>C</td>"
+                       "<td>Sac B</td><td class=\"valor\">R$ 2,00</td></tr>\r\n"
+                       "\r\n<tr><td><b>10/03/2024</b></td><td></td><td></td><td></td><td></td>"
+                       "<td class=\"valor\">R$ <b>1.002,50</b></td></tr>\r\n") +
+        separador +
+        QStringLiteral("\r\n<tr><td><b>12/03/2024</b></td><td></td><td></td><td></td><td></td>"
+                       "<td class=\"valor\">R$ </td></tr>\r\n"
+                       "\r\n<tr><td>Cli C</td><td>12/03/2024</td><td>T-3</td><td>D</td>"
+                       "<td>Sac &quot;C&quot;</td><td class=\"valor\">R$ 3,25</td></tr>\r\n"
+                       "\r\n<tr><td></td><td><b>12/03/2024</b></td><td></td><td></td><td></td>"
+                       "<td class=\"valor\">R$ <b>3,25</b></td></tr>\r\n") +
+        separador +
+        QStringLiteral("\r\n<tr><td><b>Total</b></td><td><b>Total:</b></td><td></td><td></td>"
+                       "<td><b>3 títulos</b></td><td class=\"valor\">R$ <b>1.005,75</b></td></tr>\r\n"
+                       "\r\n</table>\r\n"
+                       "</body>\r\n"
+                       "</html>\r\n");
+    EXPECT_EQ(*texto, esperado);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 }  // namespace

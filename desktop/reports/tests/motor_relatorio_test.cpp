@@ -124,6 +124,65 @@ TEST(Valores, EscapaHtmlEQuantia) {
     EXPECT_EQ(Negrito(QStringLiteral("x")), QStringLiteral("<b>x</b>"));
 }
 
+TEST(Valores, AcrescentaEscapadoComoToHtmlEscaped) {
+    const char* textos[] = {"", "simples", "<", "a<b>c&d\"e'f", "&&&", "Ação € \"<#TIPO#>\"", "fim>"};
+    for (const char* t : textos) {
+        const QString texto = QString::fromUtf8(t);
+        QString saida = QStringLiteral("antes|");
+        AcrescentaEscapado(saida, texto);
+        EXPECT_EQ(saida, QStringLiteral("antes|") + texto.toHtmlEscaped()) << t;
+        EXPECT_EQ(EscapaHtml(texto), texto.toHtmlEscaped()) << t;
+    }
+}
+
+// A prepared section gives each row exactly what filling the section and then the final
+// fillings gives, and takes the pieces only where no value can meet a placeholder.
+TEST(SecaoPreparada, LinhaIgualAoPreenchimentoEmOrdem) {
+    const QStringList kCampos = {"<#A#>", "<#B#>", "<#C#>"};
+    const Preenchimentos kFinais = {{"<#TIPO#>", "t&amp;1"}, {"<#RECORD1#>", ""}, {"<#EMP#>", "Firma"}};
+    const struct {
+        const char* nome;
+        const char* secao;
+        QStringList campos;
+        Preenchimentos finais;
+        QStringList valores;
+        bool direta;
+    } casos[] = {
+        {"linha de tabela", "<#RECORD1#>\r\n<tr><td><#A#></td><td><#B#></td><td>R$ <#C#></td><#TIPO#></tr>\r\n",
+         kCampos, kFinais, {"Cli &amp; Filhos", "01/02/2024", "1.234,56"}, true},
+        {"campos repetidos, ausentes e vizinhos", "[<#A#><#B#>|<#A#>|<#EMP#>]<#X#>\r\n", kCampos, kFinais,
+         {"", "B", "c"}, true},
+        {"valores vazios e marcadores nos finais", "<#A#>|<#EMP#><#B#>\r\n", kCampos, kFinais, {"", "", ""}, true},
+        {"valor com < vai pelo caminho longo", "[<#A#>|<#B#>]\r\n", kCampos, kFinais, {"<#B#>", "b", ""}, true},
+        {"valor com > vai pelo caminho longo", "[<#A#>|<#B#>]\r\n", kCampos, kFinais, {"x>", "#>", ""}, true},
+        // The value closes a placeholder with the text around it: only the long way is right.
+        {"valor entre <# e #>", "<#<#A#>#>|<#C#>\r\n", {"<#A#>", "<#C#>"}, {{"<#EMP#>", "e"}}, {"EMP", "c"},
+         false},
+        {"valor vazio junta um marcador posterior", "<#B<#A#>#>\r\n", {"<#A#>", "<#B#>"}, {}, {"", "b"}, false},
+        {"final junta com o valor", "<#<#A#>\r\n", {"<#A#>"}, {{"<#EMP#>", "x"}}, {"EMP#>"}, true},
+        {"marcador que nao e <#...#>", "R$ <#A#>\r\n", {"<#A#>", "R$"}, {}, {"1", "-"}, false},
+        {"o texto tem um substituto", "\uE000<#A#>\r\n", {"<#A#>"}, {}, {"a"}, false},
+        {"sem campos", "<#RECORD1#>so texto <#TIPO#>\r\n", {}, kFinais, {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString secao = QString::fromUtf8(c.secao);
+        const SecaoPreparada p(secao, c.campos, c.finais);
+        EXPECT_EQ(p.direta(), c.direta);
+        Preenchimentos pares;
+        QList<QStringView> vistas;
+        for (qsizetype k = 0; k < c.campos.size(); ++k) {
+            pares.append({c.campos[k], c.valores[k]});
+            vistas.append(c.valores[k]);
+        }
+        const QString esperado = Preenche(Preenche(secao, pares), c.finais);
+        QString saida = QStringLiteral("antes\r\n");
+        p.acrescenta(saida, vistas);
+        p.acrescenta(saida, vistas);
+        EXPECT_EQ(saida, QStringLiteral("antes\r\n") + esperado + esperado);
+    }
+}
+
 TEST(LinhasDeGrupo, CopiasDaSecao) {
     const QString secao = QStringLiteral("<tr><#K#>|<#D#>|R$ <#V#>|<#N#></tr>\r\n");
     const QString hr = kLinhaHorizontal;
@@ -145,6 +204,8 @@ TEST(ApagaMarcadores, UmaOuDuasSecoes) {
     const QString t = QStringLiteral("a<#RECORD1#>b<#ENDRECORD1#>c<#RECORD2#>d<#ENDRECORD2#>e<#RECORD1#>");
     EXPECT_EQ(ApagaMarcadores(t, false), QStringLiteral("abc<#RECORD2#>d<#ENDRECORD2#>e"));
     EXPECT_EQ(ApagaMarcadores(t, true), QStringLiteral("abcde"));
+    EXPECT_EQ(Preenche(t, MarcadoresApagados(true)), ApagaMarcadores(t, true));
+    EXPECT_EQ(Preenche(t, MarcadoresApagados(false)), ApagaMarcadores(t, false));
 }
 
 class ArquivosRelatorio : public ::testing::Test {
