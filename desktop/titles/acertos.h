@@ -14,7 +14,6 @@
 namespace quelvar {
 
 // Late interest: the history preselected for a new row.
-inline constexpr qint64 kHistoricoMora = 13;
 
 // One stored row as the list shows it.
 struct LinhaAcerto {
