@@ -12,6 +12,7 @@
 #include "fechamento.h"
 #include "leitura_blocos.h"
 #include "baixa_titulos.h"
+#include "frmChecagem.h"
 #include "frm_procura_tit.h"
 #include "frm_risco_procura_tit.h"
 #include "grade_textos.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -204,15 +206,17 @@ bool ehFilho(benchmark::State& state) {
     return false;
 }
 
-// The title manager's default search with the window as it opens, from cmdBusca_Click to
-// the filled grid, in a process of its own: its time against the mariadb client on the
-// same statement, and the process's peak memory.
-void BM_GerenciadorTitulosGrade(benchmark::State& state) {
+// A title list's default search with the window as it opens, from cmdBusca_Click to the
+// filled grid, in a process of its own (the benchmark `filho`, whose line starts with
+// `marca`): its time against the mariadb client on the same statement, and the process's
+// peak memory.
+void listaNaGrade(benchmark::State& state, const QString& filho, const QByteArray& marca, const QString& nome,
+                  const std::function<ConsultaTitulos()>& consulta) {
     if (!escala(state)) return;
     double t = 0, antes = 0, pico = 0;
     int linhas = 0;
     for (auto _ : state) {
-        const QList<QByteArray> f = rodaFilho(QStringLiteral("^BM_GerenciadorTitulosFilho/"), "GERENCIADOR");
+        const QList<QByteArray> f = rodaFilho(QStringLiteral("^") + filho + QStringLiteral("/"), marca);
         if (f.size() < 4) {
             state.SkipWithError("the child did not report");
             return;
@@ -222,22 +226,23 @@ void BM_GerenciadorTitulosGrade(benchmark::State& state) {
         pico = f[2].toDouble();
         linhas = f[3].toInt();
     }
-    const ConsultaTitulos c = MontaBuscaTitulos(frm_procura_tit().filtros());
+    const ConsultaTitulos c = consulta();
     const double ref = bench::segundosCliente(bench::baseCarregada(), db::comValores(c.sql, c.valores));
     state.counters["rows"] = linhas;
-    std::printf("title manager default search: %d rows in %.2f s; mariadb --quick %.2f s; ratio %.2f (target <= 2); "
+    std::printf("%s default search: %d rows in %.2f s; mariadb --quick %.2f s; ratio %.2f (target <= 2); "
                 "VmHWM %.0f MB, %.0f MB before the search (target <= 1024 MB)\n",
-                linhas, t, ref, t / ref, pico, antes);
-    figura(QStringLiteral("title manager search into grid (%1 rows)").arg(linhas), t, ref,
+                qPrintable(nome), linhas, t, ref, t / ref, pico, antes);
+    figura(QStringLiteral("%1 search into grid (%2 rows)").arg(nome).arg(linhas), t, ref,
            QStringLiteral("mariadb --quick"), QStringLiteral("<= 2x"), t <= 2 * ref);
-    figura(QStringLiteral("peak RSS, title manager with %1 rows").arg(linhas), pico, antes,
+    figura(QStringLiteral("peak RSS, %1 with %2 rows").arg(nome).arg(linhas), pico, antes,
            QStringLiteral("the same process before"), QStringLiteral("<= 1024 MB"), pico <= 1024, QStringLiteral("MB"));
 }
-BENCHMARK(BM_GerenciadorTitulosGrade)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_GerenciadorTitulosFilho(benchmark::State& state) {
+// The child of listaNaGrade: one window of class J, one search.
+template <class J>
+void listaNaGradeFilho(benchmark::State& state, const char* marca) {
     if (!ehFilho(state) || !escala(state)) return;
-    auto janela = std::make_unique<frm_procura_tit>();
+    auto janela = std::make_unique<J>();
     const double antes = bench::picoMemoriaMb();
     double t = 0;
     for (auto _ : state) {
@@ -246,10 +251,29 @@ void BM_GerenciadorTitulosFilho(benchmark::State& state) {
         janela->cmdBusca_Click();
         t = segundos(relogio);
     }
-    std::printf("GERENCIADOR %.3f %.1f %.1f %d\n", t, antes, bench::picoMemoriaMb(), janela->grade().linhas());
+    std::printf("%s %.3f %.1f %.1f %d\n", marca, t, antes, bench::picoMemoriaMb(), janela->grade().linhas());
     std::fflush(stdout);
 }
+
+void BM_GerenciadorTitulosGrade(benchmark::State& state) {
+    listaNaGrade(state, QStringLiteral("BM_GerenciadorTitulosFilho"), "GERENCIADOR", QStringLiteral("title manager"),
+                 [] { return MontaBuscaTitulos(frm_procura_tit().filtros()); });
+}
+BENCHMARK(BM_GerenciadorTitulosGrade)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GerenciadorTitulosFilho(benchmark::State& state) { listaNaGradeFilho<frm_procura_tit>(state, "GERENCIADOR"); }
 BENCHMARK(BM_GerenciadorTitulosFilho)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The checking window: the six checklist columns beside the title's, from the same
+// statement builder and grid.
+void BM_ChecagemGrade(benchmark::State& state) {
+    listaNaGrade(state, QStringLiteral("BM_ChecagemFilho"), "CHECAGEM", QStringLiteral("checking window"),
+                 [] { return MontaBuscaTitulos(frmChecagem().filtros(), FormaBusca::Checagem); });
+}
+BENCHMARK(BM_ChecagemGrade)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ChecagemFilho(benchmark::State& state) { listaNaGradeFilho<frmChecagem>(state, "CHECAGEM"); }
+BENCHMARK(BM_ChecagemFilho)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The drill-down list of every title of the largest drawee, into the window's grid.
 void BM_RiscoTitulosSacadoMaior(benchmark::State& state) {

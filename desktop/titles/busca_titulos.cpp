@@ -14,7 +14,8 @@ namespace quelvar {
 
 namespace {
 
-const QString kCabeca = QStringLiteral(
+// The select list up to the late interest, the same for both searches.
+const QString kCampos = QStringLiteral(
     "SELECT SQL_BIG_RESULT STRAIGHT_JOIN SQL_CALC_FOUND_ROWS digitacao.vencimento, "
     "digitacao.operacao_id, digitacao.valor, "
     "digitacao.esp, digitacao.docto, "
@@ -40,28 +41,62 @@ const QString kCabeca = QStringLiteral(
     "digitacao.emissao, "
     "digitacao.observacao, "
     "IF(digitacao.baixado = 0, ((((digitacao.mora * digitacao.valor) / 100) / 30) * DATEDIFF(NOW(), "
-    "digitacao.vencimento)), IF(digitacao.mora_valor > 0, digitacao.mora_valor, '0')) As mora_valor, "
-    "clientes.nome, clientes.cpf_cnpj as clidoc, "
-    "sacados.sacado, sacados.cnpj_cpf AS SacadoDoc, sacados.telefone as sacfone, "
+    "digitacao.vencimento)), IF(digitacao.mora_valor > 0, digitacao.mora_valor, '0')) As mora_valor, ");
+
+const QString kContaEOperacao = QStringLiteral(
     "IFNULL(contas.nome, 'Órfão') AS Conta_nome, "
     "operacao.data_2, "
-    "IFNULL(representante.nome, 'Sem Representante') As Rep_nome, "
-    "IFNULL(tipo_baixa.tipo, 'Não Baixado') As Tipo_baixa "
-    "FROM digitacao JOIN sacados ON digitacao.cnpj_cpf = sacados.cnpj_cpf "
-    "LEFT JOIN clientes ON digitacao.cli_id = clientes.cli_id "
-    "LEFT JOIN cli_dados ON digitacao.cli_id = cli_dados.cli_id "
-    "LEFT JOIN operacao ON digitacao.operacao_id = operacao.operacao_id "
+    "IFNULL(representante.nome, 'Sem Representante') As Rep_nome, ");
+
+const QString kTipoBaixa = QStringLiteral("IFNULL(tipo_baixa.tipo, 'Não Baixado') As Tipo_baixa ");
+
+const QString kJuncoesFinais = QStringLiteral(
     "LEFT JOIN contas ON digitacao.conta_id = contas.conta_id "
     "LEFT JOIN representante ON cli_dados.rep_id = representante.rep_id "
-    "LEFT JOIN tipo_baixa ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id "
-    "WHERE ");
+    "LEFT JOIN tipo_baixa ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id ");
 
-// Select-list positions.
+const QString kCabeca = kCampos +
+    QStringLiteral("clientes.nome, clientes.cpf_cnpj as clidoc, "
+                   "sacados.sacado, sacados.cnpj_cpf AS SacadoDoc, sacados.telefone as sacfone, ") +
+    kContaEOperacao + kTipoBaixa +
+    QStringLiteral("FROM digitacao JOIN sacados ON digitacao.cnpj_cpf = sacados.cnpj_cpf "
+                   "LEFT JOIN clientes ON digitacao.cli_id = clientes.cli_id "
+                   "LEFT JOIN cli_dados ON digitacao.cli_id = cli_dados.cli_id "
+                   "LEFT JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ") +
+    kJuncoesFinais + QStringLiteral("WHERE ");
+
+// The checking list: only titles whose client, client details and operation exist, each
+// with its checklist when it has one.
+const QString kCabecaChecagem = kCampos +
+    QStringLiteral("clientes.nome, "
+                   "sacados.sacado, sacados.cnpj_cpf AS SacadoDoc, ") +
+    kContaEOperacao +
+    QStringLiteral("IFNULL(checagem.nota_fiscal_original, '0') AS nota_fiscal_original, "
+                   "IFNULL(checagem.nota_fiscal_xerox, '0') AS nota_fiscal_xerox, "
+                   "IFNULL(checagem.canhoto_original, '0') AS canhoto_original, "
+                   "IFNULL(checagem.porte_documento, '0') AS porte_documento, "
+                   "IFNULL(checagem.restritivo, '0') AS restritivo, "
+                   "IFNULL(checagem.notificacao, '0') AS notificacao, ") +
+    kTipoBaixa +
+    QStringLiteral("FROM digitacao JOIN (sacados, clientes, cli_dados, operacao) ON (digitacao.cnpj_cpf = "
+                   "sacados.cnpj_cpf AND "
+                   "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND "
+                   "digitacao.operacao_id = operacao.operacao_id) ") +
+    kJuncoesFinais + QStringLiteral("LEFT JOIN checagem ON digitacao.digitacao_id = checagem.digitacao_id ") +
+    QStringLiteral("WHERE ");
+
+// Select-list positions: the same up to the late interest in both searches.
 enum Campo {
     fVencimento, fOperacao, fValor, fEsp, fDocto, fNossoNumero, fBaixa, fDigitacaoId, fCustodia, fDataTr,
     fBanco, fAgencia, fCmp, fCnc7, fFechado, fBaixaVencido, fRecompra, fProrrogado, fSubstituicao, fDevolvido,
-    fProtesto, fEstorno, fCliId, fDataDigitacao, fEmissao, fObservacao, fMora, fCliente, fCliDoc, fSacado,
-    fSacadoDoc, fSacFone, fConta, fData2, fRepresentante, fTipoBaixa,
+    fProtesto, fEstorno, fCliId, fDataDigitacao, fEmissao, fObservacao, fMora,
+    // The title manager's.
+    fCliente, fCliDoc, fSacado, fSacadoDoc, fSacFone, fConta, fData2, fRepresentante, fTipoBaixa,
+};
+// The checking list's, after the late interest.
+enum CampoChecagem {
+    cCliente = fMora + 1, cSacado, cSacadoDoc, cConta, cData2, cRepresentante, cNotaOriginal, cNotaXerox, cCanhoto,
+    cPorteDocumento, cRestritivo, cNotificacao, cTipoBaixa,
 };
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
@@ -84,6 +119,18 @@ const celula::PosicoesTitulo kPosicoes{
     fDataTr,    fTipoBaixa,  fData2,       fBanco,       fAgencia,      fCmp,        fCnc7,       fDevolvido,
     fRecompra,  fProrrogado, fSubstituicao, fProtesto,   fEstorno,      fDigitacaoId, fConta,     fObservacao,
     fSacadoDoc, fSacFone,    fCliDoc,
+};
+
+// "Substituido" shows the substitution's id; the drawee's phone and the client's
+// document are not selected, so their columns stay empty.
+const celula::PosicoesTitulo kPosicoesChecagem{
+    fDocto,       fValor,      fVencimento,   fEsp,         cCliente,      cSacado,        fOperacao, fDataDigitacao,
+    fNossoNumero, fEmissao,    fFechado,      fBaixa,       fBaixaVencido, cRepresentante, fMora,     fCustodia,
+    fDataTr,      cTipoBaixa,  cData2,        fBanco,       fAgencia,      fCmp,           fCnc7,     fDevolvido,
+    fRecompra,    fProrrogado, fSubstituicao, fProtesto,    fEstorno,      fDigitacaoId,   cConta,    fObservacao,
+    cSacadoDoc,   -1,          -1,
+    true,
+    {cNotaOriginal, cNotaXerox, cCanhoto, cPorteDocumento, cRestritivo, cNotificacao},
 };
 
 // Each value counts as the money text shows it: rounded to cents.
@@ -150,8 +197,9 @@ const QStringList& CabecalhosTitulos() {
     return c;
 }
 
-ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
-    ConsultaTitulos c{kCabeca, {}};
+ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f, FormaBusca forma) {
+    const bool checagem = forma == FormaBusca::Checagem;
+    ConsultaTitulos c{checagem ? kCabecaChecagem : kCabeca, {}};
     auto fixo = [&c](const char* condicao) { c.sql += QString::fromUtf8(condicao); };
     auto poe = [&c](const QString& condicao, const QVariant& valor) {
         c.sql += condicao;
@@ -209,7 +257,8 @@ ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
     if (f.baixaVencido) fixo("digitacao.baixa_vencido = '1' AND ");
     if (f.recompra) fixo("digitacao.recompra = '1' AND ");
     if (f.prorrogado) fixo("digitacao.prorrogado = '1' AND ");
-    if (f.substituido) fixo("digitacao.substituido = '1' AND ");
+    if (f.substituido)
+        fixo(checagem ? "digitacao.substituicao_id > '0' AND " : "digitacao.substituido = '1' AND ");
     if (f.devolvido) fixo("digitacao.devolvido = '1' AND ");
     if (f.protesto) fixo("digitacao.protesto = '1' AND ");
     if (f.estornado) fixo("digitacao.estorno = '1' AND ");
@@ -217,7 +266,7 @@ ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
     if (f.aVencer) fixo("digitacao.vencimento >= CURDATE() AND digitacao.baixado = 0 AND ");
     if (f.emAberto) fixo("digitacao.baixado = 0 AND ");
     if (f.nossoNumeroAusente) fixo("ISNULL(digitacao.nosso_numero) = True AND ");
-    if (f.substituto) fixo("digitacao.substituto = 1 AND ");
+    if (f.substituto && !checagem) fixo("digitacao.substituto = 1 AND ");
     poeId(f.tipo_baixa, "digitacao.tipo_baixa = ? AND ");
     // The drawee's document named on digitacao too: the join order starts from digitacao,
     // which then reads its document index instead of every title.
@@ -239,27 +288,58 @@ ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f) {
     return c;
 }
 
-QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f) {
-    const ConsultaTitulos c = MontaBuscaTitulos(f);
+QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f, FormaBusca forma) {
+    const ConsultaTitulos c = MontaBuscaTitulos(f, forma);
     QSqlQuery q = db::executar(strConn, c.sql, c.valores);
     QList<LinhaTitulo> r;
     while (q.next()) {
         LinhaTitulo l;
         l.digitacao_id = q.value(fDigitacaoId).toLongLong();
-        l.celulas = celula::Celulas(ColunasTitulos(), [&q](int i) { return q.value(i); });
+        l.celulas = celula::Celulas(ColunasTitulos(forma), [&q](int i) { return q.value(i); });
         l.valor = valorEmCentavos(q.value(fValor));
         r.append(l);
     }
     return r;
 }
 
-const QList<ColunaApresentada>& ColunasTitulos() {
-    static const QList<ColunaApresentada> c = celula::Colunas(kPosicoes);
+const QStringList& CabecalhosChecagem() {
+    static const QStringList c =
+        QStringList{"NF", "Entregue", "Canhoto", "DOCT", "RESTR", "NOTIF"} + CabecalhosTitulos();
     return c;
 }
 
-LeitorTitulos::LeitorTitulos(const QString& strConn, const FiltrosTitulos& f)
-    : LeitorTitulos(strConn, MontaBuscaTitulos(f)) {}
+QString TextoDaConsulta(const ConsultaTitulos& c) {
+    QString r;
+    r.reserve(c.sql.size() + 32 * c.valores.size());
+    int proximo = 0;
+    for (QChar ch : c.sql) {
+        if (ch != QLatin1Char('?') || proximo >= c.valores.size()) {
+            r += ch;
+            continue;
+        }
+        const QVariant& v = c.valores[proximo++];
+        QString t;
+        if (v.isNull()) {
+            r += QStringLiteral("NULL");
+            continue;
+        }
+        if (v.metaType().id() == QMetaType::QDate) t = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else t = v.toString();
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('\''), QStringLiteral("''"));
+        r += QLatin1Char('\'') + t + QLatin1Char('\'');
+    }
+    return r;
+}
+
+const QList<ColunaApresentada>& ColunasTitulos(FormaBusca forma) {
+    static const QList<ColunaApresentada> gerenciador = celula::Colunas(kPosicoes);
+    static const QList<ColunaApresentada> checagem = celula::Colunas(kPosicoesChecagem);
+    return forma == FormaBusca::Checagem ? checagem : gerenciador;
+}
+
+LeitorTitulos::LeitorTitulos(const QString& strConn, const FiltrosTitulos& f, FormaBusca forma)
+    : LeitorTitulos(strConn, MontaBuscaTitulos(f, forma)) {}
 
 LeitorTitulos::LeitorTitulos(const QString& strConn, const ConsultaTitulos& c) : blocos_(strConn, c.sql, c.valores) {
     campos_.resize(static_cast<size_t>(blocos_.colunas()));

@@ -1,8 +1,9 @@
 #pragma once
 // The title manager's search: titles in every state by some forty filters and one of
 // twenty sort keys, the 35 cell texts of a list line, the total line, the pick lists of
-// the window's load and the lookups that add a client or a drawee to their boxes.
-// No windows here; frm_procura_tit shows what these give.
+// the window's load and the lookups that add a client or a drawee to their boxes. The
+// checking list is the same search with each title's checklist (41 columns).
+// No windows here; frm_procura_tit and frmChecagem show what these give.
 #include "campos_lidos.h"
 #include "leitura_blocos.h"
 #include "numeros.h"
@@ -107,7 +108,13 @@ struct ConsultaTitulos {
     QString sql;
     QVariantList valores;  // in binding order
 };
-ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f);
+// The title manager's search, or the checking list's: the same filters and order over
+// titles with client, client details and operation on file, with each title's checklist,
+// "Substituido" read from the substitution id, and no "Substituto" filter.
+enum class FormaBusca { Gerenciador, Checagem };
+ConsultaTitulos MontaBuscaTitulos(const FiltrosTitulos& f, FormaBusca forma = FormaBusca::Gerenciador);
+// The statement with its values written in, for reading only (never run).
+QString TextoDaConsulta(const ConsultaTitulos& c);
 
 // Number of columns of the list and their header texts, in order.
 inline constexpr int kColunasTitulos = 35;
@@ -122,17 +129,23 @@ struct LinhaTitulo {
 };
 
 // Runs the search. Throws db::Erro.
-QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f);
+QList<LinhaTitulo> BuscaTitulos(const QString& strConn, const FiltrosTitulos& f,
+                                FormaBusca forma = FormaBusca::Gerenciador);
 
-// The list's 35 columns over the search's fields: the field each shows and its format
-// (the texts of LinhaTitulo::celulas, made when shown).
-const QList<ColunaApresentada>& ColunasTitulos();
+// The list's columns over the search's fields: the field each shows and its format
+// (the texts of LinhaTitulo::celulas, made when shown). The title manager's 35; the
+// checking list's 41, the six of the checklist first and the last two empty.
+const QList<ColunaApresentada>& ColunasTitulos(FormaBusca forma = FormaBusca::Gerenciador);
+
+// The checking list's headers: the six of the checklist, then the title manager's.
+inline constexpr int kColunasChecagem = 41;
+const QStringList& CabecalhosChecagem();
 
 // Runs the search and reads its result in blocks, handing each row over as read (its
 // fields valid until the next row). Throws db::Erro.
 class LeitorTitulos {
 public:
-    LeitorTitulos(const QString& strConn, const FiltrosTitulos& f);
+    LeitorTitulos(const QString& strConn, const FiltrosTitulos& f, FormaBusca forma = FormaBusca::Gerenciador);
     bool proxima();
     int numeroCampos() const { return static_cast<int>(campos_.size()); }
     const CampoLido* campos() const { return campos_.data(); }

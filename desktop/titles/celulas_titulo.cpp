@@ -54,8 +54,13 @@ QString mora(const QVariant& v) {
 
 QString documento(const QVariant& v) { return CPFCNPJDoCodigo(texto(v)); }
 
+static QString vazio(const QVariant&) { return {}; }
+
 QList<ColunaApresentada> Colunas(const PosicoesTitulo& p) {
-    QList<ColunaApresentada> c = {
+    QList<ColunaApresentada> c;
+    if (p.checklist[0] >= 0)
+        for (int campo : p.checklist) c << ColunaApresentada{campo, simNao};
+    c << QList<ColunaApresentada>{
         {p.docto, texto},         {p.valor, valor},          {p.vencimento, data},     {p.esp, especie},
         {p.cliente, texto},       {p.sacado, texto},         {p.operacao, texto},      {p.dataDigitacao, data},
         {p.nossoNumero, texto},   {p.emissao, data},         {p.fechado, simNao},      {p.baixa, data},
@@ -65,8 +70,11 @@ QList<ColunaApresentada> Colunas(const PosicoesTitulo& p) {
         {p.recompra, simNao},     {p.prorrogado, simNao},    {p.substituicao, p.substituicaoComoTexto ? texto : simNao}, {p.protesto, simNao},
         {p.estorno, simNao},      {p.digitacaoId, texto},    {p.conta, texto},         {p.observacao, texto},
     };
-    if (p.sacadoDoc >= 0) c << ColunaApresentada{p.sacadoDoc, documento} << ColunaApresentada{p.sacFone, texto}
-                            << ColunaApresentada{p.cliDoc, documento};
+    // A column with no field shows nothing, whichever field it is given.
+    auto ou = [&p](int campo, FormatoCelula f) {
+        return campo >= 0 ? ColunaApresentada{campo, f} : ColunaApresentada{p.sacadoDoc, vazio};
+    };
+    if (p.sacadoDoc >= 0) c << ColunaApresentada{p.sacadoDoc, documento} << ou(p.sacFone, texto) << ou(p.cliDoc, documento);
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include "campos_lidos.h"
 
 #include <QDate>
+#include <array>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -40,13 +41,18 @@ struct PosicoesTitulo {
     int docto, valor, vencimento, esp, cliente, sacado, operacao, dataDigitacao, nossoNumero, emissao, fechado,
         baixa, baixaVencido, representante, mora, custodia, dataTr, tipoBaixa, data2, banco, agencia, cmp, cnc7,
         devolvido, recompra, prorrogado, substituicao, protesto, estorno, digitacaoId, conta, observacao;
-    // The title manager's last three; -1 where a list has no such column.
+    // The last three: the drawee's document, phone and the client's document. A list
+    // without the drawee's document has none of the three; -1 for the other two leaves
+    // their columns empty.
     int sacadoDoc = -1, sacFone = -1, cliDoc = -1;
-    // The risk list shows the substitution's id, the title manager "Sim" or "Não".
+    // The risk and checking lists show the substitution's id, the title manager "Sim" or
+    // "Não".
     bool substituicaoComoTexto = false;
+    // The checklist's six flags, shown first as "Sim" or "Não"; -1 for a list without them.
+    std::array<int, 6> checklist{-1, -1, -1, -1, -1, -1};
 };
-// The title lists' columns in their order: 32, and the three of the documents and phone
-// when the result has them.
+// The title lists' columns in their order: the checklist's six when the result has them,
+// 32, and the three of the documents and phone when the result has the drawee's.
 QList<ColunaApresentada> Colunas(const PosicoesTitulo& p);
 // A row's cell texts through those columns; `campo(i)` gives field i (NULL or text).
 QStringList Celulas(const QList<ColunaApresentada>& colunas, const std::function<QVariant(int)>& campo);

@@ -428,4 +428,184 @@ TEST_F(BuscaTitulosTest, ListasELookups) {
     }
 }
 
+
+// The checking list is the same search: one statement builder for both, the differences
+// as its option.
+TEST(BuscaChecagemSql, PecasNaOrdem) {
+    FiltrosTitulos f;
+    f.valor = MostraValor(0);
+    f.substituido = true;
+    f.substituto = true;  // the checking window has no such box
+    f.cli_id = 2;
+    f.tipoDoc = 6;
+    const QString gerente = MontaBuscaTitulos(f).sql;
+    const QString checagem = MontaBuscaTitulos(f, FormaBusca::Checagem).sql;
+    const QStringList pecas = {
+        "SELECT SQL_BIG_RESULT STRAIGHT_JOIN SQL_CALC_FOUND_ROWS digitacao.vencimento, ",
+        "As mora_valor, clientes.nome, sacados.sacado, sacados.cnpj_cpf AS SacadoDoc, "
+        "IFNULL(contas.nome, 'Órfão') AS Conta_nome, ",
+        "IFNULL(representante.nome, 'Sem Representante') As Rep_nome, "
+        "IFNULL(checagem.nota_fiscal_original, '0') AS nota_fiscal_original, "
+        "IFNULL(checagem.nota_fiscal_xerox, '0') AS nota_fiscal_xerox, "
+        "IFNULL(checagem.canhoto_original, '0') AS canhoto_original, "
+        "IFNULL(checagem.porte_documento, '0') AS porte_documento, "
+        "IFNULL(checagem.restritivo, '0') AS restritivo, "
+        "IFNULL(checagem.notificacao, '0') AS notificacao, "
+        "IFNULL(tipo_baixa.tipo, 'Não Baixado') As Tipo_baixa ",
+        "FROM digitacao JOIN (sacados, clientes, cli_dados, operacao) ON (digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
+        "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND "
+        "digitacao.operacao_id = operacao.operacao_id) ",
+        "LEFT JOIN contas ON digitacao.conta_id = contas.conta_id ",
+        "LEFT JOIN representante ON cli_dados.rep_id = representante.rep_id ",
+        "LEFT JOIN tipo_baixa ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id ",
+        "LEFT JOIN checagem ON digitacao.digitacao_id = checagem.digitacao_id WHERE ",
+        "digitacao.valor >= ? AND ",
+        "(digitacao.esp = 1 OR digitacao.esp = 2) AND ",
+        "digitacao.substituicao_id > '0' AND ",
+        "digitacao.cli_id = ? AND ",
+        "digitacao.excluido = 0 ORDER BY digitacao.vencimento DESC, digitacao.valor ASC ",
+    };
+    qsizetype onde = 0;
+    for (const QString& p : pecas) {
+        const qsizetype i = checagem.indexOf(p, onde);
+        EXPECT_GE(i, onde) << p.toStdString();
+        if (i >= 0) onde = i + p.size();
+    }
+    EXPECT_EQ(onde, checagem.size());
+    EXPECT_FALSE(checagem.contains("substituto"));
+    EXPECT_FALSE(checagem.contains("substituido ="));
+    EXPECT_FALSE(checagem.contains("sacfone"));
+    // The manager keeps its own joins and flags.
+    EXPECT_TRUE(gerente.contains("digitacao.substituido = '1' AND digitacao.substituto = 1 AND "));
+    EXPECT_TRUE(gerente.contains("LEFT JOIN clientes ON"));
+    EXPECT_FALSE(gerente.contains("checagem"));
+    // Past the select list and the joins, both give the same conditions and order.
+    EXPECT_EQ(gerente.mid(gerente.indexOf(" WHERE ")).remove("digitacao.substituto = 1 AND ")
+                  .replace("digitacao.substituido = '1'", "digitacao.substituicao_id > '0'"),
+              checagem.mid(checagem.indexOf(" WHERE ")));
+}
+
+TEST(BuscaChecagemSql, TextoParaLeitura) {
+    FiltrosTitulos f;
+    f.valor = "1500";
+    f.docto = "D'Á_50%";
+    f.vencInicial = "10/04/2026";
+    f.cli_id = 2;
+    const QString t = TextoDaConsulta(MontaBuscaTitulos(f, FormaBusca::Checagem));
+    EXPECT_FALSE(t.contains('?'));
+    EXPECT_TRUE(t.contains("digitacao.vencimento >= '2026-04-10' AND "));
+    EXPECT_TRUE(t.contains("digitacao.valor >= '1500.0000' AND "));
+    EXPECT_TRUE(t.contains("digitacao.docto LIKE '%D''Á\\\\_50\\\\%%' AND "));
+    EXPECT_TRUE(t.contains("digitacao.cli_id = '2' AND "));
+}
+
+TEST_F(BuscaTitulosTest, ChecagemFiltros) {
+    executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, cnpj_cpf, esp, docto, valor, vencimento) "
+            "VALUES (121, 10, 2, ?, 2, 'A50%B', 10, '2026-04-01'), (122, 10, 2, ?, 2, 'A500', 20, '2026-04-01'), "
+            "(123, 99, 99, ?, 2, 'SOLTO', 30, '2026-04-01')",
+            {kSacado1, kSacado1, kSacado3});
+    auto ids = [](const FiltrosTitulos& f) {
+        QList<qint64> r;
+        for (const LinhaTitulo& l : BuscaTitulos(strConn(), f, FormaBusca::Checagem)) r << l.digitacao_id;
+        return r;
+    };
+    using F = FiltrosTitulos&;
+    const struct {
+        const char* nome;
+        std::function<void(F)> ajusta;
+        QList<qint64> esperado;
+    } casos[] = {
+        // 123 has no client, client details or operation on file.
+        {"valores do início", [](F) {}, {kCh10, kCh5, kOut4, kBaixado6, kGrande9, kCh2, kDup1, 121, 122, kNf3}},
+        {"duplicatas e cheques de um cliente",
+         [](F f) {
+             f.tipoDoc = 6;
+             f.cli_id = 2;
+         },
+         {kCh10, kBaixado6, kCh2, kDup1, 121, 122}},
+        {"vencidos e a vencer juntos",
+         [](F f) {
+             f.vencidos = true;
+             f.aVencer = true;
+         },
+         {}},
+        {"50% digitado", [](F f) { f.docto = "50%"; }, {121}},
+        {"mora menor ou igual: a guardada",
+         [](F f) {
+             f.comparacaoMora = 2;
+             f.mora = "4";
+         },
+         {kCh10, kCh5, kOut4, kGrande9, kCh2, kDup1, 121, 122, kNf3}},
+        {"substituído pelo id da substituição", [](F f) { f.substituido = true; }, {kOut4}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FiltrosTitulos f = inicio();
+        c.ajusta(f);
+        EXPECT_EQ(ids(f), c.esperado);
+    }
+    // The manager lists the title without client or operation.
+    FiltrosTitulos f = inicio();
+    f.digitacao_id = "123";
+    EXPECT_EQ(BuscaTitulos(strConn(), f).size(), 1);
+}
+
+TEST_F(BuscaTitulosTest, ChecagemCelulas) {
+    executa("DELETE FROM checagem");
+    executa("INSERT INTO checagem (digitacao_id, nota_fiscal_original, nota_fiscal_xerox, canhoto_original, "
+            "porte_documento, restritivo, notificacao) VALUES (?, 1, 0, 1, 0, 0, 1)",
+            {kOut4});
+    const QList<LinhaTitulo> linhas = BuscaTitulos(strConn(), inicio(), FormaBusca::Checagem);
+    // The block reader gives the same rows, and the columns make the same texts from its
+    // fields as read.
+    {
+        LeitorTitulos leitor(strConn(), inicio(), FormaBusca::Checagem);
+        const QList<ColunaApresentada>& colunas = ColunasTitulos(FormaBusca::Checagem);
+        ASSERT_EQ(colunas.size(), kColunasChecagem);
+        int n = 0;
+        for (; leitor.proxima(); ++n) {
+            ASSERT_LT(n, linhas.size());
+            EXPECT_EQ(leitor.digitacao_id(), linhas[n].digitacao_id);
+            EXPECT_EQ(leitor.valor(), linhas[n].valor);
+            for (int c = 0; c < colunas.size(); ++c)
+                EXPECT_EQ(colunas[c].formato(leitor.campos()[colunas[c].campo].valor()), linhas[n].celulas[c])
+                    << n << "," << c;
+        }
+        EXPECT_EQ(n, linhas.size());
+    }
+    executa("DELETE FROM checagem");
+    ASSERT_FALSE(linhas.isEmpty());
+    for (const LinhaTitulo& l : linhas) ASSERT_EQ(l.celulas.size(), kColunasChecagem);
+    ASSERT_EQ(CabecalhosChecagem().size(), kColunasChecagem);
+    EXPECT_EQ(CabecalhosChecagem().mid(0, 7), (QStringList{"NF", "Entregue", "Canhoto", "DOCT", "RESTR", "NOTIF",
+                                                           "Titulo"}));
+    EXPECT_EQ(CabecalhosChecagem().value(38), "Sacado CNPJ / CPF");
+
+    const QStringList quatro = linha(linhas, kOut4).celulas;
+    EXPECT_EQ(quatro.mid(0, 6), (QStringList{"Sim", "Não", "Sim", "Não", "Não", "Sim"}));
+    // The title's cells follow, as in the manager, but "Substituido" is the id and the
+    // drawee's telephone and the client's document stay empty.
+    EXPECT_EQ(quatro.mid(6),
+              (QStringList{"OUT-4", FormataReal(50), "02/05/2026", "OUTROS", "COMERCIAL ALFA LTDA",
+                           "MERCADO DELTA LTDA", "11", "02/03/2026", "", "20/02/2026", "Sim", "", "Não",
+                           "Sem Representante", "-R$ 1,33", "2,5", "01/03/2026", "Não Baixado", "02/03/2026", "341",
+                           "0123", "018", "77", "Sim", "Não", "Não", "9", "Não", "Não", "104", "Banco Itaú", "",
+                           "13579246000101", "", ""}));
+    // No checklist row: "Não" on all six.
+    for (qint64 id : {kDup1, kCh2, kNf3, kBaixado6})
+        EXPECT_EQ(linha(linhas, id).celulas.mid(0, 6), QStringList(6, "Não")) << id;
+    // Not yet due and unsettled: negative late interest.
+    EXPECT_EQ(linha(linhas, kDup1).celulas.value(20), "-R$ 46,50");
+    EXPECT_EQ(linha(linhas, kBaixado6).celulas.value(20), "R$ 12,50");
+    EXPECT_EQ(linha(linhas, kCh2).celulas.value(32), "0");
+    // The drawee's digits, without the leading 1 and without a mask.
+    EXPECT_EQ(linha(linhas, kCh2).celulas.value(38), "24681357000140");
+    EXPECT_EQ(linha(linhas, kNf3).celulas.value(38), "98765432100");
+
+    Moeda total;
+    for (const LinhaTitulo& l : linhas)
+        if (l.valor) total += *l.valor;
+    EXPECT_EQ(total, Moeda::deTexto("5230"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // vg1 shows the 35 columns of CabecalhosTitulos() in that order (reports read the cells
 // by column number through its model); each row carries its key (digitacao_id) as
 // Qt::UserRole. The rows are kept as read and their texts made when shown.
+#include "campos_titulos.h"
 #include "numeros.h"
 
 #include <QList>
@@ -29,7 +30,7 @@ class GradeTextos;
 struct FiltrosTitulos;
 class MenuAcoesTitulo;
 
-class frm_procura_tit : public QWidget {
+class frm_procura_tit : public QWidget, public PainelFiltrosTitulos {
     Q_OBJECT
 public:
     frm_procura_tit();
@@ -57,59 +58,6 @@ public:
     MenuAcoesTitulo* acoes;
     QMenu* mnuTitulo;
     QAction* mnuGerarRelat;
-    QTabWidget* SSTab1;
-    QGroupBox* Frame1;
-    QComboBox* cbTipoDoc;
-    QLineEdit* txData_Incial;
-    QLineEdit* txData_final;
-    QLineEdit* txDocto;
-    QComboBox* txValorTipo;
-    QLineEdit* txValor;
-    QLineEdit* txOperacao;
-    QComboBox* cbCliente;
-    QComboBox* cmbContas;
-    QLineEdit* txData_digitacao;
-    QLineEdit* txNosso_numero;
-    QLineEdit* txBaixa_ini;
-    QLineEdit* txBaixa_fim;
-    QLineEdit* txEmissao;
-    QComboBox* cbSacado;
-    QCheckBox* ckOrfaos;
-    QCheckBox* ckfechado;
-    QCheckBox* ckabertas;
-    QCheckBox* ckBaixa_vencido;
-    QCheckBox* ckaberto;
-    QCheckBox* ckvenc;
-    QCheckBox* ckavenc;
-    QComboBox* cbRepresentante;
-    QComboBox* txMoraTipo;
-    QLineEdit* txMora;
-    QLineEdit* txbanco;
-    QLineEdit* txagencia;
-    QLineEdit* txcmp;
-    QLineEdit* txCnc7;
-    QLineEdit* txDigitacao_id;
-    QLineEdit* txCustodia;
-    QLineEdit* txData_tr_ini;
-    QLineEdit* txData_tr_fim;
-    QComboBox* cbTipo_baixa;
-    QLineEdit* TxOperacao_data_2_ini;
-    QLineEdit* TxOperacao_data_2_fim;
-    QLineEdit* txObs;
-    QCheckBox* ckRecompra;
-    QCheckBox* ckProrrogado;
-    QCheckBox* ckSubstituido;
-    QCheckBox* ckNNausente;
-    QCheckBox* ckDevolvido;
-    QCheckBox* ckProtesto;
-    QCheckBox* ckEstornado;
-    QCheckBox* Check1;
-    QGroupBox* Frame5;
-    QRadioButton* opCrescente;
-    QRadioButton* opDecrescente;
-    // The twenty sort keys, in the order of OpcoesOrdemTitulos().
-    QList<QRadioButton*> opcoesOrdem;
-    QPushButton* cmdBusca;
     QTableView* vg1;
     QLabel* lbTOT;
     QLabel* Label30;
@@ -125,14 +73,6 @@ private:
     void monta();
     void Form_Load();
     void esvazia();
-    void escolheOrdem(QRadioButton* escolhida);
-    void buscaCliente();
-    void buscaSacado();
-    bool teclaSolta(QObject* o, QKeyEvent* k);
-    // Esc, F10 and F12, wherever the focus is.
-    bool teclaDaLista(QKeyEvent* k);
-    bool teclaDigitada(QObject* o, QKeyEvent* k);
-    void saiCampo(QObject* o);
 
     GradeTextos* modelo_;
     Moeda total_;

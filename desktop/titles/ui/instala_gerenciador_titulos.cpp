@@ -1,6 +1,7 @@
 #include "instala_gerenciador_titulos.h"
 
 #include "alvos.h"
+#include "frmChecagem.h"
 #include "frm_procura_tit.h"
 #include "janelas.h"
 
@@ -15,9 +16,16 @@ frm_procura_tit& gerenciador() {
     return Janelas::obter<frm_procura_tit>();
 }
 
+frmChecagem& checagem() {
+    if (auto* w = qobject_cast<frmChecagem*>(Janelas::achar(Janelas::nome<frmChecagem>())); w && w->fechada())
+        Janelas::descarregar<frmChecagem>();
+    return Janelas::obter<frmChecagem>();
+}
+
 }  // namespace
 
 void InstalaGerenciadorTitulos() {
+    RegistroAlvos::registrarJanela(Janelas::nome<frmChecagem>(), [] { return static_cast<QObject*>(&checagem()); });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_procura_tit>(),
                                    [] { return static_cast<QObject*>(&gerenciador()); });
     RegistroAlvos::registrar(QStringLiteral("frm_procura_tit.cmdBusca_Click"), [] { gerenciador().cmdBusca_Click(); });

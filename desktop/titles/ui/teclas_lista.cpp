@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QWidget>
 
 namespace quelvar {
 
@@ -49,6 +50,24 @@ TeclaLista TeclaDaLista(const QKeyEvent* k) {
     case Qt::Key_F12: return TeclaLista::Imprime;
     default: return TeclaLista::Nenhuma;
     }
+}
+
+bool TeclaListaComTotal(QWidget* janela, const QTableView* vg1, Moeda& total, const QKeyEvent* k) {
+    switch (TeclaDaLista(k)) {
+    case TeclaLista::Fechar: janela->close(); return true;
+    case TeclaLista::SomaColuna:
+        if (const std::optional<QList<double>> parcelas = ParcelasDaColuna(vg1)) {
+            total = Moeda{};
+            for (double p : *parcelas) total += Moeda::deDouble(p);
+        }
+        MostraTotalColuna(total.paraDouble());
+        return true;
+    case TeclaLista::Imprime: ImprimeLista(vg1); return true;
+    // F11 is the shortcut of the window's report item.
+    case TeclaLista::Relatorio:
+    case TeclaLista::Nenhuma: return false;
+    }
+    return false;
 }
 
 std::optional<int> ColunaDaResposta(const std::optional<QString>& resposta) {
