@@ -29,6 +29,23 @@ QString diagnostico(SQLSMALLINT tipo, SQLHANDLE h) {
 
 bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
+// Writes n digits of v, zero-padded.
+char* digitos(char* p, unsigned v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return p + n;
+}
+
+char* escreveData(char* p, const DATE_STRUCT& d) {
+    p = digitos(p, static_cast<unsigned>(d.year), 4);
+    *p++ = '-';
+    p = digitos(p, d.month, 2);
+    *p++ = '-';
+    return digitos(p, d.day, 2);
+}
+
 }  // namespace
 
 struct LeitorBlocos::Dados {
@@ -38,11 +55,22 @@ struct LeitorBlocos::Dados {
     SQLULEN lidas = 0;      // rows in the current block
     SQLULEN atual = 0;      // the current row in the block, from 1
     bool fim = false;
+    // Whole numbers and dates are fetched as such and written out here as the server
+    // writes them: the driver's own conversion of each of them to text costs more than the
+    // rest of the fetch.
+    enum class Tipo { Texto, Inteiro, SemSinal, Data, DataHora };
     struct Coluna {
         SQLULEN largura = 0;  // units of each row's buffer, terminator included
         std::vector<char> dados;  // UTF-8, as the connection's character set gives it
         std::vector<SQLLEN> indicadores;
+        Tipo tipo = Tipo::Texto;
+        int casas = 0;  // fractional digits of a date and time
+        std::vector<SQLBIGINT> inteiros;
+        std::vector<DATE_STRUCT> datas;
+        std::vector<TIMESTAMP_STRUCT> horas;
     };
+    // The block's typed values of column c as text, into its text buffer.
+    void escreveTextos(Coluna& col) const;
     std::vector<Coluna> colunas;
 
     [[noreturn]] void falha() {
@@ -50,6 +78,43 @@ struct LeitorBlocos::Dados {
         throw Erro(t, QString(), sql);
     }
 };
+
+void LeitorBlocos::Dados::escreveTextos(Coluna& col) const {
+    for (SQLULEN r = 0; r < lidas; ++r) {
+        SQLLEN& ind = col.indicadores[r];
+        if (ind == SQL_NULL_DATA) continue;
+        char* const inicio = col.dados.data() + r * col.largura;
+        char* p = inicio;
+        switch (col.tipo) {
+        case Tipo::Texto: continue;
+        case Tipo::Inteiro: p = std::to_chars(p, inicio + col.largura - 1, col.inteiros[r]).ptr; break;
+        case Tipo::SemSinal:
+            p = std::to_chars(p, inicio + col.largura - 1, static_cast<SQLUBIGINT>(col.inteiros[r])).ptr;
+            break;
+        case Tipo::Data: p = escreveData(p, col.datas[r]); break;
+        case Tipo::DataHora: {
+            const TIMESTAMP_STRUCT& t = col.horas[r];
+            p = escreveData(p, DATE_STRUCT{t.year, t.month, t.day});
+            *p++ = ' ';
+            p = digitos(p, t.hour, 2);
+            *p++ = ':';
+            p = digitos(p, t.minute, 2);
+            *p++ = ':';
+            p = digitos(p, t.second, 2);
+            if (col.casas > 0) {
+                *p++ = '.';
+                // The fraction comes in nanoseconds.
+                unsigned f = static_cast<unsigned>(t.fraction);
+                for (int i = col.casas; i < 9; ++i) f /= 10;
+                p = digitos(p, f, col.casas);
+            }
+            break;
+        }
+        }
+        *p = 0;
+        ind = p - inicio;
+    }
+}
 
 LeitorBlocos::LeitorBlocos(const QString& strConn, const QString& sql, const QVariantList& valores, int linhasPorBloco)
     : d_(std::make_unique<Dados>()) {
@@ -85,16 +150,56 @@ LeitorBlocos::LeitorBlocos(const QString& strConn, const QString& sql, const QVa
         col.largura = std::clamp<SQLULEN>(tamanho * 4 + 8, 32, kMaiorTexto) + 1;
         col.dados.assign(col.largura * d_->porBloco, 0);
         col.indicadores.assign(d_->porBloco, 0);
+        switch (tipo) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT: {
+            SQLLEN semSinal = SQL_FALSE;
+            SQLColAttributeW(d_->stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                             &semSinal);
+            col.tipo = semSinal == SQL_TRUE && tipo == SQL_BIGINT ? Dados::Tipo::SemSinal : Dados::Tipo::Inteiro;
+            col.inteiros.assign(d_->porBloco, 0);
+            break;
+        }
+        case SQL_TYPE_DATE: col.tipo = Dados::Tipo::Data; col.datas.assign(d_->porBloco, {}); break;
+        case SQL_TYPE_TIMESTAMP:
+            col.tipo = Dados::Tipo::DataHora;
+            col.casas = std::clamp<int>(casas, 0, 6);
+            col.horas.assign(d_->porBloco, {});
+            break;
+        default: break;
+        }
     }
     SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(d_->porBloco), 0);
     SQLSetStmtAttr(d_->stmt, SQL_ATTR_ROWS_FETCHED_PTR, &d_->lidas, 0);
     for (SQLSMALLINT c = 0; c < n; ++c) {
         Dados::Coluna& col = d_->colunas[static_cast<size_t>(c)];
-        // Narrow texts: no conversion in the driver, one UTF-8 decoding here.
-        if (!ok(SQLBindCol(d_->stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, col.dados.data(),
-                           static_cast<SQLLEN>(col.largura), col.indicadores.data())))
-            d_->falha();
+        SQLRETURN r = SQL_ERROR;
+        const auto coluna = static_cast<SQLUSMALLINT>(c + 1);
+        switch (col.tipo) {
+        case Dados::Tipo::Texto:
+            // Narrow texts: no conversion in the driver, one UTF-8 decoding here.
+            r = SQLBindCol(d_->stmt, coluna, SQL_C_CHAR, col.dados.data(), static_cast<SQLLEN>(col.largura),
+                           col.indicadores.data());
+            break;
+        case Dados::Tipo::Inteiro:
+        case Dados::Tipo::SemSinal:
+            r = SQLBindCol(d_->stmt, coluna, col.tipo == Dados::Tipo::Inteiro ? SQL_C_SBIGINT : SQL_C_UBIGINT,
+                           col.inteiros.data(), sizeof(SQLBIGINT), col.indicadores.data());
+            break;
+        case Dados::Tipo::Data:
+            r = SQLBindCol(d_->stmt, coluna, SQL_C_TYPE_DATE, col.datas.data(), sizeof(DATE_STRUCT),
+                           col.indicadores.data());
+            break;
+        case Dados::Tipo::DataHora:
+            r = SQLBindCol(d_->stmt, coluna, SQL_C_TYPE_TIMESTAMP, col.horas.data(), sizeof(TIMESTAMP_STRUCT),
+                           col.indicadores.data());
+            break;
+        }
+        if (!ok(r)) d_->falha();
     }
 }
 
@@ -118,6 +223,8 @@ bool LeitorBlocos::proxima() {
         d_->fim = true;
         return false;
     }
+    for (Dados::Coluna& col : d_->colunas)
+        if (col.tipo != Dados::Tipo::Texto) d_->escreveTextos(col);
     d_->atual = 1;
     return true;
 }

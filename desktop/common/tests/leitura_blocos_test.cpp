@@ -51,6 +51,31 @@ TEST_F(LeituraBlocosTest, TodasAsLinhasEmBlocosPequenos) {
     }
 }
 
+// Whole numbers and dates are fetched as such and written as the server writes them.
+TEST_F(LeituraBlocosTest, NumerosEDatasComoOServidorEscreve) {
+    db::executar(strConn(), "CREATE TEMPORARY TABLE tipos (i INT, t TINYINT, b TINYINT(1), s SMALLINT UNSIGNED, "
+                            "g BIGINT UNSIGNED, d DATE, h DATETIME, f DATETIME(3), z DATE)");
+    db::executar(strConn(), "INSERT INTO tipos VALUES (-2147483648, -128, 1, 65535, 18446744073709551615, "
+                            "'0001-01-01', '2026-03-02 07:08:09', '2026-12-31 23:59:58.045', '0000-00-00'), "
+                            "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                            "(7, 0, 0, 0, 0, '9999-12-31', '1999-01-01 00:00:00', '2000-01-01 00:00:00.000', '2026-01-01')");
+    const QString sql = "SELECT i, t, b, s, g, d, h, f, z FROM tipos";
+    QList<QStringList> linhas;
+    db::LeitorBlocos l(strConn(), sql, {}, 2);
+    while (l.proxima()) {
+        QStringList r;
+        for (int c = 0; c < l.colunas(); ++c) r << (l.nulo(c) ? QStringLiteral("NULL") : l.texto(c));
+        linhas << r;
+    }
+    db::executar(strConn(), "DROP TEMPORARY TABLE tipos");
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[0], (QStringList{"-2147483648", "-128", "1", "65535", "18446744073709551615", "0001-01-01",
+                                      "2026-03-02 07:08:09", "2026-12-31 23:59:58.045", "0000-00-00"}));
+    EXPECT_EQ(linhas[1], QStringList(9, "NULL"));
+    EXPECT_EQ(linhas[2], (QStringList{"7", "0", "0", "0", "0", "9999-12-31", "1999-01-01 00:00:00",
+                                      "2000-01-01 00:00:00.000", "2026-01-01"}));
+}
+
 TEST_F(LeituraBlocosTest, ValoresLigadosESemLinhas) {
     db::LeitorBlocos l(strConn(), "SELECT nome FROM clientes WHERE nome LIKE ? ORDER BY nome", {QString("%'%")});
     ASSERT_TRUE(l.proxima());

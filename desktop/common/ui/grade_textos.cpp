@@ -149,7 +149,8 @@ void GradeTextos::limpa() {
 char* GradeTextos::reserva(qsizetype n) {
     if (n > livre_ || blocos_.empty()) {
         const qsizetype tamanho = std::max(kBloco, n);
-        blocos_.push_back(std::make_unique<char[]>(static_cast<size_t>(tamanho)));
+        // Left unfilled: every byte of it is written before it is read.
+        blocos_.push_back(std::make_unique_for_overwrite<char[]>(static_cast<size_t>(tamanho)));
         livre_ = tamanho;
         // A large row keeps its block to itself; the next row starts a fresh one.
         if (n > kBloco) {
