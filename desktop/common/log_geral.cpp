@@ -4,6 +4,8 @@
 #include "estado.h"
 #include "registro.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace quelvar {
@@ -19,8 +21,52 @@ QString lerChave(const char* valor, const QString& padrao) {
 }
 
 thread_local std::optional<ChavesLog> t_chavesDaAcao;
+thread_local std::optional<QStringList> t_loteDaAcao;
+
+const QString kValoresLinha = QStringLiteral("(HEX(AES_ENCRYPT(?, ?)),LEFT(HEX(AES_ENCRYPT(?, ?)), 45),NOW())");
+
+// The asterisk stands in for the apostrophe in every row already written, so the export
+// shows the same text whether or not the value is bound.
+QString textoLog(const QString& texto) {
+    QString historico = texto;
+    historico.replace(QLatin1Char('\''), QLatin1Char('*'));
+    return historico;
+}
+
+ChavesLog chavesEmUso() { return t_chavesDaAcao ? *t_chavesDaAcao : ChavesLogGeral(); }
 
 }  // namespace
+
+LinhasLogEmLote::LinhasLogEmLote() {
+    if (t_loteDaAcao) return;
+    t_loteDaAcao.emplace();
+    dono_ = true;
+}
+
+LinhasLogEmLote::~LinhasLogEmLote() {
+    if (dono_) t_loteDaAcao.reset();
+}
+
+void LinhasLogEmLote::grava() {
+    if (!dono_ || t_loteDaAcao->isEmpty()) return;
+    const QStringList linhas = std::move(*t_loteDaAcao);
+    t_loteDaAcao->clear();
+    const ChavesLog chaves = chavesEmUso();
+    // Rows in order within one statement; a few hundred per statement keeps it small.
+    constexpr qsizetype kPorInstrucao = 500;
+    for (qsizetype i = 0; i < linhas.size(); i += kPorInstrucao) {
+        const qsizetype n = std::min(kPorInstrucao, linhas.size() - i);
+        QString sql = QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ");
+        QVariantList valores;
+        valores.reserve(4 * n);
+        for (qsizetype k = 0; k < n; ++k) {
+            if (k) sql += QLatin1Char(',');
+            sql += kValoresLinha;
+            valores << linhas[i + k] << chaves.historico << IDR_WORKSTATION << chaves.usuario;
+        }
+        db::executar(strConn, sql, valores);
+    }
+}
 
 ChavesLogDaAcao::ChavesLogDaAcao() {
     if (t_chavesDaAcao) return;
@@ -37,15 +83,13 @@ ChavesLog ChavesLogGeral() {
 }
 
 void GravaLogGeral(const QString& texto) {
-    // The asterisk stands in for the apostrophe in every row already written, so the
-    // export shows the same text whether or not the value is bound.
-    QString historico = texto;
-    historico.replace(QLatin1Char('\''), QLatin1Char('*'));
-    const ChavesLog chaves = t_chavesDaAcao ? *t_chavesDaAcao : ChavesLogGeral();
-    db::executar(strConn,
-                 QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ("
-                                "HEX(AES_ENCRYPT(?, ?)),LEFT(HEX(AES_ENCRYPT(?, ?)), 45),NOW())"),
-                 {historico, chaves.historico, IDR_WORKSTATION, chaves.usuario});
+    if (t_loteDaAcao) {
+        t_loteDaAcao->append(textoLog(texto));
+        return;
+    }
+    const ChavesLog chaves = chavesEmUso();
+    db::executar(strConn, QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ") + kValoresLinha,
+                 {textoLog(texto), chaves.historico, IDR_WORKSTATION, chaves.usuario});
 }
 
 }  // namespace quelvar

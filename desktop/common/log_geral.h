@@ -33,7 +33,27 @@ private:
     bool dono_ = false;
 };
 
-// Records one event for IDR_WORKSTATION on strConn. Apostrophes in the text become
+// Holds the lines of one action on this thread instead of writing each at once, and
+// writes them together, in their order, when grava() is called: inside the action's
+// transaction, before its commit, so that they are written or rolled back with it. A
+// settlement of thousands of titles then sends a few statements for its lines, not one
+// per line. Lines held when the object goes without grava() (the action failed) are
+// dropped with the transaction they belonged to.
+class LinhasLogEmLote {
+public:
+    LinhasLogEmLote();
+    ~LinhasLogEmLote();
+    LinhasLogEmLote(const LinhasLogEmLote&) = delete;
+    LinhasLogEmLote& operator=(const LinhasLogEmLote&) = delete;
+    // Throws db::Erro.
+    void grava();
+
+private:
+    bool dono_ = false;
+};
+
+// Records one event for IDR_WORKSTATION on strConn (or holds it for the action's
+// LinhasLogEmLote). Apostrophes in the text become
 // asterisks. Catches nothing: a failure throws db::Erro to the caller's error handling.
 void GravaLogGeral(const QString& texto);
 

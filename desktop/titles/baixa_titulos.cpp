@@ -11,6 +11,7 @@
 #include "prompter.h"
 #include "relogio.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace quelvar {
@@ -41,24 +42,45 @@ void registraNoLog(const QString& sql, const QVariantList& valores) {
 
 int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
 
+// The discount and document of each marked title, read a thousand at a time.
+QHash<qint64, std::pair<Moeda, QString>> descontosMarcados(const PedidoBaixaTitulos& p) {
+    QHash<qint64, std::pair<Moeda, QString>> r;
+    QVariantList ids;
+    for (const LinhaBaixaTitulos& l : p.linhas)
+        if (l.marca == kSim && l.digitacao_id > 0) ids << id64(l.digitacao_id);
+    constexpr qsizetype kPorInstrucao = 1000;
+    for (qsizetype i = 0; i < ids.size(); i += kPorInstrucao) {
+        const QVariantList parte = ids.mid(i, kPorInstrucao);
+        QStringList marcas(parte.size(), QStringLiteral("?"));
+        QSqlQuery q =
+            db::executar(strConn,
+                         QStringLiteral("SELECT digitacao_id, desconto, docto FROM digitacao WHERE digitacao_id IN (") +
+                             marcas.join(u',') + u')',
+                         parte);
+        while (q.next())
+            r.insert(q.value(0).toLongLong(),
+                     {Moeda::deDouble(Arredondar(q.value(1).toDouble(), 2)), q.value(2).toString()});
+    }
+    return r;
+}
+
 // Every question of the run, title by title in list order; a Cancel to the discount
 // leaves the title out.
 QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
     QList<PlanoTitulo> planos;
+    const QHash<qint64, std::pair<Moeda, QString>> descontos = descontosMarcados(p);
     for (const LinhaBaixaTitulos& l : p.linhas) {
         if (l.marca != kSim || l.digitacao_id <= 0) continue;
         PlanoTitulo t;
         t.linha = &l;
         // A text that is no amount adds nothing, as in the total line.
         t.valor = Moeda::deTexto(l.valor.trimmed()).value_or(Moeda{});
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT desconto, docto FROM digitacao WHERE digitacao_id = ?"),
-                                   {id64(l.digitacao_id)});
-        if (q.next()) {
-            const Moeda desconto = Moeda::deDouble(Arredondar(q.value(0).toDouble(), 2));
+        if (const auto d = descontos.constFind(l.digitacao_id); d != descontos.cend()) {
+            const Moeda desconto = d->first;
             if (desconto > Moeda{}) {
                 t.desconto = desconto;
                 t.respostaDesconto =
-                    Pergunta(QStringLiteral("O título ") + q.value(1).toString() +
+                    Pergunta(QStringLiteral("O título ") + d->second +
                                  QStringLiteral(" foi pago com desconto de: ") + MostraValor(desconto.paraDouble()) +
                                  QStringLiteral(". Confirma?\n\nObs.: Caso cancelar o titulo não será baixado."),
                              Botoes::YesNoCancel, Icone::Nenhum, QStringLiteral("Título pago com desconto"));
@@ -202,6 +224,8 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
         QStringList outraEstacao;
         {
             db::Transacao tr(strConn);
+            // Two lines per title: written together before the commit.
+            LinhasLogEmLote linhasLog;
             int baixados = 0;
             for (const PlanoTitulo& t : planos) {
                 const GravacaoTitulo g = gravaTitulo(t, n, conta, data);
@@ -221,6 +245,7 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
                                                   : p.textoTotal;
                 LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
             }
+            linhasLog.grava();
             tr.commit();
         }
         if (!outraEstacao.isEmpty())

@@ -201,3 +201,55 @@ TEST_F(LogGeralTest, FailureReachesTheCallerWithoutTheKeys) {
 }
 
 }  // namespace
+
+// A batch keeps the lines of one action until grava(): written in their order within the
+// action's transaction, gone with it when the action fails before grava().
+TEST_F(LogGeralTest, BatchWritesItsLinesInOrderWithTheTransaction) {
+    const ChavesLog chaves = ChavesLogGeral();
+    const qint64 antes = ultimaLinha().id;
+    auto linhasDepois = [&](qint64 id) {
+        QStringList r;
+        QSqlQuery q = db::executar(strConn(), "SELECT historico FROM log_geral WHERE log_geral_id > ? ORDER BY log_geral_id",
+                                   {id});
+        while (q.next()) r << decifrar(q.value(0).toString(), chaves.historico).toString();
+        return r;
+    };
+    {
+        db::Transacao tr(strConn());
+        LinhasLogEmLote lote;
+        GravaLogGeral("Baixa 'A'");
+        {
+            LinhasLogEmLote interno;  // joins the outer batch
+            GravaLogGeral("Baixa B");
+            interno.grava();          // only the owner writes
+        }
+        EXPECT_EQ(ultimaLinha().id, antes);
+        // More than one statement's worth, so the split keeps the order too.
+        for (int i = 0; i < 501; ++i) GravaLogGeral(QStringLiteral("linha %1").arg(i));
+        lote.grava();
+        tr.commit();
+    }
+    const QStringList escritas = linhasDepois(antes);
+    ASSERT_EQ(escritas.size(), 503);
+    EXPECT_EQ(escritas[0], "Baixa *A*");
+    EXPECT_EQ(escritas[1], "Baixa B");
+    EXPECT_EQ(escritas[2], "linha 0");
+    EXPECT_EQ(escritas[502], "linha 500");
+
+    const qint64 meio = ultimaLinha().id;
+    {
+        db::Transacao tr(strConn());
+        LinhasLogEmLote lote;
+        GravaLogGeral("acao que falha");
+        lote.grava();
+        // No commit: the lines go with the transaction.
+    }
+    {
+        LinhasLogEmLote lote;
+        GravaLogGeral("nunca gravada");
+    }
+    EXPECT_TRUE(linhasDepois(meio).isEmpty());
+    // Outside a batch each line is written at once again.
+    GravaLogGeral("avulsa");
+    EXPECT_EQ(linhasDepois(meio), QStringList{"avulsa"});
+}
