@@ -1,5 +1,6 @@
 #include "listagens.h"
 
+#include "cp1252.h"
 #include "datas.h"
 #include "estado.h"
 #include "numeros.h"
@@ -8,7 +9,6 @@
 #include "relatorios.h"
 
 #include <span>
-#include <vector>
 
 namespace quelvar {
 namespace {
@@ -111,29 +111,26 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
     const bool comMora = l.mora >= 0;
 
     // Every value and the period are read before anything is made, so that a bad one is
-    // told as it stands in the grid, values first.
-    struct Listada {
-        const QStringList* celulas;
-        double valor;
-        double mora;
-    };
-    std::vector<Listada> listadas;
-    listadas.reserve(std::size_t(grade.size()));
+    // told as it stands in the grid, values first. The values are read again as the rows
+    // are made: cheaper than keeping them.
+    const QStringList* primeiraLinha = nullptr;
+    const QStringList* ultimaLinha = nullptr;
+    qsizetype listadas = 0;
     for (const QStringList& linha : grade) {
         if (!listada(linha, l)) continue;
-        const auto valor = valorDaCelula(celula(linha, l.valor));
-        if (!valor) return std::nullopt;
-        std::optional<double> mora = 0.0;
-        if (comMora && !(mora = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
-        listadas.push_back({&linha, *valor, *mora});
+        if (!valorDaCelula(celula(linha, l.valor))) return std::nullopt;
+        if (comMora && !valorDaCelula(celula(linha, l.mora))) return std::nullopt;
+        if (!primeiraLinha) primeiraLinha = &linha;
+        ultimaLinha = &linha;
+        ++listadas;
     }
     // The earlier of the first and the last listed key date opens the period. With no
     // listed row there is no period to show.
     QString inicio;
     QString fim;
-    if (!listadas.empty()) {
-        const QString& primeira = celula(*listadas.front().celulas, l.vencimento);
-        const QString& ultima = celula(*listadas.back().celulas, l.vencimento);
+    if (primeiraLinha) {
+        const QString& primeira = celula(*primeiraLinha, l.vencimento);
+        const QString& ultima = celula(*ultimaLinha, l.vencimento);
         const QDate d1 = lerDataDigitada(primeira.trimmed());
         const QDate d2 = lerDataDigitada(ultima.trimmed());
         for (const auto& [d, t] : {std::pair{d1, primeira}, std::pair{d2, ultima}}) {
@@ -163,8 +160,9 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
 
     QString texto = fecha(modelo.cabecalho);
     // Room for the rows: the section's text and about a hundred characters of values each.
-    texto.reserve(texto.size() + qsizetype(listadas.size()) * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
+    texto.reserve(texto.size() + listadas * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
                   modelo.rodape.size());
+    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
     double somaGrupo = 0;
     double total = 0;
     double moraGrupo = 0;
@@ -173,8 +171,10 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
     // The row's values, escaped into buffers kept from row to row.
     QString cliente, chaveHtml, titulo, especie, sacado;
 
-    for (const Listada& r : listadas) {
-        const QStringList& linha = *r.celulas;
+    for (const QStringList& linha : grade) {
+        if (!listada(linha, l)) continue;
+        const double valorLinha = *LerNumero(celula(linha, l.valor));
+        const double moraLinha = comMora ? *LerNumero(celula(linha, l.mora)) : 0.0;
         const QString& chave = celula(linha, l.vencimento);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chave != anterior) {
@@ -199,16 +199,16 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         escapa(titulo, celula(linha, l.titulo));
         escapa(especie, QStringView(celula(linha, l.especie)).left(1));
         escapa(sacado, QStringView(celula(linha, l.sacado)).left(l.corteSacado));
-        const QString valor = TextoQuantia(r.valor);
-        const QString mora = comMora ? TextoQuantia(r.mora) : QString();
+        const QString valor = TextoQuantia(valorLinha);
+        const QString mora = comMora ? TextoQuantia(moraLinha) : QString();
         const QStringView valores[] = {cliente, chaveHtml, titulo, especie, sacado, valor, mora};
         linhaTitulo.acrescenta(texto, std::span(valores, std::size_t(todos.size())));
         anterior = chave;
-        somaGrupo += r.valor;
-        total += r.valor;
-        if (!l.moraSoPositiva || r.mora > 0) {
-            moraGrupo += r.mora;
-            moraTotal += r.mora;
+        somaGrupo += valorLinha;
+        total += valorLinha;
+        if (!l.moraSoPositiva || moraLinha > 0) {
+            moraGrupo += moraLinha;
+            moraTotal += moraLinha;
         }
     }
 
