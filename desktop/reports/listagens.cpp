@@ -110,36 +110,33 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
     const QString& secao = modelo.secao1;
     const bool comMora = l.mora >= 0;
 
-    // Every value and the period are read before anything is made, so that a bad one is
-    // told as it stands in the grid, values first. The values are read again as the rows
-    // are made: cheaper than keeping them.
+    // The period comes from the first and the last listed rows, found from either end. A
+    // bad date there is told after the rows, as a bad value is told first.
     const QStringList* primeiraLinha = nullptr;
     const QStringList* ultimaLinha = nullptr;
-    qsizetype listadas = 0;
-    for (const QStringList& linha : grade) {
-        if (!listada(linha, l)) continue;
-        if (!valorDaCelula(celula(linha, l.valor))) return std::nullopt;
-        if (comMora && !valorDaCelula(celula(linha, l.mora))) return std::nullopt;
-        if (!primeiraLinha) primeiraLinha = &linha;
-        ultimaLinha = &linha;
-        ++listadas;
-    }
+    for (const QStringList& linha : grade)
+        if (listada(linha, l)) {
+            primeiraLinha = &linha;
+            break;
+        }
+    for (auto i = grade.crbegin(); primeiraLinha && i != grade.crend(); ++i)
+        if (listada(*i, l)) {
+            ultimaLinha = &*i;
+            break;
+        }
     // The earlier of the first and the last listed key date opens the period. With no
     // listed row there is no period to show.
     QString inicio;
     QString fim;
+    QString dataInvalida;
     if (primeiraLinha) {
         const QString& primeira = celula(*primeiraLinha, l.vencimento);
         const QString& ultima = celula(*ultimaLinha, l.vencimento);
         const QDate d1 = lerDataDigitada(primeira.trimmed());
         const QDate d2 = lerDataDigitada(ultima.trimmed());
-        for (const auto& [d, t] : {std::pair{d1, primeira}, std::pair{d2, ultima}}) {
-            if (!d.isValid()) {
-                MsgBox(QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") + t,
-                       Icone::Critico, kTituloMensagem);
-                return std::nullopt;
-            }
-        }
+        if (!d1.isValid() || !d2.isValid())
+            dataInvalida = QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") +
+                           (d1.isValid() ? ultima : primeira);
         inicio = d1 > d2 ? ultima : primeira;
         fim = d1 > d2 ? primeira : ultima;
     }
@@ -160,7 +157,7 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
 
     QString texto = fecha(modelo.cabecalho);
     // Room for the rows: the section's text and about a hundred characters of values each.
-    texto.reserve(texto.size() + listadas * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
+    texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
                   modelo.rodape.size());
     AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
     double somaGrupo = 0;
@@ -173,8 +170,12 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
 
     for (const QStringList& linha : grade) {
         if (!listada(linha, l)) continue;
-        const double valorLinha = *LerNumero(celula(linha, l.valor));
-        const double moraLinha = comMora ? *LerNumero(celula(linha, l.mora)) : 0.0;
+        const auto valorLido = valorDaCelula(celula(linha, l.valor));
+        if (!valorLido) return std::nullopt;
+        const double valorLinha = *valorLido;
+        std::optional<double> moraLida = 0.0;
+        if (comMora && !(moraLida = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
+        const double moraLinha = *moraLida;
         const QString& chave = celula(linha, l.vencimento);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chave != anterior) {
@@ -227,6 +228,10 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
                                               {kValor, Negrito(TextoQuantia(total))}}),
                            moraTotal));
     texto += fecha(modelo.rodape);
+    if (!dataInvalida.isEmpty()) {
+        MsgBox(dataInvalida, Icone::Critico, kTituloMensagem);
+        return std::nullopt;
+    }
     return texto;
 }
 
