@@ -572,6 +572,22 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
             const double tr = segundos(r);
             if (ref < 0 || tr < ref) ref = tr;
         }
+        // What no listing of this grid can go below: touching the text of the six cells it
+        // shows, row by row.
+        double leitura = -1;
+        for (int i = 0; i < kVezes; ++i) {
+            QElapsedTimer r;
+            r.start();
+            qsizetype soma = 0;
+            for (const QStringList& linha : grande)
+                for (int c = 0; c < 6 && c < linha.size(); ++c)
+                    if (!linha[c].isEmpty()) soma += linha[c].size() + linha[c].front().unicode();
+            benchmark::DoNotOptimize(soma);
+            const double tl = segundos(r);
+            if (leitura < 0 || tl < leitura) leitura = tl;
+        }
+        figura(QStringLiteral("reading the six listed cells, %1 rows").arg(grande.size()), leitura, ref,
+               QStringLiteral("writing the same bytes"), QString(), true);
         figura(QStringLiteral("title listing HTML, %1 rows (%2 MB)").arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1),
                t, ref, QStringLiteral("writing the same bytes"), QStringLiteral("<= 2x"), t <= 2 * ref);
         figura(QStringLiteral("title listing HTML, %1 vs %2 rows").arg(grande.size()).arg(pequena.size()), t, tPeq,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
+#include <sys/mman.h>
 
 namespace quelvar {
 namespace {
@@ -52,18 +54,35 @@ const TabelaLatin1& tabela() {
     return t;
 }
 
-// Whether a stretch of text is all ASCII or U+00A0 to U+00FF; written without early exit
-// so that the compiler checks many characters at a time.
-bool soLatin1Direto(const char16_t* p, qsizetype n) {
+// A stretch of text that is all ASCII or U+00A0 to U+00FF written as its Latin-1 bytes;
+// false (some bytes written) when it is not. Without early exit, so that the compiler
+// converts and checks many characters at a time.
+bool copiaLatin1Direto(const char16_t* p, qsizetype n, char* destino) {
     unsigned fora = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned c = p[i];
         fora |= static_cast<unsigned>(c - 0x80u < 0x20u) | static_cast<unsigned>(c > 0xFFu);
+        destino[i] = static_cast<char>(c);
     }
     return fora == 0;
 }
 
+constexpr std::uintptr_t kPaginaGrande = 2u << 20;
+
 }  // namespace
+
+void AconselhaPaginasGrandes(void* inicio, qsizetype bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes < qsizetype(2 * kPaginaGrande)) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(inicio);
+    const std::uintptr_t de = (a + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+    const std::uintptr_t ate = (a + std::uintptr_t(bytes)) & ~(kPaginaGrande - 1);
+    if (ate > de) madvise(reinterpret_cast<void*>(de), ate - de, MADV_HUGEPAGE);
+#else
+    (void)inicio;
+    (void)bytes;
+#endif
+}
 
 QByteArray ParaCp1252(QStringView texto) {
     const TabelaLatin1& t = tabela();
@@ -71,19 +90,21 @@ QByteArray ParaCp1252(QStringView texto) {
     const auto* p = reinterpret_cast<const char16_t*>(texto.utf16());
     const qsizetype n = texto.size();
 
+    // One byte per character but for surrogate pairs, so n bytes hold the text.
+    QByteArray r(n, Qt::Uninitialized);
+    AconselhaPaginasGrandes(r.data(), n);
     // The common case: a block that Latin-1 converts right is taken whole; the first block
     // that is not ends the fast part.
     constexpr qsizetype kBloco = 4096;
     qsizetype feito = 0;
-    while (feito < n) {
+    while (feito < n && t.latin1Igual) {
         const qsizetype tam = std::min(kBloco, n - feito);
-        if (!t.latin1Igual || !soLatin1Direto(p + feito, tam)) break;
+        if (!copiaLatin1Direto(p + feito, tam, r.data() + feito)) break;
         feito += tam;
     }
-    QByteArray r = texto.first(feito).toLatin1();
+    r.resize(feito);
     if (feito == n) return r;
 
-    r.reserve(n);
     iconv_t cd = reinterpret_cast<iconv_t>(-1);
     for (qsizetype i = feito; i < n;) {
         const char16_t c = p[i];

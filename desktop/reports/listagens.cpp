@@ -1,5 +1,6 @@
 #include "listagens.h"
 
+#include "cp1252.h"
 #include "datas.h"
 #include "estado.h"
 #include "numeros.h"
@@ -8,7 +9,6 @@
 #include "relatorios.h"
 
 #include <span>
-#include <vector>
 
 namespace quelvar {
 namespace {
@@ -110,39 +110,33 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
     const QString& secao = modelo.secao1;
     const bool comMora = l.mora >= 0;
 
-    // Every value and the period are read before anything is made, so that a bad one is
-    // told as it stands in the grid, values first.
-    struct Listada {
-        const QStringList* celulas;
-        double valor;
-        double mora;
-    };
-    std::vector<Listada> listadas;
-    listadas.reserve(std::size_t(grade.size()));
-    for (const QStringList& linha : grade) {
-        if (!listada(linha, l)) continue;
-        const auto valor = valorDaCelula(celula(linha, l.valor));
-        if (!valor) return std::nullopt;
-        std::optional<double> mora = 0.0;
-        if (comMora && !(mora = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
-        listadas.push_back({&linha, *valor, *mora});
-    }
+    // The period comes from the first and the last listed rows, found from either end. A
+    // bad date there is told after the rows, as a bad value is told first.
+    const QStringList* primeiraLinha = nullptr;
+    const QStringList* ultimaLinha = nullptr;
+    for (const QStringList& linha : grade)
+        if (listada(linha, l)) {
+            primeiraLinha = &linha;
+            break;
+        }
+    for (auto i = grade.crbegin(); primeiraLinha && i != grade.crend(); ++i)
+        if (listada(*i, l)) {
+            ultimaLinha = &*i;
+            break;
+        }
     // The earlier of the first and the last listed key date opens the period. With no
     // listed row there is no period to show.
     QString inicio;
     QString fim;
-    if (!listadas.empty()) {
-        const QString& primeira = celula(*listadas.front().celulas, l.vencimento);
-        const QString& ultima = celula(*listadas.back().celulas, l.vencimento);
+    QString dataInvalida;
+    if (primeiraLinha) {
+        const QString& primeira = celula(*primeiraLinha, l.vencimento);
+        const QString& ultima = celula(*ultimaLinha, l.vencimento);
         const QDate d1 = lerDataDigitada(primeira.trimmed());
         const QDate d2 = lerDataDigitada(ultima.trimmed());
-        for (const auto& [d, t] : {std::pair{d1, primeira}, std::pair{d2, ultima}}) {
-            if (!d.isValid()) {
-                MsgBox(QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") + t,
-                       Icone::Critico, kTituloMensagem);
-                return std::nullopt;
-            }
-        }
+        if (!d1.isValid() || !d2.isValid())
+            dataInvalida = QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") +
+                           (d1.isValid() ? ultima : primeira);
         inicio = d1 > d2 ? ultima : primeira;
         fim = d1 > d2 ? primeira : ultima;
     }
@@ -163,8 +157,9 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
 
     QString texto = fecha(modelo.cabecalho);
     // Room for the rows: the section's text and about a hundred characters of values each.
-    texto.reserve(texto.size() + qsizetype(listadas.size()) * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
+    texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
                   modelo.rodape.size());
+    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
     double somaGrupo = 0;
     double total = 0;
     double moraGrupo = 0;
@@ -173,8 +168,14 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
     // The row's values, escaped into buffers kept from row to row.
     QString cliente, chaveHtml, titulo, especie, sacado;
 
-    for (const Listada& r : listadas) {
-        const QStringList& linha = *r.celulas;
+    for (const QStringList& linha : grade) {
+        if (!listada(linha, l)) continue;
+        const auto valorLido = valorDaCelula(celula(linha, l.valor));
+        if (!valorLido) return std::nullopt;
+        const double valorLinha = *valorLido;
+        std::optional<double> moraLida = 0.0;
+        if (comMora && !(moraLida = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
+        const double moraLinha = *moraLida;
         const QString& chave = celula(linha, l.vencimento);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chave != anterior) {
@@ -199,16 +200,16 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         escapa(titulo, celula(linha, l.titulo));
         escapa(especie, QStringView(celula(linha, l.especie)).left(1));
         escapa(sacado, QStringView(celula(linha, l.sacado)).left(l.corteSacado));
-        const QString valor = TextoQuantia(r.valor);
-        const QString mora = comMora ? TextoQuantia(r.mora) : QString();
+        const QString valor = TextoQuantia(valorLinha);
+        const QString mora = comMora ? TextoQuantia(moraLinha) : QString();
         const QStringView valores[] = {cliente, chaveHtml, titulo, especie, sacado, valor, mora};
         linhaTitulo.acrescenta(texto, std::span(valores, std::size_t(todos.size())));
         anterior = chave;
-        somaGrupo += r.valor;
-        total += r.valor;
-        if (!l.moraSoPositiva || r.mora > 0) {
-            moraGrupo += r.mora;
-            moraTotal += r.mora;
+        somaGrupo += valorLinha;
+        total += valorLinha;
+        if (!l.moraSoPositiva || moraLinha > 0) {
+            moraGrupo += moraLinha;
+            moraTotal += moraLinha;
         }
     }
 
@@ -227,6 +228,10 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
                                               {kValor, Negrito(TextoQuantia(total))}}),
                            moraTotal));
     texto += fecha(modelo.rodape);
+    if (!dataInvalida.isEmpty()) {
+        MsgBox(dataInvalida, Icone::Critico, kTituloMensagem);
+        return std::nullopt;
+    }
     return texto;
 }
 

@@ -264,9 +264,8 @@ std::optional<QString> GravaRelatorio(const QString& texto) {
     // Written aside and renamed, so a failure leaves the previous report as it was.
     QSaveFile f(caminho);
     if (f.open(QIODevice::WriteOnly)) {
-        QByteArray bytes = ParaCp1252(texto);
-        bytes += "\r\n";
-        f.write(bytes);
+        f.write(ParaCp1252(texto));
+        f.write("\r\n");
         if (f.commit()) return caminho;
     }
     MsgBox(QStringLiteral("Não foi possível gravar o relatório: ") + caminho, Icone::Critico, kTituloMensagem);
