@@ -1,0 +1,1 @@
+// The holder of a precompiled header shared by many targets compiles nothing of its own.
