@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 
 namespace quelvar {
 namespace {
@@ -73,26 +74,16 @@ bool GeraRelatoriosMdb() {
            q.exec(QStringLiteral("INSERT INTO oper_nome (titulo, cm1, cm2, cm3) VALUES ('', '', '', '')"));
 }
 
-bool CopiaGradeParaMdb(const CopiaParaMdb& c) {
+namespace {
+
+// The copy itself; the error of the first statement that fails.
+std::optional<QSqlError> copia(const CopiaParaMdb& c) {
     QSqlDatabase db = abre();
+    if (!db.isOpen()) return db.lastError();
     QSqlQuery q(db);
-    const auto falha = [&](const QSqlError& e) {
-        if (e.nativeErrorCode().toInt() == kErroTipo || e.databaseText().contains(QLatin1String("cannot store"))) {
-            fecha();
-            MsgBox(QStringLiteral("Um campo que escolheu não pode ser processado corretamente, tente novamente "
-                                  "utilizando um campo com dados."),
-                   Icone::Critico, QStringLiteral("Erro"));
-        } else {
-            MsgBox(QStringLiteral("Erro: ") + e.nativeErrorCode() + QStringLiteral("\r\n") + e.databaseText() +
-                       QStringLiteral("\r\n") + e.driverText(),
-                   Icone::Critico, QStringLiteral("Erro"));
-        }
-        return false;
-    };
-    if (!db.isOpen()) return falha(db.lastError());
     if (!q.prepare(QStringLiteral("INSERT INTO oper (cliente , oper , data , bruto, liquido, prazo_real, taxa_efetiva, "
                                   "add1, add2, add3) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return falha(q.lastError());
+        return q.lastError();
     for (const QStringList& l : c.grade) {
         const QVariantList valores = {
             celula(l, 3),
@@ -107,18 +98,34 @@ bool CopiaGradeParaMdb(const CopiaParaMdb& c) {
             numeroOuTexto(c.impostos ? celula(l, 13) : celula(l, c.colunas[2])),
         };
         for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
-        if (!q.exec()) return falha(q.lastError());
+        if (!q.exec()) return q.lastError();
     }
     QSqlQuery u(db);
-    u.prepare(QStringLiteral("UPDATE oper_nome SET cm1 = ?, cm2 = ?, titulo = ?, cm3 = ?"));
+    if (!u.prepare(QStringLiteral("UPDATE oper_nome SET cm1 = ?, cm2 = ?, titulo = ?, cm3 = ?"))) return u.lastError();
     const bool imp = c.impostos;
     u.addBindValue(imp ? QStringLiteral("IOF") : c.titulos[0]);
     u.addBindValue(imp ? QStringLiteral("ISS") : c.titulos[1]);
     u.addBindValue(c.titulo);
     u.addBindValue(imp ? QStringLiteral("COFINS") : c.titulos[2]);
-    if (!u.exec()) return falha(u.lastError());
+    if (!u.exec()) return u.lastError();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool CopiaGradeParaMdb(const CopiaParaMdb& c) {
+    const std::optional<QSqlError> erro = copia(c);
     fecha();
-    return true;
+    if (!erro) return true;
+    if (erro->nativeErrorCode().toInt() == kErroTipo || erro->databaseText().contains(QLatin1String("cannot store")))
+        MsgBox(QStringLiteral("Um campo que escolheu não pode ser processado corretamente, tente novamente "
+                              "utilizando um campo com dados."),
+               Icone::Critico, QStringLiteral("Erro"));
+    else
+        MsgBox(QStringLiteral("Erro: ") + erro->nativeErrorCode() + QStringLiteral("\r\n") + erro->databaseText() +
+                   QStringLiteral("\r\n") + erro->driverText(),
+               Icone::Critico, QStringLiteral("Erro"));
+    return false;
 }
 
 }  // namespace quelvar
