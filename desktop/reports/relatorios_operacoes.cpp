@@ -256,11 +256,11 @@ TextosDetalhado chaveEmNegrito(GrupoDetalhado grupo, const QString& chave) {
     return t;
 }
 
-TextosDetalhado separador(bool interior) {
+// The rule in every placeholder but the document's.
+TextosDetalhado separador() {
     TextosDetalhado t;
     t.o = t.cliente = t.data = kLinhaHorizontal;
     t.quantias.fill(kLinhaHorizontal);
-    (void)interior;  // the document cells stay empty
     return t;
 }
 
@@ -281,7 +281,7 @@ public:
                 subtotal();
                 grupo6_ = {};
             }
-            saida_ += linhaDetalhado(secao_, separador(interior_), interior_);
+            saida_ += linhaDetalhado(secao_, separador(), interior_);
             saida_ += linhaDetalhado(secao_, chaveEmNegrito(grupo_, chave), interior_);
             chave_ = chave;
         }
@@ -294,8 +294,6 @@ public:
         t.quantias = formas(grupo6_, moedaNegrito);
         saida_ += linhaDetalhado(secao_, t, interior_);
     }
-    void separadorFinal() { saida_ += linhaDetalhado(secao_, separador(interior_), interior_); }
-    void vazia() { saida_ += linhaDetalhado(secao_, TextosDetalhado{}, interior_); }
     const Somas6& total() const { return total6_; }
 
 private:
@@ -426,80 +424,85 @@ std::optional<QString> TextoOperacoesAgrupadas(const ModeloRelatorio& modelo, co
     return fechaLista(std::move(texto), EscapaHtml(tipo_relat), grade.resumo);
 }
 
+namespace {
+
+// The rows of the detailed layouts and their last subtotal. The plain layout leaves out
+// the rows that carry a custody amount; the interior one prints every row.
+struct CorpoDetalhado {
+    Somas6 total;
+    QString primeira;  // the date of grid row 1
+    QString ultima;    // the date of the last row printed
+};
+std::optional<CorpoDetalhado> corpoDetalhado(const ModeloRelatorio& modelo, const GradeOperacoes& grade,
+                                             GrupoDetalhado grupo, bool interior, QString& texto) {
+    GruposDetalhado grupos(modelo.secao1, grupo, interior, texto);
+    CorpoDetalhado r;
+    bool inicio = true;
+    for (const QStringList& linha : grade.celulas) {
+        if (inicio) r.primeira = celula(linha, cData);
+        inicio = false;
+        if (!interior) {
+            const auto custodia = QuantiaDaCelula(celula(linha, cCustodia));
+            if (!custodia) return std::nullopt;
+            if (*custodia != Moeda{}) continue;
+        }
+        const auto s = somasDaLinha(linha, interior);
+        if (!s) return std::nullopt;
+        grupos.linha(chaveDetalhado(linha, grupo), detalheDaLinha(linha, *s, interior), *s);
+        r.ultima = celula(linha, cData);
+    }
+    grupos.subtotal();
+    r.total = grupos.total();
+    return r;
+}
+
+// The whole-text fillings both detailed layouts end with, in their order.
+Preenchimentos finaisDetalhado(const QString& tipo_relat, const CorpoDetalhado& c, const QString& resumo) {
+    return {{kTipo, EscapaHtml(tipo_relat)},  {kMarcaEndRecord1, QString()},
+            {kMarcaRecord1, QString()},       {kDataI, EscapaHtml(c.primeira)},
+            {kDataF, EscapaHtml(c.ultima)},   {kEmpresa, EscapaHtml(IDR_EMPRESA)},
+            {kResumo, resumoHtml(resumo)}};
+}
+
+}  // namespace
+
 std::optional<QString> TextoOperacoesDetalhado(const ModeloRelatorio& modelo, const GradeOperacoes& grade,
                                                GrupoDetalhado grupo, const QString& tipo_relat) {
     QString texto = modelo.cabecalho;
-    GruposDetalhado grupos(modelo.secao1, grupo, false, texto);
-    QString primeira;
-    QString ultima;
-    bool inicio = true;
-    for (const QStringList& linha : grade.celulas) {
-        if (inicio) primeira = celula(linha, cData);
-        inicio = false;
-        const auto custodia = QuantiaDaCelula(celula(linha, cCustodia));
-        if (!custodia) return std::nullopt;
-        if (*custodia != Moeda{}) continue;
-        const auto s = somasDaLinha(linha, false);
-        if (!s) return std::nullopt;
-        grupos.linha(chaveDetalhado(linha, grupo), detalheDaLinha(linha, *s, false), *s);
-        ultima = celula(linha, cData);
-    }
-    grupos.subtotal();
-    grupos.separadorFinal();
+    const auto corpo = corpoDetalhado(modelo, grade, grupo, false, texto);
+    if (!corpo) return std::nullopt;
+    texto += linhaDetalhado(modelo.secao1, separador(), false);
     TextosDetalhado total;
     total.cliente = QStringLiteral("<b>Total: </b>");
-    total.quantias = formas(grupos.total(), moedaTotal);
+    total.quantias = formas(corpo->total, moedaTotal);
     texto += linhaDetalhado(modelo.secao1, total, false);
     texto += modelo.rodape;
-    return Preenche(std::move(texto), {{kTipo, EscapaHtml(tipo_relat)},
-                                       {kMarcaEndRecord1, QString()},
-                                       {kMarcaRecord1, QString()},
-                                       {kDataI, EscapaHtml(primeira)},
-                                       {kDataF, EscapaHtml(ultima)},
-                                       {kEmpresa, EscapaHtml(IDR_EMPRESA)},
-                                       {kResumo, resumoHtml(grade.resumo)}});
+    return Preenche(std::move(texto), finaisDetalhado(tipo_relat, *corpo, grade.resumo));
 }
 
 std::optional<QString> TextoOperacoesInterior(const ModeloRelatorio& modelo, const GradeOperacoes& grade,
                                               GrupoDetalhado grupo, const FigurasPeriodo& figuras,
                                               const QString& tipo_relat) {
     QString texto = modelo.cabecalho;
-    GruposDetalhado grupos(modelo.secao1, grupo, true, texto);
-    QString primeira;
-    QString ultima;
-    bool inicio = true;
-    for (const QStringList& linha : grade.celulas) {
-        if (inicio) primeira = celula(linha, cData);
-        inicio = false;
-        const auto s = somasDaLinha(linha, true);
-        if (!s) return std::nullopt;
-        grupos.linha(chaveDetalhado(linha, grupo), detalheDaLinha(linha, *s, true), *s);
-        ultima = celula(linha, cData);
-    }
-    grupos.subtotal();
-    grupos.vazia();
-    grupos.vazia();
+    const auto corpo = corpoDetalhado(modelo, grade, grupo, true, texto);
+    if (!corpo) return std::nullopt;
+    for (int i = 0; i < 2; ++i) texto += linhaDetalhado(modelo.secao1, TextosDetalhado{}, true);
     texto += modelo.rodape;
-    const Somas6& t = grupos.total();
-    return Preenche(std::move(texto), {{QStringLiteral("<#OP#>"), QStringLiteral("<b>Total: </b>")},
-                                       {QStringLiteral("<#TOTMORA#>"), MoedaRegional(figuras.mora)},
-                                       {QStringLiteral("<#TOTDESC#>"), MoedaRegional(figuras.desconto)},
-                                       {QStringLiteral("<#CLIENTE#>"), QString()},
-                                       {QStringLiteral("<#TOTAC#>"), MoedaRegional(figuras.reembolso)},
-                                       {QStringLiteral("<#DATA2#>"), QString()},
-                                       {QStringLiteral("<#BRUT#>"), moedaTotal(t.bruto)},
-                                       {QStringLiteral("<#LIQU#>"), moedaTotal(t.liq)},
-                                       {QStringLiteral("<#ADVA#>"), moedaTotal(t.adv)},
-                                       {QStringLiteral("<#IOFF#>"), moedaTotal(t.iof)},
-                                       {QStringLiteral("<#DESA#>"), moedaTotal(t.des)},
-                                       {QStringLiteral("<#RECFINN#>"), moedaTotal(t.recfin)},
-                                       {kTipo, EscapaHtml(tipo_relat)},
-                                       {kMarcaEndRecord1, QString()},
-                                       {kMarcaRecord1, QString()},
-                                       {kDataI, EscapaHtml(primeira)},
-                                       {kDataF, EscapaHtml(ultima)},
-                                       {kEmpresa, EscapaHtml(IDR_EMPRESA)},
-                                       {kResumo, resumoHtml(grade.resumo)}});
+    const Somas6& t = corpo->total;
+    Preenchimentos finais = {{QStringLiteral("<#OP#>"), QStringLiteral("<b>Total: </b>")},
+                             {QStringLiteral("<#TOTMORA#>"), MoedaRegional(figuras.mora)},
+                             {QStringLiteral("<#TOTDESC#>"), MoedaRegional(figuras.desconto)},
+                             {QStringLiteral("<#CLIENTE#>"), QString()},
+                             {QStringLiteral("<#TOTAC#>"), MoedaRegional(figuras.reembolso)},
+                             {QStringLiteral("<#DATA2#>"), QString()},
+                             {QStringLiteral("<#BRUT#>"), moedaTotal(t.bruto)},
+                             {QStringLiteral("<#LIQU#>"), moedaTotal(t.liq)},
+                             {QStringLiteral("<#ADVA#>"), moedaTotal(t.adv)},
+                             {QStringLiteral("<#IOFF#>"), moedaTotal(t.iof)},
+                             {QStringLiteral("<#DESA#>"), moedaTotal(t.des)},
+                             {QStringLiteral("<#RECFINN#>"), moedaTotal(t.recfin)}};
+    finais += finaisDetalhado(tipo_relat, *corpo, grade.resumo);
+    return Preenche(std::move(texto), finais);
 }
 
 QString TextoPosicaoCarteira(const ModeloRelatorio& modelo, const CelulasGrade& grade, const QString& tipo_relat) {

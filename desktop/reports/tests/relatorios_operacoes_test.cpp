@@ -9,6 +9,7 @@
 #include "cp1252.h"
 #include "estado.h"
 #include "formatos.h"
+#include "ouro_teste.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -112,17 +113,10 @@ protected:
         modelo(kModeloDespesa, kTesteModeloDespesa);
     }
     QString relatorio() const { return pastas_.caminho("data/Quelvar/Relatorio.htm"); }
-    QByteArray lido() const {
-        QFile f(relatorio());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-    }
-    static QByteArray ouro(const char* nome) {
-        QFile f(QStringLiteral(QUELVAR_OURO_DIR "/") + QLatin1String(nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo de ouro>");
-    }
+    QByteArray lido() const { return LeBytes(relatorio()); }
     // The page written and opened once, in the browser.
     void confere(const char* nomeOuro) {
-        EXPECT_EQ(lido(), ouro(nomeOuro)) << nomeOuro;
+        EXPECT_EQ(lido(), Ouro(nomeOuro)) << nomeOuro;
         ASSERT_EQ(abridor_.abertos.size(), 1) << nomeOuro;
         EXPECT_EQ(abridor_.abertos[0].caminho, relatorio());
         EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
@@ -397,14 +391,7 @@ protected:
         operacao(2, QDate(2026, 3, 31), "7.5", 1);
         operacao(3, QDate(2026, 4, 1), "100", 0);
     }
-    QByteArray lido() const {
-        QFile f(pastas_.caminho("data/Quelvar/Relatorio.htm"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-    }
-    static QByteArray ouro(const char* nome) {
-        QFile f(QStringLiteral(QUELVAR_OURO_DIR "/") + QLatin1String(nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo de ouro>");
-    }
+    QByteArray lido() const { return LeBytes(pastas_.caminho("data/Quelvar/Relatorio.htm")); }
 
     PastasTeste pastas_;
     PrompterRoteiro prompter_;
@@ -430,15 +417,15 @@ TEST_F(RelatorioInterior, PaginasPorDataEPorNome) {
                                     {"2", "02/03/2026", "BETA", 100, 90, 1, 2, 0.5, {{35, 1}, {9, 500}}},
                                     {"3", "03/03/2026", "GAMA", 200, 180, 2, 4, 1, {{35, 2}, {29, 1}}}}),
                              GrupoDetalhado::Data, "01/03/2026", "31/03/2026", "");
-    EXPECT_EQ(lido(), ouro("interior_data.htm"));
+    EXPECT_EQ(lido(), Ouro("interior_data.htm"));
     ImprimeOperacoesInterior(
         strConn(),
         grade({{"1", "02/03/2026", "FOMENTO PAULISTA DE CREDITO", 1000, 900, 30, 40, 5, {{35, 10}, {29, 8}}},
                {"2", "05/03/2026", "FOMENTO PAULISTA DE RECEBIVEIS", 100, 90, 1, 2, 0.5, {{35, 1}}}}),
         GrupoDetalhado::Nome, "01/03/2026", "31/03/2026", "");
-    EXPECT_EQ(lido(), ouro("interior_nome.htm"));
+    EXPECT_EQ(lido(), Ouro("interior_nome.htm"));
     ImprimeOperacoesInterior(strConn(), grade({}), GrupoDetalhado::Data, "01/03/2026", "31/03/2026", "");
-    EXPECT_EQ(lido(), ouro("interior_vazio.htm"));
+    EXPECT_EQ(lido(), Ouro("interior_vazio.htm"));
     EXPECT_EQ(abridor_.abertos.size(), 3);
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "estado.h"
 #include "instala_relatorios.h"
 #include "janelas.h"
+#include "../ouro_teste.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -111,14 +112,7 @@ protected:
         QFile::remove(pasta() + "/" + nome);
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR "/") + nome, pasta() + "/" + nome));
     }
-    QByteArray lido() const {
-        QFile f(pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
-    }
-    static QByteArray ouro(const char* nome) {
-        QFile f(QStringLiteral(QUELVAR_OURO_DIR "/") + QLatin1String(nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo de ouro>");
-    }
+    QByteArray lido() const { return LeBytes(pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm"))); }
 
     PastasTeste pastas_;
     PrompterRoteiro prompter_;
@@ -133,7 +127,7 @@ TEST_F(RelatoriosJanelas, PosicaoDaJanela) {
     w.poe(w.vg1, {"Total A vencer", "R$        100,00", "1", "30"});
     w.poe(w.vg1, {"Clientes & Cia", "R$          0,00", "0", "0"});
     ASSERT_TRUE(RegistroAlvos::chamar("frmRelatorioHTML.Relatorio_Posicao_Carteira", {QStringLiteral("02/03/2026")}));
-    EXPECT_EQ(lido(), ouro("posicao_3.htm"));
+    EXPECT_EQ(lido(), Ouro("posicao_3.htm"));
     ASSERT_EQ(abridor_.abertos.size(), 1);
 }
 
@@ -152,7 +146,7 @@ TEST_F(RelatoriosJanelas, DespesasDaJanela) {
                                                    {"", "", "", "R$ 1.500,50"}})
         w.poe(w.vg1, l);
     ASSERT_TRUE(RegistroAlvos::chamar("frmRelatorioHTML.Relatorio_Despesas", {QString()}));
-    EXPECT_EQ(lido(), ouro("despesas.htm"));
+    EXPECT_EQ(lido(), Ouro("despesas.htm"));
     ASSERT_EQ(abridor_.abertos.size(), 1);
 }
 
