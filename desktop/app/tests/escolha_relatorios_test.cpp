@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -413,6 +414,33 @@ TEST_F(EscolhaTitulosTest, SubtituloDasCaixas) {
         EXPECT_EQ(subtitulos, QStringList{c.subtitulo});
         Janelas::descarregar<frm_procura_tit>();
         processa();
+    }
+}
+
+// Both choosers drawn whole: every control inside the window, which fits its content.
+// With QUELVAR_CAPTURAS naming a folder, the pictures are saved there (run under Xvfb with
+// QT_QPA_PLATFORM=xcb to see them as the desktop draws them).
+TEST_F(EscolhaTitulosTest, DesenhoDasEscolhas) {
+    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
+    frm_procura_oper& o = operacoes("opORDcliente_nome");
+    QWidget* e = f11(o);
+    ASSERT_NE(e, nullptr);
+    frm_procura_tit& t = titulos("opORDVencimento");
+    QWidget* et = f11(t);
+    ASSERT_NE(et, nullptr);
+    for (const auto& [janela, nome] : {std::pair{e, "frm_procura_oper_aux.png"}, std::pair{et, "frm_procura_tit_aux.png"}}) {
+        janela->raise();
+        processa();
+        const QPixmap imagem = janela->grab();
+        ASSERT_FALSE(imagem.isNull());
+        EXPECT_EQ(imagem.size() / imagem.devicePixelRatio(), janela->size());
+        for (QWidget* c : janela->findChildren<QWidget*>()) {
+            if (!c->isVisible()) continue;
+            const QRect r(c->mapTo(janela, QPoint(0, 0)), c->size());
+            EXPECT_TRUE(janela->rect().contains(r)) << c->objectName().toStdString();
+        }
+        EXPECT_GE(janela->width(), janela->sizeHint().width());
+        if (!capturas.isEmpty()) EXPECT_TRUE(imagem.save(capturas + "/" + nome));
     }
 }
 
