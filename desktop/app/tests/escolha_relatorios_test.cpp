@@ -423,7 +423,7 @@ TEST_F(EscolhaTitulosTest, SubtituloDasCaixas) {
 TEST_F(EscolhaTitulosTest, DesenhoDasEscolhas) {
     const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
     frm_procura_oper& o = operacoes("opORDcliente_nome");
-    QWidget* e = f11(o);
+    QWidget* e = EscolhaRelatoriosTest::f11(o);
     ASSERT_NE(e, nullptr);
     frm_procura_tit& t = titulos("opORDVencimento");
     QWidget* et = f11(t);
@@ -440,7 +440,9 @@ TEST_F(EscolhaTitulosTest, DesenhoDasEscolhas) {
             EXPECT_TRUE(janela->rect().contains(r)) << c->objectName().toStdString();
         }
         EXPECT_GE(janela->width(), janela->sizeHint().width());
-        if (!capturas.isEmpty()) EXPECT_TRUE(imagem.save(capturas + "/" + nome));
+        if (!capturas.isEmpty()) {
+            EXPECT_TRUE(imagem.save(capturas + "/" + nome));
+        }
     }
 }
 
