@@ -2,6 +2,7 @@
 
 #include "estado.h"
 #include "janelas.h"
+#include "listagem_caixa.h"
 #include "listagens.h"
 #include "relatorios_operacoes.h"
 
@@ -160,6 +161,10 @@ void frmRelatorioHTML::Relatorio_titulos_transferir(const QString& tipo_relat) {
 
 void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_relat) {
     lista(QStringLiteral("frm_risco_procura_tit"), ListagemRisco(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_caixa(const QString& tipo_relat) {
+    if (const auto grade = celulas(QStringLiteral("frm_CaixaNovo"), QStringLiteral("vg1"))) ListaCaixa(*grade, tipo_relat);
 }
 
 }  // namespace quelvar

@@ -65,6 +65,8 @@ public:
     static void Relatorio_Posicao_Carteira(const QString& tipo_relat);
     // frm_despesasDescr.vg2, vg1 and the period boxes Txdata_lancni, Txdata_lancfim.
     static void Relatorio_Despesas(const QString& tipo_relat);
+    // frm_CaixaNovo.vg1 as shown: the cash book listing grouped by launch date.
+    static void Relatorio_caixa(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

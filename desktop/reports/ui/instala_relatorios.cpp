@@ -36,6 +36,7 @@ void InstalaRelatorios() {
         {"Relatorio_operacoes_brenvoldi_nome_interior", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome_interior},
         {"Relatorio_Posicao_Carteira", &frmRelatorioHTML::Relatorio_Posicao_Carteira},
         {"Relatorio_Despesas", &frmRelatorioHTML::Relatorio_Despesas},
+        {"Relatorio_caixa", &frmRelatorioHTML::Relatorio_caixa},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
