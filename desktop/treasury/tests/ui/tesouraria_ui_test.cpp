@@ -159,10 +159,17 @@ TEST_F(TesourariaUi, DeleteEstornaDepoisDaPerguntaUmaVezSo) {
     ASSERT_EQ(prompter.mensagens.size(), 3);
     EXPECT_EQ(prompter.mensagens[2].texto, "Estorno realizado com sucesso!");
     EXPECT_EQ(prompter.mensagens[2].titulo, "Parabéns");
-    EXPECT_EQ(coluna(w, 1), (QStringList{"R$ 0,00", "-R$ 150,00", "R$ 150,00", "R$ 0,00", "R$ 0,00"}));
-    EXPECT_EQ(coluna(w, 2), (QStringList{"", "1", "0", "", ""}));
-    // Again on the same line: refused, nothing written.
+    // Lines of one date come in the server's order.
+    ASSERT_EQ(w.grade().linhas(), 5);
     const int linhaOriginal = coluna(w, 2).indexOf("1");
+    const int linhaEstorno = 3 - linhaOriginal;
+    ASSERT_TRUE(linhaOriginal == 1 || linhaOriginal == 2);
+    EXPECT_EQ(w.grade().texto(linhaOriginal, 1), "-R$ 150,00");
+    EXPECT_EQ(w.grade().texto(linhaEstorno, 1), "R$ 150,00");
+    EXPECT_EQ(w.grade().texto(linhaEstorno, 2), "0");
+    EXPECT_EQ(coluna(w, 3).mid(3), (QStringList{"SD DIA", "SD ATUAL"}));
+    EXPECT_EQ(w.grade().texto(3, 1), "R$ 0,00");
+    // Again on the same line: refused, nothing written.
     w.vg1->selectRow(linhaOriginal);
     QTest::keyClick(w.vg1, Qt::Key_Delete);
     EXPECT_EQ(prompter.mensagens.last().texto, "Este lançamento já foi estornado.");
