@@ -92,7 +92,7 @@ QString TextoRelatorioCaixa(const ModeloRelatorio& modelo, const CelulasGrade& g
     return texto;
 }
 
-void ListaCaixa(const CelulasGrade& grade, const QString& tipo_relat) {
+void ImprimeLivroCaixa(const CelulasGrade& grade, const QString& tipo_relat) {
     if (grade.isEmpty()) return;
     const auto modelo = CarregaModelo(kModeloCaixa, VarianteModelo::UmaSecaoComRodape);
     if (!modelo) return;

@@ -18,6 +18,6 @@ QString TextoRelatorioCaixa(const ModeloRelatorio& modelo, const CelulasGrade& g
 
 // Loads the template, makes the page, writes Relatorio.htm and opens it; nothing when the
 // grid has no row.
-void ListaCaixa(const CelulasGrade& grade, const QString& tipo_relat);
+void ImprimeLivroCaixa(const CelulasGrade& grade, const QString& tipo_relat);
 
 }  // namespace quelvar

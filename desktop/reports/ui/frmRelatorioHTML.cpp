@@ -164,7 +164,7 @@ void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_re
 }
 
 void frmRelatorioHTML::Relatorio_caixa(const QString& tipo_relat) {
-    if (const auto grade = celulas(QStringLiteral("frm_CaixaNovo"), QStringLiteral("vg1"))) ListaCaixa(*grade, tipo_relat);
+    if (const auto grade = celulas(QStringLiteral("frm_CaixaNovo"), QStringLiteral("vg1"))) ImprimeLivroCaixa(*grade, tipo_relat);
 }
 
 }  // namespace quelvar
