@@ -76,10 +76,10 @@ BENCHMARK(BM_CaixaUmAnoNaGrade)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_SaldoAnterior500000(benchmark::State& state) {
     if (!base(state)) return;
     const Periodo p = periodo();
-    // The first date with at least 500,000 earlier lines of the account.
+    // The day after the account's 500,000th line: at least 500,000 lines lie before it.
     const QDate data = db::escalar(strConn,
-                                   QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE conta_id = ? ORDER BY data_lanc "
-                                                  "LIMIT 1 OFFSET 500000"),
+                                   QStringLiteral("SELECT DATE_ADD(data_lanc, INTERVAL 1 DAY) FROM caixa_nova WHERE "
+                                                  "conta_id = ? ORDER BY data_lanc LIMIT 1 OFFSET 499999"),
                                    {QVariant::fromValue<qlonglong>(p.conta)})
                            .toDate();
     if (!data.isValid()) {
