@@ -59,7 +59,7 @@ CREATE TABLE caixa_nova (
   estornado      TINYINT NOT NULL DEFAULT 0,
   PRIMARY KEY (caixa_id),
   KEY idx_caixa_entrada (entrada_id),
-  KEY idx_caixa_conta_data (conta_id, data_lanc),
+  KEY idx_caixa_conta_data (conta_id, data_lanc, valor),
   KEY idx_caixa_data (data_lanc),
   KEY idx_caixa_credito (credito_id),
   KEY idx_caixa_operacao (operacao_id)

@@ -7,6 +7,7 @@
 #include "instala_resumo.h"
 #include "instala_digitacao.h"
 #include "instala_titulos.h"
+#include "instala_tesouraria.h"
 #include "instala_transferencia.h"
 #include "instala_feriados.h"
 #include "instala_gerenciador_operacoes.h"
@@ -43,6 +44,7 @@ void InstalaAreas() {
     InstalaSubstituicao();
     InstalaRecompra();
     InstalaTransferencia();
+    InstalaTesouraria();
     InstalaFeriados();
     InstalaGerenciadorOperacoes();
     InstalaRelatorios();

@@ -90,7 +90,11 @@ std::optional<QString> MoedaDoTexto(const QString& texto) {
         return std::nullopt;
     }
     if (!m) return std::nullopt;
-    const QString numero = m->formatar(2, true);
+    return MostraMoeda(*m);
+}
+
+QString MostraMoeda(Moeda valor) {
+    const QString numero = valor.formatar(2, true);
     // The sign goes before the currency symbol, as the Brazilian settings show it.
     if (numero.startsWith(u'-')) return QStringLiteral("-R$ ") + numero.mid(1);
     return QStringLiteral("R$ ") + numero;

@@ -2,6 +2,8 @@
 // Small conversions that windows of every area use to show and store values, and the
 // key filters of the numeric entry boxes. No state, no database, no windows.
 // Numbers are read and written in the Brazilian format of numeros.h.
+#include "numeros.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -25,6 +27,8 @@ QString FormataReal(const QVariant& valor);
 // from the exact text (1,75495 gives R$ 1,75). nullopt when the text is no number or
 // lies beyond the range of Moeda (numeros.h).
 std::optional<QString> MoedaDoTexto(const QString& texto);
+// An amount in the same money form, rounded to the cent ("R$ 1.234,57", "-R$ 0,50").
+QString MostraMoeda(Moeda valor);
 
 // "Aberta" for null or integer part 0, "Fechada" for integer part 1, otherwise "".
 QString SituacaoOperacao(const QVariant& situacao);

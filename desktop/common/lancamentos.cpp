@@ -4,6 +4,7 @@
 #include "estado.h"
 
 #include <QSqlQuery>
+#include <stdexcept>
 
 namespace quelvar {
 
@@ -21,6 +22,10 @@ const QString kEntradaRecompra = QStringLiteral(
     "(?, ?, ?, ?, ?, ?, ?)");
 const QString kLinhaRecompra = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc) VALUES (?, ?, NOW(), ?, ?)");
+// A cash line with its observation, dated by the caller.
+const QString kLinhaCaixa = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) "
+    "VALUES (?, ?, NOW(), ?, ?, ?)");
 const QString kInsertAcerto = QStringLiteral(
     "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
     "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
@@ -52,14 +57,81 @@ qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, c
 
 qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
                           const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
+    return GravaParLancamento(insertEntrada, entrada, leituraId, insertLinha, QList<QVariantList>{linha}, registra);
+}
+
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QList<QVariantList>& linhas,
+                          const RegistraInstrucao& registra) {
     db::Transacao t(strConn);
     const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId, registra);
-    QVariantList valores{id64(entradaId)};
-    valores += linha;
-    db::executar(strConn, insertLinha, valores);
-    if (registra) registra(insertLinha, valores);
+    if (AoGravarEntrada) AoGravarEntrada(entradaId);
+    for (const QVariantList& linha : linhas) {
+        QVariantList valores{id64(entradaId)};
+        valores += linha;
+        db::executar(strConn, insertLinha, valores);
+        if (registra) registra(insertLinha, valores);
+    }
     t.commit();
     return entradaId;
+}
+
+std::optional<Moeda> MoedaDoBanco(const QVariant& valor) {
+    if (valor.isNull()) return std::nullopt;
+    QString texto = valor.toString();
+    // The server writes a point for the decimals and no grouping.
+    texto.replace(QLatin1Char('.'), QLatin1Char(','));
+    try {
+        return Moeda::deTexto(texto);
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+}
+
+EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
+    // Marking first takes the line's lock: a second reversal, here or elsewhere, finds it
+    // marked and writes nothing.
+    if (db::executarComando(strConn,
+                            QStringLiteral("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ? AND estornado = 0"),
+                            {id64(caixa_id)}) == 0)
+        return {};
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT caixa_nova.conta_id, caixa_nova.credito_id, caixa_nova.valor, caixa_nova.data_lanc, "
+                       "entradas.historico_id FROM caixa_nova JOIN entradas on caixa_nova.entrada_id = "
+                       "entradas.entrada_id WHERE caixa_id = ?"),
+        {id64(caixa_id)});
+    // A line without its posting is not listed, so it cannot be chosen; nothing is kept.
+    if (!q.next()) return {};
+    const qint64 conta = q.value(0).toLongLong();
+    const Moeda valor = -MoedaDoBanco(q.value(2)).value_or(Moeda{});
+    const QVariant data = db::dataOuNulo(q.value(3).toDate());
+    const qint64 historico = q.value(4).toLongLong();
+    const QString estorno = QStringLiteral("ESTORNO");
+    const qint64 entrada = GravaParLancamento(
+        QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, descricao, conta_id, data_lanc) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id64(historico), quantia(valor), 1, data, estorno, id64(conta), data}, kLeituraId,
+        kLinhaCaixa, QList<QVariantList>{{quantia(valor), id64(conta), estorno, data}}, registra);
+    t.commit();
+    return {ResultadoEstornoCaixa::Estornado, entrada};
+}
+
+qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
+    const QVariant data = db::dataOuNulo(tr.data);
+    const QVariant obs = textoSql(tr.observacoes);
+    const QVariant v = quantia(tr.valor);
+    const QVariant menosV = quantia(-tr.valor);
+    return GravaParLancamento(
+        QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, descricao, conta_id, "
+                       "data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {kHistoricoTransferencia, v, 1, data, QStringLiteral(" "), obs, id64(tr.para), data}, kLeituraId, kLinhaCaixa,
+        QList<QVariantList>{{v, id64(tr.para), obs, data},
+                            {menosV, id64(tr.de), obs, data},
+                            {v, id64(kContaFechamento), obs, data},
+                            {menosV, id64(kContaFechamento), obs, data}},
+        registra);
 }
 
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,

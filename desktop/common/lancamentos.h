@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace quelvar {
 
@@ -38,6 +39,14 @@ Moeda ComSinalDaConta(Moeda natural, qint64 conta_id);
 qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
                           const QString& insertLinha, const QVariantList& linha,
                           const RegistraInstrucao& registra = {});
+// The same with several caixa_nova lines, written in order (a transfer has four).
+qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                          const QString& insertLinha, const QList<QVariantList>& linhas,
+                          const RegistraInstrucao& registra = {});
+
+// Runs inside every posting pair's transaction right after its entradas row is written,
+// with the new key. Empty in the program; tests make a write fail there.
+inline std::function<void(qint64 entradaId)> AoGravarEntrada;
 
 // An entradas row that has no cash line (the substitution's record of what it settled):
 // the INSERT, its key read back by `leituraId`. Gives the new entrada_id.
@@ -108,6 +117,43 @@ void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observ
 // Gives the new entrada_id.
 qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
                      const QDate& dataRecompra, const RegistraInstrucao& registra = {});
+
+// ---- the cash book ----
+
+// History code of a transfer between accounts.
+inline constexpr int kHistoricoTransferencia = 24;
+
+// A DECIMAL column as the server writes it ("-150.0000"), read exactly; nullopt for NULL
+// or a text that is no number.
+std::optional<Moeda> MoedaDoBanco(const QVariant& valor);
+
+enum class ResultadoEstornoCaixa {
+    Estornado,    // the line marked and its reversing pair written
+    JaEstornado,  // marked before (here or on another workstation): nothing written
+};
+struct EstornoCaixa {
+    ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
+    qint64 entrada_id = 0;  // the reversing posting
+};
+inline const QString kMsgJaEstornado = QStringLiteral("Este lançamento já foi estornado.");
+
+// Reverses one cash line, in one transaction: the line is marked reversed
+// (estornado = 1) only while it is not, and then a pair of the stored amount negated is
+// written on its account, history code and launch date, described "ESTORNO". The new
+// line keeps estornado 0, so it can be reversed in turn. Throws db::Erro.
+EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra = {});
+
+// A transfer between accounts: one entradas row of history 24 on the receiving account,
+// then four lines: +V on `para`, -V on `de`, +V and -V on account 1. Account 0 (no
+// account) is accepted on either side. One transaction; gives the entrada_id.
+struct TransferenciaContas {
+    Moeda valor;
+    QDate data;
+    qint64 de = 0;
+    qint64 para = 0;
+    QString observacoes;
+};
+qint64 LancaTransferencia(const TransferenciaContas& t, const RegistraInstrucao& registra = {});
 
 // ---- sums the invariants are stated in ----
 

@@ -288,6 +288,7 @@ QList<ItemMenu> montaTabela() {
     t << janela("mnuCaixaNovo", "Caixa", "mnuCaixa", L, "frm_CaixaNovo");
     t << janela("mnu_trans", "Transferência entre contas", "mnuCaixa", L, "frm_transferencias");
     t << janela("mnucaixacontacorrente", "Minhas Contas Correntes", "mnuCaixa", L, "frm_contas");
+    t << janela("mnuHistoricos", "Históricos", "mnuCaixa", L, "frm_historico");
     t << janela("mnuPagreal", "Pagamentos", "mnuCaixa", N, "frmPagamentos");
     t << menu("mnupagto", "Realizar Pagamento", "mnuCaixa");
     t << janela("mnupagDesp", "Despesas", "mnupagto", N, "frm_cheque_despesas");

@@ -32,7 +32,7 @@ const QString kEndVenc = QStringLiteral("<#ENDVENC#>");
 
 std::optional<double> valorDaCelula(const QString& texto) {
     const auto v = LerNumero(texto);
-    if (!v) MsgBox(QStringLiteral("Valor inválido na lista: ") + texto, Icone::Critico, kTituloMensagem);
+    if (!v) AvisaValorInvalido(texto);
     return v;
 }
 
@@ -52,6 +52,21 @@ bool listada(const QStringList& linha, const ListagemVencimento& l) {
 }
 
 }  // namespace
+
+void AvisaValorInvalido(const QString& texto) {
+    MsgBox(QStringLiteral("Valor inválido na lista: ") + texto, Icone::Critico, kTituloMensagem);
+}
+
+std::optional<Moeda> QuantiaDaCelula(const QString& texto) {
+    std::optional<Moeda> v;
+    try {
+        v = Moeda::deTexto(texto);
+    } catch (const std::overflow_error&) {
+        v.reset();
+    }
+    if (!v) AvisaValorInvalido(texto);
+    return v;
+}
 
 ListagemVencimento ListagemTransferir() {
     ListagemVencimento l;

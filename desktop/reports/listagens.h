@@ -4,6 +4,7 @@
 // adjustments ("Rel_acertos.html"), all one section, foot kept. The grid comes as rows of
 // cell texts, index 0 being the grid's first column.
 #include "motor_relatorio.h"
+#include "numeros.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,12 @@ inline const QString kModeloVencimento = QStringLiteral("Rel_tit_vencimento.htm"
 inline const QString kModeloVencimentoMora = QStringLiteral("Rel_tit_vencimento_mora.htm");
 inline const QString kModeloBaixa = QStringLiteral("Rel_tit_baixa.htm");
 inline const QString kModeloAcertos = QStringLiteral("Rel_acertos.html");
+
+// A grid cell that must be an amount and is not: the user is told.
+void AvisaValorInvalido(const QString& texto);
+// A cell read exactly as an amount ("R$      1.234,56"); nullopt, after AvisaValorInvalido,
+// when it is no number (an empty cell included).
+std::optional<Moeda> QuantiaDaCelula(const QString& texto);
 
 // Which rows of the grid a listing takes.
 enum class FiltroListagem {

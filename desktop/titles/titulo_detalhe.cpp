@@ -1,6 +1,7 @@
 #include "titulo_detalhe.h"
 
 #include "banco.h"
+#include "contas_lista.h"
 #include "cpfcnpj.h"
 #include "datas.h"
 #include "formatos.h"
@@ -195,15 +196,7 @@ std::optional<ResumoOperacaoTitulo> CarregaResumoOperacaoTitulo(const QString& s
 
 QList<ContaTitulo> CarregaContasTitulo(const QString& strConn) {
     QList<ContaTitulo> contas;
-    QSqlQuery q = db::executar(strConn, kContas);
-    while (q.next()) {
-        const QString nome = q.value(1).toString();
-        const QString ag = q.value(2).toString();
-        const QString cc = q.value(3).toString();
-        const bool comConta = !ag.isEmpty() && !cc.isEmpty();
-        contas.append({q.value(0).toLongLong(),
-                       comConta ? nome + QStringLiteral(" Ag: ") + ag + QStringLiteral(" C/C: ") + cc : nome});
-    }
+    for (const EntradaConta& c : CarregaListaContas(strConn)) contas.append({c.conta_id, c.texto});
     return contas;
 }
 

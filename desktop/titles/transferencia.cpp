@@ -1,6 +1,7 @@
 #include "transferencia.h"
 
 #include "banco.h"
+#include "contas_lista.h"
 #include "datas.h"
 #include "formatos.h"
 #include "planilha_modelo.h"
@@ -143,17 +144,8 @@ QStringList CelulasTransferencia(const TituloTransferencia& t) {
 }
 
 QList<ItemLista> CarregaContasDestino(const QString& strConn) {
-    QSqlQuery q =
-        db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE conta_id, nome, ag, cc FROM contas ORDER BY nome"));
     QList<ItemLista> r;
-    while (q.next()) {
-        const QString nome = q.value(1).toString();
-        const QString ag = q.value(2).toString();
-        const QString cc = q.value(3).toString();
-        const QString texto =
-            !ag.isEmpty() && !cc.isEmpty() ? nome + QStringLiteral(" Ag: ") + ag + QStringLiteral(" C/C: ") + cc : nome;
-        r.append({texto, q.value(0).toLongLong()});
-    }
+    for (const EntradaConta& c : CarregaListaContas(strConn)) r.append({c.texto, c.conta_id});
     return r;
 }
 

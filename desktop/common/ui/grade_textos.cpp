@@ -261,6 +261,20 @@ std::optional<QColor> GradeTextos::corTexto(int linha, int coluna) const {
     return QColor::fromRgba(l.texto);
 }
 
+void GradeTextos::defineCorTexto(int linha, std::optional<QColor> cor) {
+    if (linha < 0 || linha >= linhas()) return;
+    Linha& l = linhas_[static_cast<size_t>(linha)];
+    if (cor) {
+        l.texto = cor->rgba();
+        l.marcas |= kTemTexto;
+    } else {
+        l.marcas &= static_cast<quint8>(~kTemTexto);
+    }
+    // The background keeps its own reach; a row coloured whole has it over every cell.
+    if (!(l.marcas & kTemFundo)) l.colunasCor = -1;
+    if (linha < mostradas_ && colunas() > 0) emit dataChanged(index(linha, 0), index(linha, colunas() - 1));
+}
+
 std::optional<QColor> GradeTextos::corFundo(int linha, int coluna) const {
     if (linha < 0 || linha >= linhas()) return std::nullopt;
     const Linha& l = linhas_[static_cast<size_t>(linha)];
@@ -317,16 +331,55 @@ QVariant GradeTextos::headerData(int secao, Qt::Orientation o, int papel) const 
 
 void GradeTextos::sort(int coluna, Qt::SortOrder ordem) {
     if (coluna < 0 || coluna >= colunas() || linhas() < 2) return;
-    mostraPendentes();
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<ChaveOrdem> chaves(linhas_.size());
     for (int l = 0; l < linhas(); ++l) chaves[static_cast<size_t>(l)] = chaveDe(texto(l, coluna));
+    reordena(chaves, [ordem](const ChaveOrdem& x, const ChaveOrdem& y) {
+        return ordem == Qt::AscendingOrder ? menor(x, y) : menor(y, x);
+    });
+}
+
+void GradeTextos::ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem) {
+    if (coluna < 0 || coluna >= colunas() || linhas() < 2) return;
+    struct Chave {
+        bool lida = false;
+        double numero = 0;
+        QString texto;
+    };
+    std::vector<Chave> chaves(linhas_.size());
+    for (int l = 0; l < linhas(); ++l) {
+        const QString t = texto(l, coluna);
+        Chave& k = chaves[static_cast<size_t>(l)];
+        if (t.isEmpty()) continue;
+        if (tipo == TipoOrdem::Texto) {
+            k.lida = true;
+            k.texto = t.toCaseFolded();
+        } else if (tipo == TipoOrdem::Data) {
+            const QDate d = QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            k.lida = d.isValid();
+            k.numero = static_cast<double>(d.toJulianDay());
+        } else if (const std::optional<double> n = LerNumero(t)) {
+            k.lida = true;
+            k.numero = *n;
+        }
+    }
+    const bool texto = tipo == TipoOrdem::Texto;
+    reordena(chaves, [ordem, texto](const Chave& x, const Chave& y) {
+        if (x.lida != y.lida) return !x.lida;
+        if (!x.lida) return false;
+        const Chave& a = ordem == Qt::AscendingOrder ? x : y;
+        const Chave& b = ordem == Qt::AscendingOrder ? y : x;
+        return texto ? a.texto < b.texto : a.numero < b.numero;
+    });
+}
+
+template <class Chave, class Menor>
+void GradeTextos::reordena(const std::vector<Chave>& chaves, Menor menorQue) {
+    mostraPendentes();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> p(linhas_.size());
     std::iota(p.begin(), p.end(), 0);
     std::stable_sort(p.begin(), p.end(), [&](int a, int b) {
-        const ChaveOrdem& x = chaves[static_cast<size_t>(a)];
-        const ChaveOrdem& y = chaves[static_cast<size_t>(b)];
-        return ordem == Qt::AscendingOrder ? menor(x, y) : menor(y, x);
+        return menorQue(chaves[static_cast<size_t>(a)], chaves[static_cast<size_t>(b)]);
     });
     std::vector<Linha> novas(linhas_.size());
     std::vector<int> onde(linhas_.size());
@@ -342,6 +395,12 @@ void GradeTextos::sort(int coluna, Qt::SortOrder ordem) {
     for (const QModelIndex& i : antes) depois << index(onde[static_cast<size_t>(i.row())], i.column());
     changePersistentIndexList(antes, depois);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+Qt::SortOrder DirecoesColunas::proxima(int coluna) {
+    if (descendentes_.removeOne(coluna)) return Qt::DescendingOrder;
+    descendentes_.append(coluna);
+    return Qt::AscendingOrder;
 }
 
 bool PausasDoPreenchimento::linha() {

@@ -77,6 +77,8 @@ public:
     // The text colour of the row's first cell (nullopt: the view's).
     std::optional<QColor> cor(int linha) const { return corTexto(linha, 0); }
     std::optional<QColor> corTexto(int linha, int coluna) const;
+    // Sets the text colour of every cell of the row (nullopt: the view's again).
+    void defineCorTexto(int linha, std::optional<QColor> cor);
     std::optional<QColor> corFundo(int linha, int coluna) const;
     // The longest text of each column in characters (headers included), for fitting the
     // widths of a fixed-pitch font. Rows of fields are measured as Qt's own fitting does
@@ -90,6 +92,11 @@ public:
     QVariant headerData(int secao, Qt::Orientation o, int papel = Qt::DisplayRole) const override;
     // Stable, by the cells' values: numbers and dd/mm/yyyy dates as such, before texts.
     void sort(int coluna, Qt::SortOrder ordem = Qt::AscendingOrder) override;
+    // Stable, the column read as one kind: dd/mm/yyyy dates, texts (case ignored) or
+    // numbers (money texts included). Empty cells, and cells that do not read as the
+    // kind, come first in either direction.
+    enum class TipoOrdem { Data, Texto, Numero };
+    void ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem);
 
 private:
     struct Linha {
@@ -106,6 +113,8 @@ private:
         int linha = -1;
     };
 
+    template <class Chave, class Menor>
+    void reordena(const std::vector<Chave>& chaves, Menor menor);
     char* reserva(qsizetype n);
     void guarda(const CampoLido* campos, int n, qint64 chave, const EstiloLinha& estilo, bool pronta);
     CampoLido campo(int linha, int indice) const;
@@ -120,6 +129,16 @@ private:
     QVector<Maior> maioresCampos_;  // per field, over rows of fields
     int mostradas_ = 0;
     bool suspenso_ = false;
+};
+
+// A header click's direction: each column alternates on its own, ascending first.
+class DirecoesColunas {
+public:
+    Qt::SortOrder proxima(int coluna);
+    void esquece() { descendentes_.clear(); }
+
+private:
+    QList<int> descendentes_;  // columns whose next click sorts descending
 };
 
 // Serves pending events during a long fill, not after each row: every few hundred rows it

@@ -1,30 +1,86 @@
 #include "frmRelatorioHTML.h"
 
+#include "estado.h"
 #include "janelas.h"
+#include "listagem_caixa.h"
 #include "listagens.h"
+#include "relatorios_operacoes.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace quelvar {
-namespace {
 
-// The cell texts of a window's grid as shown, in the shown order (through a sorting
-// proxy when there is one); nullopt when the window or its grid is not loaded.
-std::optional<CelulasGrade> celulas(const QString& janela, const QString& grade) {
+std::optional<CelulasGrade> CelulasDaJanela(const QString& janela, const QString& grade, const QList<int>& colunas) {
     QWidget* w = Janelas::achar(janela);
     const auto* vista = w ? w->findChild<QAbstractItemView*>(grade) : nullptr;
     const QAbstractItemModel* m = vista ? vista->model() : nullptr;
     if (!m) return std::nullopt;
     CelulasGrade r;
-    r.reserve(m->rowCount());
-    for (int i = 0; i < m->rowCount(); ++i) {
+    const int n = m->rowCount();
+    const int largura = m->columnCount();
+    r.reserve(n);
+    for (int i = 0; i < n; ++i) {
         QStringList linha;
-        for (int c = 0; c < m->columnCount(); ++c) linha.append(m->index(i, c).data(Qt::DisplayRole).toString());
+        if (colunas.isEmpty()) {
+            for (int c = 0; c < largura; ++c) linha.append(m->index(i, c).data(Qt::DisplayRole).toString());
+        } else {
+            linha.resize(largura);
+            for (int c : colunas)
+                if (c >= 1 && c <= largura) linha[c - 1] = m->index(i, c - 1).data(Qt::DisplayRole).toString();
+        }
         r.append(linha);
     }
     return r;
+}
+
+namespace {
+
+std::optional<CelulasGrade> celulas(const QString& janela, const QString& grade, const QList<int>& colunas = {}) {
+    return CelulasDaJanela(janela, grade, colunas);
+}
+
+// A text box's text (a line box or a multi-line one); nullopt when it is not there.
+std::optional<QString> texto(const QString& janela, const QString& caixa) {
+    QWidget* w = Janelas::achar(janela);
+    if (!w) return std::nullopt;
+    if (const auto* e = w->findChild<QLineEdit*>(caixa)) return e->text();
+    // A multi-line box keeps lines, not their ends: each line is ended by CR LF.
+    if (const auto* t = w->findChild<QPlainTextEdit*>(caixa))
+        return t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return std::nullopt;
+}
+
+const QString kGerenciador = QStringLiteral("frm_procura_oper");
+
+// What the operations reports read of the operations manager: the grid's columns they
+// print and the summary.
+std::optional<GradeOperacoes> gradeOperacoes() {
+    static const QList<int> kColunas = {1, 2, 3, 5, 7, 9, 10, 11, 16, 18, 21, 23, 24, 26, 29, 35, 38};
+    auto c = celulas(kGerenciador, QStringLiteral("vg1"), kColunas);
+    if (!c) return std::nullopt;
+    return GradeOperacoes{std::move(*c), texto(kGerenciador, QStringLiteral("txResumo")).value_or(QString())};
+}
+
+void lista(ListaOperacoes tipo, const QString& tipo_relat) {
+    if (const auto g = gradeOperacoes()) ImprimeListaOperacoes(*g, tipo, tipo_relat);
+}
+void agrupada(OperacoesAgrupadas tipo, const QString& tipo_relat) {
+    if (const auto g = gradeOperacoes()) ImprimeOperacoesAgrupadas(*g, tipo, tipo_relat);
+}
+void detalhado(GrupoDetalhado grupo, const QString& tipo_relat) {
+    if (const auto g = gradeOperacoes()) ImprimeOperacoesDetalhado(*g, grupo, tipo_relat);
+}
+void interior(GrupoDetalhado grupo, const QString& tipo_relat) {
+    const auto g = gradeOperacoes();
+    if (!g) return;
+    ImprimeOperacoesInterior(strConn, *g, grupo,
+                             texto(kGerenciador, QStringLiteral("TxOperacao_data_2_ini")).value_or(QString()),
+                             texto(kGerenciador, QStringLiteral("TxOperacao_data_2_fim")).value_or(QString()),
+                             tipo_relat);
 }
 
 void lista(const QString& janela, const ListagemVencimento& listagem, const QString& tipo_relat) {
@@ -32,6 +88,42 @@ void lista(const QString& janela, const ListagemVencimento& listagem, const QStr
 }
 
 }  // namespace
+
+void frmRelatorioHTML::Relatorio_operacoes(const QString& t) { lista(ListaOperacoes::Operacoes, t); }
+void frmRelatorioHTML::Relatorio_operacoesRS(const QString& t) { lista(ListaOperacoes::RS, t); }
+void frmRelatorioHTML::Relatorio_operacoesRScomreembolsos(const QString& t) {
+    lista(ListaOperacoes::RScomreembolsos, t);
+}
+void frmRelatorioHTML::Relatorio_operacoesFATORDESPESA(const QString& t) { lista(ListaOperacoes::FatorDespesa, t); }
+void frmRelatorioHTML::Relatorio_operacoes_cliente(const QString& t) { agrupada(OperacoesAgrupadas::Cliente, t); }
+void frmRelatorioHTML::Relatorio_operacoes_venc(const QString& t) { agrupada(OperacoesAgrupadas::Venc, t); }
+void frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv(const QString& t) {
+    agrupada(OperacoesAgrupadas::ClienteIssDesAdv, t);
+}
+void frmRelatorioHTML::Relatorio_operacoes_RS_cliente(const QString& t) { agrupada(OperacoesAgrupadas::RSCliente, t); }
+void frmRelatorioHTML::Relatorio_operacoes_RS_venc(const QString& t) { agrupada(OperacoesAgrupadas::RSVenc, t); }
+void frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv_sa(const QString& t) {
+    agrupada(OperacoesAgrupadas::ClienteIssDesAdvSemAgrupamento, t);
+}
+void frmRelatorioHTML::Relatorio_operacoes_brenvoldi(const QString& t) { detalhado(GrupoDetalhado::Data, t); }
+void frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome(const QString& t) { detalhado(GrupoDetalhado::Nome, t); }
+void frmRelatorioHTML::Relatorio_operacoes_brenvoldi_interior(const QString& t) { interior(GrupoDetalhado::Data, t); }
+void frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome_interior(const QString& t) {
+    interior(GrupoDetalhado::Nome, t);
+}
+
+void frmRelatorioHTML::Relatorio_Posicao_Carteira(const QString& tipo_relat) {
+    if (const auto g = celulas(QStringLiteral("frmPosicao"), QStringLiteral("vg1"))) ImprimePosicaoCarteira(*g, tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_Despesas(const QString&) {
+    const QString janela = QStringLiteral("frm_despesasDescr");
+    const auto vg1 = celulas(janela, QStringLiteral("vg1"));
+    const auto vg2 = celulas(janela, QStringLiteral("vg2"));
+    if (!vg1 || !vg2) return;
+    ImprimeDespesas({*vg1, *vg2, texto(janela, QStringLiteral("Txdata_lancni")).value_or(QString()),
+                     texto(janela, QStringLiteral("Txdata_lancfim")).value_or(QString())});
+}
 
 void frmRelatorioHTML::Relatorio_acertos(const QString& tipo_relat) {
     if (const auto grade = celulas(QStringLiteral("frm_acertos"), QStringLiteral("vg1")))
@@ -69,6 +161,10 @@ void frmRelatorioHTML::Relatorio_titulos_transferir(const QString& tipo_relat) {
 
 void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_relat) {
     lista(QStringLiteral("frm_risco_procura_tit"), ListagemRisco(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_caixa(const QString& tipo_relat) {
+    if (const auto grade = celulas(QStringLiteral("frm_CaixaNovo"), QStringLiteral("vg1"))) ImprimeLivroCaixa(*grade, tipo_relat);
 }
 
 }  // namespace quelvar

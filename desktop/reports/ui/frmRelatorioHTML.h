@@ -2,9 +2,19 @@
 // The holder of the report methods that other windows call by name. Each reads the grid
 // of the calling window, found by the window's name and the grid's object name, so this
 // area needs none of those windows' headers.
+#include "listagens.h"
+
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace quelvar {
+
+// The cell texts of a window's grid as shown, in the shown order (through a sorting
+// proxy when there is one); nullopt when the window or its grid is not loaded. With
+// `colunas` (counted from 1) only those cells are read, the others left empty.
+std::optional<CelulasGrade> CelulasDaJanela(const QString& janela, const QString& grade,
+                                            const QList<int>& colunas = {});
 
 class frmRelatorioHTML {
 public:
@@ -30,6 +40,33 @@ public:
     static void Relatorio_titulos_transferir(const QString& tipo_relat);
     // frm_risco_procura_tit.vg1, laid out as frm_procura_tit.vg1; its TOTAL rows left out.
     static void Relatorio_risco_titulos_vencimento(const QString& tipo_relat);
+
+    // frm_procura_oper.vg1 (its 38 columns) and txResumo: one line per operation with a
+    // total line, in the general and the three bookkeeping layouts.
+    static void Relatorio_operacoes(const QString& tipo_relat);
+    static void Relatorio_operacoesRS(const QString& tipo_relat);
+    static void Relatorio_operacoesRScomreembolsos(const QString& tipo_relat);
+    static void Relatorio_operacoesFATORDESPESA(const QString& tipo_relat);
+    // The same grid grouped by runs of equal client names or dates, and the ISS layout
+    // without groups.
+    static void Relatorio_operacoes_cliente(const QString& tipo_relat);
+    static void Relatorio_operacoes_venc(const QString& tipo_relat);
+    static void Relatorio_operacoes_cliente_iss_des_adv(const QString& tipo_relat);
+    static void Relatorio_operacoes_RS_cliente(const QString& tipo_relat);
+    static void Relatorio_operacoes_RS_venc(const QString& tipo_relat);
+    static void Relatorio_operacoes_cliente_iss_des_adv_sa(const QString& tipo_relat);
+    // The detailed bookkeeping layouts by date and by client; the interior ones add the
+    // cash-book figures of the manager's period (TxOperacao_data_2_ini / _fim).
+    static void Relatorio_operacoes_brenvoldi(const QString& tipo_relat);
+    static void Relatorio_operacoes_brenvoldi_nome(const QString& tipo_relat);
+    static void Relatorio_operacoes_brenvoldi_interior(const QString& tipo_relat);
+    static void Relatorio_operacoes_brenvoldi_nome_interior(const QString& tipo_relat);
+    // frmPosicao.vg1 under the position date tipo_relat.
+    static void Relatorio_Posicao_Carteira(const QString& tipo_relat);
+    // frm_despesasDescr.vg2, vg1 and the period boxes Txdata_lancni, Txdata_lancfim.
+    static void Relatorio_Despesas(const QString& tipo_relat);
+    // frm_CaixaNovo.vg1 as shown: the cash book listing grouped by launch date.
+    static void Relatorio_caixa(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

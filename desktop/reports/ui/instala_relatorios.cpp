@@ -2,6 +2,9 @@
 
 #include "alvos.h"
 #include "frmRelatorioHTML.h"
+#include "frm_procura_oper_aux.h"
+#include "frm_procura_tit_aux.h"
+#include "navegacao.h"
 
 #include <utility>
 
@@ -17,10 +20,30 @@ void InstalaRelatorios() {
         {"Relatorio_titulos_baixar", &frmRelatorioHTML::Relatorio_titulos_baixar},
         {"Relatorio_titulos_transferir", &frmRelatorioHTML::Relatorio_titulos_transferir},
         {"Relatorio_risco_titulos_vencimento", &frmRelatorioHTML::Relatorio_risco_titulos_vencimento},
+        {"Relatorio_operacoes", &frmRelatorioHTML::Relatorio_operacoes},
+        {"Relatorio_operacoesRS", &frmRelatorioHTML::Relatorio_operacoesRS},
+        {"Relatorio_operacoesRScomreembolsos", &frmRelatorioHTML::Relatorio_operacoesRScomreembolsos},
+        {"Relatorio_operacoesFATORDESPESA", &frmRelatorioHTML::Relatorio_operacoesFATORDESPESA},
+        {"Relatorio_operacoes_cliente", &frmRelatorioHTML::Relatorio_operacoes_cliente},
+        {"Relatorio_operacoes_venc", &frmRelatorioHTML::Relatorio_operacoes_venc},
+        {"Relatorio_operacoes_cliente_iss_des_adv", &frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv},
+        {"Relatorio_operacoes_RS_cliente", &frmRelatorioHTML::Relatorio_operacoes_RS_cliente},
+        {"Relatorio_operacoes_RS_venc", &frmRelatorioHTML::Relatorio_operacoes_RS_venc},
+        {"Relatorio_operacoes_cliente_iss_des_adv_sa", &frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv_sa},
+        {"Relatorio_operacoes_brenvoldi", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi},
+        {"Relatorio_operacoes_brenvoldi_nome", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome},
+        {"Relatorio_operacoes_brenvoldi_interior", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_interior},
+        {"Relatorio_operacoes_brenvoldi_nome_interior", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome_interior},
+        {"Relatorio_Posicao_Carteira", &frmRelatorioHTML::Relatorio_Posicao_Carteira},
+        {"Relatorio_Despesas", &frmRelatorioHTML::Relatorio_Despesas},
+        {"Relatorio_caixa", &frmRelatorioHTML::Relatorio_caixa},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
                                  [metodo](const QVariantList& a) { metodo(a.value(0).toString()); });
+    // The report choosers of the two managers (their F11).
+    RegistraJanela<frm_procura_oper_aux>();
+    RegistraJanela<frm_procura_tit_aux>();
 }
 
 }  // namespace quelvar

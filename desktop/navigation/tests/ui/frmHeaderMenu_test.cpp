@@ -162,6 +162,7 @@ const Linha kMenu[] = {
     {"mnuCaixaNovo", "Caixa", "mnuCaixa", L, "janela:frm_CaixaNovo", "frm_CaixaNovo"},
     {"mnu_trans", "Transferência entre contas", "mnuCaixa", L, "janela:frm_transferencias", "frm_transferencias"},
     {"mnucaixacontacorrente", "Minhas Contas Correntes", "mnuCaixa", L, "janela:frm_contas", "frm_contas"},
+    {"mnuHistoricos", "Históricos", "mnuCaixa", L, "janela:frm_historico", "frm_historico"},
     {"mnuPagreal", "Pagamentos", "mnuCaixa", N, "janela:frmPagamentos", "frmPagamentos"},
     {"mnupagto", "Realizar Pagamento", "mnuCaixa", N, "", ""},
     {"mnupagDesp", "Despesas", "mnupagto", N, "janela:frm_cheque_despesas", "frm_cheque_despesas"},

@@ -1,0 +1,202 @@
+#include "livro_caixa.h"
+
+#include "banco.h"
+#include "lancamentos.h"
+#include "leitura_blocos.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <cstring>
+#include <limits>
+
+namespace quelvar {
+
+namespace {
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+// Columns of the listing statement.
+enum { rCaixaId = 0, rData, rValor, rEstornado, rCnab, rHistorico, rCategoria, rObs, rEstornado2, rOperacao,
+       rTitulo, rNome, rBancoCc };
+
+CampoLido celula(const char* texto, int n) { return {texto, n, false}; }
+
+// "yyyy-mm-dd" as "dd/mm/yyyy" into `saida` (10 bytes); other texts are copied as read.
+CampoLido dataTela(const CampoLido& c, char* saida) {
+    if (c.nulo || c.tamanho < 10 || c.dados[4] != '-' || c.dados[7] != '-') return c;
+    const char* d = c.dados;
+    const char r[10] = {d[8], d[9], '/', d[5], d[6], '/', d[0], d[1], d[2], d[3]};
+    std::memcpy(saida, r, 10);
+    return celula(saida, 10);
+}
+
+}  // namespace
+
+namespace detalhe {
+
+int EscreveMoeda(char* saida, qint64 dez) {
+    const bool negativo = dez < 0;
+    quint64 a = negativo ? static_cast<quint64>(0) - static_cast<quint64>(dez) : static_cast<quint64>(dez);
+    const quint64 centavos = (a + 50) / 100;  // half away from zero
+    char inverso[32];
+    int n = 0;
+    inverso[n++] = static_cast<char>('0' + centavos % 10);
+    inverso[n++] = static_cast<char>('0' + centavos / 10 % 10);
+    inverso[n++] = ',';
+    quint64 inteiro = centavos / 100;
+    int digitos = 0;
+    do {
+        if (digitos > 0 && digitos % 3 == 0) inverso[n++] = '.';
+        inverso[n++] = static_cast<char>('0' + inteiro % 10);
+        inteiro /= 10;
+        ++digitos;
+    } while (inteiro);
+    int p = 0;
+    if (negativo && centavos != 0) saida[p++] = '-';
+    std::memcpy(saida + p, "R$ ", 3);
+    p += 3;
+    while (n) saida[p++] = inverso[--n];
+    return p;
+}
+
+std::optional<qint64> LeDecimal(const char* d, qsizetype n) {
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < n && (d[i] == '-' || d[i] == '+')) negativo = d[i++] == '-';
+    qint64 inteiro = 0;
+    int decimais = 0;
+    qint64 fracao = 0;
+    bool algum = false, ponto = false;
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if (c == '.' && !ponto) {
+            ponto = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        algum = true;
+        if (!ponto) {
+            if (inteiro > (std::numeric_limits<qint64>::max() / 10000 - 9) / 10) return std::nullopt;
+            inteiro = inteiro * 10 + (c - '0');
+        } else if (decimais < 4) {
+            fracao = fracao * 10 + (c - '0');
+            ++decimais;
+        }
+    }
+    if (!algum) return std::nullopt;
+    for (; decimais < 4; ++decimais) fracao *= 10;
+    const qint64 v = inteiro * 10000 + fracao;
+    return negativo ? -v : v;
+}
+
+}  // namespace detalhe
+
+const QStringList& CabecalhosCaixa() {
+    static const QStringList c = {QStringLiteral("Lançamento"), QStringLiteral("Valor"),        QStringLiteral("Estorno"),
+                                  QStringLiteral("Categoria"),  QStringLiteral("Histórico"),    QStringLiteral("Soma Parcial"),
+                                  QStringLiteral("Operação"),   QStringLiteral("Título"),       QStringLiteral("Conta"),
+                                  QStringLiteral("Observações")};
+    return c;
+}
+
+ConsultaCaixa MontaConsultaCaixa(const FiltrosCaixa& f) {
+    ConsultaCaixa c;
+    c.sql = QStringLiteral(
+        "SELECT SQL_BIG_RESULT STRAIGHT_JOIN SQL_CALC_FOUND_ROWS caixa_nova.caixa_id, caixa_nova.data_lanc, "
+        "caixa_nova.valor, "
+        "caixa_nova.estornado, entradas.cnab, historico.historico, "
+        "historico_cat.categoria, caixa_nova.observacoes, "
+        "caixa_nova.estornado, caixa_nova.operacao_id, "
+        "caixa_nova.digitacao_id, contas.nome, contas.banco_cc "
+        "FROM caixa_nova JOIN (entradas, historico, historico_cat, contas) ON "
+        "caixa_nova.entrada_id = entradas.entrada_id AND "
+        "entradas.historico_id = historico.historico_id AND "
+        "historico.historico_cat_id = historico_cat.historico_cat_id AND "
+        "contas.conta_id = caixa_nova.conta_id ");
+    if (f.conta_id > 0) {
+        c.sql += QStringLiteral("WHERE caixa_nova.conta_id = ? ");
+        c.valores << id64(f.conta_id);
+    } else {
+        c.sql += QStringLiteral("WHERE caixa_nova.conta_id > 0 ");
+    }
+    if (f.inicio.isValid()) {
+        c.sql += QStringLiteral("AND caixa_nova.data_lanc >= ? ");
+        c.valores << f.inicio;
+    }
+    if (f.fim.isValid()) {
+        c.sql += QStringLiteral("AND caixa_nova.data_lanc <= ? ");
+        c.valores << f.fim;
+    }
+    if (f.historico_id > 0) {
+        c.sql += QStringLiteral("AND historico.historico_id = ? ");
+        c.valores << id64(f.historico_id);
+    }
+    if (f.categoria_id > 0) {
+        c.sql += QStringLiteral("AND historico.historico_cat_id = ? ");
+        c.valores << id64(f.categoria_id);
+    }
+    if (f.ignorarCaixaGeral) c.sql += QStringLiteral("AND caixa_nova.conta_id > 1 ");
+    if (f.apenasDespesas) c.sql += QStringLiteral("AND historico_cat.categoria <> 'OPERACIONAL' ");
+    c.sql += QStringLiteral("ORDER BY caixa_nova.data_lanc");
+    return c;
+}
+
+Moeda SaldoAnteriorCaixa(const QString& strConn, qint64 conta_id, const QDate& data) {
+    const QVariant v = db::escalar(strConn,
+                                   QStringLiteral("SELECT SQL_NO_CACHE SUM(Valor) As Sd_parcial FROM caixa_nova WHERE "
+                                                  "data_lanc < ? AND caixa_nova.conta_id = ? "),
+                                   {data, id64(conta_id)});
+    return MoedaDoBanco(v).value_or(Moeda{});
+}
+
+Moeda ArredondaCentavos(Moeda m) {
+    const qint64 d = m.dezmilesimos;
+    const qint64 a = d < 0 ? -d : d;
+    const qint64 r = (a + 50) / 100 * 100;
+    return Moeda{d < 0 ? -r : r};
+}
+
+ResumoCaixa ListaCaixa(const QString& strConn, const FiltrosCaixa& f, const RecebeLinhaCaixa& recebe) {
+    const ConsultaCaixa c = MontaConsultaCaixa(f);
+    db::LeitorBlocos leitor(strConn, c.sql, c.valores);
+    ResumoCaixa r;
+    CampoLido lidos[13];
+    CampoLido cel[kColunasCaixa];
+    char data[10], valor[32], soma[32];
+    auto saldo = [&](const QString& rotulo, Moeda m) {
+        const QByteArray t = rotulo.toUtf8();
+        for (CampoLido& x : cel) x = celula("", 0);
+        cel[ccValor] = celula(valor, detalhe::EscreveMoeda(valor, m.dezmilesimos));
+        cel[ccCategoria] = CampoLido::de(t);
+        recebe(cel, 0);
+    };
+    while (leitor.proxima()) {
+        leitor.campos(lidos);
+        if (r.lancamentos == 0 && f.conta_id > 0 && lidos[rBancoCc].bytes() == "1") {
+            const QDate primeira = QDate::fromString(leitor.texto(rData), Qt::ISODate);
+            r.saldoAnterior = SaldoAnteriorCaixa(strConn, f.conta_id, primeira);
+            saldo(kSdParcial, *r.saldoAnterior);
+            leitor.campos(lidos);
+        }
+        const qint64 v = detalhe::LeDecimal(lidos[rValor].dados, lidos[rValor].tamanho).value_or(0);
+        r.total += Moeda{v};
+        ++r.lancamentos;
+        cel[ccLancamento] = dataTela(lidos[rData], data);
+        cel[ccValor] = celula(valor, detalhe::EscreveMoeda(valor, v));
+        cel[ccEstorno] = lidos[rEstornado];
+        cel[ccCategoria] = lidos[rCategoria];
+        cel[ccHistorico] = lidos[rHistorico];
+        cel[ccSomaParcial] = celula(soma, detalhe::EscreveMoeda(soma, r.total.dezmilesimos));
+        cel[ccOperacao] = lidos[rOperacao];
+        cel[ccTitulo] = lidos[rTitulo];
+        cel[ccConta] = lidos[rNome];
+        cel[ccObservacoes] = lidos[rObs];
+        recebe(cel, leitor.inteiro(rCaixaId));
+    }
+    saldo(kSdDia, r.total);
+    if (r.saldoAnterior)
+        saldo(kSdAtual, ArredondaCentavos(r.total) + ArredondaCentavos(*r.saldoAnterior));
+    return r;
+}
+
+}  // namespace quelvar

@@ -1,0 +1,81 @@
+#pragma once
+// The cash book listing: the caixa_nova lines of a period with their posting's history
+// code and category and their account, a running total, and the balance rows ("SD
+// PARCIAL" before the lines of a current account, "SD DIA" after them, "SD ATUAL" last).
+// Sums are exact (ten-thousandths); amounts are shown as money with two decimals.
+#include "campos_lidos.h"
+#include "numeros.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+namespace quelvar {
+
+struct FiltrosCaixa {
+    QDate inicio;             // invalid: no lower bound
+    QDate fim;                // invalid: no upper bound
+    qint64 conta_id = 0;      // 0: every account ("Todas")
+    qint64 historico_id = 0;  // 0: every code
+    qint64 categoria_id = 0;  // 0: every category
+    bool ignorarCaixaGeral = false;
+    bool apenasDespesas = false;
+};
+
+struct ConsultaCaixa {
+    QString sql;
+    QVariantList valores;
+};
+ConsultaCaixa MontaConsultaCaixa(const FiltrosCaixa& f);
+
+// Columns of the grid, from 0; reports read them by position.
+enum ColunaCaixa {
+    ccLancamento = 0,
+    ccValor,
+    ccEstorno,
+    ccCategoria,
+    ccHistorico,
+    ccSomaParcial,
+    ccOperacao,
+    ccTitulo,
+    ccConta,
+    ccObservacoes,
+    kColunasCaixa
+};
+const QStringList& CabecalhosCaixa();
+
+inline const QString kSdParcial = QStringLiteral("SD PARCIAL");
+inline const QString kSdDia = QStringLiteral("SD DIA");
+inline const QString kSdAtual = QStringLiteral("SD ATUAL");
+
+// Each grid row as it is made: kColunasCaixa cells (UTF-8, valid during the call) and the
+// row's key (caixa_id; 0 for a balance row).
+using RecebeLinhaCaixa = std::function<void(const CampoLido* celulas, qint64 chave)>;
+
+struct ResumoCaixa {
+    int lancamentos = 0;          // line rows
+    Moeda total;                  // their sum ("SD DIA")
+    std::optional<Moeda> saldoAnterior;  // "SD PARCIAL", when shown
+};
+
+// Runs the listing and hands over every row in order, balance rows included. Throws
+// db::Erro.
+ResumoCaixa ListaCaixa(const QString& strConn, const FiltrosCaixa& f, const RecebeLinhaCaixa& recebe);
+
+// The sum of the account's lines dated before `data`, whatever their history.
+Moeda SaldoAnteriorCaixa(const QString& strConn, qint64 conta_id, const QDate& data);
+
+// An amount rounded to the cent, as the grid shows it.
+Moeda ArredondaCentavos(Moeda m);
+
+namespace detalhe {
+// The money text of an amount ("R$ 1.234,56", "-R$ 0,50") into `saida` (at least 32
+// bytes); gives its length. The same text as MostraMoeda.
+int EscreveMoeda(char* saida, qint64 dezmilesimos);
+// A DECIMAL as the server writes it ("-150.0000"), in ten-thousandths.
+std::optional<qint64> LeDecimal(const char* dados, qsizetype tamanho);
+}  // namespace detalhe
+
+}  // namespace quelvar

@@ -1,0 +1,382 @@
+// The treasury windows as the menu opens them: the cash book (listing, marks, sorting,
+// reversal from a fresh and from a stale window, printing), the accounts register and its
+// save question, the history codes and categories, the transfer and the titles of an
+// account.
+#include "../caixa_teste.h"
+#include "qt_gtest.h"
+#include "alvos.h"
+#include "estacao_teste.h"
+#include "frm_CaixaNovo.h"
+#include "frm_conta_corrente.h"
+#include "frm_contas.h"
+#include "frm_historico.h"
+#include "frm_transferencias.h"
+#include "instala_tesouraria.h"
+#include "janelas.h"
+#include "lancamentos.h"
+#include "prompter_roteiro.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+const QDate d1(2026, 3, 2), d2(2026, 3, 3);
+
+class TesourariaUi : public CaixaBanco {
+protected:
+    void SetUp() override {
+        CaixaBanco::SetUp();
+        if (HasFatalFailure()) return;
+        Janelas::descarregarTodas();
+        RegistroAlvos::limpar();
+        InstalaTesouraria();
+    }
+    void TearDown() override {
+        Janelas::descarregarTodas();
+        processa();
+        RegistroAlvos::limpar();
+        CaixaBanco::TearDown();
+    }
+    static void processa() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    template <class T>
+    static T& abre(const char* alvo) {
+        auto* w = qobject_cast<T*>(RegistroAlvos::janela(QString::fromLatin1(alvo)));
+        EXPECT_NE(w, nullptr);
+        w->show();
+        return *w;
+    }
+    static QStringList coluna(const frm_CaixaNovo& w, int c) {
+        QStringList r;
+        for (int i = 0; i < w.grade().linhas(); ++i) r << w.grade().texto(i, c);
+        return r;
+    }
+    static frm_CaixaNovo& caixaListado(qint64 conta) {
+        auto& w = abre<frm_CaixaNovo>("frm_CaixaNovo");
+        w.Txdata_lancni->setText(QStringLiteral("02/03/2026"));
+        w.Txdata_lancfim->setText(QStringLiteral("03/03/2026"));
+        w.cmbContas->setCurrentIndex(w.cmbContas->findData(QVariant::fromValue<qlonglong>(conta)));
+        QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
+        return w;
+    }
+
+    PrompterRoteiro prompter;
+};
+
+TEST_F(TesourariaUi, OsAlvosDoMenuExistem) {
+    for (const char* alvo : {"frm_CaixaNovo", "frm_contas", "frm_transferencias", "frm_historico", "frm_conta_corrente"})
+        EXPECT_TRUE(RegistroAlvos::ehJanela(QString::fromLatin1(alvo))) << alvo;
+}
+
+TEST_F(TesourariaUi, CaixaAbreComContaUmTodosEHoje) {
+    auto& w = abre<frm_CaixaNovo>("frm_CaixaNovo");
+    EXPECT_EQ(w.windowTitle(), "Caixa");
+    EXPECT_EQ(w.cmbContas->itemText(0), "Todas");
+    EXPECT_EQ(w.cmbContas->currentText(), "Caixa Geral");
+    EXPECT_EQ(w.cmbGrupo->currentText(), "Todos");
+    EXPECT_EQ(w.lstHist->currentText(), "Todos");
+    // "Todos" sorted among the codes: after "OPERACIONAL - ..." entries, before none of "T..." after it.
+    const int todos = w.lstHist->currentIndex();
+    ASSERT_GT(todos, 0);
+    EXPECT_LT(w.lstHist->itemText(todos - 1).toCaseFolded(), QStringLiteral("todos"));
+    EXPECT_EQ(w.grade().linhas(), 0);
+    EXPECT_EQ(w.grade().colunas(), 10);
+    EXPECT_EQ(w.grade().cabecalho(5), "Soma Parcial");
+}
+
+TEST_F(TesourariaUi, CaixaListaMarcaComEspacoEOrdenaPorColuna) {
+    linha(2, "100.0000", QDate(2026, 2, 1));
+    linha(2, "-150.0000", d2, 2, "B");
+    linha(2, "20.0000", d1, 2, "A");
+    auto& w = caixaListado(2);
+    EXPECT_TRUE(w.cmdExibir->isEnabled());
+    EXPECT_EQ(coluna(w, 3), (QStringList{"SD PARCIAL", "OPERACIONAL", "OPERACIONAL", "SD DIA", "SD ATUAL"}));
+    EXPECT_EQ(coluna(w, 1), (QStringList{"R$ 100,00", "R$ 20,00", "-R$ 150,00", "-R$ 130,00", "-R$ 30,00"}));
+
+    w.vg1->selectRow(1);
+    QTest::keyClick(w.vg1, Qt::Key_Space);
+    EXPECT_EQ(w.grade().corTexto(1, 9), QColor(255, 0, 0));
+    QTest::keyClick(w.vg1, Qt::Key_Space);
+    EXPECT_EQ(w.grade().corTexto(1, 0), QColor(0, 0, 0));
+    QTest::keyClick(w.vg1, Qt::Key_Space);
+
+    // Values as numbers: empty first, then ascending; the second click descending.
+    w.vg1->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(coluna(w, 1), (QStringList{"-R$ 150,00", "-R$ 130,00", "-R$ 30,00", "R$ 20,00", "R$ 100,00"}));
+    w.vg1->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(coluna(w, 1), (QStringList{"R$ 100,00", "R$ 20,00", "-R$ 30,00", "-R$ 130,00", "-R$ 150,00"}));
+    // Dates: the balance rows have none and come first.
+    w.vg1->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(coluna(w, 0), (QStringList{"", "", "", "02/03/2026", "03/03/2026"}));
+    w.vg1->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(coluna(w, 0), (QStringList{"", "", "", "03/03/2026", "02/03/2026"}));
+    // The mark moved with its row.
+    const int marcada = coluna(w, 9).indexOf("A");
+    EXPECT_EQ(w.grade().corTexto(marcada, 0), QColor(255, 0, 0));
+    // A new listing clears the marks and the sort.
+    QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
+    for (int i = 0; i < w.grade().linhas(); ++i) EXPECT_FALSE(w.grade().corTexto(i, 0).has_value());
+}
+
+TEST_F(TesourariaUi, DeleteEstornaDepoisDaPerguntaUmaVezSo) {
+    const qint64 l = linha(2, "-150.0000", d1);
+    auto& w = caixaListado(2);
+    ASSERT_EQ(w.grade().chave(1), l);
+    // Balance rows: no question, nothing written.
+    for (int balanco : {0, 2, 3}) {
+        w.vg1->selectRow(balanco);
+        QTest::keyClick(w.vg1, Qt::Key_Delete);
+    }
+    EXPECT_TRUE(prompter.mensagens.isEmpty());
+    // No writes nothing.
+    w.vg1->selectRow(1);
+    prompter.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    ASSERT_EQ(prompter.mensagens.size(), 1);
+    EXPECT_EQ(prompter.mensagens[0].texto, "Estornar este lançamento?");
+    EXPECT_EQ(prompter.mensagens[0].titulo, "Atenção!");
+    EXPECT_EQ(contagem("entradas"), 1);
+    // Yes: the pair, the rebuilt listing, the message.
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    ASSERT_EQ(prompter.mensagens.size(), 3);
+    EXPECT_EQ(prompter.mensagens[2].texto, "Estorno realizado com sucesso!");
+    EXPECT_EQ(prompter.mensagens[2].titulo, "Parabéns");
+    // Lines of one date come in the server's order.
+    ASSERT_EQ(w.grade().linhas(), 5);
+    const int linhaOriginal = coluna(w, 2).indexOf("1");
+    const int linhaEstorno = 3 - linhaOriginal;
+    ASSERT_TRUE(linhaOriginal == 1 || linhaOriginal == 2);
+    EXPECT_EQ(w.grade().texto(linhaOriginal, 1), "-R$ 150,00");
+    EXPECT_EQ(w.grade().texto(linhaEstorno, 1), "R$ 150,00");
+    EXPECT_EQ(w.grade().texto(linhaEstorno, 2), "0");
+    EXPECT_EQ(coluna(w, 3).mid(3), (QStringList{"SD DIA", "SD ATUAL"}));
+    EXPECT_EQ(w.grade().texto(3, 1), "R$ 0,00");
+    // Again on the same line: refused, nothing written.
+    w.vg1->selectRow(linhaOriginal);
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Este lançamento já foi estornado.");
+    EXPECT_EQ(contagem("entradas"), 2);
+    EXPECT_EQ(somaConta(2), 0);
+    livroConsistente();
+}
+
+TEST_F(TesourariaUi, JanelaAntigaNaoEstornaOQueOutraEstacaoJaEstornou) {
+    const qint64 l = linha(2, "-150.0000", d1);
+    auto& w = caixaListado(2);
+    {
+        EstacaoTeste outra;
+        EXPECT_EQ(outra.executa([&] { return EstornaLinhaCaixa(l).resultado; }), ResultadoEstornoCaixa::Estornado);
+    }
+    w.vg1->selectRow(1);
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Este lançamento já foi estornado.");
+    EXPECT_EQ(contagem("entradas"), 2);
+    EXPECT_EQ(somaConta(2), 0);
+    livroConsistente();
+}
+
+TEST_F(TesourariaUi, F11ImprimeAListagemSoDepoisDaPrimeira) {
+    QList<QVariantList> chamadas;
+    QStringList lidas;
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.Relatorio_caixa"), [&](const QVariantList& a) {
+        chamadas << a;
+        auto* g = Janelas::achar(QStringLiteral("frm_CaixaNovo"))->findChild<QTableView*>(QStringLiteral("vg1"));
+        lidas << g->model()->index(g->model()->rowCount() - 1, 3).data().toString();
+    });
+    auto& w = abre<frm_CaixaNovo>("frm_CaixaNovo");
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_TRUE(chamadas.isEmpty());
+    QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
+    QTest::keyClick(w.vg1, Qt::Key_F11);
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0], QVariantList{QString()});
+    EXPECT_EQ(lidas, QStringList{"SD DIA"});
+}
+
+TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
+    auto& w = abre<frm_contas>("frm_contas");
+    EXPECT_EQ(w.cmbContas->itemText(0), "Nova Conta");
+    EXPECT_EQ(w.cmbContas->currentIndex(), -1);
+    w.cmbContas->setCurrentIndex(0);
+    w.Carrega_dados();
+    w.txNome->setText(QStringLiteral("BANCO NOVO"));
+    w.txAg->setText(QStringLiteral("77"));
+    const int antes = contagem("contas");
+    prompter.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txNome, Qt::Key_Return);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Deseja incluir a conta BANCO NOVO");
+    EXPECT_EQ(prompter.mensagens.last().titulo, "Nova Conta");
+    EXPECT_EQ(contagem("contas"), antes);
+    w.txNome->setFocus();
+    w.cmbContas->setCurrentIndex(0);
+    QTest::keyClick(w.txNome, Qt::Key_Return);
+    EXPECT_EQ(contagem("contas"), antes + 1);
+    EXPECT_EQ(w.cmbContas->currentText(), "BANCO NOVO");
+    EXPECT_TRUE(w.txAg->text().isEmpty());  // the typed agency is not part of the new row
+    EXPECT_FALSE(w.alterado());
+    EXPECT_EQ(escalar("SELECT CONCAT_WS('|', IFNULL(ag, 'nulo'), desabilitada, data_criacao IS NOT NULL) FROM contas "
+                      "WHERE nome = 'BANCO NOVO'")
+                  .toString(),
+              "nulo|0|1");
+}
+
+TEST_F(TesourariaUi, PerguntaDeSalvarAoEntrarNaListaEAoFechar) {
+    auto& w = abre<frm_contas>("frm_contas");
+    auto escolhe = [&](qint64 id) {
+        w.cmbContas->setCurrentIndex(w.cmbContas->findData(QVariant::fromValue<qlonglong>(id)));
+        w.Carrega_dados();
+    };
+    escolhe(2);
+    EXPECT_EQ(w.txAg->text(), "0123");
+    EXPECT_FALSE(w.alterado());
+    w.txNome->setText(QStringLiteral("SO O NOME"));
+    EXPECT_FALSE(w.alterado());
+    w.txCc->setText(QStringLiteral("888"));
+    EXPECT_TRUE(w.alterado());
+    // Cancel: nothing.
+    QFocusEvent foco(QEvent::FocusIn);
+    prompter.respostas.enqueue(Resposta::Cancel);
+    QApplication::sendEvent(w.cmbContas, &foco);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Deseja salvar as alterações?");
+    EXPECT_EQ(prompter.mensagens.last().titulo, "Salvar");
+    EXPECT_TRUE(w.alterado());
+    EXPECT_EQ(escalar("SELECT cc FROM contas WHERE conta_id = 2").toString(), "4567");
+    // Yes: saved, the account still chosen.
+    prompter.respostas.enqueue(Resposta::Yes);
+    QApplication::sendEvent(w.cmbContas, &foco);
+    EXPECT_FALSE(w.alterado());
+    EXPECT_EQ(escalar("SELECT CONCAT(nome, '|', cc) FROM contas WHERE conta_id = 2").toString(), "SO O NOME|888");
+    EXPECT_EQ(w.cmbContas->currentData().toLongLong(), 2);
+    // A later change and save writes to the same account.
+    w.ckbanco_cc->setChecked(false);
+    EXPECT_TRUE(w.alterado());
+    w.ModificaDados();
+    EXPECT_EQ(escalar("SELECT banco_cc FROM contas WHERE conta_id = 2").toInt(), 0);
+    // No on entering the list: the flag cleared and the window closed, nothing saved.
+    w.txCc->setText(QStringLiteral("999"));
+    prompter.respostas.enqueue(Resposta::No);
+    QApplication::sendEvent(w.cmbContas, &foco);
+    EXPECT_FALSE(w.alterado());
+    EXPECT_TRUE(w.fechada());
+    EXPECT_EQ(escalar("SELECT cc FROM contas WHERE conta_id = 2").toString(), "888");
+    processa();
+    // On closing: Cancel keeps the window, Yes saves and closes.
+    auto& v = abre<frm_contas>("frm_contas");
+    v.cmbContas->setCurrentIndex(v.cmbContas->findData(QVariant::fromValue<qlonglong>(3)));
+    v.Carrega_dados();
+    v.txBanco->setText(QStringLiteral("CAIXA FORTE"));
+    prompter.respostas.enqueue(Resposta::Cancel);
+    v.close();
+    EXPECT_FALSE(v.fechada());
+    prompter.respostas.enqueue(Resposta::Yes);
+    v.close();
+    EXPECT_TRUE(v.fechada());
+    EXPECT_EQ(escalar("SELECT banco FROM contas WHERE conta_id = 3").toString(), "CAIXA FORTE");
+}
+
+TEST_F(TesourariaUi, CategoriasEHistoricos) {
+    auto& w = abre<frm_historico>("frm_historico");
+    EXPECT_EQ(w.cmbCat->currentIndex(), -1);
+    EXPECT_EQ(w.cmb_cd->currentText(), "D");
+    const int codigos = contagem("historico");
+    w.txHistorico->setText(QStringLiteral("SEM CATEGORIA"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(contagem("historico"), codigos);
+
+    frm_historicos_catadd d;
+    d.txcategoria->setText(QStringLiteral("LUCRO"));
+    QTest::mouseClick(d.cmdadd, Qt::LeftButton);
+    EXPECT_EQ(d.txcategoria->text(), "LUCRO");
+    d.txcategoria->setText(QStringLiteral("LUCROS"));
+    QTest::mouseClick(d.cmdadd, Qt::LeftButton);
+    EXPECT_TRUE(d.txcategoria->text().isEmpty());
+    QTest::keyClicks(d.txcategoria, QStringLiteral("minusc"));
+    EXPECT_EQ(d.txcategoria->text(), "MINUSC");
+
+    // Insert's dialog, closed as soon as it shows; the lists are read again after it.
+    QTimer::singleShot(0, [] {
+        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+    });
+    QTest::keyClick(w.lstHist, Qt::Key_Insert);
+    w.cmbCat->setCurrentIndex(w.cmbCat->findText("LUCROS"));
+    ASSERT_GE(w.cmbCat->currentIndex(), 0);
+    w.txHistorico->setText(QStringLiteral("ALUGUEL"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    w.cmb_cd->setCurrentIndex(0);
+    w.txHistorico->setText(QStringLiteral("JUROS"));
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(w.txHistorico->text().isEmpty());
+    EXPECT_EQ(w.lstHist->findItems("LUCROS - ALUGUEL (Débito)", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(w.lstHist->findItems("LUCROS - JUROS (Crédito)", Qt::MatchExactly).size(), 1);
+}
+
+TEST_F(TesourariaUi, TransferirConfereEGravaUmaVez) {
+    auto& w = abre<frm_transferencias>("frm_transferencias");
+    EXPECT_EQ(w.cmbContas->itemText(0), "Orfanato");
+    EXPECT_EQ(w.cmbContas->currentIndex(), -1);
+    auto escolhe = [](QComboBox* c, qint64 id) { c->setCurrentIndex(c->findData(QVariant::fromValue<qlonglong>(id))); };
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Preencha corretamente os valores");
+    w.tx_valor->setText(QStringLiteral("-5"));
+    w.Text1->setText(QStringLiteral("02/03/2026"));
+    escolhe(w.cmbContas, 2);
+    escolhe(w.cmbContas2, 2);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompter.mensagens.last().texto,
+              "Para fazer a transferência você deve selecionar duas contas distintas!");
+    escolhe(w.cmbContas2, 0);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Coloque valor positivo!");
+    w.tx_valor->setText(QStringLiteral("1,2,3"));
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Preencha corretamente os valores");
+    EXPECT_EQ(contagem("entradas"), 0);
+    w.tx_valor->setText(QStringLiteral("R$ 1.000,50"));
+    w.txobserva->setText(QStringLiteral("PARA O ORFANATO"));
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(prompter.mensagens.last().texto, "Transferência realizada com sucesso!");
+    EXPECT_EQ(prompter.mensagens.last().titulo, "Parabéns!");
+    EXPECT_TRUE(w.fechada());
+    EXPECT_EQ(contagem("entradas"), 1);
+    EXPECT_EQ(contagem("caixa_nova"), 4);
+    EXPECT_EQ(somaConta(2), -10005000);
+    EXPECT_EQ(somaConta(0), 10005000);
+    processa();
+    // The next opening is a fresh window.
+    auto& nova = abre<frm_transferencias>("frm_transferencias");
+    EXPECT_TRUE(nova.tx_valor->text().isEmpty());
+    EXPECT_FALSE(nova.fechada());
+}
+
+TEST_F(TesourariaUi, TitulosDaContaComTotal) {
+    executa("INSERT INTO digitacao (digitacao_id, valor, vencimento, esp, operacao_id, baixado, conta_id, cli_id) "
+            "VALUES (10, 100, '2026-04-01', 2, 7, 0, 2, 1), (11, 50.5, '2026-05-01', 1, 8, 1, 2, 1)");
+    auto& w = abre<frm_conta_corrente>("frm_conta_corrente");
+    EXPECT_EQ(w.cmbContas->currentText(), "Caixa Geral");
+    w.cmbContas->setCurrentIndex(w.cmbContas->findData(QVariant::fromValue<qlonglong>(2)));
+    QTest::mouseClick(w.cmd_carrega, Qt::LeftButton);
+    ASSERT_EQ(w.vg1->rowCount(), 2);
+    EXPECT_EQ(w.vg1->item(0, 2)->text(), "R$ 50,50");
+    EXPECT_EQ(w.vg1->horizontalHeaderItem(5)->text(), "Transferência");
+    EXPECT_EQ(w.lbTotal->text(), "Total R$ 150,50");
+}
+
+}  // namespace
