@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "titulos_conta.h"
 
+#include <QPalette>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -25,7 +26,12 @@ void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLi
 
 frm_conta_corrente::frm_conta_corrente() {
     setWindowTitle(QStringLiteral("Conta Corrente"));
-    setStyleSheet(QStringLiteral("frm_conta_corrente { background: white; }"));
+    // A white form, as the other registers; a style rule would have to name the class
+    // with its namespace.
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
+    setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);
     auto* g = new QGridLayout(this);
     Label1 = new QLabel(QStringLiteral("Caixa:"), this);

@@ -12,6 +12,7 @@
 #include "prompter.h"
 #include "relogio.h"
 
+#include <QPalette>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,7 +38,12 @@ frm_contas::frm_contas() {
     setWindowTitle(QStringLiteral("Contas Correntes"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setStyleSheet(QStringLiteral("frm_contas { background: white; }"));
+    // A white form, as the other registers; a style rule would have to name the class
+    // with its namespace.
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
+    setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);
     monta();
     CarregaContas(-1);

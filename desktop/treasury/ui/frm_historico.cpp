@@ -10,6 +10,7 @@
 #include "janelas.h"
 #include "prompter.h"
 
+#include <QPalette>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,7 +33,12 @@ frm_historico::frm_historico() {
     setWindowTitle(QStringLiteral("Históricos"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setStyleSheet(QStringLiteral("frm_historico { background: white; }"));
+    // A white form, as the other registers; a style rule would have to name the class
+    // with its namespace.
+    QPalette branco = palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    setPalette(branco);
+    setAutoFillBackground(true);
     setAttribute(Qt::WA_StyledBackground);
     auto* raiz = new QVBoxLayout(this);
     cmbCat = new QComboBox(this);

@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -84,6 +86,21 @@ protected:
 TEST_F(TesourariaUi, OsAlvosDoMenuExistem) {
     for (const char* alvo : {"frm_CaixaNovo", "frm_contas", "frm_transferencias", "frm_historico", "frm_conta_corrente"})
         EXPECT_TRUE(RegistroAlvos::ehJanela(QString::fromLatin1(alvo))) << alvo;
+}
+
+// The three registers are drawn on white, not on the style's grey.
+TEST_F(TesourariaUi, CadastrosSobreFundoBranco) {
+    for (const char* alvo : {"frm_contas", "frm_historico", "frm_conta_corrente"}) {
+        SCOPED_TRACE(alvo);
+        auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(QString::fromLatin1(alvo)));
+        ASSERT_NE(w, nullptr);
+        w->show();
+        processa();
+        const QImage imagem = w->grab().toImage();
+        ASSERT_FALSE(imagem.isNull());
+        // A corner of the form, where no field lies.
+        EXPECT_EQ(QColor(imagem.pixel(imagem.width() - 2, imagem.height() - 2)), QColor(Qt::white));
+    }
 }
 
 TEST_F(TesourariaUi, CaixaAbreComContaUmTodosEHoje) {
