@@ -83,10 +83,16 @@ void QuadroRisco::mostraLinhas(const QList<LinhaRisco>& linhas) {
             grade->setItem(i, c, item);
         }
     }
+    // Sized to the contents with the last column unstretched, then stretched again to the
+    // grid's width: a stretched column measured would grow at every load.
+    QHeaderView* h = grade->horizontalHeader();
+    const bool estica = h->stretchLastSection();
+    h->setStretchLastSection(false);
     for (int c = 0; c < 3; ++c) {
         grade->resizeColumnToContents(c);
         grade->setColumnWidth(c, grade->columnWidth(c) + 15);
     }
+    h->setStretchLastSection(estica);
     grade->setUpdatesEnabled(true);
 }
 

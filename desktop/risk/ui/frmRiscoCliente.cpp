@@ -138,6 +138,9 @@ frmRiscoCliente::frmRiscoCliente() {
     vpb_venc = quadro_->vpb_venc;
     vpb_liq = quadro_->vpb_liq;
     vg2 = gradeResumo(this);
+    // Its four rows and the header, whole.
+    vg2->verticalHeader()->setDefaultSectionSize(vg2->fontMetrics().height() + 4);
+    vg2->setMinimumHeight(5 * (vg2->fontMetrics().height() + 6) + 8);
     auto aviso = [this](const char* nome) {
         auto* t = new QLineEdit(QStringLiteral("Cliente sem nenhuma operação!!!"), this);
         t->setObjectName(QLatin1String(nome));

@@ -292,11 +292,15 @@ void frmRiscoSacado::mostraGrafico() {
     c->addSeries(serie);
     auto* eixoX = new QBarCategoryAxis;
     eixoX->append(meses);
+    QFont pequena = eixoX->labelsFont();
+    pequena.setPointSize(7);
+    eixoX->setLabelsFont(pequena);
     c->addAxis(eixoX, Qt::AlignBottom);
     serie->attachAxis(eixoX);
     auto* eixoY = new QValueAxis;
     eixoY->setRange(0, maximo > 0 ? maximo * 1.1 : 1);
     eixoY->setLabelFormat(QStringLiteral("%.0f"));
+    eixoY->setLabelsFont(pequena);
     c->addAxis(eixoY, Qt::AlignLeft);
     serie->attachAxis(eixoY);
 }
