@@ -116,6 +116,23 @@ BarrasAVencer barrasAVencer(const Bloco& aVencer, const Bloco& vencidos) {
     return b;
 }
 
+BlocosRisco lerBlocos(const std::function<QSqlQuery(int bloco)>& consulta, Figura* f) {
+    BlocosRisco b;
+    Bloco* blocos[] = {&b.liquidados, &b.aVencer, &b.vencidos};
+    const int primeira[] = {chequesLiquidados, chequesAVencer, chequesVencidos};
+    for (int i = 0; i < 3; ++i) {
+        QSqlQuery q = consulta(i);
+        *blocos[i] = lerBloco(q);
+        for (int k = 0; k < 3; ++k) f[primeira[i] - 1 + k] = blocos[i]->linhas[static_cast<size_t>(k)];
+    }
+    f[totalAVencer - 1] = b.aVencer.total();
+    f[totalVencidos - 1] = b.vencidos.total();
+    f[totalRisco - 1] = {(b.aVencer.totalCentavos + b.vencidos.totalCentavos) * 100,
+                         b.aVencer.totalQtd.value_or(0) + b.vencidos.totalQtd.value_or(0)};
+    b.barras = barrasAVencer(b.aVencer, b.vencidos);
+    return b;
+}
+
 BarraRisco barraLiquidez(qint64 problemasDezmilesimos, qint64 liquidadoCentavos, const BarraRisco& semLiquidados) {
     const qint64 s = liquidadoCentavos * 100;
     if (s <= 0) return semLiquidados;
@@ -223,37 +240,24 @@ void LeFigurasSacado(const QString& cpfcnpj, const QDate& hoje, const OpcoesFigu
     };
     if (opcoes.linhasLiquidadasSemSacado) publicar(outrosLiquidados);
 
-    QSqlQuery q = consultar(QStringLiteral(
-        "SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE cnpj_cpf = ? "
-        "AND baixado > 0 GROUP BY esp"));
-    const Bloco liquidados = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesLiquidados + i) = liquidados.linhas[static_cast<size_t>(i)];
-
-    q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
-                                 "digitacao WHERE cnpj_cpf = ? AND baixado = 0 AND vencimento >= ? AND fechado = 1 "
-                                 "GROUP BY esp"),
-                  {hoje});
-    const Bloco aVencer = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesAVencer + i) = aVencer.linhas[static_cast<size_t>(i)];
-    figura(totalAVencer) = aVencer.total();
-
-    q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
-                                 "digitacao WHERE cnpj_cpf = ? AND baixado = 0 AND vencimento < ? AND fechado = 1 "
-                                 "GROUP BY esp"),
-                  {hoje});
-    const Bloco vencidos = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesVencidos + i) = vencidos.linhas[static_cast<size_t>(i)];
-    figura(totalVencidos) = vencidos.total();
-
-    figura(totalRisco) = {(aVencer.totalCentavos + vencidos.totalCentavos) * 100,
-                          aVencer.totalQtd.value_or(0) + vencidos.totalQtd.value_or(0)};
-
-    const BarrasAVencer barras = barrasAVencer(aVencer, vencidos);
-    r.vpb_dup = barras.vpb_dup;
-    r.vpb_che = barras.vpb_che;
-    r.vpb_venc = barras.vpb_venc;
+    const QString blocos[] = {
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cnpj_cpf = ? AND baixado > 0 GROUP BY esp"),
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cnpj_cpf = ? AND baixado = 0 AND vencimento >= ? AND fechado = 1 GROUP BY esp"),
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cnpj_cpf = ? AND baixado = 0 AND vencimento < ? AND fechado = 1 GROUP BY esp"),
+    };
+    const BlocosRisco b = lerBlocos(
+        [&](int i) { return i == 0 ? consultar(blocos[i]) : consultar(blocos[i], {hoje}); }, f.data());
+    const Bloco& liquidados = b.liquidados;
+    const Bloco& vencidos = b.vencidos;
+    r.vpb_dup = b.barras.vpb_dup;
+    r.vpb_che = b.barras.vpb_che;
+    r.vpb_venc = b.barras.vpb_venc;
     publicar(totalRisco);
 
+    QSqlQuery q;
     if (const auto inicio = inicioCompensacao(hoje)) {
         q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
                                      "digitacao WHERE cnpj_cpf = ? AND baixado = 1 AND baixa <= ? AND baixa >= ? "

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QSqlQuery;
+#include <QSqlQuery>
 
 namespace quelvar {
 
@@ -112,6 +112,15 @@ struct BarrasAVencer {
     BarraRisco vpb_dup, vpb_che, vpb_venc;
 };
 BarrasAVencer barrasAVencer(const Bloco& aVencer, const Bloco& vencidos);
+// The three kind blocks (0 settled, 1 to fall due, 2 overdue), each read from the statement
+// `consulta` runs for it, into rows 1 to 12 of `linhas` (linhas[0] is row 1), with the bars
+// over rows 4, 5, 7 and 11.
+struct BlocosRisco {
+    Bloco liquidados, aVencer, vencidos;
+    BarrasAVencer barras;
+};
+BlocosRisco lerBlocos(const std::function<QSqlQuery(int bloco)>& consulta, Figura* linhas);
+
 // 100 - 100 x problems / settled, in cents; 100 when either is 0 (or `semLiquidados`
 // when nothing was settled).
 BarraRisco barraLiquidez(qint64 problemasDezmilesimos, qint64 liquidadoCentavos, const BarraRisco& semLiquidados);

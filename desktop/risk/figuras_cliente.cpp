@@ -93,31 +93,22 @@ void LeFigurasCliente(const QString& cpfcnpj, qint64 clienteSolicitado, const QD
     }
     q.finish();
 
-    q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao "
-                                 "WHERE cli_id = ?  AND fechado = 1 AND baixado > 0 GROUP BY esp"));
-    const Bloco liquidados = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesLiquidados + i) = liquidados.linhas[static_cast<size_t>(i)];
-
-    q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao "
-                                 "WHERE cli_id = ? AND baixado = 0 AND vencimento >= CURDATE() AND (fechado = 1 OR "
-                                 "substituto = 1) GROUP BY esp"));
-    const Bloco aVencer = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesAVencer + i) = aVencer.linhas[static_cast<size_t>(i)];
-    figura(totalAVencer) = aVencer.total();
-
-    q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao "
-                                 "WHERE cli_id = ? AND baixado = 0 AND vencimento < CURDATE() AND (fechado = 1 OR "
-                                 "substituto = 1) GROUP BY esp"));
-    const Bloco vencidos = lerBloco(q);
-    for (int i = 0; i < 3; ++i) figura(chequesVencidos + i) = vencidos.linhas[static_cast<size_t>(i)];
-    figura(totalVencidos) = vencidos.total();
-
-    figura(totalRisco) = {(aVencer.totalCentavos + vencidos.totalCentavos) * 100,
-                          aVencer.totalQtd.value_or(0) + vencidos.totalQtd.value_or(0)};
-    const BarrasAVencer barras = barrasAVencer(aVencer, vencidos);
-    r.vpb_dup = barras.vpb_dup;
-    r.vpb_che = barras.vpb_che;
-    r.vpb_venc = barras.vpb_venc;
+    const QString blocos[] = {
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cli_id = ?  AND fechado = 1 AND baixado > 0 GROUP BY esp"),
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cli_id = ? AND baixado = 0 AND vencimento >= CURDATE() AND (fechado = 1 OR substituto = 1) "
+                       "GROUP BY esp"),
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
+                       "cli_id = ? AND baixado = 0 AND vencimento < CURDATE() AND (fechado = 1 OR substituto = 1) "
+                       "GROUP BY esp"),
+    };
+    const BlocosRisco b = lerBlocos([&](int i) { return consultar(blocos[i]); }, f.data());
+    const Bloco& liquidados = b.liquidados;
+    const Bloco& vencidos = b.vencidos;
+    r.vpb_dup = b.barras.vpb_dup;
+    r.vpb_che = b.barras.vpb_che;
+    r.vpb_venc = b.barras.vpb_venc;
     publicar(totalRisco);
 
     // No clearing window on Saturday and Sunday: the row stays at zero.

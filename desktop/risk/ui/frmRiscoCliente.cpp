@@ -6,6 +6,7 @@
 #include "cpfcnpj.h"
 #include "formatos.h"
 #include "frmBuscaClientes.h"
+#include "janela_risco.h"
 #include "janelas.h"
 #include "listas_risco.h"
 #include "menu.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,18 +42,6 @@ const QString kDuplo = QStringLiteral("frmRiscoDuplo");
 const QString kCarregaDuplo = QStringLiteral("frmRiscoDuplo.CarregaRiscoDuplo");
 const QString kSeletor = QStringLiteral("frm_risco_seleciona_cliente");
 
-// Clears the flag however the step ends.
-class Marca {
-public:
-    explicit Marca(bool& f) : f_(f) { f_ = true; }
-    ~Marca() { f_ = false; }
-    Marca(const Marca&) = delete;
-    Marca& operator=(const Marca&) = delete;
-
-private:
-    bool& f_;
-};
-
 QTableWidget* gradeResumo(QWidget* pai) {
     auto* g = new QTableWidget(0, 3, pai);
     g->setObjectName(QStringLiteral("vg2"));
@@ -69,18 +56,12 @@ QTableWidget* gradeResumo(QWidget* pai) {
 }  // namespace
 
 frmRiscoCliente::frmRiscoCliente() {
-    setWindowTitle(QStringLiteral("Risco do Cliente"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    preparaJanelaRisco(this, QStringLiteral("Risco do Cliente"));
     buscaCliente = [](const QString& nome, const QString& documento) { return BuscaCliente(nome, documento); };
 
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    auto rotulo = [this](const char* t) { return new QLabel(QString::fromUtf8(t), this); };
+    auto rotulo = [this](const char* t) { return rotuloRisco(this, t); };
     txcnpj_cpf = new QLineEdit(this);
     txcnpj_cpf->setObjectName(QStringLiteral("txcnpj_cpf"));
     txCLIENTE = new QComboBox(this);
@@ -95,40 +76,18 @@ frmRiscoCliente::frmRiscoCliente() {
     topo->addWidget(rotulo("F2 - Abre tela de clientes"));
     raiz->addLayout(topo);
 
-    auto* contatos = new QGridLayout;
-    auto caixa = [this](const char* nome, int maximo = 0) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        if (maximo > 0) e->setMaxLength(maximo);
-        return e;
-    };
-    txEndereco = caixa("txEndereco");
-    txCep = caixa("txCep");
-    txCidade = caixa("txCidade");
-    txUf = caixa("txUf");
-    txBairro = caixa("txBairro");
-    txFone = caixa("txFone", 20);
-    txFax = caixa("txFax", 20);
-    txContato = caixa("txContato");
-    txContatoFone = caixa("txContatoFone", 20);
-    txObservacoes = new QPlainTextEdit(this);
-    txObservacoes->setObjectName(QStringLiteral("txObservacoes"));
-    txObservacoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txObservacoes->setMaximumHeight(60);
-    const std::pair<const char*, QWidget*> campos[] = {
-        {"Endereço", txEndereco}, {"CEP", txCep}, {"Praça", txCidade},   {"UF", txUf},
-        {"Bairro", txBairro},     {"Tel", txFone}, {"Fax", txFax},       {"Contato", txContato},
-        {"Telefone 3", txContatoFone},
-    };
-    int n = 0;
-    for (const auto& [legenda, w] : campos) {
-        contatos->addWidget(rotulo(legenda), n / 3, (n % 3) * 2);
-        contatos->addWidget(w, n / 3, (n % 3) * 2 + 1);
-        ++n;
-    }
-    contatos->addWidget(rotulo("Observação"), 3, 0);
-    contatos->addWidget(txObservacoes, 3, 1, 1, 5);
-    raiz->addLayout(contatos);
+    const CaixasContato caixas = criaCaixasContato(this, LimitesContato{});
+    txEndereco = caixas.txEndereco;
+    txCep = caixas.txCep;
+    txCidade = caixas.txCidade;
+    txUf = caixas.txUf;
+    txBairro = caixas.txBairro;
+    txFone = caixas.txFone;
+    txFax = caixas.txFax;
+    txContato = caixas.txContato;
+    txContatoFone = caixas.txContatoFone;
+    txObservacoes = caixas.txObservacoes;
+    raiz->addLayout(caixas.grade);
 
     quadro_ = std::make_unique<QuadroRisco>(this, QStringLiteral("vg1"), QStringLiteral("Frame1"));
     vg1 = quadro_->grade;
@@ -194,24 +153,8 @@ frmRiscoCliente::frmRiscoCliente() {
 
 void frmRiscoCliente::Form_Load() {
     ClienteSolicitado = 0;
-    auto* modelo = new QStandardItemModel(txCLIENTE);
-    QList<QStandardItem*> itens;
-    auto item = [](const QString& texto, qint64 id) {
-        auto* i = new QStandardItem(texto);
-        i->setData(QVariant::fromValue<qlonglong>(id), Qt::UserRole);
-        return i;
-    };
-    itens.append(item(QStringLiteral("Todos"), 0));
-    Marca m(preenchendo_);
-    try {
-        LeNomesClientesRisco([&](const QString& nome, qint64 id) { itens.append(item(nome, id)); },
-                             [] { QApplication::processEvents(); });
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
-    modelo->appendColumn(itens);
-    txCLIENTE->setModel(modelo);
-    txCLIENTE->setCurrentIndex(-1);
+    MarcaRisco m(preenchendo_);
+    preencheComboRisco(txCLIENTE, &LeNomesClientesRisco);
     txCLIENTE->setEditText(QString());
 }
 
@@ -236,7 +179,7 @@ void frmRiscoCliente::CarregaRiscoCliente(const QString& cpfcnpj) {
     if (carregando_) return;
     qint64 escolhido = 0;
     {
-        Marca m(carregando_);
+        MarcaRisco m(carregando_);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FigurasCliente f;
         bool falhou = false;

@@ -8,6 +8,7 @@
 #include "figuras_sacado.h"
 #include "formatos.h"
 #include "frmBuscaSacado.h"
+#include "janela_risco.h"
 #include "janelas.h"
 #include "listas_risco.h"
 #include "menu.h"
@@ -25,7 +26,6 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -47,34 +46,18 @@ const QString kLista = QStringLiteral("frm_risco_procura_tit");
 const QString kTits = QStringLiteral("frm_risco_procura_tit.tits");
 const QString kSeletor = QStringLiteral("frm_risco_seleciona_sacado");
 
-class Marca {
-public:
-    explicit Marca(bool& f) : f_(f) { f_ = true; }
-    ~Marca() { f_ = false; }
-    Marca(const Marca&) = delete;
-    Marca& operator=(const Marca&) = delete;
-
-private:
-    bool& f_;
-};
 
 }  // namespace
 
 frmRiscoSacado::frmRiscoSacado() {
-    setWindowTitle(QStringLiteral("Risco do Sacado"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    preparaJanelaRisco(this, QStringLiteral("Risco do Sacado"));
     buscaSacado = [](const QString& nome, const QString& documento) {
         return BuscaSacado(nome, documento).toLongLong();
     };
 
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    auto rotulo = [this](const char* t) { return new QLabel(QString::fromUtf8(t), this); };
+    auto rotulo = [this](const char* t) { return rotuloRisco(this, t); };
     txcnpj_cpf = new QLineEdit(this);
     txcnpj_cpf->setObjectName(QStringLiteral("txcnpj_cpf"));
     cb_sacado = new QComboBox(this);
@@ -82,7 +65,6 @@ frmRiscoSacado::frmRiscoSacado() {
     cb_sacado->setEditable(true);
     cb_sacado->setInsertPolicy(QComboBox::NoInsert);
     cb_sacado->setMinimumWidth(360);
-    cb_sacado->setModel(new QStandardItemModel(cb_sacado));
     txsacado = new QLineEdit(this);
     txsacado->setObjectName(QStringLiteral("txsacado"));
     txsacado->hide();
@@ -93,39 +75,18 @@ frmRiscoSacado::frmRiscoSacado() {
     topo->addWidget(rotulo("F2 - Abre tela de sacados"));
     raiz->addLayout(topo);
 
-    auto* contatos = new QGridLayout;
-    auto caixa = [this](const char* nome, int maximo = 0) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(nome));
-        if (maximo > 0) e->setMaxLength(maximo);
-        return e;
-    };
-    txEndereco = caixa("txEndereco");
-    txCep = caixa("txCep");
-    txCidade = caixa("txCidade");
-    txUf = caixa("txUf", 2);
-    txBairro = caixa("txBairro", 60);
-    txFone = caixa("txFone", 20);
-    txFax = caixa("txFax", 20);
-    txContato = caixa("txContato", 60);
-    txContatoFone = caixa("txContatoFone", 20);
-    txObservacoes = new QPlainTextEdit(this);
-    txObservacoes->setObjectName(QStringLiteral("txObservacoes"));
-    txObservacoes->setMaximumHeight(60);
-    const std::pair<const char*, QWidget*> campos[] = {
-        {"Endereço", txEndereco}, {"CEP", txCep}, {"Praça", txCidade},   {"UF", txUf},
-        {"Bairro", txBairro},     {"Tel", txFone}, {"Fax", txFax},       {"Contato", txContato},
-        {"Telefone 3", txContatoFone},
-    };
-    int n = 0;
-    for (const auto& [legenda, w] : campos) {
-        contatos->addWidget(rotulo(legenda), n / 3, (n % 3) * 2);
-        contatos->addWidget(w, n / 3, (n % 3) * 2 + 1);
-        ++n;
-    }
-    contatos->addWidget(rotulo("Observação"), 3, 0);
-    contatos->addWidget(txObservacoes, 3, 1, 1, 5);
-    raiz->addLayout(contatos);
+    const CaixasContato caixas = criaCaixasContato(this, LimitesContato{2, 60, 60});
+    txEndereco = caixas.txEndereco;
+    txCep = caixas.txCep;
+    txCidade = caixas.txCidade;
+    txUf = caixas.txUf;
+    txBairro = caixas.txBairro;
+    txFone = caixas.txFone;
+    txFax = caixas.txFax;
+    txContato = caixas.txContato;
+    txContatoFone = caixas.txContatoFone;
+    txObservacoes = caixas.txObservacoes;
+    raiz->addLayout(caixas.grade);
 
     quadro_ = std::make_unique<QuadroRisco>(this, QStringLiteral("vg1"), QStringLiteral("Frame1"));
     vg1 = quadro_->grade;
@@ -176,28 +137,10 @@ frmRiscoSacado::frmRiscoSacado() {
 }
 
 void frmRiscoSacado::carrega_combo_sac() {
-    auto* modelo = qobject_cast<QStandardItemModel*>(cb_sacado->model());
-    QList<QStandardItem*> itens;
-    auto item = [](const QString& texto, qint64 id) {
-        auto* i = new QStandardItem(texto);
-        i->setData(QVariant::fromValue<qlonglong>(id), Qt::UserRole);
-        return i;
-    };
-    itens.append(item(QStringLiteral("Todos"), 0));
-    Marca m(preenchendo_);
-    try {
-        LeNomesSacadosRisco([&](const QString& nome, qint64 id) { itens.append(item(nome, id)); },
-                            [] { QApplication::processEvents(); });
-    } catch (const db::Erro& e) {
-        MostraErroBanco(e);
-    }
-    // The list again from the start, the typed name kept.
-    const QString texto = cb_sacado->currentText();
+    MarcaRisco m(preenchendo_);
+    // The list again from the start: the name shown is no edit.
     const bool alterados = DadosAlterados;
-    modelo->clear();
-    modelo->appendColumn(itens);
-    cb_sacado->setCurrentIndex(-1);
-    cb_sacado->setEditText(texto);
+    preencheComboRisco(cb_sacado, &LeNomesSacadosRisco);
     DadosAlterados = alterados;
 }
 
@@ -219,7 +162,7 @@ void frmRiscoSacado::CarregaRiscoSacado(const QString& cpfcnpj) {
     if (Carregando) return;
     qint64 escolhido = 0;
     {
-        Marca m(Carregando);
+        MarcaRisco m(Carregando);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FigurasSacado f;
         bool falhou = false;
