@@ -15,6 +15,7 @@
 #include "instala_baixa.h"
 #include "instala_gerenciador_titulos.h"
 #include "instala_prorrogacao_estorno.h"
+#include "instala_risco.h"
 #include "instala_risco_titulos.h"
 #include "instala_protesto.h"
 #include "instala_substituicao.h"
@@ -40,6 +41,7 @@ void InstalaAreas() {
     InstalaGerenciadorTitulos();
     InstalaProrrogacaoEstorno();
     InstalaRiscoTitulos();
+    InstalaRisco();
     InstalaProtesto();
     InstalaSubstituicao();
     InstalaRecompra();

@@ -431,45 +431,15 @@ void frm_tit_planilhamento::montaRisco() {
         g->addWidget(e, d.linha, d.coluna * 2 + 1, 1, d.largura * 2 - 1);
     }
 
-    vgRisco1 = new QTableWidget(0, 3, Frame1);
-    vgRisco1->setObjectName(QStringLiteral("vgRisco1"));
-    vgRisco1->setHorizontalHeaderLabels({QStringLiteral("Posição"), QStringLiteral("Valor"), QStringLiteral("Qtd")});
-    vgRisco1->verticalHeader()->hide();
-    vgRisco1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The three columns share the width 0.025 : 0.015 : 0.01.
-    vgRisco1->setColumnWidth(0, Twips(2400));
-    vgRisco1->setColumnWidth(1, Twips(1440));
-    vgRisco1->setColumnWidth(2, Twips(960));
+    quadroRisco_ = std::make_unique<QuadroRisco>(Frame1, QStringLiteral("vgRisco1"), QStringLiteral("Frame2"));
+    vgRisco1 = quadroRisco_->grade;
+    Frame2 = quadroRisco_->moldura;
+    vpb_dup = quadroRisco_->vpb_dup;
+    vpb_che = quadroRisco_->vpb_che;
+    vpb_venc = quadroRisco_->vpb_venc;
+    vpb_liq = quadroRisco_->vpb_liq;
     connect(vgRisco1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { duploCliqueRisco(linha + 1); });
-    vgRisco1->verticalHeader()->setDefaultSectionSize(vgRisco1->fontMetrics().height() + 4);
     g->addWidget(vgRisco1, 10, 0, 1, 4);
-
-    Frame2 = new QGroupBox(Frame1);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* barras = new QGridLayout(Frame2);
-    struct Barra {
-        QProgressBar* frm_tit_planilhamento::*membro;
-        const char* nome;
-        const char* legenda;
-    };
-    const Barra bs[] = {
-        {&frm_tit_planilhamento::vpb_dup, "vpb_dup", "Duplicatas - A Vencer"},
-        {&frm_tit_planilhamento::vpb_che, "vpb_che", "Cheques - A Vencer"},
-        {&frm_tit_planilhamento::vpb_venc, "vpb_venc", "Índice Vencidos"},
-        {&frm_tit_planilhamento::vpb_liq, "vpb_liq", "Índice de Liquidez"},
-    };
-    int n = 0;
-    for (const Barra& b : bs) {
-        auto* pb = new QProgressBar(Frame2);
-        pb->setObjectName(QLatin1String(b.nome));
-        pb->setRange(0, 100);
-        pb->setValue(0);
-        pb->setTextVisible(false);
-        this->*(b.membro) = pb;
-        barras->addWidget(new QLabel(QString::fromUtf8(b.legenda), Frame2), n * 2, 0);
-        barras->addWidget(pb, n * 2 + 1, 0);
-        ++n;
-    }
     g->addWidget(Frame2, 10, 4, 1, 4);
 
     vgCCF1 = new QTableWidget(0, 7, Frame1);
@@ -649,33 +619,8 @@ void frm_tit_planilhamento::mostraRisco(const RiscoSacado& r) {
     };
     for (const auto& [caixa, texto] : detalhes) caixa->setText(*texto);
 
-    // One redraw at the end, after rows, colours and widths.
-    vgRisco1->setUpdatesEnabled(false);
-    vgRisco1->setRowCount(static_cast<int>(r.vgRisco1.size()));
-    for (int i = 0; i < r.vgRisco1.size(); ++i) {
-        const LinhaRisco& l = r.vgRisco1[i];
-        const QString textos[] = {l.posicao, l.valor, l.qtd};
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(textos[c]);
-            if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (l.fundo) item->setBackground(QColor(l.fundo->r, l.fundo->g, l.fundo->b));
-            if (l.texto) item->setForeground(QColor(l.texto->r, l.texto->g, l.texto->b));
-            vgRisco1->setItem(i, c, item);
-        }
-    }
-    for (int c = 0; c < 3; ++c) {
-        vgRisco1->resizeColumnToContents(c);
-        vgRisco1->setColumnWidth(c, vgRisco1->columnWidth(c) + Twips(15));
-    }
-    vgRisco1->setUpdatesEnabled(true);
-
-    const std::pair<QProgressBar*, const BarraRisco*> barras[] = {
-        {vpb_dup, &r.vpb_dup}, {vpb_che, &r.vpb_che}, {vpb_venc, &r.vpb_venc}, {vpb_liq, &r.vpb_liq}};
-    for (const auto& [pb, b] : barras) {
-        pb->setValue(b->posicao());
-        pb->setFormat(b->texto);
-        pb->setTextVisible(!b->texto.isEmpty());
-    }
+    quadroRisco_->mostraLinhas(r.vgRisco1);
+    quadroRisco_->mostraBarras(r.vpb_dup, r.vpb_che, r.vpb_venc, r.vpb_liq);
 
     vgCCF1->setRowCount(static_cast<int>(r.ccf.linhas.size()));
     for (int i = 0; i < r.ccf.linhas.size(); ++i)

@@ -5,9 +5,11 @@
 #include "calculos_reversos.h"
 #include "planilha_modelo.h"
 #include "precificacao.h"
+#include "quadro_risco.h"
 #include "risco_sacado.h"
 
 #include <QHash>
+#include <memory>
 #include <QPalette>
 #include <QWidget>
 
@@ -223,6 +225,7 @@ private:
     bool saindoCampo_ = false;
     ResultadoBusca ultimaBusca_;
     PainelRiscoSacado painel_;
+    std::unique_ptr<QuadroRisco> quadroRisco_;
 };
 
 }  // namespace quelvar

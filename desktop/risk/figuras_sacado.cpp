@@ -1,0 +1,42 @@
+#include "figuras_sacado.h"
+
+#include "banco.h"
+#include "estado.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+OpcoesFigurasSacado OpcoesPainelSacado() {
+    OpcoesFigurasSacado o;
+    o.liquidezZeroSemLiquidados = false;
+    o.linhasLiquidadasSemSacado = true;
+    o.cepOitoDigitos = true;
+    return o;
+}
+
+std::array<double, 12> GraficoMensalSacado(qint64 documento) {
+    std::array<double, 12> meses{};
+    // The months come grouped but in no useful order: each sum goes to its own month.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT SQL_NO_CACHE SUM(valor) As ValorTotal, MONTH(vencimento) AS mes, YEAR(vencimento) AS "
+                       "ano  From operacao JOIN digitacao ON digitacao.operacao_id = operacao.operacao_id WHERE "
+                       "digitacao.cnpj_cpf = ? GROUP BY MONTH(vencimento) ORDER BY vencimento"),
+        {documento});
+    while (q.next()) {
+        const QVariant mes = q.value(1);
+        if (mes.isNull()) continue;
+        const int m = mes.toInt();
+        if (m >= 1 && m <= 12) meses[static_cast<size_t>(m - 1)] += q.value(0).toDouble();
+    }
+    return meses;
+}
+
+QString RotuloMes(int mes) {
+    static const char* const kMeses[12] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                                           "jul", "ago", "set", "out", "nov", "dez"};
+    return mes >= 1 && mes <= 12 ? QString::fromLatin1(kMeses[mes - 1]) : QString();
+}
+
+}  // namespace quelvar

@@ -1,0 +1,12 @@
+#pragma once
+// Registers the risk windows and their loaders:
+//   "frmRiscoCliente", "frmRiscoCliente.CarregaCNPJCliente" (the cli_id)
+//   "frmRiscoSacado", "frmRiscoSacado.CarregaCNPJCliente" (the sacados_id),
+//   "frmRiscoSacado.carrega_combo_sac"
+//   "frmRiscoDuplo", "frmRiscoDuplo.CarregaRiscoDuplo" (the stored document)
+//   "frm_risco_seleciona_cliente", "frm_risco_seleciona_sacado"
+namespace quelvar {
+
+void InstalaRisco();
+
+}  // namespace quelvar
