@@ -121,4 +121,6 @@ void BancoTeste::recriarCom(const QStringList& arquivos) {
     criarBanco(s_servidor, s_nome, arquivos);
 }
 
+QString PastaModelos() { return raizRepositorio() + QStringLiteral("/desktop/reports/templates"); }
+
 }  // namespace quelvar::teste

@@ -43,4 +43,8 @@ private:
     static ServidorTeste s_servidor;
 };
 
+// The report templates of the source tree, found at run time: a folder compiled into the
+// tests would differ between clones and keep them out of the compiler cache.
+QString PastaModelos();
+
 }  // namespace quelvar::teste

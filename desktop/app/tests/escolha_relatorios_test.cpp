@@ -2,6 +2,7 @@
 // reaches them (menu item, search, F11), on real searches, with the report methods the
 // program installs.
 #include "../../operations/tests/gerenciador_teste.h"
+#include "banco_teste.h"
 #include "abridor_falso.h"
 #include "alvos.h"
 #include "frm_procura_oper.h"
@@ -39,7 +40,7 @@ protected:
         GerenciadorBanco::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(pastas_.valida());
-        const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
+        const QDir origem(quelvar::teste::PastaModelos());
         const QString destino = pastas_.caminho(QStringLiteral("programa/relatorios/HTML"));
         QDir().mkpath(destino);
         for (const QString& m : origem.entryList(QDir::Files))

@@ -79,7 +79,7 @@ protected:
 
     // The report templates into the program folder, as the build puts them beside the program.
     void copiaModelos() {
-        const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
+        const QDir origem(quelvar::teste::PastaModelos());
         const QString destino = pastaModelos();
         QDir().mkpath(destino);
         for (const QString& m : origem.entryList(QDir::Files))

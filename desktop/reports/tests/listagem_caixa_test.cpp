@@ -2,6 +2,7 @@
 // written by hand: a list with an opening balance, entries on two dates, the day balance
 // and the current balance; a list without an opening balance; lists without entries.
 #include "listagem_caixa.h"
+#include "banco_teste.h"
 
 #include "cp1252.h"
 #include "estado.h"
@@ -13,7 +14,7 @@ using namespace quelvar;
 
 namespace {
 
-const QString kModelos = QStringLiteral(QUELVAR_MODELOS_DIR);
+const QString kModelos = quelvar::teste::PastaModelos();
 
 QString le(const QString& caminho) {
     QFile f(caminho);
@@ -48,7 +49,7 @@ TEST_F(ListagemCaixaTest, ComSaldoAnteriorDuasDatasSaldoDoDiaESaldoAtual) {
         linha("", "R$ 1.100,50", "SD ATUAL"),
     };
     ASSERT_FALSE(modelo().secao1.isEmpty());
-    EXPECT_EQ(pagina(g), le(QStringLiteral(QUELVAR_MODELOS_DIR "/../tests/dados/caixa_com_saldo.htm")));
+    EXPECT_EQ(pagina(g), le(quelvar::teste::PastaModelos() + QStringLiteral("/../tests/dados/caixa_com_saldo.htm")));
 }
 
 TEST_F(ListagemCaixaTest, SemSaldoAnteriorOSaldoDoDiaDaOTotal) {
@@ -57,7 +58,7 @@ TEST_F(ListagemCaixaTest, SemSaldoAnteriorOSaldoDoDiaDaOTotal) {
         linha("03/03/2026", "-R$ 4,00", "DESPESAS", "LUZ", "R$ 6,00", "", "", "Caixa Geral"),
         linha("", "R$ 6,00", "SD DIA"),
     };
-    EXPECT_EQ(pagina(g), le(QStringLiteral(QUELVAR_MODELOS_DIR "/../tests/dados/caixa_sem_saldo.htm")));
+    EXPECT_EQ(pagina(g), le(quelvar::teste::PastaModelos() + QStringLiteral("/../tests/dados/caixa_sem_saldo.htm")));
 }
 
 TEST_F(ListagemCaixaTest, SemLinhasSoOTotal) {

@@ -1,6 +1,7 @@
 // The listings by due date and the adjustments listing, made from grid cell texts with
 // small templates whose rows show every placeholder.
 #include "listagens.h"
+#include "banco_teste.h"
 
 #include "cp1252.h"
 #include "estado.h"
@@ -403,7 +404,7 @@ TEST_F(Listagens, AcertosRepeteASecaoESomaOsValores) {
 // The title manager's listing with the template the program ships, written out whole: the
 // head and foot filled, two groups, escaped cells, and every value on its row.
 TEST_F(Listagens, PaginaInteiraComOModeloDoPrograma) {
-    QFile arquivo(QStringLiteral(QUELVAR_MODELOS_DIR "/Rel_tit_vencimento.htm"));
+    QFile arquivo(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_tit_vencimento.htm"));
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const ModeloRelatorio modelo = DivideModelo(DeCp1252(arquivo.readAll()), VarianteModelo::UmaSecaoComRodape);
     // The manager's grid: title, value, due date, kind, client, drawee.

@@ -1,5 +1,7 @@
 #pragma once
 // The report a test made and the golden page it must equal, both read as bytes.
+#include "banco_teste.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -13,7 +15,7 @@ inline QByteArray LeBytes(const QString& caminho, const QByteArray& ausente = "<
 
 // A golden page of tests/ouro.
 inline QByteArray Ouro(const char* nome) {
-    return LeBytes(QStringLiteral(QUELVAR_OURO_DIR "/") + QLatin1String(nome), "<sem arquivo de ouro>");
+    return LeBytes(PastaModelos() + QStringLiteral("/../tests/ouro/") + QLatin1String(nome), "<sem arquivo de ouro>");
 }
 
 }  // namespace quelvar::teste

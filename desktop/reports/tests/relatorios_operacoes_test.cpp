@@ -331,7 +331,7 @@ TEST(ModelosInstalados, MarcadoresEPlaceholders) {
         {quelvar::kModeloDespesa, {"#POSICAO#", "#VALOR#"}, {"#DATA#", "#DATA2#"}, false},
     };
     for (const Caso& c : casos) {
-        QFile f(QStringLiteral(QUELVAR_MODELOS_DIR "/") + c.arquivo);
+        QFile f(quelvar::teste::PastaModelos() + QStringLiteral("/") + c.arquivo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.arquivo.toStdString();
         const QByteArray bytes = f.readAll();
         EXPECT_FALSE(bytes.contains('\n') && bytes.count('\n') != bytes.count("\r\n")) << "CR LF: " << c.arquivo.toStdString();

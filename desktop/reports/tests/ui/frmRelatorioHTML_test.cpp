@@ -1,6 +1,7 @@
 // The report methods as the windows call them: they read the calling window's grid by
 // name, write Relatorio.htm in the user's data folder and hand it to the opener.
 #include "frmRelatorioHTML.h"
+#include "banco_teste.h"
 
 #include "abridor_falso.h"
 #include "alvos.h"
@@ -469,7 +470,7 @@ TEST_F(RelatoriosHtml, SemModeloOuSemJanelaNadaEFeito) {
 TEST_F(RelatoriosHtml, ModelosInstaladosSaoPreenchidosPorInteiro) {
     for (const QString& nome : {QStringLiteral("Rel_acertos.html"), QStringLiteral("Rel_tit_vencimento.htm"),
                                 QStringLiteral("Rel_tit_vencimento_mora.htm"), QStringLiteral("Rel_tit_baixa.htm")})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR) + "/" + nome, pasta() + "/" + nome))
+        ASSERT_TRUE(QFile::copy(quelvar::teste::PastaModelos() + "/" + nome, pasta() + "/" + nome))
             << nome.toStdString();
 
     auto& a = Janelas::obter<substituta::frm_acertos>();

@@ -2,6 +2,7 @@
 // grids and boxes of its window by name (stand-ins with those names here) and fills the
 // installed templates whole.
 #include "frmRelatorioHTML.h"
+#include "banco_teste.h"
 
 #include "abridor_falso.h"
 #include "alvos.h"
@@ -110,7 +111,7 @@ protected:
     }
     void instalado(const QString& nome) {
         QFile::remove(pasta() + "/" + nome);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR "/") + nome, pasta() + "/" + nome));
+        ASSERT_TRUE(QFile::copy(quelvar::teste::PastaModelos() + QStringLiteral("/") + nome, pasta() + "/" + nome));
     }
     QByteArray lido() const { return LeBytes(pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm"))); }
 
