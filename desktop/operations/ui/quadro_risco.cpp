@@ -23,7 +23,7 @@ QString estiloBarra(const CorRgb& barra, const CorRgb& fundo) {
 
 }  // namespace
 
-QuadroRisco::QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& nomeMoldura) {
+QuadroRisco::QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& nomeMoldura, bool barraClientes) {
     grade = new QTableWidget(0, 3, pai);
     grade->setObjectName(nomeGrade);
     grade->setHorizontalHeaderLabels({QStringLiteral("Posição"), QStringLiteral("Valor"), QStringLiteral("Qtd")});
@@ -51,7 +51,8 @@ QuadroRisco::QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& 
         {&QuadroRisco::vpb_dup, "vpb_dup", "Duplicatas - A Vencer", {255, 128, 0}, branco},
         {&QuadroRisco::vpb_che, "vpb_che", "Cheques - A Vencer", {192, 192, 0}, branco},
         {&QuadroRisco::vpb_venc, "vpb_venc", "Índice Vencidos", {255, 0, 0}, branco},
-        {&QuadroRisco::vpb_liq, "vpb_liq", "Índice de Liquidez", {0, 0, 255}, {255, 0, 0}},
+        barraClientes ? Barra{&QuadroRisco::vpb_liq, "vpb_clis", "Clientes Ativos / Total", {0, 0, 255}, branco}
+                      : Barra{&QuadroRisco::vpb_liq, "vpb_liq", "Índice de Liquidez", {0, 0, 255}, {255, 0, 0}},
     };
     int n = 0;
     for (const Barra& b : bs) {
@@ -69,14 +70,21 @@ QuadroRisco::QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& 
 }
 
 void QuadroRisco::mostraLinhas(const QList<LinhaRisco>& linhas) {
+    QList<CelulasRisco> celulas;
+    celulas.reserve(linhas.size());
+    for (const LinhaRisco& l : linhas) celulas.append({{l.posicao, l.valor, l.qtd}, l.fundo, l.texto});
+    mostraCelulas(celulas);
+}
+
+void QuadroRisco::mostraCelulas(const QList<CelulasRisco>& linhas) {
     // One redraw at the end, after rows, colours and widths.
     grade->setUpdatesEnabled(false);
+    const int colunas = grade->columnCount();
     grade->setRowCount(static_cast<int>(linhas.size()));
     for (int i = 0; i < linhas.size(); ++i) {
-        const LinhaRisco& l = linhas[i];
-        const QString textos[] = {l.posicao, l.valor, l.qtd};
-        for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(textos[c]);
+        const CelulasRisco& l = linhas[i];
+        for (int c = 0; c < colunas; ++c) {
+            auto* item = new QTableWidgetItem(l.textos.value(c));
             if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (l.fundo) item->setBackground(QColor(l.fundo->r, l.fundo->g, l.fundo->b));
             if (l.texto) item->setForeground(QColor(l.texto->r, l.texto->g, l.texto->b));
@@ -84,11 +92,12 @@ void QuadroRisco::mostraLinhas(const QList<LinhaRisco>& linhas) {
         }
     }
     // Sized to the contents with the last column unstretched, then stretched again to the
-    // grid's width: a stretched column measured would grow at every load.
+    // grid's width: a stretched column measured would grow at every load. The first three
+    // columns are fitted; a fourth keeps its width.
     QHeaderView* h = grade->horizontalHeader();
     const bool estica = h->stretchLastSection();
     h->setStretchLastSection(false);
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < qMin(3, colunas); ++c) {
         grade->resizeColumnToContents(c);
         grade->setColumnWidth(c, grade->columnWidth(c) + 15);
     }

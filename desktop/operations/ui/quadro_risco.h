@@ -5,6 +5,8 @@
 #include "figuras_risco.h"
 
 #include <QList>
+#include <QStringList>
+#include <optional>
 
 class QGroupBox;
 class QProgressBar;
@@ -13,13 +15,24 @@ class QWidget;
 
 namespace quelvar {
 
+// A row's cell texts and its colours over all of them.
+struct CelulasRisco {
+    QStringList textos;
+    std::optional<CorRgb> fundo;
+    std::optional<CorRgb> texto;
+};
+
 class QuadroRisco {
 public:
     // The grid takes the object name `nomeGrade` ("vg1", "vgRisco1"), the frame `nomeMoldura`.
-    QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& nomeMoldura);
+    // With `barraClientes` the fourth bar is the share of active clients ("vpb_clis",
+    // blue on white) in place of the liquidity index; it is still held in vpb_liq.
+    QuadroRisco(QWidget* pai, const QString& nomeGrade, const QString& nomeMoldura, bool barraClientes = false);
 
     // Rows with their texts and colours; the columns then fit their contents, 15 pixels wider.
     void mostraLinhas(const QList<LinhaRisco>& linhas);
+    // The same for a grid of any number of columns.
+    void mostraCelulas(const QList<CelulasRisco>& linhas);
     // The bar is drawn within 0..100 and its text shows the figure; an empty text hides it.
     static void mostraBarra(QProgressBar* pb, const BarraRisco& b);
     void mostraBarras(const BarraRisco& dup, const BarraRisco& che, const BarraRisco& venc, const BarraRisco& liq);

@@ -1,6 +1,8 @@
 #include "instala_risco.h"
 
 #include "alvos.h"
+#include "frmFluxo.h"
+#include "frmPosicao.h"
 #include "frmRiscoCliente.h"
 #include "frmRiscoDuplo.h"
 #include "frmRiscoSacado.h"
@@ -49,6 +51,9 @@ void InstalaRisco() {
     RegistroAlvos::registrar(QStringLiteral("frmRiscoDuplo.CarregaRiscoDuplo"), [](const QVariantList& a) {
         janela<frmRiscoDuplo>().CarregaRiscoDuplo(a.value(0).toLongLong());
     });
+    registraJanela<frmPosicao>(&janela<frmPosicao>);
+    RegistroAlvos::registrar(QStringLiteral("frmPosicao.GerarPos"), [] { janela<frmPosicao>().GerarPos(); });
+    registraJanela<frmFluxo>(&janela<frmFluxo>);
     registraJanela<frm_risco_seleciona_cliente>(&seletor<frm_risco_seleciona_cliente>);
     registraJanela<frm_risco_seleciona_sacado>(&seletor<frm_risco_seleciona_sacado>);
 }

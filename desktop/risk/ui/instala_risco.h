@@ -4,6 +4,7 @@
 //   "frmRiscoSacado", "frmRiscoSacado.CarregaCNPJCliente" (the sacados_id),
 //   "frmRiscoSacado.carrega_combo_sac"
 //   "frmRiscoDuplo", "frmRiscoDuplo.CarregaRiscoDuplo" (the stored document)
+//   "frmPosicao", "frmPosicao.GerarPos" (on the date in its txData), "frmFluxo"
 //   "frm_risco_seleciona_cliente", "frm_risco_seleciona_sacado"
 namespace quelvar {
 

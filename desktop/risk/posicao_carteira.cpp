@@ -1,0 +1,182 @@
+#include "posicao_carteira.h"
+
+#include "banco.h"
+#include "numeros.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+using namespace figuras_risco;
+using namespace linha_posicao;
+
+namespace {
+
+const QString kJuncao =
+    QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ");
+const QString kContaESoma = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal ");
+
+// The conditions of the groups; every "?" is the position date.
+const QString kLiquidados = QStringLiteral("WHERE operacao.data_2 <= ? AND baixa <= ? ");
+const QString kAVencer = QStringLiteral(
+    "operacao.data_2 <= ?  AND vencimento >= ? AND (baixa > ? OR baixa IS NULL)  AND (custodia = 0 OR custodia = "
+    "Null) AND fechado = 1 ");
+const QString kVencidos = QStringLiteral(
+    "operacao.data_2 <= ? AND (baixa > ? OR baixa IS NULL) AND vencimento < ?  AND (custodia = 0 OR custodia = "
+    "Null) AND fechado = 1 ");
+const QString kCustodiaVencidos = QStringLiteral(
+    "WHERE  operacao.data_2 <= ? AND (baixa > ? OR baixa IS NULL) AND vencimento < ?  AND custodia > 0 AND "
+    "fechado = 1 ");
+const QString kCustodiaAVencer = QStringLiteral(
+    "WHERE  operacao.data_2 <= ? AND (baixa > ? OR baixa IS NULL) AND vencimento > ?  AND custodia > 0 AND "
+    "fechado = 1 ");
+
+QVariantList datas(const QDate& d, int n) { return QVariantList(n, QVariant(d)); }
+
+Bloco bloco(const QString& strConn, const QString& condicao, const QDate& d) {
+    QSqlQuery q = db::executar(strConn, kContaESoma + kJuncao + condicao + QStringLiteral("GROUP BY esp"),
+                               datas(d, static_cast<int>(condicao.count(u'?'))));
+    return lerBloco(q);
+}
+
+// The weighted days of one set: "esp = n AND " narrows it to a kind (0: every kind).
+QString prazo(const QString& strConn, const QString& condicao, int esp, const QDate& d) {
+    QString sql = QStringLiteral(
+                      "SELECT SQL_NO_CACHE COUNT(*), SUM(DATEDIFF(vencimento, ?) * valor), SUM(ROUND(valor, 4)) ") +
+                  kJuncao + QStringLiteral("WHERE ");
+    QVariantList v{d};
+    if (esp > 0) {
+        sql += QStringLiteral("esp = ? AND ");
+        v << esp;
+    }
+    sql += condicao;
+    v += datas(d, static_cast<int>(condicao.count(u'?')));
+    QSqlQuery q = db::executar(strConn, sql, v);
+    if (!q.next() || q.value(0).toLongLong() == 0) return {};
+    return TextoPrazoMedio(q.value(1).toDouble(), q.value(2).toDouble());
+}
+
+qint64 contagem(const QString& strConn, const QString& sql, const QVariantList& v) {
+    return db::escalar(strConn, sql, v).toLongLong();
+}
+
+LinhaPosicaoCarteira linhaFigura(const QString& rotulo, const Figura& f) {
+    return {rotulo, textoValor(f.dezmilesimos), f.qtd ? QString::number(*f.qtd) : QString(), {}, {}, {}};
+}
+
+LinhaPosicaoCarteira linhaTotal(const QString& rotulo, qint64 centavosTotal, qint64 qtd) {
+    return {rotulo, textoValor(centavosTotal * 100), QString::number(qtd), {}, {}, {}};
+}
+
+}  // namespace
+
+QString TextoPrazoMedio(double diasVezesValor, double valores) {
+    if (valores == 0) return {};
+    return TextoNumero(diasVezesValor / valores).left(6);
+}
+
+PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
+    PosicaoCarteira p;
+    auto& L = p.linhas;
+
+    const Bloco liq = bloco(strConn, kLiquidados, d);
+    L << linhaFigura(QStringLiteral("Cheques Liquidados"), liq.linhas[0])
+      << linhaFigura(QStringLiteral("Duplicatas Liquidadas"), liq.linhas[1])
+      << linhaFigura(QStringLiteral("Outros Liquidados"), liq.linhas[2]);
+
+    const Bloco av = bloco(strConn, QStringLiteral("WHERE  ") + kAVencer, d);
+    L << linhaFigura(QStringLiteral("Cheques A vencer"), av.linhas[0])
+      << linhaFigura(QStringLiteral("Duplicatas A vencer"), av.linhas[1])
+      << linhaFigura(QStringLiteral("Outros A vencer"), av.linhas[2])
+      << linhaTotal(QStringLiteral("Total A vencer"), av.totalCentavos, av.totalQtd.value_or(0));
+    const BarrasAVencer barras = barrasAVencer(av, Bloco{});
+    p.vpb_dup = barras.vpb_dup;
+    p.vpb_che = barras.vpb_che;
+    L[chequesAVencer - 1].prazo = prazo(strConn, kAVencer, 1, d);
+    L[duplicatasAVencer - 1].prazo = prazo(strConn, kAVencer, 2, d);
+    L[totalAVencer - 1].prazo = prazo(strConn, kAVencer, 0, d);
+
+    const Bloco ve = bloco(strConn, QStringLiteral("WHERE  ") + kVencidos, d);
+    L << linhaFigura(QStringLiteral("Cheques Vencidos"), ve.linhas[0])
+      << linhaFigura(QStringLiteral("Duplicatas Vencidas"), ve.linhas[1])
+      << linhaFigura(QStringLiteral("Outros Vencidos"), ve.linhas[2])
+      << linhaTotal(QStringLiteral("Total Vencidos"), ve.totalCentavos, ve.totalQtd.value_or(0));
+    L[chequesVencidos - 1].prazo = prazo(strConn, kVencidos, 1, d);
+    L[duplicatasVencidas - 1].prazo = prazo(strConn, kVencidos, 2, d);
+    L[totalVencidos - 1].prazo = prazo(strConn, kVencidos, 0, d);
+
+    const qint64 carteira = av.totalCentavos + ve.totalCentavos;
+    L << linhaTotal(QStringLiteral("Total em Carteira"), carteira,
+                    av.totalQtd.value_or(0) + ve.totalQtd.value_or(0));
+
+    const auto custodia = [&](const QString& rotulo, const QString& condicao) {
+        const Bloco b = bloco(strConn, condicao, d);
+        LinhaPosicaoCarteira l{rotulo, {}, {}, {}, {}, {}};
+        if (b.totalQtd) {
+            qint64 soma = 0;
+            for (const Figura& f : b.linhas) soma += f.dezmilesimos;
+            l.valor = textoValor(soma);
+            l.qtd = QString::number(*b.totalQtd);
+        }
+        L << l;
+    };
+    custodia(QStringLiteral("Em Custódia Vencidos"), kCustodiaVencidos);
+    custodia(QStringLiteral("Em Custódia a Vencer"), kCustodiaAVencer);
+
+    // Registered up to the end of the position date.
+    const QDate fimDoDia = d.addDays(1);
+    const qint64 clis = contagem(strConn,
+                                 QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Clientes FROM clientes JOIN cli_dados ON "
+                                                "clientes.cli_id = cli_dados.cli_id WHERE cli_dados.data_cadastro <= ?"),
+                                 {fimDoDia});
+    L << LinhaPosicaoCarteira{QStringLiteral("Numero Total de Clientes"), QString::number(clis), {}, {}, {}, {}};
+    const qint64 ativos = contagem(
+        strConn,
+        QStringLiteral("SELECT SQL_NO_CACHE COUNT(DISTINCT cli_dados.cli_id) As CLIS FROM digitacao JOIN cli_dados ON "
+                       "digitacao.cli_id = cli_dados.cli_id  WHERE cli_dados.data_cadastro <= ? AND digitacao.baixado = 0 "),
+        {fimDoDia});
+    L << LinhaPosicaoCarteira{QStringLiteral("Numero de Clientes Ativos"), QString::number(ativos), {}, {}, {}, {}};
+    p.vpb_clis = clis > 0 ? barra(ativos * 100, clis) : barraZero();
+
+    // The month of the position date, in that date's year.
+    const QDate inicioMes(d.year(), d.month(), 1);
+    const QDate proximoMes = inicioMes.addMonths(1);
+    const qint64 ops = contagem(
+        strConn, QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Ops FROM operacao WHERE data_2 >= ? AND data_2 < ?"),
+        {inicioMes, proximoMes});
+    L << LinhaPosicaoCarteira{QStringLiteral("Numero de Operações (mês)"), QString::number(ops), {}, {}, {}, {}};
+    const qint64 docs = contagem(strConn,
+                                 QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Ops ") + kJuncao +
+                                     QStringLiteral("WHERE operacao.data_2 >= ? AND operacao.data_2 < ?"),
+                                 {inicioMes, proximoMes});
+    L << LinhaPosicaoCarteira{QStringLiteral("Numero de Documentos (mês)"), QString::number(docs), {}, {}, {}, {}};
+
+    if (ve.totalCentavos > 0) p.vpb_venc = barra(ve.totalCentavos * 100, carteira);
+    else p.vpb_venc = barraZero();
+    if (av.totalCentavos == 0) p.vpb_venc = barraCem();
+
+    for (int r : {chequesLiquidados, duplicatasLiquidadas, outrosLiquidados, chequesVencidos, duplicatasVencidas,
+                  outrosVencidos, totalVencidos})
+        L[r - 1].fundo = cor_risco::cinzaClaro;
+    L[totalAVencer - 1].texto = cor_risco::verde;
+    L[totalVencidos - 1].texto = cor_risco::vermelho;
+    return p;
+}
+
+std::optional<DetalheLinhaRisco> detalheDaLinhaPosicao(int linha) {
+    switch (linha) {
+        case chequesLiquidados: return DetalheLinhaRisco{1, true, false, false};
+        case duplicatasLiquidadas: return DetalheLinhaRisco{2, true, false, false};
+        case chequesAVencer: return DetalheLinhaRisco{1, false, true, false};
+        case duplicatasAVencer: return DetalheLinhaRisco{2, false, true, false};
+        case outrosAVencer: return DetalheLinhaRisco{3, false, true, false};
+        case totalAVencer: return DetalheLinhaRisco{0, false, true, false};
+        case chequesVencidos: return DetalheLinhaRisco{1, false, false, true};
+        case duplicatasVencidas: return DetalheLinhaRisco{2, false, false, true};
+        case outrosVencidos: return DetalheLinhaRisco{3, false, false, true};
+        case totalVencidos: return DetalheLinhaRisco{0, false, false, true};
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace quelvar
