@@ -4,11 +4,13 @@
 #include "janelas.h"
 #include "listagem_caixa.h"
 #include "listagens.h"
+#include "relatorio_visao.h"
 #include "relatorios_operacoes.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -114,6 +116,16 @@ void frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome_interior(const QString
 
 void frmRelatorioHTML::Relatorio_Posicao_Carteira(const QString& tipo_relat) {
     if (const auto g = celulas(QStringLiteral("frmPosicao"), QStringLiteral("vg1"))) ImprimePosicaoCarteira(*g, tipo_relat);
+}
+
+void frmRelatorioHTML::relatorio_impressao_visao(qint16) {
+    const QString janela = QStringLiteral("frmReceitas");
+    QWidget* w = Janelas::achar(janela);
+    if (!w) return;
+    ImprimeVisaoGeral([&](const QString& caixa) {
+        if (const auto* l = w->findChild<QLabel*>(caixa)) return l->text();
+        return texto(janela, caixa).value_or(QString());
+    });
 }
 
 void frmRelatorioHTML::Relatorio_Despesas(const QString&) {

@@ -62,6 +62,8 @@ public:
     static void Relatorio_operacoes_brenvoldi_interior(const QString& tipo_relat);
     static void Relatorio_operacoes_brenvoldi_nome_interior(const QString& tipo_relat);
     // frmPosicao.vg1 under the position date tipo_relat.
+    // frmReceitas: its period boxes, Label11 and figure boxes as shown; `id` is not used.
+    static void relatorio_impressao_visao(qint16 id);
     static void Relatorio_Posicao_Carteira(const QString& tipo_relat);
     // frm_despesasDescr.vg2, vg1 and the period boxes Txdata_lancni, Txdata_lancfim.
     static void Relatorio_Despesas(const QString& tipo_relat);

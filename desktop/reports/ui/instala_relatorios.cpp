@@ -41,6 +41,9 @@ void InstalaRelatorios() {
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
                                  [metodo](const QVariantList& a) { metodo(a.value(0).toString()); });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_impressao_visao"), [](const QVariantList& a) {
+        frmRelatorioHTML::relatorio_impressao_visao(static_cast<qint16>(a.value(0).toInt()));
+    });
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();

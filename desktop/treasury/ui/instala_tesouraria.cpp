@@ -6,6 +6,8 @@
 #include "frm_contas.h"
 #include "frm_historico.h"
 #include "frm_transferencias.h"
+#include "frmReceitas.h"
+#include "frmReceitasVincular.h"
 #include "janelas.h"
 
 namespace quelvar {
@@ -30,6 +32,8 @@ void InstalaTesouraria() {
     registraJanela<frm_CaixaNovo>();
     registraJanela<frm_contas>();
     registraJanela<frm_transferencias>();
+    registraJanela<frmReceitas>();
+    registraJanela<frmReceitasVincular>();
     RegistroAlvos::registrarJanela(Janelas::nome<frm_historico>(),
                                    [] { return static_cast<QObject*>(&Janelas::obter<frm_historico>()); });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_conta_corrente>(),
