@@ -199,9 +199,9 @@ void prazoReal(Execucao& x) {
 void somaTitulos(Execucao& x, const QString& nome, const QList<QPair<QString, QVariantList>>& consultas) {
     QString& caixa = x.caixa(nome);
     caixa = QStringLiteral("0");
-    for (const auto& [sql, v] : consultas)
+    for (const auto& consulta : consultas)
         x.passo(qPrintable(nome), [&] {
-            QSqlQuery q = x.executa(sql, v);
+            QSqlQuery q = x.executa(consulta.first, consulta.second);
             while (q.next()) caixa = TextoNumero(numeroDoCampo(q.value(2)).value_or(0) + x.le(nome));
         });
     x.passo(qPrintable(nome), [&] { caixa = moeda(x.le(nome)); });
@@ -356,7 +356,8 @@ void balanco(Execucao& x) {
     zeraVazia("txEmprestimos");
     zeraVazia("txCapSocial");
     soma("txPassivoTotal", "txCapSocial", "txEmprestimos");
-    x.caixa(QStringLiteral("txResultado2")) = x.caixa(QStringLiteral("txResultado"));
+    const QString resultado = x.caixa(QStringLiteral("txResultado"));
+    x.caixa(QStringLiteral("txResultado2")) = resultado;
     x.passo("txPL", [&] {
         x.caixa(QStringLiteral("txPL")) = moeda(x.le(QStringLiteral("txAtivoTotal")) -
                                                 x.le(QStringLiteral("txEmprestimos")) - x.le(QStringLiteral("txCLDistr")));

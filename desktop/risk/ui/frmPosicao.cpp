@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "banco.h"
 #include "datas.h"
+#include "estado.h"
 #include "formatos.h"
 #include "janela_risco.h"
 #include "janelas.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>

@@ -297,7 +297,11 @@ TEST_F(VisaoGeralTest, EmptyStartBoxDropsItsBound) {
 TEST_F(VisaoGeralTest, AFailedStatementIsSkippedAndReported) {
     op({.bruto = 100});
     linha(3, "10", QDate(2026, 3, 5), 13);
-    executa("DROP TABLE historico_cat");  // the income and expense statements fail
+    // The income and expense statements fail while the categories are away.
+    executa("RENAME TABLE historico_cat TO historico_cat_fora");
+    struct Volta {
+        ~Volta() { executa("RENAME TABLE historico_cat_fora TO historico_cat"); }
+    } volta;
     EXPECT_FALSE(roda());
     EXPECT_EQ(c("txBruto"), "R$ 100,00");
     EXPECT_EQ(c("txMora"), "R$ 0,00");

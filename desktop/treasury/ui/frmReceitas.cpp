@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace quelvar {
 

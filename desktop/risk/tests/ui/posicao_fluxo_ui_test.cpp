@@ -61,8 +61,10 @@ protected:
         return *w;
     }
     void duploClique(frmPosicao& f, int linha) {
-        const QRect r = f.vg1->visualItemRect(f.vg1->item(linha - 1, 0));
-        QTest::mouseDClick(f.vg1->viewport(), Qt::LeftButton, {}, r.center());
+        const QPoint p = f.vg1->visualItemRect(f.vg1->item(linha - 1, 0)).center();
+        // A double-click follows a press on the same cell.
+        QTest::mouseClick(f.vg1->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(f.vg1->viewport(), Qt::LeftButton, {}, p);
         processa();
     }
 
@@ -104,6 +106,8 @@ TEST_F(PosicaoFluxoUiTest, LoadFillsTheRowsAndBarsOfTheDateInTheBox) {
 
 TEST_F(PosicaoFluxoUiTest, TheDateBoxTakesDigitsAndMovesToABusinessDay) {
     frmPosicao& f = posicao();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.txData->clear();
     f.txData->setFocus();
     QTest::keyClicks(f.txData, "07/03a/26");  // a Saturday
