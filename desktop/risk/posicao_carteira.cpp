@@ -164,19 +164,8 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
 }
 
 std::optional<DetalheLinhaRisco> detalheDaLinhaPosicao(int linha) {
-    switch (linha) {
-        case chequesLiquidados: return DetalheLinhaRisco{1, true, false, false};
-        case duplicatasLiquidadas: return DetalheLinhaRisco{2, true, false, false};
-        case chequesAVencer: return DetalheLinhaRisco{1, false, true, false};
-        case duplicatasAVencer: return DetalheLinhaRisco{2, false, true, false};
-        case outrosAVencer: return DetalheLinhaRisco{3, false, true, false};
-        case totalAVencer: return DetalheLinhaRisco{0, false, true, false};
-        case chequesVencidos: return DetalheLinhaRisco{1, false, false, true};
-        case duplicatasVencidas: return DetalheLinhaRisco{2, false, false, true};
-        case outrosVencidos: return DetalheLinhaRisco{3, false, false, true};
-        case totalVencidos: return DetalheLinhaRisco{0, false, false, true};
-        default: return std::nullopt;
-    }
+    // Rows 1 to 11 are the risk panels' rows and list the same titles; the others nothing.
+    return linha <= totalVencidos ? detalheDaLinhaRisco(linha) : std::nullopt;
 }
 
 }  // namespace quelvar
