@@ -14,7 +14,7 @@ namespace {
 
 const QString kJuncao =
     QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ");
-const QString kContaESoma = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal ");
+const QString kContaESoma = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal");
 
 // The conditions of the groups; every "?" is the position date.
 const QString kLiquidados = QStringLiteral("WHERE operacao.data_2 <= ? AND baixa <= ? ");
@@ -34,26 +34,46 @@ const QString kCustodiaAVencer = QStringLiteral(
 QVariantList datas(const QDate& d, int n) { return QVariantList(n, QVariant(d)); }
 
 Bloco bloco(const QString& strConn, const QString& condicao, const QDate& d) {
-    QSqlQuery q = db::executar(strConn, kContaESoma + kJuncao + condicao + QStringLiteral("GROUP BY esp"),
+    QSqlQuery q = db::executar(strConn, kContaESoma + u' ' + kJuncao + condicao + QStringLiteral("GROUP BY esp"),
                                datas(d, static_cast<int>(condicao.count(u'?'))));
     return lerBloco(q);
 }
 
-// The weighted days of one set: "esp = n AND " narrows it to a kind (0: every kind).
-QString prazo(const QString& strConn, const QString& condicao, int esp, const QDate& d) {
-    QString sql = QStringLiteral(
-                      "SELECT SQL_NO_CACHE COUNT(*), SUM(DATEDIFF(vencimento, ?) * valor), SUM(ROUND(valor, 4)) ") +
-                  kJuncao + QStringLiteral("WHERE ");
+// A to-come or overdue group by kind with the weighted days of its cheques, trade bills and
+// all its titles, from one pass over the group's titles.
+struct BlocoPrazos {
+    Bloco bloco;
+    QString cheques, duplicatas, total;
+};
+BlocoPrazos blocoComPrazos(const QString& strConn, const QString& condicao, const QDate& d) {
     QVariantList v{d};
-    if (esp > 0) {
-        sql += QStringLiteral("esp = ? AND ");
-        v << esp;
-    }
-    sql += condicao;
     v += datas(d, static_cast<int>(condicao.count(u'?')));
-    QSqlQuery q = db::executar(strConn, sql, v);
-    if (!q.next() || q.value(0).toLongLong() == 0) return {};
-    return TextoPrazoMedio(q.value(1).toDouble(), q.value(2).toDouble());
+    QSqlQuery q = db::executar(strConn,
+                               kContaESoma +
+                                   QStringLiteral(", SUM(DATEDIFF(vencimento, ?) * valor), SUM(ROUND(valor, 4)) ") +
+                                   kJuncao + QStringLiteral("WHERE  ") + condicao + QStringLiteral("GROUP BY esp"),
+                               v);
+    BlocoPrazos b;
+    double dias[3] = {}, valores[3] = {};
+    while (q.next()) {
+        const qint64 total = q.value(0).toLongLong();
+        const int esp = q.value(1).toInt();
+        const qint64 valor = valorDoSql(q.value(2));
+        const int k = esp == 1 ? 0 : esp == 2 ? 1 : 2;
+        Figura& f = b.bloco.linhas[k];
+        f.dezmilesimos += valor;
+        f.qtd = f.qtd.value_or(0) + total;
+        b.bloco.totalCentavos += centavos(valor);
+        b.bloco.totalQtd = b.bloco.totalQtd.value_or(0) + total;
+        dias[k] += q.value(3).toDouble();
+        valores[k] += q.value(4).toDouble();
+    }
+    const auto& L = b.bloco.linhas;
+    if (L[0].qtd) b.cheques = TextoPrazoMedio(dias[0], valores[0]);
+    if (L[1].qtd) b.duplicatas = TextoPrazoMedio(dias[1], valores[1]);
+    if (b.bloco.totalQtd)
+        b.total = TextoPrazoMedio(dias[0] + dias[1] + dias[2], valores[0] + valores[1] + valores[2]);
+    return b;
 }
 
 qint64 contagem(const QString& strConn, const QString& sql, const QVariantList& v) {
@@ -84,7 +104,8 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
       << linhaFigura(QStringLiteral("Duplicatas Liquidadas"), liq.linhas[1])
       << linhaFigura(QStringLiteral("Outros Liquidados"), liq.linhas[2]);
 
-    const Bloco av = bloco(strConn, QStringLiteral("WHERE  ") + kAVencer, d);
+    const BlocoPrazos pav = blocoComPrazos(strConn, kAVencer, d);
+    const Bloco& av = pav.bloco;
     L << linhaFigura(QStringLiteral("Cheques A vencer"), av.linhas[0])
       << linhaFigura(QStringLiteral("Duplicatas A vencer"), av.linhas[1])
       << linhaFigura(QStringLiteral("Outros A vencer"), av.linhas[2])
@@ -92,18 +113,19 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
     const BarrasAVencer barras = barrasAVencer(av, Bloco{});
     p.vpb_dup = barras.vpb_dup;
     p.vpb_che = barras.vpb_che;
-    L[chequesAVencer - 1].prazo = prazo(strConn, kAVencer, 1, d);
-    L[duplicatasAVencer - 1].prazo = prazo(strConn, kAVencer, 2, d);
-    L[totalAVencer - 1].prazo = prazo(strConn, kAVencer, 0, d);
+    L[chequesAVencer - 1].prazo = pav.cheques;
+    L[duplicatasAVencer - 1].prazo = pav.duplicatas;
+    L[totalAVencer - 1].prazo = pav.total;
 
-    const Bloco ve = bloco(strConn, QStringLiteral("WHERE  ") + kVencidos, d);
+    const BlocoPrazos pve = blocoComPrazos(strConn, kVencidos, d);
+    const Bloco& ve = pve.bloco;
     L << linhaFigura(QStringLiteral("Cheques Vencidos"), ve.linhas[0])
       << linhaFigura(QStringLiteral("Duplicatas Vencidas"), ve.linhas[1])
       << linhaFigura(QStringLiteral("Outros Vencidos"), ve.linhas[2])
       << linhaTotal(QStringLiteral("Total Vencidos"), ve.totalCentavos, ve.totalQtd.value_or(0));
-    L[chequesVencidos - 1].prazo = prazo(strConn, kVencidos, 1, d);
-    L[duplicatasVencidas - 1].prazo = prazo(strConn, kVencidos, 2, d);
-    L[totalVencidos - 1].prazo = prazo(strConn, kVencidos, 0, d);
+    L[chequesVencidos - 1].prazo = pve.cheques;
+    L[duplicatasVencidas - 1].prazo = pve.duplicatas;
+    L[totalVencidos - 1].prazo = pve.total;
 
     const qint64 carteira = av.totalCentavos + ve.totalCentavos;
     L << linhaTotal(QStringLiteral("Total em Carteira"), carteira,
