@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <functional>
 
 namespace quelvar {
 
@@ -217,37 +218,66 @@ void carteira(Execucao& x) {
             if (const auto r = numeroDoCampo(q.value(0))) x.caixa(QStringLiteral("tx_rec")) = moeda(*r);
     });
 
-    const QString cabeca = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal ") +
-                           kJuncaoTitulos;
     const QVariant fim = x.dFim();
     // Titles of the operations up to FIM, with the position's own conditions.
-    const auto consulta = [&](const QString& condicoes, int nFim) {
+    const auto consulta = [&](const QString& condicoes, int nFim, const QString& colunas) {
         QVariantList v;
         QStringList c = x.ateFim(QStringLiteral("operacao.data_2"), v);
         for (int i = 0; i < nFim; ++i) v << fim;
         c << condicoes;
-        return QPair<QString, QVariantList>(cabeca + x.onde(c) + QStringLiteral("GROUP BY esp"), v);
+        return QPair<QString, QVariantList>(
+            QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal, ") + colunas + u' ' +
+                kJuncaoTitulos + x.onde(c) + QStringLiteral("GROUP BY esp, ") + colunas,
+            v);
     };
-    const QString aVencer =
-        QStringLiteral("vencimento >= ? AND (baixa > ? OR baixa IS NULL) AND (custodia = 0 OR custodia = Null)");
-    const QString vencido =
-        QStringLiteral("(baixa > ? OR baixa IS NULL) AND vencimento < ? AND (custodia = 0 OR custodia = Null)");
+    somaTitulos(x, QStringLiteral("txLiq"),
+                {consulta(QStringLiteral("baixa <= ? AND substituido = 0"), 1, QStringLiteral("substituido"))});
 
-    somaTitulos(x, QStringLiteral("txLiq"), {consulta(QStringLiteral("baixa <= ? AND substituido = 0"), 1)});
-    somaTitulos(x, QStringLiteral("txavenc"), {consulta(aVencer, 2)});
-    somaTitulos(x, QStringLiteral("txvenc"), {consulta(vencido, 2)});
+    // The open titles at FIM, read once by kind and substitution.
+    struct Grupo {
+        int esp = 0;
+        bool substituido = false;
+        double valor = 0;
+    };
+    const auto grupos = [&](const char* nome, const QPair<QString, QVariantList>& c) {
+        QList<Grupo> g;
+        x.passo(nome, [&] {
+            QSqlQuery q = x.executa(c.first, c.second);
+            QList<Grupo> lidos;
+            while (q.next()) lidos.append({q.value(1).toInt(), q.value(3).toInt() != 0, q.value(2).toDouble()});
+            g = lidos;
+        });
+        return g;
+    };
+    const QList<Grupo> aVencer = grupos(
+        "txavenc", consulta(QStringLiteral("vencimento >= ? AND (baixa > ? OR baixa IS NULL) AND (custodia = 0 OR "
+                                           "custodia = Null)"),
+                            2, QStringLiteral("substituido")));
+    const QList<Grupo> vencidos = grupos(
+        "txvenc", consulta(QStringLiteral("(baixa > ? OR baixa IS NULL) AND vencimento < ? AND (custodia = 0 OR "
+                                          "custodia = Null)"),
+                           2, QStringLiteral("substituido")));
+    // Each group's sum added into the box as plain number text, then currency text.
+    const auto soma = [&](const QString& nome, const std::function<bool(const Grupo&, bool vencido)>& conta) {
+        QString& caixa = x.caixa(nome);
+        caixa = QStringLiteral("0");
+        for (const bool vencido : {false, true})
+            for (const Grupo& g : vencido ? vencidos : aVencer)
+                if (conta(g, vencido)) caixa = TextoNumero(g.valor + x.le(nome));
+        x.passo(qPrintable(nome), [&] { caixa = moeda(x.le(nome)); });
+    };
+    soma(QStringLiteral("txavenc"), [](const Grupo&, bool vencido) { return !vencido; });
+    soma(QStringLiteral("txvenc"), [](const Grupo&, bool vencido) { return vencido; });
     x.passo("txativos", [&] {
         x.caixa(QStringLiteral("txativos")) = moeda(x.le(QStringLiteral("txvenc")) + x.le(QStringLiteral("txavenc")));
     });
     // The part to fall due leaves substituted titles out; the overdue part keeps them.
-    const auto porEspecie = [&](const QString& nome, const QString& especie) {
-        somaTitulos(x, nome,
-                    {consulta(aVencer + QStringLiteral(" AND ") + especie + QStringLiteral(" AND substituido = 0"), 2),
-                     consulta(vencido + QStringLiteral(" AND ") + especie, 2)});
+    const auto porEspecie = [&](const QString& nome, bool (*especie)(int)) {
+        soma(nome, [especie](const Grupo& g, bool vencido) { return especie(g.esp) && (vencido || !g.substituido); });
     };
-    porEspecie(QStringLiteral("txCheques"), QStringLiteral("esp = 1"));
-    porEspecie(QStringLiteral("txDupli"), QStringLiteral("esp = 2"));
-    porEspecie(QStringLiteral("txOutros"), QStringLiteral("esp > 2"));
+    porEspecie(QStringLiteral("txCheques"), [](int esp) { return esp == 1; });
+    porEspecie(QStringLiteral("txDupli"), [](int esp) { return esp == 2; });
+    porEspecie(QStringLiteral("txOutros"), [](int esp) { return esp > 2; });
 
     x.passo("txDocs", [&] {
         QVariantList v;
