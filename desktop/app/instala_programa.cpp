@@ -21,6 +21,7 @@
 #include "instala_substituicao.h"
 #include "instala_recompra.h"
 #include "instala_titulos_operacao.h"
+#include "alvos.h"
 #include "navegacao.h"
 #include "seletores_ui.h"
 
@@ -50,6 +51,8 @@ void InstalaAreas() {
     InstalaFeriados();
     InstalaGerenciadorOperacoes();
     InstalaRelatorios();
+    // The bank program is built with this one (cnab/cnab beside it); its menu item starts it.
+    RegistroAlvos::registrar(QStringLiteral("programa:cnab"), [] {});
 }
 
 }  // namespace quelvar

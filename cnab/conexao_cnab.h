@@ -1,0 +1,30 @@
+#pragma once
+// The bank program's one database connection: built from the command line ("/data:",
+// "/host:") and the connection settings Zizuzedav stored, opened once and kept.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quelvar::cnab {
+
+// The program's connection string; empty until Conecta opened it.
+inline QString strConnCnab;
+
+struct DadosConexao {
+    QString host, usuario, pwd, banco;
+};
+
+// The stored settings (Software\Quelvar\Conexao), then the items of the command line from
+// the second on: "data" names the database, "host" replaces the stored server.
+DadosConexao LeDadosConexao(const QStringList& tags);
+
+// The connection string for the database name: "ODBC<dsn>", "DV25<name>x" or a plain name.
+// Values that need it are brace-quoted, so none can add a setting of its own.
+QString StringConexao(const DadosConexao& d);
+
+// Opens the connection when it is not open yet; `aguarde` is called with true before the
+// blocking open and with false after it (the wait window). Throws db::Erro when it
+// cannot open.
+void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde = {});
+
+}  // namespace quelvar::cnab

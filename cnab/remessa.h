@@ -1,0 +1,65 @@
+#pragma once
+// The remittance writer: the open trade bills of one collecting account turned into one
+// CNAB 400 file in the layout of the account's bank, with the rows of the titles sent and
+// the lines of the report box. Nothing is written unless every record is sound.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quelvar::cnab {
+
+// The account's settings, as the wizard reads them from contas.
+struct ContaRemessa {
+    qint64 conta_id = 0;
+    QString banco_numero, ag, cc, convenio, cnab_empresa, cnab_cnpj, cnab_banco;
+};
+
+// What the wizard passes: the account, its typed ranges (invalid dates: no bound), the
+// automatic-protest option, the file and the remittance number.
+struct PedidoRemessa {
+    ContaRemessa conta;
+    QDate data, dataFim;  // transfer dates
+    QDate op, opFim;      // typing dates
+    bool protesto = false;
+    int diasProtesto = 0;
+    QString arquivo;
+    qint64 sequencial = 0;
+};
+
+// The shorten prompt: (limit, caption, text) -> the text the user left.
+using Encurtador = std::function<QString(int limite, const QString& legenda, const QString& texto)>;
+
+// One row of the titles grid: key, document number, drawee, value as money, due date.
+struct LinhaEnviada {
+    qint64 id = 0;
+    QString docto, sacado, valor, vencimento;
+};
+
+enum class SituacaoRemessa { Gravada, BancoNaoSuportado, Recusada };
+
+struct ResultadoRemessa {
+    SituacaoRemessa situacao = SituacaoRemessa::Recusada;
+    QString mensagem;          // why it was refused
+    QStringList registros;     // the file's records, in order
+    QList<LinhaEnviada> linhas;
+    QStringList relatorio;     // lines for the report box
+    qint64 totalCentavos = 0;
+};
+
+// Builds the remittance (running the title query on strConn, `hoje` for the header date
+// and missing issue dates) without writing anything.
+ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
+                              const QDate& hoje);
+
+// MontaRemessa, then the file (CP1252, CR LF after every record), written beside the
+// target and renamed over it; the report gets the "CRIADO ARQUIVO" line. Refused or
+// unserved runs write nothing.
+ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
+                         const QDate& hoje);
+
+// The records as the file holds them.
+QByteArray TextoArquivo(const QStringList& registros);
+
+}  // namespace quelvar::cnab

@@ -1,0 +1,61 @@
+#pragma once
+// The remittance wizard: account, transfer and typing dates, number and file on the first
+// tab; the titles sent on the second; the summary, to print or save, on the third.
+#include "remessa.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+class QPrinter;
+
+namespace quelvar {
+class GradeTextos;
+}
+
+namespace quelvar::cnab {
+
+class frmEnvio : public QDialog {
+    Q_OBJECT
+public:
+    frmEnvio();
+    // Opens the connection and fills the account list; throws db::Erro when the
+    // connection cannot be opened.
+    void Form_Load(const QStringList& tags);
+
+    QTabWidget* SSTab1;
+    QComboBox* cmbContas;
+    QLineEdit *txData, *txDatafim, *TXop, *TXopFim, *txSeq, *txDias, *txPasta, *txArquivo, *txExt;
+    QCheckBox* ckProtesto;
+    QPushButton *Command3, *CmdProx1, *Command1, *cmdPrint, *Command2, *cmdClose;
+    QTableView* vg1;
+    GradeTextos* grade;
+    QTextEdit* txEnvio;
+
+    // The shorten prompt the writer uses (the real prompt unless a test scripts it).
+    Encurtador encurtador;
+
+    void cmbContas_LostFocus();
+    void txData_LostFocus(QLineEdit* caixa);
+    void Command3_Click();
+    void CmdProx1_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void cmdPrint_Click();
+    // Prints the report box on this printer (cmdPrint_Click uses the default one).
+    bool Imprime(QPrinter& impressora);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    void acrescentaLinha(const QString& linha);
+};
+
+}  // namespace quelvar::cnab

@@ -1,0 +1,68 @@
+#include "frmSplash.h"
+
+#include "banco.h"
+#include "frmAguarde.h"
+#include "frmEnvio.h"
+#include "prompter.h"
+
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quelvar::cnab {
+
+frmSplash::frmSplash(QStringList tags)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), tags_(std::move(tags)) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral(" CNAB"));
+    optEnviar = new QRadioButton(QStringLiteral("Enviar CNAB"), this);
+    optEnviar->setObjectName(QStringLiteral("optEnviar"));
+    optReceber = new QRadioButton(QStringLiteral("Receber CNAB"), this);
+    optReceber->setObjectName(QStringLiteral("optReceber"));
+    optTestar = new QRadioButton(QStringLiteral("Testar Arquivo"), this);
+    optTestar->setObjectName(QStringLiteral("optTestar"));
+    // The return reader and the file viewer are not part of this program yet.
+    optReceber->setEnabled(false);
+    optTestar->setEnabled(false);
+    auto* grupo = new QButtonGroup(this);
+    for (QRadioButton* b : {optEnviar, optReceber, optTestar}) grupo->addButton(b);
+    optEnviar->setChecked(true);
+    Ir = new QPushButton(QStringLiteral("Ir"), this);
+    Ir->setObjectName(QStringLiteral("Ir"));
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(optEnviar);
+    l->addWidget(optReceber);
+    l->addWidget(optTestar);
+    l->addWidget(Ir);
+    setFixedSize(sizeHint().expandedTo(QSize(220, 0)));
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
+    connect(Ir, &QPushButton::clicked, this, [this] {
+        if (!Ir_Click()) QCoreApplication::exit(1);
+    });
+}
+
+bool frmSplash::Ir_Click() {
+    hide();
+    if (!optEnviar->isChecked()) return true;
+    auto* f = new frmEnvio;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    frmAguarde aguarde;
+    aguarde.setWindowTitle(QStringLiteral(" Aguarde..."));
+    try {
+        aguarde.mostrar(QStringLiteral("Conectando ao Banco de Dados\nAguarde um Momento Por Favor..."));
+        f->Form_Load(tags_);
+        aguarde.hide();
+    } catch (const db::Erro& e) {
+        aguarde.hide();
+        delete f;
+        // The driver's own words: never the connection string, which holds the password.
+        MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro ao conectar"));
+        return false;
+    }
+    envio_ = f;
+    f->show();
+    return true;
+}
+
+}  // namespace quelvar::cnab
