@@ -53,7 +53,8 @@ QString brancos(int n) { return QString(n, u' '); }
 QString zeros(int n) { return QString(n, u'0'); }
 
 // A text left-aligned, blank-filled and cut to its field.
-QString texto(const QString& t, int n) { return Completa(t.left(n), static_cast<qint16>(n), QStringLiteral(" ")); }
+QString limpo(const QString& t);
+QString texto(const QString& t, int n) { return Completa(limpo(t).left(n), static_cast<qint16>(n), QStringLiteral(" ")); }
 // A text right-aligned, blank-filled on the left (the "@" masks).
 QString direita(const QString& t, int n) { return t.size() >= n ? t.right(n) : brancos(n - t.size()) + t; }
 
@@ -120,6 +121,30 @@ qint64 divideArredondando(__int128 num, __int128 den) {
     return static_cast<qint64>(neg ? -q : q);
 }
 
+// A database text as one record can hold it: a line break or other control character
+// would split the record, and a character beyond the 16-bit range would take two places
+// in the count and one byte in the file.
+QString limpo(const QString& t) {
+    bool ok = true;
+    for (QChar c : t)
+        if (c.unicode() < 0x20 || c.isSurrogate()) ok = false;
+    if (ok) return t;
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            r += u'?';
+            ++i;
+        } else if (c.isSurrogate()) {
+            r += u'?';
+        } else {
+            r += c.unicode() < 0x20 ? QChar(u' ') : c;
+        }
+    }
+    return r;
+}
+
 // Columns of the title query, in its order.
 enum Coluna {
     cId, cVencimento, cEsp, cEmissao, cMora, cDocto, cCnpjCpf, cValor, cObs, cEnderecoCob, cPraca, cBairro, cCep,
@@ -184,7 +209,7 @@ struct Execucao {
 
     Titulo titulo(const db::LeitorBlocos& q) {
         Titulo t;
-        const auto txt = [&](int c) { return q.nulo(c) ? QString() : q.texto(c); };
+        const auto txt = [&](int c) { return q.nulo(c) ? QString() : limpo(q.texto(c)); };
         bool ok = false;
         t.id = q.texto(cId).toLongLong(&ok);
         t.onde = QStringLiteral("Título ") + q.texto(cId);
@@ -202,7 +227,7 @@ struct Execucao {
         // valor x mora / 100 / 30, in centavos: v4 / 1e4 x m6 / 1e6 / 3000 x 100
         t.jurosCentavos = divideArredondando(static_cast<__int128>(*valor4) * *mora6, static_cast<__int128>(300000000000LL));
         if (q.nulo(cDocto)) recusa(t.onde, QStringLiteral("documento"), QStringLiteral("vazio"));
-        t.docto = q.texto(cDocto).remove(u'/').remove(u'-').left(10);
+        t.docto = limpo(q.texto(cDocto)).remove(u'/').remove(u'-').left(10);
         t.sacadoDoc = TiraPrimeiro(txt(cCnpjCpf));
         if (t.sacadoDoc.size() == 14 && soDigitos(t.sacadoDoc)) t.sacadoTipo = QStringLiteral("02");
         else if (t.sacadoDoc.size() == 11 && soDigitos(t.sacadoDoc)) t.sacadoTipo = QStringLiteral("01");

@@ -130,6 +130,8 @@ frmEnvio::frmEnvio() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::W
     vg1->setObjectName(QStringLiteral("vg1"));
     vg1->setModel(grade);
     vg1->verticalHeader()->hide();
+    vg1->setWordWrap(false);
+    vg1->horizontalHeader()->setStretchLastSection(true);
     Command1 = botao(t1, "Command1", QStringLiteral("Proximo"));
     v1->addWidget(vg1);
     v1->addLayout(linha({Command1}));
@@ -278,6 +280,7 @@ void frmEnvio::CmdProx1_Click() {
     for (const LinhaEnviada& l : r.linhas)
         grade->adiciona({QString::number(l.id), l.docto, l.sacado, l.valor, l.vencimento}, l.id);
     grade->retomaDesenho();
+    vg1->resizeColumnsToContents();
     for (const QString& l : r.relatorio) acrescentaLinha(l);
     MsgBox(QStringLiteral("Concluido!"), Icone::Informacao, QStringLiteral("Finalizado"));
     db::executarComando(strConnCnab, QStringLiteral("UPDATE contas SET seq = ? WHERE conta_id = ?"), {*seq, id});

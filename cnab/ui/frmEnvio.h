@@ -50,6 +50,9 @@ public:
     // Prints the report box on this printer (cmdPrint_Click uses the default one).
     bool Imprime(QPrinter& impressora);
 
+    // Esc closes the window like "Fechar": the program ends with it.
+    void reject() override { close(); }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -5,6 +5,7 @@
 #include "frmEnvio.h"
 #include "prompter.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,6 +62,8 @@ bool frmSplash::Ir_Click() {
         return false;
     }
     envio_ = f;
+    // Closing the wizard ends the program.
+    connect(f, &QObject::destroyed, qApp, &QCoreApplication::quit);
     f->show();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -89,6 +90,7 @@ void PreparaImpressora(QPrinter& impressora, const QString& nome, QString* pdf) 
     QFile::remove(arquivo);
     impressora.setOutputFormat(QPrinter::PdfFormat);
     impressora.setOutputFileName(arquivo);
+    impressora.setPageSize(QPageSize(QPageSize::A4));
     if (pdf) *pdf = arquivo;
 }
 

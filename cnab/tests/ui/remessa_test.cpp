@@ -208,6 +208,21 @@ TEST_F(RemessaTest, RunsThatCannotBeServedWriteNothingAndLeaveAnOldFile) {
     }
 }
 
+TEST_F(RemessaTest, ALineBreakInANoteDoesNotSplitItsRecord) {
+    db::executar(strConn(),
+                 "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, conta_id, cnpj_cpf, "
+                 "data_digitacao, operacao_id, cli_id, CNAB_obs, data_tr) VALUES (950, '1', 2, '2024-06-01', 1, "
+                 "'2024-07-01', 0, 18, 133000167000101, '2024-06-01', 1, 1, ?, '2024-06-10')",
+                 {QString("LINHA 1\r\nLINHA 2 \U0001F600")});
+    const ResultadoRemessa r = roda(pedido(18));
+    db::executar(strConn(), "DELETE FROM digitacao WHERE digitacao_id = 950");
+    ASSERT_EQ(r.situacao, SituacaoRemessa::Gravada) << r.mensagem.toStdString();
+    const QStringList regs = registros();
+    ASSERT_EQ(regs.size(), 4);
+    EXPECT_EQ(regs[2].left(20), "2LINHA 1  LINHA 2 ? ");
+    for (const QString& x : regs) EXPECT_EQ(x.size(), 400);
+}
+
 TEST_F(RemessaTest, AFolderThatDoesNotExistIsAFailedRun) {
     PedidoRemessa p = pedido(10, 15);
     p.arquivo = dir_.filePath("nao/existe/remessa.txt");
