@@ -17,6 +17,9 @@ using namespace quelvar;
 
 constexpr int kTitulos = 10000;
 constexpr qint64 kConta = 18;
+#define DIGITOS \
+    "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 UNION ALL " \
+    "SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)"
 
 struct BaseCnab {
     teste::ServidorTeste servidor;
@@ -30,14 +33,16 @@ struct BaseCnab {
                               {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql"),
                                QStringLiteral("db/fixtures/cnab.sql")});
             conn = servidor.stringConexao(nome);
+            // 10,000 numbers from four digit tables (the server bounds recursive queries).
             db::executar(conn, QStringLiteral(
                                    "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, "
                                    "conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, CNAB_obs, data_tr) "
-                                   "WITH RECURSIVE n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                    "SELECT 10000 + i, CONCAT(i, '/', i % 7, '-1'), 2, '2024-06-01', 100 + i / 100, "
                                    "'2024-08-01', 2, ?, IF(i % 2, 133000167000101, 152998224725), '2024-06-01', 1, "
-                                   "1 + i % 2, IF(i % 10 = 0, 'PROTESTAR', NULL), '2024-06-10' FROM n"),
-                         {kTitulos, kConta});
+                                   "1 + i % 2, IF(i % 10 = 0, 'PROTESTAR', NULL), '2024-06-10' FROM (SELECT 1 + a.d + "
+                                   "10 * b.d + 100 * c.d + 1000 * e.d AS i FROM " DIGITOS " a, " DIGITOS " b, " DIGITOS
+                                   " c, " DIGITOS " e) n WHERE i <= ?"),
+                         {kConta, kTitulos});
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
         }
