@@ -3,6 +3,7 @@
 #include "relatorios.h"
 
 #include <QList>
+#include <functional>
 
 namespace quelvar::teste {
 
@@ -22,6 +23,9 @@ public:
 
     QList<RelatorioAberto> abertos;
     QStringList impressos;
+    // Names of the windows printed as images; aoImprimirJanela sees each window then.
+    QStringList janelasImpressas;
+    std::function<void(QWidget*)> aoImprimirJanela;
 
     ResultadoAbridor abrir(const QString& caminho, bool usaNavegador) override {
         abertos.append({caminho, usaNavegador});
@@ -29,6 +33,11 @@ public:
     }
     ResultadoAbridor imprimir(const QString& arquivo) override {
         impressos.append(arquivo);
+        return resultadoImprimir;
+    }
+    ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) override {
+        janelasImpressas.append(nome);
+        if (aoImprimirJanela) aoImprimirJanela(janela);
         return resultadoImprimir;
     }
 };

@@ -74,6 +74,7 @@ public:
         return ResultadoAbridor::Ok;
     }
     ResultadoAbridor imprimir(const QString&) override { return ResultadoAbridor::Ok; }
+    ResultadoAbridor imprimirJanela(QWidget*, const QString&) override { return ResultadoAbridor::Ok; }
 };
 
 void tecla(QWidget* w, int k) {

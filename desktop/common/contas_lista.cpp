@@ -21,9 +21,10 @@ QList<EntradaConta> CarregaListaContas(const QString& strConn, const QString& pr
                                           "ORDER BY nome"),
                            {1})
             : db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE conta_id, nome, ag, cc FROM contas ORDER BY nome"));
-    while (q.next())
-        r.append({TextoConta(q.value(1).toString(), q.value(2).toString(), q.value(3).toString()),
-                  q.value(0).toLongLong()});
+    while (q.next()) {
+        const QString ag = q.value(2).toString(), cc = q.value(3).toString();
+        r.append({TextoConta(q.value(1).toString(), ag, cc), q.value(0).toLongLong(), !ag.isEmpty() && !cc.isEmpty()});
+    }
     return r;
 }
 

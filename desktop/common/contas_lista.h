@@ -11,6 +11,7 @@ namespace quelvar {
 struct EntradaConta {
     QString texto;
     qint64 conta_id = 0;
+    bool agenciaEConta = false;  // both the agency and the account number are filled
 };
 
 // `nome`, " Ag: ", `ag`, " C/C: ", `cc` when both are non-empty, else `nome` alone.

@@ -69,6 +69,7 @@ ResultadoAbridor AbridorNavegador::abrir(const QString& caminho, bool usaNavegad
 }
 
 ResultadoAbridor AbridorNavegador::imprimir(const QString&) { return ResultadoAbridor::Falhou; }
+ResultadoAbridor AbridorNavegador::imprimirJanela(QWidget*, const QString&) { return ResultadoAbridor::Falhou; }
 
 AbridorRelatorios& abridorRelatorios() { return g_atual ? *g_atual : g_padrao; }
 void instalarAbridorRelatorios(AbridorRelatorios* a) { g_atual = a; }
@@ -78,5 +79,9 @@ void AbreRelatorio(const QString& caminho, bool usaPrograma) {
 }
 
 void ImprimeRelatorio(const QString& arquivo) { avisaResultado(abridorRelatorios().imprimir(arquivo)); }
+
+void ImprimeJanela(QWidget* janela, const QString& nome) {
+    avisaResultado(abridorRelatorios().imprimirJanela(janela, nome));
+}
 
 }  // namespace quelvar

@@ -3,6 +3,8 @@
 // the printer. Both go through the report opener, which tests replace.
 #include <QString>
 
+class QWidget;
+
 namespace quelvar {
 
 enum class ResultadoAbridor {
@@ -20,6 +22,9 @@ public:
     virtual ResultadoAbridor abrir(const QString& caminho, bool usaNavegador) = 0;
     // Prints an HTML file.
     virtual ResultadoAbridor imprimir(const QString& arquivo) = 0;
+    // Prints the window's client area as it is drawn, each control at its place, one
+    // pixel standing for 15 twips (1440 twips to the inch); `nome` names the print job.
+    virtual ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) = 0;
 };
 
 // Opens through the process launcher: $BROWSER (a ":"-separated list of commands, "%s"
@@ -29,6 +34,7 @@ class AbridorNavegador : public AbridorRelatorios {
 public:
     ResultadoAbridor abrir(const QString& caminho, bool usaNavegador) override;
     ResultadoAbridor imprimir(const QString& arquivo) override;
+    ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) override;
 };
 
 // The opener in use; an AbridorNavegador until one is installed.
@@ -41,5 +47,7 @@ void instalarAbridorRelatorios(AbridorRelatorios* a);
 void AbreRelatorio(const QString& caminho, bool usaPrograma = true);
 // Prints a report file; the same messages on failure.
 void ImprimeRelatorio(const QString& arquivo);
+// Prints a window's image; the same messages on failure.
+void ImprimeJanela(QWidget* janela, const QString& nome);
 
 }  // namespace quelvar

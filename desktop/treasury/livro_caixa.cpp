@@ -21,18 +21,17 @@ enum { rCaixaId = 0, rData, rValor, rEstornado, rCnab, rHistorico, rCategoria, r
 
 CampoLido celula(const char* texto, int n) { return {texto, n, false}; }
 
-// "yyyy-mm-dd" as "dd/mm/yyyy" into `saida` (10 bytes); other texts are copied as read.
-CampoLido dataTela(const CampoLido& c, char* saida) {
+}  // namespace
+
+namespace detalhe {
+
+CampoLido DataTela(const CampoLido& c, char* saida) {
     if (c.nulo || c.tamanho < 10 || c.dados[4] != '-' || c.dados[7] != '-') return c;
     const char* d = c.dados;
     const char r[10] = {d[8], d[9], '/', d[5], d[6], '/', d[0], d[1], d[2], d[3]};
     std::memcpy(saida, r, 10);
-    return celula(saida, 10);
+    return {saida, 10, false};
 }
-
-}  // namespace
-
-namespace detalhe {
 
 int EscreveMoeda(char* saida, qint64 dez) {
     const bool negativo = dez < 0;
@@ -181,7 +180,7 @@ ResumoCaixa ListaCaixa(const QString& strConn, const FiltrosCaixa& f, const Rece
         const qint64 v = detalhe::LeDecimal(lidos[rValor].dados, lidos[rValor].tamanho).value_or(0);
         r.total += Moeda{v};
         ++r.lancamentos;
-        cel[ccLancamento] = dataTela(lidos[rData], data);
+        cel[ccLancamento] = detalhe::DataTela(lidos[rData], data);
         cel[ccValor] = celula(valor, detalhe::EscreveMoeda(valor, v));
         cel[ccEstorno] = lidos[rEstornado];
         cel[ccCategoria] = lidos[rCategoria];

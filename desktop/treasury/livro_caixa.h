@@ -71,6 +71,8 @@ Moeda SaldoAnteriorCaixa(const QString& strConn, qint64 conta_id, const QDate& d
 Moeda ArredondaCentavos(Moeda m);
 
 namespace detalhe {
+// "yyyy-mm-dd" as "dd/mm/yyyy" into `saida` (10 bytes); other texts are given as read.
+CampoLido DataTela(const CampoLido& c, char* saida);
 // The money text of an amount ("R$ 1.234,56", "-R$ 0,50") into `saida` (at least 32
 // bytes); gives its length. The same text as MostraMoeda.
 int EscreveMoeda(char* saida, qint64 dezmilesimos);

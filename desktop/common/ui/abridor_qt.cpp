@@ -3,6 +3,8 @@
 #include "pastas.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QWidget>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -34,6 +36,50 @@ QString textoDoRelatorio(const QByteArray& bytes) {
 
 }  // namespace
 
+namespace {
+
+// The default printer, or a PDF named after `nome` when there is none; gives that PDF.
+QString preparaImpressora(QPrinter& impressora, const QString& nome) {
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (!padrao.isNull()) {
+        impressora.setPrinterName(padrao.printerName());
+        return {};
+    }
+    const QString pdf = AbridorQt::ArquivoPdf(nome);
+    QFile::remove(pdf);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(pdf);
+    return pdf;
+}
+
+ResultadoAbridor resultadoImpressao(const QPrinter& impressora, const QString& pdf) {
+    if (impressora.printerState() == QPrinter::Error) return ResultadoAbridor::Falhou;
+    if (!pdf.isEmpty() && QFileInfo(pdf).size() == 0) return ResultadoAbridor::Falhou;
+    return ResultadoAbridor::Ok;
+}
+
+}  // namespace
+
+void AbridorQt::DesenhaJanela(QPainter& p, QWidget* janela, double dpi) {
+    // A pixel of the window is 15 twips, 1/96 inch.
+    p.save();
+    p.scale(dpi / 96.0, dpi / 96.0);
+    janela->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    p.restore();
+}
+
+ResultadoAbridor AbridorQt::imprimirJanela(QWidget* janela, const QString& nome) {
+    QPrinter impressora(QPrinter::HighResolution);
+    const QString pdf = preparaImpressora(impressora, nome);
+    impressora.setDocName(nome);
+    impressora.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&impressora)) return ResultadoAbridor::Falhou;
+    DesenhaJanela(p, janela, impressora.resolution());
+    p.end();
+    return resultadoImpressao(impressora, pdf);
+}
+
 QString AbridorQt::ArquivoPdf(const QString& arquivo) {
     return PastaUsuario() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".pdf");
 }
@@ -48,22 +94,11 @@ ResultadoAbridor AbridorQt::imprimir(const QString& arquivo) {
     doc.setBaseUrl(QUrl::fromLocalFile(info.absolutePath() + QLatin1Char('/')));
     doc.setHtml(textoDoRelatorio(f.readAll()));
 
-    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
     QPrinter impressora(QPrinter::HighResolution);
-    QString pdf;
-    if (!padrao.isNull()) {
-        impressora.setPrinterName(padrao.printerName());
-    } else {
-        pdf = ArquivoPdf(arquivo);
-        QFile::remove(pdf);
-        impressora.setOutputFormat(QPrinter::PdfFormat);
-        impressora.setOutputFileName(pdf);
-    }
+    const QString pdf = preparaImpressora(impressora, arquivo);
     impressora.setDocName(info.fileName());
     doc.print(&impressora);
-    if (impressora.printerState() == QPrinter::Error) return ResultadoAbridor::Falhou;
-    if (!pdf.isEmpty() && QFileInfo(pdf).size() == 0) return ResultadoAbridor::Falhou;
-    return ResultadoAbridor::Ok;
+    return resultadoImpressao(impressora, pdf);
 }
 
 }  // namespace quelvar

@@ -4,6 +4,8 @@
 //     static AbridorQt abridor; instalarAbridorRelatorios(&abridor);
 #include "relatorios.h"
 
+class QPainter;
+
 namespace quelvar {
 
 class AbridorQt : public AbridorNavegador {
@@ -11,6 +13,12 @@ public:
     // Lays the HTML file out and prints it on the default printer; without one, into
     // ArquivoPdf(arquivo).
     ResultadoAbridor imprimir(const QString& arquivo) override;
+    // The window's client area on one page of the default printer (or ArquivoPdf(nome)).
+    ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) override;
+
+    // Draws the window's client area from the painter's origin on a device of `dpi` dots
+    // per inch: a pixel of the window is 15 twips.
+    static void DesenhaJanela(QPainter& p, QWidget* janela, double dpi);
 
     // The PDF that stands for the printout when there is no printer: the report's name
     // with ".pdf", in the user's folder.

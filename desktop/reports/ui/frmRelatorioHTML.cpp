@@ -6,6 +6,7 @@
 #include "listagens.h"
 #include "relatorio_visao.h"
 #include "relatorios_operacoes.h"
+#include "relatorios_pagamentos.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -178,5 +179,11 @@ void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_re
 void frmRelatorioHTML::Relatorio_caixa(const QString& tipo_relat) {
     if (const auto grade = celulas(QStringLiteral("frm_CaixaNovo"), QStringLiteral("vg1"))) ImprimeLivroCaixa(*grade, tipo_relat);
 }
+
+void frmRelatorioHTML::Relatorio_pgto(const QString& tipo_relat) {
+    if (const auto grade = celulas(QStringLiteral("frmPagamentos"), QStringLiteral("vg1"))) ImprimeListaPagamentos(*grade, tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_impressao_cheques(qint64 tipo_relat) { ImprimeCheque(tipo_relat); }
 
 }  // namespace quelvar

@@ -69,6 +69,10 @@ public:
     static void Relatorio_Despesas(const QString& tipo_relat);
     // frm_CaixaNovo.vg1 as shown: the cash book listing grouped by launch date.
     static void Relatorio_caixa(const QString& tipo_relat);
+    // frmPagamentos.vg1 as shown: the issued payments grouped by payment date.
+    static void Relatorio_pgto(const QString& tipo_relat);
+    // One payment (its credito_id) as a cheque page.
+    static void Relatorio_impressao_cheques(qint64 tipo_relat);
 };
 
 }  // namespace quelvar

@@ -37,6 +37,7 @@ void InstalaRelatorios() {
         {"Relatorio_Posicao_Carteira", &frmRelatorioHTML::Relatorio_Posicao_Carteira},
         {"Relatorio_Despesas", &frmRelatorioHTML::Relatorio_Despesas},
         {"Relatorio_caixa", &frmRelatorioHTML::Relatorio_caixa},
+        {"Relatorio_pgto", &frmRelatorioHTML::Relatorio_pgto},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
@@ -44,6 +45,8 @@ void InstalaRelatorios() {
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_impressao_visao"), [](const QVariantList& a) {
         frmRelatorioHTML::relatorio_impressao_visao(static_cast<qint16>(a.value(0).toInt()));
     });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.Relatorio_impressao_cheques"),
+                             [](const QVariantList& a) { frmRelatorioHTML::Relatorio_impressao_cheques(a.value(0).toLongLong()); });
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();

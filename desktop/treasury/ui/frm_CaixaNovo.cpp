@@ -1,6 +1,7 @@
 #include "frm_CaixaNovo.h"
 
 #include "comportamento_janelas.h"
+#include "frmDespesa.h"
 #include "seletores_ui.h"
 #include "teclas.h"
 
@@ -237,6 +238,17 @@ void frm_CaixaNovo::EstornaSelecionado() {
     MsgBox(QStringLiteral("Estorno realizado com sucesso!"), Icone::Informacao, QStringLiteral("Parabéns"));
 }
 
+void frm_CaixaNovo::LancaDespesas() {
+    frmDespesa& d = frmDespesa::Aberta();
+    // The lines go to the account shown ("0" for "Todas").
+    d.Tag = QString::number(cmbContas->currentIndex() >= 0 ? cmbContas->currentData().toLongLong() : 0);
+    d.LimpaLinhas();
+    d.setWindowModality(Qt::ApplicationModal);
+    connect(&d, &frmDespesa::encerrada, this, &frm_CaixaNovo::CarregaCaixa, Qt::UniqueConnection);
+    d.show();
+    d.raise();
+}
+
 void frm_CaixaNovo::OrdenaColuna(int coluna) {
     if (preenchendo_) return;
     using T = GradeTextos::TipoOrdem;
@@ -253,9 +265,7 @@ bool frm_CaixaNovo::teclaJanela(QKeyEvent* k) {
         // Before the first listing there is nothing to print.
         if (!preenchendo_ && grade_->linhas() > 0) RegistroAlvos::chamar(kRelatorio, {QString()});
         return true;
-    // The expense lines window books into the chosen account; until it exists the key
-    // does nothing.
-    case Qt::Key_Insert: return true;
+    case Qt::Key_Insert: if (!preenchendo_) LancaDespesas(); return true;
     default: return false;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // "Caixa": the cash book lines of a period with a running total and the balance rows,
 // filtered by account, category, history code and two restrictions. Space marks a line
-// in red, Delete reverses it, a header click sorts, F11 prints the listing.
+// in red, Delete reverses it, Insert books expense lines, a header click sorts, F11
+// prints the listing.
 //
 // vg1 columns, read by the listing in this order: "Lançamento", "Valor", "Estorno",
 // "Categoria", "Histórico", "Soma Parcial", "Operação", "Título", "Conta", "Observações";
@@ -31,6 +32,9 @@ public:
     void EstornaSelecionado();
     // Space on the grid: marks the selected row red, or back to black.
     void MarcaSelecionado();
+    // Insert: the expense lines window, modal, booking on the account shown; the listing
+    // is rebuilt when it closes.
+    void LancaDespesas();
     // A header click on column `coluna` (from 0).
     void OrdenaColuna(int coluna);
 

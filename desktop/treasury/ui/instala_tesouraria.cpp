@@ -3,7 +3,12 @@
 #include "alvos.h"
 #include "frm_CaixaNovo.h"
 #include "frm_conta_corrente.h"
+#include "frmDespesa.h"
+#include "frmPagamentos.h"
+#include "frm_cheque.h"
+#include "frm_cheque_despesas.h"
 #include "frm_contas.h"
+#include "frm_emprestimo.h"
 #include "frm_historico.h"
 #include "frm_transferencias.h"
 #include "frmReceitas.h"
@@ -34,6 +39,15 @@ void InstalaTesouraria() {
     registraJanela<frm_transferencias>();
     registraJanela<frmReceitas>();
     registraJanela<frmReceitasVincular>();
+    registraJanela<frmPagamentos>();
+    registraJanela<frm_cheque>();
+    registraJanela<frm_cheque_despesas>();
+    registraJanela<frm_emprestimo>();
+    registraJanela<frm_Distribuicao>();
+    RegistroAlvos::registrarJanela(Janelas::nome<frmDespesa>(), [] { return static_cast<QObject*>(&frmDespesa::Aberta()); });
+    RegistroAlvos::registrar(QStringLiteral("frm_cheque.Carregapagamento"), [](const QVariantList& a) {
+        aberta<frm_cheque>().Carregapagamento(a.value(0).toString());
+    });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_historico>(),
                                    [] { return static_cast<QObject*>(&Janelas::obter<frm_historico>()); });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_conta_corrente>(),

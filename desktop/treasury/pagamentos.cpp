@@ -1,0 +1,236 @@
+#include "pagamentos.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "formatos.h"
+#include "lancamentos.h"
+
+#include <QSqlQuery>
+
+namespace quelvar {
+
+namespace {
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+QVariant quantia(Moeda m) { return m.paraDouble(); }
+QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
+QString comBranco(const QString& s) { return s + QLatin1Char(' '); }
+
+const QString kInsertCredito = QStringLiteral(
+    "INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, emitente, favorecido, numero_doc, "
+    "operacao_id, verso, observacao, fav_banco_id, fav_ag, fav_cc) "
+    "VALUES (?, CURDATE(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertEntrada = QStringLiteral(
+    "INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc) "
+    "VALUES (?, ?, ?, 1, ?, ?, ?, ?)");
+const QString kInsertLinha = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
+    "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
+const QString kInsertEntradaDespesa = QStringLiteral(
+    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, descricao, conta_id, data_lanc) "
+    "VALUES (?, ?, 1, ?, ?, ?, ?, ?)");
+const QString kInsertLinhaDespesa = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, credito_id, valor, data_computer, conta_id, observacoes, data_lanc) "
+    "VALUES (?, ?, ?, NOW(), ?, ?, ?)");
+const QString kLeituraCredito = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
+const QString kLeituraEntrada = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;");
+
+Pagamento base(const CamposCheque& c) {
+    Pagamento p;
+    p.historico_id = c.historico_id;
+    p.data = c.data;
+    p.valor = c.valor;
+    p.valorLinhas = -c.valor;
+    p.conta_id = c.conta_id;
+    p.segundaConta = kContaFechamento;
+    p.operacao_id = c.operacao_id;
+    p.emitente = c.emitente;
+    p.favorecido = c.favorecido;
+    p.numero_doc = c.numero_doc;
+    p.verso = c.verso;
+    p.observacao = c.observacao;
+    p.fav_banco_id = c.fav_banco_id;
+    p.fav_ag = c.fav_ag;
+    p.fav_cc = c.fav_cc;
+    p.docto = comBranco(c.numero_doc);
+    p.descricao = comBranco(c.observacao);
+    p.observacoes = c.observacao;
+    return p;
+}
+
+}  // namespace
+
+const QList<TipoPagamento>& TiposPagamento() {
+    static const QList<TipoPagamento> t = {{QStringLiteral("CHEQUE"), 20},
+                                           {QStringLiteral("DOC"), 21},
+                                           {QStringLiteral("TED"), 22},
+                                           {QStringLiteral("TRANSFERÊNCIA"), 24},
+                                           {QStringLiteral("PAGAMENTO ONLINE"), 27}};
+    return t;
+}
+
+Pagamento MontaPagamentoOperacao(const CamposCheque& c) {
+    Pagamento p = base(c);
+    p.emitente = comBranco(c.emitente);
+    p.favorecido = comBranco(c.favorecido);
+    p.numero_doc = comBranco(c.numero_doc);
+    p.verso = comBranco(c.verso);
+    p.observacao = comBranco(c.observacao);
+    return p;
+}
+
+Pagamento MontaPagamentoDespesa(const CamposCheque& c) {
+    Pagamento p = base(c);
+    p.operacao_id = 0;
+    p.emitente = comBranco(c.emitente);
+    p.numero_doc = comBranco(c.numero_doc);
+    p.verso = QStringLiteral(" ");
+    p.observacao = comBranco(c.observacao);
+    p.fav_banco_id = 0;
+    p.fav_ag = QStringLiteral("0");
+    p.fav_cc = QStringLiteral("0");
+    return p;
+}
+
+Moeda ValorComSinalEmprestimo(Moeda valor, int historico_id) {
+    return historico_id == kHistoricoEmprestimos ? valor : -valor;
+}
+
+Pagamento MontaPagamentoEmprestimo(const CamposCheque& c, qint64 segundaConta) {
+    Pagamento p = base(c);
+    p.valor = ValorComSinalEmprestimo(c.valor, c.historico_id);
+    p.valorLinhas = p.valor;
+    p.segundaConta = segundaConta;
+    p.operacao_id = 0;
+    p.semOperacao = true;
+    p.fav_banco_id = 0;
+    p.fav_ag.clear();
+    p.fav_cc.clear();
+    p.docto = c.numero_doc;
+    p.descricao = c.observacao;
+    return p;
+}
+
+qint64 GravaPagamento(const Pagamento& p) {
+    db::Transacao t(strConn);
+    db::executar(strConn, kInsertCredito,
+                 {p.historico_id, p.data, quantia(p.valor), id64(p.conta_id), texto(p.emitente), texto(p.favorecido),
+                  texto(p.numero_doc), id64(p.operacao_id), texto(p.verso), texto(p.observacao), id64(p.fav_banco_id),
+                  texto(p.fav_ag), texto(p.fav_cc)});
+    const qint64 credito = db::escalar(strConn, kLeituraCredito).toLongLong();
+    const QVariant operacaoLinha = p.semOperacao ? QVariant(QMetaType(QMetaType::LongLong)) : id64(p.operacao_id);
+    QList<QVariantList> linhas;
+    linhas.append({id64(credito), operacaoLinha, quantia(p.valorLinhas), id64(p.conta_id), texto(p.observacoes), p.data});
+    if (p.segundaConta != 0)
+        linhas.append(
+            {id64(credito), operacaoLinha, quantia(p.valorLinhas), id64(p.segundaConta), texto(p.observacoes), p.data});
+    GravaParLancamento(kInsertEntrada,
+                       {p.historico_id, operacaoLinha, quantia(p.valor), texto(p.docto), texto(p.descricao),
+                        id64(p.conta_id), p.data},
+                       kLeituraEntrada, kInsertLinha, linhas);
+    t.commit();
+    return credito;
+}
+
+std::optional<ChequeEmitido> ProcuraChequeEmitido(const QString& numero, qint64 conta_id) {
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT docto, valor, data_lanc FROM entradas WHERE docto = ? AND "
+                                              "conta_id = ?"),
+                               {numero, id64(conta_id)});
+    if (!q.next()) return std::nullopt;
+    return ChequeEmitido{MoedaDoBanco(q.value(1)).value_or(Moeda{}), q.value(2).toDate()};
+}
+
+QString TextoChequeEmitido(const ChequeEmitido& c) {
+    return QStringLiteral("Um Cheque com o mesmo número e conta foi emitido\nValor: ") + MostraMoeda(c.valor) +
+           QStringLiteral("\nEmitido em: ") + c.data_lanc.toString(QStringLiteral("dd/MM/yyyy")) +
+           QStringLiteral("\n\nDeseja Continuar?");
+}
+
+std::optional<Moeda> TotalPagoOperacao(qint64 operacao_id) {
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT operacao_id, SUM(valor) As TotalPago FROM creditos WHERE "
+                                              "operacao_id = ? GROUP BY operacao_id"),
+                               {id64(operacao_id)});
+    if (!q.next()) return std::nullopt;
+    return MoedaDoBanco(q.value(1)).value_or(Moeda{});
+}
+
+std::optional<OperacaoAPagar> LeOperacaoAPagar(qint64 operacao_id) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT SQL_NO_CACHE operacao.liquido, clientes.nome, operacao.data_2 As Dataop FROM operacao "
+                       "JOIN clientes ON operacao.cli_id = clientes.cli_id WHERE operacao_id = ?"),
+        {id64(operacao_id)});
+    if (!q.next()) return std::nullopt;
+    return OperacaoAPagar{MoedaDoBanco(q.value(0)).value_or(Moeda{}), q.value(1).toString(), q.value(2).toDate()};
+}
+
+ResultadoPagamentoOperacao EmitePagamentoOperacao(const Pagamento& p, Moeda totalCarregado, qint64* credito_id) {
+    db::Transacao t(strConn);
+    // Every payment of the operation takes this lock first, so the total stays as read.
+    db::executar(strConn, QStringLiteral("SELECT operacao_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+                 {id64(p.operacao_id)});
+    if (TotalPagoOperacao(p.operacao_id).value_or(Moeda{}) != totalCarregado)
+        return ResultadoPagamentoOperacao::TotalAlterado;
+    const qint64 id = GravaPagamento(p);
+    t.commit();
+    if (credito_id) *credito_id = id;
+    return ResultadoPagamentoOperacao::Gravado;
+}
+
+QList<EntradaDespesa> CarregaDespesasEscolha(bool categoria1) {
+    const QString base = QStringLiteral(
+        "SELECT SQL_NO_CACHE historico.historico_id, historico.historico, historico_cat.categoria FROM historico LEFT "
+        "JOIN historico_cat ON historico.historico_cat_id = historico_cat.historico_cat_id WHERE "
+        "LENGTH(historico.historico) > 2 AND ");
+    const QString ordem = QStringLiteral(" ORDER BY historico.historico");
+    struct Bloco {
+        const char* condicao;
+        bool nomePrimeiro;
+    };
+    QList<Bloco> blocos = {
+        {"historico.historico NOT LIKE 'OUTR%' AND historico_cat.historico_cat_id > 1", true},
+        {"historico.historico LIKE 'OUTR%' AND historico_cat.historico_cat_id > 1", false}};
+    if (categoria1) blocos.append({"historico_cat.historico_cat_id = 1", false});
+    QList<EntradaDespesa> r;
+    for (const Bloco& b : blocos) {
+        QSqlQuery q = db::executar(strConn, base + QLatin1String(b.condicao) + ordem);
+        while (q.next()) {
+            const QString h = q.value(1).toString(), c = q.value(2).toString();
+            r.append({b.nomePrimeiro ? h + QStringLiteral(" (") + c + QStringLiteral(")") : c + QStringLiteral(" - ") + h,
+                      q.value(0).toLongLong()});
+        }
+    }
+    return r;
+}
+
+std::optional<QString> TextoDespesa(qint64 historico_id) {
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT historico.historico, historico_cat.categoria FROM historico LEFT "
+                                              "JOIN historico_cat ON historico.historico_cat_id = "
+                                              "historico_cat.historico_cat_id WHERE historico.historico_id = ?"),
+                               {id64(historico_id)});
+    if (!q.next()) return std::nullopt;
+    return q.value(1).toString() + QStringLiteral(" - ") + q.value(0).toString();
+}
+
+qint64 GravaDespesas(const QList<LinhaDespesa>& linhas, qint64 conta_id, const Pagamento* pagamento) {
+    db::Transacao t(strConn);
+    const qint64 credito = pagamento ? GravaPagamento(*pagamento) : 0;
+    for (const LinhaDespesa& l : linhas) {
+        const QDate vencimento = l.vencimento.isValid() ? l.vencimento : l.data_lanc;
+        const QVariant creditoLinha = pagamento ? id64(credito) : QVariant(QMetaType(QMetaType::LongLong));
+        const qint64 contaLinha = pagamento ? kContaFechamento : conta_id;
+        GravaParLancamento(kInsertEntradaDespesa,
+                           {id64(l.historico_id), quantia(l.valor), vencimento, texto(l.docto), texto(l.descricao),
+                            id64(conta_id), l.data_lanc},
+                           kLeituraCredito, kInsertLinhaDespesa,
+                           QVariantList{creditoLinha, quantia(l.valor), id64(contaLinha), texto(l.descricao),
+                                        l.data_lanc});
+    }
+    t.commit();
+    return credito;
+}
+
+}  // namespace quelvar
