@@ -23,7 +23,8 @@ public:
     // Prints an HTML file.
     virtual ResultadoAbridor imprimir(const QString& arquivo) = 0;
     // Prints the window's client area as it is drawn, each control at its place, one
-    // pixel standing for 15 twips (1440 twips to the inch); `nome` names the print job.
+    // pixel standing for 15 twips (1440 twips to the inch) or for the window's property
+    // "twipsPorPixel"; `nome` names the print job.
     virtual ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) = 0;
 };
 

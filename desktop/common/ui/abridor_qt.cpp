@@ -61,9 +61,12 @@ ResultadoAbridor resultadoImpressao(const QPrinter& impressora, const QString& p
 }  // namespace
 
 void AbridorQt::DesenhaJanela(QPainter& p, QWidget* janela, double dpi) {
-    // A pixel of the window is 15 twips, 1/96 inch.
+    // A pixel of the window is 15 twips (1/96 inch) unless the window says otherwise.
+    const QVariant t = janela->property("twipsPorPixel");
+    const double twipsPorPixel = t.isValid() ? t.toDouble() : 15.0;
+    const double escala = dpi * twipsPorPixel / 1440.0;
     p.save();
-    p.scale(dpi / 96.0, dpi / 96.0);
+    p.scale(escala, escala);
     janela->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     p.restore();
 }

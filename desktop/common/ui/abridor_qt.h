@@ -17,7 +17,7 @@ public:
     ResultadoAbridor imprimirJanela(QWidget* janela, const QString& nome) override;
 
     // Draws the window's client area from the painter's origin on a device of `dpi` dots
-    // per inch: a pixel of the window is 15 twips.
+    // per inch: a pixel of the window is 15 twips, or its property "twipsPorPixel".
     static void DesenhaJanela(QPainter& p, QWidget* janela, double dpi);
 
     // The PDF that stands for the printout when there is no printer: the report's name

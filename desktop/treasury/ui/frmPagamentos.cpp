@@ -62,6 +62,8 @@ frmPagamentos::frmPagamentos() {
     txValor = caixa("txValor", 100);
     ValidaTeclas(txValor, TeclasAceitas::Valores);
     txFavorecido = caixa("txFavorecido", 220);
+    txFavorecido->setMinimumWidth(160);
+    txFavorecido->setMaximumWidth(QWIDGETSIZE_MAX);
     cmbtipo = new QComboBox(this);
     cmbtipo->setObjectName(QStringLiteral("cmbtipo"));
     cmbtipo->setEditable(true);
@@ -84,8 +86,8 @@ frmPagamentos::frmPagamentos() {
     auto* mostrar = new QGroupBox(QStringLiteral("Mostrar"), this);
     auto* hm = new QHBoxLayout(mostrar);
     hm->addWidget(cmbtipo);
-    g->addWidget(mostrar, 0, 6, 2, 1);
-    g->addWidget(cmdExibir, 1, 7);
+    g->addWidget(mostrar, 0, 6, 2, 1, Qt::AlignBottom);
+    g->addWidget(cmdExibir, 1, 7, Qt::AlignBottom);
     g->setColumnStretch(5, 1);
 
     grade_ = new GradeTextos(this);

@@ -1,7 +1,6 @@
 #include "janela_cheque.h"
 
 #include "comportamento_janelas.h"
-#include "frmHeader.h"
 #include "seletores_ui.h"
 #include "teclas.h"
 
@@ -28,6 +27,11 @@ namespace quelvar {
 namespace {
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+
+// The layout in twips drawn larger than at 15 twips a pixel, so that every caption reads
+// whole in the program's font; the print scales back to twips.
+constexpr double kTwipsPorPixel = 15.0 / 1.35;
+int Twips(int t) { return qRound(t / kTwipsPorPixel); }
 
 // A box of the hidden company settings window, or its column of configs_empresa row 1
 // when that window is not loaded.
@@ -57,6 +61,7 @@ JanelaCheque::JanelaCheque(const QString& legenda, int largura, int altura) {
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setFixedSize(Twips(largura), Twips(altura));
+    setProperty("twipsPorPixel", kTwipsPorPixel);
 }
 
 QLabel* JanelaCheque::rotulo(const char* nome, const char* texto, int l, int t, int w, int h) {

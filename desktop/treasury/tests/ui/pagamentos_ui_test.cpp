@@ -125,7 +125,10 @@ TEST_F(PagamentosUi, ChequeAbreComHojeCidadeEContaCompleta) {
     ASSERT_EQ(w.cmbContas->count(), 2);
     EXPECT_EQ(w.cmbContas->currentText(), "BANCO ALFA Ag: 0123 C/C: 4567");
     EXPECT_EQ(w.cmbContas->itemText(1), "BANCO BETA");
-    EXPECT_EQ(w.size(), QSize(585, 344));
+    // 8775 × 5160 twips.
+    const double t = w.property("twipsPorPixel").toDouble();
+    EXPECT_NEAR(w.width() * t, 8775, t);
+    EXPECT_NEAR(w.height() * t, 5160, t);
     QTest::keyClick(w.txvalor, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
