@@ -58,10 +58,10 @@ ConsultaPagamentos MontaConsultaPagamentos(const FiltrosPagamentos& f) {
         c.sql += QStringLiteral("creditos.historico_id = ? AND ");
         c.valores << f.historico_id;
     }
-    if (!f.valor.isEmpty() && f.comparacao != ComparacaoValor::Nenhuma) {
+    if (!f.valor.isEmpty() && f.comparacao != ComparacaoPagamento::Nenhuma) {
         switch (f.comparacao) {
-            case ComparacaoValor::Maior: c.sql += QStringLiteral("creditos.valor >= ? AND "); break;
-            case ComparacaoValor::Menor: c.sql += QStringLiteral("creditos.valor <= ? AND "); break;
+            case ComparacaoPagamento::Maior: c.sql += QStringLiteral("creditos.valor >= ? AND "); break;
+            case ComparacaoPagamento::Menor: c.sql += QStringLiteral("creditos.valor <= ? AND "); break;
             default: c.sql += QStringLiteral("creditos.valor = ? AND "); break;
         }
         // Bound as the exact decimal text, so the comparison is made in decimals.

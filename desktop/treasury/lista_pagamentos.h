@@ -14,13 +14,13 @@
 
 namespace quelvar {
 
-enum class ComparacaoValor { Nenhuma = 0, Maior = 1, Menor = 2, Igual = 3 };
+enum class ComparacaoPagamento { Nenhuma = 0, Maior = 1, Menor = 2, Igual = 3 };
 
 struct FiltrosPagamentos {
     QDate inicio;              // invalid: no lower bound
     QDate fim;                 // invalid: no upper bound
     int historico_id = 0;      // 0: every kind
-    ComparacaoValor comparacao = ComparacaoValor::Nenhuma;
+    ComparacaoPagamento comparacao = ComparacaoPagamento::Nenhuma;
     QString valor;             // as typed; ignored without a comparison
     QString docto;             // part of numero_doc, matched as typed
     QString favorecido;        // part of favorecido, matched as typed

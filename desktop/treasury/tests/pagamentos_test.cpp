@@ -247,9 +247,9 @@ TEST_F(ListaPagamentosBanco, FiltrosDaLista) {
         QList<qint64> esperado;
     } casos[] = {
         {"todos por data, sem a conta que falta", {}, {3, 1, 2, 0}},
-        {"maior inclusivo", com([](auto& f) { f.comparacao = ComparacaoValor::Maior, f.valor = "100"; }), {1, 2, 0}},
-        {"menor inclusivo", com([](auto& f) { f.comparacao = ComparacaoValor::Menor, f.valor = "100"; }), {3, 1, 0}},
-        {"igual", com([](auto& f) { f.comparacao = ComparacaoValor::Igual, f.valor = "100,01"; }), {2, 0}},
+        {"maior inclusivo", com([](auto& f) { f.comparacao = ComparacaoPagamento::Maior, f.valor = "100"; }), {1, 2, 0}},
+        {"menor inclusivo", com([](auto& f) { f.comparacao = ComparacaoPagamento::Menor, f.valor = "100"; }), {3, 1, 0}},
+        {"igual", com([](auto& f) { f.comparacao = ComparacaoPagamento::Igual, f.valor = "100,01"; }), {2, 0}},
         {"valor sem comparacao", com([](auto& f) { f.valor = "100"; }), {3, 1, 2, 0}},
         {"tipo 27", com([](auto& f) { f.historico_id = 27; }), {2, 0}},
         {"tipo 27 e periodo", com([](auto& f) { f.historico_id = 27, f.fim = QDate(2026, 3, 2); }), {0}},

@@ -108,9 +108,9 @@ frmPagamentos::frmPagamentos() {
 
     for (const EntradaMostrar& e : EntradasMostrar()) cmbtipo->addItem(e.texto, e.historico_id);
     cmbtipo->setCurrentIndex(0);
-    txValorTipo->addItem(QStringLiteral("Maior a"), static_cast<int>(ComparacaoValor::Maior));
-    txValorTipo->addItem(QStringLiteral("Menor a"), static_cast<int>(ComparacaoValor::Menor));
-    txValorTipo->addItem(QStringLiteral("Igual a"), static_cast<int>(ComparacaoValor::Igual));
+    txValorTipo->addItem(QStringLiteral("Maior a"), static_cast<int>(ComparacaoPagamento::Maior));
+    txValorTipo->addItem(QStringLiteral("Menor a"), static_cast<int>(ComparacaoPagamento::Menor));
+    txValorTipo->addItem(QStringLiteral("Igual a"), static_cast<int>(ComparacaoPagamento::Igual));
     txValorTipo->setCurrentIndex(-1);
 
     connect(cmdExibir, &QPushButton::clicked, this, &frmPagamentos::exibir);
@@ -134,8 +134,8 @@ void frmPagamentos::CarregaCaixa() {
     // A typed text that is no entry chooses no kind.
     const int posicao = cmbtipo->findText(cmbtipo->currentText(), Qt::MatchExactly);
     f.historico_id = posicao > 0 ? cmbtipo->itemData(posicao).toInt() : 0;
-    f.comparacao = txValorTipo->currentIndex() >= 0 ? static_cast<ComparacaoValor>(txValorTipo->currentData().toInt())
-                                                    : ComparacaoValor::Nenhuma;
+    f.comparacao = txValorTipo->currentIndex() >= 0 ? static_cast<ComparacaoPagamento>(txValorTipo->currentData().toInt())
+                                                    : ComparacaoPagamento::Nenhuma;
     f.valor = txValor->text();
     f.docto = txDocto->text();
     f.favorecido = txFavorecido->text();
