@@ -35,16 +35,6 @@ int digitoCPF(const QString& t, int n) {
     return c >= 10 ? 0 : c;
 }
 
-// Characters of s into the mask's "0" positions, filled from the right; missing ones
-// become blanks and extra ones stay in front.
-QString aplicarMascara(const QString& s, const QString& mascara) {
-    QString r = mascara;
-    qsizetype j = s.size();
-    for (qsizetype i = r.size() - 1; i >= 0; --i)
-        if (r[i] == u'0') r[i] = j > 0 ? s[--j] : QChar(u' ');
-    return s.left(j) + r;
-}
-
 }  // namespace
 
 bool ValidaCPF(const QString& texto) {
@@ -82,8 +72,16 @@ QString CPFCNPJDoCodigo(const QString& texto) {
     return texto.size() < 3 ? QString() : texto.mid(1);
 }
 
+QString MascaraDigitos(const QString& s, const QString& mascara) {
+    QString r = mascara;
+    qsizetype j = s.size();
+    for (qsizetype i = r.size() - 1; i >= 0; --i)
+        if (r[i] == u'0') r[i] = j > 0 ? s[--j] : QChar(u' ');
+    return s.left(j) + r;
+}
+
 QString MascaraCPFCNPJ(const QString& codigo) {
-    return aplicarMascara(CPFCNPJDoCodigo(codigo), codigo.size() == 15 ? QStringLiteral("00.000.000/0000-00")
+    return MascaraDigitos(CPFCNPJDoCodigo(codigo), codigo.size() == 15 ? QStringLiteral("00.000.000/0000-00")
                                                                        : QStringLiteral("000.000.000-00"));
 }
 

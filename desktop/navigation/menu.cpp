@@ -10,6 +10,7 @@
 #include "senha.h"
 
 #include <QHash>
+#include <tuple>
 
 namespace quelvar {
 namespace {
@@ -203,8 +204,14 @@ QList<ItemMenu> montaTabela() {
                    "mnuctrlconcentra", N, "AUTO_Relatorio_vencidos_cliente_venc", true, "Relatório de Vencidos");
     t << relatorio("mnu_cli_ln", "Clientes na Lista negra", "mnuctrlconcentra", L, "AUTO_Relatorio__cliente_lista",
                    false);
-    t << oculto("Clientes ativos com CCF", "mnuctrlconcentra");
-    t << oculto("Sacados ativos com CCF", "mnuctrlconcentra");
+    // Hidden, and nothing shows them; their reports run with 0.
+    for (auto [nome, legenda, metodo] : {std::tuple{"mnu_cli_ccf", "Clientes ativos com CCF", "relatorio_ccf_cliente"},
+                                         std::tuple{"mnu_sac_ccf", "Sacados ativos com CCF", "relatorio_ccf_sacado"}}) {
+        ItemMenu i = relatorio(nome, legenda, "mnuctrlconcentra", L, metodo, false);
+        i.argumento = Argumento::Zero;
+        i.visivel = false;
+        t << i;
+    }
     t << menu("mnuctrlvenc", "Controle de Vencidos", "mnurelat");
     t << relatorio("mnurelatvencidos", "Relação de títulos vencidos há mais de 15 dias", "mnuctrlvenc", N,
                    "AUTO_Relatorio_vencidos", true);

@@ -38,7 +38,7 @@ QString buscar(const ConfigCCF& config, const QString& caminho, const QString& c
     p.base = config.servidor;
     p.caminho = caminho;
     p.consulta = {{ccf::kChaveConsulta, cnpjCpf}};
-    p.agente = ccf::kAgente;
+    p.agente = config.agente;
     p.tempoConexaoMs = config.tempoConexaoMs;
     p.tempoTotalMs = config.tempoTotalMs;
     p.limiteBytes = ccf::kLimiteResposta;
@@ -71,9 +71,11 @@ QString LinhaCCF::celula(const QString& chave) const {
     return celulas[static_cast<size_t>(n - 1)];
 }
 
-ConfigCCF configCCF() {
+ConfigCCF configCCF(const QString& agente) {
     ConfigCCF c;
+    c.agente = agente;
     c.servidor = GetString(HKEY_CURRENT_USER, ccf::kChaveRegistro, ccf::kValorServidor).trimmed();
+    c.arquivoCA = GetString(HKEY_CURRENT_USER, ccf::kChaveRegistro, ccf::kValorArquivoCA).trimmed();
     return c;
 }
 
@@ -114,5 +116,9 @@ ResultadoCCF CCFlookup(const QString& cnpjCpf, const ConfigCCF& config) {
 }
 
 ResultadoCCF CCFlookup(const QString& cnpjCpf) { return CCFlookup(cnpjCpf, configCCF()); }
+
+ResultadoCCF CCFlookupComo(const QString& agente, const QString& cnpjCpf) {
+    return CCFlookup(cnpjCpf, configCCF(agente));
+}
 
 }  // namespace quelvar

@@ -13,11 +13,16 @@ namespace ccf {
 inline const QString kCaminhoEntradas = QStringLiteral("/ncr/AUTOCCF.ASP");
 inline const QString kCaminhoInfo = QStringLiteral("/ncr/AUTOINFO.ASP");
 inline const QString kChaveConsulta = QStringLiteral("cnpj_proc");
+// The agent name each caller sends: the worksheet, the query window, the simplified panel.
 inline const QString kAgente = QStringLiteral("Quelvar Planilhamento");
+inline const QString kAgenteJanela = QStringLiteral("Quelvar CCF");
+inline const QString kAgentePainel = QStringLiteral("API-Guide test program");
 inline constexpr qsizetype kLimiteResposta = 100000;
 // The service's address lives in the settings store; there is no default host.
 inline const QString kChaveRegistro = QStringLiteral("Software\\Quelvar\\Config");
 inline const QString kValorServidor = QStringLiteral("CCFServidor");
+// A PEM file of certificates trusted besides the system's, for a registry with its own CA.
+inline const QString kValorArquivoCA = QStringLiteral("CCFArquivoCA");
 // Characters of field 4 shown under "Nome".
 inline constexpr int kTamanhoNome = 30;
 }  // namespace ccf
@@ -48,10 +53,12 @@ struct ConfigCCF {
     int tempoConexaoMs = 5000;
     int tempoTotalMs = 15000;
     QString arquivoCA;  // extra trusted certificates, for a private registry
+    QString agente = ccf::kAgente;
 };
 
-// The settings' address (CCFServidor), trimmed, and the default time-outs.
-ConfigCCF configCCF();
+// The settings' address (CCFServidor), trimmed, its extra certificates (CCFArquivoCA), the
+// default time-outs and the agent name.
+ConfigCCF configCCF(const QString& agente = ccf::kAgente);
 
 // The answer of AUTOCCF.ASP, already decoded: records ended by "/", fields split by
 // "#"; the text after the last "/" is not read.
@@ -64,5 +71,7 @@ QString textoDaRespostaInfo(const QString& resposta);
 // empty; nothing is reported.
 ResultadoCCF CCFlookup(const QString& cnpjCpf, const ConfigCCF& config);
 ResultadoCCF CCFlookup(const QString& cnpjCpf);
+// The same with the settings' address, sent under another caller's agent name.
+ResultadoCCF CCFlookupComo(const QString& agente, const QString& cnpjCpf);
 
 }  // namespace quelvar

@@ -15,6 +15,14 @@ OpcoesFigurasSacado OpcoesPainelSacado() {
     return o;
 }
 
+OpcoesFigurasSacado OpcoesPainelSimplificado() {
+    OpcoesFigurasSacado o;
+    o.liquidezZeroSemLiquidados = false;
+    o.linhasLiquidadasSemSacado = false;
+    o.cepOitoDigitos = false;
+    return o;
+}
+
 std::array<double, 12> GraficoMensalSacado(qint64 documento) {
     std::array<double, 12> meses{};
     // The months come grouped but in no useful order: each sum goes to its own month.

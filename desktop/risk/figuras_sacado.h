@@ -12,6 +12,9 @@ namespace quelvar {
 
 // The options the drawee risk panel reads the shared figures with.
 OpcoesFigurasSacado OpcoesPainelSacado();
+// The simplified drawee panel's: the worksheet's figures, with liquidity 100 when nothing
+// was settled.
+OpcoesFigurasSacado OpcoesPainelSimplificado();
 
 // Sum of the values of every title of the drawee (stored document), by the month of its due
 // date, all years together; index 0 is January. Throws db::Erro.

@@ -1,6 +1,7 @@
 #include "http.h"
 
 #include "qt_gtest.h"
+#include "certificado_teste.h"
 #include "servidor_http_falso.h"
 
 #include <QFile>
@@ -13,57 +14,6 @@ using quelvar::teste::ServidorHttpFalso;
 
 namespace {
 
-// A self-signed certificate for 127.0.0.1 (valid 2000 to 2100) and its key, made for
-// these tests only; no system trusts it.
-const char kCertificado[] = R"(-----BEGIN CERTIFICATE-----
-MIIDCjCCAfKgAwIBAgIBATANBgkqhkiG9w0BAQsFADAUMRIwEAYDVQQDDAkxMjcu
-MC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNV
-BAMMCTEyNy4wLjAuMTCCASIwDQYJKoZIhvcNAQEBBQADggEPADCCAQoCggEBAM0f
-gkkKsCJgADLqxZgE8mhOGuDIp1m988KbgMlfaoBV9CmxNwGILDTb9v2UMjSNvfm1
-v2MBB1BRuUI2SLslrx/MXnwKKw7yHaAliWtPLrQD+BrGvtqZADCkLLfB8NraNezm
-xE5njOKXxjIx95DAfRdsPa4JPwW7gtaFeiXdKmPicKaE4wSk3CJuTcwZZgyzRuHi
-II+ROjJqvp/sBFvMEfFkAqGZ8ddl+uep1F05LzYRKlyM5oeepxMP/5Okda7Rgv2E
-NIZUAMsoRugI4l2NObyaTUz9T6gbC5uXvpD2vVTGROkpmUSeMsJd67uqyoa8UYDc
-sZLeWQMxi7TetBaNRYkCAwEAAaNlMGMwDwYDVR0TAQH/BAUwAwEB/zAPBgNVHREE
-CDAGhwR/AAABMAsGA1UdDwQEAwICpDATBgNVHSUEDDAKBggrBgEFBQcDATAdBgNV
-HQ4EFgQUXA19Q2XVtCQWAUPmffWwrzHCXyMwDQYJKoZIhvcNAQELBQADggEBAGBQ
-iFu4qYx6HS0djRuSgq1jagqegtO/WgWOQ+Oozbl5p3IVX1pbGLNVjPmk1zrYr34W
-IWhUEv0DcWL3BK0A7DSJxPK/9Po1E1Ce+IMR/X9XgYXPhq8DMvS8em0ZlX5bfH2I
-7mkY0vv19VI++iDheJDILdejWYs4tYmfu8MBeQCV+sWIQ1SDSlpjlDlPqgqxKGWv
-JSYyGqomQ7pbyjqRgzzpYOYd0IXV1yi23+gR2rmYAckNSN5BIL9yp07vh3Jf0gkw
-cFEeI6BJ7HBpYREVND8aB4ryW1JIchCRyT2r2AjnDxkGUJU8wmaZGNY9m+ESk8oC
-NPAUgNNgYhHn1AN9ask=
------END CERTIFICATE-----
-)";
-const char kChave[] = R"(-----BEGIN PRIVATE KEY-----
-MIIEvgIBADANBgkqhkiG9w0BAQEFAASCBKgwggSkAgEAAoIBAQDNH4JJCrAiYAAy
-6sWYBPJoThrgyKdZvfPCm4DJX2qAVfQpsTcBiCw02/b9lDI0jb35tb9jAQdQUblC
-Nki7Ja8fzF58CisO8h2gJYlrTy60A/gaxr7amQAwpCy3wfDa2jXs5sROZ4zil8Yy
-MfeQwH0XbD2uCT8Fu4LWhXol3Spj4nCmhOMEpNwibk3MGWYMs0bh4iCPkToyar6f
-7ARbzBHxZAKhmfHXZfrnqdRdOS82ESpcjOaHnqcTD/+TpHWu0YL9hDSGVADLKEbo
-COJdjTm8mk1M/U+oGwubl76Q9r1UxkTpKZlEnjLCXeu7qsqGvFGA3LGS3lkDMYu0
-3rQWjUWJAgMBAAECggEAAcZgGyUxnSPdrz3FpsPY3CBcOQM2ItToXHqk0ePr45SQ
-J7czQxBhqjXCt0grv2Aq8L5K8RPzyKpjCGi4rDk5K3TaLB0YvnOdCth1o10nSeKk
-kt4S4zMtOP6GrjK0/z529n07CB77GAUuWhtWvs986vG3vpSGZtSL9IgUTz+7a5X9
-9zKJsOiQXdJfaG0+XKTugm2hZity0UWnmyzoGc7ECDNHbm87TOFOQCVNSP4BJsxI
-lkcLCR1pm0eS7Hcz6AnJwZoke3FKPPZCOpIig2B55zx2nHf3sFEXSbd2jiGGRQmA
-3x3upT+JPsvYtE/UYEE3X8EK8WIojru4tnj+/ExtQQKBgQDtT4I4YzwufH+a9+rC
-HlHnQVnfng3TSumZ3oiPkglMZO/9q+F9C2+XePvlk/paf3KIXWCWJsUiYSupdEeL
-Acz52LtYC89Ow7g46+FDklcdfVKWgAN4C1Xt0RCjFonIbBhWmB5//Cnkj5eSYJjy
-6EEACVIsm+AIPKnRvqy0QTDjqQKBgQDdRw7n0untY7CF2fHeGpBAzgax95BGCcnN
-0YV9a0iUu+a8mLoeTAI3lw8Y5mHwrbIPByCV+mXaARMUrzzY9g/gbsCfRWPFql5m
-d67mOk5mHG33dicG/1HEAVa4C5m7IqP3I/N32hwg567C62Zmr2gJXSt6px6LXDRi
-3EGq+0h+4QKBgC+dyoVB9Ctns7sGj8ZPiyOZy0zBTAjfeSv0qPYV2WPIxRbjTCVp
-DAUas4CHRq6t7+9IvT6jnN6fHMGtoUVVISnowP6TsA8f2nEhc1u5m11BbjbgjNGj
-hKRpVKtEtHTQq7mEYGpR0J4Z6dHnLAlhbNlzBVgKFtPQSErbtY+dnQ+xAoGBAKZC
-b+aryOx/TPElkuAJIX4vz0QE+ThGvoSQ+zYDWCO5E2N9dcqx3bCbJdLVt505RWKZ
-PliyLbkhuY5/JL74E3HUhZKmdpLcsdVX8+g0wxdiIRYghq5xRKR7RQdAYCAFpSFa
-t+LD1QK8UclPSj+5Z/gxMywTSZX4j7wANq8b45rBAoGBAIVp5XlQrIe0JMG6GFlF
-tP2OjmIILn9nIJH1ILmF0iupaZuGIxJjStnFKHJaoxRQmgCbyeKHdm6bVdQ6H0kE
-zwIdmexUuUsfq0hl1yy/k62/czumvcbT7bfD9ybrV6AYw6Pl3o5qa7KpC2KPQBPG
-HgdpKYCNubLDAzJ1bHXiydhd
------END PRIVATE KEY-----
-)";
 
 http::PedidoGet pedidoPara(const ServidorHttpFalso& s, const QString& caminho) {
     http::PedidoGet p;
@@ -245,7 +195,7 @@ TEST(HttpGet, IgnoraProxyDoAmbiente) {
 }
 
 TEST(HttpGet, HttpsVerificaOCertificado) {
-    ServidorHttpFalso s{QByteArray(kCertificado), QByteArray(kChave)};
+    ServidorHttpFalso s{QByteArray(quelvar::teste::kCertificadoTeste), QByteArray(quelvar::teste::kChaveTeste)};
     ASSERT_TRUE(s.ativo());
     s.responder("/seguro", QByteArray("cifrado"));
     QTemporaryDir dir;
@@ -254,7 +204,7 @@ TEST(HttpGet, HttpsVerificaOCertificado) {
     {
         QFile f(arquivoCA);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kCertificado);
+        f.write(quelvar::teste::kCertificadoTeste);
     }
     ASSERT_TRUE(s.base().startsWith("https://"));
 

@@ -5,6 +5,7 @@
 #include "listagem_caixa.h"
 #include "listagens.h"
 #include "relatorio_visao.h"
+#include "relatorios_ccf.h"
 #include "relatorios_operacoes.h"
 #include "relatorios_pagamentos.h"
 
@@ -185,5 +186,9 @@ void frmRelatorioHTML::Relatorio_pgto(const QString& tipo_relat) {
 }
 
 void frmRelatorioHTML::Relatorio_impressao_cheques(qint64 tipo_relat) { ImprimeCheque(tipo_relat); }
+
+void frmRelatorioHTML::relatorio_ccf_cliente(double) { ImprimeRelatorioCCF(QuemCCF::Clientes); }
+
+void frmRelatorioHTML::relatorio_ccf_sacado(double) { ImprimeRelatorioCCF(QuemCCF::Sacados); }
 
 }  // namespace quelvar

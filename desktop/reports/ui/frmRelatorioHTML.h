@@ -73,6 +73,10 @@ public:
     static void Relatorio_pgto(const QString& tipo_relat);
     // One payment (its credito_id) as a cheque page.
     static void Relatorio_impressao_cheques(qint64 tipo_relat);
+    // The clients, or the drawees, of open titles found in the bad-cheque registry; `id`
+    // is not read (callers pass 0).
+    static void relatorio_ccf_cliente(double id);
+    static void relatorio_ccf_sacado(double id);
 };
 
 }  // namespace quelvar

@@ -47,6 +47,10 @@ void InstalaRelatorios() {
     });
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.Relatorio_impressao_cheques"),
                              [](const QVariantList& a) { frmRelatorioHTML::Relatorio_impressao_cheques(a.value(0).toLongLong()); });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_ccf_cliente"),
+                             [](const QVariantList& a) { frmRelatorioHTML::relatorio_ccf_cliente(a.value(0).toDouble()); });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_ccf_sacado"),
+                             [](const QVariantList& a) { frmRelatorioHTML::relatorio_ccf_sacado(a.value(0).toDouble()); });
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();

@@ -5,8 +5,9 @@
 // Relatorio_titulos_baixar, Relatorio_titulos_transferir and
 // Relatorio_risco_titulos_vencimento, the operations reports (Relatorio_operacoes and its
 // bookkeeping, grouped and detailed layouts), Relatorio_Posicao_Carteira,
-// Relatorio_Despesas and Relatorio_caixa (argument: tipo_relat, the subtitle), and
-// relatorio_impressao_visao (argument not used); and the report choosers
+// Relatorio_Despesas and Relatorio_caixa (argument: tipo_relat, the subtitle),
+// relatorio_impressao_visao (argument not used), relatorio_ccf_cliente and
+// relatorio_ccf_sacado (argument: 0); and the report choosers
 // frm_procura_oper_aux and frm_procura_tit_aux as windows. Zizuzedav calls it after the
 // areas' other installations.
 namespace quelvar {

@@ -1,12 +1,15 @@
 #include "instala_risco.h"
 
 #include "alvos.h"
+#include "frmCCF.h"
 #include "frmFluxo.h"
 #include "frmPosicao.h"
 #include "frmRiscoCliente.h"
 #include "frmRiscoDuplo.h"
 #include "frmRiscoSacado.h"
+#include "frmRiscoSacadoSimpl.h"
 #include "janelas.h"
+#include "navegacao.h"
 #include "seletor_risco.h"
 
 namespace quelvar {
@@ -54,6 +57,14 @@ void InstalaRisco() {
     registraJanela<frmPosicao>(&janela<frmPosicao>);
     RegistroAlvos::registrar(QStringLiteral("frmPosicao.GerarPos"), [] { janela<frmPosicao>().GerarPos(); });
     registraJanela<frmFluxo>(&janela<frmFluxo>);
+    registraJanela<frmRiscoSacadoSimpl>(&janela<frmRiscoSacadoSimpl>);
+    RegistroAlvos::registrar(QStringLiteral("frmRiscoSacadoSimpl.CarregaRiscoSacado"), [](const QVariantList& a) {
+        janela<frmRiscoSacadoSimpl>().CarregaRiscoSacado(a.value(0).toString());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmRiscoSacadoSimpl.CarregaCNPJCliente"), [](const QVariantList& a) {
+        janela<frmRiscoSacadoSimpl>().CarregaCNPJCliente(a.value(0).toDouble());
+    });
+    RegistraJanela<frmCCF>();
     registraJanela<frm_risco_seleciona_cliente>(&seletor<frm_risco_seleciona_cliente>);
     registraJanela<frm_risco_seleciona_sacado>(&seletor<frm_risco_seleciona_sacado>);
 }

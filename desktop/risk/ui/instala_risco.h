@@ -5,6 +5,9 @@
 //   "frmRiscoSacado.carrega_combo_sac"
 //   "frmRiscoDuplo", "frmRiscoDuplo.CarregaRiscoDuplo" (the stored document)
 //   "frmPosicao", "frmPosicao.GerarPos" (on the date in its txData), "frmFluxo"
+//   "frmRiscoSacadoSimpl", "frmRiscoSacadoSimpl.CarregaRiscoSacado" (the document),
+//   "frmRiscoSacadoSimpl.CarregaCNPJCliente" (the sacados_id)
+//   "frmCCF"
 //   "frm_risco_seleciona_cliente", "frm_risco_seleciona_sacado"
 namespace quelvar {
 

@@ -39,6 +39,7 @@ struct Linha {
 
 #define WAIT(m, a) "espera:on | chama:frmRelatorioHTML." m "(\"" a "\") | espera:off", "frmRelatorioHTML." m
 #define DIRETO(m) "chama:frmRelatorioHTML." m "(\"\")", "frmRelatorioHTML." m
+#define ZERO(m) "chama:frmRelatorioHTML." m "(0)", "frmRelatorioHTML." m
 
 const Linha kMenu[] = {
     {"mnuClientes", "Clientes", "", N, "", ""},
@@ -100,6 +101,8 @@ const Linha kMenu[] = {
     {"mnurelatvencidosclientevenc", "Relação de Vencidos de Cliente (Ordenado por Vencimento)", "mnuctrlconcentra", N,
      WAIT("AUTO_Relatorio_vencidos_cliente_venc", "Relatório de Vencidos")},
     {"mnu_cli_ln", "Clientes na Lista negra", "mnuctrlconcentra", L, DIRETO("AUTO_Relatorio__cliente_lista")},
+    {"mnu_cli_ccf", "Clientes ativos com CCF", "mnuctrlconcentra", L, ZERO("relatorio_ccf_cliente")},
+    {"mnu_sac_ccf", "Sacados ativos com CCF", "mnuctrlconcentra", L, ZERO("relatorio_ccf_sacado")},
     {"mnuctrlvenc", "Controle de Vencidos", "mnurelat", N, "", ""},
     {"mnurelatvencidos", "Relação de títulos vencidos há mais de 15 dias", "mnuctrlvenc", N,
      WAIT("AUTO_Relatorio_vencidos", "")},
@@ -189,8 +192,7 @@ const struct {
     const char* menu;  // the menu's name, or its caption for the hidden "Relações"
 } kOcultos[] = {
     {"Operações de Representante", "mnuRep"},  {"Transferir de Representante", "mnuRep"},
-    {"Excluir Representante", "mnuRep"},       {"Clientes ativos com CCF", "mnuctrlconcentra"},
-    {"Sacados ativos com CCF", "mnuctrlconcentra"}, {"Relações", "mnurisco"},
+    {"Excluir Representante", "mnuRep"},       {"Relações", "mnurisco"},
     {"Clientes com maior risco", "Relações"},  {"Sacados com maior risco", "Relações"},
     {"Titulos por risco", "Relações"},         {"Operações", "Relações"},
     {"Risco de Representante", "Relações"},    {"CNAB recebiveis", "mnuacessorios"},
