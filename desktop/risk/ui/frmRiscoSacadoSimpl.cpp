@@ -4,6 +4,7 @@
 #include "banco.h"
 #include "consulta_ccf.h"
 #include "cpfcnpj.h"
+#include "estado.h"
 #include "figuras_sacado.h"
 #include "formatos.h"
 #include "grade_ccf.h"

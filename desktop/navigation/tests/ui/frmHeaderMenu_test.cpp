@@ -332,6 +332,18 @@ TEST_F(HeaderMenuTest, HiddenDesignItemsAreThereWithoutNameOrAction) {
     }
 }
 
+TEST_F(HeaderMenuTest, RegistryMatchReportItemsHaveNamesAndStayHidden) {
+    InstalaNavegacao();
+    HabilitaItensCliente(true);
+    for (const char* n : {"mnu_cli_ccf", "mnu_sac_ccf"}) {
+        SCOPED_TRACE(n);
+        QAction* a = acao(n);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isVisible());
+        EXPECT_FALSE(ItemVisivel(n));
+    }
+}
+
 TEST_F(HeaderMenuTest, EveryItemLogsAsMarkedAndTriggersItsTarget) {
     AbridorFalso abridor;
     registraFalsos();

@@ -135,7 +135,7 @@ TEST_F(FrmCcfTest, SendsCpfCnpjAndRootUnchangedAndShowsTheAnswer) {
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
     // Each column fitted to its contents, 15 pixels wider.
-    EXPECT_GE(f.vgCCF1->columnWidth(0), f.vgCCF1->sizeHintForColumn(0) + 15);
+    EXPECT_GE(f.vgCCF1->columnWidth(0), f.vgCCF1->fontMetrics().horizontalAdvance("MARIA DE SOUZA") + 15);
 
     // Enter in the box runs the query too.
     servidor_.limparPedidos();

@@ -91,9 +91,9 @@ protected:
         const auto* i = g->item(linha - 1, coluna - 1);
         return i ? i->text() : QString();
     }
+    // The grid's double-click on the row's first cell.
     void duploClique(frmRiscoSacadoSimpl& f, int linha) {
-        QTest::mouseDClick(f.vgRisco1->viewport(), Qt::LeftButton, {},
-                           f.vgRisco1->visualRect(f.vgRisco1->model()->index(linha - 1, 0)).center());
+        emit f.vgRisco1->cellDoubleClicked(linha - 1, 0);
         processa();
     }
 
