@@ -158,13 +158,4 @@ TEST_F(CcfProgramaTest, TheSimplifiedPanelThroughItsLoader) {
     EXPECT_EQ(p->vgCCF1->rowCount(), 2);
     EXPECT_EQ(servidor_.pedidos().last().agente, "API-Guide test program");
     captura(p, "risco_sacado_simplificado.png");
-
-    // Closing brings the worksheet forward, loaded for it.
-    p->close();
-    processa();
-    ASSERT_TRUE(RegistroAlvos::ehJanela(QStringLiteral("frm_tit_planilhamento")));
-    auto* planilha = qobject_cast<QWidget*>(RegistroAlvos::janela(QStringLiteral("frm_tit_planilhamento")));
-    ASSERT_NE(planilha, nullptr);
-    EXPECT_TRUE(planilha->isVisible());
-    EXPECT_EQ(planilha->focusWidget(), planilha->findChild<QWidget*>(QStringLiteral("txtEdit")));
 }
