@@ -24,6 +24,8 @@ void PreparaGradeCCF(QTableWidget* grade) {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(8.25);
     grade->setFont(f);
+    // Empty, each column as wide as its header.
+    grade->resizeColumnsToContents();
     grade->setUpdatesEnabled(true);
 }
 

@@ -96,8 +96,8 @@ frmRiscoSacadoSimpl::frmRiscoSacadoSimpl() {
     PreparaTextoCCF(tx_result);
     tx_result->setReadOnly(true);
     auto* registro = new QHBoxLayout;
-    registro->addWidget(vgCCF1, 3);
-    registro->addWidget(tx_result, 2);
+    registro->addWidget(vgCCF1, 4);
+    registro->addWidget(tx_result, 1);
     raiz->addLayout(registro, 1);
 
     // 11865 x 7680 twips at 15 twips a pixel.
