@@ -3,6 +3,7 @@
 #include "banco.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace quelvar {
 
@@ -16,16 +17,35 @@ QString TextoEntradaHistorico(const QString& historico, const QString& categoria
     return categoria + QStringLiteral(" - ") + historico;
 }
 
-QList<EntradaHistorico> CarregaHistoricosEscolha(const QString& strConn) {
+QList<EntradaHistorico> CarregaHistoricosEscolha(const QString& strConn, bool semCategoria1) {
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT SQL_NO_CACHE historico.historico_id, historico.c_d, historico.historico, "
                        "historico_cat.categoria FROM historico LEFT JOIN historico_cat ON historico.historico_cat_id = "
-                       "historico_cat.historico_cat_id WHERE LENGTH(historico.historico) > 2 ORDER BY "
-                       "historico.historico "));
+                       "historico_cat.historico_cat_id WHERE LENGTH(historico.historico) > 2 ") +
+            (semCategoria1 ? QStringLiteral("AND historico.historico_cat_id > 1 ") : QString()) +
+            QStringLiteral("ORDER BY historico.historico "));
     QList<EntradaHistorico> r;
     while (q.next()) r.append({TextoEntradaHistorico(q.value(2).toString(), q.value(3).toString()), q.value(0).toLongLong()});
     return r;
+}
+
+namespace {
+
+QString chaveOrdem(const QString& texto) {
+    QString chave;
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    for (const QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing) chave += c;
+    return chave.toCaseFolded();
+}
+
+}  // namespace
+
+void OrdenaPorTexto(QList<EntradaHistorico>& entradas) {
+    std::stable_sort(entradas.begin(), entradas.end(), [](const EntradaHistorico& a, const EntradaHistorico& b) {
+        return chaveOrdem(a.texto) < chaveOrdem(b.texto);
+    });
 }
 
 QList<EntradaCategoria> CarregaCategorias(const QString& strConn) {

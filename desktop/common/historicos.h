@@ -18,8 +18,13 @@ struct EntradaHistorico {
 };
 
 // The codes whose text is longer than two characters, each with TextoEntradaHistorico, in the
-// order of the query (by `historico`). Throws db::Erro.
-QList<EntradaHistorico> CarregaHistoricosEscolha(const QString& strConn);
+// order of the query (by `historico`); with `semCategoria1`, only codes of a category above 1
+// (the expense views). Throws db::Erro.
+QList<EntradaHistorico> CarregaHistoricosEscolha(const QString& strConn, bool semCategoria1 = false);
+
+// The entries in the order of their texts, letters alike whatever their case or accent
+// (stable).
+void OrdenaPorTexto(QList<EntradaHistorico>& entradas);
 
 struct EntradaCategoria {
     QString texto;

@@ -1,13 +1,18 @@
 #include "frmRelatorioHTML.h"
 
+#include "banco.h"
+#include "datas.h"
 #include "estado.h"
 #include "janelas.h"
 #include "listagem_caixa.h"
 #include "listagens.h"
 #include "relatorio_visao.h"
 #include "relatorios_ccf.h"
+#include "prompter.h"
+#include "relatorios_gerenciais.h"
 #include "relatorios_operacoes.h"
 #include "relatorios_pagamentos.h"
+#include "relogio.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -186,6 +191,70 @@ void frmRelatorioHTML::Relatorio_pgto(const QString& tipo_relat) {
 }
 
 void frmRelatorioHTML::Relatorio_impressao_cheques(qint64 tipo_relat) { ImprimeCheque(tipo_relat); }
+namespace {
+
+// A database failure inside a report: told, nothing written.
+template <class F>
+void semErro(F f) {
+    try {
+        f();
+    } catch (const db::Erro& e) {
+        MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro"));
+    }
+}
+
+void auditoria(AuditoriaProrrogacao tipo) {
+    semErro([&] { ImprimeAuditoriaProrrogacoes(strConn, tipo, relogio().hoje()); });
+}
+
+}  // namespace
+
+void frmRelatorioHTML::relatorio_impressao_despesas(qint16 id) {
+    const QString janela = QStringLiteral("frm_despesasDescr");
+    const QDate inicio = lerDataDigitada(texto(janela, QStringLiteral("Txdata_lancni")).value_or(QString()));
+    const QDate fim = lerDataDigitada(texto(janela, QStringLiteral("Txdata_lancfim")).value_or(QString()));
+    semErro([&] { ImprimeDespesasHistorico(strConn, id, inicio, fim); });
+}
+
+void frmRelatorioHTML::relatorio_impressao_acertos(const QString& dtini, const QDate& dtfim) {
+    const QDate inicio = QDate::fromString(dtini, QStringLiteral("yyyy-MM-dd"));
+    if (!inicio.isValid() || !dtfim.isValid()) return;
+    semErro([&] { ImprimeAcertosPeriodo(strConn, inicio, dtfim); });
+}
+
+void frmRelatorioHTML::relatorio_fluxo() {
+    QWidget* w = Janelas::achar(QStringLiteral("frm_relat_fluxo"));
+    const auto* vista = w ? w->findChild<QAbstractItemView*>(QStringLiteral("vg1")) : nullptr;
+    const QAbstractItemModel* m = vista ? vista->model() : nullptr;
+    if (!m) return;
+    QList<qint64> operacoes;
+    for (int i = 0; i < m->rowCount(); ++i) {
+        const QModelIndex marca = m->index(i, 0);
+        if (marca.data(Qt::DisplayRole).toString() == QStringLiteral("Sim"))
+            operacoes.append(marca.data(Qt::UserRole).toLongLong());
+    }
+    semErro([&] { ImprimeFluxo(strConn, operacoes); });
+}
+
+void frmRelatorioHTML::AUTO_RU(const QString&, const QString& PeriodoMes, const QString& PeriodoAno) {
+    bool mesOk = false;
+    bool anoOk = false;
+    const int mes = PeriodoMes.toInt(&mesOk);
+    const int ano = PeriodoAno.toInt(&anoOk);
+    if (!mesOk || !anoOk || mes < 1 || mes > 12 || PeriodoAno.size() != 4) return;
+    semErro([&] { ImprimeRU(strConn, mes, ano); });
+}
+
+void frmRelatorioHTML::Relatorio_auditoria_prorrogado(const QString&) { auditoria(AuditoriaProrrogacao::MesAtual); }
+void frmRelatorioHTML::Relatorio_auditoria_prorrogado_mes_ant(const QString&) {
+    auditoria(AuditoriaProrrogacao::MesAnterior);
+}
+void frmRelatorioHTML::Relatorio_auditoria_prorrogado_tres_mes_ant(const QString&) {
+    auditoria(AuditoriaProrrogacao::TresMeses);
+}
+void frmRelatorioHTML::Relatorio_auditoria_prorrogado_tres_mes_ant_cedente(const QString&) {
+    auditoria(AuditoriaProrrogacao::TresMesesCliente);
+}
 
 void frmRelatorioHTML::relatorio_ccf_cliente(double) { ImprimeRelatorioCCF(QuemCCF::Clientes); }
 

@@ -4,6 +4,7 @@
 // area needs none of those windows' headers.
 #include "listagens.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -77,6 +78,21 @@ public:
     // is not read (callers pass 0).
     static void relatorio_ccf_cliente(double id);
     static void relatorio_ccf_sacado(double id);
+
+    // The postings of history `id` over the period boxes of frm_despesasDescr.
+    static void relatorio_impressao_despesas(qint16 id);
+    // The adjustments of all clients launched from dtini (yyyy-mm-dd) to dtfim.
+    static void relatorio_impressao_acertos(const QString& dtini, const QDate& dtfim);
+    // The titles of the operations ticked "Sim" in frm_relat_fluxo.vg1, by month of due date.
+    static void relatorio_fluxo();
+    // The monthly management statement of PeriodoMes/PeriodoAno; tipo_relat is not used.
+    static void AUTO_RU(const QString& tipo_relat, const QString& PeriodoMes, const QString& PeriodoAno);
+    // The due-date extensions recorded this month, last month, in the last three months,
+    // and in the last three months by client.
+    static void Relatorio_auditoria_prorrogado(const QString& tipo_relat);
+    static void Relatorio_auditoria_prorrogado_mes_ant(const QString& tipo_relat);
+    static void Relatorio_auditoria_prorrogado_tres_mes_ant(const QString& tipo_relat);
+    static void Relatorio_auditoria_prorrogado_tres_mes_ant_cedente(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

@@ -38,6 +38,11 @@ void InstalaRelatorios() {
         {"Relatorio_Despesas", &frmRelatorioHTML::Relatorio_Despesas},
         {"Relatorio_caixa", &frmRelatorioHTML::Relatorio_caixa},
         {"Relatorio_pgto", &frmRelatorioHTML::Relatorio_pgto},
+        {"Relatorio_auditoria_prorrogado", &frmRelatorioHTML::Relatorio_auditoria_prorrogado},
+        {"Relatorio_auditoria_prorrogado_mes_ant", &frmRelatorioHTML::Relatorio_auditoria_prorrogado_mes_ant},
+        {"Relatorio_auditoria_prorrogado_tres_mes_ant", &frmRelatorioHTML::Relatorio_auditoria_prorrogado_tres_mes_ant},
+        {"Relatorio_auditoria_prorrogado_tres_mes_ant_cedente",
+         &frmRelatorioHTML::Relatorio_auditoria_prorrogado_tres_mes_ant_cedente},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
@@ -51,6 +56,17 @@ void InstalaRelatorios() {
                              [](const QVariantList& a) { frmRelatorioHTML::relatorio_ccf_cliente(a.value(0).toDouble()); });
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_ccf_sacado"),
                              [](const QVariantList& a) { frmRelatorioHTML::relatorio_ccf_sacado(a.value(0).toDouble()); });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_impressao_despesas"), [](const QVariantList& a) {
+        frmRelatorioHTML::relatorio_impressao_despesas(static_cast<qint16>(a.value(0).toInt()));
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_impressao_acertos"), [](const QVariantList& a) {
+        frmRelatorioHTML::relatorio_impressao_acertos(a.value(0).toString(), a.value(1).toDate());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_fluxo"),
+                             [](const QVariantList&) { frmRelatorioHTML::relatorio_fluxo(); });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.AUTO_RU"), [](const QVariantList& a) {
+        frmRelatorioHTML::AUTO_RU(a.value(0).toString(), a.value(1).toString(), a.value(2).toString());
+    });
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();

@@ -5,9 +5,12 @@
 // Relatorio_titulos_baixar, Relatorio_titulos_transferir and
 // Relatorio_risco_titulos_vencimento, the operations reports (Relatorio_operacoes and its
 // bookkeeping, grouped and detailed layouts), Relatorio_Posicao_Carteira,
-// Relatorio_Despesas and Relatorio_caixa (argument: tipo_relat, the subtitle),
-// relatorio_impressao_visao (argument not used), relatorio_ccf_cliente and
-// relatorio_ccf_sacado (argument: 0); and the report choosers
+// Relatorio_Despesas, Relatorio_caixa and the four Relatorio_auditoria_prorrogado* audits
+// (argument: tipo_relat, the subtitle); relatorio_impressao_visao (argument not used),
+// relatorio_ccf_cliente and relatorio_ccf_sacado (argument: 0),
+// relatorio_impressao_despesas (the history id),
+// relatorio_impressao_acertos (dtini as yyyy-mm-dd, dtfim as a date), relatorio_fluxo (none)
+// and AUTO_RU (tipo_relat, month, year); and the report choosers
 // frm_procura_oper_aux and frm_procura_tit_aux as windows. Zizuzedav calls it after the
 // areas' other installations.
 namespace quelvar {

@@ -40,15 +40,6 @@ const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_caixa");
 const QColor kVermelho(255, 0, 0);
 const QColor kPreto(0, 0, 0);
 
-// How the history list orders its texts: letters alike whatever their case or accent.
-QString chaveOrdem(const QString& texto) {
-    QString chave;
-    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
-    for (const QChar c : decomposto)
-        if (c.category() != QChar::Mark_NonSpacing) chave += c;
-    return chave.toCaseFolded();
-}
-
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
@@ -60,6 +51,7 @@ frm_CaixaNovo::frm_CaixaNovo() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     monta();
+    periodo_ = std::make_unique<CaixasPeriodo>(Txdata_lancni, Txdata_lancfim);
     CarregaContas(1);
     carregaListas();
     const QString hoje = textoData(relogio().hoje());
@@ -155,9 +147,7 @@ void frm_CaixaNovo::carregaListas() {
     }
     // "Todos" takes its alphabetical place among the codes.
     historicos.append({QStringLiteral("Todos"), 0});
-    std::stable_sort(historicos.begin(), historicos.end(), [](const EntradaHistorico& a, const EntradaHistorico& b) {
-        return chaveOrdem(a.texto) < chaveOrdem(b.texto);
-    });
+    OrdenaPorTexto(historicos);
     lstHist->clear();
     for (const EntradaHistorico& h : historicos) lstHist->addItem(h.texto, id64(h.historico_id));
     lstHist->setCurrentIndex(lstHist->findData(id64(0)));
@@ -282,16 +272,8 @@ bool frm_CaixaNovo::eventFilter(QObject* o, QEvent* e) {
             EstornaSelecionado();
             return true;
         }
-        qint16 codigo = codigoTecla(k);
-        if (codigo != 0 && (o == Txdata_lancni || o == Txdata_lancfim) && SoNumeros(codigo) == 0) return true;
-    } else if (e->type() == QEvent::FocusOut && (o == Txdata_lancni || o == Txdata_lancfim) && !fechada_ &&
-               !saindo_ && saidaDeVerdade(e)) {
-        // DiaUtil may show a message, which takes the focus again.
-        saindo_ = true;
-        auto* caixa = static_cast<QLineEdit*>(o);
-        caixa->setText(DiaUtil(caixa->text()));
-        saindo_ = false;
     }
+    if (periodo_ && periodo_->filtra(o, e, fechada_)) return true;
     return QWidget::eventFilter(o, e);
 }
 

@@ -7,9 +7,11 @@
 // vg1 columns, read by the listing in this order: "Lançamento", "Valor", "Estorno",
 // "Categoria", "Histórico", "Soma Parcial", "Operação", "Título", "Conta", "Observações";
 // each line row's key is its caixa_id, balance rows carry 0.
+#include "caixas_periodo.h"
 #include "grade_textos.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -65,8 +67,8 @@ private:
     GradeTextos* grade_;
     DirecoesColunas direcoes_;
     bool preenchendo_ = false;
+    std::unique_ptr<CaixasPeriodo> periodo_;
     bool fechada_ = false;
-    bool saindo_ = false;
 };
 
 }  // namespace quelvar

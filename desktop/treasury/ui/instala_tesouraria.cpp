@@ -9,7 +9,11 @@
 #include "frm_cheque_despesas.h"
 #include "frm_contas.h"
 #include "frm_emprestimo.h"
+#include "frm_despesasDescr.h"
 #include "frm_historico.h"
+#include "frm_relat_acertos.h"
+#include "frm_relat_fluxo.h"
+#include "frmRUperiodo.h"
 #include "frm_transferencias.h"
 #include "frmReceitas.h"
 #include "frmReceitasVincular.h"
@@ -48,6 +52,12 @@ void InstalaTesouraria() {
     RegistroAlvos::registrar(QStringLiteral("frm_cheque.Carregapagamento"), [](const QVariantList& a) {
         aberta<frm_cheque>().Carregapagamento(a.value(0).toString());
     });
+    registraJanela<frm_despesasDescr>();
+    registraJanela<frmRUperiodo>();
+    registraJanela<frm_relat_acertos>();
+    registraJanela<frm_relat_fluxo>();
+    RegistroAlvos::registrar(QStringLiteral("frm_despesasDescr.cmdExibir_Click"),
+                             [] { aberta<frm_despesasDescr>().cmdExibir_Click(); });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_historico>(),
                                    [] { return static_cast<QObject*>(&Janelas::obter<frm_historico>()); });
     RegistroAlvos::registrarJanela(Janelas::nome<frm_conta_corrente>(),
