@@ -71,12 +71,11 @@ void ImprimeDespesasHistorico(const QString& strConn, qint16 id, const QDate& in
     QDate anterior;
     Moeda dia;
     Moeda total;
+    const auto separador = [&] { pagina += LinhaSeparadora(secao, {kConta, kValor, kObs}); };
     const auto subtotal = [&](const QDate& data) {
         pagina += linha(secao, {{kConta, Negrito(data.toString(QStringLiteral("dd/MM/yyyy")))},
                                 {kValor, Negrito(MoedaRegional(dia))},
                                 {kObs, QString()}});
-        pagina += LinhaSeparadora(secao, {kConta, kValor, kObs});
-        dia = Moeda{};
     };
     while (q.next()) {
         const QDate data = q.value(0).toDate();
@@ -85,7 +84,11 @@ void ImprimeDespesasHistorico(const QString& strConn, qint16 id, const QDate& in
             titulo = texto(q.value(7)) + QStringLiteral(" - ") + texto(q.value(6));
         }
         if (primeira || data != anterior) {
-            if (!primeira && total > Moeda{}) subtotal(anterior);
+            if (!primeira && total > Moeda{}) {
+                subtotal(anterior);
+                separador();
+                dia = Moeda{};
+            }
             pagina += linha(secao, {{kConta, Negrito(data.toString(QStringLiteral("dd/MM/yyyy")))},
                                     {kValor, QString()},
                                     {kObs, QString()}});
@@ -114,7 +117,7 @@ void ImprimeDespesasHistorico(const QString& strConn, qint16 id, const QDate& in
         }
     } else {
         if (total > Moeda{}) subtotal(anterior);
-        pagina += LinhaSeparadora(secao, {kConta, kValor, kObs});
+        separador();
     }
     pagina += linha(secao, {{kConta, QStringLiteral("<b>Total das despesas:</b>")},
                             {kValor, Negrito(MoedaRegional(total))},

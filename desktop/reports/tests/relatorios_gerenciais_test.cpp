@@ -310,13 +310,13 @@ TEST(ModelosGerenciais, ModelosInstaladosTemOsMarcadores) {
         {kModeloRU, {"##2##", "##2.1##", "##2.2##", "##2.3##", "##2.4##", "##2.5##"}},
     };
     for (const auto& m : modelos) {
-        const QByteArray bytes = LeBytes(PastaModelos() + QLatin1Char('/') + m.arquivo);
+        const QByteArray bytes = LeBytes(quelvar::teste::PastaModelos() + QLatin1Char('/') + m.arquivo);
         const QString texto = DeCp1252(bytes);
         EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << m.arquivo.toStdString();
         for (const QString& marcador : m.marcadores)
             EXPECT_TRUE(texto.contains(marcador)) << m.arquivo.toStdString() << " " << marcador.toStdString();
     }
-    const QString ru = DeCp1252(LeBytes(PastaModelos() + QLatin1Char('/') + kModeloRU));
+    const QString ru = DeCp1252(LeBytes(quelvar::teste::PastaModelos() + QLatin1Char('/') + kModeloRU));
     for (const LinhaRU& l : LinhasRU())
         EXPECT_EQ(ru.count(QStringLiteral("##") + QLatin1String(l.numero) + QStringLiteral("##")), 1) << l.numero;
     EXPECT_EQ(LinhasRU().size(), 51);

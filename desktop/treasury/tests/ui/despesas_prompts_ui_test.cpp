@@ -2,7 +2,7 @@
 // defaults, both grids after "Exibir", the history filter, F11 and the double-click reports,
 // the statement's month check, the flow search with its ticks and the adjustments range.
 // The report methods are recorded, not run.
-#include "caixa_teste.h"
+#include "../caixa_teste.h"
 #include "qt_gtest.h"
 #include "alvos.h"
 #include "frmRUperiodo.h"
@@ -189,11 +189,11 @@ TEST_F(DespesasPromptsUi, RUAvisaNaCargaEConfereOMes) {
 TEST_F(DespesasPromptsUi, FluxoBuscaMarcaEDesmarca) {
     executa("INSERT INTO clientes (cli_id, nome) VALUES (1, 'ALFA'), (2, 'BETA')");
     executa("INSERT INTO operacao (operacao_id, cli_id, bruto, liquido, data_2) VALUES "
-            "(12, 2, 1000, 950.5, '2026-03-03'), (11, 1, 500, 480, '2026-03-03'), (10, 1, 200, 190, '2026-03-01'), "
+            "(12, 2, 1000, 950.5, '2026-03-03'), (11, 1, 500, 480, '2026-03-03'), (10, 1, 200, 190, '2026-03-02'), "
             "(13, 1, 9, 9, '2026-04-01')");
     auto& w = abre<frm_relat_fluxo>("frm_relat_fluxo");
     EXPECT_EQ(w.windowTitle(), "Fluxo");
-    w.tx_data_ini->setText("01/03/2026");
+    w.tx_data_ini->setText("02/03/2026");
     w.tx_data_fim->setText("31/03/2026");
     QTest::mouseClick(w.cmd_busca, Qt::LeftButton);
     ASSERT_EQ(w.vg1->rowCount(), 3);
@@ -203,7 +203,7 @@ TEST_F(DespesasPromptsUi, FluxoBuscaMarcaEDesmarca) {
         for (int i = 0; i < 6; ++i) c << w.vg1->item(r, i)->text();
         return c;
     };
-    EXPECT_EQ(celulas(0), (QStringList{"Sim", "ALFA", "200", "190", "01/03/2026", "10"}));
+    EXPECT_EQ(celulas(0), (QStringList{"Sim", "ALFA", "200", "190", "02/03/2026", "10"}));
     EXPECT_EQ(celulas(2), (QStringList{"Sim", "BETA", "1000", "950,5", "03/03/2026", "12"}));
     EXPECT_EQ(w.vg1->item(1, 0)->data(Qt::UserRole).toLongLong(), 11);
 
