@@ -26,8 +26,15 @@ protected:
     void SetUp() override {
         ProgramaTeste::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* t : {"caixa_nova", "entradas", "prorrogacoes"})
+        for (const char* t : {"caixa_nova", "entradas", "prorrogacoes", "digitacao", "operacao"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        // One operation of client 2 with a title whose drawee exists.
+        const qint64 sacado = valor_("SELECT MIN(cnpj_cpf) FROM sacados").toLongLong();
+        db::executar(strConn(), "INSERT INTO operacao (operacao_id, cli_id, bruto, liquido, data_2) VALUES (500, 2, "
+                                "1000, 950, '2026-03-02')");
+        db::executar(strConn(), "INSERT INTO digitacao (operacao_id, cli_id, valor, vencimento, docto, cnpj_cpf) VALUES "
+                                "(500, 2, 1000, '2026-04-02', '500-1', ?)",
+                     {sacado});
     }
     static void linhaCaixa(int hist, const char* valor, const QDate& data, qint64 conta) {
         db::executar(strConn(), "INSERT INTO entradas (historico_id, valor, conta_id, data_lanc) VALUES (?, ?, ?, ?)",
@@ -82,7 +89,7 @@ TEST_F(DespesasPrograma, RUComJanelaDeDespesasAbertaNumHistorico) {
     ASSERT_NE(despesas, nullptr);
     const int so31 = despesas->lstHist->findData(QVariant::fromValue<qlonglong>(31));
     despesas->lstHist->setCurrentIndex(so31);
-    despesas->Txdata_lancni->setText("01/05/2026");
+    despesas->Txdata_lancni->setText("04/05/2026");
     despesas->Txdata_lancfim->setText("31/05/2026");
     clica(despesas->cmdExibir);
     const int linhas = despesas->vg1->model()->rowCount();
@@ -106,7 +113,7 @@ TEST_F(DespesasPrograma, RUComJanelaDeDespesasAbertaNumHistorico) {
     ASSERT_TRUE(Janelas::carregada<frm_despesasDescr>());
     EXPECT_TRUE(despesas->isVisible());
     EXPECT_EQ(despesas->lstHist->currentIndex(), so31);
-    EXPECT_EQ(despesas->Txdata_lancni->text(), "01/05/2026");
+    EXPECT_EQ(despesas->Txdata_lancni->text(), "04/05/2026");
     EXPECT_EQ(despesas->vg1->model()->rowCount(), linhas);
 }
 
@@ -121,12 +128,13 @@ TEST_F(DespesasPrograma, AcertosEFluxoPelosSeusPrompts) {
 
     auto* fluxo = abrePeloMenu<frm_relat_fluxo>("mnu_flux_ctrl");
     ASSERT_NE(fluxo, nullptr);
-    fluxo->tx_data_ini->setText("01/01/2000");
-    fluxo->tx_data_fim->setText("31/12/2099");
+    fluxo->tx_data_ini->setText("02/03/2026");
+    fluxo->tx_data_fim->setText("02/03/2026");
     clica(fluxo->cmd_busca);
-    ASSERT_GT(fluxo->vg1->rowCount(), 0);
+    ASSERT_EQ(fluxo->vg1->rowCount(), 1);
     clica(fluxo->cmd_flux);
     abriuRelatorio("fluxo");
+    EXPECT_TRUE(pagina().contains("4/2026"));
     EXPECT_TRUE(fluxo->isVisible());
 }
 
