@@ -5,6 +5,7 @@
 #include "../caixa_teste.h"
 #include "alvos.h"
 #include "frmReceitas.h"
+#include "frm_despesasDescr.h"
 #include "frmReceitasVincular.h"
 #include "instala_tesouraria.h"
 #include "janelas.h"
@@ -213,30 +214,34 @@ TEST_F(VisaoGeralUi, TheBindingsDialogStoresTicksAndValuesAndRecomputes) {
     EXPECT_TRUE(p_.mensagens.isEmpty());
 }
 
-TEST_F(VisaoGeralUi, TheExpenseLinkOpensTheRegisteredWindowWithThePeriod) {
+TEST_F(VisaoGeralUi, TheExpenseLinkOpensTheExpenseControlWithThePeriod) {
+    // Without the expense window the link is off.
+    RegistroAlvos::remover("frm_despesasDescr");
     frmReceitas& f = visao();
     EXPECT_FALSE(f.caixa("txDespesas")->isEnabled());
     EXPECT_FALSE(f.Label10->isEnabled());
     f.close();
     processa();
 
-    QWidget despesas;
-    auto* ini = new QLineEdit("16/03/2026", &despesas);
-    ini->setObjectName("Txdata_lancni");
-    auto* fim = new QLineEdit("16/03/2026", &despesas);
-    fim->setObjectName("Txdata_lancfim");
-    RegistroAlvos::registrarJanela("frm_despesasDescr", [&despesas] { return static_cast<QObject*>(&despesas); });
+    InstalaTesouraria();
     frmReceitas& g = visao();
     ASSERT_TRUE(g.caixa("txDespesas")->isEnabled());
-    g.TxOperacao_data_2_ini->setText("01/03/2026");
+    g.TxOperacao_data_2_ini->setText("02/03/2026");
     g.TxOperacao_data_2_fim->setText("31/03/2026");
     QTest::mouseClick(g.Label10, Qt::LeftButton);
     processa();
-    EXPECT_TRUE(despesas.isVisible());
-    EXPECT_EQ(ini->text(), "01/03/2026");
-    EXPECT_EQ(fim->text(), "31/03/2026");
-    despesas.hide();
-    RegistroAlvos::remover("frm_despesasDescr");
+    auto* despesas = qobject_cast<frm_despesasDescr*>(Janelas::achar("frm_despesasDescr"));
+    ASSERT_NE(despesas, nullptr);
+    EXPECT_TRUE(despesas->isVisible());
+    EXPECT_EQ(despesas->Txdata_lancni->text(), "02/03/2026");
+    EXPECT_EQ(despesas->Txdata_lancfim->text(), "31/03/2026");
+    // The grids wait for "Exibir".
+    EXPECT_EQ(despesas->historicos().linhas(), 0);
+    // The figure opens it as well, on the period then in the boxes.
+    g.TxOperacao_data_2_ini->setText("03/03/2026");
+    QTest::mouseClick(g.caixa("txDespesas"), Qt::LeftButton);
+    processa();
+    EXPECT_EQ(despesas->Txdata_lancni->text(), "03/03/2026");
 }
 
 TEST_F(VisaoGeralUi, F11PrintsThroughTheReportAndEscCloses) {
