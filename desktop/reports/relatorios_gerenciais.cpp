@@ -57,7 +57,9 @@ void ImprimeDespesasHistorico(const QString& strConn, qint16 id, const QDate& in
         sql += QStringLiteral("AND entradas.data_lanc <= ? ");
         valores << fim;
     }
-    sql += QStringLiteral("ORDER BY data_lanc ASC");
+    // The lines of one day in the order they were posted, so that a page never changes
+    // between two runs.
+    sql += QStringLiteral("ORDER BY data_lanc ASC, entradas.entrada_id, caixa_nova.caixa_id");
     QSqlQuery q = db::executar(strConn, sql, valores);
 
     const QString kConta = QStringLiteral("<#CONTA#>");

@@ -168,7 +168,7 @@ TEST_F(DespesasPrograma, AuditoriaDoMesPeloMenu) {
     ExecutaItemMenu(QStringLiteral("mnu_pror_mes"));
     processa();
     abriuRelatorio("auditoria");
-    EXPECT_TRUE(pagina().contains("Março"));
+    EXPECT_TRUE(pagina().contains("Mar\xe7o"));  // the page is CP1252
 }
 
 }  // namespace
