@@ -247,7 +247,9 @@ void ImprimeAuditoriaProrrogacoes(const QString& strConn, AuditoriaProrrogacao t
     case AuditoriaProrrogacao::TresMeses:
     case AuditoriaProrrogacao::TresMesesCliente:
         sql += QStringLiteral("prorrogacoes.data_operacao >= DATE_ADD(CURDATE(),INTERVAL - 3 MONTH)");
-        if (tipo == AuditoriaProrrogacao::TresMesesCliente) sql += QStringLiteral(" ORDER BY clientes.nome");
+        // Names equal but for trailing blanks sort alike; their rows keep the order recorded.
+        if (tipo == AuditoriaProrrogacao::TresMesesCliente)
+            sql += QStringLiteral(" ORDER BY clientes.nome, prorrogacoes.prorrogacao_id");
         vazio = QStringLiteral("Nenhuma prorrogação realizada nos últimos 3 meses!!");
         break;
     }
