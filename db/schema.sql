@@ -425,7 +425,9 @@ CREATE TABLE digitacao (
   PRIMARY KEY (digitacao_id),
   KEY idx_digitacao_operacao_docto (operacao_id, docto),
   KEY idx_digitacao_cli_baixado (cli_id, baixado),
-  KEY idx_digitacao_doc_baixado (cnpj_cpf, baixado),
+  -- Wide enough that a drawee's risk figures and monthly chart read the index alone.
+  KEY idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, valor, baixa, protesto, recompra,
+                                 prorrogado, baixa_vencido, mora_valor, operacao_id),
   KEY idx_digitacao_vencimento (vencimento),
   KEY idx_digitacao_conta_tr (conta_id, data_tr),
   KEY idx_digitacao_baixa (baixa),
