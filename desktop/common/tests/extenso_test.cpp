@@ -1,6 +1,8 @@
 #include "extenso.h"
 #include "numeros.h"
 
+#include "qt_gtest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <string>
 #include <stdexcept>
 
-// Compared as UTF-8 std::string so that failures print the texts.
-static std::string u8(const QString& s) { return s.toStdString(); }
 
 using namespace quelvar;
 

@@ -22,7 +22,7 @@ using quelvar::teste::PrompterRoteiro;
 namespace {
 
 const QString kConexao = "Software\\Quelvar\\Conexao";
-const QString kVersao = "Software\\Quelvar\\Versao";
+const QString kChaveVersao = "Software\\Quelvar\\Versao";
 const QString kConfig = "Software\\Quelvar\\Config";
 
 class InicioTest : public ::testing::Test {
@@ -57,7 +57,7 @@ TEST_F(InicioTest, FirstStartFromTheItemsStoresTheConnection) {
     EXPECT_EQ(le(kConexao, "host"), "db1");
     EXPECT_EQ(le(kConexao, "usuario"), "ana");
     EXPECT_EQ(le(kConexao, "pwd"), "s3nha");
-    EXPECT_EQ(le(kVersao, "Registro"), "1");
+    EXPECT_EQ(le(kChaveVersao, "Registro"), "1");
     EXPECT_EQ(le(kConfig, "MultipleServer"), "0");
     // The supervisor password is stored only as a hash of the default.
     const QString superv = le(kConfig, "Superv");
@@ -77,9 +77,9 @@ TEST_F(InicioTest, FirstStartFromTheFilesAndTheHostItem) {
     EXPECT_EQ(T_host, "arquivohost");
     EXPECT_EQ(T_user, "arquivouser");
     EXPECT_EQ(T_senha, "arquivosenha");
-    EXPECT_EQ(le(kVersao, "Registro"), "1");
+    EXPECT_EQ(le(kChaveVersao, "Registro"), "1");
 
-    DeleteKey(HKEY_CURRENT_USER, kVersao);
+    DeleteKey(HKEY_CURRENT_USER, kChaveVersao);
     EstabeleceConexao("/data:zizuzedav /host:doitem");
     EXPECT_EQ(T_host, "doitem");
     EXPECT_EQ(T_user, "arquivouser");
@@ -101,7 +101,7 @@ TEST_F(InicioTest, FirstStartPromptsWhenIncompleteAndStoresOnlyOnYes) {
         EXPECT_EQ(p.mensagens[0].botoes, Botoes::YesNo);
         // Used for this run, not stored: the next start is a first start again.
         EXPECT_EQ(T_host, "servidor");
-        EXPECT_EQ(le(kVersao, "Registro"), "");
+        EXPECT_EQ(le(kChaveVersao, "Registro"), "");
         EXPECT_EQ(le(kConexao, "host"), "");
     }
     {
@@ -109,14 +109,14 @@ TEST_F(InicioTest, FirstStartPromptsWhenIncompleteAndStoresOnlyOnYes) {
         p.entradas << QString("servidor") << QString("maria") << QString();
         p.respostas << Resposta::Yes;
         EstabeleceConexao("/data:zizuzedav");
-        EXPECT_EQ(le(kVersao, "Registro"), "1");
+        EXPECT_EQ(le(kChaveVersao, "Registro"), "1");
         EXPECT_EQ(le(kConexao, "host"), "servidor");
         EXPECT_EQ(le(kConexao, "pwd"), "");
     }
 }
 
 TEST_F(InicioTest, LaterStartReadsTheStoreAndIgnoresConnectionItems) {
-    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
     SaveString(HKEY_CURRENT_USER, kConexao, "host", "guardado");
     SaveString(HKEY_CURRENT_USER, kConexao, "usuario", "u1");
     SaveString(HKEY_CURRENT_USER, kConexao, "pwd", "p1");
@@ -140,7 +140,7 @@ TEST_F(InicioTest, FirstStartEmptiesShortDatabaseNames) {
 }
 
 TEST_F(InicioTest, FundModeAndConnectionStringForms) {
-    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
     SaveString(HKEY_CURRENT_USER, kConexao, "host", "srv");
     SaveString(HKEY_CURRENT_USER, kConexao, "usuario", "u");
     SaveString(HKEY_CURRENT_USER, kConexao, "pwd", "a;b}c");
@@ -172,13 +172,13 @@ TEST_F(InicioTest, FundModeAndConnectionStringForms) {
 }
 
 TEST_F(InicioTest, UnreadableCommandLinesEndWithAMessage) {
-    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
     for (const char* linha : {"", "/data"}) {
         PrompterRoteiro p;
         EXPECT_THROW(EstabeleceConexao(linha), ProgramaEncerrado) << linha;
         EXPECT_EQ(p.mensagens.size(), 1) << linha;
     }
-    SaveString(HKEY_CURRENT_USER, kVersao, "Registro", "x");
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "x");
     PrompterRoteiro p;
     EXPECT_THROW(EstabeleceConexao("/data:zizuzedav"), ProgramaEncerrado);
     ASSERT_EQ(p.mensagens.size(), 1);

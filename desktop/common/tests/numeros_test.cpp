@@ -1,5 +1,7 @@
 #include "numeros.h"
 
+#include "qt_gtest.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,8 +14,6 @@
 #include <random>
 #include <string>
 
-// Compared as UTF-8 std::string so that failures print the texts.
-static std::string u8(const QString& s) { return s.toStdString(); }
 
 using namespace quelvar;
 

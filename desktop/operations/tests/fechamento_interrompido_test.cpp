@@ -17,27 +17,27 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kOp = 900;
+constexpr qint64 kOpInterrompida = 900;
 
 class FechamentoInterrompidoTest : public LivroOperacoes {
 protected:
     // Wholly open: not closed, no figures stored, no title closed, nothing posted.
     static void inteiramenteAberta() {
-        EXPECT_EQ(situacao(kOp), 0);
-        EXPECT_TRUE(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOp}).isNull());
-        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado <> 0", {kOp}).toInt(), 0);
+        EXPECT_EQ(situacao(kOpInterrompida), 0);
+        EXPECT_TRUE(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpInterrompida}).isNull());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado <> 0", {kOpInterrompida}).toInt(), 0);
         EXPECT_EQ(linhasDoLivro(), 0);
-        EXPECT_TRUE(confere(kOp));
+        EXPECT_TRUE(confere(kOpInterrompida));
     }
     // Wholly closed: figures, titles and the three pairs and the adjustments row.
     static void inteiramenteFechada() {
-        EXPECT_EQ(situacao(kOp), 1);
-        EXPECT_DOUBLE_EQ(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOp}).toDouble(), 950);
-        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado = 0", {kOp}).toInt(), 0);
+        EXPECT_EQ(situacao(kOpInterrompida), 1);
+        EXPECT_DOUBLE_EQ(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpInterrompida}).toDouble(), 950);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado = 0", {kOpInterrompida}).toInt(), 0);
         EXPECT_EQ(conta("entradas"), 3);
         EXPECT_EQ(conta("caixa_nova"), 3);
         EXPECT_EQ(conta("acertos"), 1);
-        EXPECT_TRUE(confere(kOp));
+        EXPECT_TRUE(confere(kOpInterrompida));
     }
 };
 
@@ -61,8 +61,8 @@ TEST_F(FechamentoInterrompidoTest, TudoOuNada) {
         SCOPED_TRACE(c.nome);
         for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos", "log_geral"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOp, kClienteBeta, 950, 150);
-        auto w = janela(kOp);
+        cria(kOpInterrompida, kClienteBeta, 950, 150);
+        auto w = janela(kOpInterrompida);
         const qint64 minhaConexao = db::escalar(strConn(), "SELECT CONNECTION_ID()").toLongLong();
         int passagens = 0;
         AoPassarFechamento = [&](PontoFechamento p) {
@@ -157,10 +157,10 @@ TEST_F(FechamentoInterrompidoTest, OutraEstacaoEsperaOCommitDoFechamentoEAgeSobr
         SCOPED_TRACE(c.nome);
         for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos", "log_geral"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOp, kClienteBeta, 950, 0);
-        auto minha = janela(kOp);
+        cria(kOpInterrompida, kClienteBeta, 950, 0);
+        auto minha = janela(kOpInterrompida);
         // The other workstation's window, loaded while the operation is open.
-        std::unique_ptr<ResumoOperacao> dela = outra.executa([] { return janela(kOp); });
+        std::unique_ptr<ResumoOperacao> dela = outra.executa([] { return janela(kOpInterrompida); });
         if (c.acao == Acao::Excluir) prompter_.entradas.enqueue(QStringLiteral("segredo"));
 
         std::promise<bool> feito;
@@ -172,7 +172,7 @@ TEST_F(FechamentoInterrompidoTest, OutraEstacaoEsperaOCommitDoFechamentoEAgeSobr
             outra.inicia([&] {
                 try {
                     bool r = false;
-                    if (c.acao == Acao::Reabrir) r = ReabreOperacao(strConn(), kOp, QDate(2026, 3, 9));
+                    if (c.acao == Acao::Reabrir) r = ReabreOperacao(strConn(), kOpInterrompida, QDate(2026, 3, 9));
                     if (c.acao == Acao::Fechar) r = fecha(*dela) == ResultadoFechamento::Fechada;
                     if (c.acao == Acao::Excluir) r = ExcluiOperacao(*dela) == ResultadoExclusao::Excluida;
                     feito.set_value(r);
@@ -205,14 +205,14 @@ TEST_F(FechamentoInterrompidoTest, OutraEstacaoEsperaOCommitDoFechamentoEAgeSobr
         // A second close of what is closed writes nothing; the reopening and the deletion
         // act on the close that committed.
         EXPECT_EQ(agiu, c.acao != Acao::Fechar);
-        EXPECT_EQ(situacao(kOp), c.situacaoFinal);
-        EXPECT_TRUE(confere(kOp));
+        EXPECT_EQ(situacao(kOpInterrompida), c.situacaoFinal);
+        EXPECT_TRUE(confere(kOpInterrompida));
         if (c.acao == Acao::Fechar) {
             EXPECT_EQ(conta("entradas"), 1);
         } else {
             // The close's pair and its reversal.
             EXPECT_EQ(conta("entradas"), 2);
-            EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado <> 0", {kOp}).toInt(), 0);
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND fechado <> 0", {kOpInterrompida}).toInt(), 0);
         }
         outra.executa([&dela] { dela.reset(); });
     }

@@ -12,8 +12,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kOp = 700;
-constexpr qint64 kOutraOp = 701;
+constexpr qint64 kOpLivro = 700;
+constexpr qint64 kOutraOpLivro = 701;
 
 class LivroOperacaoTest : public LivroOperacoes {
 protected:
@@ -31,15 +31,15 @@ protected:
 // Close, Ctrl+A, close again: one net value on account 1, one settlement of the
 // adjustments; the reopening booked the first close back with its own rows.
 TEST_F(LivroOperacaoTest, ReabrirEstornaOFechamento) {
-    cria(kOp, kClienteBeta, 950, 150);
-    ASSERT_EQ(fecha(*janela(kOp)), ResultadoFechamento::Fechada);
-    ASSERT_TRUE(confere(kOp));
+    cria(kOpLivro, kClienteBeta, 950, 150);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    ASSERT_TRUE(confere(kOpLivro));
 
-    ASSERT_TRUE(ReabreOperacao(strConn(), kOp, QDate(2026, 3, 9)));
-    EXPECT_EQ(situacao(kOp), 0);
-    EXPECT_TRUE(confere(kOp));
+    ASSERT_TRUE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
+    EXPECT_EQ(situacao(kOpLivro), 0);
+    EXPECT_TRUE(confere(kOpLivro));
     const QSqlRecord e = linha("SELECT * FROM entradas WHERE historico_id = 28");
-    EXPECT_EQ(e.value("operacao_id").toLongLong(), kOp);
+    EXPECT_EQ(e.value("operacao_id").toLongLong(), kOpLivro);
     EXPECT_DOUBLE_EQ(e.value("valor").toDouble(), -950);
     EXPECT_EQ(e.value("conta_id").toInt(), 1);
     EXPECT_EQ(e.value("data_lanc").toDate(), baseOperacao());
@@ -48,21 +48,21 @@ TEST_F(LivroOperacaoTest, ReabrirEstornaOFechamento) {
     const QSqlRecord a = linha("SELECT * FROM acertos WHERE valor > 0");
     EXPECT_DOUBLE_EQ(a.value("valor").toDouble(), 150);
     EXPECT_EQ(a.value("cli_id").toLongLong(), kClienteBeta);
-    EXPECT_EQ(a.value("operacao_id").toLongLong(), kOp);
+    EXPECT_EQ(a.value("operacao_id").toLongLong(), kOpLivro);
     EXPECT_EQ(a.value("observacoes").toString(), "(AUTO) Reabertura de OP: 700");
     EXPECT_EQ(a.value("historico_id").toInt(), 15);
 
     // Reopening what is open writes nothing.
     const qint64 antes = linhasDoLivro();
-    EXPECT_FALSE(ReabreOperacao(strConn(), kOp, QDate(2026, 3, 9)));
+    EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
     EXPECT_FALSE(ReabreOperacao(strConn(), 999, QDate(2026, 3, 9)));
     EXPECT_EQ(linhasDoLivro(), antes);
 
     prompter_.mensagens.clear();
-    ASSERT_EQ(fecha(*janela(kOp)), ResultadoFechamento::Fechada);
-    EXPECT_EQ(situacao(kOp), 1);
-    EXPECT_TRUE(confere(kOp));
-    EXPECT_EQ(SomaEntradasOperacao(kOp), reais(950));
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    EXPECT_EQ(situacao(kOpLivro), 1);
+    EXPECT_TRUE(confere(kOpLivro));
+    EXPECT_EQ(SomaEntradasOperacao(kOpLivro), reais(950));
     EXPECT_EQ(saldoCliente(kClienteBeta), reais(-150));
     // Nothing of the ledger was deleted: two closes, one reversal.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE historico_id = 1").toInt(), 2);
@@ -107,21 +107,21 @@ TEST_F(LivroOperacaoTest, ExcluirEstornaOQueEstaLancado) {
         SCOPED_TRACE(c.nome);
         for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOp, kClienteBeta, 950, 150);
-        cria(kOutraOp, kClienteBeta, 400, 0);
-        ASSERT_EQ(fecha(*janela(kOutraOp)), ResultadoFechamento::Fechada);
+        cria(kOpLivro, kClienteBeta, 950, 150);
+        cria(kOutraOpLivro, kClienteBeta, 400, 0);
+        ASSERT_EQ(fecha(*janela(kOutraOpLivro)), ResultadoFechamento::Fechada);
         EstacaoTeste b;
         std::unique_ptr<ResumoOperacao> w;
-        c.historia(b, kOp, [&w] { w = janela(kOp); });
+        c.historia(b, kOpLivro, [&w] { w = janela(kOpLivro); });
         if (HasFatalFailure()) return;
         ASSERT_TRUE(w);
         const qint64 fechamentos = valor("SELECT COUNT(*) FROM entradas WHERE historico_id = 1").toLongLong();
 
         ASSERT_EQ(exclui(*w), ResultadoExclusao::Excluida);
-        EXPECT_EQ(situacao(kOp), -1);
-        EXPECT_TRUE(confere(kOp));
-        EXPECT_EQ(saldoCliente(kClienteBeta), SomaAcertosOperacao(kOutraOp));
-        EXPECT_TRUE(confere(kOutraOp));
+        EXPECT_EQ(situacao(kOpLivro), -1);
+        EXPECT_TRUE(confere(kOpLivro));
+        EXPECT_EQ(saldoCliente(kClienteBeta), SomaAcertosOperacao(kOutraOpLivro));
+        EXPECT_TRUE(confere(kOutraOpLivro));
         EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE historico_id = 1").toLongLong(), fechamentos);
     }
 }
@@ -130,10 +130,10 @@ TEST_F(LivroOperacaoTest, ExcluirEstornaOQueEstaLancado) {
 // second close sees that the first settled it.
 TEST_F(LivroOperacaoTest, FecharConfereOSaldoDeAcertosDoCliente) {
     LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
-    cria(kOp, kClienteBeta, 950, 150);
-    cria(kOutraOp, kClienteBeta, 800, 150);
-    auto w1 = janela(kOp);
-    auto w2 = janela(kOutraOp);
+    cria(kOpLivro, kClienteBeta, 950, 150);
+    cria(kOutraOpLivro, kClienteBeta, 800, 150);
+    auto w1 = janela(kOpLivro);
+    auto w2 = janela(kOutraOpLivro);
 
     // The balance is what the operation settles: no question.
     ASSERT_EQ(fecha(*w1), ResultadoFechamento::Fechada);
@@ -153,15 +153,15 @@ TEST_F(LivroOperacaoTest, FecharConfereOSaldoDeAcertosDoCliente) {
     EXPECT_EQ(q.botoes, Botoes::YesNo);
     EXPECT_EQ(q.icone, Icone::Pergunta);
     EXPECT_EQ(linhasDoLivro(), antes);
-    EXPECT_EQ(situacao(kOutraOp), 0);
+    EXPECT_EQ(situacao(kOutraOpLivro), 0);
     EXPECT_EQ(saldoCliente(kClienteBeta), Moeda{});
 
     // Typed on purpose: Yes closes it.
     prompter_.respostas.clear();
     ASSERT_EQ(fecha(*w2), ResultadoFechamento::Fechada);
     EXPECT_EQ(saldoCliente(kClienteBeta), reais(-150));
-    EXPECT_TRUE(confere(kOp));
-    EXPECT_TRUE(confere(kOutraOp));
+    EXPECT_TRUE(confere(kOpLivro));
+    EXPECT_TRUE(confere(kOutraOpLivro));
 }
 
 // Both windows saw the balance the operation settles; the other workstation closes its
@@ -169,47 +169,47 @@ TEST_F(LivroOperacaoTest, FecharConfereOSaldoDeAcertosDoCliente) {
 // under the client's lock refuses, nothing written.
 TEST_F(LivroOperacaoTest, SaldoMudadoNoutraEstacaoDesfazOFechamento) {
     LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
-    cria(kOp, kClienteBeta, 950, 150);
-    cria(kOutraOp, kClienteBeta, 800, 150);
+    cria(kOpLivro, kClienteBeta, 950, 150);
+    cria(kOutraOpLivro, kClienteBeta, 800, 150);
     EstacaoTeste b;
-    auto w = janela(kOp);
+    auto w = janela(kOpLivro);
     prompter_.quando = QString::fromUtf8("Deseja fechar esta operação?");
-    prompter_.antes = [&b] { b.executa([] { ASSERT_EQ(fecha(*janela(kOutraOp)), ResultadoFechamento::Fechada); }); };
+    prompter_.antes = [&b] { b.executa([] { ASSERT_EQ(fecha(*janela(kOutraOpLivro)), ResultadoFechamento::Fechada); }); };
     const qint64 antes = linhasDoLivro();
 
     EXPECT_EQ(fecha(*w), ResultadoFechamento::Erro);
     EXPECT_EQ(textos().last(), QString::fromUtf8("O saldo de acertos do cliente mudou. Recalcule a operação."));
     EXPECT_EQ(prompter_.mensagens.last().icone, Icone::Critico);
-    EXPECT_EQ(situacao(kOp), 0);
-    EXPECT_EQ(situacao(kOutraOp), 1);
+    EXPECT_EQ(situacao(kOpLivro), 0);
+    EXPECT_EQ(situacao(kOutraOpLivro), 1);
     EXPECT_EQ(linhasDoLivro(), antes + 7);  // the other close: three pairs and its acertos row
     EXPECT_EQ(saldoCliente(kClienteBeta), Moeda{});
-    EXPECT_TRUE(confere(kOp));
-    EXPECT_TRUE(confere(kOutraOp));
+    EXPECT_TRUE(confere(kOpLivro));
+    EXPECT_TRUE(confere(kOutraOpLivro));
 }
 
 // The same close or deletion run again from a window loaded before the first: nothing
 // more is written.
 TEST_F(LivroOperacaoTest, AcaoRepetidaDeJanelaVelhaNaoGravaNada) {
-    cria(kOp, kClienteBeta, 950, 0);
+    cria(kOpLivro, kClienteBeta, 950, 0);
     EstacaoTeste b;
-    auto w = janela(kOp);
-    b.executa([] { ASSERT_EQ(fecha(*janela(kOp)), ResultadoFechamento::Fechada); });
+    auto w = janela(kOpLivro);
+    b.executa([] { ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada); });
     const qint64 antes = linhasDoLivro();
     EXPECT_EQ(fecha(*w), ResultadoFechamento::Erro);
     EXPECT_EQ(textos().last(), QString::fromUtf8("Esta operação está fechada!"));
     EXPECT_EQ(linhasDoLivro(), antes);
-    EXPECT_TRUE(confere(kOp));
+    EXPECT_TRUE(confere(kOpLivro));
 
-    auto w2 = janela(kOp);
+    auto w2 = janela(kOpLivro);
     b.executa([this] {
         prompter_.entradas.enqueue(QStringLiteral("segredo"));
-        ASSERT_EQ(ExcluiOperacao(*janela(kOp)), ResultadoExclusao::Excluida);
+        ASSERT_EQ(ExcluiOperacao(*janela(kOpLivro)), ResultadoExclusao::Excluida);
     });
     const qint64 depois = linhasDoLivro();
     EXPECT_EQ(exclui(*w2), ResultadoExclusao::NaoEncontrada);
     EXPECT_EQ(linhasDoLivro(), depois);
-    EXPECT_TRUE(confere(kOp));
+    EXPECT_TRUE(confere(kOpLivro));
 }
 
 }  // namespace

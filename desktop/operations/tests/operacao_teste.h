@@ -4,6 +4,7 @@
 // prompter and the server's date pinned.
 #include "banco.h"
 #include "banco_teste.h"
+#include "demo_teste.h"
 #include "estado.h"
 #include "formatos.h"
 #include "log_geral.h"
@@ -24,7 +25,6 @@ namespace quelvar::teste {
 
 inline constexpr qint64 kClienteBeta = 2;    // DISTRIBUIDORA BETA S/A
 inline constexpr qint64 kClienteGama = 4;    // blacklisted
-inline const QString kNomeBeta = QStringLiteral("DISTRIBUIDORA BETA S/A");
 
 // Base date of the operations: Monday 2 March 2026; the server's date differs from it.
 inline QDate baseOperacao() { return QDate(2026, 3, 2); }

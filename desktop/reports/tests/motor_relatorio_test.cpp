@@ -231,7 +231,7 @@ protected:
 
 TEST_F(ArquivosRelatorio, CarregaModeloLeCp1252ECorta) {
     grava("Rel.htm", QByteArray("Rela\xe7\xe3o \x80\r\n<#RECORD1#>\r\n<#VALOR#>\r\n<#ENDRECORD1#>\r\nfim"));
-    EXPECT_EQ(PastaModelos(), pasta());
+    EXPECT_EQ(quelvar::PastaModelos(), pasta());
     const auto m = CarregaModelo(QStringLiteral("Rel.htm"), kUmaCom);
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ(m->cabecalho, QStringLiteral("Relação €\r\n"));

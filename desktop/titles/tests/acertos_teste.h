@@ -5,6 +5,7 @@
 // on Thursday 12/03/2026, so that the two dates can be told apart.
 #include "banco.h"
 #include "banco_teste.h"
+#include "demo_teste.h"
 #include "estado.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -19,7 +20,6 @@ namespace quelvar::teste {
 inline constexpr qint64 kBeta = 2;             // DISTRIBUIDORA BETA S/A
 inline constexpr qint64 kJoao = 3;             // JOAO DA SILVA
 inline constexpr qint64 kGrande = 3000000000;  // above every 16- and 32-bit signed limit
-inline const QString kNomeBeta = QStringLiteral("DISTRIBUIDORA BETA S/A");
 inline const QString kNomeGrande = QStringLiteral("CLIENTE DE CÓDIGO GRANDE");
 
 class AcertosBanco : public BancoTeste {

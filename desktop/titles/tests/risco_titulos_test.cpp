@@ -13,15 +13,15 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kRep = 7;  // representative of client 1
+constexpr qint64 kRepCliente1 = 7;  // representative of client 1
 
 class RiscoTitulosTest : public TransferenciaBanco {
 protected:
     void SetUp() override {
         TransferenciaBanco::SetUp();
         if (HasFatalFailure()) return;
-        executa("INSERT IGNORE INTO representante (rep_id, nome) VALUES (?, 'REPRESENTANTE SUL')", {kRep});
-        executa("UPDATE cli_dados SET rep_id = CASE cli_id WHEN 1 THEN ? ELSE 0 END", {kRep});
+        executa("INSERT IGNORE INTO representante (rep_id, nome) VALUES (?, 'REPRESENTANTE SUL')", {kRepCliente1});
+        executa("UPDATE cli_dados SET rep_id = CASE cli_id WHEN 1 THEN ? ELSE 0 END", {kRepCliente1});
         auto poe = [](qint64 id, const char* atribuicoes) {
             executa(QStringLiteral("UPDATE digitacao SET %1 WHERE digitacao_id = ?").arg(QLatin1String(atribuicoes)),
                     {id});

@@ -5,6 +5,7 @@
 // workstation's clock to Thursday 12/03/2026, so that the two can be told apart.
 #include "banco.h"
 #include "banco_teste.h"
+#include "demo_teste.h"
 #include "estado.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -18,7 +19,6 @@ namespace quelvar::teste {
 
 inline constexpr qint64 kOperacao = 501;
 inline constexpr qint64 kTitulo = 3000000001;  // beyond a signed 32-bit id
-inline constexpr qint64 kContaItau = 2;
 // Drawee 1 of the demo data, MERCADO DELTA LTDA.
 inline constexpr qint64 kDelta = 113579246000101;
 

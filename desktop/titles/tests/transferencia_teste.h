@@ -5,6 +5,7 @@
 // Tuesday 10/03/2026.
 #include "banco.h"
 #include "banco_teste.h"
+#include "demo_teste.h"
 #include "estado.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -20,7 +21,6 @@
 namespace quelvar::teste {
 
 inline constexpr qint64 kContaCaixa = 1;  // "Caixa Geral", no agency
-inline constexpr qint64 kContaItau = 2;   // "Banco Itaú", agency and account
 inline constexpr qint64 kContaBB = 3;     // "Banco do Brasil", no agency
 inline constexpr qint64 kCliGrande = 3000000000;
 

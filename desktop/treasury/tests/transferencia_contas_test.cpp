@@ -12,7 +12,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QDate kData(2026, 3, 2);
+const QDate kDataTransferencia(2026, 3, 2);
 
 class TransferenciaContas_ : public CaixaBanco {
 protected:
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(TransferenciaContas_, QuatroLinhasComSinaisEContas) {
-    const qint64 e = LancaTransferencia({Moeda{1234500}, kData, 1, 2, QStringLiteral("PARA O BANCO")});
+    const qint64 e = LancaTransferencia({Moeda{1234500}, kDataTransferencia, 1, 2, QStringLiteral("PARA O BANCO")});
     EXPECT_EQ(linhas(e), (QStringList{"123.4500@2|PARA O BANCO|2026-03-02", "-123.4500@1|PARA O BANCO|2026-03-02",
                                       "123.4500@1|PARA O BANCO|2026-03-02", "-123.4500@1|PARA O BANCO|2026-03-02"}));
     EXPECT_EQ(escalar(QStringLiteral("SELECT CONCAT(historico_id, '|', valor, '|', manual, '|', vencimento, '|', "
@@ -44,7 +44,7 @@ TEST_F(TransferenciaContas_, QuatroLinhasComSinaisEContas) {
     // Giving account 1 nets -V there; between two others it nets nothing.
     EXPECT_EQ(somaConta(1), -1234500);
     EXPECT_EQ(somaConta(2), 1234500);
-    LancaTransferencia({Moeda{500000}, kData, 2, 3, QString()});
+    LancaTransferencia({Moeda{500000}, kDataTransferencia, 2, 3, QString()});
     EXPECT_EQ(somaConta(1), -1234500);
     EXPECT_EQ(somaConta(2), 734500);
     EXPECT_EQ(somaConta(3), 500000);
@@ -52,7 +52,7 @@ TEST_F(TransferenciaContas_, QuatroLinhasComSinaisEContas) {
 }
 
 TEST_F(TransferenciaContas_, SemContaNumLadoELinhasDeContaZero) {
-    const qint64 e = LancaTransferencia({Moeda{10000}, kData, 0, 3, QString()});
+    const qint64 e = LancaTransferencia({Moeda{10000}, kDataTransferencia, 0, 3, QString()});
     EXPECT_EQ(linhas(e).size(), 4);
     EXPECT_EQ(somaConta(0), -10000);
     EXPECT_EQ(somaConta(1), 0);
@@ -60,15 +60,15 @@ TEST_F(TransferenciaContas_, SemContaNumLadoELinhasDeContaZero) {
 
 TEST_F(TransferenciaContas_, UmaFalhaDesfazTudo) {
     AoGravarEntrada = [](qint64) { throw db::Erro(QStringLiteral("falha injetada"), {}, {}); };
-    EXPECT_THROW(LancaTransferencia({Moeda{10000}, kData, 2, 3, QString()}), db::Erro);
+    EXPECT_THROW(LancaTransferencia({Moeda{10000}, kDataTransferencia, 2, 3, QString()}), db::Erro);
     EXPECT_EQ(contagem("entradas"), 0);
     EXPECT_EQ(contagem("caixa_nova"), 0);
 }
 
 TEST_F(TransferenciaContas_, DuasEstacoesLancamCadaUmaASua) {
     EstacaoTeste a, b;
-    a.inicia([] { LancaTransferencia({Moeda{10000}, kData, 2, 3, QString()}); });
-    b.inicia([] { LancaTransferencia({Moeda{20000}, kData, 3, 2, QString()}); });
+    a.inicia([] { LancaTransferencia({Moeda{10000}, kDataTransferencia, 2, 3, QString()}); });
+    b.inicia([] { LancaTransferencia({Moeda{20000}, kDataTransferencia, 3, 2, QString()}); });
     a.espera();
     b.espera();
     EXPECT_EQ(contagem("entradas"), 2);

@@ -1,6 +1,7 @@
 // The client picker with the real hub, header bar and menu, installed as Zizuzedav
 // installs them.
 #include "frm_cadastrados.h"
+#include "busca_teste.h"
 
 #include "alvos.h"
 #include "banco.h"
@@ -25,19 +26,12 @@
 using namespace quelvar;
 using namespace quelvar::teste;
 
+using quelvar::teste::processa;
+using quelvar::teste::clicaLinha;
+
 namespace {
 
 const char* const kItens[] = {"mnuclieFicha", "mnuCliAltera", "mnufechar", "mnuexcluiCli"};
-
-void processa() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void clicaLinha(JanelaBusca& f, int linha) {
-    QTest::mouseClick(f.vg1->viewport(), Qt::LeftButton, {},
-                      f.vg1->visualRect(f.vg1->model()->index(linha, 1)).center());
-}
 
 class FrmCadastradosFichaTest : public BancoTeste {
 protected:

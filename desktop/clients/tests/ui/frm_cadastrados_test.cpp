@@ -1,4 +1,5 @@
 #include "frm_cadastrados.h"
+#include "busca_teste.h"
 
 #include "alvos.h"
 #include "banco.h"
@@ -46,6 +47,9 @@ protected:
 using namespace quelvar;
 using namespace quelvar::teste;
 
+using quelvar::teste::processa;
+using quelvar::teste::clicaLinha;
+
 namespace {
 
 const QStringList kTodos{"COMERCIAL ALFA LTDA", "DISTRIBUIDORA BETA S/A", "INDUSTRIA GAMA LTDA", "JOAO DA SILVA"};
@@ -54,16 +58,6 @@ QStringList nomesGrade(const JanelaBusca& f) {
     QStringList r;
     for (int n = 0; n < f.vg1->rowCount(); ++n) r << f.vg1->item(n, 1)->text();
     return r;
-}
-
-void processa() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void clicaLinha(JanelaBusca& f, int linha) {
-    QTest::mouseClick(f.vg1->viewport(), Qt::LeftButton, {},
-                      f.vg1->visualRect(f.vg1->model()->index(linha, 1)).center());
 }
 
 HubFalso* hubCarregado() {

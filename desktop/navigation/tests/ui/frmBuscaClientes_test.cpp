@@ -1,4 +1,5 @@
 #include "frmBuscaClientes.h"
+#include "busca_teste.h"
 
 #include "banco.h"
 #include "banco_teste.h"
@@ -19,6 +20,10 @@ using namespace quelvar;
 using quelvar::teste::BancoTeste;
 using quelvar::teste::PrompterRoteiro;
 
+using quelvar::teste::processa;
+using quelvar::teste::clicaLinha;
+using quelvar::teste::naJanelaModal;
+
 namespace {
 
 const QStringList kTodos{"COMERCIAL ALFA LTDA", "DISTRIBUIDORA BETA S/A", "INDUSTRIA GAMA LTDA", "JOAO DA SILVA"};
@@ -27,38 +32,6 @@ QStringList nomesGrade(const JanelaBusca& f) {
     QStringList r;
     for (int n = 0; n < f.vg1->rowCount(); ++n) r << f.vg1->item(n, 1)->text();
     return r;
-}
-
-void processa() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void clicaLinha(JanelaBusca& f, int linha, bool duplo = false) {
-    const QPoint p = f.vg1->visualRect(f.vg1->model()->index(linha, 1)).center();
-    if (duplo) {
-        // The double-click event alone, as it arrives after the press.
-        QTest::mousePress(f.vg1->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(f.vg1->viewport(), Qt::LeftButton, {}, p);
-    } else
-        QTest::mouseClick(f.vg1->viewport(), Qt::LeftButton, {}, p);
-}
-
-// Acts on the modal picker once it is up; a picker the action leaves open is closed so
-// that the test never waits forever.
-void naJanelaModal(std::function<void(JanelaBusca&)> acao) {
-    QTimer::singleShot(0, [acao] {
-        auto* f = qobject_cast<JanelaBusca*>(QApplication::activeModalWidget());
-        if (!f) {
-            ADD_FAILURE() << "no modal picker";
-            return;
-        }
-        acao(*f);
-        if (f->isVisible()) {
-            ADD_FAILURE() << "the picker is still open";
-            f->hide();
-        }
-    });
 }
 
 class FrmBuscaClientesTest : public BancoTeste {

@@ -1,4 +1,5 @@
 #include "frmBuscaSacado.h"
+#include "busca_teste.h"
 
 #include "banco.h"
 #include "banco_teste.h"
@@ -18,32 +19,15 @@ using namespace quelvar;
 using quelvar::teste::BancoTeste;
 using quelvar::teste::PrompterRoteiro;
 
+using quelvar::teste::clicaLinha;
+using quelvar::teste::naJanelaModal;
+
 namespace {
 
 QStringList coluna(const JanelaBusca& f, int c) {
     QStringList r;
     for (int n = 0; n < f.vg1->rowCount(); ++n) r << f.vg1->item(n, c)->text();
     return r;
-}
-
-void naJanelaModal(std::function<void(JanelaBusca&)> acao) {
-    QTimer::singleShot(0, [acao] {
-        auto* f = qobject_cast<JanelaBusca*>(QApplication::activeModalWidget());
-        if (!f) {
-            ADD_FAILURE() << "no modal picker";
-            return;
-        }
-        acao(*f);
-        if (f->isVisible()) {
-            ADD_FAILURE() << "the picker is still open";
-            f->hide();
-        }
-    });
-}
-
-void clicaLinha(JanelaBusca& f, int linha) {
-    QTest::mouseClick(f.vg1->viewport(), Qt::LeftButton, {},
-                      f.vg1->visualRect(f.vg1->model()->index(linha, 1)).center());
 }
 
 class FrmBuscaSacadoTest : public BancoTeste {

@@ -1,4 +1,5 @@
 #include "frmCliAltera.h"
+#include "busca_teste.h"
 
 #include "banco.h"
 #include "banco_teste.h"
@@ -18,12 +19,9 @@ using namespace quelvar;
 using quelvar::teste::BancoTeste;
 using quelvar::teste::PrompterRoteiro;
 
-namespace {
+using quelvar::teste::processa;
 
-void processa() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+namespace {
 
 class FrmCliAlteraTest : public BancoTeste {
 protected:

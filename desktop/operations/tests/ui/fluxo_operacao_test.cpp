@@ -23,12 +23,12 @@ using namespace quelvar::teste;
 namespace {
 
 // Business days after the base date, none a holiday; two drawees on file and one new.
-const TituloFluxo kTitulos[] = {
+const TituloFluxo kTitulosFluxo[] = {
     {QDate(2026, 4, 6), "1000", "13579246000101", "nf-101", nullptr},          // MERCADO DELTA LTDA
     {QDate(2026, 4, 20), "2500,5", "11444777000161", "nf-102", "loja nova ltda"},
     {QDate(2026, 6, 15), "731,07", "98765432100", "nf-103", nullptr},          // MARIA OLIVEIRA
 };
-constexpr int kQtd = static_cast<int>(std::size(kTitulos));
+constexpr int kQtd = static_cast<int>(std::size(kTitulosFluxo));
 
 // The stored CPF/CNPJ number: "1" before the digits.
 qint64 armazenado(const char* documento) { return (QStringLiteral("1") + QLatin1String(documento)).toLongLong(); }
@@ -84,7 +84,7 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
     ASSERT_EQ(planilha->txData_2->text(), texto(baseOperacao()));
     QTest::keyClick(planilha, Qt::Key_F4);  // each row takes its document
     planilha->txVencto->setFocus();
-    for (const TituloFluxo& t : kTitulos) {
+    for (const TituloFluxo& t : kTitulosFluxo) {
         digitaNaPlanilha(*planilha, t);
         if (HasFatalFailure()) return;
     }
@@ -133,9 +133,9 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
         SCOPED_TRACE(i);
         const QString linha = QStringLiteral(" FROM planilha_detalhada WHERE planilha_id = ? AND sequecial = ?");
         const QVariantList chave{planilhaId, i};
-        EXPECT_EQ(valor("SELECT vencimento" + linha, chave).toDate(), kTitulos[i - 1].venc);
+        EXPECT_EQ(valor("SELECT vencimento" + linha, chave).toDate(), kTitulosFluxo[i - 1].venc);
         EXPECT_DOUBLE_EQ(valor("SELECT valor" + linha, chave).toDouble(), valores[i - 1]);
-        EXPECT_EQ(valor("SELECT cpf_cnpj" + linha, chave).toLongLong(), armazenado(kTitulos[i - 1].documento));
+        EXPECT_EQ(valor("SELECT cpf_cnpj" + linha, chave).toLongLong(), armazenado(kTitulosFluxo[i - 1].documento));
     }
     EXPECT_EQ(conta("digitacao"), 0);
     EXPECT_EQ(conta("checagem"), 0);
@@ -173,7 +173,7 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
         SCOPED_TRACE(i);
         const bool ultimo = i == kQtd;
         if (ultimo) prompter_.respostas.enqueue(Resposta::Yes);  // "Concluir Digitação"
-        digitaTitulo(digitacao, i, kTitulos[i - 1]);
+        digitaTitulo(digitacao, i, kTitulosFluxo[i - 1]);
         if (HasFatalFailure()) return;
         EXPECT_TRUE(prompter_.respostas.isEmpty());
         EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ?", {op}).toInt(), i);
@@ -216,7 +216,7 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
                   .toInt(),
               kQtd);
     EXPECT_EQ(valor("SELECT docto FROM digitacao WHERE operacao_id = ? AND sequecial = 2", {op}).toString(),
-              QString::fromLatin1(kTitulos[1].docto).toUpper());
+              QString::fromLatin1(kTitulosFluxo[1].docto).toUpper());
     // One checklist per title, holding the document as typed.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM checagem c JOIN digitacao d ON d.digitacao_id = c.digitacao_id "
                     "WHERE d.operacao_id = ? AND CONCAT('1', c.cnpj_cpf) = CAST(d.cnpj_cpf AS CHAR)",
@@ -226,12 +226,12 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
     // Drawees: the new one added, those on file kept; each saved on the server's day.
     EXPECT_EQ(conta("sacados"), sacadosAntes + 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM sacados WHERE cnpj_cpf IN (?, ?, ?) AND ultima_op = ?",
-                    {armazenado(kTitulos[0].documento), armazenado(kTitulos[1].documento),
-                     armazenado(kTitulos[2].documento), dataServidor()})
+                    {armazenado(kTitulosFluxo[0].documento), armazenado(kTitulosFluxo[1].documento),
+                     armazenado(kTitulosFluxo[2].documento), dataServidor()})
                   .toInt(),
               kQtd);
-    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = ?", {armazenado(kTitulos[1].documento)}).toString(),
-              QString::fromLatin1(kTitulos[1].sacado).toUpper());
+    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = ?", {armazenado(kTitulosFluxo[1].documento)}).toString(),
+              QString::fromLatin1(kTitulosFluxo[1].sacado).toUpper());
     // Title entry neither closes the operation nor makes another.
     EXPECT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {op}).toInt(), 0);
     EXPECT_EQ(conta("operacao") + conta("planilhas"), 2);

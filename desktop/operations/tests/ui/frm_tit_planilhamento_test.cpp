@@ -78,14 +78,14 @@ QString data(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); 
 // As the entry field takes a date: digits only.
 QString digitos(const QDate& d) { return d.toString(QStringLiteral("ddMMyyyy")); }
 
-struct Titulo {
+struct TituloPlanilha {
     QDate venc;
     QString digitado;  // as typed into txvalor
     QString valor;     // as the grid shows it
 };
 
 // Business days, none of them a holiday of the demo data.
-const Titulo kTitulos[] = {
+const TituloPlanilha kTitulosPlanilha[] = {
     {QDate(2026, 4, 6), "1000", "R$ 1.000,00"},
     {QDate(2026, 4, 20), "2500,5", "R$ 2.500,50"},
     {QDate(2026, 6, 15), "731,07", "R$ 731,07"},
@@ -173,7 +173,7 @@ protected:
         QTest::keyClicks(f.txVencto, digitos(venc));
         QTest::keyClick(f.txVencto, Qt::Key_Return);
     }
-    static void digitaTitulo(frm_tit_planilhamento& f, const Titulo& t) {
+    static void digitaTitulo(frm_tit_planilhamento& f, const TituloPlanilha& t) {
         digitaVencimento(f, t.venc);
         QTest::keyClicks(f.txvalor, t.digitado);
         QTest::keyClick(f.txvalor, Qt::Key_Return);
@@ -193,10 +193,10 @@ protected:
     static int passes(frm_tit_planilhamento& f) { return f.modelo().passesExecutados(); }
 
     // The engine alone, on the same inputs and titles: what the window must show.
-    static void referencia(PlanilhaModelo& ref, const QList<Titulo>& titulos) {
+    static void referencia(PlanilhaModelo& ref, const QList<TituloPlanilha>& titulos) {
         ref.preencherPadroes();
         quelvar::CarregaConfigs(ref);
-        for (const Titulo& t : titulos) {
+        for (const TituloPlanilha& t : titulos) {
             const int i = ref.vg1().adicionarLinha();
             ref.vg1().definirCelula(i, coluna::venc, data(t.venc));
             ref.vg1().definirCelula(i, coluna::valor, t.valor);
@@ -283,8 +283,8 @@ TEST_F(PlanilhamentoTest, YesOpensThePickerAndTheChosenClientsAdjustmentsArePric
 
 TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
     frm_tit_planilhamento& f = abre();
-    QList<Titulo> digitados;
-    for (const Titulo& t : kTitulos) {
+    QList<TituloPlanilha> digitados;
+    for (const TituloPlanilha& t : kTitulosPlanilha) {
         SCOPED_TRACE(data(t.venc).toStdString());
         const int antes = passes(f);
         digitaVencimento(f, t.venc);
@@ -304,7 +304,7 @@ TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
         // The titles, then the empty row that waits for the next one, current at "Venc".
         ASSERT_EQ(g.linhas(), digitados.size() + 1);
         for (int i = 1; i <= digitados.size(); ++i) {
-            const Titulo& d = digitados[i - 1];
+            const TituloPlanilha& d = digitados[i - 1];
             EXPECT_EQ(g.celula(i, coluna::numero), QString::number(i));
             EXPECT_EQ(g.celula(i, coluna::venc), data(d.venc));
             EXPECT_EQ(g.celula(i, coluna::valor), d.valor);
@@ -317,7 +317,7 @@ TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
     }
     // Saved at the end of the pass, before the empty row was added.
     EXPECT_EQ(ultima("Rows"), QString::number(digitados.size()));
-    EXPECT_EQ(ultima("c2"), kTitulos[1].valor);
+    EXPECT_EQ(ultima("c2"), kTitulosPlanilha[1].valor);
 }
 
 TEST_F(PlanilhamentoTest, OpensWithTheFocusInTheDueDate) {
@@ -331,7 +331,7 @@ TEST_F(PlanilhamentoTest, OpensWithTheFocusInTheDueDate) {
 
 TEST_F(PlanilhamentoTest, PastedOrDroppedTextEntersTheValueOnlyAsTheKeysWould) {
     frm_tit_planilhamento& f = abre();
-    digitaVencimento(f, kTitulos[0].venc);
+    digitaVencimento(f, kTitulosPlanilha[0].venc);
     ASSERT_EQ(QApplication::focusWidget(), f.txvalor);
     const int linhas = f.modelo().vg1().linhas();
     const int antes = passes(f);
@@ -432,27 +432,27 @@ TEST_F(PlanilhamentoTest, ADueDateBeforeTheBaseDateIsSelectedWithoutAMessage) {
 
 TEST_F(PlanilhamentoTest, ADateTypedAfterAPassRemovedTheEmptyRowStartsANewRow) {
     frm_tit_planilhamento& f = abre();
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     ASSERT_EQ(f.modelo().vg1().linhas(), 2);
     // Any pass removes the empty entry row; the title becomes the current row.
     tecla(f, Qt::Key_F7);
     ASSERT_EQ(f.modelo().vg1().linhas(), 1);
-    digitaTitulo(f, kTitulos[1]);
+    digitaTitulo(f, kTitulosPlanilha[1]);
     const GradeTitulos& g = f.modelo().vg1();
     ASSERT_EQ(g.linhas(), 3);
-    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulos[0].venc));
-    EXPECT_EQ(g.celula(1, coluna::valor), kTitulos[0].valor);
-    EXPECT_EQ(g.celula(2, coluna::venc), data(kTitulos[1].venc));
-    EXPECT_EQ(g.celula(2, coluna::valor), kTitulos[1].valor);
+    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulosPlanilha[0].venc));
+    EXPECT_EQ(g.celula(1, coluna::valor), kTitulosPlanilha[0].valor);
+    EXPECT_EQ(g.celula(2, coluna::venc), data(kTitulosPlanilha[1].venc));
+    EXPECT_EQ(g.celula(2, coluna::valor), kTitulosPlanilha[1].valor);
 
     // A row the user picks in the grid is corrected in place.
     clicaLinha(f, 1);
-    digitaTitulo(f, kTitulos[2]);
+    digitaTitulo(f, kTitulosPlanilha[2]);
     // The pass removed the empty row again.
     ASSERT_EQ(g.linhas(), 2);
-    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulos[2].venc));
-    EXPECT_EQ(g.celula(1, coluna::valor), kTitulos[2].valor);
-    EXPECT_EQ(g.celula(2, coluna::valor), kTitulos[1].valor);
+    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulosPlanilha[2].venc));
+    EXPECT_EQ(g.celula(1, coluna::valor), kTitulosPlanilha[2].valor);
+    EXPECT_EQ(g.celula(2, coluna::valor), kTitulosPlanilha[1].valor);
     // Not the last row: the focus stays and no row is added.
     EXPECT_EQ(QApplication::focusWidget(), f.txvalor);
 }
@@ -464,7 +464,7 @@ TEST_F(PlanilhamentoTest, F4TurnsCnpjModeOnAndTheDocumentCompletesTheRow) {
     EXPECT_EQ(opcao("ck_modoCNPJ"), "1");
 
     const int antes = passes(f);
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     EXPECT_EQ(passes(f), antes);  // in CNPJ mode the value waits for the document
     EXPECT_EQ(QApplication::focusWidget(), f.txCNPJ);
     EXPECT_EQ(f.modelo().vg1().colunaSelecionada, coluna::cnpj);
@@ -533,7 +533,7 @@ TEST_F(PlanilhamentoTest, TheDocumentOfARowLoadsTheDraweeRiskPanel) {
 
     frm_tit_planilhamento& f = abre();
     tecla(f, Qt::Key_F4);
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     QTest::keyClicks(f.txCNPJ, cpf);
     QTest::keyClick(f.txCNPJ, Qt::Key_Return);
 
@@ -614,7 +614,7 @@ TEST_F(PlanilhamentoTest, TheDocumentOfARowLoadsTheDraweeRiskPanel) {
     registro.responder("/ncr/AUTOCCF.ASP", falha);
     registro.responder("/ncr/AUTOINFO.ASP", falha);
     tecla(f, Qt::Key_Escape);
-    digitaTitulo(f, kTitulos[1]);
+    digitaTitulo(f, kTitulosPlanilha[1]);
     QTest::keyClicks(f.txCNPJ, "12345678909");
     QTest::keyClick(f.txCNPJ, Qt::Key_Return);
     EXPECT_EQ(f.txcnpj_cpf->text(), "12345678909");
@@ -632,7 +632,7 @@ TEST_F(PlanilhamentoTest, TheDocumentOfARowLoadsTheDraweeRiskPanel) {
 
 TEST_F(PlanilhamentoTest, F7PricesAndRequestsDuringAPassGiveExactlyOneMorePass) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     const struct {
         int pedidosDuranteOPasse;
         int passesEsperados;
@@ -654,7 +654,7 @@ TEST_F(PlanilhamentoTest, F7PricesAndRequestsDuringAPassGiveExactlyOneMorePass) 
 
 TEST_F(PlanilhamentoTest, F8ClearsTheGridAndTheLastWorksheet) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     ASSERT_EQ(ultima("Rows"), "3");
     tecla(f, Qt::Key_F8);
     EXPECT_EQ(f.modelo().vg1().linhas(), 1);
@@ -698,14 +698,14 @@ TEST_F(PlanilhamentoTest, F9HidesTheFourFiguresAndTellsThePrintChooser) {
 
 TEST_F(PlanilhamentoTest, DeleteRemovesTheCurrentRowWithoutPricing) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     const GradeTitulos& g = f.modelo().vg1();
     const QString liquido = f.tx_liquido->text();
     const int antes = passes(f);
     clicaLinha(f, 2);
     QTest::keyClick(f.vg1, Qt::Key_Delete);
     ASSERT_EQ(g.linhas(), 3);
-    EXPECT_EQ(g.celula(2, coluna::venc), data(kTitulos[2].venc));
+    EXPECT_EQ(g.celula(2, coluna::venc), data(kTitulosPlanilha[2].venc));
     EXPECT_EQ(passes(f), antes);
     EXPECT_EQ(f.tx_liquido->text(), liquido);
     tecla(f, Qt::Key_F7);
@@ -721,25 +721,25 @@ TEST_F(PlanilhamentoTest, DeleteRemovesTheCurrentRowWithoutPricing) {
     QTest::keyClick(f.txvalor, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.txVencto);
     EXPECT_EQ(g.linhas(), 0);
-    digitaVencimento(f, kTitulos[0].venc);
+    digitaVencimento(f, kTitulosPlanilha[0].venc);
     ASSERT_EQ(g.linhas(), 1);
-    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulos[0].venc));
+    EXPECT_EQ(g.celula(1, coluna::venc), data(kTitulosPlanilha[0].venc));
 }
 
 TEST_F(PlanilhamentoTest, DoubleClickCopiesTheRowIntoTheEntryFields) {
     frm_tit_planilhamento& f = abre();
     tecla(f, Qt::Key_F4);
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     QTest::keyClicks(f.txCNPJ, "11222333000181");
     QTest::keyClick(f.txCNPJ, Qt::Key_Return);
     tecla(f, Qt::Key_F4);
-    digitaTitulo(f, kTitulos[1]);
+    digitaTitulo(f, kTitulosPlanilha[1]);
     const struct {
         int linha;
         QString venc, valor, cnpj;
     } casos[] = {
-        {1, data(kTitulos[0].venc), kTitulos[0].valor, "11222333000181"},
-        {2, data(kTitulos[1].venc), kTitulos[1].valor, ""},
+        {1, data(kTitulosPlanilha[0].venc), kTitulosPlanilha[0].valor, "11222333000181"},
+        {2, data(kTitulosPlanilha[1].venc), kTitulosPlanilha[1].valor, ""},
         {3, "", "", ""},  // the empty entry row
     };
     for (const auto& c : casos) {
@@ -759,7 +759,7 @@ TEST_F(PlanilhamentoTest, DoubleClickCopiesTheRowIntoTheEntryFields) {
 
 TEST_F(PlanilhamentoTest, ClosingAndReopeningRestoresTheRowsAndTheOptions) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     marca(f.ck_fds);
     ASSERT_TRUE(f.ck_fds->isChecked());
 
@@ -782,10 +782,10 @@ TEST_F(PlanilhamentoTest, ClosingAndReopeningRestoresTheRowsAndTheOptions) {
     EXPECT_TRUE(g.ck_fds->isChecked());
     const GradeTitulos& linhas = g.modelo().vg1();
     // The empty entry row was saved, and the opening pass removes it.
-    ASSERT_EQ(linhas.linhas(), static_cast<int>(std::size(kTitulos)));
+    ASSERT_EQ(linhas.linhas(), static_cast<int>(std::size(kTitulosPlanilha)));
     for (int i = 1; i <= linhas.linhas(); ++i) {
-        EXPECT_EQ(linhas.celula(i, coluna::venc), data(kTitulos[i - 1].venc));
-        EXPECT_EQ(linhas.celula(i, coluna::valor), kTitulos[i - 1].valor);
+        EXPECT_EQ(linhas.celula(i, coluna::venc), data(kTitulosPlanilha[i - 1].venc));
+        EXPECT_EQ(linhas.celula(i, coluna::valor), kTitulosPlanilha[i - 1].valor);
         EXPECT_FALSE(linhas.celula(i, coluna::prazo).isEmpty());
     }
 }
@@ -793,11 +793,11 @@ TEST_F(PlanilhamentoTest, ClosingAndReopeningRestoresTheRowsAndTheOptions) {
 TEST_F(PlanilhamentoTest, F5WritesTheRowFileAndF6ReadsItBack) {
     frm_tit_planilhamento& f = abre();
     tecla(f, Qt::Key_F4);
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     QTest::keyClicks(f.txCNPJ, "12345678909");
     QTest::keyClick(f.txCNPJ, Qt::Key_Return);
     tecla(f, Qt::Key_F4);
-    digitaTitulo(f, kTitulos[1]);
+    digitaTitulo(f, kTitulosPlanilha[1]);
     const QByteArray esperado =
         "1;06/04/2026;R$ 1.000,00;12345678909\r\n2;20/04/2026;R$ 2.500,50;\r\n3;;;\r\n";
 
@@ -830,8 +830,8 @@ TEST_F(PlanilhamentoTest, F5WritesTheRowFileAndF6ReadsItBack) {
     ASSERT_EQ(g.linhas(), 2);
     EXPECT_EQ(g.celula(1, coluna::cnpj), "12345678909");
     for (int i = 1; i <= 2; ++i) {
-        EXPECT_EQ(g.celula(i, coluna::venc), data(kTitulos[i - 1].venc));
-        EXPECT_EQ(g.celula(i, coluna::valor), kTitulos[i - 1].valor);
+        EXPECT_EQ(g.celula(i, coluna::venc), data(kTitulosPlanilha[i - 1].venc));
+        EXPECT_EQ(g.celula(i, coluna::valor), kTitulosPlanilha[i - 1].valor);
     }
     EXPECT_EQ(f.tx_liquido->text(), liquido);
     EXPECT_EQ(QApplication::focusWidget(), f.txFator);
@@ -839,7 +839,7 @@ TEST_F(PlanilhamentoTest, F5WritesTheRowFileAndF6ReadsItBack) {
 
 TEST_F(PlanilhamentoTest, AmountFieldsFormatAndPriceAsTheyAreEnteredAndLeft) {
     frm_tit_planilhamento& f = abre();
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     const QString adv = f.txAdv->text();
     ASSERT_TRUE(adv.startsWith("R$"));
     const struct {
@@ -885,7 +885,7 @@ TEST_F(PlanilhamentoTest, AmountFieldsFormatAndPriceAsTheyAreEnteredAndLeft) {
 
 TEST_F(PlanilhamentoTest, EnterInADiscountAsksAndSearchesTheFactor) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     const double desagio = *LerNumero(f.txDes->text());
     const QString fator = f.txFator->text();
     const QString alvo = TextoNumero(desagio - 5);
@@ -928,7 +928,7 @@ TEST_F(PlanilhamentoTest, EnterInADiscountAsksAndSearchesTheFactor) {
 
 TEST_F(PlanilhamentoTest, EscInterruptsARateSearch) {
     frm_tit_planilhamento& f = abre();
-    for (const Titulo& t : kTitulos) digitaTitulo(f, t);
+    for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     const QString fator = f.txFator->text();
     const QString alvo = TextoNumero(*LerNumero(f.txEfet->text()) + 0.05);
     const struct {
@@ -962,7 +962,7 @@ TEST_F(PlanilhamentoTest, EscInterruptsARateSearch) {
 
 TEST_F(PlanilhamentoTest, AltPShowsTheRatesAndEscThereRepricesTheWorksheet) {
     frm_tit_planilhamento& f = abre();
-    digitaTitulo(f, kTitulos[0]);
+    digitaTitulo(f, kTitulosPlanilha[0]);
     marca(f.ckadval_prorata);
     const int antes = passes(f);
     QString titulo;

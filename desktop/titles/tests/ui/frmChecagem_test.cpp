@@ -32,7 +32,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frmChecagem");
+const QString kAlvoFrmChecagem = QStringLiteral("frmChecagem");
 
 class ChecagemTitulosJanelaTest : public TransferenciaBanco {
 protected:
@@ -56,7 +56,7 @@ protected:
     }
     // As the menu item does it.
     static frmChecagem& abre() {
-        auto* w = qobject_cast<frmChecagem*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frmChecagem*>(RegistroAlvos::janela(kAlvoFrmChecagem));
         EXPECT_NE(w, nullptr);
         w->show();
         w->activateWindow();
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(ChecagemTitulosJanelaTest, BuscaPreencheChecklistETotal) {
-    EXPECT_TRUE(RegistroAlvos::disponivel(kAlvo));
+    EXPECT_TRUE(RegistroAlvos::disponivel(kAlvoFrmChecagem));
     frmChecagem& w = abre();
     EXPECT_EQ(w.windowTitle(), "Checagem (Beta)");
     EXPECT_EQ(w.lbTOT->text(), "Total em títulos: R$ 0,00");

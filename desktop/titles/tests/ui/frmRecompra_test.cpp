@@ -29,7 +29,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frmRecompra");
+const QString kAlvoFrmRecompra = QStringLiteral("frmRecompra");
 
 class FrmRecompraTest : public TituloDetalheBanco {
 protected:
@@ -54,10 +54,10 @@ protected:
     }
     // As an opener does it: shown, then loaded.
     static frmRecompra& abre(qint64 id = kTitulo) {
-        auto* w = qobject_cast<frmRecompra*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frmRecompra*>(RegistroAlvos::janela(kAlvoFrmRecompra));
         EXPECT_NE(w, nullptr);
         w->show();
-        EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaTit", {QVariant::fromValue<qlonglong>(id)}));
+        EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmRecompra + ".CarregaTit", {QVariant::fromValue<qlonglong>(id)}));
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         return *w;
@@ -167,7 +167,7 @@ TEST_F(FrmRecompraTest, DocumentPickerLoadsTheChosenTitleOrUnloadsTheWindow) {
         ASSERT_NE(p, nullptr);
         QTest::keyClick(p, Qt::Key_Escape);
     });
-    RegistroAlvos::chamar(kAlvo + ".CarregaTit", {QVariant::fromValue<qlonglong>(0)});
+    RegistroAlvos::chamar(kAlvoFrmRecompra + ".CarregaTit", {QVariant::fromValue<qlonglong>(0)});
     processa();
     EXPECT_FALSE(Janelas::carregada<frmRecompra>());
 
@@ -178,7 +178,7 @@ TEST_F(FrmRecompraTest, DocumentPickerLoadsTheChosenTitleOrUnloadsTheWindow) {
         p->cmdProcura->click();
         QTest::keyClick(p->lsResultados, Qt::Key_Return);
     });
-    RegistroAlvos::chamar(kAlvo + ".CarregaTit", {QVariant::fromValue<qlonglong>(0)});
+    RegistroAlvos::chamar(kAlvoFrmRecompra + ".CarregaTit", {QVariant::fromValue<qlonglong>(0)});
     ASSERT_TRUE(Janelas::carregada<frmRecompra>());
     EXPECT_EQ(Janelas::obter<frmRecompra>().carregado(), kTitulo);
 }

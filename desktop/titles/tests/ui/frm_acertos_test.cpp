@@ -24,8 +24,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_acertos");
-const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_acertos");
+const QString kAlvoFrmAcertos = QStringLiteral("frm_acertos");
+const QString kRelatorioFrmAcertos = QStringLiteral("frmRelatorioHTML.Relatorio_acertos");
 
 class FrmAcertosTest : public AcertosBanco {
 protected:
@@ -50,7 +50,7 @@ protected:
     }
 
     static frm_acertos& carrega(qint64 cli) {
-        EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaAcertos", {QVariant::fromValue<qlonglong>(cli)}));
+        EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmAcertos + ".CarregaAcertos", {QVariant::fromValue<qlonglong>(cli)}));
         return Janelas::obter<frm_acertos>();
     }
     static void mostra(frm_acertos& w) {
@@ -144,14 +144,14 @@ TEST_F(FrmAcertosTest, ClienteZeroRecusado) {
     ASSERT_EQ(antes.vg1->rowCount(), 1);
 
     // As the worksheet does it: the loader, then the window shown.
-    EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaAcertos", {QVariant::fromValue<qlonglong>(0)}));
+    EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmAcertos + ".CarregaAcertos", {QVariant::fromValue<qlonglong>(0)}));
     ASSERT_EQ(prompter_.mensagens.size(), 1);
     EXPECT_EQ(prompter_.mensagens[0].texto, "Deve ter um cliente selecionado para utilizar os acertos!");
     EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Informacao);
     EXPECT_EQ(prompter_.mensagens[0].titulo, "Informação");
     EXPECT_FALSE(antes.isVisible());
 
-    auto* w = qobject_cast<frm_acertos*>(RegistroAlvos::janela(kAlvo));
+    auto* w = qobject_cast<frm_acertos*>(RegistroAlvos::janela(kAlvoFrmAcertos));
     ASSERT_NE(w, nullptr);
     mostra(*w);
     // A freshly loaded window: no client, no lines.
@@ -428,14 +428,14 @@ TEST_F(FrmAcertosTest, PreparaJurosPelosAlvos) {
     } casos[] = {
         {"baixa com mora ao cliente",
          [&] {
-             EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".Carregadoc", {QVariant::fromValue<qlonglong>(mora)}));
+             EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmAcertos + ".Carregadoc", {QVariant::fromValue<qlonglong>(mora)}));
              carrega(kBeta);
          },
          "(AUTO) Mora ref título: NF-77"},
         {"prorrogação ao cliente",
          [&] {
              carrega(kBeta);
-             EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregadocProrrog",
+             EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmAcertos + ".CarregadocProrrog",
                                                {QVariant::fromValue<qlonglong>(prorrogado), "10/05/2010", "20/05/2010"}));
          },
          "(AUTO) Ref Prorrogação título: DOC-9"},
@@ -473,7 +473,7 @@ TEST_F(FrmAcertosTest, TituloInexistenteDeixaOsCampos) {
         SCOPED_TRACE(c.alvo);
         w.txvalor->setText("R$ 3,00");
         w.txobservacoes->setPlainText("minha");
-        EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + QLatin1String(c.alvo), c.argumentos));
+        EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmAcertos + QLatin1String(c.alvo), c.argumentos));
         EXPECT_EQ(w.txvalor->text(), "R$ 3,00");
         EXPECT_EQ(w.txobservacoes->toPlainText(), "minha");
     }
@@ -493,10 +493,10 @@ TEST_F(FrmAcertosTest, F11ImprimeAsLinhasComoEstao) {
 
     QVariantList argumentos;
     QList<QStringList> lidas;
-    RegistroAlvos::registrar(kRelatorio, [&](const QVariantList& a) {
+    RegistroAlvos::registrar(kRelatorioFrmAcertos, [&](const QVariantList& a) {
         argumentos = a;
         // The report reads the grid of the window, found by name.
-        auto* vg1 = Janelas::achar(kAlvo)->findChild<QTableWidget*>("vg1");
+        auto* vg1 = Janelas::achar(kAlvoFrmAcertos)->findChild<QTableWidget*>("vg1");
         for (int i = 0; i < vg1->rowCount(); ++i)
             lidas << QStringList{vg1->item(i, 0)->text(), vg1->item(i, 1)->text(), vg1->item(i, 2)->text(),
                                  vg1->item(i, 3)->text()};

@@ -31,7 +31,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_procura_tit");
+const QString kAlvoFrmProcuraTit = QStringLiteral("frm_procura_tit");
 
 class FrmProcuraTitTest : public TransferenciaBanco {
 protected:
@@ -55,7 +55,7 @@ protected:
     }
     // As the menu item does it.
     static frm_procura_tit& abre() {
-        auto* w = qobject_cast<frm_procura_tit*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frm_procura_tit*>(RegistroAlvos::janela(kAlvoFrmProcuraTit));
         EXPECT_NE(w, nullptr);
         w->show();
         w->activateWindow();

@@ -23,9 +23,9 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_risco_procura_tit");
+const QString kAlvoFrmRiscoProcuraTit = QStringLiteral("frm_risco_procura_tit");
 const QString kTits = QStringLiteral("frm_risco_procura_tit.tits");
-const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_risco_titulos_vencimento");
+const QString kRelatorioFrmRiscoProcuraTit = QStringLiteral("frmRelatorioHTML.Relatorio_risco_titulos_vencimento");
 
 class FrmRiscoProcuraTitTest : public TransferenciaBanco {
 protected:
@@ -48,7 +48,7 @@ protected:
         QCoreApplication::processEvents();
     }
     static frm_risco_procura_tit& janela() {
-        auto* w = qobject_cast<frm_risco_procura_tit*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frm_risco_procura_tit*>(RegistroAlvos::janela(kAlvoFrmRiscoProcuraTit));
         EXPECT_NE(w, nullptr);
         w->show();
         return *w;
@@ -69,8 +69,8 @@ protected:
 };
 
 TEST_F(FrmRiscoProcuraTitTest, CarregaComAsColunas) {
-    for (const QString& alvo : {kAlvo, kTits}) EXPECT_TRUE(RegistroAlvos::disponivel(alvo)) << alvo.toStdString();
-    EXPECT_TRUE(RegistroAlvos::ehJanela(kAlvo));
+    for (const QString& alvo : {kAlvoFrmRiscoProcuraTit, kTits}) EXPECT_TRUE(RegistroAlvos::disponivel(alvo)) << alvo.toStdString();
+    EXPECT_TRUE(RegistroAlvos::ehJanela(kAlvoFrmRiscoProcuraTit));
     frm_risco_procura_tit& w = janela();
     EXPECT_EQ(w.windowTitle(), "Gerenciador de Títulos");
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -196,9 +196,9 @@ TEST_F(FrmRiscoProcuraTitTest, TeclasDaLista) {
         {"outra tecla", Qt::Key_F9, Qt::NoModifier, "2", false, "", 0, 0},
     };
     for (const auto& c : casos) {
-        RegistroAlvos::remover(kRelatorio);
+        RegistroAlvos::remover(kRelatorioFrmRiscoProcuraTit);
         if (c.comRelatorio)
-            RegistroAlvos::registrar(kRelatorio, [&](const QVariantList& a) {
+            RegistroAlvos::registrar(kRelatorioFrmRiscoProcuraTit, [&](const QVariantList& a) {
                 relatorio = a;
                 ++relatorios;
             });

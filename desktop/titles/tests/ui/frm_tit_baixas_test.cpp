@@ -25,8 +25,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_tit_baixas");
-const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixar");
+const QString kAlvoFrmTitBaixas = QStringLiteral("frm_tit_baixas");
+const QString kRelatorioFrmTitBaixas = QStringLiteral("frmRelatorioHTML.Relatorio_titulos_baixar");
 
 class FrmTitBaixasTest : public TransferenciaBanco {
 protected:
@@ -50,7 +50,7 @@ protected:
         QCoreApplication::processEvents();
     }
     static frm_tit_baixas& abre() {
-        auto* w = qobject_cast<frm_tit_baixas*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frm_tit_baixas*>(RegistroAlvos::janela(kAlvoFrmTitBaixas));
         EXPECT_NE(w, nullptr);
         w->show();
         w->activateWindow();
@@ -154,7 +154,7 @@ TEST_F(FrmTitBaixasTest, BuscaMarcasETotal) {
     // F11 prints through the report when it is there, with the total line as subtitle.
     QVariantList recebido;
     QTest::keyClick(&w, Qt::Key_F11);  // not registered: nothing happens
-    RegistroAlvos::registrar(kRelatorio, [&](const QVariantList& a) { recebido = a; });
+    RegistroAlvos::registrar(kRelatorioFrmTitBaixas, [&](const QVariantList& a) { recebido = a; });
     QTest::keyClick(w.txOperacao, Qt::Key_F11);
     EXPECT_EQ(recebido, (QVariantList{"Baixas: 1 Títulos, Valor Total de: R$ 80,00"}));
     // Sorting by value text: ascending, then descending.
@@ -209,7 +209,7 @@ TEST_F(FrmTitBaixasTest, CarregaTituloPorEspecie) {
         w.txOperacao->setText("99");
         w.txDocto->setText("X");
         w.ckOrfaos->setChecked(true);
-        ASSERT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaTitulo", {double(c.id), c.tipo}));
+        ASSERT_TRUE(RegistroAlvos::chamar(kAlvoFrmTitBaixas + ".CarregaTitulo", {double(c.id), c.tipo}));
         EXPECT_EQ(chaves(w), c.esperado) << c.id << " " << c.tipo;
         EXPECT_EQ(w.txdigitacao_id->text(), QString::number(c.id));
         EXPECT_FALSE(w.ckOrfaos->isChecked());

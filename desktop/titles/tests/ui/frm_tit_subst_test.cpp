@@ -37,7 +37,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_tit_subst");
+const QString kAlvoFrmTitSubst = QStringLiteral("frm_tit_subst");
 const QString kCnpjNovo = QStringLiteral("11444777000161");  // valid, no drawee has it
 
 class FrmTitSubstTest : public TransferenciaBanco {
@@ -69,8 +69,8 @@ protected:
     static QVariant valor(const QString& sql, const QVariantList& v = {}) { return db::escalar(strConn(), sql, v); }
     // As the menu item opens it: the set-up, then the window.
     static frm_tit_subst& abre() {
-        EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + QStringLiteral(".loadform")));
-        auto* w = qobject_cast<frm_tit_subst*>(RegistroAlvos::janela(kAlvo));
+        EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmTitSubst + QStringLiteral(".loadform")));
+        auto* w = qobject_cast<frm_tit_subst*>(RegistroAlvos::janela(kAlvoFrmTitSubst));
         EXPECT_NE(w, nullptr);
         w->show();
         w->activateWindow();
@@ -292,13 +292,13 @@ TEST_F(FrmTitSubstTest, HandOverQuestionsAndRefusals) {
 
 TEST_F(FrmTitSubstTest, LoaderListsOneTitleOrSaysItIsNotThere) {
     // As the title manager opens it: the client in Label11, the set-up, one title.
-    auto* w = qobject_cast<frm_tit_subst*>(RegistroAlvos::janela(kAlvo));
+    auto* w = qobject_cast<frm_tit_subst*>(RegistroAlvos::janela(kAlvoFrmTitSubst));
     ASSERT_NE(w, nullptr);
     w->Label11->setText(QString::number(kCliGrande));
     w->loadform();
     EXPECT_EQ(w->cbCliente->currentData().toLongLong(), kCliGrande);
     EXPECT_EQ(w->Label11->text(), "");
-    ASSERT_TRUE(RegistroAlvos::chamar(kAlvo + QStringLiteral(".carregasubstituicao"), {kGrande9}));
+    ASSERT_TRUE(RegistroAlvos::chamar(kAlvoFrmTitSubst + QStringLiteral(".carregasubstituicao"), {kGrande9}));
     ASSERT_EQ(w->vg1->rowCount(), 1);
     EXPECT_EQ(w->chaveLinha(0), kGrande9);
     EXPECT_EQ(w->txdigitacao_id->text(), QString::number(kGrande9));

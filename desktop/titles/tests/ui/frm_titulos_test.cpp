@@ -33,7 +33,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_titulos");
+const QString kAlvoFrmTitulos = QStringLiteral("frm_titulos");
 
 class FrmTitulosTest : public TituloDetalheBanco {
 protected:
@@ -56,7 +56,7 @@ protected:
         QCoreApplication::processEvents();
     }
     static frm_titulos& carrega(qint64 id = kTitulo) {
-        EXPECT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaTit", {QVariant::fromValue<qlonglong>(id)}));
+        EXPECT_TRUE(RegistroAlvos::chamar(kAlvoFrmTitulos + ".CarregaTit", {QVariant::fromValue<qlonglong>(id)}));
         return Janelas::obter<frm_titulos>();
     }
     static void ativa(QWidget* w) {
@@ -337,7 +337,7 @@ TEST_F(FrmTitulosTest, DocumentPickerLoadsTheChosenTitleOrUnloadsTheWindow) {
     processa();
     EXPECT_FALSE(Janelas::carregada<frm_titulos>());
     // The next opener gets an empty window.
-    auto* nova = qobject_cast<frm_titulos*>(RegistroAlvos::janela(kAlvo));
+    auto* nova = qobject_cast<frm_titulos*>(RegistroAlvos::janela(kAlvoFrmTitulos));
     ASSERT_NE(nova, nullptr);
     EXPECT_EQ(nova->DigitacaoCarregada, 0);
     EXPECT_EQ(nova->txdocto->text(), "");

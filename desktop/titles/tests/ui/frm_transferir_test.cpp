@@ -25,8 +25,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kAlvo = QStringLiteral("frm_transferir");
-const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_transferir_titulos_vencimento");
+const QString kAlvoFrmTransferir = QStringLiteral("frm_transferir");
+const QString kRelatorioFrmTransferir = QStringLiteral("frmRelatorioHTML.Relatorio_transferir_titulos_vencimento");
 
 class FrmTransferirTest : public TransferenciaBanco {
 protected:
@@ -50,7 +50,7 @@ protected:
     }
     // As the menu item does it: the window loaded through its target, then shown.
     static frm_transferir& abre() {
-        auto* w = qobject_cast<frm_transferir*>(RegistroAlvos::janela(kAlvo));
+        auto* w = qobject_cast<frm_transferir*>(RegistroAlvos::janela(kAlvoFrmTransferir));
         EXPECT_NE(w, nullptr);
         w->show();
         w->activateWindow();
@@ -196,12 +196,12 @@ TEST_F(FrmTransferirTest, CarregaTituloEOperacaoInteira) {
     w.cbCliente->setCurrentIndex(2);
     w.txValorTipo->setCurrentIndex(1);
     // "Menor a" stays, now against R$ 0,00: the title's 50,00 is too much.
-    ASSERT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaTitulo", {QVariant::fromValue<qlonglong>(kOut4)}));
+    ASSERT_TRUE(RegistroAlvos::chamar(kAlvoFrmTransferir + ".CarregaTitulo", {QVariant::fromValue<qlonglong>(kOut4)}));
     EXPECT_EQ(w.vg1->rowCount(), 0);
     EXPECT_EQ(w.txValorTipo->currentText(), "Menor a");
     w.txValorTipo->setCurrentIndex(0);
     w.txOperacao->setText("99");
-    ASSERT_TRUE(RegistroAlvos::chamar(kAlvo + ".CarregaTitulo", {QVariant::fromValue<qlonglong>(kOut4)}));
+    ASSERT_TRUE(RegistroAlvos::chamar(kAlvoFrmTransferir + ".CarregaTitulo", {QVariant::fromValue<qlonglong>(kOut4)}));
     EXPECT_EQ(chaves(w), (QList<qint64>{kOut4}));
     EXPECT_EQ(w.vg1->item(0, 7)->text(), "Banco Itaú");
     EXPECT_EQ(w.txdigitacao_id->text(), "104");
@@ -228,7 +228,7 @@ TEST_F(FrmTransferirTest, CarregaTituloEOperacaoInteira) {
     w.txdigitacao_id->clear();
     w.ckfechado->setChecked(true);
     w.txOperacao->setText("10");
-    ASSERT_TRUE(RegistroAlvos::chamar(kAlvo + ".cmdBusca_Click"));
+    ASSERT_TRUE(RegistroAlvos::chamar(kAlvoFrmTransferir + ".cmdBusca_Click"));
     EXPECT_EQ(chaves(w), (QList<qint64>{kCh2, kDup1, kCh10}));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
@@ -426,10 +426,10 @@ TEST_F(FrmTransferirTest, ImprimeComOTotalNoTitulo) {
 
     QList<QVariantList> chamadas;
     QList<QStringList> lidas;
-    RegistroAlvos::registrar(kRelatorio, [&](const QVariantList& a) {
+    RegistroAlvos::registrar(kRelatorioFrmTransferir, [&](const QVariantList& a) {
         chamadas << a;
         // The report finds the list by name and reads the marked lines by position.
-        auto* vg1 = Janelas::achar(kAlvo)->findChild<QTableWidget*>("vg1");
+        auto* vg1 = Janelas::achar(kAlvoFrmTransferir)->findChild<QTableWidget*>("vg1");
         for (int i = 0; i < vg1->rowCount(); ++i) {
             if (vg1->item(i, 0)->text() != "Sim") continue;
             QStringList l;
