@@ -18,19 +18,19 @@ using namespace quelvar::teste;
 
 namespace {
 
-QString le(const QString& caminho) {
+QString lePagina(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<ausente>");
     return DeCp1252(f.readAll());
 }
-QString dados(const char* nome) { return le(quelvar::teste::PastaModelos() + QStringLiteral("/../tests/dados/") + QLatin1String(nome)); }
+QString dados(const char* nome) { return lePagina(quelvar::teste::PastaModelos() + QStringLiteral("/../tests/dados/") + QLatin1String(nome)); }
 
-QStringList linha(const char* data, const char* valor, const char* fav, const char* hist, const char* doc,
+QStringList linhaPagamento(const char* data, const char* valor, const char* fav, const char* hist, const char* doc,
                   const char* oper, const char* obs = "") {
     return {QString::fromUtf8(data), QString::fromUtf8(valor), QString::fromUtf8(fav), QString::fromUtf8(hist),
             QString::fromUtf8(doc),  QStringLiteral("BANCO ALFA"), QString::fromUtf8(oper), QString::fromUtf8(obs)};
 }
-QStringList total(const char* valor) { return {QString(), QString::fromUtf8(valor), {}, {}, {}, {}, {}, {}}; }
+QStringList totalPagamentos(const char* valor) { return {QString(), QString::fromUtf8(valor), {}, {}, {}, {}, {}, {}}; }
 
 class ListagemPagamentosTest : public ::testing::Test {
 protected:
@@ -38,29 +38,29 @@ protected:
     void TearDown() override { IDR_EMPRESA.clear(); }
     static QString pagina(const CelulasGrade& g) {
         const ModeloRelatorio m =
-            DivideModelo(le(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_pagto.html")), VarianteModelo::UmaSecaoComRodape);
+            DivideModelo(lePagina(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_pagto.html")), VarianteModelo::UmaSecaoComRodape);
         return TextoRelatorioPagamentos(m, g, QString(), QDate(2026, 12, 15));
     }
 };
 
 TEST_F(ListagemPagamentosTest, DuasDatasComSubtotaisETotal) {
     const CelulasGrade g = {
-        linha("10/05/2007", "R$ 100,00", "FORNECEDOR A", "CHEQUE", "101", "7", "obs"),
-        linha("10/05/2007", "R$ 50,00", "FORNECEDOR B & CIA COM NOME LONGO DEMAIS", "DOC", "", "0",
+        linhaPagamento("10/05/2007", "R$ 100,00", "FORNECEDOR A", "CHEQUE", "101", "7", "obs"),
+        linhaPagamento("10/05/2007", "R$ 50,00", "FORNECEDOR B & CIA COM NOME LONGO DEMAIS", "DOC", "", "0",
               "OBSERVACAO DE MAIS DE CINQUENTA CARACTERES, CORTADA AQUI"),
-        linha("11/05/2007", "R$ 30,00", "FORNECEDOR C", "TED", "<X>", "0"),
-        total("R$ 180,00"),
+        linhaPagamento("11/05/2007", "R$ 30,00", "FORNECEDOR C", "TED", "<X>", "0"),
+        totalPagamentos("R$ 180,00"),
     };
     EXPECT_EQ(pagina(g), dados("pagamentos_exemplo.htm"));
 }
 
-TEST_F(ListagemPagamentosTest, SoALinhaDeTotal) { EXPECT_EQ(pagina({total("R$ 0,00")}), dados("pagamentos_vazio.htm")); }
+TEST_F(ListagemPagamentosTest, SoALinhaDeTotal) { EXPECT_EQ(pagina({totalPagamentos("R$ 0,00")}), dados("pagamentos_vazio.htm")); }
 
 // The period runs from the earlier to the later of the first and last rows, in the grid's order.
 TEST_F(ListagemPagamentosTest, PeriodoNaOrdemDaGrade) {
     const ModeloRelatorio m = DivideModelo(QStringLiteral("<#STVENC#>-<#ENDVENC#>\r\n"), VarianteModelo::UmaSecaoComRodape);
-    const CelulasGrade g = {linha("05/02/2007", "R$ 1,00", "", "", "", ""), linha("31/01/2007", "R$ 1,00", "", "", "", ""),
-                            total("R$ 2,00")};
+    const CelulasGrade g = {linhaPagamento("05/02/2007", "R$ 1,00", "", "", "", ""), linhaPagamento("31/01/2007", "R$ 1,00", "", "", "", ""),
+                            totalPagamentos("R$ 2,00")};
     EXPECT_EQ(TextoRelatorioPagamentos(m, g, QString(), QDate(2026, 1, 1)), "31/01/2007-05/02/2007\r\n");
 }
 
@@ -74,7 +74,7 @@ DadosCheque cheque(const char* valor, const QDate& data) {
 }
 
 TEST(ImpressaoChequeTest, PaginasDoCheque) {
-    const QString modelo = le(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_impressao_cheques.html"));
+    const QString modelo = lePagina(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_impressao_cheques.html"));
     DadosCheque um = cheque("1", QDate(2007, 3, 5));
     um.numero_doc = QStringLiteral("000123 ");
     um.favorecido = QStringLiteral("JOÃO & FILHOS <LTDA>");
@@ -118,7 +118,7 @@ TEST_F(ChequeBanco, LeOPagamentoComNulosComoVazios) {
     EXPECT_TRUE(d->observacao.isEmpty());
     EXPECT_TRUE(d->verso.isEmpty());
     EXPECT_EQ(d->cidade, "Curitiba");
-    EXPECT_EQ(TextoImpressaoCheque(le(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_impressao_cheques.html")), *d),
+    EXPECT_EQ(TextoImpressaoCheque(lePagina(quelvar::teste::PastaModelos() + QStringLiteral("/Rel_impressao_cheques.html")), *d),
               dados("cheque_um_real.htm"));
     EXPECT_FALSE(LeDadosCheque(42));
 }

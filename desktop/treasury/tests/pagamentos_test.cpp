@@ -17,7 +17,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QDate kData(2026, 3, 2);
+const QDate kDataPagamento(2026, 3, 2);
 
 class PagamentosBanco : public CaixaBanco {
 protected:
@@ -37,7 +37,7 @@ protected:
     static CamposCheque cheque(qint64 conta, const char* valor, int historico = kHistoricoCheque) {
         CamposCheque c;
         c.historico_id = historico;
-        c.data = kData;
+        c.data = kDataPagamento;
         c.valor = *Moeda::deTexto(QString::fromLatin1(valor));
         c.conta_id = conta;
         c.emitente = QStringLiteral("FIRMA");
@@ -153,7 +153,7 @@ LinhaDespesa despesa(qint64 historico, const char* valor, const char* docto = ""
     LinhaDespesa l;
     l.historico_id = historico;
     l.valor = *Moeda::deTexto(QString::fromLatin1(valor));
-    l.data_lanc = kData;
+    l.data_lanc = kDataPagamento;
     l.docto = QString::fromLatin1(docto);
     l.descricao = QStringLiteral("D ") + QString::fromLatin1(valor);
     return l;

@@ -26,7 +26,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-struct Chamada {
+struct ChamadaSimplificado {
     QString alvo;
     QVariantList argumentos;
     bool painelVisivel;
@@ -101,7 +101,7 @@ protected:
     PrompterRoteiro p_;
     ServidorHttpFalso servidor_;
     QWidget lista_;
-    QList<Chamada> chamadas_;
+    QList<ChamadaSimplificado> chamadas_;
 };
 
 }  // namespace
