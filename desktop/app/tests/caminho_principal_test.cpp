@@ -27,7 +27,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kClienteBeta = QStringLiteral("DISTRIBUIDORA BETA S/A");
+const QString kClienteBetaCaminho = QStringLiteral("DISTRIBUIDORA BETA S/A");
 constexpr qint64 kIdBeta = 2;
 
 // Business days ahead, none a holiday: two drawees on file and one new.
@@ -65,7 +65,7 @@ protected:
 // Enter on a drawee on file loads the risk panel with his record and every figure: two
 // definitions of one row type in two areas once broke this only in the whole program.
 TEST_F(CaminhoPrincipalTest, KnownDraweesRiskLoadsInTheWorksheet) {
-    abreCliente(kClienteBeta);
+    abreCliente(kClienteBetaCaminho);
     if (HasFatalFailure()) return;
     ASSERT_EQ(IDR_CLIENTE, kIdBeta);
     frm_tit_planilhamento& f = abrePlanilha();
@@ -103,7 +103,7 @@ TEST_F(CaminhoPrincipalTest, KnownDraweesRiskLoadsInTheWorksheet) {
 
 TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     // ---- the client, then the worksheet with three titles, the drawees' risk on Enter
-    abreCliente(kClienteBeta);
+    abreCliente(kClienteBetaCaminho);
     if (HasFatalFailure()) return;
     ASSERT_EQ(IDR_CLIENTE, kIdBeta);
     frm_tit_planilhamento& planilha = abrePlanilha();

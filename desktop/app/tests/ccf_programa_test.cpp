@@ -22,7 +22,7 @@ using namespace quelvar::teste;
 namespace {
 
 constexpr qint64 kAlfa = 1;
-constexpr qint64 kDocDelta = 113579246000101LL;
+constexpr qint64 kDocDeltaCcf = 113579246000101LL;
 
 class CcfProgramaTest : public ProgramaTeste {
 public:
@@ -62,7 +62,7 @@ protected:
             db::executarComando(strConn(),
                                 "INSERT INTO digitacao (esp, valor, vencimento, baixado, fechado, cnpj_cpf, "
                                 "operacao_id, cli_id) VALUES (?, ?, ?, ?, 1, ?, ?, ?)",
-                                {t.esp, t.valor, hoje().addDays(t.dias), t.baixado, kDocDelta, op, kAlfa});
+                                {t.esp, t.valor, hoje().addDays(t.dias), t.baixado, kDocDeltaCcf, op, kAlfa});
     }
     void TearDown() override {
         quelvar::strConnCCF.clear();

@@ -16,9 +16,9 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kAlfa = 1;
-constexpr qint64 kDelta = 1;  // sacados_id of MERCADO DELTA LTDA
-constexpr qint64 kDocDelta = 113579246000101LL;
+constexpr qint64 kAlfaPaineis = 1;
+constexpr qint64 kDeltaPaineis = 1;  // sacados_id of MERCADO DELTA LTDA
+constexpr qint64 kDocDeltaPaineis = 113579246000101LL;
 
 class PaineisRiscoProgramaTest : public ProgramaTeste {
 protected:
@@ -28,7 +28,7 @@ protected:
         db::executarComando(strConn(), "DELETE FROM digitacao");
         db::executarComando(strConn(), "DELETE FROM operacao");
         db::executarComando(strConn(), "INSERT INTO operacao (cli_id, situacao, bruto, data_2) VALUES (?, 1, 4550, ?)",
-                            {kAlfa, hoje().addDays(-40)});
+                            {kAlfaPaineis, hoje().addDays(-40)});
         const qint64 op = db::ultimoId(strConn());
         // Titles of the client ALFA on MERCADO DELTA over several months, some settled or overdue.
         const struct {
@@ -43,7 +43,7 @@ protected:
                                 "operacao_id, cli_id) VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?)",
                                 {t.esp, t.valor, hoje().addDays(t.dias), t.baixado,
                                  t.baixado ? QVariant(hoje().addDays(t.dias)) : QVariant(QMetaType(QMetaType::QDate)),
-                                 kDocDelta, op, kAlfa});
+                                 kDocDeltaPaineis, op, kAlfaPaineis});
         titulo_ = db::ultimoId(strConn());
     }
     static void captura(QWidget* w, const char* nome) {
@@ -68,10 +68,10 @@ TEST_F(PaineisRiscoProgramaTest, TheMenuOpensBothPanels) {
     vazio->close();
     processa();
 
-    IDR_CLIENTE = kAlfa;
+    IDR_CLIENTE = kAlfaPaineis;
     auto* c = abrePeloMenu<frmRiscoCliente>(QStringLiteral("mnuriscClie"));
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->ClienteAtual, kAlfa);
+    EXPECT_EQ(c->ClienteAtual, kAlfaPaineis);
     EXPECT_EQ(c->txCLIENTE->currentText(), "COMERCIAL ALFA LTDA");
     ASSERT_EQ(c->vg1->rowCount(), 19);
     EXPECT_EQ(c->vg1->item(6, 1)->text(), "R$ 3.100,00");  // 1.200 + 800 + 400 + 700 to fall due
@@ -82,7 +82,7 @@ TEST_F(PaineisRiscoProgramaTest, TheMenuOpensBothPanels) {
     EXPECT_EQ(s->cb_sacado->count(), 4);  // "Todos" and the three drawees
     EXPECT_EQ(s->vg1->rowCount(), 0);
     emit s->cb_sacado->activated(s->cb_sacado->findText("MERCADO DELTA LTDA"));
-    EXPECT_EQ(s->SacadoAtual, kDelta);
+    EXPECT_EQ(s->SacadoAtual, kDeltaPaineis);
     EXPECT_EQ(s->vg1->rowCount(), 20);
     captura(s, "risco_sacado.png");
 }
@@ -99,14 +99,14 @@ TEST_F(PaineisRiscoProgramaTest, TheTitleWindowOpensThePanelsOnItsClientAndDrawe
     ASSERT_TRUE(Janelas::carregada<frmRiscoCliente>());
     frmRiscoCliente& c = Janelas::obter<frmRiscoCliente>();
     EXPECT_TRUE(c.isVisible());
-    EXPECT_EQ(c.ClienteAtual, kAlfa);
+    EXPECT_EQ(c.ClienteAtual, kAlfaPaineis);
 
     t->mnuriscosacado->trigger();
     processa();
     ASSERT_TRUE(Janelas::carregada<frmRiscoSacado>());
     frmRiscoSacado& s = Janelas::obter<frmRiscoSacado>();
     EXPECT_TRUE(s.isVisible());
-    EXPECT_EQ(s.SacadoAtual, kDelta);
+    EXPECT_EQ(s.SacadoAtual, kDeltaPaineis);
     EXPECT_EQ(s.cb_sacado->currentText(), "MERCADO DELTA LTDA");
     // Opened from a title: the name in the combo, no list.
     EXPECT_EQ(s.cb_sacado->count(), 0);

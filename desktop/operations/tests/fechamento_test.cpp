@@ -18,7 +18,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kOpFechada = 500;
+constexpr qint64 kOpDoFechamento = 500;
 constexpr qint64 kOutraOpFechada = 501;
 const QDateTime kAgoraFechamento(dataServidor(), QTime(10, 30));
 const QString kObservacao = QString::fromUtf8("Entregar cópia d'Ávila");
@@ -29,15 +29,15 @@ protected:
         OperacaoBanco::SetUp();
         if (HasFatalFailure()) return;
         T_database = QStringLiteral("DV25 base");
-        operacaoComPlanilha(kOpFechada, 0);
-        titulo(kOpFechada, baseOperacao().addDays(30), 4000);
-        titulo(kOpFechada, baseOperacao().addDays(45), 6000);
+        operacaoComPlanilha(kOpDoFechamento, 0);
+        titulo(kOpDoFechamento, baseOperacao().addDays(30), 4000);
+        titulo(kOpDoFechamento, baseOperacao().addDays(45), 6000);
         // Settled titles are closed like the others.
         db::executar(strConn(), "UPDATE digitacao SET baixado = 1 WHERE valor = 6000");
         operacaoComPlanilha(kOutraOpFechada, 0);
         titulo(kOutraOpFechada, baseOperacao().addDays(30), 700);
         resumo_ = std::make_unique<ResumoOperacao>();
-        ASSERT_TRUE(resumo_->CarregaPlanilha(kOpFechada));
+        ASSERT_TRUE(resumo_->CarregaPlanilha(kOpDoFechamento));
         preencheFiguras();
         db::executar(strConn(), "DELETE FROM log_geral");
     }
@@ -95,15 +95,15 @@ protected:
         QSqlQuery q = db::executar(strConn(), sql, v);
         return q.next() ? q.record() : QSqlRecord();
     }
-    static int situacao() { return valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {kOpFechada}).toInt(); }
+    static int situacao() { return valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).toInt(); }
     static int fechados(qint64 op) {
         return valor("SELECT COALESCE(SUM(fechado), 0) FROM digitacao WHERE operacao_id = ?", {op}).toInt();
     }
     // Nothing of a close in the tables.
     void nadaGravado() {
         EXPECT_EQ(situacao(), 0);
-        EXPECT_TRUE(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpFechada}).isNull());
-        EXPECT_EQ(fechados(kOpFechada), 0);
+        EXPECT_TRUE(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).isNull());
+        EXPECT_EQ(fechados(kOpDoFechamento), 0);
         EXPECT_EQ(conta("entradas"), 0);
         EXPECT_EQ(conta("caixa_nova"), 0);
         EXPECT_EQ(conta("acertos"), 0);
@@ -119,7 +119,7 @@ TEST_F(FechamentoTest, GravaAsFigurasDaJanelaNaOperacao) {
     responde(Resposta::Yes);
     ASSERT_EQ(fecha(), ResultadoFechamento::Fechada);
 
-    const QSqlRecord o = linha("SELECT *, CAST(horario AS CHAR) AS hora FROM operacao WHERE operacao_id = ?", {kOpFechada});
+    const QSqlRecord o = linha("SELECT *, CAST(horario AS CHAR) AS hora FROM operacao WHERE operacao_id = ?", {kOpDoFechamento});
     const std::pair<const char*, double> numeros[] = {
         {"prazo", 37.5},      {"fator", 3},          {"fator_real", 3.4567},  // the first six characters: 3,4567
         {"custodiado", 12.34}, {"bruto", 10000},     {"liquido", 9500.25},      {"pis", 6.51},
@@ -142,7 +142,7 @@ TEST_F(FechamentoTest, GravaAsFigurasDaJanelaNaOperacao) {
     EXPECT_EQ(o.value("cli_id").toLongLong(), kClienteBeta);
 
     // Every title of this operation, settled or not; none of the other one.
-    EXPECT_EQ(fechados(kOpFechada), 2);
+    EXPECT_EQ(fechados(kOpDoFechamento), 2);
     EXPECT_EQ(fechados(kOutraOpFechada), 0);
     EXPECT_EQ(calculos_, 1);
     EXPECT_FALSE(resumo_->GravarSemFechar);
@@ -212,7 +212,7 @@ TEST_F(FechamentoTest, LancamentosDoLiquidoEDosAcertos) {
         responde(Resposta::Yes);
         ASSERT_EQ(fecha(), ResultadoFechamento::Fechada);
 
-        EXPECT_EQ(valor("SELECT observa FROM operacao WHERE operacao_id = ?", {kOpFechada}).toString(), obs + " ");
+        EXPECT_EQ(valor("SELECT observa FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).toString(), obs + " ");
         QSqlQuery e = db::executar(strConn(), "SELECT * FROM entradas ORDER BY entrada_id");
         int i = 0;
         while (e.next()) {
@@ -222,7 +222,7 @@ TEST_F(FechamentoTest, LancamentosDoLiquidoEDosAcertos) {
             const QSqlRecord r = e.record();
             EXPECT_EQ(r.value("historico_id").toInt(), l.historico);
             EXPECT_DOUBLE_EQ(r.value("valor").toDouble(), l.valor);
-            EXPECT_EQ(r.value("operacao_id").toLongLong(), kOpFechada);
+            EXPECT_EQ(r.value("operacao_id").toLongLong(), kOpDoFechamento);
             EXPECT_EQ(r.value("manual").toInt(), 0);
             EXPECT_EQ(r.value("docto").toString(), "0");
             EXPECT_FALSE(r.value("descricao").isNull());
@@ -234,7 +234,7 @@ TEST_F(FechamentoTest, LancamentosDoLiquidoEDosAcertos) {
             ASSERT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE entrada_id = ?", {id}).toInt(), 1);
             const QSqlRecord k = linha("SELECT * FROM caixa_nova WHERE entrada_id = ?", {id});
             EXPECT_EQ(k.value("credito_id").toInt(), 0);
-            EXPECT_EQ(k.value("operacao_id").toLongLong(), kOpFechada);
+            EXPECT_EQ(k.value("operacao_id").toLongLong(), kOpDoFechamento);
             EXPECT_DOUBLE_EQ(k.value("valor").toDouble(), l.valor);
             EXPECT_EQ(k.value("data_computer").toDateTime(), kAgoraFechamento);
             EXPECT_EQ(k.value("conta_id").toInt(), 1);
@@ -252,7 +252,7 @@ TEST_F(FechamentoTest, LancamentosDoLiquidoEDosAcertos) {
             EXPECT_EQ(a.value("data_comp").toDateTime(), kAgoraFechamento);
             EXPECT_EQ(a.value("data_lanc").toDate(), baseOperacao());
             EXPECT_EQ(a.value("cli_id").toLongLong(), kClienteBeta);
-            EXPECT_EQ(a.value("operacao_id").toLongLong(), kOpFechada);
+            EXPECT_EQ(a.value("operacao_id").toLongLong(), kOpDoFechamento);
             EXPECT_EQ(a.value("observacoes").toString(), "(AUTO) ACERTO NA OP: 500");
             EXPECT_EQ(a.value("historico_id").toInt(), 15);
         }
@@ -380,10 +380,10 @@ TEST_F(FechamentoTest, GravarSemFecharSoAtualizaAOperacao) {
     EXPECT_FALSE(resumo_->GravarSemFechar);
 
     EXPECT_EQ(situacao(), 0);
-    EXPECT_DOUBLE_EQ(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpFechada}).toDouble(), 9500.25);
-    EXPECT_DOUBLE_EQ(valor("SELECT subtot_reemb FROM operacao WHERE operacao_id = ?", {kOpFechada}).toDouble(), 150);
-    EXPECT_EQ(valor("SELECT invalida FROM operacao WHERE operacao_id = ?", {kOpFechada}).toInt(), 0);
-    EXPECT_EQ(fechados(kOpFechada), 0);
+    EXPECT_DOUBLE_EQ(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).toDouble(), 9500.25);
+    EXPECT_DOUBLE_EQ(valor("SELECT subtot_reemb FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).toDouble(), 150);
+    EXPECT_EQ(valor("SELECT invalida FROM operacao WHERE operacao_id = ?", {kOpDoFechamento}).toInt(), 0);
+    EXPECT_EQ(fechados(kOpDoFechamento), 0);
     EXPECT_EQ(conta("entradas"), 0);
     EXPECT_EQ(conta("caixa_nova"), 0);
     EXPECT_EQ(conta("acertos"), 0);
@@ -517,7 +517,7 @@ TEST_F(FechamentoTest, OperacaoMudouEmOutroPosto) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prompter_.mensagens.clear();
-        db::executar(strConn(), QString::fromLatin1(c.instrucao), {kOpFechada});
+        db::executar(strConn(), QString::fromLatin1(c.instrucao), {kOpDoFechamento});
         responde(Resposta::Yes);
         const ResultadoFechamento r = fecha();
         EXPECT_EQ(r, ResultadoFechamento::Erro);
@@ -525,7 +525,7 @@ TEST_F(FechamentoTest, OperacaoMudouEmOutroPosto) {
         EXPECT_EQ(prompter_.mensagens[2].texto, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(prompter_.mensagens[2].titulo, QString::fromUtf8(c.titulo));
         EXPECT_EQ(prompter_.mensagens[2].icone, Icone::Informacao);
-        EXPECT_EQ(fechados(kOpFechada), 0);
+        EXPECT_EQ(fechados(kOpDoFechamento), 0);
         EXPECT_EQ(conta("entradas"), 0);
         EXPECT_TRUE(textosLog().isEmpty());
     }

@@ -20,7 +20,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kOperacao = 500;
+constexpr qint64 kOperacaoPrecificada = 500;
 constexpr qint64 kCliente = 2;
 
 class PrecificacaoBancoTest : public BancoTeste {
@@ -158,15 +158,15 @@ void precificarPlanilha(PlanilhaModelo& m, const Cenario& c) {
 }
 
 void gravarTitulos(const Cenario& c) {
-    db::executar(strConn, "DELETE FROM digitacao WHERE operacao_id = ?", {QVariant(kOperacao)});
+    db::executar(strConn, "DELETE FROM digitacao WHERE operacao_id = ?", {QVariant(kOperacaoPrecificada)});
     for (const auto& [dias, valor] : c.titulos)
         db::executar(strConn, "INSERT INTO digitacao (operacao_id, cli_id, vencimento, valor) VALUES (?, ?, ?, ?)",
-                     {QVariant(kOperacao), QVariant(kCliente), QVariant(base2026().addDays(dias)), QVariant(valor)});
+                     {QVariant(kOperacaoPrecificada), QVariant(kCliente), QVariant(base2026().addDays(dias)), QVariant(valor)});
 }
 
 void precificarArmazenados(PlanilhaModelo& m, const Cenario& c) {
     preencherEntradas(m, c, true);
-    m.definirTexto(campo::lboperacao_id, QString::number(kOperacao));
+    m.definirTexto(campo::lboperacao_id, QString::number(kOperacaoPrecificada));
     gravarTitulos(c);
     Precificacao(m, OpcoesPrecificacao::titulosArmazenados(c.af)).CalculaPlanilha();
 }

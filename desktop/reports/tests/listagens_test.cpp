@@ -26,22 +26,22 @@ ModeloRelatorio modeloVencimento() {
                         VarianteModelo::UmaSecaoComRodape);
 }
 
-QString linha(const QString& cli, const QString& venc, const QString& tit, const QString& e, const QString& sac,
+QString linhaListagem(const QString& cli, const QString& venc, const QString& tit, const QString& e, const QString& sac,
               const QString& valor) {
     return "[" + cli + "|" + venc + "|" + tit + "|" + e + "|" + sac + "|R$ " + valor + "]\r\n";
 }
-QString cabecalhoGrupo(const QString& venc) { return linha("<b>" + venc + "</b>", "", "", "", "", ""); }
+QString cabecalhoGrupo(const QString& venc) { return linhaListagem("<b>" + venc + "</b>", "", "", "", "", ""); }
 QString subtotal(const QString& venc, const QString& soma) {
-    return linha("<b>" + venc + "</b>", "", "", "", "", "<b>" + soma + "</b>");
+    return linhaListagem("<b>" + venc + "</b>", "", "", "", "", "<b>" + soma + "</b>");
 }
 QString ultimoSubtotal(const QString& venc, const QString& soma) {
-    return linha("", "<b>" + venc + "</b>", "", "", "", "<b>" + soma + "</b>");
+    return linhaListagem("", "<b>" + venc + "</b>", "", "", "", "<b>" + soma + "</b>");
 }
 QString separador() {
     return "[" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + " " + kHr + "]\r\n";
 }
 QString totalRow(const QString& sac, const QString& total) {
-    return linha("<b>Total</b>", "<b>Total:</b>", "", "", sac, "<b>" + total + "</b>");
+    return linhaListagem("<b>Total</b>", "<b>Total:</b>", "", "", sac, "<b>" + total + "</b>");
 }
 QString cabeca(const QString& tipo, const QString& ini, const QString& fim) {
     return "Firma &amp; Cia|" + tipo + "|" + ini + "-" + fim + "\r\n";
@@ -75,31 +75,31 @@ TEST_F(Listagens, TransferirAgrupaPorVencimentoComSubtotaisETotal) {
         {"grupos, linhas nao marcadas ignoradas",
          {tr("Sim", "T1", "R$ 1.000,50", "10/03/2024"), tr("Não", "X", "R$ 99,00", "11/03/2024"),
           tr("Sim", "T2", "R$ 2,00", "10/03/2024"), tr("Sim", "T3", "R$ 3,25", "12/03/2024")},
-         cabecalhoGrupo(d1) + linha("Cli", d1, "T1", "D", "Sac", "1.000,50") +
-             linha("Cli", d1, "T2", "D", "Sac", "2,00") + subtotal(d1, "1.002,50") + separador() + cabecalhoGrupo(d2) +
-             linha("Cli", d2, "T3", "D", "Sac", "3,25") + ultimoSubtotal(d2, "3,25") + separador() +
+         cabecalhoGrupo(d1) + linhaListagem("Cli", d1, "T1", "D", "Sac", "1.000,50") +
+             linhaListagem("Cli", d1, "T2", "D", "Sac", "2,00") + subtotal(d1, "1.002,50") + separador() + cabecalhoGrupo(d2) +
+             linhaListagem("Cli", d2, "T3", "D", "Sac", "3,25") + ultimoSubtotal(d2, "3,25") + separador() +
              totalRow("", "1.005,75"),
          d1,
          d2},
         {"mesma data nao adjacente forma grupos separados",
          {tr("Sim", "A", "1", "10/03/2024"), tr("Sim", "B", "2", "12/03/2024"), tr("Sim", "C", "4", "10/03/2024")},
-         cabecalhoGrupo(d1) + linha("Cli", d1, "A", "D", "Sac", "1,00") + subtotal(d1, "1,00") + separador() +
-             cabecalhoGrupo(d2) + linha("Cli", d2, "B", "D", "Sac", "2,00") + subtotal(d2, "2,00") + separador() +
-             cabecalhoGrupo(d1) + linha("Cli", d1, "C", "D", "Sac", "4,00") + ultimoSubtotal(d1, "4,00") + separador() +
+         cabecalhoGrupo(d1) + linhaListagem("Cli", d1, "A", "D", "Sac", "1,00") + subtotal(d1, "1,00") + separador() +
+             cabecalhoGrupo(d2) + linhaListagem("Cli", d2, "B", "D", "Sac", "2,00") + subtotal(d2, "2,00") + separador() +
+             cabecalhoGrupo(d1) + linhaListagem("Cli", d1, "C", "D", "Sac", "4,00") + ultimoSubtotal(d1, "4,00") + separador() +
              totalRow("", "7,00"),
          d1,
          d1},
         {"soma zero repete o cabecalho e nao fecha o grupo",
          {tr("Sim", "A", "0", "10/03/2024"), tr("Sim", "B", "5", "12/03/2024")},
-         cabecalhoGrupo(d1) + linha("Cli", d1, "A", "D", "Sac", "0,00") + cabecalhoGrupo(d2) +
-             linha("Cli", d2, "B", "D", "Sac", "5,00") + ultimoSubtotal(d2, "5,00") + separador() +
+         cabecalhoGrupo(d1) + linhaListagem("Cli", d1, "A", "D", "Sac", "0,00") + cabecalhoGrupo(d2) +
+             linhaListagem("Cli", d2, "B", "D", "Sac", "5,00") + ultimoSubtotal(d2, "5,00") + separador() +
              totalRow("", "5,00"),
          d1,
          d2},
         {"ordem decrescente: o periodo comeca na data menor; primeira marcada fora da linha 1",
          {tr("Não", "X", "1", "01/01/2020"), tr("Sim", "A", "1", "12/03/2024"), tr("Sim", "B", "2", "05/03/2024")},
-         cabecalhoGrupo(d2) + linha("Cli", d2, "A", "D", "Sac", "1,00") + subtotal(d2, "1,00") + separador() +
-             cabecalhoGrupo(d3) + linha("Cli", d3, "B", "D", "Sac", "2,00") + ultimoSubtotal(d3, "2,00") + separador() +
+         cabecalhoGrupo(d2) + linhaListagem("Cli", d2, "A", "D", "Sac", "1,00") + subtotal(d2, "1,00") + separador() +
+             cabecalhoGrupo(d3) + linhaListagem("Cli", d3, "B", "D", "Sac", "2,00") + ultimoSubtotal(d3, "2,00") + separador() +
              totalRow("", "3,00"),
          d3,
          d2},
@@ -112,7 +112,7 @@ TEST_F(Listagens, TransferirAgrupaPorVencimentoComSubtotaisETotal) {
          {tr("Sim", "<i>1</i>", "-R$ 2,50", "10/03/2024", "CHEQUE", "Cliente & Filhos Comercio Ltda ME",
              "Sacado \"Um\" <Dois> Industria e Comercio")},
          cabecalhoGrupo(d1) +
-             linha("Cliente &amp; Filhos Comercio Lt", d1, "&lt;i&gt;1&lt;/i&gt;", "C",
+             linhaListagem("Cliente &amp; Filhos Comercio Lt", d1, "&lt;i&gt;1&lt;/i&gt;", "C",
                    "Sacado &quot;Um&quot; &lt;Dois&gt; Industria e", "-2,50") +
              ultimoSubtotal(d1, "-2,50") + separador() + totalRow("", "-2,50"),
          d1,
@@ -138,9 +138,9 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
     // Settlement layout: mark, title, value, due date, kind, client, drawee, account.
     const CelulasGrade baixas = {tr("Não", "X", "7", "09/03/2024"), tr("Sim", "A", "1", "10/03/2024"),
                                  tr("Sim", "B", "2", "12/03/2024")};
-    const QString baixasMarcadas = cabecalhoGrupo(d10) + linha("Cli", d10, "A", "D", "Sac", "1,00") +
+    const QString baixasMarcadas = cabecalhoGrupo(d10) + linhaListagem("Cli", d10, "A", "D", "Sac", "1,00") +
                                    subtotal(d10, "1,00") + separador() + cabecalhoGrupo(d12) +
-                                   linha("Cli", d12, "B", "D", "Sac", "2,00") + ultimoSubtotal(d12, "2,00") +
+                                   linhaListagem("Cli", d12, "B", "D", "Sac", "2,00") + ultimoSubtotal(d12, "2,00") +
                                    separador();
     struct Caso {
         const char* nome;
@@ -154,16 +154,16 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
         {"gerente: todas as linhas, conta a grade",
          ListagemTitulos(),
          gerente,
-         cabecalhoGrupo(d10) + linha("C", d10, "T1", "C", "S", "10,00") + linha("", d10, "TOTAL", "", "", "10,00") +
-             subtotal(d10, "20,00") + separador() + cabecalhoGrupo(d11) + linha("C2", d11, "T2", "D", "S2", "5,00") +
+         cabecalhoGrupo(d10) + linhaListagem("C", d10, "T1", "C", "S", "10,00") + linhaListagem("", d10, "TOTAL", "", "", "10,00") +
+             subtotal(d10, "20,00") + separador() + cabecalhoGrupo(d11) + linhaListagem("C2", d11, "T2", "D", "S2", "5,00") +
              ultimoSubtotal(d11, "5,00") + separador() + totalRow("<b>3 títulos</b>", "25,00"),
          d10,
          d11},
         {"risco: sem as linhas TOTAL, sem contagem",
          ListagemRisco(),
          gerente,
-         cabecalhoGrupo(d10) + linha("C", d10, "T1", "C", "S", "10,00") + subtotal(d10, "10,00") + separador() +
-             cabecalhoGrupo(d11) + linha("C2", d11, "T2", "D", "S2", "5,00") + ultimoSubtotal(d11, "5,00") +
+         cabecalhoGrupo(d10) + linhaListagem("C", d10, "T1", "C", "S", "10,00") + subtotal(d10, "10,00") + separador() +
+             cabecalhoGrupo(d11) + linhaListagem("C2", d11, "T2", "D", "S2", "5,00") + ultimoSubtotal(d11, "5,00") +
              separador() + totalRow("", "15,00"),
          d10,
          d11},
@@ -172,7 +172,7 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
         {"baixas a transferir: todas as linhas",
          ListagemBaixasTransferir(),
          baixas,
-         cabecalhoGrupo(d9) + linha("Cli", d9, "X", "D", "Sac", "7,00") + subtotal(d9, "7,00") + separador() +
+         cabecalhoGrupo(d9) + linhaListagem("Cli", d9, "X", "D", "Sac", "7,00") + subtotal(d9, "7,00") + separador() +
              baixasMarcadas + totalRow("", "10,00"),
          d9,
          d12},

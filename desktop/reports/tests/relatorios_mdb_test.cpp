@@ -19,7 +19,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-QStringList linha(const char* op, const char* cliente, double bruto, double liquido, double iof, double iss,
+QStringList linhaMdb(const char* op, const char* cliente, double bruto, double liquido, double iof, double iss,
                   double cofins) {
     QStringList c;
     for (int i = 0; i < 38; ++i) c << FormataReal(QVariant(0));
@@ -64,9 +64,9 @@ protected:
     }
     CopiaParaMdb copia() {
         CopiaParaMdb c;
-        c.grade = {linha("1", "ALFA O'BRIEN", 1000, 900.5, 5, 2.5, 7),
-                   linha("2", "BETA", 2000, 1800, 10, 5, 14),
-                   linha("3", "GAMA", 300, 290, 1, 0.5, 2)};
+        c.grade = {linhaMdb("1", "ALFA O'BRIEN", 1000, 900.5, 5, 2.5, 7),
+                   linhaMdb("2", "BETA", 2000, 1800, 10, 5, 14),
+                   linhaMdb("3", "GAMA", 300, 290, 1, 0.5, 2)};
         c.colunas = {12, 11, 10};
         c.titulos = {"Pis", "Vl.Líquido", "Vl.Bruto"};
         c.titulo = "Relação de Operações";

@@ -57,7 +57,7 @@ struct Op {
     const char* cnpj = "";
 };
 
-QStringList linha(const Op& o) {
+QStringList linhaOperacao(const Op& o) {
     QStringList c;
     for (int i = 0; i < 38; ++i) c.append(FormataReal(QVariant(0)));
     const auto poe = [&](int coluna, const QString& texto) { c[coluna - 1] = texto; };
@@ -85,7 +85,7 @@ QStringList linha(const Op& o) {
 
 GradeOperacoes grade(std::initializer_list<Op> ops, const QString& resumo = {}) {
     GradeOperacoes g;
-    for (const Op& o : ops) g.celulas.append(linha(o));
+    for (const Op& o : ops) g.celulas.append(linhaOperacao(o));
     g.resumo = resumo;
     return g;
 }

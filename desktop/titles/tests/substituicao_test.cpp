@@ -22,9 +22,9 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr qint64 kOperacao = 7;
+constexpr qint64 kOperacaoSubstituida = 7;
 constexpr qint64 kContaBanco = 2;
-const QString kDocDelta = QStringLiteral("13579246000101");
+const QString kDocDeltaSubstituicao = QStringLiteral("13579246000101");
 
 // Answers every box with Yes or OK, from any thread.
 class PrompterDeFundo : public Prompter {
@@ -54,7 +54,7 @@ protected:
         executa("DELETE FROM sacados WHERE sacados_id > 3");
         executa("INSERT INTO contas (conta_id, nome, ag, cc) VALUES (?, 'BANCO X', '0001', '123')", {kContaBanco});
         executa("INSERT INTO operacao (operacao_id, cli_id, data_2, situacao) VALUES (?, ?, '2026-03-02', 1)",
-                {kOperacao, kBeta});
+                {kOperacaoSubstituida, kBeta});
         executa("INSERT INTO operacao (operacao_id, cli_id, data_2, situacao) VALUES (5, ?, '2026-03-01', 1)", {kBeta});
     }
     void TearDown() override {
@@ -63,7 +63,7 @@ protected:
     }
 
     // An open title of operation `op`, client Beta, drawee MERCADO DELTA.
-    static qint64 aberto(const QString& docto, double v, qint64 op = kOperacao) {
+    static qint64 aberto(const QString& docto, double v, qint64 op = kOperacaoSubstituida) {
         executa("INSERT INTO digitacao (operacao_id, cli_id, cnpj_cpf, docto, esp, valor, vencimento, fechado) "
                 "VALUES (?, ?, ?, ?, 2, ?, '2026-03-20', 1)",
                 {op, kBeta, kSacadoDelta, docto, v});
@@ -80,7 +80,7 @@ protected:
         t.txvencimento = QStringLiteral("20/04/2026");
         if (esp != 1) t.txemissao = QStringLiteral("02/03/2026");
         t.txmora = QStringLiteral("5");
-        t.txcnpj_cpf = kDocDelta;
+        t.txcnpj_cpf = kDocDeltaSubstituicao;
         t.txsacado = kNomeDelta;
         t.txTelefone = QStringLiteral("1132555001");
         t.txnome_pessoa = QStringLiteral("JORGE");
@@ -243,7 +243,7 @@ TEST_F(SubstituicaoTest, StoresTheReplacementsClosedInTheOperation) {
     EXPECT_EQ(d[7].toDate(), QDate(2026, 4, 20));
     EXPECT_EQ(d[8].toLongLong(), 0);
     for (const QVariantList& t : {c, d}) {
-        EXPECT_EQ(t[9].toLongLong(), kOperacao);
+        EXPECT_EQ(t[9].toLongLong(), kOperacaoSubstituida);
         EXPECT_EQ(t[10].toLongLong(), kBeta);
         EXPECT_EQ(t[11].toInt(), 0);
         EXPECT_EQ(t[12].toInt(), 0);
@@ -259,7 +259,7 @@ TEST_F(SubstituicaoTest, StoresTheReplacementsClosedInTheOperation) {
             .value(0);
     ASSERT_EQ(ch.size(), 9);
     EXPECT_EQ(ch[0].toString(), "1132555001");
-    EXPECT_EQ(ch[1].toString(), kDocDelta);
+    EXPECT_EQ(ch[1].toString(), kDocDeltaSubstituicao);
     EXPECT_EQ(ch[2].toString(), "JORGE");
     const int esperadas[] = {1, 0, 1, 0, 1, 0};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(ch[3 + k].toInt(), esperadas[k]) << k;
@@ -304,7 +304,7 @@ TEST_F(SubstituicaoTest, SettlesTheMarkedTitlesWithOnePosting) {
         if (c.titulos == 1) p.linhas.removeLast();
         ASSERT_EQ(SubstituiTitulos(p).fim, FimSubstituicao::Substituida);
         // The replacements join the greatest operation among the marked titles.
-        EXPECT_EQ(valor("SELECT operacao_id FROM digitacao WHERE substituto = 1").toLongLong(), kOperacao);
+        EXPECT_EQ(valor("SELECT operacao_id FROM digitacao WHERE substituto = 1").toLongLong(), kOperacaoSubstituida);
         for (qint64 id : ids) {
             const QVariantList t = linhas("SELECT tipo_baixa, substituido, baixado, baixa, data_tr, conta_id FROM "
                                           "digitacao WHERE digitacao_id = ?",
@@ -496,7 +496,7 @@ TEST_F(SubstituicaoTest, ReadsTheTitlesHandedOver) {
     executa("UPDATE digitacao SET valor = 0.1234 WHERE digitacao_id = ?", {b});
     executa("DELETE FROM log_geral");
     const Substituidos s = LeSubstituidos(strConn(), {a, b}, true);
-    EXPECT_EQ(s.operacao_id, kOperacao);
+    EXPECT_EQ(s.operacao_id, kOperacaoSubstituida);
     EXPECT_EQ(s.cliente, kNomeBeta);
     EXPECT_EQ(s.valor, Moeda{1001234});
     EXPECT_EQ(valor("SELECT COUNT(*) FROM log_geral").toInt(), 2);

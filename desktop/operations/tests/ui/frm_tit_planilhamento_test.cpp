@@ -2,6 +2,7 @@
 // line, the key table, the grid events, the amount fields, the reverse searches, the row
 // file and the last worksheet, and its place in the menu.
 #include "frm_tit_planilhamento.h"
+#include "busca_teste.h"
 
 #include "alvos.h"
 #include "arquivo_linhas.h"
@@ -94,11 +95,6 @@ const TituloPlanilha kTitulosPlanilha[] = {
 const char* const kResultados[] = {"txtotal_faturado", "txBruto", "txPrazo", "txpmc", "txfm", "txPor",
                                    "txEfet", "txAdv", "txDes", "txDespesas", "txPis", "txCofins",
                                    "txIss", "txCpmf", "txsubtot_iof", "txsubtot_impostos", "tx_liquido"};
-
-void processa() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QString ultima(const QString& valor) { return GetString(HKEY_CURRENT_USER, kChaveUltimaPlanilha, valor); }
 QString opcao(const QString& valor) { return GetString(HKEY_CURRENT_USER, kChaveConfigPlanilha, valor); }

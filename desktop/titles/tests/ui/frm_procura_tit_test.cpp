@@ -343,10 +343,10 @@ TEST_F(FrmProcuraTitTest, TeclasEDatasDosCampos) {
 }
 
 // Picks the first row the open picker lists for `nome`, or closes it without a pick.
-void escolheNoSeletor(const QString& nome, bool escolhe) {
+void escolheNoSeletorProcura(const QString& nome, bool escolhe) {
     QTimer::singleShot(0, [=] {
         auto* s = qobject_cast<JanelaBusca*>(QApplication::activeModalWidget());
-        if (!s) return escolheNoSeletor(nome, escolhe);
+        if (!s) return escolheNoSeletorProcura(nome, escolhe);
         if (!escolhe) return static_cast<QDialog*>(s)->reject();  // as the close box does
         s->CarregaClientes(nome);
         s->selecionaPrimeira();
@@ -373,7 +373,7 @@ TEST_F(FrmProcuraTitTest, LookupsDeClienteESacado) {
         const int antes = c.caixa->count();
         c.caixa->setFocus();
         c.caixa->setEditText(c.nome);
-        escolheNoSeletor(c.nome, c.escolhe);
+        escolheNoSeletorProcura(c.nome, c.escolhe);
         QTest::keyRelease(c.caixa->lineEdit(), c.tecla);
         if (c.acrescentado.isEmpty()) {
             EXPECT_EQ(c.caixa->count(), antes);

@@ -38,7 +38,7 @@ using namespace quelvar::teste;
 namespace {
 
 const QString kAlvoFrmTitSubst = QStringLiteral("frm_tit_subst");
-const QString kCnpjNovo = QStringLiteral("11444777000161");  // valid, no drawee has it
+const QString kCnpjNovoSubst = QStringLiteral("11444777000161");  // valid, no drawee has it
 
 class FrmTitSubstTest : public TransferenciaBanco {
 protected:
@@ -506,7 +506,7 @@ TEST_F(FrmTitSubstTest, KnownAndUnknownDraweeAndThePostalCode) {
     frm_tit_substituicao& e = entrega(w);
     // Unknown: the address block emptied, today as the first operation, on to the name.
     e.txendereco_cob->setText("X");
-    e.txcnpj_cpf->setText(kCnpjNovo);
+    e.txcnpj_cpf->setText(kCnpjNovoSubst);
     e.txcnpj_cpf->setFocus();
     tab();
     EXPECT_EQ(foco(), e.txsacado);
