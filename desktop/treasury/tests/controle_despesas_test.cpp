@@ -12,7 +12,7 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QDate d1(2026, 3, 2), d2(2026, 3, 10), d3(2026, 3, 31);
+const QDate dia1(2026, 3, 2), dia2(2026, 3, 10), dia3(2026, 3, 31);
 
 // History codes of the seed: 31 and 32 "DESPESA 2.1.x" of category 2, 49 of category 3,
 // 2 of category 1.
@@ -41,20 +41,20 @@ protected:
 const QStringList total(const char* t) { return {"", "", "", QString::fromUtf8(t)}; }
 
 TEST_F(ControleDespesas, PeriodoSemLinhasDaSoATotalZero) {
-    linha(1, "-50", d1, 2);  // category 1 never counts
-    const auto r = calcula(d1, d3);
+    linha(1, "-50", dia1, 2);  // category 1 never counts
+    const auto r = calcula(dia1, dia3);
     EXPECT_EQ(celulas(r.categorias), QList<QStringList>{total("R$ 0,00")});
     EXPECT_EQ(celulas(r.historicos), QList<QStringList>{total("R$ 0,00")});
     EXPECT_EQ(r.historicos.last().chave, 0);
 }
 
 TEST_F(ControleDespesas, CaixaGeralComoGravadoEOutrasContasInvertidas) {
-    linha(1, "-100", d1, 31);
-    linha(1, "-20.5", d2, 32);
-    linha(2, "-30", d2, 49);
-    linha(5, "-45.25", d3, 49);
-    linha(2, "10", d3, 49);
-    const auto r = calcula(d1, d3);
+    linha(1, "-100", dia1, 31);
+    linha(1, "-20.5", dia2, 32);
+    linha(2, "-30", dia2, 49);
+    linha(5, "-45.25", dia3, 49);
+    linha(2, "10", dia3, 49);
+    const auto r = calcula(dia1, dia3);
     EXPECT_EQ(celulas(r.categorias), (QList<QStringList>{
                                          {"DESPESAS COM PESSOAL", "-R$ 120,50", "", "-R$ 120,50"},
                                          {"DESPESAS TRIBUTÁRIAS", "", "R$ 65,25", "R$ 65,25"},
@@ -71,30 +71,30 @@ TEST_F(ControleDespesas, CaixaGeralComoGravadoEOutrasContasInvertidas) {
 }
 
 TEST_F(ControleDespesas, ContaUmEOutraNoMesmoGrupo) {
-    linha(1, "-100", d1, 31);
-    linha(3, "40", d1, 31);
-    const auto r = calcula(d1, d1);
+    linha(1, "-100", dia1, 31);
+    linha(3, "40", dia1, 31);
+    const auto r = calcula(dia1, dia1);
     EXPECT_EQ(r.historicos.first().celulas,
               (QStringList{"DESPESAS COM PESSOAL - DESPESA 2.1.1", "-R$ 100,00", "-R$ 40,00", "-R$ 140,00"}));
     EXPECT_EQ(r.categorias.last().celulas, total("-R$ 140,00"));
 }
 
 TEST_F(ControleDespesas, DatasDoInicioEDoFimContam) {
-    linha(1, "-1", d1.addDays(-1), 31);
-    linha(1, "-2", d1, 31);
-    linha(1, "-4", d3, 31);
-    linha(1, "-8", d3.addDays(1), 31);
-    EXPECT_EQ(calcula(d1, d3).historicos.last().celulas, total("-R$ 6,00"));
+    linha(1, "-1", dia1.addDays(-1), 31);
+    linha(1, "-2", dia1, 31);
+    linha(1, "-4", dia3, 31);
+    linha(1, "-8", dia3.addDays(1), 31);
+    EXPECT_EQ(calcula(dia1, dia3).historicos.last().celulas, total("-R$ 6,00"));
     // An empty box drops its bound.
-    EXPECT_EQ(calcula(QDate(), d3).historicos.last().celulas, total("-R$ 7,00"));
-    EXPECT_EQ(calcula(d1, QDate()).historicos.last().celulas, total("-R$ 14,00"));
+    EXPECT_EQ(calcula(QDate(), dia3).historicos.last().celulas, total("-R$ 7,00"));
+    EXPECT_EQ(calcula(dia1, QDate()).historicos.last().celulas, total("-R$ 14,00"));
 }
 
 TEST_F(ControleDespesas, UmHistoricoRestringeAsDuasGrades) {
-    linha(1, "-100", d1, 31);
-    linha(1, "-20", d1, 32);
-    linha(2, "-30", d1, 49);
-    const auto r = calcula(d1, d3, 32);
+    linha(1, "-100", dia1, 31);
+    linha(1, "-20", dia1, 32);
+    linha(2, "-30", dia1, 49);
+    const auto r = calcula(dia1, dia3, 32);
     EXPECT_EQ(celulas(r.categorias),
               (QList<QStringList>{{"DESPESAS COM PESSOAL", "-R$ 20,00", "", "-R$ 20,00"}, total("-R$ 20,00")}));
     EXPECT_EQ(celulas(r.historicos),
@@ -105,9 +105,9 @@ TEST_F(ControleDespesas, UmHistoricoRestringeAsDuasGrades) {
 TEST_F(ControleDespesas, OsTotaisPodemDiferirNoUltimoCentavo) {
     // Two codes of one category with half a cent each: the category adds the sums as read
     // (one cent), the history grid adds what its cells show (a cent each).
-    linha(1, "0.005", d1, 31);
-    linha(1, "0.005", d1, 32);
-    const auto r = calcula(d1, d3);
+    linha(1, "0.005", dia1, 31);
+    linha(1, "0.005", dia1, 32);
+    const auto r = calcula(dia1, dia3);
     EXPECT_EQ(r.categorias.last().celulas, total("R$ 0,01"));
     EXPECT_EQ(r.historicos.last().celulas, total("R$ 0,02"));
 }
