@@ -8,6 +8,7 @@
 #include "frmRiscoDuplo.h"
 #include "frmRiscoSacado.h"
 #include "frmRiscoSacadoSimpl.h"
+#include "frmSerasa.h"
 #include "janelas.h"
 #include "navegacao.h"
 #include "seletor_risco.h"
@@ -65,6 +66,7 @@ void InstalaRisco() {
         janela<frmRiscoSacadoSimpl>().CarregaCNPJCliente(a.value(0).toDouble());
     });
     RegistraJanela<frmCCF>();
+    registraJanela<frmSerasa>(&janela<frmSerasa>);
     registraJanela<frm_risco_seleciona_cliente>(&seletor<frm_risco_seleciona_cliente>);
     registraJanela<frm_risco_seleciona_sacado>(&seletor<frm_risco_seleciona_sacado>);
 }

@@ -7,7 +7,7 @@
 //   "frmPosicao", "frmPosicao.GerarPos" (on the date in its txData), "frmFluxo"
 //   "frmRiscoSacadoSimpl", "frmRiscoSacadoSimpl.CarregaRiscoSacado" (the document),
 //   "frmRiscoSacadoSimpl.CarregaCNPJCliente" (the sacados_id)
-//   "frmCCF"
+//   "frmCCF", "frmSerasa"
 //   "frm_risco_seleciona_cliente", "frm_risco_seleciona_sacado"
 namespace quelvar {
 
