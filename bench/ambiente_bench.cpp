@@ -1,8 +1,10 @@
 #include "ambiente_bench.h"
 
 #include "banco.h"
+#include "estado.h"
 
 #include <QElapsedTimer>
+#include <benchmark/benchmark.h>
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
@@ -38,6 +40,16 @@ const BaseCarregada& baseCarregada() {
         return r;
     }();
     return b;
+}
+
+bool usaBaseCarregada(benchmark::State& state) {
+    const BaseCarregada& b = baseCarregada();
+    if (!b.erro.isEmpty()) {
+        state.SkipWithError(b.erro.toStdString().c_str());
+        return false;
+    }
+    strConn = b.strConn;
+    return true;
 }
 
 void aoTerminar(std::function<void()> fim) { finais().push_back(std::move(fim)); }

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace benchmark {
+class State;
+}
+
 namespace quelvar::bench {
 
 // The database that scripts/bench loaded with the generated data set (QUELVAR_BENCH_DB).
@@ -19,6 +23,9 @@ struct BaseCarregada {
     QString erro;  // why there is none
 };
 const BaseCarregada& baseCarregada();
+// Points the program's connection at the loaded data set; false, with the reason given to
+// the benchmark, when there is none.
+bool usaBaseCarregada(benchmark::State& state);
 
 // Runs `fim` when the run ends, before the application object goes (last registered first).
 void aoTerminar(std::function<void()> fim);

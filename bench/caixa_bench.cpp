@@ -18,16 +18,6 @@ namespace {
 
 using namespace quelvar;
 
-bool base(benchmark::State& state) {
-    const bench::BaseCarregada& b = bench::baseCarregada();
-    if (!b.erro.isEmpty()) {
-        state.SkipWithError(b.erro.toStdString().c_str());
-        return false;
-    }
-    strConn = b.strConn;
-    return true;
-}
-
 // The account with most lines and the last whole year of the data.
 struct Periodo {
     qint64 conta = 1;
@@ -45,7 +35,7 @@ Periodo periodo() {
 }
 
 void BM_CaixaUmAnoNaGrade(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const Periodo p = periodo();
     auto janela = std::make_unique<frm_CaixaNovo>();
     janela->Txdata_lancni->setText(p.inicio.toString(QStringLiteral("dd/MM/yyyy")));
@@ -74,7 +64,7 @@ void BM_CaixaUmAnoNaGrade(benchmark::State& state) {
 BENCHMARK(BM_CaixaUmAnoNaGrade)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_SaldoAnterior500000(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const Periodo p = periodo();
     // The day after the account's 500,000th line: at least 500,000 lines lie before it.
     const QDate data = db::escalar(strConn,

@@ -22,16 +22,6 @@ namespace {
 
 using namespace quelvar;
 
-bool base(benchmark::State& state) {
-    const bench::BaseCarregada& b = bench::baseCarregada();
-    if (!b.erro.isEmpty()) {
-        state.SkipWithError(b.erro.toStdString().c_str());
-        return false;
-    }
-    strConn = b.strConn;
-    return true;
-}
-
 QDate ultimoAno() {
     const QDate ultima = db::escalar(strConn, QStringLiteral("SELECT MAX(data_lanc) FROM caixa_nova")).toDate();
     return QDate(ultima.year() - 1, 1, 1);
@@ -51,7 +41,7 @@ QString consultaHistoricos(const QDate& inicio, const QDate& fim) {
 }
 
 void BM_ControleDespesasUmAno(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const QDate inicio = ultimoAno();
     const QDate fim = QDate(inicio.year(), 12, 31);
     auto janela = std::make_unique<frm_despesasDescr>();
@@ -73,7 +63,7 @@ void BM_ControleDespesasUmAno(benchmark::State& state) {
 BENCHMARK(BM_ControleDespesasUmAno)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_RUUmMes(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const QDate inicio = QDate(ultimoAno().year(), 12, 1);
     // The statement's template from the source tree, the page into a folder of the bench's own.
     QTemporaryDir pasta;

@@ -17,16 +17,6 @@ namespace {
 
 using namespace quelvar;
 
-bool base(benchmark::State& state) {
-    const bench::BaseCarregada& b = bench::baseCarregada();
-    if (!b.erro.isEmpty()) {
-        state.SkipWithError(b.erro.toStdString().c_str());
-        return false;
-    }
-    strConn = b.strConn;
-    return true;
-}
-
 // The last whole month of the operations.
 struct Mes {
     QDate inicio, fim;
@@ -52,7 +42,7 @@ void figura(const QString& nome, double t, double ref, const QString& alvo, bool
 }
 
 void BM_VisaoGeralMes(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const Mes m = ultimoMes();
     VisaoGeral v;
     v.caixas[caixa_visao::ini] = m.inicio.toString(QStringLiteral("dd/MM/yyyy"));
@@ -72,7 +62,7 @@ void BM_VisaoGeralMes(benchmark::State& state) {
 BENCHMARK(BM_VisaoGeralMes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PosicaoNaData(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const Mes m = ultimoMes();
     double t = 0;
     for (auto _ : state) {
@@ -89,7 +79,7 @@ void BM_PosicaoNaData(benchmark::State& state) {
 BENCHMARK(BM_PosicaoNaData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListagemDiaria30Dias(benchmark::State& state) {
-    if (!base(state)) return;
+    if (!bench::usaBaseCarregada(state)) return;
     const Mes m = ultimoMes();
     VisaoGeral v;
     double t = 0;
