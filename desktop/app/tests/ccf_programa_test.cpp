@@ -68,14 +68,6 @@ protected:
         quelvar::strConnCCF.clear();
         ProgramaTeste::TearDown();
     }
-    static void captura(QWidget* w, const char* nome) {
-        const QString pasta = qEnvironmentVariable("QUELVAR_CAPTURAS");
-        if (pasta.isEmpty()) return;
-        w->raise();
-        processa();
-        QTest::qWait(200);
-        EXPECT_TRUE(w->grab().save(pasta + QLatin1Char('/') + QLatin1String(nome))) << nome;
-    }
 
     static QString s_ccf;
     ServidorHttpFalso servidor_;

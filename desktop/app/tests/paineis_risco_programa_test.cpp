@@ -46,14 +46,6 @@ protected:
                                  kDocDeltaPaineis, op, kAlfaPaineis});
         titulo_ = db::ultimoId(strConn());
     }
-    static void captura(QWidget* w, const char* nome) {
-        const QString pasta = qEnvironmentVariable("QUELVAR_CAPTURAS");
-        if (pasta.isEmpty()) return;
-        w->raise();
-        processa();
-        QTest::qWait(200);
-        EXPECT_TRUE(w->grab().save(pasta + QLatin1Char('/') + QLatin1String(nome))) << nome;
-    }
     qint64 titulo_ = 0;
 };
 

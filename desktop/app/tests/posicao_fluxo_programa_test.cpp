@@ -41,14 +41,6 @@ protected:
         SenhaSuperv.clear();
         ProgramaTeste::TearDown();
     }
-    static void captura(QWidget* w, const char* nome) {
-        const QString pasta = qEnvironmentVariable("QUELVAR_CAPTURAS");
-        if (pasta.isEmpty()) return;
-        w->raise();
-        processa();
-        QTest::qWait(200);
-        EXPECT_TRUE(w->grab().save(pasta + QLatin1Char('/') + QLatin1String(nome))) << nome;
-    }
     QByteArray relatorio() const {
         QFile f(pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -93,6 +93,15 @@ protected:
         QCoreApplication::processEvents();
     }
     static QWidget* foco() { return QApplication::focusWidget(); }
+    // A picture of the window into $QUELVAR_CAPTURAS, when that names a folder.
+    static void captura(QWidget* w, const char* nome) {
+        const QString pasta = qEnvironmentVariable("QUELVAR_CAPTURAS");
+        if (pasta.isEmpty()) return;
+        w->raise();
+        processa();
+        QTest::qWait(200);
+        EXPECT_TRUE(w->grab().save(pasta + QLatin1Char('/') + QLatin1String(nome))) << nome;
+    }
     static qint64 conta(const QString& tabela) {
         return db::escalar(strConn(), QStringLiteral("SELECT COUNT(*) FROM ") + tabela).toLongLong();
     }
