@@ -60,7 +60,8 @@ CREATE TABLE caixa_nova (
   PRIMARY KEY (caixa_id),
   KEY idx_caixa_entrada (entrada_id),
   KEY idx_caixa_conta_data (conta_id, data_lanc, valor),
-  KEY idx_caixa_data (data_lanc),
+  -- A period's lines summed by account and history without reading the rows.
+  KEY idx_caixa_data (data_lanc, conta_id, entrada_id, valor),
   KEY idx_caixa_credito (credito_id),
   KEY idx_caixa_operacao (operacao_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -424,13 +425,16 @@ CREATE TABLE digitacao (
   cnab_id                   INT UNSIGNED NULL DEFAULT NULL,
   PRIMARY KEY (digitacao_id),
   KEY idx_digitacao_operacao_docto (operacao_id, docto),
+  -- The portfolio at a date reads every title of the operations up to it; these two let it
+  -- read the index alone: by operation for the settled, by settlement date for the open.
+  KEY idx_digitacao_operacao_carteira (operacao_id, baixa, vencimento, esp, valor, custodia, fechado, substituido),
   KEY idx_digitacao_cli_baixado (cli_id, baixado),
   -- Wide enough that a drawee's risk figures and monthly chart read the index alone.
   KEY idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, valor, baixa, protesto, recompra,
                                  prorrogado, baixa_vencido, mora_valor, operacao_id),
   KEY idx_digitacao_vencimento (vencimento),
   KEY idx_digitacao_conta_tr (conta_id, data_tr),
-  KEY idx_digitacao_baixa (baixa),
+  KEY idx_digitacao_baixa (baixa, vencimento, esp, valor, custodia, fechado, substituido, operacao_id),
   KEY idx_digitacao_data_digitacao (data_digitacao)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 

@@ -15,6 +15,10 @@ namespace {
 const QString kJuncao =
     QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ");
 const QString kContaESoma = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal");
+// The titles still open at the date are few beside the settled ones: read them from the
+// settlement-date index first rather than walking every operation up to the date.
+const QString kContaESomaEmAberto =
+    QStringLiteral("SELECT STRAIGHT_JOIN SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal");
 
 // The conditions of the groups; every "?" is the position date.
 const QString kLiquidados = QStringLiteral("WHERE operacao.data_2 <= ? AND baixa <= ? ");
@@ -33,8 +37,10 @@ const QString kCustodiaAVencer = QStringLiteral(
 
 QVariantList datas(const QDate& d, int n) { return QVariantList(n, QVariant(d)); }
 
-Bloco bloco(const QString& strConn, const QString& condicao, const QDate& d) {
-    QSqlQuery q = db::executar(strConn, kContaESoma + u' ' + kJuncao + condicao + QStringLiteral("GROUP BY esp"),
+Bloco bloco(const QString& strConn, const QString& condicao, const QDate& d, bool emAberto) {
+    QSqlQuery q = db::executar(strConn,
+                               (emAberto ? kContaESomaEmAberto : kContaESoma) + u' ' + kJuncao + condicao +
+                                   QStringLiteral("GROUP BY esp"),
                                datas(d, static_cast<int>(condicao.count(u'?'))));
     return lerBloco(q);
 }
@@ -49,7 +55,7 @@ BlocoPrazos blocoComPrazos(const QString& strConn, const QString& condicao, cons
     QVariantList v{d};
     v += datas(d, static_cast<int>(condicao.count(u'?')));
     QSqlQuery q = db::executar(strConn,
-                               kContaESoma +
+                               kContaESomaEmAberto +
                                    QStringLiteral(", SUM(DATEDIFF(vencimento, ?) * valor), SUM(ROUND(valor, 4)) ") +
                                    kJuncao + QStringLiteral("WHERE  ") + condicao + QStringLiteral("GROUP BY esp"),
                                v);
@@ -99,7 +105,7 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
     PosicaoCarteira p;
     auto& L = p.linhas;
 
-    const Bloco liq = bloco(strConn, kLiquidados, d);
+    const Bloco liq = bloco(strConn, kLiquidados, d, false);
     L << linhaFigura(QStringLiteral("Cheques Liquidados"), liq.linhas[0])
       << linhaFigura(QStringLiteral("Duplicatas Liquidadas"), liq.linhas[1])
       << linhaFigura(QStringLiteral("Outros Liquidados"), liq.linhas[2]);
@@ -132,7 +138,7 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
                     av.totalQtd.value_or(0) + ve.totalQtd.value_or(0));
 
     const auto custodia = [&](const QString& rotulo, const QString& condicao) {
-        const Bloco b = bloco(strConn, condicao, d);
+        const Bloco b = bloco(strConn, condicao, d, true);
         LinhaPosicaoCarteira l{rotulo, {}, {}, {}, {}, {}};
         if (b.totalQtd) {
             qint64 soma = 0;

@@ -7,6 +7,9 @@
 
 #include <QSqlQuery>
 
+#include <map>
+#include <utility>
+
 namespace quelvar {
 
 namespace {
@@ -23,19 +26,57 @@ Moeda daCelula(const QString& texto) {
     }
 }
 
-enum class Agrupamento { Categoria, Historico };
+// One group's sum as the statement gives it: by history (or category) and account.
+struct SomaGrupo {
+    Moeda valor;
+    qint64 chave = 0;
+    qint64 conta = 0;
+    QString texto;
+};
 
-QList<LinhaControleDespesas> calcula(const QString& strConn, Agrupamento a, const QDate& inicio, const QDate& fim,
-                                     qint64 historico_id) {
-    const bool porHistorico = a == Agrupamento::Historico;
-    QString sql = porHistorico
-                      ? QStringLiteral("SELECT SQL_NO_CACHE SUM(caixa_nova.valor) As Valor, historico.historico_id As "
-                                       "histID, caixa_nova.conta_id AS conta, historico_cat.categoria, "
-                                       "historico.historico ")
-                      : QStringLiteral("SELECT SQL_NO_CACHE SUM(caixa_nova.valor) As Valor, historico.historico_cat_id "
-                                       "As histID, caixa_nova.conta_id AS conta, historico_cat.categoria ");
-    sql += QStringLiteral(
-        "FROM caixa_nova JOIN (entradas, historico, historico_cat) ON caixa_nova.entrada_id = entradas.entrada_id AND "
+// A grid built from its groups in order; the rows of one key follow each other.
+class Grade {
+public:
+    explicit Grade(bool porHistorico) : porHistorico_(porHistorico) {}
+
+    void soma(const SomaGrupo& g) {
+        if (linhas_.isEmpty() || g.chave != grupo_) {
+            grupo_ = g.chave;
+            linhas_.append({{QString(), QString(), QString(), QString()}, g.chave});
+        }
+        LinhaControleDespesas& l = linhas_.last();
+        l.celulas[0] = g.texto;
+        // Account 1 as stored; every other account reversed.
+        const Moeda parte = g.conta == 1 ? g.valor : -g.valor;
+        if (g.conta == 1)
+            l.celulas[1] = MostraMoeda(g.valor);
+        else
+            l.celulas[2] = MostraMoeda(daCelula(l.celulas[2]) - g.valor);
+        // The category grid adds the sums as read, the history grid as its cells show them.
+        total_ += porHistorico_ ? ArredondaCentavos(parte) : parte;
+        l.celulas[3] = MostraMoeda(daCelula(l.celulas[1]) + daCelula(l.celulas[2]));
+    }
+
+    QList<LinhaControleDespesas> fecha() {
+        linhas_.append({{QString(), QString(), QString(), MostraMoeda(total_)}, 0});
+        return std::move(linhas_);
+    }
+
+private:
+    bool porHistorico_;
+    QList<LinhaControleDespesas> linhas_;
+    qint64 grupo_ = 0;
+    Moeda total_;
+};
+
+// Both grids from one pass over the period's lines: a category's sum on an account is the
+// exact sum of its histories' sums on that account, so the category grid needs no
+// statement of its own.
+ResultadoControleDespesas calcula(const QString& strConn, const QDate& inicio, const QDate& fim, qint64 historico_id) {
+    QString sql = QStringLiteral(
+        "SELECT SQL_NO_CACHE SUM(caixa_nova.valor) As Valor, historico.historico_id As histID, caixa_nova.conta_id AS "
+        "conta, historico_cat.categoria, historico.historico, historico.historico_cat_id FROM caixa_nova JOIN "
+        "(entradas, historico, historico_cat) ON caixa_nova.entrada_id = entradas.entrada_id AND "
         "entradas.historico_id = historico.historico_id AND historico.historico_cat_id = "
         "historico_cat.historico_cat_id WHERE ");
     QVariantList valores;
@@ -53,38 +94,28 @@ QList<LinhaControleDespesas> calcula(const QString& strConn, Agrupamento a, cons
         sql += QStringLiteral("AND historico.historico_id = ? ");
         valores << id64(historico_id);
     }
-    sql += porHistorico ? QStringLiteral("GROUP BY historico.historico_id, caixa_nova.conta_id ORDER BY "
-                                         "historico.historico_cat_id, historico.historico")
-                        : QStringLiteral("GROUP BY historico.historico_cat_id, caixa_nova.conta_id ORDER BY "
-                                         "historico.historico_cat_id");
+    sql += QStringLiteral(
+        "GROUP BY historico.historico_id, caixa_nova.conta_id ORDER BY historico.historico_cat_id, historico.historico");
 
     QSqlQuery q = db::executar(strConn, sql, valores);
-    QList<LinhaControleDespesas> linhas;
-    qint64 grupo = 0;
-    Moeda total;
+    Grade historicos(true);
+    // By category, then account: the order the category grid's rows and sums take.
+    std::map<std::pair<qint64, qint64>, SomaGrupo> categorias;
     while (q.next()) {
         const Moeda valor = MoedaDoBanco(q.value(0)).value_or(Moeda{});
-        const qint64 chave = q.value(1).toLongLong();
         const qint64 conta = q.value(2).toLongLong();
-        if (linhas.isEmpty() || chave != grupo) {
-            grupo = chave;
-            linhas.append({{QString(), QString(), QString(), QString()}, chave});
-        }
-        LinhaControleDespesas& l = linhas.last();
-        l.celulas[0] = porHistorico ? q.value(3).toString() + QStringLiteral(" - ") + q.value(4).toString()
-                                    : q.value(3).toString();
-        // Account 1 as stored; every other account reversed.
-        const Moeda parte = conta == 1 ? valor : -valor;
-        if (conta == 1)
-            l.celulas[1] = MostraMoeda(valor);
-        else
-            l.celulas[2] = MostraMoeda(daCelula(l.celulas[2]) - valor);
-        // The category grid adds the sums as read, the history grid as its cells show them.
-        total += porHistorico ? ArredondaCentavos(parte) : parte;
-        l.celulas[3] = MostraMoeda(daCelula(l.celulas[1]) + daCelula(l.celulas[2]));
+        const QString categoria = q.value(3).toString();
+        historicos.soma({valor, q.value(1).toLongLong(), conta, categoria + QStringLiteral(" - ") + q.value(4).toString()});
+        const qint64 cat = q.value(5).toLongLong();
+        SomaGrupo& c = categorias[{cat, conta}];
+        c.valor += valor;
+        c.chave = cat;
+        c.conta = conta;
+        c.texto = categoria;
     }
-    linhas.append({{QString(), QString(), QString(), MostraMoeda(total)}, 0});
-    return linhas;
+    Grade porCategoria(false);
+    for (const auto& [chave, g] : categorias) porCategoria.soma(g);
+    return {porCategoria.fecha(), historicos.fecha()};
 }
 
 }  // namespace
@@ -97,10 +128,7 @@ const QStringList& CabecalhosDespesas() {
 
 ResultadoControleDespesas CalculaDespesas(const QString& strConn, const QDate& inicio, const QDate& fim,
                                           qint64 historico_id) {
-    ResultadoControleDespesas r;
-    r.categorias = calcula(strConn, Agrupamento::Categoria, inicio, fim, historico_id);
-    r.historicos = calcula(strConn, Agrupamento::Historico, inicio, fim, historico_id);
-    return r;
+    return calcula(strConn, inicio, fim, historico_id);
 }
 
 }  // namespace quelvar

@@ -220,18 +220,21 @@ void carteira(Execucao& x) {
 
     const QVariant fim = x.dFim();
     // Titles of the operations up to FIM, with the position's own conditions.
-    const auto consulta = [&](const QString& condicoes, int nFim, const QString& colunas) {
+    // The titles still open at FIM are few beside the settled ones: those statements read the
+    // settlement-date index first rather than every operation up to FIM.
+    const auto consulta = [&](const QString& condicoes, int nFim, const QString& colunas, bool emAberto) {
         QVariantList v;
         QStringList c = x.ateFim(QStringLiteral("operacao.data_2"), v);
         for (int i = 0; i < nFim; ++i) v << fim;
         c << condicoes;
         return QPair<QString, QVariantList>(
-            QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal, ") + colunas + u' ' +
+            (emAberto ? QStringLiteral("SELECT STRAIGHT_JOIN SQL_NO_CACHE ") : QStringLiteral("SELECT SQL_NO_CACHE ")) +
+                QStringLiteral("COUNT(*) As Total, esp, SUM(valor) As ValorTotal, ") + colunas + u' ' +
                 kJuncaoTitulos + x.onde(c) + QStringLiteral("GROUP BY esp, ") + colunas,
             v);
     };
     somaTitulos(x, QStringLiteral("txLiq"),
-                {consulta(QStringLiteral("baixa <= ? AND substituido = 0"), 1, QStringLiteral("substituido"))});
+                {consulta(QStringLiteral("baixa <= ? AND substituido = 0"), 1, QStringLiteral("substituido"), false)});
 
     // The open titles at FIM, read once by kind and substitution.
     struct Grupo {
@@ -252,11 +255,11 @@ void carteira(Execucao& x) {
     const QList<Grupo> aVencer = grupos(
         "txavenc", consulta(QStringLiteral("vencimento >= ? AND (baixa > ? OR baixa IS NULL) AND (custodia = 0 OR "
                                            "custodia = Null)"),
-                            2, QStringLiteral("substituido")));
+                            2, QStringLiteral("substituido"), true));
     const QList<Grupo> vencidos = grupos(
         "txvenc", consulta(QStringLiteral("(baixa > ? OR baixa IS NULL) AND vencimento < ? AND (custodia = 0 OR "
                                           "custodia = Null)"),
-                           2, QStringLiteral("substituido")));
+                           2, QStringLiteral("substituido"), true));
     // Each group's sum added into the box as plain number text, then currency text.
     const auto soma = [&](const QString& nome, const std::function<bool(const Grupo&, bool vencido)>& conta) {
         QString& caixa = x.caixa(nome);
