@@ -29,6 +29,7 @@ TEST_F(SerasaProgramaTest, MenuItemOpensTheWindowAndTheFileIsSavedAsChosen) {
     prompter_.arquivos.enqueue(arquivo);
     clica(f->cmdGerar);
     EXPECT_EQ(f->lbProgress->text(), "Concluido!");
+    captura(f, "comunicacao_com_serasa.png");
     QFile lido(arquivo);
     ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
     const QList<QByteArray> registros = lido.readAll().split('\n');

@@ -139,6 +139,7 @@ const C* comportamentoDe(const QString& nome) {
 const QString kTitulo = QStringLiteral("Planilhamento");
 const QString kImpressao = QStringLiteral("frm_print_planilha");
 const QString kAcertos = QStringLiteral("frm_acertos");
+const QString kPlanConf = QStringLiteral("frmPlanConf");
 
 // The keys of the window's own table.
 bool teclaDeComando(const QKeyEvent* k) {
@@ -777,9 +778,15 @@ bool frm_tit_planilhamento::teclaCampo(QLineEdit* e, const ComportamentoCampo& c
         case Enter::Desagio:
         case Enter::TaxaEfetiva:
         case Enter::FatorReal: return true;  // these search when Enter is released
-        case Enter::Vencimento: EnterVencimento(); return true;
-        case Enter::Valor: EnterValor(); return true;
-        case Enter::CNPJ: EnterCNPJ(); return true;
+        case Enter::Vencimento:
+            if (EnterVencimento()) abrePlanConf(k->modifiers());
+            return true;
+        case Enter::Valor:
+            if (EnterValor()) abrePlanConf(k->modifiers());
+            return true;
+        case Enter::CNPJ:
+            if (EnterCNPJ()) abrePlanConf(k->modifiers());
+            return true;
         }
         return false;
     }
@@ -854,8 +861,9 @@ int frm_tit_planilhamento::linhaAlvo() const {
     return s >= 1 && s <= g.linhas() ? s : g.linhas();
 }
 
-void frm_tit_planilhamento::EnterVencimento() {
+bool frm_tit_planilhamento::EnterVencimento() {
     GradeTitulos& g = modelo_.vg1();
+    bool aceita = true;
     try {
         if (g.linhas() == 0) {
             g.adicionarLinha();
@@ -865,14 +873,14 @@ void frm_tit_planilhamento::EnterVencimento() {
         txVencto->setText(venc);
         if (venc.size() < 2) {
             txVencto->selectAll();
-            return;
+            return false;
         }
         const QDate base = lerDataDigitada(txData_2->text());
         if (!base.isValid()) throw std::runtime_error("data base");
         const qint64 dias = base.daysTo(lerDataDigitada(venc));
         if (dias < 0) {
             txVencto->selectAll();
-            return;
+            return false;
         }
         if (Recebiveis) {
             if (dias > 180) {
@@ -880,13 +888,14 @@ void frm_tit_planilhamento::EnterVencimento() {
                                       "Recebíveis."),
                        Icone::Exclamacao, QStringLiteral("Operação Não Permitida"));
                 txVencto->selectAll();
-                return;
+                return false;
             }
         } else if (dias > 365) {
             MsgBox(QStringLiteral("Data do título maior que 365 dias"), Icone::Exclamacao,
                    QStringLiteral("Operação não Permitida"));
             txVencto->clear();
             txVencto->setFocus();
+            aceita = false;
         } else {
             txvalor->setFocus();
         }
@@ -902,18 +911,21 @@ void frm_tit_planilhamento::EnterVencimento() {
         sincronizaSelecao();
     } catch (const std::exception&) {
         txVencto->clear();
+        return false;
     }
+    return aceita;
 }
 
-void frm_tit_planilhamento::EnterValor() {
+bool frm_tit_planilhamento::EnterValor() {
     GradeTitulos& g = modelo_.vg1();
     if (g.linhas() == 0) {
         txVencto->setFocus();
-        return;
+        return false;
     }
     const int alvo = linhaAlvo();
     auto v = LerNumero(txvalor->text());
-    if (!v || !std::isfinite(*v)) {
+    const bool numero = v && std::isfinite(*v);
+    if (!numero) {
         txvalor->setText(QStringLiteral("0"));
         txvalor->selectAll();
         v = 0;
@@ -925,7 +937,7 @@ void frm_tit_planilhamento::EnterValor() {
         g.colunaSelecionada = coluna::cnpj;
         sincronizaSelecao();
         txCNPJ->setFocus();
-        return;
+        return numero;
     }
     g.definirCelula(alvo, coluna::numero, QString::number(alvo));
     CalculaPlanilha();
@@ -933,17 +945,19 @@ void frm_tit_planilhamento::EnterValor() {
         seleciona(g.adicionarLinha(), coluna::venc);
         txVencto->setFocus();
     }
+    return numero;
 }
 
-void frm_tit_planilhamento::EnterCNPJ() {
+bool frm_tit_planilhamento::EnterCNPJ() {
     GradeTitulos& g = modelo_.vg1();
     if (g.linhas() == 0) {
         txVencto->setFocus();
-        return;
+        return false;
     }
     const int alvo = linhaAlvo();
     const QString documento = txCNPJ->text();
-    if (!ValidaCNPJ(documento) && !ValidaCPF(documento)) return;
+    // A document that is not valid is not written, and the Enter goes on.
+    if (!ValidaCNPJ(documento) && !ValidaCPF(documento)) return true;
     g.definirCelula(alvo, coluna::cnpj, documento);
     g.definirCelula(alvo, coluna::numero, QString::number(alvo));
     SSTab1->setCurrentIndex(1);
@@ -957,6 +971,13 @@ void frm_tit_planilhamento::EnterCNPJ() {
     setWindowTitle(QStringLiteral("Carregando Dados, Aguarde"));
     CarregaRiscoSacado(documento);
     setWindowTitle(kTitulo);
+    return false;
+}
+
+void frm_tit_planilhamento::abrePlanConf(Qt::KeyboardModifiers mods) {
+    if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) return;
+    if (!RegistroAlvos::ehJanela(kPlanConf)) return;
+    if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kPlanConf))) MostraModal(w);
 }
 
 // ---- grid ----

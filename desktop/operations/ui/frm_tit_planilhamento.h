@@ -180,10 +180,13 @@ private:
     void entraCampo(QLineEdit* e, const ComportamentoCampo& c);
     void saiCampo(QLineEdit* e, const ComportamentoCampo& c);
 
-    // Entry line and grid
-    void EnterVencimento();
-    void EnterValor();
-    void EnterCNPJ();
+    // Entry line and grid. Each Enter handler returns false when its handling ended early
+    // (a refused due date or value, or a document that loaded the drawee's risk).
+    bool EnterVencimento();
+    bool EnterValor();
+    bool EnterCNPJ();
+    // With Shift, Ctrl or Alt held, the drawee statistics window, modally and empty.
+    void abrePlanConf(Qt::KeyboardModifiers mods);
     int linhaAlvo() const;
     void seleciona(int linha, int col);
     void aoMudarCelulaAtual(int linha, int col);

@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "frmCCF.h"
 #include "frmFluxo.h"
+#include "frmPlanConf.h"
 #include "frmPosicao.h"
 #include "frmRiscoCliente.h"
 #include "frmRiscoDuplo.h"
@@ -67,6 +68,13 @@ void InstalaRisco() {
     });
     RegistraJanela<frmCCF>();
     registraJanela<frmSerasa>(&janela<frmSerasa>);
+    registraJanela<frmPlanConf>(&janela<frmPlanConf>);
+    RegistroAlvos::registrar(QStringLiteral("frmPlanConf.CarregaRiscoSacado"), [](const QVariantList& a) {
+        janela<frmPlanConf>().CarregaRiscoSacado(a.value(0).toString());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmPlanConf.CarregaCNPJCliente"), [](const QVariantList& a) {
+        janela<frmPlanConf>().CarregaCNPJCliente(a.value(0).toLongLong());
+    });
     registraJanela<frm_risco_seleciona_cliente>(&seletor<frm_risco_seleciona_cliente>);
     registraJanela<frm_risco_seleciona_sacado>(&seletor<frm_risco_seleciona_sacado>);
 }

@@ -8,6 +8,8 @@
 //   "frmRiscoSacadoSimpl", "frmRiscoSacadoSimpl.CarregaRiscoSacado" (the document),
 //   "frmRiscoSacadoSimpl.CarregaCNPJCliente" (the sacados_id)
 //   "frmCCF", "frmSerasa"
+//   "frmPlanConf", "frmPlanConf.CarregaRiscoSacado" (the document),
+//   "frmPlanConf.CarregaCNPJCliente" (the sacados_id)
 //   "frm_risco_seleciona_cliente", "frm_risco_seleciona_sacado"
 namespace quelvar {
 
