@@ -1,8 +1,8 @@
 // On the data set scripts/bench loaded: the Serasa Relato file of the densest month and of
 // the shortest run of whole months up to it that holds at least 20,000 titles, written to a
 // file as the window writes it; and the drawee statistics panel for the drawee with most
-// titles (about 30,000). References in the same run: the Relato's selection through the
-// mariadb client, and the panel's statements through it in one call.
+// titles (about 30,000). References in the same run: the Relato's selection of titles
+// through the mariadb client, and the panel's statements through it in one call.
 // Targets: the Relato file under 2 s, the panel under 200 ms.
 #include "ambiente_bench.h"
 #include "banco.h"
@@ -107,15 +107,19 @@ void relato(benchmark::State& state, bool amplo) {
         melhor = std::min(melhor, segundos(t));
         registros = r.registros.size();
     }
+    // The file's selection as the program sends it.
+    const QString titulosDoPeriodo = QStringLiteral(
+        "SELECT digitacao.digitacao_id FROM operacao JOIN digitacao ON digitacao.operacao_id = operacao.operacao_id "
+        "WHERE operacao.data_2 >= '%1' AND operacao.data_2 <= '%2' AND digitacao.esp = 2 UNION SELECT digitacao_id "
+        "FROM digitacao WHERE baixa >= '%1' AND baixa <= '%2' AND esp = 2").arg(iso(p.inicio), iso(p.fim));
     const QString selecao =
         QStringLiteral("SELECT STRAIGHT_JOIN digitacao.digitacao_id, digitacao.vencimento, digitacao.emissao, "
-                       "digitacao.baixa, digitacao.docto, digitacao.cnpj_cpf, digitacao.valor FROM digitacao JOIN "
-                       "(sacados, clientes, cli_dados, operacao) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
-                       "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND "
-                       "digitacao.operacao_id = operacao.operacao_id WHERE digitacao.esp = 2 AND "
-                       "((operacao.data_2 >= '%1' AND operacao.data_2 <= '%2') OR (baixa >= '%1' AND baixa <= '%2')) "
-                       "ORDER BY digitacao.cnpj_cpf, digitacao.digitacao_id")
-            .arg(iso(p.inicio), iso(p.fim));
+                       "digitacao.baixa, digitacao.docto, digitacao.cnpj_cpf, digitacao.valor FROM (%1) periodo JOIN "
+                       "digitacao ON digitacao.digitacao_id = periodo.digitacao_id JOIN (sacados, clientes, cli_dados, "
+                       "operacao) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND digitacao.cli_id = clientes.cli_id AND "
+                       "digitacao.cli_id = cli_dados.cli_id AND digitacao.operacao_id = operacao.operacao_id ORDER BY "
+                       "digitacao.cnpj_cpf, digitacao.digitacao_id")
+            .arg(titulosDoPeriodo);
     double ref = 1e9;
     for (int i = 0; i < 3; ++i) ref = std::min(ref, bench::segundosCliente(bench::baseCarregada(), selecao));
     std::printf("Relato %s to %s: %lld titles, %lld records\n", qPrintable(iso(p.inicio)),

@@ -5,6 +5,7 @@
 #include "cpfcnpj.h"
 #include "figuras_risco.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace quelvar {
@@ -75,18 +76,43 @@ Relato MontaRelato(const QString& strConn, const PedidoRelato& pedido, const std
             r.registros << cabecalho(digitos, pedido);
         }
     }
-    // Trade bills only, bought or settled in the period; a title repeated by the joins comes
-    // right after itself.
+    // Trade bills only, bought or settled in the period, each range found through its own
+    // date index (one condition over both ranges read every title of the table).
+    const QString periodo = QStringLiteral(
+        "SELECT digitacao.digitacao_id FROM operacao JOIN digitacao ON digitacao.operacao_id = operacao.operacao_id "
+        "WHERE operacao.data_2 >= ? AND operacao.data_2 <= ? AND digitacao.esp = 2 UNION SELECT digitacao_id FROM "
+        "digitacao WHERE baixa >= ? AND baixa <= ? AND esp = 2");
+    const QVariantList datas{pedido.inicio, pedido.fim, pedido.inicio, pedido.fim};
+    // The first operation of every drawee of the period in one pass: the lowest operation id
+    // among the drawee's titles. A drawee whose lowest id names no operation is asked alone.
+    QHash<QString, QDate> primeiras;
+    {
+        QSqlQuery p = db::executar(
+            strConn,
+            QStringLiteral("SELECT primeiras.cnpj_cpf, operacao.operacao_id, operacao.data_2 FROM (SELECT cnpj_cpf, "
+                           "MIN(operacao_id) AS operacao_id FROM digitacao WHERE cnpj_cpf IN (SELECT "
+                           "digitacao.cnpj_cpf FROM (") +
+                periodo +
+                QStringLiteral(") periodo JOIN digitacao ON digitacao.digitacao_id = periodo.digitacao_id) GROUP BY "
+                               "cnpj_cpf) primeiras LEFT JOIN operacao ON operacao.operacao_id = "
+                               "primeiras.operacao_id"),
+            datas);
+        while (p.next())
+            if (!p.value(1).isNull()) primeiras.insert(p.value(0).toString(), p.value(2).toDate());
+    }
+    // A title repeated by the joins comes right after itself.
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral(
             "SELECT STRAIGHT_JOIN digitacao.digitacao_id, digitacao.vencimento, digitacao.emissao, digitacao.baixa, "
-            "digitacao.docto, digitacao.cnpj_cpf, digitacao.valor FROM digitacao JOIN (sacados, clientes, cli_dados, "
-            "operacao) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND digitacao.cli_id = clientes.cli_id AND "
-            "digitacao.cli_id = cli_dados.cli_id AND digitacao.operacao_id = operacao.operacao_id WHERE "
-            "digitacao.esp = 2 AND ((operacao.data_2 >= ? AND operacao.data_2 <= ?) OR (baixa >= ? AND baixa <= ?)) "
-            "ORDER BY digitacao.cnpj_cpf, digitacao.digitacao_id"),
-        {pedido.inicio, pedido.fim, pedido.inicio, pedido.fim});
+            "digitacao.docto, digitacao.cnpj_cpf, digitacao.valor FROM (") +
+            periodo +
+            QStringLiteral(
+                ") periodo JOIN digitacao ON digitacao.digitacao_id = periodo.digitacao_id JOIN (sacados, clientes, "
+                "cli_dados, operacao) ON digitacao.cnpj_cpf = sacados.cnpj_cpf AND digitacao.cli_id = clientes.cli_id "
+                "AND digitacao.cli_id = cli_dados.cli_id AND digitacao.operacao_id = operacao.operacao_id ORDER BY "
+                "digitacao.cnpj_cpf, digitacao.digitacao_id"),
+        datas);
     qint64 processados = 0, sacadosPJ = 0, sacadosPF = 0, titulosPJ = 0, titulosPF = 0;
     qint64 anteriorId = 0;
     QString anteriorDoc = QStringLiteral("0");
@@ -103,8 +129,11 @@ Relato MontaRelato(const QString& strConn, const PedidoRelato& pedido, const std
         const bool empresa = doc.size() == 14;
         const QString campoDoc = FormataEsquerdaDireita(doc, 14, QStringLiteral("0"));
         if (armazenado != anteriorDoc) {
+            const auto conhecida = primeiras.constFind(armazenado);
             const QDate primeira =
-                db::escalar(strConn,
+                conhecida != primeiras.cend()
+                    ? *conhecida
+                    : db::escalar(strConn,
                             QStringLiteral("SELECT operacao.data_2 As opdata FROM digitacao JOIN operacao ON "
                                            "digitacao.operacao_id = operacao.operacao_id WHERE digitacao.cnpj_cpf = ? "
                                            "ORDER by operacao.operacao_id ASC LIMIT 1"),

@@ -205,3 +205,21 @@ TEST_F(PlanConfTest, ClosingUnloadsAndTheNextOpeningStartsEmpty) {
     EXPECT_EQ(g.txcnpj_cpf->text(), "");
     EXPECT_EQ(figuras(g), zeradas(g));
 }
+
+TEST_F(PlanConfTest, AFailedStatementIsShownAndWhatWasReadStays) {
+    sacado(kCpfSacado, "MARIA");
+    titulos({{.esp = 2, .valor = 100, .venceEm = 5}});
+    // The last statement reads the dates: without their column it fails.
+    db::executarComando(strConn(), "ALTER TABLE sacados RENAME COLUMN ultima_op TO ultima_op_fora");
+    struct Volta {
+        QString c;
+        ~Volta() { db::executarComando(c, "ALTER TABLE sacados RENAME COLUMN ultima_op_fora TO ultima_op"); }
+    } volta{strConn()};
+    frmPlanConf& f = abre();
+    digita(f, QStringLiteral("01234567890"));
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(f.txsacado->text(), "MARIA");
+    EXPECT_EQ(f.txAVNtot->text(), "R$ 100,00");
+    EXPECT_EQ(f.lbPrimeiraOP->text(), "00/00/0000");
+    EXPECT_FALSE(f.Carregando);
+}
