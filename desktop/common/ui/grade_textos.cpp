@@ -418,12 +418,13 @@ QFont FonteGrade() {
     return f;
 }
 
-void AjustaColunas(QTableView* v, const GradeTextos& g, int folga) {
+void AjustaColunas(QTableView* v, const GradeTextos& g, int folga, int quantas) {
     const QFontMetrics fm(v->font());
     const int caractere = fm.horizontalAdvance(QLatin1Char('0'));
     // Cell margins of the view's style, as its own fit would add them.
     const int margem = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1) + 6;
-    for (int c = 0; c < g.colunas(); ++c) {
+    const int ate = quantas < 0 ? g.colunas() : std::min(quantas, g.colunas());
+    for (int c = 0; c < ate; ++c) {
         const int cabecalho = v->horizontalHeader()->sectionSizeHint(c);
         v->setColumnWidth(c, std::max(cabecalho, g.maiorTexto(c) * caractere + margem) + folga);
     }

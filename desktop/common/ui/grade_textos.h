@@ -160,8 +160,8 @@ private:
 // The fixed-pitch font of the data grids.
 QFont FonteGrade();
 // Sets each column's width to its longest text (fixed-pitch font of the view) plus
-// `folga` pixels.
-void AjustaColunas(QTableView* v, const GradeTextos& g, int folga);
+// `folga` pixels; only the first `quantas` columns when that is 0 or more.
+void AjustaColunas(QTableView* v, const GradeTextos& g, int folga, int quantas = -1);
 // The row of the view's current selection, -1 when none.
 int LinhaSelecionada(const QTableView* v);
 

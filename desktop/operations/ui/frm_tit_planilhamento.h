@@ -193,6 +193,7 @@ private:
     void sincronizaSelecao();
     void duploCliqueGrade(int linha);
     void apagaLinhaAtual();
+    void abreEstatisticasSacado();
 
     // Commands
     void abreTaxas();

@@ -9,6 +9,7 @@
 #include "frmRiscoDuplo.h"
 #include "frmRiscoSacado.h"
 #include "frmRiscoSacadoSimpl.h"
+#include "frmRu.h"
 #include "frmSerasa.h"
 #include "janelas.h"
 #include "navegacao.h"
@@ -59,6 +60,9 @@ void InstalaRisco() {
     registraJanela<frmPosicao>(&janela<frmPosicao>);
     RegistroAlvos::registrar(QStringLiteral("frmPosicao.GerarPos"), [] { janela<frmPosicao>().GerarPos(); });
     registraJanela<frmFluxo>(&janela<frmFluxo>);
+    // No menu opens the yearly statement: it is only a target.
+    registraJanela<frmRu>(&janela<frmRu>);
+    RegistroAlvos::registrar(QStringLiteral("frmRu.GerarRU"), [] { janela<frmRu>().GerarRU(); });
     registraJanela<frmRiscoSacadoSimpl>(&janela<frmRiscoSacadoSimpl>);
     RegistroAlvos::registrar(QStringLiteral("frmRiscoSacadoSimpl.CarregaRiscoSacado"), [](const QVariantList& a) {
         janela<frmRiscoSacadoSimpl>().CarregaRiscoSacado(a.value(0).toString());

@@ -5,6 +5,7 @@
 //   "frmRiscoSacado.carrega_combo_sac"
 //   "frmRiscoDuplo", "frmRiscoDuplo.CarregaRiscoDuplo" (the stored document)
 //   "frmPosicao", "frmPosicao.GerarPos" (on the date in its txData), "frmFluxo"
+//   "frmRu", "frmRu.GerarRU" (the yearly statement; no menu item opens it)
 //   "frmRiscoSacadoSimpl", "frmRiscoSacadoSimpl.CarregaRiscoSacado" (the document),
 //   "frmRiscoSacadoSimpl.CarregaCNPJCliente" (the sacados_id)
 //   "frmCCF", "frmSerasa"
