@@ -20,9 +20,10 @@ namespace tipo_linha_ru {
 inline constexpr int nenhum = 0, historico = 0, categoria = 1, totalSecao = 2, provisoes = 5;
 }  // namespace tipo_linha_ru
 
+// The statement's colours; blue and red are the risk panels' own.
 namespace cor_ru {
-inline constexpr CorRgb azul{0, 0, 255};
-inline constexpr CorRgb vermelho{255, 0, 0};
+inline constexpr CorRgb azul = cor_risco::azul;
+inline constexpr CorRgb vermelho = cor_risco::vermelho;
 inline constexpr CorRgb oliva{128, 128, 0};
 inline constexpr CorRgb verde{0, 128, 0};
 }  // namespace cor_ru
