@@ -5,6 +5,11 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quelvar {
@@ -229,7 +234,13 @@ int lucros(Montagem& m, int r1, int r6) {
     return r;
 }
 
-void balanco(const QString& strConn, int ano, int r, FontePosicaoRu& posicao, Montagem& m) {
+QString celula(const PosicaoCarteira& p, int linha, int coluna) {
+    if (linha < 1 || linha > p.linhas.size()) return {};
+    const LinhaPosicaoCarteira& l = p.linhas[linha - 1];
+    return coluna == kValor ? l.valor : coluna == kPrazo ? l.prazo : l.posicao;
+}
+
+void balanco(const QString& strConn, int ano, int r, FontePosicaoRu& fonte, Montagem& m) {
     for (const char* t : kBalanco) m.adiciona(QString::fromUtf8(t));
 
     // The bank accounts' lines of each month of the year.
@@ -240,12 +251,15 @@ void balanco(const QString& strConn, int ano, int r, FontePosicaoRu& posicao, Mo
                                              "YEAR(caixa_nova.data_lanc) = ? GROUP BY MONTH(caixa_nova.data_lanc)"),
                               {ano}));
 
+    QList<QDate> dias;
+    for (int mes = 1; mes <= 12; ++mes) dias.append(FimDoMesRu(ano, mes));
+    const QList<PosicaoCarteira> posicoes = fonte.posicoes(dias);
     for (int mes = 0; mes < 12; ++mes) {
-        if (!posicao.gera(FimDoMesRu(ano, mes + 1))) throw FalhaPosicaoRu();
-        for (const CopiaPosicao& c : kCopias) m.poeTexto(r + c.deR, mes, posicao.celula(c.linha, c.coluna));
-        const double duplicatas = LerNumero(posicao.celula(linha_posicao::duplicatasAVencer, kValor)).value_or(0);
+        const PosicaoCarteira& p = posicoes.at(mes);
+        for (const CopiaPosicao& c : kCopias) m.poeTexto(r + c.deR, mes, celula(p, c.linha, c.coluna));
+        const double duplicatas = LerNumero(celula(p, linha_posicao::duplicatasAVencer, kValor)).value_or(0);
         if (duplicatas > 0) {
-            const double total = LerNumero(posicao.celula(linha_posicao::totalAVencer, kValor)).value_or(0);
+            const double total = LerNumero(celula(p, linha_posicao::totalAVencer, kValor)).value_or(0);
             // The plain quotient, as a number text.
             if (total != 0) m.poeTexto(r + 49, mes, TextoNumero(duplicatas / total));
         }
@@ -255,21 +269,54 @@ void balanco(const QString& strConn, int ano, int r, FontePosicaoRu& posicao, Mo
 
 }  // namespace
 
-bool PosicaoCalculadaRu::gera(const QDate& dia) {
-    linhas_ = CalculaPosicaoCarteira(strConn_, dia).linhas;
-    return true;
-}
-
-QString PosicaoCalculadaRu::celula(int linha, int coluna) const {
-    if (linha < 1 || linha > linhas_.size()) return {};
-    const LinhaPosicaoCarteira& l = linhas_[linha - 1];
-    switch (coluna) {
-    case 1: return l.posicao;
-    case 2: return l.valor;
-    case 3: return l.qtd;
-    case 4: return l.prazo;
-    default: return {};
+QList<PosicaoCarteira> PosicaoCalculadaRu::posicoes(const QList<QDate>& dias) {
+    // Each position is a handful of statements over the whole portfolio: a few run side by
+    // side, each thread on its own connection, closed when the thread ends.
+    QList<PosicaoCarteira> feitas(dias.size());
+    std::mutex trava;
+    std::condition_variable fim;
+    int proxima = 0, ativas = 0;
+    std::exception_ptr falha;
+    const auto trabalha = [&] {
+        for (;;) {
+            int i = 0;
+            {
+                std::lock_guard<std::mutex> l(trava);
+                if (falha || proxima >= dias.size()) break;
+                i = proxima++;
+            }
+            try {
+                PosicaoCarteira p = CalculaPosicaoCarteira(strConn_, dias[i]);
+                std::lock_guard<std::mutex> l(trava);
+                feitas[i] = std::move(p);
+            } catch (...) {
+                std::lock_guard<std::mutex> l(trava);
+                if (!falha) falha = std::current_exception();
+            }
+        }
+        db::fecharConexoes();
+        std::lock_guard<std::mutex> l(trava);
+        --ativas;
+        fim.notify_all();
+    };
+    const int quantas = static_cast<int>(std::min<qsizetype>(dias.size(), 4));
+    std::vector<std::thread> threads;
+    ativas = quantas;
+    for (int t = 0; t < quantas; ++t) threads.emplace_back(trabalha);
+    {
+        std::unique_lock<std::mutex> l(trava);
+        while (ativas > 0) {
+            fim.wait_for(l, std::chrono::milliseconds(30));
+            if (aoEsperar_ && ativas > 0) {
+                l.unlock();
+                aoEsperar_();
+                l.lock();
+            }
+        }
     }
+    for (std::thread& t : threads) t.join();
+    if (falha) std::rethrow_exception(falha);
+    return feitas;
 }
 
 QList<int> AnosDoCaixa(const QString& strConn) {

@@ -11,7 +11,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace quelvar {
 
@@ -43,32 +42,25 @@ struct DemonstrativoRu {
     int linhaR = 0;
 };
 
-// Where the month-end figures come from: the position grid, read by row and column from 1
-// (rows in the position's fixed order; columns "Posição", "Valor", "Qtd", "Prazo").
+// Where the month-end positions come from. Throws db::Erro.
 class FontePosicaoRu {
 public:
     virtual ~FontePosicaoRu() = default;
-    // The position at `dia`; false when it could not be made (the source has said why).
-    virtual bool gera(const QDate& dia) = 0;
-    virtual QString celula(int linha, int coluna) const = 0;
+    // The positions at `dias`, in the same order.
+    virtual QList<PosicaoCarteira> posicoes(const QList<QDate>& dias) = 0;
 };
 
-// The position computed here, without a window. gera throws db::Erro.
+// The positions computed here, a few at a time on connections of their own; `aoEsperar`
+// runs now and then on the calling thread while they are made.
 class PosicaoCalculadaRu : public FontePosicaoRu {
 public:
-    explicit PosicaoCalculadaRu(QString strConn) : strConn_(std::move(strConn)) {}
-    bool gera(const QDate& dia) override;
-    QString celula(int linha, int coluna) const override;
+    explicit PosicaoCalculadaRu(QString strConn, std::function<void()> aoEsperar = {})
+        : strConn_(std::move(strConn)), aoEsperar_(std::move(aoEsperar)) {}
+    QList<PosicaoCarteira> posicoes(const QList<QDate>& dias) override;
 
 private:
     QString strConn_;
-    QList<LinhaPosicaoCarteira> linhas_;
-};
-
-// A month's position failed and the statement stopped; the source has reported it.
-class FalhaPosicaoRu : public std::runtime_error {
-public:
-    FalhaPosicaoRu() : std::runtime_error("position failed") {}
+    std::function<void()> aoEsperar_;
 };
 
 // The years of the cash book's lines, in ascending order. Throws db::Erro.
@@ -80,7 +72,7 @@ QString AnoInicialRu(const QList<int>& anos, int anoAtual);
 QDate FimDoMesRu(int ano, int mes);
 
 // The statement of `ano`. `aCadaHistorico` runs before each expense history row (the
-// window serves its events there). Throws db::Erro, or FalhaPosicaoRu.
+// window serves its events there). Throws db::Erro.
 DemonstrativoRu GeraDemonstrativoRu(const QString& strConn, int ano, FontePosicaoRu& posicao,
                                     const std::function<void()>& aCadaHistorico = {});
 

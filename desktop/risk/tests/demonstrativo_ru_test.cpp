@@ -11,22 +11,17 @@ using namespace quelvar::teste;
 
 namespace {
 
-// The position computed here, with the dates it was asked for; it can fail at one call.
-class PosicaoAnotada : public FontePosicaoRu {
+// The positions computed here, with the dates they were asked for.
+class PosicaoAnotada : public PosicaoCalculadaRu {
 public:
-    explicit PosicaoAnotada(const QString& strConn) : real_(strConn) {}
-    bool gera(const QDate& dia) override {
-        datas.append(dia);
-        if (datas.size() == falhaNa) return false;
-        return real_.gera(dia);
+    explicit PosicaoAnotada(const QString& strConn) : PosicaoCalculadaRu(strConn, [this] { ++esperas; }) {}
+    QList<PosicaoCarteira> posicoes(const QList<QDate>& dias) override {
+        datas += dias;
+        return PosicaoCalculadaRu::posicoes(dias);
     }
-    QString celula(int linha, int coluna) const override { return real_.celula(linha, coluna); }
 
     QList<QDate> datas;
-    int falhaNa = 0;
-
-private:
-    PosicaoCalculadaRu real_;
+    int esperas = 0;
 };
 
 class DemonstrativoRuTest : public RuTeste {
@@ -180,11 +175,14 @@ TEST_F(DemonstrativoRuTest, WithoutQualifyingHistoriesTheStatementEndsAtRowSix) 
     EXPECT_TRUE(fonte.datas.isEmpty());
 }
 
-TEST_F(DemonstrativoRuTest, AFailedPositionStopsTheStatement) {
+TEST_F(DemonstrativoRuTest, AFailedPositionIsTheStatementsFailure) {
+    db::executarComando(strConn(), "RENAME TABLE cli_dados TO cli_dados_fora");
     PosicaoAnotada fonte(strConn());
-    fonte.falhaNa = 3;
-    EXPECT_THROW(gera(&fonte), FalhaPosicaoRu);
-    EXPECT_EQ(fonte.datas.size(), 3);
+    EXPECT_THROW(gera(&fonte), db::Erro);
+    db::executarComando(strConn(), "RENAME TABLE cli_dados_fora TO cli_dados");
+    EXPECT_EQ(fonte.datas.size(), 12);
+    // Every thread ended: the next statement is whole.
+    EXPECT_EQ(gera().linhas.size(), 13 + 55);
 }
 
 TEST_F(DemonstrativoRuTest, YearsOfTheCashBookAndTheYearShownFirst) {

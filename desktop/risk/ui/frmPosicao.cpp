@@ -128,11 +128,20 @@ bool frmPosicao::GerarPos() {
         MostraErroBanco(e);
         return false;
     }
+    mostra(p);
+    return true;
+}
+
+void frmPosicao::MostraPosicao(const QDate& data, const PosicaoCarteira& p) {
+    txData->setText(textoData(data));
+    mostra(p);
+}
+
+void frmPosicao::mostra(const PosicaoCarteira& p) {
     QList<CelulasRisco> linhas;
     for (const LinhaPosicaoCarteira& l : p.linhas) linhas.append({{l.posicao, l.valor, l.qtd, l.prazo}, l.fundo, l.texto});
     quadro_->mostraCelulas(linhas);
     quadro_->mostraBarras(p.vpb_dup, p.vpb_che, p.vpb_venc, p.vpb_clis);
-    return true;
 }
 
 bool frmPosicao::GerarPosEm(const QDate& data) {

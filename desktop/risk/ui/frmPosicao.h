@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE bool GerarPos();
     // txData set to `data`, then GerarPos: the form other windows call month by month.
     bool GerarPosEm(const QDate& data);
+    // txData set to `data` and the rows and bars of a position already computed for it.
+    void MostraPosicao(const QDate& data, const PosicaoCarteira& p);
     // The cell of row `linha` and column `coluna`, both from 1 as the readers name them.
     QString celula(int linha, int coluna) const;
     bool fechada() const { return fechada_; }
@@ -53,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void mostra(const PosicaoCarteira& p);
     void imprime();
     void duploClique(int linha);
     void atualizaComandos();

@@ -15,7 +15,6 @@
 #include "relogio.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,20 +32,19 @@ namespace quelvar {
 
 namespace {
 
-// The position window run at each month's last day, hidden unless the user has it open;
-// it keeps the last position afterwards.
-class PosicaoDaJanela : public FontePosicaoRu {
+// The month-end positions, computed side by side while the window serves its events; the
+// position window, loaded and hidden unless the user has it open, is left at the last one.
+class PosicaoDaJanela : public PosicaoCalculadaRu {
 public:
-    bool gera(const QDate& dia) override {
-        janela_ = qobject_cast<frmPosicao*>(RegistroAlvos::janela(QStringLiteral("frmPosicao")));
-        if (!janela_) janela_ = &Janelas::obter<frmPosicao>();
-        // It shows its own failure.
-        return janela_->GerarPosEm(dia);
+    explicit PosicaoDaJanela(const QString& strConn)
+        : PosicaoCalculadaRu(strConn, [] { QCoreApplication::processEvents(); }) {}
+    QList<PosicaoCarteira> posicoes(const QList<QDate>& dias) override {
+        QList<PosicaoCarteira> p = PosicaoCalculadaRu::posicoes(dias);
+        auto* janela = qobject_cast<frmPosicao*>(RegistroAlvos::janela(QStringLiteral("frmPosicao")));
+        if (!janela) janela = &Janelas::obter<frmPosicao>();
+        if (!p.isEmpty()) janela->MostraPosicao(dias.last(), p.last());
+        return p;
     }
-    QString celula(int linha, int coluna) const override { return janela_ ? janela_->celula(linha, coluna) : QString(); }
-
-private:
-    QPointer<frmPosicao> janela_;
 };
 
 bool anoValido(const QString& t) {
@@ -144,15 +142,13 @@ void frmRu::GerarRU() {
     bool feito = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        PosicaoDaJanela posicao;
+        PosicaoDaJanela posicao(strConn);
         d = GeraDemonstrativoRu(strConn, ano, posicao, [] { QCoreApplication::processEvents(); });
         feito = true;
     } catch (const db::Erro& e) {
         QApplication::restoreOverrideCursor();
         MostraErroBanco(e);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    } catch (const FalhaPosicaoRu&) {
-        // The position window has shown why.
     }
     if (feito) {
         for (const LinhaRu& l : std::as_const(d.linhas)) {
