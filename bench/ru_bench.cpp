@@ -1,6 +1,7 @@
 // The yearly management statement on the data set scripts/bench loaded: the window's
 // "Gerar RU" for the year of the latest operation, its twelve month-end positions included.
-// Reference, in the same run: the twelve positions alone, computed without a window.
+// Reference, in the same run: the twelve whole positions alone, one after another, without
+// a window.
 // Target: at most 10 s.
 #include "ambiente_bench.h"
 #include "banco.h"
@@ -43,7 +44,7 @@ void BM_DemonstrativoRuAno(benchmark::State& state) {
     Janelas::descarregarTodas();
     instalarPrompter(nullptr);
 
-    // The twelve positions alone.
+    // The twelve whole positions alone, one after another.
     QElapsedTimer t;
     t.start();
     for (int m = 1; m <= 12; ++m) benchmark::DoNotOptimize(CalculaPosicaoCarteira(strConn, FimDoMesRu(ano, m)).linhas);

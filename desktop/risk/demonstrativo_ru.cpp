@@ -286,7 +286,8 @@ QList<PosicaoCarteira> PosicaoCalculadaRu::posicoes(const QList<QDate>& dias) {
                 i = proxima++;
             }
             try {
-                PosicaoCarteira p = CalculaPosicaoCarteira(strConn_, dias[i]);
+                const bool inteira = i + 1 == dias.size();
+                PosicaoCarteira p = CalculaPosicaoCarteira(strConn_, dias[i], {inteira, inteira});
                 std::lock_guard<std::mutex> l(trava);
                 feitas[i] = std::move(p);
             } catch (...) {

@@ -50,8 +50,9 @@ public:
     virtual QList<PosicaoCarteira> posicoes(const QList<QDate>& dias) = 0;
 };
 
-// The positions computed here, a few at a time on connections of their own; `aoEsperar`
-// runs now and then on the calling thread while they are made.
+// The positions computed here, a few at a time on connections of their own, without the
+// settled and custody rows the statement does not read, except the last one, which is
+// whole; `aoEsperar` runs now and then on the calling thread while they are made.
 class PosicaoCalculadaRu : public FontePosicaoRu {
 public:
     explicit PosicaoCalculadaRu(QString strConn, std::function<void()> aoEsperar = {})

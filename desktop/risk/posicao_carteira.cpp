@@ -101,14 +101,20 @@ QString TextoPrazoMedio(double diasVezesValor, double valores) {
     return TextoNumero(diasVezesValor / valores).left(6);
 }
 
-PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
+PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d, const PartesPosicao& partes) {
     PosicaoCarteira p;
     auto& L = p.linhas;
+    const auto soRotulo = [](const QString& rotulo) { return LinhaPosicaoCarteira{rotulo, {}, {}, {}, {}, {}}; };
 
-    const Bloco liq = bloco(strConn, kLiquidados, d, false);
-    L << linhaFigura(QStringLiteral("Cheques Liquidados"), liq.linhas[0])
-      << linhaFigura(QStringLiteral("Duplicatas Liquidadas"), liq.linhas[1])
-      << linhaFigura(QStringLiteral("Outros Liquidados"), liq.linhas[2]);
+    if (partes.liquidados) {
+        const Bloco liq = bloco(strConn, kLiquidados, d, false);
+        L << linhaFigura(QStringLiteral("Cheques Liquidados"), liq.linhas[0])
+          << linhaFigura(QStringLiteral("Duplicatas Liquidadas"), liq.linhas[1])
+          << linhaFigura(QStringLiteral("Outros Liquidados"), liq.linhas[2]);
+    } else {
+        L << soRotulo(QStringLiteral("Cheques Liquidados")) << soRotulo(QStringLiteral("Duplicatas Liquidadas"))
+          << soRotulo(QStringLiteral("Outros Liquidados"));
+    }
 
     const BlocoPrazos pav = blocoComPrazos(strConn, kAVencer, d);
     const Bloco& av = pav.bloco;
@@ -138,8 +144,12 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d) {
                     av.totalQtd.value_or(0) + ve.totalQtd.value_or(0));
 
     const auto custodia = [&](const QString& rotulo, const QString& condicao) {
+        LinhaPosicaoCarteira l = soRotulo(rotulo);
+        if (!partes.custodia) {
+            L << l;
+            return;
+        }
         const Bloco b = bloco(strConn, condicao, d, true);
-        LinhaPosicaoCarteira l{rotulo, {}, {}, {}, {}, {}};
         if (b.totalQtd) {
             qint64 soma = 0;
             for (const Figura& f : b.linhas) soma += f.dezmilesimos;

@@ -34,8 +34,15 @@ struct PosicaoCarteira {
     BarraRisco vpb_dup, vpb_che, vpb_venc, vpb_clis;
 };
 
+// What a reader of some rows only may leave out: the settled rows (1 to 3) and the custody
+// rows (13, 14) then keep their places with the label alone.
+struct PartesPosicao {
+    bool liquidados = true;
+    bool custodia = true;
+};
+
 // The position at `data` (a valid date). Throws db::Erro when a statement fails.
-PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& data);
+PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& data, const PartesPosicao& partes = {});
 
 // The value-weighted mean of days as the "Prazo" cell shows it: the first six characters
 // of its plain number text; empty when the values add up to 0.

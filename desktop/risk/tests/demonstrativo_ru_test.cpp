@@ -162,6 +162,27 @@ TEST_F(DemonstrativoRuTest, BalanceRowsAreTheMonthEndPositions) {
     for (int m = 0; m < 12; ++m) EXPECT_EQ(d.linhas[R + 36 - 1].meses[m], d.linhas[R + 8 - 1].meses[m]) << m;
 }
 
+TEST_F(DemonstrativoRuTest, APositionWithoutSettledAndCustodyRowsKeepsTheOthers) {
+    db::executarComando(strConn(),
+                        "INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, fechado, custodia, cnpj_cpf, "
+                        "operacao_id, cli_id) VALUES (2, 70, '2024-05-10', 1, '2024-05-10', 1, 0, ?, ?, ?), "
+                        "(1, 30, '2024-12-01', 0, NULL, 1, 1, ?, ?, ?)",
+                        {kCpfSacado, op_, cli_, kCpfSacado, op_, cli_});
+    const QDate dia(2024, 12, 31);
+    const PosicaoCarteira inteira = CalculaPosicaoCarteira(strConn(), dia);
+    const PosicaoCarteira parcial = CalculaPosicaoCarteira(strConn(), dia, {false, false});
+    ASSERT_EQ(parcial.linhas.size(), 18);
+    EXPECT_EQ(inteira.linhas[1].valor, "R$ 70,00");
+    EXPECT_EQ(inteira.linhas[12].valor, "R$ 30,00");
+    for (int r : {1, 2, 3, 13, 14}) {
+        EXPECT_EQ(parcial.linhas[r - 1].posicao, inteira.linhas[r - 1].posicao) << r;
+        EXPECT_EQ(parcial.linhas[r - 1].valor, "") << r;
+        EXPECT_EQ(parcial.linhas[r - 1].qtd, "") << r;
+    }
+    for (int r : {4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18})
+        EXPECT_EQ(parcial.linhas[r - 1], inteira.linhas[r - 1]) << r;
+}
+
 TEST_F(DemonstrativoRuTest, WithoutQualifyingHistoriesTheStatementEndsAtRowSix) {
     // Texts of two characters leave every history out of the list.
     db::executarComando(strConn(), "UPDATE historico SET historico = 'AB' WHERE historico_cat_id <> 1");
