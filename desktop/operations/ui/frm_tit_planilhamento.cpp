@@ -675,12 +675,6 @@ bool frm_tit_planilhamento::eventFilter(QObject* o, QEvent* e) {
             apagaLinhaAtual();
             return true;
         }
-        // Enter with Shift, Ctrl or Alt where a cell would be edited: the drawee statistics.
-        if ((o == vg1 || o == txtEdit) && ehEnter(k) &&
-            (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            abreEstatisticasSacado();
-            return true;
-        }
         if (c && teclaCampo(static_cast<QLineEdit*>(o), *c, k)) return true;
         break;
     }
@@ -1037,14 +1031,6 @@ void frm_tit_planilhamento::apagaLinhaAtual() {
 }
 
 // ---- commands ----
-
-void frm_tit_planilhamento::abreEstatisticasSacado() {
-    static const QString kEstatisticas = QStringLiteral("frmPlanConf");
-    // Shown empty: the user types the drawee's document there. Without the window the
-    // key does nothing.
-    if (!RegistroAlvos::ehJanela(kEstatisticas)) return;
-    MostraJanelaMenu(RegistroAlvos::janela(kEstatisticas), true);
-}
 
 void frm_tit_planilhamento::abreTaxas() {
     try {

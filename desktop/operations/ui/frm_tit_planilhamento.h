@@ -193,7 +193,6 @@ private:
     void sincronizaSelecao();
     void duploCliqueGrade(int linha);
     void apagaLinhaAtual();
-    void abreEstatisticasSacado();
 
     // Commands
     void abreTaxas();

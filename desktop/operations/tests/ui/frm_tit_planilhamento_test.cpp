@@ -139,7 +139,7 @@ protected:
     void TearDown() override {
         Janelas::descarregarTodas();
         processa();
-        for (const char* a : {"frm_print_planilha", "frm_tit_planilhamento", "frmPlanConf"}) RegistroAlvos::remover(a);
+        for (const char* a : {"frm_print_planilha", "frm_tit_planilhamento"}) RegistroAlvos::remover(a);
         DescarregaItensMenu();
         ConfigEmpresa = {};
         TaxasPadrao = {};
@@ -690,31 +690,6 @@ TEST_F(PlanilhamentoTest, F9HidesTheFourFiguresAndTellsThePrintChooser) {
     EXPECT_EQ(Janelas::obter<ImpressaoFalsa>().vezes, 2);
     EXPECT_TRUE(Janelas::obter<ImpressaoFalsa>().modal);
     EXPECT_EQ(Janelas::obter<ImpressaoFalsa>().Label2->text(), "n");
-}
-
-TEST_F(PlanilhamentoTest, EnterWithAModifierOnTheGridShowsTheDraweeStatisticsModally) {
-    frm_tit_planilhamento& f = abre();
-    digitaTitulo(f, kTitulosPlanilha[0]);
-    clicaLinha(f, 1);
-    // Without the statistics window the key does nothing.
-    QTest::keyClick(f.vg1, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_FALSE(Janelas::carregada<ImpressaoFalsa>());
-
-    RegistroAlvos::registrarJanela("frmPlanConf",
-                                   [] { return static_cast<QObject*>(&Janelas::obter<ImpressaoFalsa>()); });
-    const int passesAntes = passes(f);
-    const int linhasAntes = f.modelo().vg1().linhas();
-    QTest::keyClick(f.vg1, Qt::Key_Return);  // Enter alone: nothing
-    EXPECT_FALSE(Janelas::carregada<ImpressaoFalsa>());
-    const Qt::KeyboardModifiers modificadores[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
-    for (const Qt::KeyboardModifiers m : modificadores) QTest::keyClick(f.vg1, Qt::Key_Return, m);
-    QTest::keyClick(f.txtEdit, Qt::Key_Enter, Qt::ShiftModifier);
-    ASSERT_TRUE(Janelas::carregada<ImpressaoFalsa>());
-    EXPECT_EQ(Janelas::obter<ImpressaoFalsa>().vezes, 4);
-    EXPECT_TRUE(Janelas::obter<ImpressaoFalsa>().modal);
-    // Nothing of the worksheet changes.
-    EXPECT_EQ(passes(f), passesAntes);
-    EXPECT_EQ(f.modelo().vg1().linhas(), linhasAntes);
 }
 
 TEST_F(PlanilhamentoTest, DeleteRemovesTheCurrentRowWithoutPricing) {
