@@ -540,7 +540,7 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
             QElapsedTimer r;
             r.start();
             const std::optional<QString> texto =
-                TextoListagemVencimento(modelo, g, ListagemTitulos(), QStringLiteral("0"));
+                TextoListagemAgrupada(modelo, g, ListagemTitulos(), QStringLiteral("0"));
             if (!texto) return -1.0;
             *bytes = ParaCp1252(*texto);
             QFile f(saida);

@@ -9,6 +9,7 @@
 #include "relatorios.h"
 
 #include <span>
+#include <vector>
 
 namespace quelvar {
 namespace {
@@ -42,13 +43,291 @@ const QString& celula(const QStringList& linha, int coluna) {
     return coluna >= 0 && coluna < linha.size() ? linha[coluna] : kVazia;
 }
 
-bool listada(const QStringList& linha, const ListagemVencimento& l) {
+bool listada(const QStringList& linha, const ListagemAgrupada& l) {
     switch (l.filtro) {
     case FiltroListagem::Todas: return true;
     case FiltroListagem::MarcadasSim: return celula(linha, 0) == QLatin1String("Sim");
     case FiltroListagem::SemLinhasTotal: return celula(linha, l.especie).size() > 1;
     }
     return false;
+}
+
+// The period of a listing: the first and the last listed rows' dates, the earlier first.
+// With no listed row it is empty; a date that does not read gives `erro`.
+struct Periodo {
+    QString inicio;
+    QString fim;
+    QString erro;
+};
+
+template <class Listada>
+Periodo periodoDe(const CelulasGrade& grade, int coluna, const QString& nomeData, Listada listadaLinha) {
+    Periodo p;
+    const QStringList* primeiraLinha = nullptr;
+    const QStringList* ultimaLinha = nullptr;
+    for (const QStringList& linha : grade)
+        if (listadaLinha(linha)) {
+            primeiraLinha = &linha;
+            break;
+        }
+    for (auto i = grade.crbegin(); primeiraLinha && i != grade.crend(); ++i)
+        if (listadaLinha(*i)) {
+            ultimaLinha = &*i;
+            break;
+        }
+    if (!primeiraLinha) return p;
+    const QString& primeira = celula(*primeiraLinha, coluna);
+    const QString& ultima = celula(*ultimaLinha, coluna);
+    const QDate d1 = lerDataDigitada(primeira.trimmed());
+    const QDate d2 = lerDataDigitada(ultima.trimmed());
+    if (!d1.isValid() || !d2.isValid())
+        p.erro = QStringLiteral("Data de ") + nomeData + QStringLiteral(" inválida na lista: ") +
+                 (d1.isValid() ? ultima : primeira);
+    p.inicio = d1 > d2 ? ultima : primeira;
+    p.fim = d1 > d2 ? primeira : ultima;
+    return p;
+}
+
+// What the whole report gets filled with at its end, in order.
+Preenchimentos finaisDe(const QString& tipo_relat, bool duasSecoes, const Preenchimentos& extras,
+                        const Periodo& periodo) {
+    Preenchimentos finais = {{kTipo, EscapaHtml(tipo_relat)}};
+    finais += MarcadoresApagados(duasSecoes);
+    finais += {{kEmpresa, EscapaHtml(IDR_EMPRESA)}};
+    finais += extras;
+    finais += {{kStVenc, EscapaHtml(periodo.inicio)}, {kEndVenc, EscapaHtml(periodo.fim)}};
+    return finais;
+}
+
+void escapaEm(QString& destino, QStringView valor) {
+    destino.resize(0);
+    AcrescentaEscapado(destino, valor);
+}
+
+// ---- Descriptions of the grouped listings ----
+
+CampoListagem campo(const QString& m, ValorCampo v, int coluna = -1, int corte = -1, const QString& t = {}) {
+    CampoListagem c;
+    c.marcador = m;
+    c.poe = v;
+    c.coluna = coluna;
+    c.corte = corte;
+    c.texto = t;
+    return c;
+}
+CampoListagem vazio(const QString& m) { return campo(m, ValorCampo::Vazio); }
+CampoListagem regra(const QString& m) { return campo(m, ValorCampo::Regra); }
+CampoListagem texto(const QString& m, const QString& t) { return campo(m, ValorCampo::Texto, -1, -1, t); }
+CampoListagem cel(const QString& m, int coluna, int corte = -1) { return campo(m, ValorCampo::Celula, coluna, corte); }
+CampoListagem inicial(const QString& m, int coluna) { return campo(m, ValorCampo::Inicial, coluna); }
+CampoListagem quantia(const QString& m, int coluna) { return campo(m, ValorCampo::Quantia, coluna); }
+CampoListagem chave(const QString& m) { return campo(m, ValorCampo::Chave); }
+CampoListagem soma(const QString& m) { return campo(m, ValorCampo::Soma); }
+CampoListagem somaMora(const QString& m) { return campo(m, ValorCampo::SomaMora); }
+CampoListagem total(const QString& m) { return campo(m, ValorCampo::Total); }
+CampoListagem totalMora(const QString& m) { return campo(m, ValorCampo::TotalMora); }
+CampoListagem contagem(const QString& m, const QString& antes = {}) { return campo(m, ValorCampo::Contagem, -1, -1, antes); }
+
+QList<CampoListagem> vazios(const QStringList& marcadores) {
+    QList<CampoListagem> r;
+    for (const QString& m : marcadores) r.append(vazio(m));
+    return r;
+}
+LinhaListagem linhaDe(int secao, QList<CampoListagem> campos, bool regraNoRS = false) {
+    return {true, secao, std::move(campos), regraNoRS};
+}
+LinhaListagem separadorDe(int secao, const QStringList& marcadores, bool regraNoRS = true) {
+    LinhaListagem l = linhaDe(secao, {}, regraNoRS);
+    for (const QString& m : marcadores) l.campos.append(regra(m));
+    return l;
+}
+
+const QString kTituloTotal = QStringLiteral("<b>Total</b>");
+const QString kTituloTotal2 = QStringLiteral("<b>Total:</b>");
+
+// The listing by date: title rows of the grid columns given, group rows from the same
+// section, the key in "<#CLIENT#>" of the headers and subtotals and in "<#VENC#>" of the
+// last subtotal.
+struct ColunasTitulo {
+    int titulo, valor, vencimento, especie, cliente, sacado;
+};
+constexpr ColunasTitulo kColunasGerente = {0, 1, 2, 3, 4, 5};
+
+ListagemAgrupada porData(const ColunasTitulo& c, int colunaChave, int mora, int corteCliente, int corteSacado,
+                         bool conta, bool contagemEmTitulo) {
+    ListagemAgrupada l;
+    l.chave = l.data = colunaChave;
+    l.valor = c.valor;
+    l.mora = mora;
+    l.especie = c.especie;
+    const bool comMora = mora >= 0;
+    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    if (comMora) todos.append(kMora);
+    l.cabecalho = linhaDe(1, {chave(kClient)});
+    l.cabecalho.campos += vazios(todos.mid(1));
+    l.detalhe = linhaDe(1, {cel(kClient, c.cliente, corteCliente), cel(kVenc, colunaChave), cel(kTit, c.titulo),
+                            inicial(kE, c.especie), cel(kSac, c.sacado, corteSacado), quantia(kValor, c.valor)});
+    if (comMora) l.detalhe.campos.append(quantia(kMora, mora));
+    l.subtotal = linhaDe(1, {chave(kClient), vazio(kVenc), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor)});
+    l.subtotalFinal = linhaDe(1, {vazio(kClient), chave(kVenc), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor)});
+    if (comMora) {
+        l.subtotal.campos.append(somaMora(kMora));
+        l.subtotalFinal.campos.append(somaMora(kMora));
+    }
+    l.separador = l.separadorFinal = separadorDe(1, todos);
+    const CampoListagem conte = conta ? contagem(kTit) : vazio(kTit);
+    l.total = linhaDe(1, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2),
+                          contagemEmTitulo ? conte : vazio(kTit), vazio(kE),
+                          contagemEmTitulo ? vazio(kSac) : campo(kSac, conte.poe), total(kValor)});
+    if (comMora) l.total.campos.append(totalMora(kMora));
+    return l;
+}
+
+constexpr ColunasTitulo kColunasBaixas = {1, 2, 3, 4, 5, 6};
+
+// The risk listings of the title manager's grid: key column 5 (client) or 6 (drawee).
+enum class Quem { Cliente, Sacado };
+
+ListagemAgrupada riscoDetalhado(const QString& modelo, Quem quem, bool comMora) {
+    const ColunasTitulo& c = kColunasGerente;
+    ListagemAgrupada l;
+    l.modelo = modelo;
+    l.variante = VarianteModelo::DuasSecoesComRodape;
+    l.chave = quem == Quem::Cliente ? c.cliente : c.sacado;
+    l.valor = c.valor;
+    l.data = c.vencimento;
+    if (comMora) l.mora = 14;
+    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
+    if (comMora) todos.append(kMora);
+    l.cabecalho = linhaDe(1, {chave(quem == Quem::Cliente ? kClient : kSac)});
+    l.detalhe = linhaDe(2, {cel(kClient, c.cliente, 28), cel(kVenc, c.vencimento), cel(kTit, c.titulo),
+                            inicial(kE, c.especie), cel(kSac, c.sacado, 30), quantia(kValor, c.valor)});
+    if (comMora) l.detalhe.campos.append(quantia(kMora, 14));
+    // The subtotal between groups leaves the key's own column alone.
+    l.subtotal = linhaDe(2, {texto(kVenc, kTituloTotal), vazio(kTit), vazio(kE),
+                             vazio(quem == Quem::Cliente ? kSac : kClient), soma(kValor)});
+    l.subtotalFinal =
+        linhaDe(2, {vazio(kClient), texto(kVenc, kTituloTotal), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor)});
+    if (comMora) {
+        l.subtotal.campos.append(somaMora(kMora));
+        l.subtotalFinal.campos.append(somaMora(kMora));
+    }
+    l.separador = l.separadorFinal = separadorDe(2, todos);
+    if (quem == Quem::Cliente)
+        l.total = linhaDe(2, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+                              contagem(kSac), total(kValor)});
+    else
+        l.total = linhaDe(2, {contagem(kClient), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE), vazio(kSac),
+                              total(kValor)});
+    if (comMora) l.total.campos.append(totalMora(kMora));
+    return l;
+}
+
+ListagemAgrupada riscoSimplificado(const QString& modelo, Quem quem) {
+    const ColunasTitulo& c = kColunasGerente;
+    ListagemAgrupada l;
+    l.modelo = modelo;
+    l.chave = quem == Quem::Cliente ? c.cliente : c.sacado;
+    l.valor = c.valor;
+    l.data = c.vencimento;
+    l.cabecalho.existe = false;
+    l.detalhe.existe = false;
+    // One row per group, with its sum.
+    if (quem == Quem::Cliente)
+        l.subtotal = linhaDe(1, {chave(kClient), vazio(kTit), vazio(kE), soma(kValor)});
+    else
+        l.subtotal = linhaDe(1, {chave(kSac), vazio(kTit), vazio(kE), vazio(kClient), soma(kValor)});
+    l.subtotalFinal = l.subtotal;
+    l.separador = l.separadorFinal = separadorDe(1, {kClient, kVenc, kTit, kE, kSac, kValor});
+    QString espacos;
+    for (int i = 0, n = quem == Quem::Cliente ? 96 : 87; i < n; ++i) espacos += QStringLiteral("&nbsp;");
+    if (quem == Quem::Cliente)
+        l.total = linhaDe(1, {contagem(kClient, QStringLiteral("Total: ") + espacos), texto(kSac, kTituloTotal2),
+                              vazio(kTit), vazio(kE), total(kValor)});
+    else
+        l.total = linhaDe(1, {texto(kClient, kTituloTotal), contagem(kSac, QStringLiteral("Total: ") + espacos),
+                              vazio(kTit), vazio(kE), total(kValor)});
+    return l;
+}
+
+// The checking grid: the six checklist columns, then the title manager's.
+constexpr ColunasTitulo kColunasChecagem = {6, 7, 8, 9, 10, 11};
+const QString kRS = QStringLiteral("<#R$#>");
+const QString kNF = QStringLiteral("<#NF#>");
+const QString kEntr = QStringLiteral("<#ENTR#>");
+const QString kCan = QStringLiteral("<#CAN#>");
+const QString kPorte = QStringLiteral("<#PORTE#>");
+const QString kRest = QStringLiteral("<#REST#>");
+const QString kNot = QStringLiteral("<#NOT#>");
+const QStringList kChecklist = {kNF, kEntr, kCan, kPorte, kRest, kNot};
+const QString kRSNegrito = QStringLiteral("<b>R$</b>");
+
+enum class Checagem { Cliente, Sacado, Vencimento };
+
+ListagemAgrupada checagem(Checagem tipo) {
+    const ColunasTitulo& c = kColunasChecagem;
+    const bool venc = tipo == Checagem::Vencimento;
+    const bool sacado = tipo == Checagem::Sacado;
+    const bool comRS = !sacado;  // the drawee listing's template writes a plain "R$"
+    const int secao = venc ? 1 : 2;
+    ListagemAgrupada l;
+    l.modelo = venc ? kModeloChecagemVencimento : sacado ? kModeloChecagemSacado : kModeloChecagemCliente;
+    l.variante = venc ? VarianteModelo::UmaSecaoComRodape : VarianteModelo::DuasSecoesComRodape;
+    l.chave = venc ? c.vencimento : sacado ? c.sacado : c.cliente;
+    l.valor = c.valor;
+    l.data = c.vencimento;
+
+    l.detalhe = linhaDe(secao, {cel(kClient, c.cliente, 28), cel(kVenc, c.vencimento), cel(kTit, c.titulo),
+                                inicial(kE, c.especie), cel(kSac, c.sacado, 30)});
+    if (comRS) l.detalhe.campos.append(texto(kRS, QStringLiteral("R$")));
+    l.detalhe.campos.append(quantia(kValor, c.valor));
+    for (int i = 0; i < 6; ++i) l.detalhe.campos.append(cel(kChecklist[i], i));
+
+    const QStringList nomes = {kClient, kVenc, kTit, kE, kSac};
+    if (venc) {
+        l.cabecalho = linhaDe(1, {chave(kClient)});
+        l.cabecalho.campos += vazios({kVenc, kTit, kE, kSac, kValor});
+        l.subtotal = linhaDe(1, {chave(kClient), vazio(kVenc), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor),
+                                 texto(kRS, kRSNegrito)});
+        l.subtotal.campos += vazios(kChecklist);
+        l.subtotalFinal = linhaDe(1, {chave(kClient), chave(kVenc), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor)});
+        l.total = linhaDe(1, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+                              vazio(kSac), total(kValor)});
+        l.finaisExtras = {{kRS, kRSNegrito}};
+        for (const QString& m : kChecklist) l.finaisExtras.append({m, QString()});
+    } else {
+        l.cabecalho = linhaDe(1, {chave(sacado ? kSac : kClient)});
+        // Between groups the key's own column is left alone; at the end it is emptied.
+        l.subtotal = linhaDe(2, {texto(kVenc, kTituloTotal), vazio(kTit), vazio(kE)});
+        if (sacado) l.subtotal.campos.prepend(vazio(kClient));
+        else l.subtotal.campos.append(vazio(kSac));
+        if (comRS) l.subtotal.campos.append(texto(kRS, kRSNegrito));
+        l.subtotal.campos.append(soma(kValor));
+        l.subtotal.campos += vazios(kChecklist);
+        l.subtotalFinal = l.subtotal;
+        l.subtotalFinal.campos.prepend(vazio(sacado ? kSac : kClient));
+        l.total = linhaDe(2, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+                              vazio(kSac)});
+        if (comRS) l.total.campos.append(texto(kRS, kRSNegrito));
+        l.total.campos.append(total(kValor));
+        l.total.campos += vazios(kChecklist);
+    }
+    // Separators: the rule everywhere; "<#VALOR#>" emptied, but ruled in the drawee
+    // listing and in the due-date listing's last one; "R$" ruled only by the drawee's.
+    QStringList ruled = nomes;
+    if (comRS) ruled.append(kRS);
+    ruled += kChecklist;
+    l.separador = separadorDe(secao, sacado ? nomes : ruled, sacado);
+    if (sacado) {
+        l.separador.campos.append(regra(kValor));
+        l.separador.campos += QList<CampoListagem>{regra(kNF), regra(kEntr), regra(kCan), regra(kPorte), regra(kRest),
+                                           regra(kNot)};
+    } else {
+        l.separador.campos.append(vazio(kValor));
+    }
+    l.separadorFinal = l.separador;
+    if (venc) l.separadorFinal.campos.last() = regra(kValor);
+    return l;
 }
 
 }  // namespace
@@ -68,120 +347,127 @@ std::optional<Moeda> QuantiaDaCelula(const QString& texto) {
     return v;
 }
 
-ListagemVencimento ListagemTransferir() {
-    ListagemVencimento l;
-    l.titulo = 1;
-    l.valor = 2;
-    l.vencimento = 3;
-    l.especie = 4;
-    l.cliente = 5;
-    l.sacado = 6;
+ListagemAgrupada ListagemTransferir() {
+    ListagemAgrupada l = porData(kColunasBaixas, kColunasBaixas.vencimento, -1, 28, 30, false, false);
     l.filtro = FiltroListagem::MarcadasSim;
     return l;
 }
 
-ListagemVencimento ListagemTitulos() {
-    ListagemVencimento l;
-    l.contaTitulos = true;
-    return l;
+ListagemAgrupada ListagemTitulos() {
+    return porData(kColunasGerente, kColunasGerente.vencimento, -1, 28, 30, true, false);
 }
 
-ListagemVencimento ListagemTitulosMora() {
-    ListagemVencimento l = ListagemTitulos();
+ListagemAgrupada ListagemTitulosMora() {
+    ListagemAgrupada l = porData(kColunasGerente, kColunasGerente.vencimento, 14, 28, 30, true, false);
     l.modelo = kModeloVencimentoMora;
-    l.mora = 14;
     l.moraSoPositiva = true;
     return l;
 }
 
-ListagemVencimento ListagemTitulosBaixa() {
-    ListagemVencimento l = ListagemTitulos();
+ListagemAgrupada ListagemTitulosBaixa() {
+    ListagemAgrupada l = porData(kColunasGerente, 11, 14, 20, 25, true, true);
     l.modelo = kModeloBaixa;
-    l.vencimento = 11;
-    l.corteCliente = 20;
-    l.corteSacado = 25;
-    l.mora = 14;
-    l.contagemEmTitulo = true;
     l.nomeData = QStringLiteral("baixa");
     return l;
 }
 
-ListagemVencimento ListagemRisco() {
-    ListagemVencimento l;
+ListagemAgrupada ListagemRisco() {
+    ListagemAgrupada l = porData(kColunasGerente, kColunasGerente.vencimento, -1, 28, 30, false, false);
     l.filtro = FiltroListagem::SemLinhasTotal;
     return l;
 }
 
-ListagemVencimento ListagemBaixar() { return ListagemTransferir(); }
+ListagemAgrupada ListagemBaixar() { return ListagemTransferir(); }
 
-ListagemVencimento ListagemBaixasTransferir() {
-    ListagemVencimento l = ListagemTransferir();
+ListagemAgrupada ListagemBaixasTransferir() {
+    ListagemAgrupada l = ListagemTransferir();
     l.filtro = FiltroListagem::Todas;
     return l;
 }
 
-std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
-                                               const ListagemVencimento& l, const QString& tipo_relat) {
-    const QString& secao = modelo.secao1;
+ListagemAgrupada ListagemRiscoClienteDetalhadoMora() {
+    return riscoDetalhado(kModeloRiscoClienteDetalhadoMora, Quem::Cliente, true);
+}
+ListagemAgrupada ListagemRiscoClienteDetalhado() {
+    return riscoDetalhado(kModeloRiscoClienteDetalhado, Quem::Cliente, false);
+}
+ListagemAgrupada ListagemRiscoSacadoDetalhado() {
+    return riscoDetalhado(kModeloRiscoSacadoDetalhado, Quem::Sacado, false);
+}
+ListagemAgrupada ListagemRiscoClienteSimplificado() {
+    return riscoSimplificado(kModeloRiscoClienteSimplificado, Quem::Cliente);
+}
+ListagemAgrupada ListagemRiscoSacadoSimplificado() {
+    return riscoSimplificado(kModeloRiscoSacadoSimplificado, Quem::Sacado);
+}
+ListagemAgrupada ListagemChecagemCliente() { return checagem(Checagem::Cliente); }
+ListagemAgrupada ListagemChecagemSacado() { return checagem(Checagem::Sacado); }
+ListagemAgrupada ListagemChecagemVencimento() { return checagem(Checagem::Vencimento); }
+
+std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                             const ListagemAgrupada& l, const QString& tipo_relat) {
+    const bool duasSecoes = l.variante == VarianteModelo::DuasSecoesComRodape;
+    const auto secaoDe = [&](const LinhaListagem& linha) -> const QString& {
+        return linha.secao == 2 ? modelo.secao2 : modelo.secao1;
+    };
     const bool comMora = l.mora >= 0;
 
-    // The period comes from the first and the last listed rows, found from either end. A
-    // bad date there is told after the rows, as a bad value is told first.
-    const QStringList* primeiraLinha = nullptr;
-    const QStringList* ultimaLinha = nullptr;
-    for (const QStringList& linha : grade)
-        if (listada(linha, l)) {
-            primeiraLinha = &linha;
-            break;
-        }
-    for (auto i = grade.crbegin(); primeiraLinha && i != grade.crend(); ++i)
-        if (listada(*i, l)) {
-            ultimaLinha = &*i;
-            break;
-        }
-    // The earlier of the first and the last listed key date opens the period. With no
-    // listed row there is no period to show.
-    QString inicio;
-    QString fim;
-    QString dataInvalida;
-    if (primeiraLinha) {
-        const QString& primeira = celula(*primeiraLinha, l.vencimento);
-        const QString& ultima = celula(*ultimaLinha, l.vencimento);
-        const QDate d1 = lerDataDigitada(primeira.trimmed());
-        const QDate d2 = lerDataDigitada(ultima.trimmed());
-        if (!d1.isValid() || !d2.isValid())
-            dataInvalida = QStringLiteral("Data de ") + l.nomeData + QStringLiteral(" inválida na lista: ") +
-                           (d1.isValid() ? ultima : primeira);
-        inicio = d1 > d2 ? ultima : primeira;
-        fim = d1 > d2 ? primeira : ultima;
-    }
-
-    // What the whole report gets filled with at its end, put into each part of it.
-    Preenchimentos finais = {{kTipo, EscapaHtml(tipo_relat)}};
-    finais += MarcadoresApagados(false);
-    finais += {{kEmpresa, EscapaHtml(IDR_EMPRESA)}, {kStVenc, EscapaHtml(inicio)}, {kEndVenc, EscapaHtml(fim)}};
+    // The period comes from the first and the last listed rows. A bad date there is told
+    // after the rows, as a bad value is told first.
+    const Periodo periodo = periodoDe(grade, l.data, l.nomeData, [&](const QStringList& x) { return listada(x, l); });
+    const Preenchimentos finais = finaisDe(tipo_relat, duasSecoes, l.finaisExtras, periodo);
     const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
 
-    QStringList todos = {kClient, kVenc, kTit, kE, kSac, kValor};
-    if (comMora) todos.append(kMora);
-    // A group row's late-interest sum, in bold; the row unchanged without late interest.
-    const auto poeMora = [&](QString linha, double soma) {
-        return comMora ? Preenche(std::move(linha), kMora, Negrito(TextoQuantia(soma))) : linha;
-    };
-    const SecaoPreparada linhaTitulo(secao, todos, finais);
-
-    QString texto = fecha(modelo.cabecalho);
-    // Room for the rows: the section's text and about a hundred characters of values each.
-    texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secao.size() +
-                  modelo.rodape.size());
-    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+    // The running figures a group row shows.
     double somaGrupo = 0;
     double total = 0;
     double moraGrupo = 0;
     double moraTotal = 0;
+    const QString contagemTitulos = QString::number(grade.size()) + QStringLiteral(" títulos</b>");
+    // A group row, or the total, filled from the figures; the key is the group's.
+    const auto linhaGrupo = [&](const LinhaListagem& tipo, QStringView chaveGrupo) {
+        QString r = secaoDe(tipo);
+        for (const CampoListagem& c : tipo.campos) {
+            QString v;
+            switch (c.poe) {
+            case ValorCampo::Vazio: break;
+            case ValorCampo::Regra: v = kLinhaHorizontal; break;
+            case ValorCampo::Texto: v = c.texto; break;
+            case ValorCampo::Chave: v = Negrito(EscapaHtml(chaveGrupo.toString())); break;
+            case ValorCampo::Soma: v = Negrito(TextoQuantia(somaGrupo)); break;
+            case ValorCampo::SomaMora: v = Negrito(TextoQuantia(moraGrupo)); break;
+            case ValorCampo::Total: v = Negrito(TextoQuantia(total)); break;
+            case ValorCampo::TotalMora: v = Negrito(TextoQuantia(moraTotal)); break;
+            case ValorCampo::Contagem: v = QStringLiteral("<b>") + c.texto + contagemTitulos; break;
+            // Cells belong to title rows; a group row has none.
+            case ValorCampo::Celula:
+            case ValorCampo::Inicial:
+            case ValorCampo::Quantia: break;
+            }
+            r = Preenche(std::move(r), c.marcador, v);
+        }
+        if (tipo.regraNoRS) r = Preenche(std::move(r), QStringLiteral("R$"), kLinhaHorizontal);
+        return fecha(std::move(r));
+    };
+    // Rows that do not change within the report.
+    const QString separador = l.separador.existe ? linhaGrupo(l.separador, {}) : QString();
+    const QString separadorFinal = l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, {}) : QString();
+
+    QStringList marcadores;
+    for (const CampoListagem& c : l.detalhe.campos) marcadores.append(c.marcador);
+    const SecaoPreparada linhaTitulo(secaoDe(l.detalhe), l.detalhe.existe ? marcadores : QStringList(), finais);
+
+    QString texto = fecha(modelo.cabecalho);
+    // Room for the rows: the section's text and about a hundred characters of values each.
+    if (l.detalhe.existe) {
+        texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secaoDe(l.detalhe).size() +
+                      modelo.rodape.size());
+        AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+    }
     QStringView anterior;
     // The row's values, escaped into buffers kept from row to row.
-    QString cliente, chaveHtml, titulo, especie, sacado;
+    QList<QString> buffers(l.detalhe.campos.size());
+    std::vector<QStringView> valores(std::size_t(l.detalhe.campos.size()));
 
     for (const QStringList& linha : grade) {
         if (!listada(linha, l)) continue;
@@ -191,35 +477,37 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         std::optional<double> moraLida = 0.0;
         if (comMora && !(moraLida = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
         const double moraLinha = *moraLida;
-        const QString& chave = celula(linha, l.vencimento);
+        const QString& chaveLinha = celula(linha, l.chave);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
-        if (somaGrupo > 0 && chave != anterior) {
-            texto += fecha(poeMora(LinhaSubtotal(secao, kClient, EscapaHtml(anterior.toString()), kValor, somaGrupo,
-                                                 {kVenc, kTit, kE, kSac}),
-                                   moraGrupo));
-            texto += fecha(LinhaSeparadora(secao, todos));
+        if (somaGrupo > 0 && chaveLinha != anterior) {
+            texto += linhaGrupo(l.subtotal, anterior);
+            texto += separador;
             somaGrupo = 0;
             moraGrupo = 0;
         }
-        if (somaGrupo == 0) {
-            QStringList vazios = {kVenc, kTit, kE, kSac, kValor};
-            if (comMora) vazios.append(kMora);
-            texto += fecha(LinhaCabecalhoGrupo(secao, kClient, EscapaHtml(chave), vazios));
+        if (somaGrupo == 0 && l.cabecalho.existe) texto += linhaGrupo(l.cabecalho, chaveLinha);
+        if (l.detalhe.existe) {
+            for (qsizetype k = 0; k < l.detalhe.campos.size(); ++k) {
+                const CampoListagem& c = l.detalhe.campos[k];
+                QString& b = buffers[k];
+                switch (c.poe) {
+                case ValorCampo::Celula: escapaEm(b, QStringView(celula(linha, c.coluna)).left(c.corte < 0 ? -1 : c.corte)); break;
+                case ValorCampo::Inicial: escapaEm(b, QStringView(celula(linha, c.coluna)).left(1)); break;
+                case ValorCampo::Quantia:
+                    if (c.coluna == l.valor) b = TextoQuantia(valorLinha);
+                    else if (c.coluna == l.mora) b = TextoQuantia(moraLinha);
+                    else if (const auto v = valorDaCelula(celula(linha, c.coluna))) b = TextoQuantia(*v);
+                    else return std::nullopt;
+                    break;
+                case ValorCampo::Texto: b = c.texto; break;
+                case ValorCampo::Regra: b = kLinhaHorizontal; break;
+                default: b.resize(0); break;
+                }
+                valores[std::size_t(k)] = b;
+            }
+            linhaTitulo.acrescenta(texto, std::span(valores));
         }
-        const auto escapa = [](QString& destino, QStringView valor) {
-            destino.resize(0);
-            AcrescentaEscapado(destino, valor);
-        };
-        escapa(cliente, QStringView(celula(linha, l.cliente)).left(l.corteCliente));
-        escapa(chaveHtml, chave);
-        escapa(titulo, celula(linha, l.titulo));
-        escapa(especie, QStringView(celula(linha, l.especie)).left(1));
-        escapa(sacado, QStringView(celula(linha, l.sacado)).left(l.corteSacado));
-        const QString valor = TextoQuantia(valorLinha);
-        const QString mora = comMora ? TextoQuantia(moraLinha) : QString();
-        const QStringView valores[] = {cliente, chaveHtml, titulo, especie, sacado, valor, mora};
-        linhaTitulo.acrescenta(texto, std::span(valores, std::size_t(todos.size())));
-        anterior = chave;
+        anterior = chaveLinha;
         somaGrupo += valorLinha;
         total += valorLinha;
         if (!l.moraSoPositiva || moraLinha > 0) {
@@ -228,23 +516,82 @@ std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, co
         }
     }
 
-    // The last group's key stands in the due-date column, unlike the subtotals above.
-    texto += fecha(poeMora(
-        LinhaSubtotal(secao, kVenc, EscapaHtml(anterior.toString()), kValor, somaGrupo, {kClient, kTit, kE, kSac}),
-        moraGrupo));
-    texto += fecha(LinhaSeparadora(secao, todos));
-    const QString contagem =
-        l.contaTitulos ? Negrito(QString::number(grade.size()) + QStringLiteral(" títulos")) : QString();
-    texto += fecha(poeMora(LinhaTotal(secao, {{kClient, QStringLiteral("<b>Total</b>")},
-                                              {kVenc, QStringLiteral("<b>Total:</b>")},
-                                              {kTit, l.contagemEmTitulo ? contagem : QString()},
-                                              {kE, QString()},
-                                              {kSac, l.contagemEmTitulo ? QString() : contagem},
-                                              {kValor, Negrito(TextoQuantia(total))}}),
-                           moraTotal));
+    texto += linhaGrupo(l.subtotalFinal, anterior);
+    texto += separadorFinal;
+    texto += linhaGrupo(l.total, {});
     texto += fecha(modelo.rodape);
-    if (!dataInvalida.isEmpty()) {
-        MsgBox(dataInvalida, Icone::Critico, kTituloMensagem);
+    if (!periodo.erro.isEmpty()) {
+        MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
+        return std::nullopt;
+    }
+    return texto;
+}
+
+std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                  const QStringList& titulos, const QList<int>& colunas,
+                                                  const QString& tipo_relat) {
+    const ColunasTitulo& c = kColunasGerente;
+    const Periodo periodo =
+        periodoDe(grade, c.vencimento, QStringLiteral("vencimento"), [](const QStringList&) { return true; });
+    const Preenchimentos finais = finaisDe(tipo_relat, false, {}, periodo);
+    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+    const QString& secao = modelo.secao1;
+
+    QStringList marcadores = {kClient, kVenc, kTit, kE, kSac, kValor};
+    QStringList escolhidos;
+    for (qsizetype i = 0; i < colunas.size(); ++i) escolhidos.append(QStringLiteral("<#CMP%1#>").arg(i + 1));
+    marcadores += escolhidos;
+    // A chosen field is its column's header, ": " and the row's cell as the grid shows it.
+    QStringList rotulos;
+    for (int coluna : colunas) {
+        QString r;
+        AcrescentaEscapado(r, coluna >= 1 && coluna <= titulos.size() ? titulos[coluna - 1] : QString());
+        rotulos.append(r + QStringLiteral(": "));
+    }
+    // The shaded rows and the white ones, each cut once.
+    const QString kCor = QStringLiteral("#E0E0E0");
+    const SecaoPreparada sombreada(secao, marcadores, finais);
+    const SecaoPreparada branca(QString(secao).replace(kCor, QStringLiteral("#FFFFFF")), marcadores, finais);
+
+    QString texto = fecha(modelo.cabecalho);
+    texto.reserve(texto.size() + grade.size() * (sombreada.tamanhoFixo() + 200) + 2 * secao.size() +
+                  modelo.rodape.size());
+    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+    double total = 0;
+    bool sombrear = true;
+    QList<QString> buffers(marcadores.size());
+    std::vector<QStringView> valores(std::size_t(marcadores.size()));
+    for (const QStringList& linha : grade) {
+        const auto v = valorDaCelula(celula(linha, c.valor));
+        if (!v) return std::nullopt;
+        escapaEm(buffers[0], QStringView(celula(linha, c.cliente)).left(28));
+        escapaEm(buffers[1], celula(linha, c.vencimento));
+        escapaEm(buffers[2], celula(linha, c.titulo));
+        escapaEm(buffers[3], QStringView(celula(linha, c.especie)).left(1));
+        escapaEm(buffers[4], QStringView(celula(linha, c.sacado)).left(30));
+        buffers[5] = TextoQuantia(*v);
+        for (qsizetype i = 0; i < colunas.size(); ++i) {
+            QString& b = buffers[6 + i];
+            b = rotulos[i];
+            AcrescentaEscapado(b, celula(linha, colunas[i] - 1));
+        }
+        for (qsizetype k = 0; k < buffers.size(); ++k) valores[std::size_t(k)] = buffers[k];
+        // The first, third, fifth ... rows keep the template's colour.
+        (sombrear ? sombreada : branca).acrescenta(texto, std::span(valores));
+        sombrear = !sombrear;
+        total += *v;
+    }
+    Preenchimentos linhaTotal = {{kClient, kTituloTotal},
+                                 {kVenc, kTituloTotal2},
+                                 {kTit, QString()},
+                                 {kE, QString()},
+                                 {kSac, Negrito(QString::number(grade.size()) + QStringLiteral(" títulos"))},
+                                 {kValor, Negrito(TextoQuantia(total))}};
+    for (const QString& m : escolhidos) linhaTotal.append({m, QString()});
+    texto += fecha(Preenche(secao, linhaTotal));
+    texto += fecha(modelo.rodape);
+    if (!periodo.erro.isEmpty()) {
+        MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
         return std::nullopt;
     }
     return texto;
@@ -292,10 +639,18 @@ void escreveEMostra(const std::optional<QString>& texto) {
 
 }  // namespace
 
-void ListaPorVencimento(const CelulasGrade& grade, const ListagemVencimento& listagem, const QString& tipo_relat) {
-    const auto modelo = CarregaModelo(listagem.modelo, VarianteModelo::UmaSecaoComRodape);
+void ListaAgrupada(const CelulasGrade& grade, const ListagemAgrupada& listagem, const QString& tipo_relat) {
+    const auto modelo = CarregaModelo(listagem.modelo, listagem.variante);
     if (!modelo) return;
-    escreveEMostra(TextoListagemVencimento(*modelo, grade, listagem, tipo_relat));
+    escreveEMostra(TextoListagemAgrupada(*modelo, grade, listagem, tipo_relat));
+}
+
+void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, const QList<int>& colunas,
+                        const QString& tipo_relat) {
+    const auto modelo = CarregaModelo(colunas.size() > 3 ? kModeloPersonalizado6 : kModeloPersonalizado3,
+                                      VarianteModelo::UmaSecaoComRodape);
+    if (!modelo) return;
+    escreveEMostra(TextoListagemPersonalizada(*modelo, grade, titulos, colunas, tipo_relat));
 }
 
 void ListaAcertos(const CelulasGrade& grade, const QString& tipo_relat) {

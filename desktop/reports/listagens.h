@@ -1,8 +1,9 @@
 #pragma once
-// Listings made from a window's grid: titles grouped by a date column ("Rel_tit_vencimento.htm",
-// with late interest "Rel_tit_vencimento_mora.htm" and "Rel_tit_baixa.htm") and a client's
-// adjustments ("Rel_acertos.html"), all one section, foot kept. The grid comes as rows of
-// cell texts, index 0 being the grid's first column.
+// Listings made from a window's grid: titles grouped by a date ("Rel_tit_vencimento.htm",
+// with late interest "Rel_tit_vencimento_mora.htm", "Rel_tit_baixa.htm"), by client or
+// drawee (the risk and checking listings), with chosen columns, and a client's
+// adjustments ("Rel_acertos.html"). The grid comes as rows of cell texts, index 0 being
+// the grid's first column.
 #include "motor_relatorio.h"
 #include "numeros.h"
 
@@ -19,6 +20,16 @@ inline const QString kModeloVencimento = QStringLiteral("Rel_tit_vencimento.htm"
 inline const QString kModeloVencimentoMora = QStringLiteral("Rel_tit_vencimento_mora.htm");
 inline const QString kModeloBaixa = QStringLiteral("Rel_tit_baixa.htm");
 inline const QString kModeloAcertos = QStringLiteral("Rel_acertos.html");
+inline const QString kModeloPersonalizado3 = QStringLiteral("Rel_tit_person_d.htm");
+inline const QString kModeloPersonalizado6 = QStringLiteral("Rel_tit_person_t.htm");
+inline const QString kModeloRiscoClienteDetalhadoMora = QStringLiteral("Rel_risco_cliente_detalhado_mora.htm");
+inline const QString kModeloRiscoClienteDetalhado = QStringLiteral("Rel_risco_cliente_detalhado.htm");
+inline const QString kModeloRiscoSacadoDetalhado = QStringLiteral("Rel_risco_sacado_detalhado.htm");
+inline const QString kModeloRiscoClienteSimplificado = QStringLiteral("Rel_risco_cliente_simplificado.htm");
+inline const QString kModeloRiscoSacadoSimplificado = QStringLiteral("Rel_risco_sacado_simplificado.htm");
+inline const QString kModeloChecagemCliente = QStringLiteral("chec_risco_cliente_detalhado.htm");
+inline const QString kModeloChecagemSacado = QStringLiteral("chec_risco_sacado_detalhado.htm");
+inline const QString kModeloChecagemVencimento = QStringLiteral("Chec_tit_vencimento.htm");
 
 // A grid cell that must be an amount and is not: the user is told.
 void AvisaValorInvalido(const QString& texto);
@@ -30,53 +41,100 @@ std::optional<Moeda> QuantiaDaCelula(const QString& texto);
 enum class FiltroListagem {
     Todas,
     MarcadasSim,       // the first column reads "Sim"
-    SemLinhasTotal,    // the column `esp` holds more than one character
+    SemLinhasTotal,    // the column `especie` holds more than one character
 };
 
-// Where a listing by date finds its values (0-based columns) and what it lists.
-struct ListagemVencimento {
+// What a row puts in one placeholder.
+enum class ValorCampo {
+    Vazio,      // the empty text
+    Regra,      // the horizontal rule
+    Texto,      // `texto`, the report's own markup
+    Celula,     // the row's cell `coluna`, its first `corte` characters (all when -1)
+    Inicial,    // the first character of the cell `coluna`
+    Quantia,    // the cell `coluna` read as a number, as an amount text
+    Chave,      // the group's key, in bold
+    Soma,       // the group's value sum, in bold
+    SomaMora,   // the group's late-interest sum, in bold
+    Total,      // the value total, in bold
+    TotalMora,  // the late-interest total, in bold
+    Contagem,   // "<b>" + texto + the grid's row count + " títulos</b>"
+};
+
+struct CampoListagem {
+    QString marcador;
+    ValorCampo poe = ValorCampo::Vazio;
+    int coluna = -1;
+    int corte = -1;
+    QString texto;
+};
+
+// One kind of row: the record section it copies and its fillings, in order.
+struct LinhaListagem {
+    bool existe = true;
+    int secao = 1;
+    QList<CampoListagem> campos;
+    bool regraNoRS = false;  // the text "R$" becomes the rule too, after the placeholders
+};
+
+// A listing of a grid in runs of equal key: a header opens a run whose sum is still 0,
+// a subtotal and a separator close a run whose sum is above 0 when the key changes, and
+// the last run is closed whatever its sum, before the total. Columns count from 0.
+struct ListagemAgrupada {
     QString modelo = kModeloVencimento;
-    int titulo = 0;
+    VarianteModelo variante = VarianteModelo::UmaSecaoComRodape;
+    int chave = 2;
     int valor = 1;
-    int vencimento = 2;  // the grouping key, shown in "<#VENC#>"
-    int especie = 3;
-    int cliente = 4;
-    int sacado = 5;
-    int corteCliente = 28;
-    int corteSacado = 30;
-    // Late interest in "<#MORA#>" with its sums; -1 for none.
-    int mora = -1;
-    bool moraSoPositiva = false;  // only values above zero enter the sums
+    int mora = -1;                // late interest, -1 for none
+    bool moraSoPositiva = false;  // only values above zero enter its sums
+    int data = 2;                 // the first and last rows' dates give the period
+    QString nomeData = QStringLiteral("vencimento");  // named in the message about a bad date
     FiltroListagem filtro = FiltroListagem::Todas;
-    // The total row counts the grid's rows ("<n> títulos"), in "<#SAC#>" or "<#TIT#>".
-    bool contaTitulos = false;
-    bool contagemEmTitulo = false;
-    // Named in the message about a key that is no date.
-    QString nomeData = QStringLiteral("vencimento");
+    int especie = 3;  // the column SemLinhasTotal looks at
+    LinhaListagem cabecalho, detalhe, subtotal, subtotalFinal, separador, separadorFinal, total;
+    Preenchimentos finaisExtras;  // filled over the whole report after "<#EMPRESA#>"
 };
 
 // The transfer window's grid: "Transf", "Titulo", "Valor", "Venc.", "Esp", "Cliente",
 // "Sacado", ...; the rows ticked "Sim".
-ListagemVencimento ListagemTransferir();
+ListagemAgrupada ListagemTransferir();
 // The title manager's grid: "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado", ...;
 // every row, the total row counting them.
-ListagemVencimento ListagemTitulos();
+ListagemAgrupada ListagemTitulos();
 // The title manager's grid by due date with late interest ("Mora", column 15), and by
 // settlement date ("Baixado em:", column 12).
-ListagemVencimento ListagemTitulosMora();
-ListagemVencimento ListagemTitulosBaixa();
+ListagemAgrupada ListagemTitulosMora();
+ListagemAgrupada ListagemTitulosBaixa();
 // The risk drill-down list, laid out as the title manager's; its TOTAL rows left out.
-ListagemVencimento ListagemRisco();
+ListagemAgrupada ListagemRisco();
 // The settlement grids: "Baixar", "Titulo", "Valor", "Venc.", "Esp", "Cliente", "Sacado",
 // ...; the rows ticked "Sim" or, for the transfer listing, every row.
-ListagemVencimento ListagemBaixar();
-ListagemVencimento ListagemBaixasTransferir();
+ListagemAgrupada ListagemBaixar();
+ListagemAgrupada ListagemBaixasTransferir();
+// The title manager's grid by client or drawee: detailed (a header, the titles and a
+// subtotal per run; with late interest, every value summed) or one row per run.
+ListagemAgrupada ListagemRiscoClienteDetalhadoMora();
+ListagemAgrupada ListagemRiscoClienteDetalhado();
+ListagemAgrupada ListagemRiscoSacadoDetalhado();
+ListagemAgrupada ListagemRiscoClienteSimplificado();
+ListagemAgrupada ListagemRiscoSacadoSimplificado();
+// The checking grid: "NF", "Entregue", "Canhoto", "DOCT", "RESTR", "NOTIF", then the title
+// manager's columns; by client, by drawee or by due date, with the checklist answers.
+ListagemAgrupada ListagemChecagemCliente();
+ListagemAgrupada ListagemChecagemSacado();
+ListagemAgrupada ListagemChecagemVencimento();
 
-// The whole report text of a listing by date, final substitutions and marker
-// erasure done. A value that is no number or a first or last due date that is no date
-// is told to the user and gives nullopt.
-std::optional<QString> TextoListagemVencimento(const ModeloRelatorio& modelo, const CelulasGrade& grade,
-                                               const ListagemVencimento& listagem, const QString& tipo_relat);
+// The whole report text of a grouped listing, final substitutions and marker erasure
+// done. A value that is no number or a first or last date that is no date is told to the
+// user and gives nullopt.
+std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                             const ListagemAgrupada& listagem, const QString& tipo_relat);
+
+// The title manager's grid, one shaded row per title with the fields of the chosen grid
+// columns (counted from 1; `titulos` the grid's headers, index 0 being column 1) and a
+// total row. Failures as above.
+std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                  const QStringList& titulos, const QList<int>& colunas,
+                                                  const QString& tipo_relat);
 
 // The adjustments listing of a grid "Valor", "Data", "Historico", "Observação", with the
 // client's name as the subtitle. A value that is no number gives nullopt, as above.
@@ -85,7 +143,10 @@ std::optional<QString> TextoRelatorioAcertos(const ModeloRelatorio& modelo, cons
 
 // Loads the listing's template, makes the report, writes Relatorio.htm and shows it through the
 // report opener; on any failure the user is told and nothing is shown.
-void ListaPorVencimento(const CelulasGrade& grade, const ListagemVencimento& listagem, const QString& tipo_relat);
+void ListaAgrupada(const CelulasGrade& grade, const ListagemAgrupada& listagem, const QString& tipo_relat);
+// Three chosen columns use "Rel_tit_person_d.htm", six "Rel_tit_person_t.htm".
+void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, const QList<int>& colunas,
+                        const QString& tipo_relat);
 void ListaAcertos(const CelulasGrade& grade, const QString& tipo_relat);
 
 }  // namespace quelvar

@@ -131,6 +131,7 @@ struct LayoutLinha {
     Desconto desconto = Desconto::Desagio;
     int ultima = cIof;  // the column of "<#IOF#>"
     bool comDep = false;
+    bool comCnpj = false;  // "<#CNPJ#>" after "<#CLIENT#>"
 };
 
 // The line's amounts, its cells read one by one in a fixed order (the first that is no
@@ -161,21 +162,26 @@ std::optional<Quantias> quantiasDaLinha(const QStringList& linha, const LayoutLi
 
 // A line of the list layouts: the texts of "<#CLIENT#>" to "<#T#>" and the amounts.
 QString linhaLista(const QString& secao, const QString& cliente, const QString& data, const QString& operacao,
-                   const QString& prazo, const QString& fator, const std::optional<Quantias>& q, bool comDep) {
+                   const QString& prazo, const QString& fator, const std::optional<Quantias>& q, bool comDep,
+                   const std::optional<QString>& cnpj = std::nullopt) {
     const auto n = [&](Moeda Quantias::*campo) { return q ? numero((*q).*campo) : QString(); };
-    Preenchimentos p = {{kClient, cliente}, {kData, data},         {kO, operacao},      {kP, prazo},
-                        {kT, fator},        {kLiq, n(&Quantias::liq)}, {kBruto, n(&Quantias::bruto)},
-                        {kAdv, n(&Quantias::adv)}};
+    Preenchimentos p = {{kClient, cliente}};
+    if (cnpj) p.append({kCnpj, *cnpj});
+    p += {{kData, data},         {kO, operacao},      {kP, prazo},
+          {kT, fator},        {kLiq, n(&Quantias::liq)}, {kBruto, n(&Quantias::bruto)},
+          {kAdv, n(&Quantias::adv)}};
     if (comDep) p.append({kDep, n(&Quantias::dep)});
     p.append({kDes, n(&Quantias::des)});
     p.append({kIof, n(&Quantias::iof)});
     return Preenche(secao, p);
 }
 
-QString linhaDetalhe(const QString& secao, const QStringList& linha, const Quantias& q, bool comDep) {
+QString linhaDetalhe(const QString& secao, const QStringList& linha, const Quantias& q, bool comDep,
+                     bool comCnpj = false) {
     return linhaLista(secao, escapado(vinte(celula(linha, cCliente))), escapado(celula(linha, cData)),
                       escapado(celula(linha, cOperacao)), escapado(QStringView(celula(linha, cPrazoReal)).left(4)),
-                      escapado(QStringView(celula(linha, cFatorReal)).left(4)), q, comDep);
+                      escapado(QStringView(celula(linha, cFatorReal)).left(4)), q, comDep,
+                      comCnpj ? std::optional<QString>(escapado(celula(linha, cCnpj))) : std::nullopt);
 }
 
 // The whole-text fillings of the list layouts, in their order.
@@ -190,6 +196,7 @@ QString fechaLista(QString texto, const QString& titulo, const QString& resumo) 
 LayoutLinha layoutDe(ListaOperacoes tipo) {
     switch (tipo) {
     case ListaOperacoes::Operacoes: return {};
+    case ListaOperacoes::OperacoesCnpj: return {Desconto::Desagio, cIof, false, true};
     case ListaOperacoes::RS: return {Desconto::RS, cIof, false};
     case ListaOperacoes::RScomreembolsos: return {Desconto::RSReembolsos, cIof, true};
     case ListaOperacoes::FatorDespesa: return {Desconto::FatorDespesa, cIof, false};
@@ -332,6 +339,7 @@ void escreveEMostra(const std::optional<QString>& texto) {
 QString ModeloDe(ListaOperacoes tipo) {
     switch (tipo) {
     case ListaOperacoes::Operacoes: return kModeloOperacoes;
+    case ListaOperacoes::OperacoesCnpj: return kModeloOperacoesCnpj;
     case ListaOperacoes::RS:
     case ListaOperacoes::FatorDespesa: return kModeloOperacoesRS;
     case ListaOperacoes::RScomreembolsos: return kModeloOperacoesDespesas;
@@ -357,17 +365,19 @@ std::optional<QString> TextoListaOperacoes(const ModeloRelatorio& modelo, const 
     for (const QStringList& linha : grade.celulas) {
         const auto q = quantiasDaLinha(linha, layout);
         if (!q) return std::nullopt;
-        QString l = linhaDetalhe(secao, linha, *q, layout.comDep);
+        QString l = linhaDetalhe(secao, linha, *q, layout.comDep, layout.comCnpj);
         pinta(l, par);
         par = !par;
         texto += l;
         total += *q;
     }
-    QString l = linhaLista(secao, QStringLiteral("Total: "), {}, {}, {}, {}, total, layout.comDep);
+    QString l = linhaLista(secao, QStringLiteral("Total: "), {}, {}, {}, {}, total, layout.comDep,
+                           layout.comCnpj ? std::optional<QString>(QString()) : std::nullopt);
     pinta(l, par);
     texto += l;
     texto += modelo.rodape;
-    const QString titulo = tipo == ListaOperacoes::Operacoes ? EscapaHtml(tipo_relat) : kTituloContabil;
+    const bool proprio = tipo == ListaOperacoes::Operacoes || tipo == ListaOperacoes::OperacoesCnpj;
+    const QString titulo = proprio ? EscapaHtml(tipo_relat) : kTituloContabil;
     return fechaLista(std::move(texto), titulo, grade.resumo);
 }
 

@@ -18,6 +18,7 @@
 namespace quelvar {
 
 inline const QString kModeloOperacoes = QStringLiteral("Rel_operacoes.htm");
+inline const QString kModeloOperacoesCnpj = QStringLiteral("Rel_operacoes_cnpj.htm");
 inline const QString kModeloOperacoesRS = QStringLiteral("Rel_operacoes_contabilidadeRS.htm");
 inline const QString kModeloOperacoesDespesas = QStringLiteral("Rel_operacoes_contabilidade_depesas.htm");
 inline const QString kModeloOperacoesIss = QStringLiteral("Rel_operacoes_iss_des_adv.htm");
@@ -35,6 +36,7 @@ struct GradeOperacoes {
 // One line per operation and a total line.
 enum class ListaOperacoes {
     Operacoes,          // "Rel_operacoes.htm", title tipo_relat
+    OperacoesCnpj,      // the same with the client's document, "Rel_operacoes_cnpj.htm"
     RS,                 // discount = gross - net - ad valorem - IOF
     RScomreembolsos,    // services in "<#DEP#>", taken off the discount too
     FatorDespesa,       // services + expenses in "<#ADV#>"

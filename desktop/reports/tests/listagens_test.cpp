@@ -121,7 +121,7 @@ TEST_F(Listagens, TransferirAgrupaPorVencimentoComSubtotaisETotal) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString tipo = "Transferir 2 Títulos";
-        const auto texto = TextoListagemVencimento(modeloVencimento(), c.grade, ListagemTransferir(), tipo);
+        const auto texto = TextoListagemAgrupada(modeloVencimento(), c.grade, ListagemTransferir(), tipo);
         ASSERT_TRUE(texto.has_value());
         EXPECT_EQ(*texto, cabeca(tipo, c.inicio, c.fim) + c.corpo + pe(tipo));
     }
@@ -144,7 +144,7 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
                                    separador();
     struct Caso {
         const char* nome;
-        ListagemVencimento listagem;
+        ListagemAgrupada listagem;
         const CelulasGrade& grade;
         QString corpo;
         QString inicio;
@@ -179,7 +179,7 @@ TEST_F(Listagens, CadaListagemLeSuasColunasELinhas) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        const auto texto = TextoListagemVencimento(modeloVencimento(), c.grade, c.listagem, "t");
+        const auto texto = TextoListagemAgrupada(modeloVencimento(), c.grade, c.listagem, "t");
         ASSERT_TRUE(texto.has_value());
         EXPECT_EQ(*texto, cabeca("t", c.inicio, c.fim) + c.corpo + pe("t"));
     }
@@ -259,7 +259,7 @@ TEST_F(Listagens, TitulosComMoraEPorBaixa) {
     const QString sep = sepM();
     struct Caso {
         const char* nome;
-        ListagemVencimento listagem;
+        ListagemAgrupada listagem;
         QList<Tit> titulos;
         QString tipo;
         QString corpo;
@@ -320,7 +320,7 @@ TEST_F(Listagens, TitulosComMoraEPorBaixa) {
         SCOPED_TRACE(k.nome);
         CelulasGrade grade;
         for (const Tit& t : k.titulos) grade.append(gradeTit(t));
-        const auto texto = TextoListagemVencimento(modeloMora(), grade, k.listagem, k.tipo);
+        const auto texto = TextoListagemAgrupada(modeloMora(), grade, k.listagem, k.tipo);
         ASSERT_TRUE(texto.has_value());
         EXPECT_EQ(*texto, cabeca(k.tipo, k.inicio, k.fim) + k.corpo + pe(k.tipo));
     }
@@ -346,7 +346,7 @@ TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prompter_.mensagens.clear();
-        EXPECT_FALSE(TextoListagemVencimento(modeloVencimento(), c.grade, ListagemTransferir(), "").has_value());
+        EXPECT_FALSE(TextoListagemAgrupada(modeloVencimento(), c.grade, ListagemTransferir(), "").has_value());
         ASSERT_EQ(prompter_.mensagens.size(), 1);
         EXPECT_EQ(prompter_.mensagens[0].texto, QString::fromUtf8(c.mensagem));
     }
@@ -356,7 +356,7 @@ TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {
     moraRuim[14] = "x";
     const struct {
         const char* nome;
-        ListagemVencimento listagem;
+        ListagemAgrupada listagem;
         CelulasGrade grade;
         const char* mensagem;
     } casosMora[] = {
@@ -372,7 +372,7 @@ TEST_F(Listagens, ValorOuDataInvalidosNaoDaoRelatorio) {
     for (const auto& c : casosMora) {
         SCOPED_TRACE(c.nome);
         prompter_.mensagens.clear();
-        EXPECT_FALSE(TextoListagemVencimento(modeloMora(), c.grade, c.listagem, "").has_value());
+        EXPECT_FALSE(TextoListagemAgrupada(modeloMora(), c.grade, c.listagem, "").has_value());
         ASSERT_EQ(prompter_.mensagens.size(), 1);
         EXPECT_EQ(prompter_.mensagens[0].texto, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(prompter_.mensagens[0].titulo, QStringLiteral("Relatório"));
@@ -413,7 +413,7 @@ TEST_F(Listagens, PaginaInteiraComOModeloDoPrograma) {
         {"T-2", "2,00", "10/03/2024", "CHEQUE", "Padaria D'Ávila Comércio de Pães Ltda", "Sac B"},
         {"T-3", "3,25", "12/03/2024", "DUPLICATA", "Cli C", "Sac \"C\""},
     };
-    const auto texto = TextoListagemVencimento(modelo, grade, ListagemTitulos(), QStringLiteral(" - Todos"));
+    const auto texto = TextoListagemAgrupada(modelo, grade, ListagemTitulos(), QStringLiteral(" - Todos"));
     ASSERT_TRUE(texto.has_value());
     const QString hr = QStringLiteral("<hr noshade color=\"#C0C0C0\" size=\"1\">");
     const QString separador = "\r\n<tr><td>" + hr + "</td><td>" + hr + "</td><td>" + hr + "</td><td>" + hr +

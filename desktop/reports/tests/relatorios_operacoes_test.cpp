@@ -153,6 +153,29 @@ TEST_F(RelatoriosOperacoes, ListasDeOperacoes) {
     confere("lista_fator_despesa.htm");
 }
 
+// The list with the client's document: names cut to 20, terms to 4 characters, rows and
+// the total line shaded in turn, the summary's lines joined by "<BR>".
+TEST_F(RelatoriosOperacoes, ListaComDocumentoDoCliente) {
+    modelo(kModeloOperacoesCnpj, QStringLiteral("<#EMPRESA#>|<#TIPO#>\r\n"
+                                                "<#RECORD1#>[#EBEBEB|<#CLIENT#>|<#CNPJ#>|<#DATA#>|<#O#>|<#P#>|<#T#>|"
+                                                "<#LIQ#>|<#BRUTO#>|<#ADV#>|<#DES#>|<#IOF#>]\r\n"
+                                                "<#ENDRECORD1#>(<#RESUMO#>)\r\n"));
+    GradeOperacoes tres = grade({{"10", "02/03/2026", "CLIENTE VINTE E UM XY", 1000, 900, 30, 40, 5, {}, "12345678000195"},
+                                 {"11", "03/03/2026", "A & B", 1234.56, 1000, 12.34, 200, 0.5, {}, "12345678909"},
+                                 {"12", "04/03/2026", "ZETA", 100, 95, 1, 3, 0.25}},
+                                "Linha 1\r\nA & B\r\nLinha 3");
+    tres.celulas[0][4] = "32,456";
+    ImprimeListaOperacoes(tres, ListaOperacoes::OperacoesCnpj, "Doc & cia");
+    confere("cnpj_tres.htm");
+    tres.celulas.removeLast();
+    tres.resumo.clear();
+    ImprimeListaOperacoes(tres, ListaOperacoes::OperacoesCnpj, "");
+    confere("cnpj_duas.htm");
+    ImprimeListaOperacoes(grade({}), ListaOperacoes::OperacoesCnpj, "");
+    confere("cnpj_vazio.htm");
+    EXPECT_EQ(ModeloDe(ListaOperacoes::OperacoesCnpj), "Rel_operacoes_cnpj.htm");
+}
+
 TEST_F(RelatoriosOperacoes, OperacoesAgrupadas) {
     modelosOperacoes();
     ImprimeOperacoesAgrupadas(grade({{"1", "02/03/2026", "ALFA", 100, 90, 1, 2, 0.5},

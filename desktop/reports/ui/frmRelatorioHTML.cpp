@@ -6,6 +6,8 @@
 #include "janelas.h"
 #include "listagem_caixa.h"
 #include "listagens.h"
+#include "apoio_escolha.h"
+#include "relatorio_liquidez.h"
 #include "relatorio_visao.h"
 #include "relatorios_ccf.h"
 #include "prompter.h"
@@ -17,6 +19,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,8 +95,22 @@ void interior(GrupoDetalhado grupo, const QString& tipo_relat) {
                              tipo_relat);
 }
 
-void lista(const QString& janela, const ListagemVencimento& listagem, const QString& tipo_relat) {
-    if (const auto grade = celulas(janela, QStringLiteral("vg1"))) ListaPorVencimento(*grade, listagem, tipo_relat);
+void lista(const QString& janela, const ListagemAgrupada& listagem, const QString& tipo_relat) {
+    if (const auto grade = celulas(janela, QStringLiteral("vg1"))) ListaAgrupada(*grade, listagem, tipo_relat);
+}
+
+// The title manager's grid with the columns of the chooser's lists, read while it is loaded.
+void personalizada(const QStringList& listas, const QString& tipo_relat) {
+    const QString gerenciador = QStringLiteral("frm_procura_tit");
+    QWidget* escolha = Janelas::achar(QStringLiteral("frm_procura_tit_aux"));
+    if (!escolha) return;
+    QList<int> colunas;
+    for (const QString& nome : listas) {
+        const auto* c = escolha->findChild<QComboBox*>(nome);
+        colunas.append(c ? c->currentData().toInt() : 0);
+    }
+    if (const auto grade = celulas(gerenciador, QStringLiteral("vg1")))
+        ListaPersonalizada(*grade, TitulosDaGrade(gerenciador), colunas, tipo_relat);
 }
 
 }  // namespace
@@ -113,6 +130,10 @@ void frmRelatorioHTML::Relatorio_operacoes_RS_cliente(const QString& t) { agrupa
 void frmRelatorioHTML::Relatorio_operacoes_RS_venc(const QString& t) { agrupada(OperacoesAgrupadas::RSVenc, t); }
 void frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv_sa(const QString& t) {
     agrupada(OperacoesAgrupadas::ClienteIssDesAdvSemAgrupamento, t);
+}
+void frmRelatorioHTML::Relatorio_operacoes_cnpj(const QString& t) { lista(ListaOperacoes::OperacoesCnpj, t); }
+void frmRelatorioHTML::Relatorio_liquidez_op(const QString& data_ini, const QDate& data_fim) {
+    ImprimeLiquidez(strConn, data_ini, data_fim);
 }
 void frmRelatorioHTML::Relatorio_operacoes_brenvoldi(const QString& t) { detalhado(GrupoDetalhado::Data, t); }
 void frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome(const QString& t) { detalhado(GrupoDetalhado::Nome, t); }
@@ -180,6 +201,42 @@ void frmRelatorioHTML::Relatorio_titulos_transferir(const QString& tipo_relat) {
 
 void frmRelatorioHTML::Relatorio_risco_titulos_vencimento(const QString& tipo_relat) {
     lista(QStringLiteral("frm_risco_procura_tit"), ListagemRisco(), tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_person_3(const QString& tipo_relat) {
+    personalizada({QStringLiteral("Cb1"), QStringLiteral("Cb2"), QStringLiteral("Cb3"), QStringLiteral("cb4"),
+                   QStringLiteral("cb5"), QStringLiteral("cb6")},
+                  tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_titulos_person_2(const QString& tipo_relat) {
+    personalizada({QStringLiteral("Cb1"), QStringLiteral("Cb2"), QStringLiteral("Cb3")}, tipo_relat);
+}
+
+void frmRelatorioHTML::Relatorio_risco_cliente_detalhado_mora(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemRiscoClienteDetalhadoMora(), tipo_relat);
+}
+void frmRelatorioHTML::Relatorio_risco_cliente_detalhado(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemRiscoClienteDetalhado(), tipo_relat);
+}
+void frmRelatorioHTML::Relatorio_risco_sacado_detalhado(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemRiscoSacadoDetalhado(), tipo_relat);
+}
+void frmRelatorioHTML::Relatorio_risco_cliente_simplificado(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemRiscoClienteSimplificado(), tipo_relat);
+}
+void frmRelatorioHTML::Relatorio_risco_sacado_simplificado(const QString& tipo_relat) {
+    lista(QStringLiteral("frm_procura_tit"), ListagemRiscoSacadoSimplificado(), tipo_relat);
+}
+
+void frmRelatorioHTML::checagem_risco_cliente_detalhado(const QString& tipo_relat) {
+    lista(QStringLiteral("frmChecagem"), ListagemChecagemCliente(), tipo_relat);
+}
+void frmRelatorioHTML::checagem_risco_sacado_detalhado(const QString& tipo_relat) {
+    lista(QStringLiteral("frmChecagem"), ListagemChecagemSacado(), tipo_relat);
+}
+void frmRelatorioHTML::checagem_titulos_vencimento(const QString& tipo_relat) {
+    lista(QStringLiteral("frmChecagem"), ListagemChecagemVencimento(), tipo_relat);
 }
 
 void frmRelatorioHTML::Relatorio_caixa(const QString& tipo_relat) {

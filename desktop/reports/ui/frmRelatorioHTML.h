@@ -41,6 +41,22 @@ public:
     static void Relatorio_titulos_transferir(const QString& tipo_relat);
     // frm_risco_procura_tit.vg1, laid out as frm_procura_tit.vg1; its TOTAL rows left out.
     static void Relatorio_risco_titulos_vencimento(const QString& tipo_relat);
+    // frm_procura_tit.vg1 with the columns chosen in frm_procura_tit_aux: its lists Cb1 to
+    // cb6 (person_3) or Cb1 to Cb3 (person_2), each entry's item data a column number.
+    static void Relatorio_titulos_person_3(const QString& tipo_relat);
+    static void Relatorio_titulos_person_2(const QString& tipo_relat);
+    // frm_procura_tit.vg1 in runs of equal client ("Cliente", column 5) or drawee
+    // ("Sacado", column 6).
+    static void Relatorio_risco_cliente_detalhado_mora(const QString& tipo_relat);
+    static void Relatorio_risco_cliente_detalhado(const QString& tipo_relat);
+    static void Relatorio_risco_sacado_detalhado(const QString& tipo_relat);
+    static void Relatorio_risco_cliente_simplificado(const QString& tipo_relat);
+    static void Relatorio_risco_sacado_simplificado(const QString& tipo_relat);
+    // frmChecagem.vg1 (the six checklist columns, then the title manager's) in runs of
+    // equal client, drawee or due date.
+    static void checagem_risco_cliente_detalhado(const QString& tipo_relat);
+    static void checagem_risco_sacado_detalhado(const QString& tipo_relat);
+    static void checagem_titulos_vencimento(const QString& tipo_relat);
 
     // frm_procura_oper.vg1 (its 38 columns) and txResumo: one line per operation with a
     // total line, in the general and the three bookkeeping layouts.
@@ -56,6 +72,11 @@ public:
     static void Relatorio_operacoes_RS_cliente(const QString& tipo_relat);
     static void Relatorio_operacoes_RS_venc(const QString& tipo_relat);
     static void Relatorio_operacoes_cliente_iss_des_adv_sa(const QString& tipo_relat);
+    // The plain list with the client's CPF or CNPJ (column 38 "CNPJ").
+    static void Relatorio_operacoes_cnpj(const QString& tipo_relat);
+    // The open titles of the operations dated in the period: data_ini as typed in
+    // TxOperacao_data_2_ini, data_fim the date of TxOperacao_data_2_fim.
+    static void Relatorio_liquidez_op(const QString& data_ini, const QDate& data_fim);
     // The detailed bookkeeping layouts by date and by client; the interior ones add the
     // cash-book figures of the manager's period (TxOperacao_data_2_ini / _fim).
     static void Relatorio_operacoes_brenvoldi(const QString& tipo_relat);

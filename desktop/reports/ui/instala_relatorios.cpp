@@ -20,6 +20,16 @@ void InstalaRelatorios() {
         {"Relatorio_titulos_baixar", &frmRelatorioHTML::Relatorio_titulos_baixar},
         {"Relatorio_titulos_transferir", &frmRelatorioHTML::Relatorio_titulos_transferir},
         {"Relatorio_risco_titulos_vencimento", &frmRelatorioHTML::Relatorio_risco_titulos_vencimento},
+        {"Relatorio_titulos_person_3", &frmRelatorioHTML::Relatorio_titulos_person_3},
+        {"Relatorio_titulos_person_2", &frmRelatorioHTML::Relatorio_titulos_person_2},
+        {"Relatorio_risco_cliente_detalhado_mora", &frmRelatorioHTML::Relatorio_risco_cliente_detalhado_mora},
+        {"Relatorio_risco_cliente_detalhado", &frmRelatorioHTML::Relatorio_risco_cliente_detalhado},
+        {"Relatorio_risco_sacado_detalhado", &frmRelatorioHTML::Relatorio_risco_sacado_detalhado},
+        {"Relatorio_risco_cliente_simplificado", &frmRelatorioHTML::Relatorio_risco_cliente_simplificado},
+        {"Relatorio_risco_sacado_simplificado", &frmRelatorioHTML::Relatorio_risco_sacado_simplificado},
+        {"checagem_risco_cliente_detalhado", &frmRelatorioHTML::checagem_risco_cliente_detalhado},
+        {"checagem_risco_sacado_detalhado", &frmRelatorioHTML::checagem_risco_sacado_detalhado},
+        {"checagem_titulos_vencimento", &frmRelatorioHTML::checagem_titulos_vencimento},
         {"Relatorio_operacoes", &frmRelatorioHTML::Relatorio_operacoes},
         {"Relatorio_operacoesRS", &frmRelatorioHTML::Relatorio_operacoesRS},
         {"Relatorio_operacoesRScomreembolsos", &frmRelatorioHTML::Relatorio_operacoesRScomreembolsos},
@@ -30,6 +40,7 @@ void InstalaRelatorios() {
         {"Relatorio_operacoes_RS_cliente", &frmRelatorioHTML::Relatorio_operacoes_RS_cliente},
         {"Relatorio_operacoes_RS_venc", &frmRelatorioHTML::Relatorio_operacoes_RS_venc},
         {"Relatorio_operacoes_cliente_iss_des_adv_sa", &frmRelatorioHTML::Relatorio_operacoes_cliente_iss_des_adv_sa},
+        {"Relatorio_operacoes_cnpj", &frmRelatorioHTML::Relatorio_operacoes_cnpj},
         {"Relatorio_operacoes_brenvoldi", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi},
         {"Relatorio_operacoes_brenvoldi_nome", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_nome},
         {"Relatorio_operacoes_brenvoldi_interior", &frmRelatorioHTML::Relatorio_operacoes_brenvoldi_interior},
@@ -61,6 +72,9 @@ void InstalaRelatorios() {
     });
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_impressao_acertos"), [](const QVariantList& a) {
         frmRelatorioHTML::relatorio_impressao_acertos(a.value(0).toString(), a.value(1).toDate());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.Relatorio_liquidez_op"), [](const QVariantList& a) {
+        frmRelatorioHTML::Relatorio_liquidez_op(a.value(0).toString(), a.value(1).toDate());
     });
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.relatorio_fluxo"),
                              [](const QVariantList&) { frmRelatorioHTML::relatorio_fluxo(); });

@@ -155,7 +155,7 @@ TEST_F(RelatoriosJanelas, DespesasDaJanela) {
 TEST_F(RelatoriosJanelas, ModelosInstaladosPreenchidos) {
     for (const char* m : {"posicao_carteira.htm", "relatorio_despesa.htm", "Rel_operacoes.htm",
                           "Rel_operacoes_contabilidadeRS.htm", "Rel_operacoes_contabilidade_depesas.htm",
-                          "Rel_operacoes_iss_des_adv.htm", "Rel_operacoes_detalhado.html"})
+                          "Rel_operacoes_iss_des_adv.htm", "Rel_operacoes_detalhado.html", "Rel_operacoes_cnpj.htm"})
         instalado(QLatin1String(m));
     auto& p = Janelas::obter<frmPosicao>();
     p.poe(p.vg1, {"Total em Carteira", "R$ 9,99", "7", "45"});
@@ -186,7 +186,8 @@ TEST_F(RelatoriosJanelas, ModelosInstaladosPreenchidos) {
                           "Relatorio_operacoesFATORDESPESA", "Relatorio_operacoes_cliente", "Relatorio_operacoes_venc",
                           "Relatorio_operacoes_cliente_iss_des_adv", "Relatorio_operacoes_RS_cliente",
                           "Relatorio_operacoes_RS_venc", "Relatorio_operacoes_cliente_iss_des_adv_sa",
-                          "Relatorio_operacoes_brenvoldi", "Relatorio_operacoes_brenvoldi_nome"}) {
+                          "Relatorio_operacoes_brenvoldi", "Relatorio_operacoes_brenvoldi_nome",
+                          "Relatorio_operacoes_cnpj"}) {
         SCOPED_TRACE(m);
         abridor_.abertos.clear();
         ASSERT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmRelatorioHTML.") + m, {QString()}));
