@@ -103,8 +103,8 @@ TEST_F(ChecagemProgramaTest, DoMenuAteOTituloEAEscolhaDoRelatorio) {
     EXPECT_TRUE(escolha->isVisible());
     EXPECT_TRUE(escolha->Option1->isChecked());
     EXPECT_FALSE(escolha->Option3->isEnabled());
-    // The checking listings are not installed yet.
-    EXPECT_FALSE(escolha->cmdPrint->isEnabled());
+    // The checking listings are installed.
+    EXPECT_TRUE(escolha->cmdPrint->isEnabled());
     captura(escolha, "checagem_escolha");
     ativa(w);
     QTest::keyClick(w->txDocto, Qt::Key_F11);
@@ -144,6 +144,48 @@ TEST_F(ChecagemProgramaTest, DoMenuAteOTituloEAEscolhaDoRelatorio) {
     EXPECT_TRUE(t.isVisible());
     EXPECT_EQ(t.txdigitacao_id->text(), "1");
     EXPECT_EQ(t.txdocto->text(), "NF-1001/1");
+}
+
+// Each checking listing from its option of the chooser, on the grid in the order that
+// enables it: the page written from the installed template and handed to the opener.
+TEST_F(ChecagemProgramaTest, EscolhaImprimeAsListagens) {
+    frmChecagem* w = abrePeloMenu<frmChecagem>(QStringLiteral("mnuCheck"));
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char* ordem;
+        const char* titulo;  // the template's own heading
+        const char* valor;
+    } casos[] = {
+        {"opORDVencimento", "Checagem: t\xedtulos por vencimento", "<b>R$</b> <b>18.476,92</b>"},
+        {"opORDcliente_nome", "Checagem: risco por cliente detalhado", "<b>R$</b> <b>18.476,92</b>"},
+        {"opORDsacado", "Checagem: risco por sacado detalhado", "R$ <b>18.476,92</b>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        abridor_.abertos.clear();
+        w->findChild<QRadioButton*>(QLatin1String(c.ordem))->click();
+        ativa(w);
+        clica(w->cmdBusca);
+        ASSERT_EQ(w->grade().linhas(), 5);
+        ativa(w);
+        QTest::keyClick(w->txDocto, Qt::Key_F11);
+        processa();
+        const QList<frmChecagemAux*> escolhas = w->findChildren<frmChecagemAux*>();
+        ASSERT_EQ(escolhas.size(), 1);
+        ASSERT_TRUE(escolhas.front()->cmdPrint->isEnabled());
+        QTest::mouseClick(escolhas.front()->cmdPrint, Qt::LeftButton);
+        processa();
+        ASSERT_EQ(abridor_.abertos.size(), 1);
+        QFile f(abridor_.abertos[0].caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray pagina = f.readAll();
+        EXPECT_TRUE(pagina.contains(c.titulo));
+        EXPECT_TRUE(pagina.contains(c.valor)) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains("NF-1001/1"));
+        EXPECT_FALSE(pagina.contains("<#")) << pagina.toStdString();
+        EXPECT_TRUE(w->findChildren<frmChecagemAux*>().isEmpty());
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 }  // namespace

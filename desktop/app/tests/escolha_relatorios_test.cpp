@@ -131,9 +131,10 @@ TEST_F(EscolhaRelatoriosTest, OperacoesPorNumero) {
     EXPECT_TRUE(e->Option1->isEnabled());
     EXPECT_FALSE(e->Option2->isEnabled());
     EXPECT_FALSE(e->Option4->isEnabled());
-    // Not installed yet: the liquidity index and the list with documents.
-    EXPECT_FALSE(e->Option5->isEnabled());
-    EXPECT_FALSE(e->Check2->isEnabled());
+    // The list with documents is installed; the liquidity index wants the manager's period.
+    EXPECT_TRUE(e->Check2->isEnabled());
+    EXPECT_EQ(e->Option5->isEnabled(),
+              !w.TxOperacao_data_2_ini->text().isEmpty() && !w.TxOperacao_data_2_fim->text().isEmpty());
     EXPECT_TRUE(e->Option6->isEnabled());
     EXPECT_TRUE(e->Option7->isEnabled());
     // The field lists: columns 7 to 37, Pis, Vl.Líquido and Vl.Bruto chosen.
@@ -188,6 +189,46 @@ TEST_F(EscolhaRelatoriosTest, OperacoesPorClienteEPorData) {
     processa();
     ASSERT_EQ(abridor_.abertos.size(), 1);
     EXPECT_TRUE(relatorio().contains("<b>Total: </b>"));
+}
+
+// "Imprimir com CNPJ" prints the list with the clients' documents; "Indice de liquidez",
+// offered once the manager has a period, the open titles of the period's operations.
+TEST_F(EscolhaRelatoriosTest, ComCnpjELiquidez) {
+    frm_procura_oper& w = operacoes("opORDoperacao_id");
+    frm_procura_oper_aux* e = f11(w);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->Check2->isEnabled());
+    e->Check2->click();
+    EXPECT_EQ(e->metodoEscolhido(), "Relatorio_operacoes_cnpj");
+    QTest::mouseClick(e->cmdPrint, Qt::LeftButton);
+    processa();
+    EXPECT_EQ(carregada<frm_procura_oper_aux>(), nullptr);
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    QByteArray pagina = relatorio();
+    EXPECT_TRUE(pagina.contains("ZETA SEM DADOS"));
+    EXPECT_TRUE(pagina.contains("<td>00011122000133</td>"));
+    EXPECT_FALSE(pagina.contains("<#"));
+
+    w.TxOperacao_data_2_ini->setText(QStringLiteral("01/03/2026"));
+    w.TxOperacao_data_2_fim->setText(QStringLiteral("31/03/2026"));
+    w.cmdBusca_Click();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    e = f11(w);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->Option5->isEnabled());
+    e->Option5->click();
+    ASSERT_TRUE(e->cmdPrint->isEnabled());
+    QTest::mouseClick(e->cmdPrint, Qt::LeftButton);
+    processa();
+    ASSERT_EQ(abridor_.abertos.size(), 2);
+    pagina = relatorio();
+    // Operation 1, gross 1.000,00, with its three open titles (750,00).
+    EXPECT_TRUE(pagina.contains("<b>1</b>"));
+    EXPECT_TRUE(pagina.contains("<b>25,00 %</b>"));
+    EXPECT_TRUE(pagina.contains("<b>R$ 750,00</b>"));
+    EXPECT_FALSE(pagina.contains("<#"));
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 // A value key leaves "Por Operação" selected though disabled; it still prints.
@@ -359,6 +400,60 @@ TEST_F(EscolhaTitulosTest, PorVencimentoImprimeListagem) {
     EXPECT_TRUE(pagina.contains("10/04/2026"));
 }
 
+// The chosen-column and risk listings, each from its option of the chooser on a real
+// search: the page written from the installed template and handed to the opener.
+TEST_F(EscolhaTitulosTest, PersonalizadasERiscoImprimem) {
+    struct Caso {
+        const char* ordem;
+        const char* opcao;
+        const char* metodo;
+    };
+    const Caso casos[] = {
+        {"opORDVencimento", "Option6", "Relatorio_titulos_person_2"},
+        {"opORDVencimento", "Option7", "Relatorio_titulos_person_3"},
+        {"opORDcliente_nome", "Option2", "Relatorio_risco_cliente_simplificado"},
+        {"opORDcliente_nome", "Option3", "Relatorio_risco_cliente_detalhado"},
+        {"opORDcliente_nome", "Option10", "Relatorio_risco_cliente_detalhado_mora"},
+        {"opORDsacado", "Option4", "Relatorio_risco_sacado_simplificado"},
+        {"opORDsacado", "Option5", "Relatorio_risco_sacado_detalhado"},
+    };
+    // A late-interest rate, so that the grid's "Mora" column holds numbers.
+    db::executar(strConn(), "UPDATE digitacao SET mora = 2 WHERE digitacao_id BETWEEN 1001 AND 1003");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.metodo);
+        abridor_.abertos.clear();
+        frm_procura_tit& w = titulos(c.ordem);
+        ASSERT_EQ(w.vg1->model()->rowCount(), 3);
+        frm_procura_tit_aux* e = f11(w);
+        ASSERT_NE(e, nullptr);
+        auto* r = e->findChild<QRadioButton*>(QLatin1String(c.opcao));
+        ASSERT_TRUE(r->isEnabled());
+        r->click();
+        EXPECT_EQ(e->metodoEscolhido(), c.metodo);
+        ASSERT_TRUE(e->cmdPrint->isEnabled());
+        QTest::mouseClick(e->cmdPrint, Qt::LeftButton);
+        processa();
+        EXPECT_EQ(carregada<frm_procura_tit_aux>(), nullptr);
+        ASSERT_EQ(abridor_.abertos.size(), 1) << prompter_.mensagens.value(0).texto.toStdString();
+        const QByteArray pagina = relatorio();
+        EXPECT_TRUE(pagina.contains("Firma &amp; Cia"));
+        EXPECT_TRUE(pagina.contains("750,00"));
+        EXPECT_TRUE(pagina.contains("3 t\xedtulos"));
+        EXPECT_FALSE(pagina.contains("<#")) << pagina.toStdString();
+        // The chosen fields: the preset lists, their headers before the cells.
+        if (QByteArray(c.opcao) == "Option7") {
+            EXPECT_TRUE(pagina.contains("Border\xf4 N\xba: "));
+        }
+        if (QByteArray(c.opcao) == "Option6") {
+            EXPECT_TRUE(pagina.contains("Venc.: 10/04/2026"));
+        }
+        Janelas::descarregar<frm_procura_tit>();
+        processa();
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// Sorted by settlement date: that listing, and the chosen-column ones, always offered.
 TEST_F(EscolhaTitulosTest, PorBaixaSoOption8) {
     frm_procura_tit& w = titulos("opORDBaixa");
     frm_procura_tit_aux* e = f11(w);
@@ -366,7 +461,7 @@ TEST_F(EscolhaTitulosTest, PorBaixaSoOption8) {
     EXPECT_TRUE(e->Option8->isChecked());
     for (int i = 1; i <= 10; ++i) {
         auto* r = e->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(i));
-        EXPECT_EQ(r->isEnabled(), i == 8) << i;
+        EXPECT_EQ(r->isEnabled(), i == 8 || i == 6 || i == 7) << i;
     }
     EXPECT_TRUE(e->cmdPrint->isEnabled());
 }
