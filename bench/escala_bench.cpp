@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
@@ -595,6 +596,96 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListagemTitulosHtml)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A listing of the title manager's grid to HTML, as the program writes it (the text, its
+// CP1252 bytes, the file), at 10,000 and 100,000 rows: time linear in the rows, and
+// 100,000 rows under 2 s, each beside the same run's write of the same bytes. Best of a
+// few runs each.
+void listagemDoGerente(benchmark::State& state, const QString& nome, const QString& arquivoModelo,
+                       VarianteModelo variante, bool porCliente,
+                       const std::function<std::optional<QString>(const ModeloRelatorio&, const CelulasGrade&)>& faz) {
+    if (!escala(state)) return;
+    QFile arq(QStringLiteral(QUELVAR_MODELOS_DIR "/") + arquivoModelo);
+    if (!arq.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("template not found");
+        return;
+    }
+    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), variante);
+    CelulasGrade grande = gradeTitulos(100000);
+    // As the manager lists them sorted by client name, the titles of a name by value.
+    if (porCliente)
+        std::stable_sort(grande.begin(), grande.end(), [](const QStringList& a, const QStringList& b) {
+            if (a[4] != b[4]) return a[4] < b[4];
+            return LerNumero(a[1]).value_or(0) < LerNumero(b[1]).value_or(0);
+        });
+    const CelulasGrade pequena = grande.mid(0, 10000);
+    QTemporaryDir pasta;
+    const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
+    constexpr int kVezes = 3;
+    auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
+        double melhor = -1;
+        for (int i = 0; i < kVezes; ++i) {
+            QElapsedTimer r;
+            r.start();
+            const std::optional<QString> texto = faz(modelo, g);
+            if (!texto) return -1.0;
+            *bytes = ParaCp1252(*texto);
+            QFile f(saida);
+            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
+            f.close();
+            const double t = segundos(r);
+            if (melhor < 0 || t < melhor) melhor = t;
+        }
+        return melhor;
+    };
+    auto escrever = [&](const QByteArray& bytes) {
+        double melhor = -1;
+        for (int i = 0; i < kVezes; ++i) {
+            QElapsedTimer r;
+            r.start();
+            QFile f(saida);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return -1.0;
+            f.close();
+            const double t = segundos(r);
+            if (melhor < 0 || t < melhor) melhor = t;
+        }
+        return melhor;
+    };
+    for (auto _ : state) {
+        QByteArray bytesPeq, bytes;
+        const double tPeq = gerar(pequena, &bytesPeq);
+        const double t = gerar(grande, &bytes);
+        const double refPeq = escrever(bytesPeq);
+        const double ref = escrever(bytes);
+        if (t < 0 || tPeq < 0 || ref < 0 || refPeq < 0) {
+            state.SkipWithError("the listing failed");
+            return;
+        }
+        figura(QStringLiteral("%1, %2 rows (%3 MB)").arg(nome).arg(pequena.size()).arg(bytesPeq.size() / 1e6, 0, 'f', 1),
+               tPeq, refPeq, QStringLiteral("writing the same bytes"), QString(), true);
+        figura(QStringLiteral("%1, %2 rows (%3 MB)").arg(nome).arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1), t,
+               ref, QStringLiteral("writing the same bytes"), QStringLiteral("< 2 s"), t < 2);
+        figura(QStringLiteral("%1, %2 vs %3 rows").arg(nome).arg(grande.size()).arg(pequena.size()), t, tPeq,
+               QStringLiteral("the 10,000-row listing"), QStringLiteral("<= 12x"), t <= 12 * tPeq);
+    }
+}
+
+void BM_Relatorio_risco_cliente_detalhado_mora(benchmark::State& state) {
+    listagemDoGerente(state, QStringLiteral("risk by client with late interest"), kModeloRiscoClienteDetalhadoMora,
+                      VarianteModelo::DuasSecoesComRodape, true, [](const ModeloRelatorio& m, const CelulasGrade& g) {
+                          return TextoListagemAgrupada(m, g, ListagemRiscoClienteDetalhadoMora(), QStringLiteral("0"));
+                      });
+}
+BENCHMARK(BM_Relatorio_risco_cliente_detalhado_mora)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Relatorio_titulos_person_3(benchmark::State& state) {
+    listagemDoGerente(state, QStringLiteral("titles with six chosen columns"), kModeloPersonalizado6,
+                      VarianteModelo::UmaSecaoComRodape, false, [](const ModeloRelatorio& m, const CelulasGrade& g) {
+                          return TextoListagemPersonalizada(m, g, CabecalhosTitulos(), {3, 7, 8, 9, 10, 11},
+                                                            QStringLiteral("0"));
+                      });
+}
+BENCHMARK(BM_Relatorio_titulos_person_3)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Peak memory with 100,000 rows in the title manager's grid. VmHWM only grows, so the
 // grid is filled in a process of its own: this run started again for one benchmark.

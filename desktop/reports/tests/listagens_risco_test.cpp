@@ -32,7 +32,7 @@ QStringList gradeDe(const Titulo& t) {
     return {t.tit, t.valor, t.venc, t.esp, t.cli, t.sac, "B-7", "01/02/2024", "NN", "02/02/2024",
             "Sim", "", "Não", "Rep", t.mora};
 }
-CelulasGrade grade(std::initializer_list<Titulo> ts) {
+CelulasGrade gradeRisco(std::initializer_list<Titulo> ts) {
     CelulasGrade g;
     for (const Titulo& t : ts) g.append(gradeDe(t));
     return g;
@@ -73,7 +73,7 @@ QString s(const QString& cli, const QString& venc, const QString& tit, const QSt
     return "S[" + cli + "|" + venc + "|" + tit + "|" + e + "|" + sac + "|R$ " + valor + "]\r\n";
 }
 QString sepS() { return "S[" + QStringList(5, kRegra).join('|') + "|" + kRegra + " " + kRegra + "]\r\n"; }
-QString cabeca(const QString& tipo, const QString& ini, const QString& fim) {
+QString cabecaRisco(const QString& tipo, const QString& ini, const QString& fim) {
     return "Firma &amp; Cia|" + tipo + "|" + ini + "-" + fim + "\r\n";
 }
 
@@ -84,16 +84,16 @@ protected:
     PrompterRoteiro prompter_;
 };
 
-const QString d1 = "10/03/2024", d2 = "12/03/2024", d3 = "05/03/2024";
+const QString dia1 = "10/03/2024", dia2 = "12/03/2024", dia3 = "05/03/2024";
 
 TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
     // Keys A, A, B; the second A not yet due (negative late interest).
-    const Titulo a1{"T1", "R$ 100,00", d1, "Alfa", "Sac Um", "R$ 1,50"};
-    const Titulo a2{"T2", "R$ 200,00", d2, "Alfa", "Sac Dois", "-R$ 0,50", "CHEQUE"};
-    const Titulo b1{"T3", "R$ 1.000,00", d3, "Beta", "Sac Um", "R$ 2,00"};
-    const QString tA1 = d("Alfa", d1, "T1", "D", "Sac Um", "100,00", "1,50");
-    const QString tA2 = d("Alfa", d2, "T2", "C", "Sac Dois", "200,00", "-0,50");
-    const QString tB1 = d("Beta", d3, "T3", "D", "Sac Um", "1.000,00", "2,00");
+    const Titulo a1{"T1", "R$ 100,00", dia1, "Alfa", "Sac Um", "R$ 1,50"};
+    const Titulo a2{"T2", "R$ 200,00", dia2, "Alfa", "Sac Dois", "-R$ 0,50", "CHEQUE"};
+    const Titulo b1{"T3", "R$ 1.000,00", dia3, "Beta", "Sac Um", "R$ 2,00"};
+    const QString tA1 = d("Alfa", dia1, "T1", "D", "Sac Um", "100,00", "1,50");
+    const QString tA2 = d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00", "-0,50");
+    const QString tB1 = d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00", "2,00");
     struct Caso {
         const char* nome;
         ListagemAgrupada listagem;
@@ -104,52 +104,52 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
     const Caso casos[] = {
         {"mora: A, A, B; mora negativa nas somas",
          ListagemRiscoClienteDetalhadoMora(),
-         grade({a1, a2, b1}),
+         gradeRisco({a1, a2, b1}),
          h(b("Alfa")) + tA1 + tA2 + d("<#CLIENT#>", b("Total"), "", "", "", b("300,00"), b("1,00")) + sepD(true) +
              h(b("Beta")) + tB1 + d("", b("Total"), "", "", "", b("1.000,00"), b("2,00")) + sepD(true) +
              d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00"), b("3,00")),
-         d3, d1},
+         dia3, dia1},
         {"cliente: A, A, B sem mora",
          ListagemRiscoClienteDetalhado(),
-         grade({a1, a2, b1}),
-         h(b("Alfa")) + d("Alfa", d1, "T1", "D", "Sac Um", "100,00") + d("Alfa", d2, "T2", "C", "Sac Dois", "200,00") +
+         gradeRisco({a1, a2, b1}),
+         h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "Sac Um", "100,00") + d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00") +
              d("<#CLIENT#>", b("Total"), "", "", "", b("300,00")) + sepD(false) + h(b("Beta")) +
-             d("Beta", d3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "", b("1.000,00")) +
+             d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "", b("1.000,00")) +
              sepD(false) + d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00")),
-         d3, d1},
+         dia3, dia1},
         {"sacado: chave na coluna 6, cabecalho em SAC, contagem em CLIENT",
          ListagemRiscoSacadoDetalhado(),
-         grade({a1, b1, a2}),
-         h("<#CLIENT#>", "<#VENC#>", "<#TIT#>", "<#E#>", b("Sac Um")) + d("Alfa", d1, "T1", "D", "Sac Um", "100,00") +
-             d("Beta", d3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "<#SAC#>", b("1.100,00")) +
+         gradeRisco({a1, b1, a2}),
+         h("<#CLIENT#>", "<#VENC#>", "<#TIT#>", "<#E#>", b("Sac Um")) + d("Alfa", dia1, "T1", "D", "Sac Um", "100,00") +
+             d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "<#SAC#>", b("1.100,00")) +
              sepD(false) + h("<#CLIENT#>", "<#VENC#>", "<#TIT#>", "<#E#>", b("Sac Dois")) +
-             d("Alfa", d2, "T2", "C", "Sac Dois", "200,00") + d("", b("Total"), "", "", "", b("200,00")) + sepD(false) +
+             d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00") + d("", b("Total"), "", "", "", b("200,00")) + sepD(false) +
              d(b("3 títulos"), b("Total:"), "", "", "", b("1.300,00")),
-         d1, d2},
+         dia1, dia2},
         {"valor zero abre o grupo: novo cabecalho, sem subtotal",
          ListagemRiscoClienteDetalhadoMora(),
-         grade({{"Z", "R$ 0,00", d1, "Alfa", "S", "R$ 0,00"}, a1}),
-         h(b("Alfa")) + d("Alfa", d1, "Z", "D", "S", "0,00", "0,00") + h(b("Alfa")) + tA1 +
+         gradeRisco({{"Z", "R$ 0,00", dia1, "Alfa", "S", "R$ 0,00"}, a1}),
+         h(b("Alfa")) + d("Alfa", dia1, "Z", "D", "S", "0,00", "0,00") + h(b("Alfa")) + tA1 +
              d("", b("Total"), "", "", "", b("100,00"), b("1,50")) + sepD(true) +
              d(b("Total"), b("Total:"), "", "", b("2 títulos"), b("100,00"), b("1,50")),
-         d1, d1},
+         dia1, dia1},
         {"nomes cortados nas linhas e inteiros no cabecalho; escapados",
          ListagemRiscoClienteDetalhado(),
-         grade({{"T<1>", "R$ 5,00", d1, "Padaria & Confeitaria Sao Jose Ltda", "Sacado Industria e Comercio de Pecas SA"}}),
+         gradeRisco({{"T<1>", "R$ 5,00", dia1, "Padaria & Confeitaria Sao Jose Ltda", "Sacado Industria e Comercio de Pecas SA"}}),
          h(b("Padaria &amp; Confeitaria Sao Jose Ltda")) +
-             d("Padaria &amp; Confeitaria Sao Jo", d1, "T&lt;1&gt;", "D", "Sacado Industria e Comercio de", "5,00") +
+             d("Padaria &amp; Confeitaria Sao Jo", dia1, "T&lt;1&gt;", "D", "Sacado Industria e Comercio de", "5,00") +
              d("", b("Total"), "", "", "", b("5,00")) + sepD(false) +
              d(b("Total"), b("Total:"), "", "", b("1 títulos"), b("5,00")),
-         d1, d1},
+         dia1, dia1},
         {"caixa e branco no fim fazem outra chave",
          ListagemRiscoClienteDetalhado(),
-         grade({{"T1", "R$ 1,00", d1, "Alfa", "S"}, {"T2", "R$ 2,00", d1, "ALFA", "S"}, {"T3", "R$ 3,00", d1, "ALFA ", "S"}}),
-         h(b("Alfa")) + d("Alfa", d1, "T1", "D", "S", "1,00") + d("<#CLIENT#>", b("Total"), "", "", "", b("1,00")) +
-             sepD(false) + h(b("ALFA")) + d("ALFA", d1, "T2", "D", "S", "2,00") +
+         gradeRisco({{"T1", "R$ 1,00", dia1, "Alfa", "S"}, {"T2", "R$ 2,00", dia1, "ALFA", "S"}, {"T3", "R$ 3,00", dia1, "ALFA ", "S"}}),
+         h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "S", "1,00") + d("<#CLIENT#>", b("Total"), "", "", "", b("1,00")) +
+             sepD(false) + h(b("ALFA")) + d("ALFA", dia1, "T2", "D", "S", "2,00") +
              d("<#CLIENT#>", b("Total"), "", "", "", b("2,00")) + sepD(false) + h(b("ALFA ")) +
-             d("ALFA ", d1, "T3", "D", "S", "3,00") + d("", b("Total"), "", "", "", b("3,00")) + sepD(false) +
+             d("ALFA ", dia1, "T3", "D", "S", "3,00") + d("", b("Total"), "", "", "", b("3,00")) + sepD(false) +
              d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("6,00")),
-         d1, d1},
+         dia1, dia1},
         {"grade esvaziada: linhas finais e periodo vazio",
          ListagemRiscoClienteDetalhadoMora(),
          {},
@@ -161,7 +161,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
         SCOPED_TRACE(c.nome);
         const auto texto = TextoListagemAgrupada(modeloDuas(), c.grade, c.listagem, " Títulos em aberto");
         ASSERT_TRUE(texto.has_value());
-        EXPECT_EQ(u8(*texto), u8(cabeca(" Títulos em aberto", c.inicio, c.fim) + c.corpo + "fim\r\n"));
+        EXPECT_EQ(u8(*texto), u8(cabecaRisco(" Títulos em aberto", c.inicio, c.fim) + c.corpo + "fim\r\n"));
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
@@ -169,9 +169,9 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
 TEST_F(ListagensRisco, SimplificadasPorClienteEPorSacado) {
     const QString nbsp96 = QString("&nbsp;").repeated(96);
     const QString nbsp87 = QString("&nbsp;").repeated(87);
-    const Titulo a1{"T1", "R$ 100,00", d1, "Alfa", "Sac Um"};
-    const Titulo a2{"T2", "R$ 200,00", d2, "Alfa", "Sac Um"};
-    const Titulo b1{"T3", "R$ 5,00", d3, "Beta", "Sac Dois"};
+    const Titulo a1{"T1", "R$ 100,00", dia1, "Alfa", "Sac Um"};
+    const Titulo a2{"T2", "R$ 200,00", dia2, "Alfa", "Sac Um"};
+    const Titulo b1{"T3", "R$ 5,00", dia3, "Beta", "Sac Dois"};
     struct Caso {
         const char* nome;
         ListagemAgrupada listagem;
@@ -182,24 +182,24 @@ TEST_F(ListagensRisco, SimplificadasPorClienteEPorSacado) {
     const Caso casos[] = {
         {"cliente: A, A, B",
          ListagemRiscoClienteSimplificado(),
-         grade({a1, a2, b1}),
+         gradeRisco({a1, a2, b1}),
          s(b("Alfa"), "<#VENC#>", "", "", "<#SAC#>", b("300,00")) + sepS() +
              s(b("Beta"), "<#VENC#>", "", "", "<#SAC#>", b("5,00")) + sepS() +
              s("<b>Total: " + nbsp96 + "3 títulos</b>", "<#VENC#>", "", "", b("Total:"), b("305,00")),
-         d3, d1},
+         dia3, dia1},
         {"sacado: A, A, B",
          ListagemRiscoSacadoSimplificado(),
-         grade({a1, a2, b1}),
+         gradeRisco({a1, a2, b1}),
          s("", "<#VENC#>", "", "", b("Sac Um"), b("300,00")) + sepS() +
              s("", "<#VENC#>", "", "", b("Sac Dois"), b("5,00")) + sepS() +
              s(b("Total"), "<#VENC#>", "", "", "<b>Total: " + nbsp87 + "3 títulos</b>", b("305,00")),
-         d3, d1},
+         dia3, dia1},
         {"grupo de soma zero nao aparece",
          ListagemRiscoClienteSimplificado(),
-         grade({{"Z", "R$ 0,00", d1, "Zero", "S"}, b1}),
+         gradeRisco({{"Z", "R$ 0,00", dia1, "Zero", "S"}, b1}),
          s(b("Beta"), "<#VENC#>", "", "", "<#SAC#>", b("5,00")) + sepS() +
              s("<b>Total: " + nbsp96 + "2 títulos</b>", "<#VENC#>", "", "", b("Total:"), b("5,00")),
-         d3, d1},
+         dia3, dia1},
         {"grade esvaziada",
          ListagemRiscoClienteSimplificado(),
          {},
@@ -211,7 +211,7 @@ TEST_F(ListagensRisco, SimplificadasPorClienteEPorSacado) {
         SCOPED_TRACE(c.nome);
         const auto texto = TextoListagemAgrupada(modeloUma(), c.grade, c.listagem, "");
         ASSERT_TRUE(texto.has_value());
-        EXPECT_EQ(u8(*texto), u8(cabeca("", c.inicio, c.fim) + c.corpo + "fim\r\n"));
+        EXPECT_EQ(u8(*texto), u8(cabecaRisco("", c.inicio, c.fim) + c.corpo + "fim\r\n"));
     }
 }
 
@@ -246,8 +246,8 @@ TEST_F(ListagensRisco, PersonalizadaComCamposEscolhidos) {
         return QStringList{"Venc.: " + venc, "Borderô Nº: B-7", "Digitado em:: 01/02/2024", "Nosso Número: NN",
                            "Emitido em:: 02/02/2024", "Fechado: Sim"};
     };
-    const Titulo t1{"T1", "R$ 1.000,50", d1, "Cli & Um", "Sac 1"};
-    const Titulo t2{"T2", "R$ 2,00", d2, "Cli 2", "Sac 2"};
+    const Titulo t1{"T1", "R$ 1.000,50", dia1, "Cli & Um", "Sac 1"};
+    const Titulo t2{"T2", "R$ 2,00", dia2, "Cli 2", "Sac 2"};
     struct Caso {
         const char* nome;
         int n;
@@ -256,37 +256,37 @@ TEST_F(ListagensRisco, PersonalizadaComCamposEscolhidos) {
         QString corpo;
         QString inicio, fim;
     };
-    CelulasGrade vazioEscolhido = grade({t1});
+    CelulasGrade vazioEscolhido = gradeRisco({t1});
     vazioEscolhido[0][9] = "";
     const Caso casos[] = {
         {"um titulo, campos pre-escolhidos",
-         6, preset, grade({t1}),
-         p(c, "Cli &amp; Um", d1, "T1", "Sac 1", "1.000,50", presetCampos(d1)) + totalP(1, "1.000,50", 6), d1, d1},
+         6, preset, gradeRisco({t1}),
+         p(c, "Cli &amp; Um", dia1, "T1", "Sac 1", "1.000,50", presetCampos(dia1)) + totalP(1, "1.000,50", 6), dia1, dia1},
         {"quatro titulos: sombreado alternado; ordem decrescente da o periodo",
-         6, preset, grade({t2, t1, t2, t1}),
-         p(c, "Cli 2", d2, "T2", "Sac 2", "2,00", presetCampos(d2)) +
-             p(w, "Cli &amp; Um", d1, "T1", "Sac 1", "1.000,50", presetCampos(d1)) +
-             p(c, "Cli 2", d2, "T2", "Sac 2", "2,00", presetCampos(d2)) +
-             p(w, "Cli &amp; Um", d1, "T1", "Sac 1", "1.000,50", presetCampos(d1)) + totalP(4, "2.005,00", 6),
-         d1, d2},
+         6, preset, gradeRisco({t2, t1, t2, t1}),
+         p(c, "Cli 2", dia2, "T2", "Sac 2", "2,00", presetCampos(dia2)) +
+             p(w, "Cli &amp; Um", dia1, "T1", "Sac 1", "1.000,50", presetCampos(dia1)) +
+             p(c, "Cli 2", dia2, "T2", "Sac 2", "2,00", presetCampos(dia2)) +
+             p(w, "Cli &amp; Um", dia1, "T1", "Sac 1", "1.000,50", presetCampos(dia1)) + totalP(4, "2.005,00", 6),
+         dia1, dia2},
         {"Valor escolhido mostra o texto da grade; coluna repetida; celula vazia",
          3, {2, 2, 10}, vazioEscolhido,
-         p(c, "Cli &amp; Um", d1, "T1", "Sac 1", "1.000,50", {"Valor: R$ 1.000,50", "Valor: R$ 1.000,50", "Emitido em:: "}) +
+         p(c, "Cli &amp; Um", dia1, "T1", "Sac 1", "1.000,50", {"Valor: R$ 1.000,50", "Valor: R$ 1.000,50", "Emitido em:: "}) +
              totalP(1, "1.000,50", 3),
-         d1, d1},
+         dia1, dia1},
         {"grade esvaziada", 3, {3, 7, 8}, {}, totalP(0, "0,00", 3), "", ""},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         const auto texto = TextoListagemPersonalizada(modeloPerson(k.n), k.grade, titulosGerente(), k.colunas, "t");
         ASSERT_TRUE(texto.has_value());
-        EXPECT_EQ(u8(*texto), u8(cabeca("t", k.inicio, k.fim) + k.corpo + "fim\r\n"));
+        EXPECT_EQ(u8(*texto), u8(cabecaRisco("t", k.inicio, k.fim) + k.corpo + "fim\r\n"));
     }
     // The three-column template filled from three lists: a fourth placeholder stays.
-    const auto tres = TextoListagemPersonalizada(modeloPerson(4), grade({t2}), titulosGerente(), {1, 4, 6}, "");
+    const auto tres = TextoListagemPersonalizada(modeloPerson(4), gradeRisco({t2}), titulosGerente(), {1, 4, 6}, "");
     ASSERT_TRUE(tres.has_value());
-    EXPECT_EQ(u8(*tres), u8(cabeca("", d2, d2) +
-                            p(c, "Cli 2", d2, "T2", "Sac 2", "2,00", {"Titulo: T2", "Esp: DUPLICATA", "Sacado: Sac 2", "<#CMP4#>"}) +
+    EXPECT_EQ(u8(*tres), u8(cabecaRisco("", dia2, dia2) +
+                            p(c, "Cli 2", dia2, "T2", "Sac 2", "2,00", {"Titulo: T2", "Esp: DUPLICATA", "Sacado: Sac 2", "<#CMP4#>"}) +
                             "<tr bgcolor=\"#E0E0E0\">[" + b("Total") + "|" + b("Total:") + "|||" + b("1 títulos") + "|" +
                             b("2,00") + "||||<#CMP4#>]\r\n" + "fim\r\n"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
@@ -298,9 +298,9 @@ TEST_F(ListagensRisco, CelulaQueNaoEhNumeroOuDataParaALista) {
         CelulasGrade grade;
         const char* mensagem;
     } casos[] = {
-        {"valor", grade({{"T1", "R$ 1,00", d1, "A", "S"}, {"T2", "dez", d1, "A", "S"}}), "Valor inválido na lista: dez"},
-        {"mora", grade({{"T1", "R$ 1,00", d1, "A", "S", "x"}}), "Valor inválido na lista: x"},
-        {"ultima data", grade({{"T1", "R$ 1,00", d1, "A", "S"}, {"T2", "R$ 1,00", "", "A", "S"}}),
+        {"valor", gradeRisco({{"T1", "R$ 1,00", dia1, "A", "S"}, {"T2", "dez", dia1, "A", "S"}}), "Valor inválido na lista: dez"},
+        {"mora", gradeRisco({{"T1", "R$ 1,00", dia1, "A", "S", "x"}}), "Valor inválido na lista: x"},
+        {"ultima data", gradeRisco({{"T1", "R$ 1,00", dia1, "A", "S"}, {"T2", "R$ 1,00", "", "A", "S"}}),
          "Data de vencimento inválida na lista: "},
     };
     for (const auto& c : casos) {
@@ -311,7 +311,7 @@ TEST_F(ListagensRisco, CelulaQueNaoEhNumeroOuDataParaALista) {
         EXPECT_EQ(u8(prompter_.mensagens[0].texto), c.mensagem);
     }
     prompter_.mensagens.clear();
-    EXPECT_FALSE(TextoListagemPersonalizada(modeloPerson(3), grade({{"T1", "um", d1, "A", "S"}}), titulosGerente(),
+    EXPECT_FALSE(TextoListagemPersonalizada(modeloPerson(3), gradeRisco({{"T1", "um", dia1, "A", "S"}}), titulosGerente(),
                                             {1, 2, 3}, "")
                      .has_value());
     ASSERT_EQ(prompter_.mensagens.size(), 1);
@@ -359,10 +359,10 @@ QStringList detalheChec(const QString& rs, const Checado& c, const QString& valo
 }
 
 TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
-    const Checado a1{"C1", "100,00", d1, "Alfa", "Sac Um"};
-    const Checado a2{"C2", "50,00", d2, "Alfa", "Sac Dois"};
-    const Checado b1{"C3", "1.000,00", d3, "Beta", "Sac Um"};
-    const Checado g1{"C4", "7,00", d1, "Gama", "Sac Tres"};
+    const Checado a1{"C1", "100,00", dia1, "Alfa", "Sac Um"};
+    const Checado a2{"C2", "50,00", dia2, "Alfa", "Sac Dois"};
+    const Checado b1{"C3", "1.000,00", dia3, "Beta", "Sac Um"};
+    const Checado g1{"C4", "7,00", dia1, "Gama", "Sac Tres"};
     const QString r = kRegra;
     // Client listing rows.
     const QStringList sub = com(kVazia, {{1, b("Total")}, {2, ""}, {3, ""}, {4, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}});
@@ -406,42 +406,42 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
         {"cliente: tres grupos", ListagemChecagemCliente(), mC, gradeChecagem({a1, a2, b1, g1}),
          cabC("Alfa") + det(a1) + det(a2) + subC("150,00") + sepC + cabC("Beta") + det(b1) + subC("1.000,00") + sepC +
              cabC("Gama") + det(g1) + fimC("7,00") + sepC + totC("1.157,00"),
-         d1, d1},
+         dia1, dia1},
         {"cliente: um grupo", ListagemChecagemCliente(), mC, gradeChecagem({a1, a2}),
-         cabC("Alfa") + det(a1) + det(a2) + fimC("150,00") + sepC + totC("150,00"), d1, d2},
+         cabC("Alfa") + det(a1) + det(a2) + fimC("150,00") + sepC + totC("150,00"), dia1, dia2},
         {"cliente: soma exatamente 0 abre novo cabecalho; soma negativa segue no grupo",
          ListagemChecagemCliente(), mC,
-         gradeChecagem({{"Z1", "10,00", d1, "Alfa", "S"}, {"Z2", "-10,00", d1, "Alfa", "S"}, {"N1", "-5,00", d1, "Beta", "S"},
-                        {"N2", "8,00", d1, "Gama", "S"}}),
-         cabC("Alfa") + det({"Z1", "10,00", d1, "Alfa", "S"}) + det({"Z2", "-10,00", d1, "Alfa", "S"}) + cabC("Beta") +
-             det({"N1", "-5,00", d1, "Beta", "S"}) + det({"N2", "8,00", d1, "Gama", "S"}) + fimC("3,00") + sepC +
+         gradeChecagem({{"Z1", "10,00", dia1, "Alfa", "S"}, {"Z2", "-10,00", dia1, "Alfa", "S"}, {"N1", "-5,00", dia1, "Beta", "S"},
+                        {"N2", "8,00", dia1, "Gama", "S"}}),
+         cabC("Alfa") + det({"Z1", "10,00", dia1, "Alfa", "S"}) + det({"Z2", "-10,00", dia1, "Alfa", "S"}) + cabC("Beta") +
+             det({"N1", "-5,00", dia1, "Beta", "S"}) + det({"N2", "8,00", dia1, "Gama", "S"}) + fimC("3,00") + sepC +
              totC("3,00"),
-         d1, d1},
+         dia1, dia1},
         {"cliente: nomes iguais nos 28 primeiros caracteres sao dois grupos", ListagemChecagemCliente(), mC,
-         gradeChecagem({{"L1", "1,00", d1, "Comercial de Alimentos Ltda - Matriz", "S"},
-                        {"L2", "2,00", d1, "Comercial de Alimentos Ltda - Filial", "S"}}),
-         cabC("Comercial de Alimentos Ltda - Matriz") + det({"L1", "1,00", d1, "Comercial de Alimentos Ltda - Matriz", "S"}) +
+         gradeChecagem({{"L1", "1,00", dia1, "Comercial de Alimentos Ltda - Matriz", "S"},
+                        {"L2", "2,00", dia1, "Comercial de Alimentos Ltda - Filial", "S"}}),
+         cabC("Comercial de Alimentos Ltda - Matriz") + det({"L1", "1,00", dia1, "Comercial de Alimentos Ltda - Matriz", "S"}) +
              subC("1,00") + sepC + cabC("Comercial de Alimentos Ltda - Filial") +
-             det({"L2", "2,00", d1, "Comercial de Alimentos Ltda - Filial", "S"}) + fimC("2,00") + sepC + totC("3,00"),
-         d1, d1},
+             det({"L2", "2,00", dia1, "Comercial de Alimentos Ltda - Filial", "S"}) + fimC("2,00") + sepC + totC("3,00"),
+         dia1, dia1},
         {"cliente: grade vazia", ListagemChecagemCliente(), mC, {}, fimC("0,00") + sepC + totC("0,00"), "", ""},
         {"sacado: dois grupos", ListagemChecagemSacado(), mS, gradeChecagem({a1, b1, a2}),
          cabS("Sac Um") + ch("D", detalheChec("R$", a1, a1.valor)) + ch("D", detalheChec("R$", b1, b1.valor)) +
              subS("1.100,00", false) + sepS + cabS("Sac Dois") + ch("D", detalheChec("R$", a2, a2.valor)) +
              subS("50,00", true) + sepS + ch("D", {b("Total"), b("Total:"), "", "", "", "R$ " + b("1.150,00"), "", "", "", "", "", ""}),
-         d1, d2},
+         dia1, dia2},
         {"vencimento: <#R$#> em negrito e checklist vazio nas linhas de grupo", ListagemChecagemVencimento(), mV,
          gradeChecagem({a1, g1, a2}),
-         cabV(d1) + detV(a1) + detV(g1) + subV(d1, "107,00") + sepV + cabV(d2) + detV(a2) +
-             ch("S", {b(d2), b(d2), "", "", "", "<b>R$</b> " + b("50,00"), "", "", "", "", "", ""}) + sepVFim +
+         cabV(dia1) + detV(a1) + detV(g1) + subV(dia1, "107,00") + sepV + cabV(dia2) + detV(a2) +
+             ch("S", {b(dia2), b(dia2), "", "", "", "<b>R$</b> " + b("50,00"), "", "", "", "", "", ""}) + sepVFim +
              ch("S", {b("Total"), b("Total:"), "", "", "", "<b>R$</b> " + b("157,00"), "", "", "", "", "", ""}),
-         d1, d2},
+         dia1, dia2},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const auto texto = TextoListagemAgrupada(c.modelo, c.grade, c.listagem, " Títulos vencidos");
         ASSERT_TRUE(texto.has_value());
-        EXPECT_EQ(u8(*texto), u8(cabeca(" Títulos vencidos", c.inicio, c.fim) + c.corpo + "fim\r\n"));
+        EXPECT_EQ(u8(*texto), u8(cabecaRisco(" Títulos vencidos", c.inicio, c.fim) + c.corpo + "fim\r\n"));
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
