@@ -694,7 +694,8 @@ TEST_F(ListagensJanelas, ChecagemPorClienteSacadoEVencimento) {
 }
 
 // The templates the program ships, filled from the same grids: every placeholder and
-// marker gone, the grid's values in the page.
+// marker gone, the grid's values in the page. With QUELVAR_CAPTURAS naming a folder, the
+// pages are kept there.
 TEST_F(ListagensJanelas, ModelosInstaladosPreenchidos) {
     for (const char* m : {"Rel_risco_cliente_detalhado_mora.htm", "Rel_risco_cliente_detalhado.htm",
                           "Rel_risco_sacado_detalhado.htm", "Rel_risco_cliente_simplificado.htm",
@@ -717,6 +718,9 @@ TEST_F(ListagensJanelas, ModelosInstaladosPreenchidos) {
         ASSERT_TRUE(RegistroAlvos::chamar(QStringLiteral("frmRelatorioHTML.") + m, {QStringLiteral(" Sub")}));
         ASSERT_EQ(abridor_.abertos.size(), 1);
         const QByteArray r = lido();
+        // With QUELVAR_CAPTURAS naming a folder, each page is kept there to be looked at.
+        if (const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS"); !capturas.isEmpty())
+            QFile::copy(relatorio(), capturas + "/" + m + ".htm");
         EXPECT_FALSE(r.contains("<#")) << r.toStdString();
         EXPECT_EQ(r.count("\r\n"), r.count("\n"));
         const char* total = QByteArray(m).startsWith("checagem") ? "100,00" : "1.300,00";
