@@ -345,6 +345,7 @@ TEST(ModelosInstalados, MarcadoresEPlaceholders) {
     };
     const QList<Caso> casos = {
         {kModeloOperacoes, lista.mid(0, 10), lista, true},
+        {kModeloOperacoesCnpj, lista.mid(0, 10) << "<#CNPJ#>", lista, true},
         {kModeloOperacoesRS, lista.mid(0, 10), lista, true},
         {kModeloOperacoesDespesas, lista.mid(0, 10) << "<#DEP#>", lista, true},
         {kModeloOperacoesIss, lista.mid(0, 10), lista, true},
