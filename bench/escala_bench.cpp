@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -597,10 +598,18 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ListagemTitulosHtml)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The calling thread's CPU time: what a listing costs, without the waits a busy machine
+// puts between its slices.
+double segundosCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 // A listing of the title manager's grid to HTML, as the program writes it (the text, its
-// CP1252 bytes, the file), at 10,000 and 100,000 rows: time linear in the rows, and
-// 100,000 rows under 2 s, each beside the same run's write of the same bytes. Best of a
-// few runs each.
+// CP1252 bytes, the file), on searches of 10,000 and 100,000 titles: 100,000 rows under
+// 2 s beside the same run's write of the same bytes, and CPU time linear in the rows.
+// Best of a few runs each.
 void listagemDoGerente(benchmark::State& state, const QString& nome, const QString& arquivoModelo,
                        VarianteModelo variante, bool porCliente,
                        const std::function<std::optional<QString>(const ModeloRelatorio&, const CelulasGrade&)>& faz) {
@@ -611,30 +620,40 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
         return;
     }
     const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), variante);
-    CelulasGrade grande = gradeTitulos(100000);
     // As the manager lists them sorted by client name, the titles of a name by value.
-    if (porCliente)
-        std::stable_sort(grande.begin(), grande.end(), [](const QStringList& a, const QStringList& b) {
-            if (a[4] != b[4]) return a[4] < b[4];
-            return LerNumero(a[1]).value_or(0) < LerNumero(b[1]).value_or(0);
-        });
-    const CelulasGrade pequena = grande.mid(0, 10000);
+    const auto ordena = [&](CelulasGrade g) {
+        if (porCliente)
+            std::stable_sort(g.begin(), g.end(), [](const QStringList& a, const QStringList& b) {
+                if (a[4] != b[4]) return a[4] < b[4];
+                return LerNumero(a[1]).value_or(0) < LerNumero(b[1]).value_or(0);
+            });
+        return g;
+    };
+    const CelulasGrade grande = ordena(gradeTitulos(100000));
+    const CelulasGrade pequena = ordena(gradeTitulos(10000));
     QTemporaryDir pasta;
     const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
-    constexpr int kVezes = 3;
+    constexpr int kVezes = 5;
+    struct Tempo {
+        double parede = -1;
+        double cpu = -1;
+    };
     auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
-        double melhor = -1;
+        Tempo melhor;
         for (int i = 0; i < kVezes; ++i) {
             QElapsedTimer r;
             r.start();
+            const double c0 = segundosCpu();
             const std::optional<QString> texto = faz(modelo, g);
-            if (!texto) return -1.0;
+            if (!texto) return Tempo{};
             *bytes = ParaCp1252(*texto);
             QFile f(saida);
-            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
+            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return Tempo{};
             f.close();
             const double t = segundos(r);
-            if (melhor < 0 || t < melhor) melhor = t;
+            const double c = segundosCpu() - c0;
+            if (melhor.parede < 0 || t < melhor.parede) melhor.parede = t;
+            if (melhor.cpu < 0 || c < melhor.cpu) melhor.cpu = c;
         }
         return melhor;
     };
@@ -653,20 +672,23 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
     };
     for (auto _ : state) {
         QByteArray bytesPeq, bytes;
-        const double tPeq = gerar(pequena, &bytesPeq);
-        const double t = gerar(grande, &bytes);
+        const Tempo tPeq = gerar(pequena, &bytesPeq);
+        const Tempo t = gerar(grande, &bytes);
         const double refPeq = escrever(bytesPeq);
         const double ref = escrever(bytes);
-        if (t < 0 || tPeq < 0 || ref < 0 || refPeq < 0) {
+        if (t.parede < 0 || tPeq.parede < 0 || ref < 0 || refPeq < 0) {
             state.SkipWithError("the listing failed");
             return;
         }
+        const double linhas = double(grande.size()) / double(pequena.size());
         figura(QStringLiteral("%1, %2 rows (%3 MB)").arg(nome).arg(pequena.size()).arg(bytesPeq.size() / 1e6, 0, 'f', 1),
-               tPeq, refPeq, QStringLiteral("writing the same bytes"), QString(), true);
-        figura(QStringLiteral("%1, %2 rows (%3 MB)").arg(nome).arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1), t,
-               ref, QStringLiteral("writing the same bytes"), QStringLiteral("< 2 s"), t < 2);
-        figura(QStringLiteral("%1, %2 vs %3 rows").arg(nome).arg(grande.size()).arg(pequena.size()), t, tPeq,
-               QStringLiteral("the 10,000-row listing"), QStringLiteral("<= 12x"), t <= 12 * tPeq);
+               tPeq.parede, refPeq, QStringLiteral("writing the same bytes"), QString(), true);
+        figura(QStringLiteral("%1, %2 rows (%3 MB)").arg(nome).arg(grande.size()).arg(bytes.size() / 1e6, 0, 'f', 1),
+               t.parede, ref, QStringLiteral("writing the same bytes"), QStringLiteral("< 2 s"), t.parede < 2);
+        figura(QStringLiteral("%1, CPU, %2 vs %3 rows (%4x)").arg(nome).arg(grande.size()).arg(pequena.size())
+                   .arg(linhas, 0, 'f', 2),
+               t.cpu, tPeq.cpu, QStringLiteral("the 10,000-row listing"), QStringLiteral("<= 1.2 x rows"),
+               t.cpu <= 1.2 * linhas * tPeq.cpu);
     }
 }
 
