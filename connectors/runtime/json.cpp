@@ -1,0 +1,510 @@
+#include "json.h"
+
+#include "vx_log.h"
+#include "vx_util.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+// Objects from this many members on keep a hash index of their names, so that building a
+// large object is not quadratic.
+constexpr int kIndexFrom = 16;
+
+struct json_index {
+    unsigned mask;
+    int count;
+    int* slots;  // member position + 1, 0 for an empty slot
+};
+
+namespace {
+
+const char emptyText[] = "";
+
+json_member* members(const json_value* object) { return static_cast<json_member*>(object->data); }
+
+uint32_t hashName(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+    return h;
+}
+
+void indexFree(json_value* object) {
+    if (!object->index) return;
+    std::free(object->index->slots);
+    std::free(object->index);
+    object->index = nullptr;
+}
+
+// Puts member `pos` in the table unless an earlier member has the same name.
+void indexPut(json_index* ix, const json_member* m, int pos) {
+    unsigned i = hashName(m[pos].name) & ix->mask;
+    while (ix->slots[i]) {
+        if (std::strcmp(m[ix->slots[i] - 1].name, m[pos].name) == 0) return;
+        i = (i + 1) & ix->mask;
+    }
+    ix->slots[i] = pos + 1;
+    ++ix->count;
+}
+
+void indexBuild(json_value* object, unsigned size) {
+    indexFree(object);
+    auto* ix = static_cast<json_index*>(std::malloc(sizeof(json_index)));
+    ix->mask = size - 1;
+    ix->count = 0;
+    ix->slots = static_cast<int*>(std::calloc(size, sizeof(int)));
+    object->index = ix;
+    for (int i = 0; i < object->length; ++i) indexPut(ix, members(object), i);
+}
+
+// Position of the first member with that name, or -1.
+int findMember(json_value* object, const char* name) {
+    json_member* m = members(object);
+    if (object->length >= kIndexFrom) {
+        if (!object->index) {
+            unsigned size = 64;
+            while (size < static_cast<unsigned>(object->length) * 2) size *= 2;
+            indexBuild(object, size);
+        }
+        const json_index* ix = object->index;
+        for (unsigned i = hashName(name) & ix->mask; ix->slots[i]; i = (i + 1) & ix->mask)
+            if (std::strcmp(m[ix->slots[i] - 1].name, name) == 0) return ix->slots[i] - 1;
+        return -1;
+    }
+    for (int i = 0; i < object->length; ++i)
+        if (std::strcmp(m[i].name, name) == 0) return i;
+    return -1;
+}
+
+// Item vectors are never smaller than this, so that the first doublings of a small
+// container's capacity need no reallocation.
+constexpr int kMinItems = 16;
+
+int itemsHeld(int capacity) { return capacity < kMinItems ? kMinItems : capacity; }
+
+// Before storing: when length >= capacity / 2 the capacity doubles.
+void grow(json_value* c, size_t itemSize) {
+    if (c->length >= c->capacity / 2) {
+        const int held = itemsHeld(c->capacity);
+        c->capacity *= 2;
+        if (c->capacity > held) c->data = std::realloc(c->data, itemSize * c->capacity);
+    }
+}
+
+json_value* newRecord(int type, void* data) {
+    auto* v = static_cast<json_value*>(vx_malloc(sizeof(json_value)));
+    v->type = type;
+    v->data = data;
+    v->length = 0;
+    v->capacity = 0;
+    v->index = nullptr;
+    return v;
+}
+
+json_value* newContainer(int type, int capacity) {
+    if (capacity <= 0) capacity = 1;
+    const size_t item = type == JSON_TYPE_OBJECT ? sizeof(json_member) : sizeof(json_value*);
+    json_value* v = newRecord(type, std::malloc(item * itemsHeld(capacity)));
+    v->capacity = capacity;
+    return v;
+}
+
+}  // namespace
+
+char* json_text_block(const char* text, int n) {
+    auto* block = static_cast<char*>(vx_malloc(sizeof(json_value) + n + 1));
+    char* t = block + sizeof(json_value);
+    std::memcpy(t, text, n);
+    t[n] = '\0';
+    return t;
+}
+
+void json_text_free(char* text) { vx_free(text - sizeof(json_value)); }
+
+json_value* json_scalar_take(int type, char* text) {
+    auto* v = reinterpret_cast<json_value*>(text - sizeof(json_value));
+    v->type = type;
+    v->data = text;
+    v->length = 0;
+    v->capacity = 0;
+    v->index = nullptr;
+    return v;
+}
+
+json_value* json_value_new(int type, const void* data) {
+    switch (type) {
+    case JSON_TYPE_INTEGER:
+    case JSON_TYPE_NUMBER:
+    case JSON_TYPE_BOOLEAN:
+    case JSON_TYPE_STRING:
+    case JSON_TYPE_NULL:
+        return newRecord(type, vx_strdup(static_cast<const char*>(data)));
+    case JSON_TYPE_POINTER:
+        return newRecord(type, const_cast<void*>(data));
+    case JSON_TYPE_ARRAY:
+    case JSON_TYPE_OBJECT:
+        return static_cast<json_value*>(const_cast<void*>(data));
+    default:
+        return nullptr;
+    }
+}
+
+json_value* json_integer_new(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", n);
+    return json_value_new(JSON_TYPE_INTEGER, buf);
+}
+
+json_value* json_number_new(double n) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%lf", n);
+    return json_value_new(JSON_TYPE_NUMBER, buf);
+}
+
+json_value* json_string_new(const char* text) { return json_value_new(JSON_TYPE_STRING, text); }
+json_value* json_array_new(int capacity) { return newContainer(JSON_TYPE_ARRAY, capacity); }
+json_value* json_object_new(int capacity) { return newContainer(JSON_TYPE_OBJECT, capacity); }
+
+json_value* json_object_new_list(param_list list) {
+    if (!list) return nullptr;
+    json_value* object = json_object_new(2);
+    for (int i = 0; list[i] && list[i + 1]; i += 2) json_object_add(object, list[i], json_string_new(list[i + 1]));
+    return object;
+}
+
+json_value* json_clone(json_value* value) {
+    if (!value) return nullptr;
+    char* text = json_serialize(value);
+    json_value* copy = json_parse_mem(text);
+    vx_free(text);
+    return copy;
+}
+
+int json_array_add(json_value* array, json_value* value) {
+    if (!array || array->type != JSON_TYPE_ARRAY) return -1;
+    grow(array, sizeof(json_value*));
+    static_cast<json_value**>(array->data)[array->length++] = value;
+    return array->length;
+}
+
+namespace {
+void appendMember(json_value* object, char* name, json_value* value) {
+    grow(object, sizeof(json_member));
+    json_member* m = members(object);
+    m[object->length].name = name;
+    m[object->length].value = value;
+    ++object->length;
+    if (json_index* ix = object->index) {
+        if (static_cast<unsigned>(ix->count + 1) * 2 > ix->mask + 1)
+            indexBuild(object, (ix->mask + 1) * 2);
+        else
+            indexPut(ix, m, object->length - 1);
+    }
+}
+
+// A member of that name gets the new value in its place; the old value is freed.
+bool replaceMember(json_value* object, const char* name, json_value* value) {
+    const int at = findMember(object, name);
+    if (at < 0) return false;
+    json_value_free(members(object)[at].value);
+    members(object)[at].value = value;
+    return true;
+}
+}  // namespace
+
+int json_object_add_owned(json_value* object, char* name, json_value* value) {
+    if (!object || object->type != JSON_TYPE_OBJECT) {
+        json_text_free(name);
+        return -1;
+    }
+    if (replaceMember(object, name, value))
+        json_text_free(name);
+    else
+        appendMember(object, name, value);
+    return object->length;
+}
+
+int json_object_add(json_value* object, const char* name, json_value* value) {
+    if (!object || object->type != JSON_TYPE_OBJECT) return -1;
+    if (!replaceMember(object, name, value))
+        appendMember(object, json_text_block(name, static_cast<int>(std::strlen(name))), value);
+    return object->length;
+}
+
+int json_object_remove(json_value* object, const char* name) {
+    if (!object) return -1;
+    if (object->type != JSON_TYPE_OBJECT) return -2;
+    if (!object->data || !name) return 0;
+    const int at = findMember(object, name);
+    if (at < 0) return 0;
+    json_member* m = members(object);
+    json_value_free(m[at].value);
+    json_text_free(m[at].name);
+    std::memmove(m + at, m + at + 1, sizeof(json_member) * (object->length - at - 1));
+    --object->length;
+    indexFree(object);  // positions moved
+    return 1;
+}
+
+int json_value_free(json_value* value) {
+    if (!value) return 0;
+    switch (value->type) {
+    case JSON_TYPE_ARRAY: {
+        auto** items = static_cast<json_value**>(value->data);
+        for (int i = 0; i < value->length; ++i) json_value_free(items[i]);
+        std::free(items);
+        break;
+    }
+    case JSON_TYPE_OBJECT: {
+        json_member* m = members(value);
+        for (int i = 0; i < value->length; ++i) {
+            json_text_free(m[i].name);
+            json_value_free(m[i].value);
+        }
+        std::free(m);
+        indexFree(value);
+        break;
+    }
+    case JSON_TYPE_POINTER:
+        break;
+    default:
+        // The parser's scalars hold their text in the record's own block.
+        if (value->data != reinterpret_cast<char*>(value) + sizeof(json_value)) vx_free(value->data);
+    }
+    vx_free(value);
+    return 0;
+}
+
+int json_get_type(const json_value* value) { return value ? value->type : JSON_TYPE_NULL; }
+
+int json_get_int(const json_value* value) {
+    if (!value) return 0;
+    if (value->type == JSON_TYPE_INTEGER || value->type == JSON_TYPE_NUMBER || value->type == JSON_TYPE_STRING)
+        return std::atoi(static_cast<const char*>(value->data));
+    return 0;
+}
+
+double json_get_double(const json_value* value) {
+    return value && value->type == JSON_TYPE_NUMBER ? std::atof(static_cast<const char*>(value->data)) : 0;
+}
+
+int json_get_boolean(const json_value* value) {
+    return value && value->type == JSON_TYPE_BOOLEAN ? std::atoi(static_cast<const char*>(value->data)) : 0;
+}
+
+const char* json_get_string(const json_value* value) {
+    if (value->type >= JSON_TYPE_INTEGER && value->type <= JSON_TYPE_STRING)
+        return static_cast<const char*>(value->data);
+    return emptyText;
+}
+
+json_value* json_object_find(json_value* object, const char* name) {
+    if (!object || !name || object->type != JSON_TYPE_OBJECT) return nullptr;
+    const int at = findMember(object, name);
+    return at >= 0 ? members(object)[at].value : nullptr;
+}
+
+json_value* json_array_index(const json_value* array, int index) {
+    if (!array || array->type != JSON_TYPE_ARRAY || index < 0 || index >= array->length) return nullptr;
+    return static_cast<json_value**>(array->data)[index];
+}
+
+int json_array_length(const json_value* value) { return value->length; }
+int json_object_length(const json_value* value) { return value->length; }
+
+int json_object_iter(json_value* object, int (*fn)(const char*, json_value*, void*), void* user) {
+    if (!object || !fn) return -1;
+    if (object->type != JSON_TYPE_OBJECT) return -2;
+    if (!object->data) return 0;
+    for (int i = 0; i < object->length; ++i)
+        if (fn(members(object)[i].name, members(object)[i].value, user)) return i;
+    return object->length;
+}
+
+int json_array_iter(json_value* array, int (*fn)(json_value*, void*), void* user) {
+    if (!array || !fn) return -1;
+    if (array->type != JSON_TYPE_ARRAY) return -2;
+    if (!array->data) return 0;
+    for (int i = 0; i < array->length; ++i)
+        if (fn(static_cast<json_value**>(array->data)[i], user)) return i;
+    return array->length;
+}
+
+namespace {
+
+// Double quotes become blanks in the stored text itself; returns whether any did.
+bool blankQuotes(char* text) {
+    bool changed = false;
+    for (char* q = std::strchr(text, '"'); q; q = std::strchr(q + 1, '"')) {
+        *q = ' ';
+        changed = true;
+    }
+    return changed;
+}
+
+void serializeInto(string* out, json_value* v) {
+    switch (v->type) {
+    case JSON_TYPE_INTEGER:
+    case JSON_TYPE_NUMBER:
+    case JSON_TYPE_BOOLEAN:
+        string_append(out, static_cast<const char*>(v->data));
+        break;
+    case JSON_TYPE_STRING:
+        blankQuotes(static_cast<char*>(v->data));
+        string_append_len(out, "\"", 1);
+        string_append(out, static_cast<const char*>(v->data));
+        string_append_len(out, "\"", 1);
+        break;
+    case JSON_TYPE_ARRAY: {
+        string_append_len(out, "[", 1);
+        auto** items = static_cast<json_value**>(v->data);
+        for (int i = 0; i < v->length; ++i) {
+            if (i) string_append_len(out, ",", 1);
+            serializeInto(out, items[i]);
+        }
+        string_append_len(out, "]", 1);
+        break;
+    }
+    case JSON_TYPE_OBJECT: {
+        string_append_len(out, "{", 1);
+        json_member* m = members(v);
+        bool renamed = false;
+        for (int i = 0; i < v->length; ++i) {
+            if (i) string_append_len(out, ",", 1);
+            renamed |= blankQuotes(m[i].name);
+            string_append_len(out, "\"", 1);
+            string_append(out, m[i].name);
+            string_append_len(out, "\":", 2);
+            serializeInto(out, m[i].value);
+        }
+        // Names changed in place: the index is made again from the stored texts when next needed.
+        if (renamed) indexFree(v);
+        string_append_len(out, "}", 1);
+        break;
+    }
+    case JSON_TYPE_POINTER: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(reinterpret_cast<intptr_t>(v->data)));
+        string_append(out, buf);
+        break;
+    }
+    default:
+        string_append_len(out, "null", 4);
+    }
+}
+
+}  // namespace
+
+char* json_serialize(json_value* value) {
+    if (!value) return vx_strdup("null");
+    string* out = string_new(nullptr);
+    serializeInto(out, value);
+    // The text is handed over as a counted block rather than copied.
+    char* text = string_get_text(out);
+    std::free(out);
+    return text ? static_cast<char*>(vx_adopt(text)) : vx_strdup("");
+}
+
+int json_serialize_file(json_value* value, const char* path) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) return -1;
+    char* text = json_serialize(value);
+    const int n = std::fprintf(f, "%s", text);
+    vx_free(text);
+    std::fclose(f);
+    return n;
+}
+
+namespace {
+void outline(const json_value* v, int depth) {
+    if (!v) return;
+    for (int i = 0; i < depth; ++i) std::fputc('\t', stdout);
+    std::printf("%s: ", json_type2txt(v->type));
+    switch (v->type) {
+    case JSON_TYPE_INTEGER:
+    case JSON_TYPE_NUMBER:
+    case JSON_TYPE_BOOLEAN:
+    case JSON_TYPE_STRING:
+        std::printf("%s\n", static_cast<const char*>(v->data));
+        break;
+    case JSON_TYPE_NULL:
+        std::printf("NULL\n");
+        break;
+    case JSON_TYPE_POINTER:
+        std::printf("%llX\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v->data)));
+        break;
+    case JSON_TYPE_ARRAY:
+        std::printf("\n");
+        for (int i = 0; i < v->length; ++i) outline(static_cast<json_value**>(v->data)[i], depth + 1);
+        break;
+    case JSON_TYPE_OBJECT:
+        std::printf("\n");
+        for (int i = 0; i < v->length; ++i) {
+            for (int t = 0; t < depth + 1; ++t) std::fputc('\t', stdout);
+            std::printf("KEY: %s\n", members(v)[i].name);
+            outline(members(v)[i].value, depth + 2);
+        }
+        break;
+    default:
+        std::printf("\n");
+    }
+}
+}  // namespace
+
+void json_show_value(const json_value* value) { outline(value, 0); }
+
+const char* json_type2txt(int type) {
+    static const char* const names[] = {"INTEGER", "NUMBER", "BOOLEAN", "STRING",
+                                        "ARRAY",   "OBJECT", "NULL",    "POINTER"};
+    if (type < 0 || type > 7) return "### tipo invalido ###";
+    return names[type];
+}
+
+char* json_serialize_realloc(char* buffer, int* capacity, int addition) {
+    const int used = buffer ? static_cast<int>(std::strlen(buffer)) : 0;
+    if (used + addition >= *capacity / 2) {
+        *capacity *= 2;
+        buffer = static_cast<char*>(std::realloc(buffer, *capacity));
+        if (used == 0) buffer[0] = '\0';
+    }
+    return buffer;
+}
+
+int json_make_list_param(json_value* object, param_list list) {
+    if (!object || !list) return -1;
+    if (object->type != JSON_TYPE_OBJECT) return -2;
+    int pairs = 0;
+    for (; list[pairs * 2]; ++pairs) {
+        json_value* member = json_object_find(object, list[pairs * 2]);
+        if (member) list[pairs * 2 + 1] = const_cast<char*>(json_get_string(member));
+    }
+    return pairs;
+}
+
+const char* json_get_list_param(param_list list, const char* name) {
+    if (!list || !name) return nullptr;
+    for (int i = 0; list[i]; i += 2)
+        if (std::strcmp(list[i], name) == 0) return list[i + 1];
+    return emptyText;
+}
+
+int clean_string(char* token) {
+    int len = static_cast<int>(std::strlen(token));
+    if (len > 0) token[--len] = '\0';  // the closing quote
+    int out = 0;
+    for (int i = 0; i < len;) {
+        if (token[i] != '\\') {
+            token[out++] = token[i++];
+        } else if (token[i + 1] == 'u') {
+            token[out++] = ' ';
+            i += 2;
+            for (int k = 0; k < 4 && i < len; ++k) ++i;
+        } else {
+            // Only the backslash goes; what followed it stays unexamined.
+            ++i;
+            if (i < len) token[out++] = token[i++];
+        }
+    }
+    token[out] = '\0';
+    return out - 1;  // the opening quote stays first
+}

@@ -1,0 +1,112 @@
+// Entry points of the JSON parser and its input filter: a backslash followed by a double
+// quote never reaches the scanner; every other byte does.
+#include "json_parse.h"
+
+#include "json_parser.hpp"
+#include "vx_log.h"
+
+#include <cstring>
+
+int json_yylex_destroy(void* scanner);
+
+namespace {
+
+inline int memNext(json_input_source* s) {
+    for (;;) {
+        const unsigned char c = static_cast<unsigned char>(s->text[s->position]);
+        if (c == 0) return -1;
+        if (c == '\\' && s->text[s->position + 1] == '"') {
+            s->position += 2;
+            continue;
+        }
+        ++s->position;
+        return c;
+    }
+}
+
+inline int streamNext(json_input_source* s) {
+    for (;;) {
+        const int c = getc_unlocked(s->stream);
+        if (c != '\\') return c == EOF ? -1 : c;
+        const int n = getc_unlocked(s->stream);
+        if (n == '"') continue;
+        // A backslash at the very end is delivered too.
+        if (n != EOF) ungetc(n, s->stream);
+        return c;
+    }
+}
+
+json_value* parse(json_parse_context* context) {
+    void* scanner = nullptr;
+    if (lex_init(context, &scanner) != 0) return nullptr;
+    const int failed = json_yyparse(scanner, context);
+    json_yylex_destroy(scanner);
+    if (failed) {
+        // A whole value followed by more than the end.
+        json_value_free(context->result);
+        return nullptr;
+    }
+    return context->result;
+}
+
+}  // namespace
+
+int json_mem_next_char(json_input_source* source) { return memNext(source); }
+int json_fd_next_char(json_input_source* source) { return streamNext(source); }
+
+// Fills a block at a time; the characters are those the source's function gives one by one.
+int json_input(char* buffer, int max, json_parse_context* context) {
+    json_input_source* s = &context->input;
+    int n = 0;
+    if (s->next_char == json_mem_next_char) {
+        // Runs without a backslash are copied whole; a backslash goes through the filter.
+        while (n < max) {
+            const char* from = s->text + s->position;
+            const size_t len = strnlen(from, static_cast<size_t>(max - n));
+            const char* stop = static_cast<const char*>(std::memchr(from, '\\', len));
+            const size_t run = stop ? static_cast<size_t>(stop - from) : len;
+            std::memcpy(buffer + n, from, run);
+            n += static_cast<int>(run);
+            s->position += static_cast<int>(run);
+            if (!stop) {
+                if (len < static_cast<size_t>(max - (n - static_cast<int>(run)))) break;  // the zero byte
+                continue;
+            }
+            if (n >= max) break;
+            const int c = memNext(s);
+            if (c < 0) break;
+            buffer[n++] = static_cast<char>(c);
+        }
+    } else if (s->next_char == json_fd_next_char) {
+        flockfile(s->stream);
+        while (n < max) {
+            const int c = streamNext(s);
+            if (c < 0) break;
+            buffer[n++] = static_cast<char>(c);
+        }
+        funlockfile(s->stream);
+    } else {
+        while (n < max) {
+            const int c = s->next_char(s);
+            if (c < 0) break;
+            buffer[n++] = static_cast<char>(c);
+        }
+    }
+    return n;
+}
+
+json_value* json_parse_mem(const char* text) {
+    if (!text) return nullptr;
+    json_parse_context context{};
+    context.input.next_char = json_mem_next_char;
+    context.input.text = text;
+    return parse(&context);
+}
+
+json_value* json_parse_file(FILE* stream) {
+    if (!stream) return nullptr;
+    json_parse_context context{};
+    context.input.next_char = json_fd_next_char;
+    context.input.stream = stream;
+    return parse(&context);
+}

@@ -1,0 +1,15 @@
+// Between the JSON scanner, grammar and entry points.
+#pragma once
+
+#include "json.h"
+
+#include <cstdio>
+
+struct json_parse_context {
+    json_value* result;
+    json_input_source input;
+};
+
+// The scanner's read hook: fills up to max filtered characters; 0 at the end.
+int json_input(char* buffer, int max, json_parse_context* context);
+int lex_init(json_parse_context* context, void** scanner);

@@ -1,0 +1,361 @@
+#include "conector_teste.h"
+#include "json.h"
+#include "vx_log.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+namespace {
+
+using conector_teste::PastaDeTrabalho;
+
+// The tree written back, or "(null)" when the parse failed; the error lines beside it.
+struct Leitura {
+    std::string texto;
+    std::string erros;
+};
+
+Leitura leJson(const std::string& entrada) {
+    testing::internal::CaptureStderr();
+    json_value* v = json_parse_mem(entrada.c_str());
+    Leitura r;
+    r.erros = testing::internal::GetCapturedStderr();
+    if (!v) {
+        r.texto = "(null)";
+        return r;
+    }
+    char* t = json_serialize(v);
+    r.texto = t;
+    vx_free(t);
+    json_value_free(v);
+    return r;
+}
+
+std::string serializado(json_value* v) {
+    char* t = json_serialize(v);
+    std::string r = t;
+    vx_free(t);
+    return r;
+}
+
+}  // namespace
+
+TEST(JsonParser, LanguageAndErrorLines) {
+    struct Caso {
+        std::string entrada;
+        std::string texto;
+        std::string erros;
+    };
+    const Caso casos[] = {
+        {"{}", "(null)", "1 - syntax error, unexpected '}', expecting JSON_STRING\n"},
+        {"[]", "[]", ""},
+        {"[1,]", "(null)", "1 - syntax error, unexpected ']'\n"},
+        {"[1 2]", "(null)", "1 - syntax error, unexpected JSON_INTEGER, expecting ',' or ']'\n"},
+        {"", "(null)", "1 - syntax error, unexpected $end\n"},
+        {"1 2", "(null)", "1 - syntax error, unexpected JSON_INTEGER, expecting $end\n"},
+        {"{\"a\" 1}", "(null)", "1 - syntax error, unexpected JSON_INTEGER, expecting ':'\n"},
+        {"[,1]", "[1]", ""},
+        {"[,]", "(null)", "1 - syntax error, unexpected ']'\n"},
+        {"[1,,2]", "(null)", "1 - syntax error, unexpected ','\n"},
+        {"{\"a\":1,\"a\":2}", "{\"a\":2}", ""},
+        {"{\"a\":1,\"b\":[1,{\"c\":null}],\"a\":{\"d\":2}}", "{\"a\":{\"d\":2},\"b\":[1,{\"c\":null}]}", ""},
+        {"[0012,-.5,.5,1.50,-7]", "[0012,-.5,.5,1.50,-7]", ""},
+        {"1e5", "(null)", "1 - syntax error, unexpected $undefined, expecting $end\n"},
+        {"[true,TRUE,false,FALSE,null,NULL]", "[1,1,0,0,null,null]", ""},
+        {"[True]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
+        {"42", "42", ""},
+        {"'texto'", "\"texto\"", ""},
+        {"null", "null", ""},
+        {"|[1|,|2]|", "[1,2]", ""},
+        {"[1,\n// comentario\n2]", "[1,2]", ""},
+        {"[1,\n\n}", "(null)", "3 - syntax error, unexpected '}'\n"},
+        {"[\"a\nb\",\n]", "(null)", "3 - syntax error, unexpected ']'\n"},
+        {"//x", "(null)", "1 - syntax error, unexpected $undefined\n"},
+        {"[1]//fim\n", "[1]", ""},
+        {"['a\"b']", "[\"a b\"]", ""},
+        {"[\"b\\\"c\"]", "[\"bc\"]", ""},
+        {"[\"\\\"\\\"x\\\"\"]", "[\"x\"]", ""},
+        {"[\"\\u00e9x\"]", "[\" x\"]", ""},
+        {"[\"a\\nb\",\"c\\\\d\",'e\\']", "[\"anb\",\"c\\d\",\"e\"]", ""},
+        {"[\"\\u12\"]", "[\" \"]", ""},
+        {"[\"S\xe3o\"]", "[\"S\xe3o\"]", ""},
+        {"[\xff]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
+        {"[\"aberta]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
+    };
+    const int antes = vx_mem_count();
+    for (const Caso& c : casos) {
+        const int antesDoCaso = vx_mem_count();
+        const Leitura r = leJson(c.entrada);
+        EXPECT_EQ(vx_mem_count(), antesDoCaso) << c.entrada;
+        EXPECT_EQ(r.texto, c.texto) << c.entrada;
+        EXPECT_EQ(r.erros, c.erros) << c.entrada;
+    }
+    // Failed parses leave nothing behind.
+    EXPECT_EQ(vx_mem_count(), antes);
+}
+
+TEST(JsonParser, TypesAndTextsOfTheValues) {
+    json_value* v = json_parse_mem("{'a':'x\"y', \"n\":1.5, \"i\":0012, \"b\":TRUE, \"z\":NULL, \"l\":[]}");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(json_get_string(json_object_find(v, "a")), "x\"y");
+    EXPECT_EQ(json_get_type(json_object_find(v, "n")), JSON_TYPE_NUMBER);
+    EXPECT_DOUBLE_EQ(json_get_double(json_object_find(v, "n")), 1.5);
+    EXPECT_EQ(json_get_type(json_object_find(v, "i")), JSON_TYPE_INTEGER);
+    EXPECT_STREQ(json_get_string(json_object_find(v, "i")), "0012");
+    EXPECT_EQ(json_get_type(json_object_find(v, "b")), JSON_TYPE_BOOLEAN);
+    EXPECT_EQ(json_get_boolean(json_object_find(v, "b")), 1);
+    EXPECT_EQ(json_get_type(json_object_find(v, "z")), JSON_TYPE_NULL);
+    EXPECT_EQ(json_get_type(json_object_find(v, "l")), JSON_TYPE_ARRAY);
+    EXPECT_EQ(json_array_length(json_object_find(v, "l")), 0);
+    EXPECT_EQ(json_object_length(v), 6);
+    json_value_free(v);
+}
+
+TEST(JsonParser, DeepNestingGrowsUntilTheGrammarsLimit) {
+    const int antes = vx_mem_count();
+    const std::string fundo = std::string(3000, '[') + "1" + std::string(3000, ']');
+    json_value* v = json_parse_mem(fundo.c_str());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(serializado(v), fundo);
+    json_value_free(v);
+
+    const std::string demais = std::string(10000, '[') + std::string(10000, ']');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(json_parse_mem(demais.c_str()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1 - memory exhausted\n");
+    EXPECT_EQ(vx_mem_count(), antes);
+}
+
+TEST(JsonParser, FromAStreamLikeFromMemory) {
+    PastaDeTrabalho pasta;
+    const std::string casos[] = {
+        "{\"a\":[1,2,{'b':\"c\\\"d\"}]}\n",
+        "'ab\\'",      // a backslash among the last two bytes is delivered
+        "'ab\\",       // unterminated either way
+        "[\"x\\\"\"]",  // the pair removed at the end
+    };
+    for (const std::string& texto : casos) {
+        const std::string arquivo = pasta.em("entrada.json");
+        FILE* f = std::fopen(arquivo.c_str(), "wb");
+        std::fwrite(texto.data(), 1, texto.size(), f);
+        std::fclose(f);
+        f = std::fopen(arquivo.c_str(), "rb");
+        testing::internal::CaptureStderr();
+        json_value* doArquivo = json_parse_file(f);
+        const std::string errosArquivo = testing::internal::GetCapturedStderr();
+        std::fclose(f);
+        const Leitura daMemoria = leJson(texto);
+        EXPECT_EQ(doArquivo ? serializado(doArquivo) : "(null)", daMemoria.texto) << texto;
+        EXPECT_EQ(errosArquivo, daMemoria.erros) << texto;
+        json_value_free(doArquivo);
+    }
+    const Leitura r = leJson("'ab\\'");
+    EXPECT_EQ(r.texto, "\"ab\"");
+}
+
+TEST(JsonParser, AgreesWithAnIndependentReader) {
+    // Standard JSON without escapes, which both languages read alike.
+    std::mt19937 gerador(37);
+    std::function<std::string(int)> valor = [&](int fundo) -> std::string {
+        const int tipo = static_cast<int>(gerador() % (fundo > 3 ? 5 : 7));
+        switch (tipo) {
+        case 0: return std::to_string(static_cast<int>(gerador() % 200000) - 100000);
+        case 1: return std::to_string(gerador() % 1000) + "." + std::to_string(gerador() % 100 + 1);
+        case 2: return gerador() % 2 ? "true" : "false";
+        case 3: return "null";
+        case 4: return "\"texto " + std::to_string(gerador() % 50) + "\"";
+        case 5: {
+            std::string s = "[";
+            const int n = static_cast<int>(gerador() % 5);
+            for (int i = 0; i < n; ++i) s += (i ? "," : "") + valor(fundo + 1);
+            return s + "]";
+        }
+        default: {
+            std::string s = "{";
+            const int n = static_cast<int>(gerador() % 5) + 1;
+            for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":" + valor(fundo + 1);
+            return s + "}";
+        }
+        }
+    };
+    for (int i = 0; i < 200; ++i) {
+        const std::string texto = "[" + valor(0) + "," + valor(0) + "]";
+        json_value* v = json_parse_mem(texto.c_str());
+        ASSERT_NE(v, nullptr) << texto;
+        nlohmann::json esperado = nlohmann::json::parse(texto);
+        // Booleans are written 1 and 0.
+        std::function<void(nlohmann::json&)> booleanos = [&](nlohmann::json& j) {
+            if (j.is_boolean())
+                j = j.get<bool>() ? 1 : 0;
+            else if (j.is_structured())
+                for (auto& e : j) booleanos(e);
+        };
+        booleanos(esperado);
+        EXPECT_EQ(nlohmann::json::parse(serializado(v)), esperado) << texto;
+        json_value_free(v);
+    }
+}
+
+TEST(JsonValores, SerializerGoldenTexts) {
+    json_value* o = json_object_new(0);
+    EXPECT_EQ(o->capacity, 1);
+    char aspas[] = "a\"b";
+    json_value* s = json_string_new(aspas);
+    json_object_add(o, "texto", s);
+    json_object_add(o, "cha\"ve", json_integer_new(-7));
+    json_object_add(o, "numero", json_number_new(1.5));
+    json_object_add(o, "verdade", json_value_new(JSON_TYPE_BOOLEAN, "1"));
+    json_object_add(o, "nada", json_value_new(JSON_TYPE_NULL, "null"));
+    json_value* lista = json_array_new(1);
+    json_array_add(lista, json_string_new("c:\\pasta\nlinha"));
+    json_array_add(lista, json_array_new(0));
+    json_array_add(lista, json_object_new(0));
+    json_object_add(o, "lista", lista);
+    EXPECT_EQ(serializado(o), "{\"texto\":\"a b\",\"cha ve\":-7,\"numero\":1.500000,\"verdade\":1,\"nada\":null,"
+                              "\"lista\":[\"c:\\pasta\nlinha\",[],{}]}");
+    // The stored texts keep their blanks.
+    EXPECT_STREQ(json_get_string(s), "a b");
+    EXPECT_NE(json_object_find(o, "cha ve"), nullptr);
+    EXPECT_EQ(json_object_find(o, "cha\"ve"), nullptr);
+
+    int alvo = 0;
+    json_value* p = json_value_new(JSON_TYPE_POINTER, &alvo);
+    EXPECT_EQ(serializado(p), std::to_string(reinterpret_cast<intptr_t>(&alvo)));
+    json_value_free(p);
+    EXPECT_EQ(json_value_new(9, "x"), nullptr);
+    EXPECT_EQ(json_value_new(JSON_TYPE_OBJECT, o), o);
+    char* nulo = json_serialize(nullptr);
+    EXPECT_STREQ(nulo, "null");
+    vx_free(nulo);
+
+    PastaDeTrabalho pasta;
+    EXPECT_EQ(json_serialize_file(o, pasta.em("saida.json").c_str()), static_cast<int>(serializado(o).size()));
+    EXPECT_EQ(conector_teste::leArquivo(pasta.em("saida.json")), serializado(o));
+    EXPECT_EQ(json_serialize_file(o, pasta.em("falta/saida.json").c_str()), -1);
+    json_value_free(o);
+}
+
+TEST(JsonValores, ObjectsKeepPlacesAndCounts) {
+    const int antes = vx_mem_count();
+    json_value* o = json_object_new(2);
+    EXPECT_EQ(json_object_add(o, "a", json_integer_new(1)), 1);
+    EXPECT_EQ(json_object_add(o, "b", json_integer_new(2)), 2);
+    EXPECT_EQ(json_object_add(o, "c", json_integer_new(3)), 3);
+    EXPECT_EQ(json_object_add(o, "b", json_string_new("novo")), 3);
+    EXPECT_EQ(serializado(o), "{\"a\":1,\"b\":\"novo\",\"c\":3}");
+    EXPECT_EQ(json_object_remove(o, "x"), 0);
+    EXPECT_EQ(json_object_remove(o, "a"), 1);
+    EXPECT_EQ(serializado(o), "{\"b\":\"novo\",\"c\":3}");
+    EXPECT_EQ(json_object_remove(nullptr, "a"), -1);
+    json_value* lista = json_array_new(2);
+    EXPECT_EQ(json_object_remove(lista, "a"), -2);
+    EXPECT_EQ(json_object_add(lista, "a", nullptr), -1);
+    EXPECT_EQ(json_array_add(o, nullptr), -1);
+    EXPECT_EQ(json_array_add(lista, json_integer_new(5)), 1);
+    EXPECT_EQ(json_array_index(lista, 1), nullptr);  // index equal to the length
+    EXPECT_EQ(json_array_index(lista, -1), nullptr);
+    EXPECT_EQ(json_array_index(o, 0), nullptr);
+    EXPECT_EQ(json_object_find(lista, "a"), nullptr);
+    EXPECT_EQ(json_object_find(o, nullptr), nullptr);
+
+    auto paraNoC = [](const char* nome, json_value*, void*) { return std::strcmp(nome, "c") == 0 ? 1 : 0; };
+    EXPECT_EQ(json_object_iter(o, paraNoC, nullptr), 1);
+    EXPECT_EQ(json_object_iter(o, [](const char*, json_value*, void*) { return 0; }, nullptr), 2);
+    EXPECT_EQ(json_object_iter(nullptr, paraNoC, nullptr), -1);
+    EXPECT_EQ(json_object_iter(lista, paraNoC, nullptr), -2);
+    EXPECT_EQ(json_array_iter(lista, [](json_value*, void*) { return 0; }, nullptr), 1);
+    EXPECT_EQ(json_array_iter(o, [](json_value*, void*) { return 0; }, nullptr), -2);
+
+    json_value* i = json_value_new(JSON_TYPE_STRING, "12ab");
+    EXPECT_EQ(json_get_int(i), 12);
+    json_value* n = json_value_new(JSON_TYPE_NUMBER, "1.5");
+    EXPECT_EQ(json_get_int(n), 1);
+    json_value* b = json_value_new(JSON_TYPE_BOOLEAN, "1");
+    EXPECT_EQ(json_get_int(b), 0);
+    EXPECT_DOUBLE_EQ(json_get_double(i), 0);
+    EXPECT_EQ(json_get_boolean(n), 0);
+    EXPECT_STREQ(json_get_string(lista), "");
+    EXPECT_EQ(json_get_type(nullptr), JSON_TYPE_NULL);
+    for (json_value* v : {i, n, b, lista, o}) json_value_free(v);
+    EXPECT_EQ(json_value_free(nullptr), 0);
+    EXPECT_EQ(vx_mem_count(), antes);
+}
+
+TEST(JsonValores, LargeObjectsFindByTheStoredNames) {
+    json_value* o = json_object_new(2);
+    for (int i = 0; i < 1000; ++i) json_object_add(o, ("m" + std::to_string(i)).c_str(), json_integer_new(i));
+    json_object_add(o, "a\"b", json_integer_new(-1));
+    json_object_add(o, "a b", json_integer_new(-2));
+    EXPECT_EQ(json_object_add(o, "m500", json_integer_new(5000)), 1002);
+    EXPECT_EQ(json_get_int(json_object_find(o, "m500")), 5000);
+    EXPECT_EQ(json_get_int(json_object_find(o, "a\"b")), -1);
+    EXPECT_EQ(json_object_find(o, "m1000"), nullptr);
+
+    char* t = json_serialize(o);  // a"b is now stored as a b, beside the other a b
+    vx_free(t);
+    EXPECT_EQ(json_object_find(o, "a\"b"), nullptr);
+    EXPECT_EQ(json_get_int(json_object_find(o, "a b")), -1);  // the first of the two
+    EXPECT_EQ(json_object_remove(o, "a b"), 1);
+    EXPECT_EQ(json_get_int(json_object_find(o, "a b")), -2);
+    EXPECT_EQ(json_object_remove(o, "m0"), 1);
+    EXPECT_EQ(json_get_int(json_object_find(o, "m999")), 999);
+    EXPECT_EQ(json_object_length(o), 1000);
+    json_value_free(o);
+}
+
+TEST(JsonValores, CloneListsAndOutline) {
+    json_value* vazio = json_object_new(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(json_clone(vazio), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1 - syntax error, unexpected '}', expecting JSON_STRING\n");
+    json_value_free(vazio);
+    EXPECT_EQ(json_clone(nullptr), nullptr);
+
+    json_value* v = json_parse_mem("{'b':TRUE,'s':'x\\\\y'}");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(json_get_string(json_object_find(v, "s")), "x\\y");
+    json_value* copia = json_clone(v);
+    ASSERT_NE(copia, nullptr);
+    EXPECT_EQ(json_get_type(json_object_find(copia, "b")), JSON_TYPE_INTEGER);
+    EXPECT_STREQ(json_get_string(json_object_find(copia, "s")), "xy");  // the backslash is lost
+    json_value_free(copia);
+
+    char nA[] = "a", nZ[] = "z", manter[] = "fica", nQ[] = "q";
+    char* lista[] = {nA, nullptr, nZ, manter, nQ, nullptr, nullptr};
+    json_value* o = json_parse_mem("{'a':'1','q':2}");
+    EXPECT_EQ(json_make_list_param(o, lista), 3);
+    EXPECT_EQ(lista[1], json_get_string(json_object_find(o, "a")));  // points into the tree
+    EXPECT_STREQ(lista[3], "fica");
+    EXPECT_STREQ(lista[5], "2");
+    char* semNome[] = {nullptr, nullptr};
+    EXPECT_EQ(json_make_list_param(o, semNome), 0);
+    EXPECT_EQ(json_make_list_param(nullptr, lista), -1);
+    json_value* arr = json_array_new(1);
+    EXPECT_EQ(json_make_list_param(arr, lista), -2);
+    json_value_free(arr);
+
+    char k1[] = "k", v1[] = "primeiro", k2[] = "k", v2[] = "segundo";
+    char* dupla[] = {k1, v1, k2, v2, nullptr};
+    EXPECT_STREQ(json_get_list_param(dupla, "k"), "primeiro");
+    EXPECT_STREQ(json_get_list_param(dupla, "x"), "");
+    EXPECT_EQ(json_get_list_param(nullptr, "k"), nullptr);
+    EXPECT_EQ(json_get_list_param(dupla, nullptr), nullptr);
+
+    char c1[] = "nome", c2[] = "Ana", c3[] = "vazio";
+    char* pares[] = {c1, c2, c3, nullptr, nullptr};
+    json_value* feito = json_object_new_list(pares);
+    EXPECT_EQ(serializado(feito), "{\"nome\":\"Ana\"}");
+    EXPECT_EQ(json_object_new_list(nullptr), nullptr);
+
+    testing::internal::CaptureStdout();
+    json_value* arvore = json_parse_mem("{'l':[1,'t'],'n':null}");
+    json_show_value(arvore);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "OBJECT: \n\tKEY: l\n\t\tARRAY: \n\t\t\tINTEGER: 1\n\t\t\tSTRING: t\n\tKEY: n\n\t\tNULL: NULL\n");
+    EXPECT_STREQ(json_type2txt(3), "STRING");
+    EXPECT_STREQ(json_type2txt(8), "### tipo invalido ###");
+    for (json_value* x : {v, o, feito, arvore}) json_value_free(x);
+}

@@ -1,0 +1,148 @@
+#include "conector_teste.h"
+#include "vx_log.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using conector_teste::leArquivo;
+using conector_teste::PastaDeTrabalho;
+using conector_teste::RelogioManual;
+
+time_t umDeAbril() {
+    struct tm t {};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 3;
+    t.tm_mday = 1;
+    t.tm_hour = 8;
+    t.tm_min = 5;
+    t.tm_sec = 3;
+    return timegm(&t);
+}
+
+}  // namespace
+
+TEST(LogDiario, EntryLayoutWithAndWithoutTag) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril());
+    const std::string l1 = "01/04/2026 08:05:03: |KELMO| Conectado 10.0.0.5:3000\n";
+    const std::string l2 = "01/04/2026 08:05:03: sem etiqueta\n";
+    const std::string l3 = "01/04/2026 08:05:03: || vazia\n";
+    const std::string l4 = "01/04/2026 08:05:03: |KELMO| detalhe\n";
+    EXPECT_EQ(verbose2(4, 4, stderr, "KELMO", "Conectado %s:%d\n", "10.0.0.5", 3000), static_cast<int>(l1.size()));
+    EXPECT_EQ(verbose(stderr, "sem etiqueta\n"), static_cast<int>(l2.size()));
+    EXPECT_EQ(verbose2(5, 1, stderr, "", "vazia\n"), static_cast<int>(l3.size()));
+    EXPECT_EQ(verbose2(4, 5, stderr, "KELMO", "detalhe\n"), 0);  // 4 < 5: nothing
+    EXPECT_EQ(verbose2(5, 5, stderr, "KELMO", "detalhe\n"), static_cast<int>(l4.size()));
+    EXPECT_EQ(verbose2(5, 6, stderr, "KELMO", "nivel 6\n"), 0);
+    EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")), l1 + l2 + l3 + l4);
+    EXPECT_FALSE(std::filesystem::exists(vx_log_fallback_path()));
+}
+
+TEST(LogDiario, TheDaysFileChangesAtMidnight) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril() + (23 - 8) * 3600 + (59 - 5) * 60 + (59 - 3));  // 23:59:59
+    verbose(stderr, "antes\n");
+    vx_sleep(1000);
+    verbose(stderr, "depois\n");
+    EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")), "01/04/2026 23:59:59: antes\n");
+    EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260402.log")), "02/04/2026 00:00:00: depois\n");
+}
+
+TEST(LogDiario, WithoutALogFolderEntriesGoToThePrivateFallback) {
+    PastaDeTrabalho pasta;
+    RelogioManual relogio(umDeAbril());
+    EXPECT_EQ(verbose(stderr, "sem pasta\n"), 31);  // 21 + 10
+    const std::string reserva = pasta.em("dados/Quelvar/vexilo.log");
+    EXPECT_EQ(vx_log_fallback_path(), reserva);
+    EXPECT_EQ(leArquivo(reserva), "01/04/2026 08:05:03: sem pasta\n");
+    struct stat st {};
+    ASSERT_EQ(stat(pasta.em("dados/Quelvar").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(LogDiario, NeitherFileGivesMinusOne) {
+    PastaDeTrabalho pasta;
+    // A plain file where the fallback's folder would be.
+    FILE* f = std::fopen(pasta.em("dados").c_str(), "w");
+    std::fclose(f);
+    EXPECT_EQ(verbose(stderr, "perdida\n"), -1);
+}
+
+TEST(LogDiario, ALongWorkingFolderStillLogsInItsLogFolder) {
+    PastaDeTrabalho pasta;
+    const std::string funda = pasta.em(std::string(100, 'a') + "/" + std::string(100, 'b'));
+    std::filesystem::create_directories(funda + "/log");
+    const auto anterior = std::filesystem::current_path();
+    std::filesystem::current_path(funda);
+    RelogioManual relogio(umDeAbril());
+    verbose(stderr, "caminho longo\n");
+    std::filesystem::current_path(anterior);
+    EXPECT_EQ(leArquivo(funda + "/log/monitor_20260401.log"), "01/04/2026 08:05:03: caminho longo\n");
+    EXPECT_FALSE(std::filesystem::exists(vx_log_fallback_path()));
+}
+
+// The cap holds for the rest of the process, so it is reached in a child process.
+TEST(LogDiario, CapWritesTheCrossingEntryWholeThenNothing) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril());
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        const std::string mensagem = std::string(1000000 - 1, 'x') + "\n";
+        long long total = 0;
+        int escritas = 0;
+        int n = 0;
+        while ((n = verbose(stderr, "%s", mensagem.c_str())) > 0) {
+            total += n;
+            ++escritas;
+            if (escritas > 20) _exit(2);
+        }
+        const auto tamanho = std::filesystem::file_size(pasta.em("log/monitor_20260401.log"));
+        const bool certo = n == 0 && escritas == 11 && total > VX_LOG_CAP && total - 1000021 <= VX_LOG_CAP &&
+                           static_cast<long long>(tamanho) == total && verbose(stderr, "x\n") == 0;
+        _exit(certo ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(MemoriaContada, LiveBlocksFollowEveryTakeAndGive) {
+    const int antes = vx_mem_count();
+    void* a = vx_malloc(16);
+    char* b = vx_strdup("texto");
+    EXPECT_STREQ(b, "texto");
+    EXPECT_EQ(vx_mem_count(), antes + 2);
+    EXPECT_EQ(vx_free(a), 0);
+    EXPECT_EQ(vx_free(b), 0);
+    EXPECT_EQ(vx_mem_count(), antes);
+    EXPECT_EQ(vx_free(nullptr), 0);  // still counted down
+    EXPECT_EQ(vx_mem_count(), antes - 1);
+    init_critical();
+    init_critical();
+    void* c = vx_malloc(1);
+    EXPECT_EQ(vx_mem_count(), antes);
+    vx_free(c);
+}
+
+TEST(MemoriaContada, AFailedAllocationIsLogged) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril());
+    const int antes = vx_mem_count();
+    EXPECT_EQ(vx_malloc(static_cast<size_t>(-1) / 2), nullptr);
+    EXPECT_EQ(vx_mem_count(), antes + 1);  // counted as the Part's callers expect
+    vx_free(nullptr);
+    EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")),
+              "01/04/2026 08:05:03: mem_count: " + std::to_string(antes + 1) + "   -   0 = malloc(-1);\n");
+}

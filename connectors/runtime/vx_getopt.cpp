@@ -1,0 +1,182 @@
+#include "vx_getopt.h"
+
+#include "vx_log.h"
+#include "vx_util.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int vx_getopt_process(vx_getopt_entry* row, int argc, char** argv, int i, int next) {
+    row->checked = i;
+    if (row->type == 0) return next;
+    if (next >= argc) return next + 1;
+    if (row->type == 2 && !isNumber(argv[next])) return i;
+    row->value = argv[next];
+    row->index = next;
+    return next + 1;
+}
+
+int vx_getopt_process_long(vx_getopt_entry* table, int argc, char** argv, int i) {
+    const char* word = argv[i];
+    if (std::strlen(word) == 2) return argc;
+    int next = i + 1;
+    for (vx_getopt_entry* row = table; row->name; ++row)
+        if (std::strcmp(row->name, word + 2) == 0) next = vx_getopt_process(row, argc, argv, i, next);
+    return next;
+}
+
+int vx_getopt_process_opt(vx_getopt_entry* table, int argc, char** argv, int i) {
+    int next = i + 1;
+    for (const char* c = argv[i] + 1; *c; ++c) {
+        vx_getopt_entry* row = table;
+        while (row->name && row->opt != *c) ++row;
+        if (!row->name) return i;
+        next = vx_getopt_process(row, argc, argv, i, next);
+        if (next == i) return i;
+    }
+    return next;
+}
+
+int vx_getopt(vx_getopt_entry* table, int argc, char** argv) {
+    int i = 1;
+    while (i < argc) {
+        if (argv[i][0] != '-') return i;
+        const int next = argv[i][1] == '-' ? vx_getopt_process_long(table, argc, argv, i)
+                                           : vx_getopt_process_opt(table, argc, argv, i);
+        if (next <= i) return -1;
+        i = next;
+    }
+    return 0;
+}
+
+namespace {
+const vx_getopt_entry* findRow(const vx_getopt_entry* table, const char* name) {
+    for (; table->name; ++table)
+        if (std::strcmp(table->name, name) == 0) return table;
+    return nullptr;
+}
+}  // namespace
+
+int vx_getopt_isChecked(const vx_getopt_entry* table, const char* name) {
+    const vx_getopt_entry* row = findRow(table, name);
+    return row ? row->checked : 0;
+}
+
+const char* vx_getopt_getValue(const vx_getopt_entry* table, const char* name) {
+    const vx_getopt_entry* row = findRow(table, name);
+    return row ? row->value : "";
+}
+
+int vx_getopt_setValue(vx_getopt_entry* table, const char* name, const char* value) {
+    int n = 0;
+    for (; table[n].name; ++n)
+        if (std::strcmp(table[n].name, name) == 0) table[n].value = value;
+    return n;
+}
+
+int vx_getopt_getIndex(const vx_getopt_entry* table, const char* name) {
+    const vx_getopt_entry* row = findRow(table, name);
+    return row ? row->index : -1;
+}
+
+void vx_getopt_verbose(const vx_getopt_entry* table) {
+    for (; table->name; ++table) {
+        if (table->type == 0)
+            verbose(stderr, "--%s: %d\n", table->name, table->checked);
+        else if (std::strcmp(table->name, "pass") == 0)
+            verbose(stderr, "--%s: '%s'\n", table->name, "***");  // the whole table goes to the log
+        else
+            verbose(stderr, "--%s: '%s'\n", table->name, table->value ? table->value : "");
+    }
+}
+
+void vx_getopt_help(const vx_getopt_entry* table) {
+    static const char letters[] = {'B', 'S', 'N'};
+    char letter = ' ';
+    for (; table->name; ++table) {
+        if (table->type >= 0 && table->type <= 2) letter = letters[table->type];
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "\t(%c) -%c, --%s", letter, table->opt, table->name);
+        std::fprintf(stderr, "%-30s- %s\n", buf, table->help ? table->help : "");
+    }
+}
+
+void vx_help_header2(const char* program, const char* description, int major, int minor, int patch, int revision,
+                     time_t build_time) {
+    struct tm t {};
+    localtime_r(&build_time, &t);
+    std::fprintf(stderr, "%s - %s\nVersao %d.%d.%d (rev. %d) de %02d/%02d/%d %02d:%02d:%02d\n\n", program,
+                 description, major, minor, patch, revision, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
+                 t.tm_min, t.tm_sec);
+}
+
+namespace {
+// Cuts the piece at its first carriage return or line feed.
+void cutLine(char* line) { line[std::strcspn(line, "\r\n")] = '\0'; }
+}  // namespace
+
+int vx_getopt_ini(const char* path, vx_getopt_entry* table) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        verbose(stderr, "Erro ao tentar ler: '%s'\n", path);
+        return -1;
+    }
+    char line[4096];
+    int n = 0;
+    int set = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        ++n;
+        cutLine(line);
+        const size_t len = std::strlen(line);
+        for (vx_getopt_entry* row = table; row->opt; ++row) {
+            if (!row->name) break;
+            const size_t nameLen = std::strlen(row->name);
+            if (len > nameLen && line[nameLen] == '=' && std::strncmp(line, row->name, nameLen) == 0) {
+                row->value = vx_strdup(line + nameLen + 1);
+                row->checked = n;
+                row->index = static_cast<int>(nameLen) + 1;
+                ++set;
+            }
+        }
+    }
+    std::fclose(f);
+    return set;
+}
+
+int vx_getopt_save(const char* path, const vx_getopt_entry* table) {
+    // Private: the table may hold a password.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        verbose(stderr, "Falha ao tentar gravar em: '%s'\n", path);
+        return -1;
+    }
+    fchmod(fd, 0600);
+    const struct tm t = vx_localtime();
+    std::fprintf(f, "# Gerado em %02d/%02d/%d %02d:%02d:%02d\n\n", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                 t.tm_hour, t.tm_min, t.tm_sec);
+    for (; table->name; ++table) std::fprintf(f, "%s=%s\n", table->name, table->value ? table->value : "");
+    std::fclose(f);
+    return 0;
+}
+
+int get_config_ini(const char* path, const char** names, const char** values) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 1;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        cutLine(line);
+        for (int i = 0; names[i]; ++i) {
+            if (!values[i]) values[i] = "";
+            const size_t nameLen = std::strlen(names[i]);
+            if (std::strncmp(line, names[i], nameLen) == 0 && line[nameLen] == '=')
+                values[i] = vx_strdup(line + nameLen + 1);
+        }
+    }
+    std::fclose(f);
+    return 0;
+}

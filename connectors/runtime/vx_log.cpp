@@ -1,0 +1,145 @@
+#include "vx_log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<long long> bytesLogged{0};
+std::atomic<int> liveBlocks{0};
+std::atomic<const vx_clock*> clockInUse{nullptr};
+
+// The whole working folder: a long one must not send every entry to the fallback.
+std::string workingFolder() {
+    std::string buf(256, '\0');
+    while (getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
+}
+
+std::string fallbackFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data && *data) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+    }
+    return base + "/Quelvar";
+}
+
+}  // namespace
+
+const char* vx_log_fallback_path() {
+    static thread_local std::string path;
+    path = fallbackFolder() + "/vexilo.log";
+    return path.c_str();
+}
+
+int vverbose(FILE*, const char* tag, const char* format, va_list args) {
+    const struct tm t = vx_localtime();
+    if (bytesLogged.load() > VX_LOG_CAP) return 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "/log/monitor_%04d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    FILE* f = std::fopen((workingFolder() + name).c_str(), "a");
+    if (!f) {
+        const std::string folder = fallbackFolder();
+        // Only the folder's last level is ours to make, private to the user.
+        if (mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
+            const std::string parent = folder.substr(0, folder.rfind('/'));
+            mkdir(parent.c_str(), 0700);
+            mkdir(folder.c_str(), 0700);
+        }
+        f = std::fopen(vx_log_fallback_path(), "a");
+        if (!f) return -1;
+    }
+    int n = std::fprintf(f, "%02d/%02d/%d %02d:%02d:%02d:", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
+                         t.tm_min, t.tm_sec);
+    n += std::fprintf(f, " ");
+    if (tag) n += std::fprintf(f, "|%s| ", tag);
+    n += std::vfprintf(f, format, args);
+    std::fclose(f);
+    bytesLogged += n;
+    return n;
+}
+
+int verbose(FILE* stream, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = vverbose(stream, nullptr, format, args);
+    va_end(args);
+    return n;
+}
+
+int verbose2(unsigned level, unsigned threshold, FILE* stream, const char* tag, const char* format, ...) {
+    if (level < threshold) return 0;
+    va_list args;
+    va_start(args, format);
+    const int n = vverbose(stream, tag, format, args);
+    va_end(args);
+    return n;
+}
+
+// The counter is atomic; nothing is left to create.
+void init_critical() {}
+
+void* vx_malloc(size_t size) {
+    void* p = std::malloc(size);
+    const int count = ++liveBlocks;
+    if (!p) verbose(stderr, "mem_count: %d   -   %X = malloc(%d);\n", count, 0u, static_cast<int>(size));
+    return p;
+}
+
+char* vx_strdup(const char* text) {
+    char* p = strdup(text);
+    const int count = ++liveBlocks;
+    if (!p) verbose(stderr, "mem_count: %d   -   %X = strdup(%s);\n", count, 0u, text);
+    return p;
+}
+
+int vx_free(void* block) {
+    --liveBlocks;
+    std::free(block);
+    return 0;
+}
+
+void* vx_adopt(void* block) {
+    ++liveBlocks;
+    return block;
+}
+
+int vx_mem_count() { return liveBlocks.load(); }
+
+void vx_clock_set(const vx_clock* clock) { clockInUse.store(clock); }
+
+time_t vx_now() {
+    const vx_clock* c = clockInUse.load();
+    return c ? c->now(c->user) : std::time(nullptr);
+}
+
+void vx_sleep(int milliseconds) {
+    const vx_clock* c = clockInUse.load();
+    if (c) {
+        c->sleep(c->user, milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+struct tm vx_localtime() {
+    const time_t now = vx_now();
+    struct tm t {};
+    localtime_r(&now, &t);
+    return t;
+}

@@ -1,0 +1,39 @@
+// The connectors' daily log, counted memory blocks and the clock every wait goes through.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <ctime>
+
+// Log bytes written by this process beyond which nothing more is logged.
+constexpr long long VX_LOG_CAP = 10485760;
+
+int vverbose(FILE* stream, const char* tag, const char* format, va_list args);
+int verbose(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int verbose2(unsigned level, unsigned threshold, FILE* stream, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+void init_critical();
+void* vx_malloc(size_t size);
+char* vx_strdup(const char* text);
+int vx_free(void* block);
+// Counts a block taken from the system allocator as one of the runtime's; returns it.
+void* vx_adopt(void* block);
+// Blocks taken and not yet given back.
+int vx_mem_count();
+
+// The clock and the sleep of the runtime: a test installs a fake one, null restores the real one.
+struct vx_clock {
+    time_t (*now)(void* user);
+    void (*sleep)(void* user, int milliseconds);
+    void* user;
+};
+void vx_clock_set(const vx_clock* clock);
+time_t vx_now();
+void vx_sleep(int milliseconds);
+// Local broken-down time of the runtime's clock.
+struct tm vx_localtime();
+
+// The fallback log, used when the working folder has no "log" folder.
+const char* vx_log_fallback_path();

@@ -1,0 +1,136 @@
+#pragma once
+// Plain fakes for the connector runtime's tests (no Qt): a clock set by hand whose sleeps
+// only move it on, a private working folder, a loopback TCP peer and a file reader.
+#include "vx_log.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <netinet/in.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace conector_teste {
+
+// Installed for the life of the object; each vx_sleep advances it without waiting.
+class RelogioManual {
+public:
+    explicit RelogioManual(time_t inicio) : agora_(inicio * 1000) {
+        relogio_ = vx_clock{&RelogioManual::agoraDe, &RelogioManual::dormeDe, this};
+        vx_clock_set(&relogio_);
+    }
+    ~RelogioManual() { vx_clock_set(nullptr); }
+    RelogioManual(const RelogioManual&) = delete;
+    RelogioManual& operator=(const RelogioManual&) = delete;
+    long long milissegundos() const { return agora_.load(); }
+    int sonos() const { return sonos_.load(); }
+
+private:
+    static time_t agoraDe(void* u) { return static_cast<RelogioManual*>(u)->agora_.load() / 1000; }
+    static void dormeDe(void* u, int ms) {
+        auto* r = static_cast<RelogioManual*>(u);
+        r->agora_ += ms;
+        ++r->sonos_;
+    }
+    std::atomic<long long> agora_;
+    std::atomic<int> sonos_{0};
+    vx_clock relogio_{};
+};
+
+// A temporary folder made the working folder (and the fallback log's home) while it lives.
+class PastaDeTrabalho {
+public:
+    PastaDeTrabalho() {
+        char modelo[] = "/tmp/conector-teste.XXXXXX";
+        pasta_ = mkdtemp(modelo);
+        anterior_ = std::filesystem::current_path();
+        std::filesystem::current_path(pasta_);
+        const char* dados = std::getenv("XDG_DATA_HOME");
+        dadosAnterior_ = dados ? dados : "";
+        setenv("XDG_DATA_HOME", (pasta_ / "dados").c_str(), 1);
+    }
+    ~PastaDeTrabalho() {
+        std::filesystem::current_path(anterior_);
+        if (dadosAnterior_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", dadosAnterior_.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+    }
+    PastaDeTrabalho(const PastaDeTrabalho&) = delete;
+    PastaDeTrabalho& operator=(const PastaDeTrabalho&) = delete;
+    const std::filesystem::path& caminho() const { return pasta_; }
+    std::string em(const std::string& relativo) const { return (pasta_ / relativo).string(); }
+
+private:
+    std::filesystem::path pasta_;
+    std::filesystem::path anterior_;
+    std::string dadosAnterior_;
+};
+
+inline std::string leArquivo(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Listens on 127.0.0.1 on a free port; each accepted connection runs the handler on the
+// peer's own thread, which then closes it. One connection unless told otherwise.
+class ParTcp {
+public:
+    explicit ParTcp(std::function<void(int)> atende, int conexoes = 1) {
+        escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
+        porta_ = ntohs(a.sin_port);
+        listen(escuta_, 4);
+        thread_ = std::thread([this, atende, conexoes] {
+            for (int i = 0; i < conexoes; ++i) {
+                const int c = accept(escuta_, nullptr, nullptr);
+                if (c < 0) return;
+                atende(c);
+                close(c);
+            }
+        });
+    }
+    ~ParTcp() {
+        shutdown(escuta_, SHUT_RDWR);
+        thread_.join();
+        close(escuta_);
+    }
+    ParTcp(const ParTcp&) = delete;
+    ParTcp& operator=(const ParTcp&) = delete;
+    std::string porta() const { return std::to_string(porta_); }
+
+    // Reads from the connection up to and including the blank line that ends a request head.
+    static std::string leCabecalho(int c) {
+        std::string r;
+        char ch;
+        while (r.size() < 65536 && recv(c, &ch, 1, 0) == 1) {
+            r += ch;
+            if (r.size() >= 4 && r.compare(r.size() - 4, 4, "\r\n\r\n") == 0) break;
+        }
+        return r;
+    }
+    static void envia(int c, const std::string& s) { send(c, s.data(), s.size(), MSG_NOSIGNAL); }
+
+private:
+    int escuta_ = -1;
+    int porta_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace conector_teste
