@@ -76,6 +76,38 @@ private:
     std::string dadosAnterior_;
 };
 
+// A moment given in UTC (the tests run with TZ=UTC).
+inline time_t instanteUtc(int ano, int mes, int dia, int hora, int minuto, int segundo) {
+    struct tm t {};
+    t.tm_year = ano - 1900;
+    t.tm_mon = mes - 1;
+    t.tm_mday = dia;
+    t.tm_hour = hora;
+    t.tm_min = minuto;
+    t.tm_sec = segundo;
+    return timegm(&t);
+}
+
+// A TCP socket bound to 127.0.0.1 on a port the system chose; the port through `porta`.
+inline int soqueteLocal(int* porta) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    *porta = ntohs(a.sin_port);
+    return s;
+}
+
+// A free port: taken from the system and let go at once.
+inline std::string portaLivre() {
+    int porta = 0;
+    close(soqueteLocal(&porta));
+    return std::to_string(porta);
+}
+
 inline std::string leArquivo(const std::string& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     std::ostringstream s;
@@ -88,14 +120,7 @@ inline std::string leArquivo(const std::string& caminho) {
 class ParTcp {
 public:
     explicit ParTcp(std::function<void(int)> atende, int conexoes = 1) {
-        escuta_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
-        porta_ = ntohs(a.sin_port);
+        escuta_ = soqueteLocal(&porta_);
         listen(escuta_, 4);
         thread_ = std::thread([this, atende, conexoes] {
             for (int i = 0; i < conexoes; ++i) {

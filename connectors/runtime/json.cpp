@@ -91,14 +91,17 @@ void grow(json_value* c, size_t itemSize) {
     }
 }
 
-json_value* newRecord(int type, void* data) {
-    auto* v = static_cast<json_value*>(vx_malloc(sizeof(json_value)));
+json_value* fillRecord(json_value* v, int type, void* data) {
     v->type = type;
     v->data = data;
     v->length = 0;
     v->capacity = 0;
     v->index = nullptr;
     return v;
+}
+
+json_value* newRecord(int type, void* data) {
+    return fillRecord(static_cast<json_value*>(vx_malloc(sizeof(json_value))), type, data);
 }
 
 json_value* newContainer(int type, int capacity) {
@@ -122,13 +125,7 @@ char* json_text_block(const char* text, int n) {
 void json_text_free(char* text) { vx_free(text - sizeof(json_value)); }
 
 json_value* json_scalar_take(int type, char* text) {
-    auto* v = reinterpret_cast<json_value*>(text - sizeof(json_value));
-    v->type = type;
-    v->data = text;
-    v->length = 0;
-    v->capacity = 0;
-    v->index = nullptr;
-    return v;
+    return fillRecord(reinterpret_cast<json_value*>(text - sizeof(json_value)), type, text);
 }
 
 json_value* json_value_new(int type, const void* data) {

@@ -61,34 +61,33 @@ int write_timeout(int sock, const char* data, int length, int seconds) {
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
-int send_bytes(int sock, const char* data, int length, int seconds) {
-    int sent = 0;
+namespace {
+// Moves a whole block with 0-second steps and 100 ms pauses, until done or idle for
+// about `seconds`; -1 on an error.
+template <typename Step>
+int wholeBlock(int length, int seconds, Step step) {
+    int done = 0;
     int idle = 0;
-    while (sent < length) {
-        const int n = write_timeout(sock, data + sent, length - sent, 0);
+    while (done < length) {
+        const int n = step(done);
         if (n == 0) {
             vx_sleep(100);
             if (++idle > seconds * 10) break;
         }
         if (n < 0) return -1;
-        sent += n;
+        done += n;
     }
-    return length <= 0 ? length : sent;
+    return done;
+}
+}  // namespace
+
+int send_bytes(int sock, const char* data, int length, int seconds) {
+    if (length <= 0) return length;
+    return wholeBlock(length, seconds, [&](int done) { return write_timeout(sock, data + done, length - done, 0); });
 }
 
 int read_bytes(int sock, char* buffer, int length, int seconds) {
-    int got = 0;
-    int idle = 0;
-    while (got < length) {
-        const int n = read_timeout(sock, buffer + got, length - got, 0);
-        if (n == 0) {
-            vx_sleep(100);
-            if (++idle > seconds * 10) break;
-        }
-        if (n < 0) return -1;
-        got += n;
-    }
-    return got;
+    return wholeBlock(length, seconds, [&](int done) { return read_timeout(sock, buffer + done, length - done, 0); });
 }
 
 int readln_timeout(int sock, char* buffer, int size, int seconds) {

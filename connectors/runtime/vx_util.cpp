@@ -6,14 +6,22 @@
 #include <cstdlib>
 #include <cstring>
 
-vx_slist* vx_slist_append(vx_slist* list, void* data) {
+namespace {
+vx_slist* newNode(void* data, vx_slist* next) {
     auto* node = static_cast<vx_slist*>(vx_malloc(sizeof(vx_slist)));
     if (!node) {
         verbose(stderr, "MALLOC ERROR...\n");
-        return list;
+        return nullptr;
     }
     node->data = data;
-    node->next = nullptr;
+    node->next = next;
+    return node;
+}
+}  // namespace
+
+vx_slist* vx_slist_append(vx_slist* list, void* data) {
+    vx_slist* node = newNode(data, nullptr);
+    if (!node) return list;
     if (!list) return node;
     vx_slist* last = list;
     while (last->next) last = last->next;
@@ -22,14 +30,8 @@ vx_slist* vx_slist_append(vx_slist* list, void* data) {
 }
 
 vx_slist* vx_slist_prepend(vx_slist* list, void* data) {
-    auto* node = static_cast<vx_slist*>(vx_malloc(sizeof(vx_slist)));
-    if (!node) {
-        verbose(stderr, "MALLOC ERROR...\n");
-        return list;
-    }
-    node->data = data;
-    node->next = list;
-    return node;
+    vx_slist* node = newNode(data, list);
+    return node ? node : list;
 }
 
 int vx_slist_length(const vx_slist* list) {

@@ -37,16 +37,7 @@ std::string goldenOpcoes(const std::string& nome) {
     return leArquivo(std::string(fonte ? fonte : ".") + "/connectors/runtime/tests/golden/" + nome);
 }
 
-time_t cincoDeMarco() {
-    struct tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 14;
-    t.tm_min = 7;
-    t.tm_sec = 9;
-    return timegm(&t);
-}
+time_t cincoDeMarco() { return conector_teste::instanteUtc(2026, 3, 5, 14, 7, 9); }
 
 }  // namespace
 

@@ -14,16 +14,7 @@ using conector_teste::leArquivo;
 using conector_teste::PastaDeTrabalho;
 using conector_teste::RelogioManual;
 
-time_t umDeAbril() {
-    struct tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 3;
-    t.tm_mday = 1;
-    t.tm_hour = 8;
-    t.tm_min = 5;
-    t.tm_sec = 3;
-    return timegm(&t);
-}
+time_t umDeAbril() { return conector_teste::instanteUtc(2026, 4, 1, 8, 5, 3); }
 
 }  // namespace
 

@@ -16,21 +16,9 @@
 namespace {
 
 using conector_teste::ParTcp;
+using conector_teste::portaLivre;
 using conector_teste::PastaDeTrabalho;
 using conector_teste::RelogioManual;
-
-// A free port: taken from the system and let go at once.
-std::string portaLivre() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return std::to_string(ntohs(a.sin_port));
-}
 
 // Waits until the client side closes.
 void esperaFechar(int c) {
