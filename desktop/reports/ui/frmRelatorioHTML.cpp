@@ -9,6 +9,7 @@
 #include "apoio_escolha.h"
 #include "relatorio_liquidez.h"
 #include "relatorio_visao.h"
+#include "relatorios_adicionais.h"
 #include "relatorios_ccf.h"
 #include "prompter.h"
 #include "relatorios_gerenciais.h"
@@ -316,5 +317,30 @@ void frmRelatorioHTML::Relatorio_auditoria_prorrogado_tres_mes_ant_cedente(const
 void frmRelatorioHTML::relatorio_ccf_cliente(double) { ImprimeRelatorioCCF(QuemCCF::Clientes); }
 
 void frmRelatorioHTML::relatorio_ccf_sacado(double) { ImprimeRelatorioCCF(QuemCCF::Sacados); }
+
+namespace {
+
+void adicional(RelatorioAdicional r, const QString& tipo_relat) {
+    semErro([&] { ImprimeRelatorioAdicional(strConn, r, tipo_relat, relogio().hoje()); });
+}
+
+}  // namespace
+
+void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado(const QString& t) { adicional(RelatorioAdicional::ConcentraSacado, t); }
+void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado_venc(const QString& t) { adicional(RelatorioAdicional::ConcentraSacadoVenc, t); }
+void frmRelatorioHTML::AUTO_Relatorio_concentra_cliente(const QString& t) { adicional(RelatorioAdicional::ConcentraCliente, t); }
+void frmRelatorioHTML::AUTO_Relatorio_concentra_cliente_venc(const QString& t) { adicional(RelatorioAdicional::ConcentraClienteVenc, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos_cliente_venc(const QString& t) { adicional(RelatorioAdicional::VencidosClienteVenc, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos(const QString& t) { adicional(RelatorioAdicional::Vencidos, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos_dupl(const QString& t) { adicional(RelatorioAdicional::VencidosDupl, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos_cheques(const QString& t) { adicional(RelatorioAdicional::VencidosCheques, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos_total(const QString& t) { adicional(RelatorioAdicional::VencidosTotal, t); }
+void frmRelatorioHTML::AUTO_Relatorio_vencidos_total_nome(const QString& t) { adicional(RelatorioAdicional::VencidosTotalNome, t); }
+void frmRelatorioHTML::AUTO_Relatorio_baixados(const QString& t) { adicional(RelatorioAdicional::Baixados, t); }
+void frmRelatorioHTML::AUTO_Relatorio_baixados_mes(const QString& t) { adicional(RelatorioAdicional::BaixadosMes, t); }
+void frmRelatorioHTML::AUTO_Relatorio_operacoes_mes(const QString& t) { adicional(RelatorioAdicional::OperacoesMes, t); }
+void frmRelatorioHTML::AUTO_Relatorio_concentra_cliente_simples(const QString& t) { adicional(RelatorioAdicional::ConcentraClienteSimples, t); }
+void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado_simples(const QString& t) { adicional(RelatorioAdicional::ConcentraSacadoSimples, t); }
+void frmRelatorioHTML::AUTO_Relatorio__cliente_lista(const QString& t) { adicional(RelatorioAdicional::ClientesListaNegra, t); }
 
 }  // namespace quelvar

@@ -114,6 +114,23 @@ public:
     static void Relatorio_auditoria_prorrogado_mes_ant(const QString& tipo_relat);
     static void Relatorio_auditoria_prorrogado_tres_mes_ant(const QString& tipo_relat);
     static void Relatorio_auditoria_prorrogado_tres_mes_ant_cedente(const QString& tipo_relat);
+    // The additional reports that run their own queries (relatorios_adicionais.h).
+    static void AUTO_Relatorio_concentra_sacado(const QString& tipo_relat);
+    static void AUTO_Relatorio_concentra_sacado_venc(const QString& tipo_relat);
+    static void AUTO_Relatorio_concentra_cliente(const QString& tipo_relat);
+    static void AUTO_Relatorio_concentra_cliente_venc(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos_cliente_venc(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos_dupl(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos_cheques(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos_total(const QString& tipo_relat);
+    static void AUTO_Relatorio_vencidos_total_nome(const QString& tipo_relat);
+    static void AUTO_Relatorio_baixados(const QString& tipo_relat);
+    static void AUTO_Relatorio_baixados_mes(const QString& tipo_relat);
+    static void AUTO_Relatorio_operacoes_mes(const QString& tipo_relat);
+    static void AUTO_Relatorio_concentra_cliente_simples(const QString& tipo_relat);
+    static void AUTO_Relatorio_concentra_sacado_simples(const QString& tipo_relat);
+    static void AUTO_Relatorio__cliente_lista(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

@@ -7,7 +7,8 @@
 // manager (Relatorio_titulos_person_2/_3, Relatorio_risco_*), the checking listings
 // (checagem_*), the operations reports (Relatorio_operacoes with and without the client's
 // document, its bookkeeping, grouped and detailed layouts), Relatorio_Posicao_Carteira,
-// Relatorio_Despesas, Relatorio_caixa and the four Relatorio_auditoria_prorrogado* audits
+// Relatorio_Despesas, Relatorio_caixa, the four Relatorio_auditoria_prorrogado* audits and
+// the sixteen AUTO_Relatorio* reports of "Relatórios Adicionais"
 // (argument: tipo_relat, the subtitle); relatorio_impressao_visao (argument not used),
 // relatorio_ccf_cliente and relatorio_ccf_sacado (argument: 0),
 // relatorio_impressao_despesas (the history id),
