@@ -614,6 +614,7 @@ void avisa(const QString& texto) { MsgBox(texto, Icone::Critico, QStringLiteral(
 }  // namespace
 
 QString ModeloRelatorioAdicional(RelatorioAdicional r) { return membro(r, {}).modelo; }
+QString ConsultaRelatorioAdicional(RelatorioAdicional r) { return membro(r, {}).sql; }
 
 std::optional<QString> TextoRelatorioAdicional(const QString& strConn, RelatorioAdicional r, const QString& tipo_relat,
                                                const QDate& hoje) {

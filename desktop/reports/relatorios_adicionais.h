@@ -35,8 +35,9 @@ enum class RelatorioAdicional {
     ClientesListaNegra,       // blacklisted clients
 };
 
-// The template file each report reads.
+// The template file each report reads, and the one statement it runs.
 QString ModeloRelatorioAdicional(RelatorioAdicional r);
+QString ConsultaRelatorioAdicional(RelatorioAdicional r);
 
 // The finished page. nullopt, after telling the user, when the template is missing or a
 // row lacks a value it needs (the message names the title, operation or client).
