@@ -9,6 +9,7 @@
 #include "banco.h"
 #include "banco_teste.h"
 #include "estado.h"
+#include "motor_relatorio.h"
 #include "pastas.h"
 #include "relatorios_adicionais.h"
 

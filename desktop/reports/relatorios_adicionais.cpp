@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "relatorios.h"
 
+#include <QHash>
 #include <QList>
 #include <array>
 #include <functional>
@@ -63,19 +64,26 @@ const QString kJuncoesTitulos = QStringLiteral(
     "representante.rep_id LEFT JOIN tipo_baixa ON digitacao.tipo_baixa = tipo_baixa.tipo_baixa_id JOIN "
     "configs_empresa on configs_empresa.configs_empresa_id = 1 ");
 
-// The concentration reports in one statement: the open titles summed per group key in a
-// derived table, each title joined to its group's sum, groups largest first (the key
-// keeps groups of equal sums apart), then the member's title order.
-QString consultaConcentracao(const char* chave, bool soVencidos, const char* ordemTitulos) {
+// The concentration reports: the grouping query, groups largest first (the key keeps
+// groups of equal sums apart), and the titles of every group in one statement, by group
+// key and then the member's title order, with the key as a last column; the titles are
+// then put in the groups' order.
+QString consultaGrupos(const char* chave) {
     const QString k = QLatin1String(chave);
-    return kSelecaoTitulos + QStringLiteral("FROM (SELECT SUM(digitacao.valor) AS SomaValor, digitacao.") + k +
+    return QStringLiteral("SELECT SUM(digitacao.valor) AS SomaValor, digitacao.") + k +
            QStringLiteral(" FROM digitacao WHERE digitacao.valor >= '0.0000' AND digitacao.baixado = 0 AND "
                           "digitacao.excluido = 0 GROUP BY digitacao.") +
-           k + QStringLiteral(") AS grupos JOIN digitacao ON digitacao.") + k + QStringLiteral(" = grupos.") + k +
-           QLatin1Char(' ') + kJuncoesTitulos + QStringLiteral("WHERE digitacao.valor >= '0.0000' ") +
+           k + QStringLiteral(" ORDER BY  SomaValor DESC, digitacao.") + k;
+}
+
+QString consultaConcentracao(const char* chave, bool soVencidos, const char* ordemTitulos) {
+    const QString k = QLatin1String(chave);
+    return kSelecaoTitulos.chopped(1) + QStringLiteral(", digitacao.") + k +
+           QStringLiteral(" AS chave_grupo FROM digitacao ") + kJuncoesTitulos +
+           QStringLiteral("WHERE digitacao.valor >= '0.0000' ") +
            (soVencidos ? QStringLiteral("AND digitacao.vencimento < NOW() ") : QString()) +
-           QStringLiteral("AND digitacao.baixado = 0 AND digitacao.excluido = 0 ORDER BY grupos.SomaValor DESC, grupos.") +
-           k + QStringLiteral(", ") + QLatin1String(ordemTitulos) + QStringLiteral(", digitacao.digitacao_id");
+           QStringLiteral("AND digitacao.baixado = 0 AND digitacao.excluido = 0 ORDER BY digitacao.") + k +
+           QStringLiteral(", ") + QLatin1String(ordemTitulos) + QStringLiteral(", digitacao.digitacao_id");
 }
 
 QString consultaVencidos15(const char* filtroEspecie) {
@@ -166,6 +174,7 @@ const QString kConsultaListaNegra = QStringLiteral(
 // What one result row holds, read.
 struct Linha {
     QString id;        // the title's, operation's or client's number, for messages
+    QString chave;     // the group key of the concentration reports
     QString grupo;     // the group text, as the server gives it
     QDate data;        // the row's date (due, settlement or operation date)
     QString nome, sacado, docto, operacao, telsac, telcli, documento;
@@ -191,6 +200,7 @@ using Tabela = QList<Celula>;
 struct Colunas {
     int id = -1, grupo = -1, data = -1, nome = -1, sacado = -1, docto = -1, operacao = -1, esp = -1;
     int telsac = -1, telcli = -1, documento = -1, empresa = -1, representante = -1;
+    int chave = -1;  // the group key of the concentration reports
     std::array<int, 4> valores{-1, -1, -1, -1};
 };
 
@@ -199,6 +209,7 @@ enum class Hoje { Nenhum, Dia, Mes };
 struct Membro {
     QString modelo;
     QString sql;
+    QString sqlGrupos;  // the grouping query whose order the titles take; empty for none
     Colunas col;
     // Columns whose NULL stops the report, with what the message says is missing.
     QList<QPair<int, QString>> obrigatorias;
@@ -375,9 +386,12 @@ Membro concentracao(RelatorioAdicional r, const Celulas& cel) {
     const bool simples =
         r == RelatorioAdicional::ConcentraClienteSimples || r == RelatorioAdicional::ConcentraSacadoSimples;
     Membro m;
-    m.sql = consultaConcentracao(porSacado ? "cnpj_cpf" : "cli_id", r == RelatorioAdicional::VencidosClienteVenc,
+    const char* chave = porSacado ? "cnpj_cpf" : "cli_id";
+    m.sqlGrupos = consultaGrupos(chave);
+    m.sql = consultaConcentracao(chave, r == RelatorioAdicional::VencidosClienteVenc,
                                  porVencimento ? "digitacao.vencimento" : "digitacao.valor DESC");
     m.col = colunasTitulos();
+    m.col.chave = 35;
     m.col.grupo = porSacado ? m.col.sacado : m.col.nome;
     m.quem = QStringLiteral("o título");
     const QString& marcadorNome = porSacado ? kSac : kClient;
@@ -614,7 +628,10 @@ void avisa(const QString& texto) { MsgBox(texto, Icone::Critico, QStringLiteral(
 }  // namespace
 
 QString ModeloRelatorioAdicional(RelatorioAdicional r) { return membro(r, {}).modelo; }
-QString ConsultaRelatorioAdicional(RelatorioAdicional r) { return membro(r, {}).sql; }
+QString ConsultaRelatorioAdicional(RelatorioAdicional r) {
+    const Membro m = membro(r, {});
+    return m.sqlGrupos.isEmpty() ? m.sql : m.sqlGrupos + QStringLiteral(";\n") + m.sql;
+}
 
 std::optional<QString> TextoRelatorioAdicional(const QString& strConn, RelatorioAdicional r, const QString& tipo_relat,
                                                const QDate& hoje) {
@@ -624,52 +641,80 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
     const QString& secaoCabecalho = modelo->secao1;
     const QString& secaoLinhas = m.rowsDaSecao1 ? modelo->secao1 : modelo->secao2;
 
-    db::LeitorBlocos q(strConn, m.sql);
+    const Colunas& col = m.col;
+    // Every row read first, checked and kept; then written in the order the report needs.
+    QList<Linha> linhas;
+    QString empresa;
+    {
+        db::LeitorBlocos q(strConn, m.sql);
+        while (q.proxima()) {
+            for (const auto& [c, falta] : m.obrigatorias)
+                if (q.nulo(c)) {
+                    avisa(QStringLiteral("Relatório não gerado: %1 %2 está sem %3.")
+                              .arg(m.quem, col.id >= 0 ? q.texto(col.id) : QString(), falta));
+                    return std::nullopt;
+                }
+            if (linhas.isEmpty() && m.empresaDoBanco) {
+                if (q.nulo(col.empresa)) {
+                    avisa(QStringLiteral("Relatório não gerado: faltam os dados da empresa nas configurações."));
+                    return std::nullopt;
+                }
+                const QString nome = q.texto(col.empresa);
+                empresa = nome.startsWith(QLatin1String("FUNDO"))
+                              ? QStringLiteral("FUNDO - ") +
+                                    (q.nulo(col.representante) ? QString() : q.texto(col.representante))
+                              : nome;
+            }
+            Linha& l = linhas.emplace_back();
+            paraTexto(q, col.id, l.id);
+            paraTexto(q, col.chave, l.chave);
+            paraTexto(q, col.grupo, l.grupo);
+            paraTexto(q, col.nome, l.nome);
+            paraTexto(q, col.sacado, l.sacado);
+            paraTexto(q, col.docto, l.docto);
+            paraTexto(q, col.operacao, l.operacao);
+            paraTexto(q, col.telsac, l.telsac);
+            paraTexto(q, col.telcli, l.telcli);
+            paraTexto(q, col.documento, l.documento);
+            l.esp = col.esp >= 0 ? int(q.inteiro(col.esp)) : 0;
+            l.data = col.data >= 0 ? QDate::fromString(q.texto(col.data), Qt::ISODate) : QDate();
+            for (std::size_t k = 0; k < l.valores.size(); ++k) l.valores[k] = centavos(q, col.valores[k]);
+        }
+    }
+    // The titles come by group key; the groups go largest first.
+    QList<qsizetype> ordem;
+    ordem.reserve(linhas.size());
+    if (m.sqlGrupos.isEmpty()) {
+        for (qsizetype i = 0; i < linhas.size(); ++i) ordem.append(i);
+    } else {
+        QHash<QString, QPair<qsizetype, qsizetype>> faixas;
+        for (qsizetype i = 0; i < linhas.size();) {
+            qsizetype j = i + 1;
+            while (j < linhas.size() && linhas[j].chave == linhas[i].chave) ++j;
+            faixas.insert(linhas[i].chave, {i, j});
+            i = j;
+        }
+        db::LeitorBlocos g(strConn, m.sqlGrupos);
+        QString chave;
+        while (g.proxima()) {
+            paraTexto(g, 1, chave);
+            const auto f = faixas.constFind(chave);
+            if (f == faixas.constEnd()) continue;
+            for (qsizetype i = f->first; i < f->second; ++i) ordem.append(i);
+        }
+    }
     QString texto = modelo->cabecalho;
-    Linha l;
     Somas s;
     qint64 escritos = 0;
     QDate inicio, fim;
-    QString empresa;
-    bool primeira = true;
     QStringList campos;
     for (const Celula& c : m.linha) campos.append(c.marcador);
     const SecaoPreparada linhaTitulo(secaoLinhas, campos, {});
     QList<QString> valores(campos.size());
     QList<QStringView> vistas(campos.size());
-    const Colunas& col = m.col;
 
-    while (q.proxima()) {
-        for (const auto& [c, falta] : m.obrigatorias)
-            if (q.nulo(c)) {
-                avisa(QStringLiteral("Relatório não gerado: %1 %2 está sem %3.")
-                          .arg(m.quem, col.id >= 0 ? q.texto(col.id) : QString(), falta));
-                return std::nullopt;
-            }
-        if (primeira && m.empresaDoBanco) {
-            if (q.nulo(col.empresa)) {
-                avisa(QStringLiteral("Relatório não gerado: faltam os dados da empresa nas configurações."));
-                return std::nullopt;
-            }
-            const QString nome = q.texto(col.empresa);
-            empresa = nome.startsWith(QLatin1String("FUNDO"))
-                          ? QStringLiteral("FUNDO - ") + (q.nulo(col.representante) ? QString() : q.texto(col.representante))
-                          : nome;
-        }
-        primeira = false;
-        paraTexto(q, col.id, l.id);
-        paraTexto(q, col.grupo, l.grupo);
-        paraTexto(q, col.nome, l.nome);
-        paraTexto(q, col.sacado, l.sacado);
-        paraTexto(q, col.docto, l.docto);
-        paraTexto(q, col.operacao, l.operacao);
-        paraTexto(q, col.telsac, l.telsac);
-        paraTexto(q, col.telcli, l.telcli);
-        paraTexto(q, col.documento, l.documento);
-        l.esp = col.esp >= 0 ? int(q.inteiro(col.esp)) : 0;
-        l.data = col.data >= 0 ? QDate::fromString(q.texto(col.data), Qt::ISODate) : QDate();
-        for (std::size_t k = 0; k < l.valores.size(); ++k) l.valores[k] = centavos(q, col.valores[k]);
-
+    for (const qsizetype i : ordem) {
+        const Linha& l = linhas[i];
         if (m.agrupa) {
             // A group is a run of rows with the same text; one whose sum is not above 0
             // runs on and repeats its header.
@@ -696,7 +741,7 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
         }
         ++escritos;
     }
-    q.fechar();
+    if (escritos == 0) empresa.clear();
 
     if (m.fecha) {
         const Linha nenhuma;
