@@ -1,6 +1,7 @@
 #include "relatorios_adicionais.h"
 
 #include "busca_operacoes.h"
+#include "cp1252.h"
 #include "cpfcnpj.h"
 #include "estado.h"
 #include "formatos.h"
@@ -14,6 +15,8 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace quelvar {
 namespace {
@@ -643,7 +646,7 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
 
     const Colunas& col = m.col;
     // Every row read first, checked and kept; then written in the order the report needs.
-    QList<Linha> linhas;
+    std::vector<Linha> linhas;
     QString empresa;
     {
         db::LeitorBlocos q(strConn, m.sql);
@@ -654,7 +657,7 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
                               .arg(m.quem, col.id >= 0 ? q.texto(col.id) : QString(), falta));
                     return std::nullopt;
                 }
-            if (linhas.isEmpty() && m.empresaDoBanco) {
+            if (linhas.empty() && m.empresaDoBanco) {
                 if (q.nulo(col.empresa)) {
                     avisa(QStringLiteral("Relatório não gerado: faltam os dados da empresa nas configurações."));
                     return std::nullopt;
@@ -668,9 +671,14 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
             Linha& l = linhas.emplace_back();
             paraTexto(q, col.id, l.id);
             paraTexto(q, col.chave, l.chave);
-            paraTexto(q, col.grupo, l.grupo);
             paraTexto(q, col.nome, l.nome);
             paraTexto(q, col.sacado, l.sacado);
+            if (col.grupo == col.nome)
+                l.grupo = l.nome;
+            else if (col.grupo == col.sacado)
+                l.grupo = l.sacado;
+            else
+                paraTexto(q, col.grupo, l.grupo);
             paraTexto(q, col.docto, l.docto);
             paraTexto(q, col.operacao, l.operacao);
             paraTexto(q, col.telsac, l.telsac);
@@ -683,15 +691,15 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
     }
     // The titles come by group key; the groups go largest first.
     QList<qsizetype> ordem;
-    ordem.reserve(linhas.size());
+    ordem.reserve(qsizetype(linhas.size()));
     if (m.sqlGrupos.isEmpty()) {
-        for (qsizetype i = 0; i < linhas.size(); ++i) ordem.append(i);
+        for (std::size_t i = 0; i < linhas.size(); ++i) ordem.append(qsizetype(i));
     } else {
         QHash<QString, QPair<qsizetype, qsizetype>> faixas;
-        for (qsizetype i = 0; i < linhas.size();) {
-            qsizetype j = i + 1;
+        for (std::size_t i = 0; i < linhas.size();) {
+            std::size_t j = i + 1;
             while (j < linhas.size() && linhas[j].chave == linhas[i].chave) ++j;
-            faixas.insert(linhas[i].chave, {i, j});
+            faixas.insert(linhas[i].chave, {qsizetype(i), qsizetype(j)});
             i = j;
         }
         db::LeitorBlocos g(strConn, m.sqlGrupos);
@@ -703,54 +711,11 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
             for (qsizetype i = f->first; i < f->second; ++i) ordem.append(i);
         }
     }
-    QString texto = modelo->cabecalho;
-    Somas s;
-    qint64 escritos = 0;
-    QDate inicio, fim;
-    QStringList campos;
-    for (const Celula& c : m.linha) campos.append(c.marcador);
-    const SecaoPreparada linhaTitulo(secaoLinhas, campos, {});
-    QList<QString> valores(campos.size());
-    QList<QStringView> vistas(campos.size());
+    if (ordem.isEmpty()) empresa.clear();
 
-    for (const qsizetype i : ordem) {
-        const Linha& l = linhas[i];
-        if (m.agrupa) {
-            // A group is a run of rows with the same text; one whose sum is not above 0
-            // runs on and repeats its header.
-            if (s.grupo[0] > Moeda{} && l.grupo != s.anterior) {
-                texto += preenche(secaoLinhas, m.subtotal, l, s);
-                texto += preenche(secaoLinhas, m.separador, l, s);
-                s.grupo = {};
-            }
-            if (s.grupo[0] == Moeda{}) texto += preenche(secaoCabecalho, m.cabecalho, l, s);
-        }
-        if (escritos == 0) inicio = l.data;
-        if (m.titulos) {
-            for (qsizetype k = 0; k < campos.size(); ++k) {
-                valores[k] = m.linha[k].valor(l, s);
-                vistas[k] = valores[k];
-            }
-            linhaTitulo.acrescenta(texto, std::span<const QStringView>(vistas.constData(), std::size_t(vistas.size())));
-        }
-        fim = l.data;
-        s.anterior = l.grupo;
-        for (std::size_t k = 0; k < l.valores.size(); ++k) {
-            s.grupo[k] += l.valores[k];
-            s.total[k] += l.valores[k];
-        }
-        ++escritos;
-    }
-    if (escritos == 0) empresa.clear();
-
-    if (m.fecha) {
-        const Linha nenhuma;
-        texto += preenche(secaoLinhas, m.subtotal, nenhuma, s);
-        texto += preenche(secaoLinhas, m.separador, nenhuma, s);
-        texto += preenche(secaoLinhas, m.total, nenhuma, s);
-    }
-    texto += modelo->rodape;
-
+    // The page's own fillings, known once the rows are read, put into each piece as it is
+    // written: no placeholder runs across the line ends that close every piece, so this is
+    // the same as filling the finished page.
     Preenchimentos finais;
     if (m.tipo) finais.append({QStringLiteral("<#TIPO#>"), EscapaHtml(tipo_relat)});
     finais += MarcadoresApagados(true);
@@ -763,11 +728,62 @@ std::optional<QString> TextoRelatorioAdicional(const QString& strConn, Relatorio
                                                                                    : QStringLiteral("dd/MM/yyyy"))});
     }
     if (m.periodo) {
-        const bool troca = escritos > 0 && inicio > fim;
-        finais.append({QStringLiteral("<#STVENC#>"), escritos ? dataBr(troca ? fim : inicio) : QString()});
-        finais.append({QStringLiteral("<#ENDVENC#>"), escritos ? dataBr(troca ? inicio : fim) : QString()});
+        // The first and the last row written, the earlier first.
+        QDate inicio, fim;
+        if (!ordem.isEmpty()) {
+            inicio = linhas[std::size_t(ordem.first())].data;
+            fim = linhas[std::size_t(ordem.last())].data;
+            if (inicio > fim) std::swap(inicio, fim);
+        }
+        finais.append({QStringLiteral("<#STVENC#>"), ordem.isEmpty() ? QString() : dataBr(inicio)});
+        finais.append({QStringLiteral("<#ENDVENC#>"), ordem.isEmpty() ? QString() : dataBr(fim)});
     }
-    return Preenche(std::move(texto), finais);
+    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+
+    QStringList campos;
+    for (const Celula& c : m.linha) campos.append(c.marcador);
+    const SecaoPreparada linhaTitulo(secaoLinhas, campos, finais);
+    QList<QString> valores(campos.size());
+    QList<QStringView> vistas(campos.size());
+
+    QString texto = fecha(modelo->cabecalho);
+    texto.reserve(texto.size() + ordem.size() * (m.titulos ? linhaTitulo.tamanhoFixo() + 150 : 0) +
+                  4 * secaoLinhas.size() + modelo->rodape.size());
+    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+    Somas s;
+    for (const qsizetype i : ordem) {
+        const Linha& l = linhas[std::size_t(i)];
+        if (m.agrupa) {
+            // A group is a run of rows with the same text; one whose sum is not above 0
+            // runs on and repeats its header.
+            if (s.grupo[0] > Moeda{} && l.grupo != s.anterior) {
+                texto += fecha(preenche(secaoLinhas, m.subtotal, l, s));
+                texto += fecha(preenche(secaoLinhas, m.separador, l, s));
+                s.grupo = {};
+            }
+            if (s.grupo[0] == Moeda{}) texto += fecha(preenche(secaoCabecalho, m.cabecalho, l, s));
+        }
+        if (m.titulos) {
+            for (qsizetype k = 0; k < campos.size(); ++k) {
+                valores[k] = m.linha[k].valor(l, s);
+                vistas[k] = valores[k];
+            }
+            linhaTitulo.acrescenta(texto, std::span<const QStringView>(vistas.constData(), std::size_t(vistas.size())));
+        }
+        s.anterior = l.grupo;
+        for (std::size_t k = 0; k < l.valores.size(); ++k) {
+            s.grupo[k] += l.valores[k];
+            s.total[k] += l.valores[k];
+        }
+    }
+    if (m.fecha) {
+        const Linha nenhuma;
+        texto += fecha(preenche(secaoLinhas, m.subtotal, nenhuma, s));
+        texto += fecha(preenche(secaoLinhas, m.separador, nenhuma, s));
+        texto += fecha(preenche(secaoLinhas, m.total, nenhuma, s));
+    }
+    texto += fecha(modelo->rodape);
+    return texto;
 }
 
 void ImprimeRelatorioAdicional(const QString& strConn, RelatorioAdicional r, const QString& tipo_relat,
