@@ -2,7 +2,9 @@
 
 #include "banco.h"
 #include "estado.h"
+#include "motor_relatorio.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <QFile>
@@ -97,6 +99,15 @@ void imprimeFiguras() {
                     f.alvo.isEmpty() ? "" : (f.cumprido ? "met" : "MISSED"));
     }
     std::fflush(stdout);
+}
+
+void ModelosEmPastaPropria(const QString& pasta) {
+    qputenv("QUELVAR_PROGRAM_DIR", QDir(pasta).filePath(QStringLiteral("programa")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(pasta).filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString destino = PastaModelos();
+    QDir().mkpath(destino);
+    const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
+    for (const QString& m : origem.entryList(QDir::Files)) QFile::copy(origem.filePath(m), destino + "/" + m);
 }
 
 double picoMemoriaMb() {

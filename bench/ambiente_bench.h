@@ -75,6 +75,10 @@ private:
     std::optional<QString> entrada_;
 };
 
+// The program folder and the user's data folder put under `pasta`, with the report
+// templates of the source tree copied beside the program.
+void ModelosEmPastaPropria(const QString& pasta);
+
 // The process's peak resident size so far (VmHWM), in MB.
 double picoMemoriaMb();
 

@@ -37,12 +37,7 @@ struct AmbienteConcentracao {
     QString pequeno, grande, erro;
 
     AmbienteConcentracao() {
-        qputenv("QUELVAR_PROGRAM_DIR", pasta.filePath(QStringLiteral("programa")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", pasta.filePath(QStringLiteral("data")).toLocal8Bit());
-        const QString destino = PastaModelos();
-        QDir().mkpath(destino);
-        const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
-        for (const QString& m : origem.entryList(QDir::Files)) QFile::copy(origem.filePath(m), destino + "/" + m);
+        bench::ModelosEmPastaPropria(pasta.path());
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
         const QString base = QStringLiteral("bench_concentra_%1_").arg(QCoreApplication::applicationPid());
         try {

@@ -71,12 +71,7 @@ struct Ambiente {
     QString banco, erro;
 
     Ambiente() {
-        qputenv("QUELVAR_PROGRAM_DIR", pasta.filePath(QStringLiteral("programa")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", pasta.filePath(QStringLiteral("data")).toLocal8Bit());
-        const QString destino = PastaModelos();
-        QDir().mkpath(destino);
-        const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
-        for (const QString& m : origem.entryList(QDir::Files)) QFile::copy(origem.filePath(m), destino + "/" + m);
+        bench::ModelosEmPastaPropria(pasta.path());
         IDR_EMPRESA = QStringLiteral("FOMENTO MERCANTIL DE TESTE LTDA");
         gerenciador = &Janelas::obter<relatorios_bench::frm_procura_oper>();
         preencheGrade();

@@ -301,62 +301,23 @@ struct Celulas {
 
 // ---- the members ----
 
-// Title report query positions.
-Colunas colunasTitulos() {
-    Colunas c;
-    c.data = 0;
-    c.operacao = 1;
-    c.valores[0] = 2;
-    c.esp = 3;
-    c.docto = 4;
-    c.id = 7;
-    c.empresa = 10;
-    c.representante = 11;
-    c.nome = 29;
-    c.sacado = 30;
-    return c;
-}
-
-// The 15-day query: the company after the operation, the telephones at the end.
+// Where each statement's columns are.
+// The title report query.
+const Colunas kColunasTitulos{.id = 7, .data = 0, .nome = 29, .sacado = 30, .docto = 4, .operacao = 1, .esp = 3,
+                              .empresa = 10, .representante = 11, .valores = {2, -1, -1, -1}};
+// The 15-day and the settled queries: the company after the operation; the 15-day one with
+// the telephones at the end.
+const Colunas kColunasBaixados{.id = 9, .data = 0, .nome = 29, .sacado = 30, .docto = 6, .operacao = 1, .esp = 5,
+                               .empresa = 2, .representante = 3, .valores = {4, -1, -1, -1}};
 Colunas colunasVencidos15() {
-    Colunas c;
-    c.data = 0;
-    c.operacao = 1;
-    c.empresa = 2;
-    c.representante = 3;
-    c.valores[0] = 4;
-    c.esp = 5;
-    c.docto = 6;
-    c.id = 9;
-    c.nome = 29;
-    c.sacado = 30;
+    Colunas c = kColunasBaixados;
     c.telsac = 35;
     c.telcli = 36;
     return c;
 }
-
-Colunas colunasVencidosTotal() {
-    Colunas c;
-    c.data = 0;
-    c.operacao = 1;
-    c.empresa = 2;
-    c.representante = 3;
-    c.valores[0] = 4;
-    c.esp = 5;
-    c.docto = 6;
-    c.id = 7;
-    c.nome = 9;
-    c.sacado = 10;
-    c.telsac = 12;
-    c.telcli = 13;
-    return c;
-}
-
-Colunas colunasBaixados() {
-    Colunas c = colunasVencidos15();
-    c.telsac = c.telcli = -1;
-    return c;
-}
+const Colunas kColunasVencidosTotal{.id = 7, .data = 0, .nome = 9, .sacado = 10, .docto = 6, .operacao = 1, .esp = 5,
+                                    .telsac = 12, .telcli = 13, .empresa = 2, .representante = 3,
+                                    .valores = {4, -1, -1, -1}};
 
 QList<QPair<int, QString>> obrigatoriasTitulo(const Colunas& c, bool comSacado) {
     QList<QPair<int, QString>> r = {{c.data, QStringLiteral("data")},
@@ -393,7 +354,7 @@ Membro concentracao(RelatorioAdicional r, const Celulas& cel) {
     m.sqlGrupos = consultaGrupos(chave);
     m.sql = consultaConcentracao(chave, r == RelatorioAdicional::VencidosClienteVenc,
                                  porVencimento ? "digitacao.vencimento" : "digitacao.valor DESC");
-    m.col = colunasTitulos();
+    m.col = kColunasTitulos;
     m.col.chave = 35;
     m.col.grupo = porSacado ? m.col.sacado : m.col.nome;
     m.quem = QStringLiteral("o título");
@@ -476,7 +437,7 @@ Membro listaTitulos(RelatorioAdicional r, const Celulas& cel) {
         const bool mes = r == RelatorioAdicional::BaixadosMes;
         m.modelo = QStringLiteral("AUTO_relatorio_baixados.htm");
         m.sql = consultaBaixados(mes);
-        m.col = colunasBaixados();
+        m.col = kColunasBaixados;
         m.col.grupo = m.col.data;
         m.obrigatorias = obrigatoriasTitulo(m.col, true);
         m.title = mes ? QStringLiteral("Títulos baixados no mês") : QStringLiteral("Títulos baixados nos últimos 30 dias");
@@ -486,7 +447,7 @@ Membro listaTitulos(RelatorioAdicional r, const Celulas& cel) {
         m.modelo = porNome ? QStringLiteral("AUTO_relatorio_vencidos_tot_nome.htm")
                            : QStringLiteral("AUTO_relatorio_vencidos_tot.htm");
         m.sql = consultaVencidosTotal(porNome ? "clientes.nome ASC" : "digitacao.vencimento DESC");
-        m.col = colunasVencidosTotal();
+        m.col = kColunasVencidosTotal;
         m.col.grupo = porNome ? m.col.nome : m.col.data;
         // A missing drawee or telephone prints empty.
         m.obrigatorias = obrigatoriasTitulo(m.col, false);
@@ -528,14 +489,9 @@ Membro operacoesMes() {
     Membro m;
     m.modelo = QStringLiteral("AUTO_relatorio_operacao_mes.htm");
     m.sql = kConsultaOperacoesMes;
-    m.col.id = 0;
-    m.col.operacao = 0;
-    m.col.empresa = 2;
-    m.col.representante = 3;
-    m.col.valores = {4, 5, 7, 8};  // gross, net, ad valorem, term
-    m.col.data = 6;
-    m.col.grupo = 6;
-    m.col.nome = 9;
+    // Gross, net, ad valorem and term are its amounts; the date is its group.
+    m.col = {.id = 0, .grupo = 6, .data = 6, .nome = 9, .operacao = 0, .empresa = 2, .representante = 3,
+             .valores = {4, 5, 7, 8}};
     m.quem = QStringLiteral("a operação");
     m.obrigatorias = {{0, QStringLiteral("número")},       {9, QStringLiteral("cliente")},
                       {6, QStringLiteral("data")},         {4, QStringLiteral("valor bruto")},
@@ -567,9 +523,7 @@ Membro listaNegra() {
     Membro m;
     m.modelo = QStringLiteral("Rel_cliente_lista.htm");
     m.sql = kConsultaListaNegra;
-    m.col.id = 0;
-    m.col.nome = 1;
-    m.col.documento = 2;
+    m.col = {.id = 0, .nome = 1, .documento = 2};
     m.quem = QStringLiteral("o cliente");
     m.obrigatorias = {{1, QStringLiteral("nome")}, {2, QStringLiteral("CPF/CNPJ")}};
     m.rowsDaSecao1 = true;

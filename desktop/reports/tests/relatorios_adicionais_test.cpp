@@ -23,28 +23,28 @@ using namespace quelvar::teste;
 
 namespace {
 
-const QString kModeloConcSac = QStringLiteral(
+const QString kGabaritoConcSac = QStringLiteral(
     "<#EMPRESA#>|<#TIPO#>|<#STVENC#>-<#ENDVENC#>\r\n"
     "<#RECORD1#>H <#SAC#>\r\n"
     "<#ENDRECORD1#>[<#CLIENT#>|<#VENC#>|<#TIT#>|<#O#>|<#E#>|<#SAC#>|R$ <#VALOR#>]\r\n"
     "<#ENDRECORD2#>fim\r\n");
-const QString kModeloConcCli = QString(kModeloConcSac).replace("H <#SAC#>", "H <#CLIENT#>");
-const QString kModeloVencidos = QStringLiteral(
+const QString kGabaritoConcCli = QString(kGabaritoConcSac).replace("H <#SAC#>", "H <#CLIENT#>");
+const QString kGabaritoVencidos = QStringLiteral(
     "<#EMPRESA#>|<#TITLE#>|<#TITULO#>|<#HOJE#>|<#TIPO#>|<#STVENC#>-<#ENDVENC#>\r\n"
     "<#RECORD1#>H <#VENC#>\r\n"
     "<#ENDRECORD1#>[<#CLIENT#>|<#VENC#>|<#TIT#>|<#O#>|<#E#>|<#SAC#>|<#TELSAC#>|<#TELCLI#>|R$ <#VALOR#>]\r\n"
     "<#ENDRECORD2#>fim\r\n");
-const QString kModeloBaixados = QStringLiteral(
+const QString kGabaritoBaixados = QStringLiteral(
     "<#EMPRESA#>|<#TITLE#>|<#TITULO#>|<#HOJE#>|<#TIPO#>|<#STVENC#>-<#ENDVENC#>\r\n"
     "<#RECORD1#>H <#BAIXA#>\r\n"
     "<#ENDRECORD1#>[<#CLIENT#>|<#BAIXA#>|<#TIT#>|<#O#>|<#E#>|<#SAC#>|R$ <#VALOR#>]\r\n"
     "<#ENDRECORD2#>fim\r\n");
-const QString kModeloOperacoes = QStringLiteral(
+const QString kGabaritoOperacoes = QStringLiteral(
     "<#EMPRESA#>|<#TITLE#>|<#TITULO#>|<#HOJE#>|<#TIPO#>|<#STVENC#>-<#ENDVENC#>\r\n"
     "<#RECORD1#>[<#OP#>|<#CLIENT#>|<#DATA#>|<#BRUTO#>|<#LIQ#>|<#ADV#>|<#P#>|R$]\r\n"
     "<#ENDRECORD1#>nunca\r\n"
     "<#ENDRECORD2#>fim\r\n");
-const QString kModeloListaNegra = QStringLiteral(
+const QString kGabaritoListaNegra = QStringLiteral(
     "<#EMPRESA#>\r\n"
     "<#RECORD1#>[<#CLIENT#>|<#CNPJ#>]\r\n"
     "<#ENDRECORD1#>nunca\r\n"
@@ -80,16 +80,16 @@ protected:
         executa("INSERT INTO operacao (operacao_id, cli_id, situacao, data_2) VALUES (7, 1, 1, '2026-01-10')");
         for (const auto& [nome, texto] :
              std::initializer_list<std::pair<const char*, QString>>{
-                 {"AUTO_Relatorio_concentra_sacado.htm", kModeloConcSac},
-                 {"AUTO_Relatorio_concentra_sacado_simpl.htm", kModeloConcSac},
-                 {"AUTO_Relatorio_concentra_cliente.htm", kModeloConcCli},
-                 {"AUTO_Relatorio_concentra_cliente_simpl.htm", kModeloConcCli},
-                 {"AUTO_relatorio_vencidos.htm", kModeloVencidos},
-                 {"AUTO_relatorio_vencidos_tot.htm", kModeloVencidos},
-                 {"AUTO_relatorio_vencidos_tot_nome.htm", kModeloVencidos},
-                 {"AUTO_relatorio_baixados.htm", kModeloBaixados},
-                 {"AUTO_relatorio_operacao_mes.htm", kModeloOperacoes},
-                 {"Rel_cliente_lista.htm", kModeloListaNegra}})
+                 {"AUTO_Relatorio_concentra_sacado.htm", kGabaritoConcSac},
+                 {"AUTO_Relatorio_concentra_sacado_simpl.htm", kGabaritoConcSac},
+                 {"AUTO_Relatorio_concentra_cliente.htm", kGabaritoConcCli},
+                 {"AUTO_Relatorio_concentra_cliente_simpl.htm", kGabaritoConcCli},
+                 {"AUTO_relatorio_vencidos.htm", kGabaritoVencidos},
+                 {"AUTO_relatorio_vencidos_tot.htm", kGabaritoVencidos},
+                 {"AUTO_relatorio_vencidos_tot_nome.htm", kGabaritoVencidos},
+                 {"AUTO_relatorio_baixados.htm", kGabaritoBaixados},
+                 {"AUTO_relatorio_operacao_mes.htm", kGabaritoOperacoes},
+                 {"Rel_cliente_lista.htm", kGabaritoListaNegra}})
             modelo(QLatin1String(nome), texto);
     }
     void TearDown() override {
