@@ -3,8 +3,11 @@
 #include "campos.h"
 #include "cp1252.h"
 #include "formatos.h"
+#include "layouts_remessa.h"
 #include "leitura_blocos.h"
 #include "numeros.h"
+#include "registros.h"
+#include "remessa_487.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,134 +19,7 @@ namespace quelvar::cnab {
 
 namespace {
 
-constexpr int kTamanhoRegistro = 400;
-
-// A run stops here: the message names the title or the account setting and the field.
-struct Recusa {
-    QString mensagem;
-};
-
-[[noreturn]] void recusa(const QString& onde, const QString& campo, const QString& motivo) {
-    throw Recusa{onde + QStringLiteral(": ") + campo + QStringLiteral(" ") + motivo};
-}
-
-// One record, field after field; each field must start where the layout places it and
-// have its exact width, so a record is always 400 characters or refused.
-class Registro {
-public:
-    explicit Registro(QString onde) : onde_(std::move(onde)) { s_.reserve(kTamanhoRegistro); }
-    void campo(int inicio, int tamanho, const QString& valor) {
-        if (inicio != s_.size() + 1 || valor.size() != tamanho)
-            throw Recusa{onde_ + QStringLiteral(": registro mal formado na posição ") + QString::number(inicio)};
-        s_ += valor;
-    }
-    QString fim() {
-        if (s_.size() != kTamanhoRegistro)
-            throw Recusa{onde_ + QStringLiteral(": registro com ") + QString::number(s_.size()) +
-                         QStringLiteral(" caracteres")};
-        return s_;
-    }
-
-private:
-    QString onde_;
-    QString s_;
-};
-
-QString brancos(int n) { return QString(n, u' '); }
-QString zeros(int n) { return QString(n, u'0'); }
-
-// A text left-aligned, blank-filled and cut to its field.
-QString limpo(const QString& t);
-QString texto(const QString& t, int n) { return Completa(limpo(t).left(n), static_cast<qint16>(n), QStringLiteral(" ")); }
-// A text right-aligned, blank-filled on the left (the "@" masks).
-QString direita(const QString& t, int n) { return t.size() >= n ? t.right(n) : brancos(n - t.size()) + t; }
-
-bool soDigitos(const QString& t) {
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-// A number zero-filled to its field; one that is not a whole number or does not fit
-// stops the run.
-QString numero(const QString& valor, int n, const QString& onde, const QString& campo) {
-    const QString t = valor.trimmed();
-    if (!soDigitos(t)) recusa(onde, campo, QStringLiteral("não é um número: \"") + valor + QLatin1Char('"'));
-    qsizetype i = 0;
-    while (i < t.size() - 1 && t.at(i) == u'0') ++i;
-    const QString d = t.mid(i);
-    if (d.size() > n)
-        recusa(onde, campo, QStringLiteral("não cabe em ") + QString::number(n) + QStringLiteral(" dígitos: ") + d);
-    return zeros(n - d.size()) + d;
-}
-QString numero(qint64 v, int n, const QString& onde, const QString& campo) {
-    return numero(QString::number(v), n, onde, campo);
-}
-
-QString ddmmyy(const QDate& d) { return d.toString(QStringLiteral("ddMMyy")); }
-
-// A decimal text of the server ("1234.5600", "3", "2.5", "1e-05") scaled to `casas`
-// decimals, half away from zero; nullopt when it is none.
-std::optional<qint64> escalado(const QString& t, int casas) {
-    QString s = t.trimmed();
-    if (s.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        if (!ok) return std::nullopt;
-        s = QString::number(d, 'f', casas + 2);
-    }
-    bool negativo = false;
-    if (s.startsWith(u'-')) {
-        negativo = true;
-        s.remove(0, 1);
-    }
-    const qsizetype ponto = s.indexOf(u'.');
-    QString inteiro = ponto < 0 ? s : s.left(ponto);
-    QString frac = ponto < 0 ? QString() : s.mid(ponto + 1);
-    if (inteiro.isEmpty()) inteiro = QStringLiteral("0");
-    if (!soDigitos(inteiro) || (!frac.isEmpty() && !soDigitos(frac)) || inteiro.size() > 15) return std::nullopt;
-    bool arredonda = false;
-    if (frac.size() > casas) {
-        arredonda = frac.at(casas) >= u'5';
-        frac.truncate(casas);
-    }
-    frac = frac.leftJustified(casas, u'0');
-    qint64 v = (inteiro + frac).toLongLong() + (arredonda ? 1 : 0);
-    return negativo ? -v : v;
-}
-
-// num / den, half away from zero (den > 0).
-qint64 divideArredondando(__int128 num, __int128 den) {
-    const bool neg = num < 0;
-    if (neg) num = -num;
-    const __int128 q = (2 * num + den) / (2 * den);
-    return static_cast<qint64>(neg ? -q : q);
-}
-
-// A database text as one record can hold it: a line break or other control character
-// would split the record, and a character beyond the 16-bit range would take two places
-// in the count and one byte in the file.
-QString limpo(const QString& t) {
-    bool ok = true;
-    for (QChar c : t)
-        if (c.unicode() < 0x20 || c.isSurrogate()) ok = false;
-    if (ok) return t;
-    QString r;
-    r.reserve(t.size());
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
-            r += u'?';
-            ++i;
-        } else if (c.isSurrogate()) {
-            r += u'?';
-        } else {
-            r += c.unicode() < 0x20 ? QChar(u' ') : c;
-        }
-    }
-    return r;
-}
+using namespace reg;
 
 // Columns of the title query, in its order.
 enum Coluna {
@@ -180,71 +56,63 @@ QString consultaTitulos(const PedidoRemessa& p, QVariantList* valores) {
     return sql;
 }
 
-// What every layout derives from a title row.
-struct Titulo {
-    qint64 id = 0;
-    QString onde;
-    QDate vencimento, emissao;
-    qint64 centavos = 0, jurosCentavos = 0;
-    QString docto;  // without "/" and "-", first 10 characters
-    QString sacadoDoc, sacadoTipo;
-    QString cliDoc;
-    QString endereco, sacado;
-    QString bairro, cep, praca, uf, obs, cliNome;
-};
+enum class Layout { Nenhum, Bradesco, BB12, BB10, Itau, Unibanco, NossaCaixa, Deutsche, Real, Hsbc, B479 };
 
-enum class Layout { Nenhum, Bradesco, BB12, BB10, Itau };
+// The texts a layout offers to the shorten prompt, in its order.
+enum class Texto { Endereco, Cidade, Estado, Nome };
+struct Pergunta {
+    Texto texto;
+    int limite;
+};
 
 struct Execucao {
     const PedidoRemessa& p;
     const Encurtador& encurta;
+    QDateTime agora;
     QDate hoje;
     Layout layout = Layout::Nenhum;
     ResultadoRemessa r;
     int contador = 1;
     QString contaOnde = QStringLiteral("Conta");
+    Config487 config487;
 
-    // Layout widths of the drawee's address and the name limit.
-    int limiteEndereco() const { return layout == Layout::BB12 || layout == Layout::BB10 ? 37 : 40; }
+    QList<Pergunta> perguntas() const {
+        using T = Texto;
+        switch (layout) {
+            case Layout::BB12:
+            case Layout::BB10: return {{T::Endereco, 37}, {T::Nome, 40}};
+            case Layout::Bradesco:
+            case Layout::Itau: return {{T::Endereco, 40}, {T::Nome, 40}};
+            case Layout::Unibanco: return {{T::Endereco, 40}, {T::Cidade, 15}, {T::Estado, 2}, {T::Nome, 40}};
+            case Layout::NossaCaixa: return {{T::Nome, 40}, {T::Endereco, 40}, {T::Cidade, 15}};
+            case Layout::Real: return {{T::Nome, 40}, {T::Endereco, 40}, {T::Cidade, 15}};
+            case Layout::Hsbc: return {{T::Endereco, 38}, {T::Cidade, 15}, {T::Estado, 2}, {T::Nome, 40}};
+            case Layout::B479: return {{T::Endereco, 37}, {T::Cidade, 15}, {T::Estado, 2}, {T::Nome, 40}};
+            case Layout::Deutsche:
+            case Layout::Nenhum: return {};
+        }
+        return {};
+    }
 
     Titulo titulo(const db::LeitorBlocos& q) {
-        Titulo t;
-        const auto txt = [&](int c) { return q.nulo(c) ? QString() : limpo(q.texto(c)); };
-        bool ok = false;
-        t.id = q.texto(cId).toLongLong(&ok);
-        t.onde = QStringLiteral("Título ") + q.texto(cId);
-        const auto data = [&](int c) { return q.nulo(c) ? QDate() : QDate::fromString(q.texto(c).left(10), QStringLiteral("yyyy-MM-dd")); };
-        t.vencimento = data(cVencimento);
-        if (!t.vencimento.isValid()) recusa(t.onde, QStringLiteral("vencimento"), QStringLiteral("vazio"));
-        t.emissao = q.nulo(cEmissao) ? hoje : data(cEmissao);
-        if (!t.emissao.isValid()) recusa(t.onde, QStringLiteral("emissão"), QStringLiteral("inválida"));
-        if (q.nulo(cValor)) recusa(t.onde, QStringLiteral("valor"), QStringLiteral("vazio"));
-        const auto valor4 = escalado(q.texto(cValor), 4);
-        if (!valor4 || *valor4 < 0) recusa(t.onde, QStringLiteral("valor"), QStringLiteral("inválido: ") + q.texto(cValor));
-        const auto mora6 = q.nulo(cMora) ? std::optional<qint64>(0) : escalado(q.texto(cMora), 6);
-        if (!mora6 || *mora6 < 0) recusa(t.onde, QStringLiteral("mora"), QStringLiteral("inválida: ") + q.texto(cMora));
-        t.centavos = divideArredondando(*valor4, 100);
-        // valor x mora / 100 / 30, in centavos: v4 / 1e4 x m6 / 1e6 / 3000 x 100
-        t.jurosCentavos = divideArredondando(static_cast<__int128>(*valor4) * *mora6, static_cast<__int128>(300000000000LL));
-        if (q.nulo(cDocto)) recusa(t.onde, QStringLiteral("documento"), QStringLiteral("vazio"));
-        t.docto = limpo(q.texto(cDocto)).remove(u'/').remove(u'-').left(10);
-        t.sacadoDoc = TiraPrimeiro(txt(cCnpjCpf));
-        if (t.sacadoDoc.size() == 14 && soDigitos(t.sacadoDoc)) t.sacadoTipo = QStringLiteral("02");
-        else if (t.sacadoDoc.size() == 11 && soDigitos(t.sacadoDoc)) t.sacadoTipo = QStringLiteral("01");
-        else recusa(t.onde, QStringLiteral("CPF/CNPJ do sacado"), QStringLiteral("sem 11 nem 14 dígitos: ") + t.sacadoDoc);
-        t.cliDoc = TiraPrimeiro(txt(cCliCnpj));
-        t.bairro = txt(cBairro);
-        t.cep = q.nulo(cCep) ? QStringLiteral("0") : q.texto(cCep);
-        t.praca = txt(cPraca);
-        t.uf = txt(cUf);
-        t.obs = txt(cObs);
-        t.cliNome = txt(cCliNome);
-        // The address is offered before the name; what the user leaves serves this title only.
-        t.endereco = txt(cEnderecoCob);
-        if (t.endereco.size() > limiteEndereco())
-            t.endereco = encurta(limiteEndereco(), QStringLiteral("Alterar endereço do Sacado"), t.endereco).left(limiteEndereco());
-        t.sacado = txt(cSacado);
-        if (t.sacado.size() > 40) t.sacado = encurta(40, QStringLiteral("Alterar nome do Sacado"), t.sacado).left(40);
+        static const ColunasTitulo colunas{cId,  cVencimento, cEmissao, cMora,  cDocto, cCnpjCpf, cValor,   cObs,
+                                           cEnderecoCob, cPraca, cBairro, cCep, cUf,   cSacado,  cCliNome, cCliCnpj};
+        Titulo t = LeTitulo(q, colunas, hoje);
+        // What the user leaves serves this title only. A state must have 2 characters;
+        // the prompt closes at 2 or fewer.
+        for (const Pergunta& x : perguntas()) {
+            const auto pede = [&](QString& campo, bool fora, const char* legenda) {
+                if (fora) campo = encurta(x.limite, QString::fromUtf8(legenda), campo).left(x.limite);
+            };
+            switch (x.texto) {
+                case Texto::Endereco:
+                    pede(t.endereco, t.endereco.size() > x.limite, "Alterar endereço do Sacado");
+                    break;
+                case Texto::Cidade: pede(t.praca, t.praca.size() > x.limite, "Alterar endereço da Cidade"); break;
+                case Texto::Estado: pede(t.uf, t.uf.size() != x.limite, "Estado (UF) Irregular"); break;
+                case Texto::Nome: pede(t.sacado, t.sacado.size() > x.limite, "Alterar nome do Sacado"); break;
+            }
+        }
         return t;
     }
 
@@ -520,18 +388,46 @@ struct Execucao {
         return r.fim();
     }
 
+    // Screen output of one title: its report line and its grid row.
+    void mostra(const Titulo& t) {
+        r.relatorio << QStringLiteral("TÍTULO ") + t.docto + QStringLiteral(" - ") + t.sacado;
+        r.linhas << LinhaEnviada{t.id, t.docto, t.sacado, MostraMoeda(Moeda{t.centavos * 100}),
+                                 t.vencimento.toString(QStringLiteral("dd/MM/yyyy"))};
+    }
+
     void executa(const QString& strConn) {
+        const ContaRemessa& c = p.conta;
         switch (layout) {
             case Layout::Bradesco: r.registros << headerBradesco(); break;
             case Layout::BB12:
             case Layout::BB10: r.registros << headerBB(); break;
             case Layout::Itau: r.registros << headerItau(); break;
+            case Layout::Unibanco: r.registros << layouts::headerUnibanco(c, hoje, contador); break;
+            case Layout::NossaCaixa:
+                // Records of 240; the counter numbers the titles.
+                contador = 0;
+                r.registros << layouts::headerArquivoNossaCaixa(c, agora, p.sequencial)
+                            << layouts::headerLoteNossaCaixa(c, hoje);
+                break;
+            case Layout::Deutsche:
+                config487 = LeConfig487(true, false);
+                r.registros << Header487({c.convenio, c.cnab_empresa, c.banco_numero, QStringLiteral("Deutsche Bank"),
+                                          hoje, p.sequencial},
+                                         contador, contaOnde);
+                r.relatorio << QStringLiteral("HEADER COMPLETO");
+                break;
+            case Layout::Real: r.registros << layouts::headerReal(c, hoje, contador); break;
+            case Layout::Hsbc: r.registros << layouts::headerHsbc(c, hoje, contador); break;
+            case Layout::B479: r.registros << layouts::header479(c, hoje, contador); break;
             case Layout::Nenhum: return;
         }
+        const Variante487 variante{config487.carteira, config487.agencia, config487.conta, config487.digito,
+                                   QStringLiteral("00001"), true, true};
         QVariantList valores;
         const QString sql = consultaTitulos(p, &valores);
         db::LeitorBlocos q(strConn, sql, valores);
         QSet<qint64> vistos;
+        int titulos = 0;
         while (q.proxima()) {
             // A document with two drawee rows comes twice: its first row serves.
             const qint64 id = q.texto(cId).toLongLong();
@@ -539,7 +435,8 @@ struct Execucao {
             vistos.insert(id);
             const Titulo t = titulo(q);
             ++contador;
-            r.totalCentavos += t.centavos;
+            ++titulos;
+            if (layout != Layout::Deutsche) r.totalCentavos += t.centavos;
             switch (layout) {
                 case Layout::Bradesco:
                     r.registros << detalheBradesco(t);
@@ -551,16 +448,40 @@ struct Execucao {
                 case Layout::BB12:
                 case Layout::BB10: r.registros << detalheBB(t); break;
                 case Layout::Itau: r.registros << detalheItau(t); break;
+                case Layout::Unibanco:
+                    r.registros << layouts::detalheUnibanco(c, t, contador);
+                    if (t.obs.size() > 2) {
+                        ++contador;
+                        r.registros << layouts::mensagemUnibanco(c, t, contador);
+                    }
+                    break;
+                case Layout::NossaCaixa:
+                    r.registros << layouts::segmentoPNossaCaixa(c, t, contador)
+                                << layouts::segmentoQNossaCaixa(t, contador);
+                    break;
+                case Layout::Deutsche: r.registros << Detalhe487(variante, t, contador); break;
+                case Layout::Real: r.registros << layouts::detalheReal(c, t, contador); break;
+                case Layout::Hsbc: r.registros << layouts::detalheHsbc(c, t, contador); break;
+                case Layout::B479: r.registros << layouts::detalhe479(c, t, contador); break;
                 case Layout::Nenhum: break;
             }
-            r.relatorio << QStringLiteral("TÍTULO ") + t.docto + QStringLiteral(" - ") + t.sacado;
-            r.linhas << LinhaEnviada{t.id, t.docto, t.sacado, MostraMoeda(Moeda{t.centavos * 100}),
-                                     t.vencimento.toString(QStringLiteral("dd/MM/yyyy"))};
+            mostra(t);
         }
-        // The common trailer.
-        ++contador;
+        // Each layout's trailer; Deutsche Bank shows no total.
         r.relatorio << QStringLiteral("CRIANDO ARQUIVO DE REMESSA ");
-        r.registros << QStringLiteral("9") + brancos(393) + contador6(contaOnde);
+        switch (layout) {
+            case Layout::Unibanco: r.registros << layouts::trailerUnibanco(p.sequencial, ++contador); break;
+            case Layout::NossaCaixa:
+                r.registros << layouts::trailerLoteNossaCaixa(contador) << layouts::trailerArquivoNossaCaixa(contador);
+                break;
+            case Layout::Deutsche: r.registros << Trailer487(++contador, contaOnde); return;
+            case Layout::Real: r.registros << layouts::trailerReal(titulos, r.totalCentavos, ++contador); break;
+            case Layout::Hsbc: r.registros << layouts::trailerHsbc(++contador); break;
+            default:  // the common trailer
+                ++contador;
+                r.registros << QStringLiteral("9") + brancos(393) + contador6(contaOnde);
+                break;
+        }
         r.relatorio << QStringLiteral("Valor Transferido: ") + MostraMoeda(Moeda{r.totalCentavos * 100});
     }
 };
@@ -569,12 +490,18 @@ Layout escolheLayout(const ContaRemessa& c) {
     const QString n = c.banco_numero.trimmed();
     if (!soDigitos(n) || n.size() > 9) return Layout::Nenhum;
     switch (n.toInt()) {
+        case 479: return Layout::B479;
         case 1:
             if (c.convenio.size() == 12) return Layout::BB12;
             if (c.convenio.size() == 10) return Layout::BB10;
             return Layout::Nenhum;
         case 237: return Layout::Bradesco;
+        case 151: return Layout::NossaCaixa;
+        case 399: return Layout::Hsbc;
+        case 356: return Layout::Real;
+        case 409: return Layout::Unibanco;
         case 341: return Layout::Itau;
+        case 487: return Layout::Deutsche;
         default: return Layout::Nenhum;
     }
 }
@@ -582,8 +509,8 @@ Layout escolheLayout(const ContaRemessa& c) {
 }  // namespace
 
 ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
-                              const QDate& hoje) {
-    Execucao e{pedido, encurta, hoje, escolheLayout(pedido.conta), {}, 1, QStringLiteral("Conta")};
+                              const QDateTime& agora) {
+    Execucao e{pedido, encurta, agora, agora.date(), escolheLayout(pedido.conta), {}, 1, QStringLiteral("Conta"), {}};
     if (e.layout == Layout::Nenhum) {
         ResultadoRemessa r;
         r.situacao = SituacaoRemessa::BancoNaoSuportado;
@@ -606,7 +533,7 @@ ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedid
 
 QByteArray TextoArquivo(const QStringList& registros) {
     QByteArray b;
-    b.reserve(registros.size() * (kTamanhoRegistro + 2));
+    b.reserve(registros.size() * 402);
     for (const QString& r : registros) {
         b += ParaCp1252(r);
         b += "\r\n";
@@ -614,16 +541,21 @@ QByteArray TextoArquivo(const QStringList& registros) {
     return b;
 }
 
+QString GravaRegistros(const QString& caminho, const QStringList& registros) {
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(TextoArquivo(registros)) < 0 || !f.commit())
+        return QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(caminho) +
+               QStringLiteral(": ") + f.errorString();
+    return {};
+}
+
 ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
-                         const QDate& hoje) {
-    ResultadoRemessa r = MontaRemessa(strConn, pedido, encurta, hoje);
+                         const QDateTime& agora) {
+    ResultadoRemessa r = MontaRemessa(strConn, pedido, encurta, agora);
     if (r.situacao != SituacaoRemessa::Gravada) return r;
-    // Written beside the target and renamed over it: a failure leaves the old file as it was.
-    QSaveFile f(pedido.arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(TextoArquivo(r.registros)) < 0 || !f.commit()) {
+    if (const QString erro = GravaRegistros(pedido.arquivo, r.registros); !erro.isEmpty()) {
         r.situacao = SituacaoRemessa::Recusada;
-        r.mensagem = QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(pedido.arquivo) +
-                     QStringLiteral(": ") + f.errorString();
+        r.mensagem = erro;
         return r;
     }
     r.relatorio << QStringLiteral("CRIADO ARQUIVO ") + pedido.arquivo;

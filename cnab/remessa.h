@@ -1,8 +1,9 @@
 #pragma once
 // The remittance writer: the open trade bills of one collecting account turned into one
-// CNAB 400 file in the layout of the account's bank, with the rows of the titles sent and
-// the lines of the report box. Nothing is written unless every record is sound.
+// CNAB 400 file (CNAB 240 for bank 151) in the layout of the account's bank, with the
+// rows of the titles sent and the lines of the report box. Nothing is written unless every record is sound.
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,18 +49,30 @@ struct ResultadoRemessa {
     qint64 totalCentavos = 0;
 };
 
-// Builds the remittance (running the title query on strConn, `hoje` for the header date
-// and missing issue dates) without writing anything.
+// Builds the remittance (running the title query on strConn, `agora` for the header date
+// and time and missing issue dates) without writing anything.
 ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
-                              const QDate& hoje);
+                              const QDateTime& agora);
+inline ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
+                                     const QDate& hoje) {
+    return MontaRemessa(strConn, pedido, encurta, QDateTime(hoje, QTime(0, 0)));
+}
 
 // MontaRemessa, then the file (CP1252, CR LF after every record), written beside the
 // target and renamed over it; the report gets the "CRIADO ARQUIVO" line. Refused or
 // unserved runs write nothing.
 ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
-                         const QDate& hoje);
+                         const QDateTime& agora);
+inline ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
+                                const QDate& hoje) {
+    return Remessa(strConn, pedido, encurta, QDateTime(hoje, QTime(0, 0)));
+}
 
 // The records as the file holds them.
 QByteArray TextoArquivo(const QStringList& registros);
+
+// The records written to `caminho` beside it and renamed over it, so a failure leaves an
+// old file as it was; empty when written, else why not.
+QString GravaRegistros(const QString& caminho, const QStringList& registros);
 
 }  // namespace quelvar::cnab

@@ -267,7 +267,7 @@ void frmEnvio::CmdProx1_Click() {
     p.arquivo = txPasta->text() + txArquivo->text() + QLatin1Char('.') + txExt->text();
     p.sequencial = *seq;
 
-    const ResultadoRemessa r = Remessa(strConnCnab, p, encurtador, relogio().hoje());
+    const ResultadoRemessa r = Remessa(strConnCnab, p, encurtador, relogio().agora());
     if (r.situacao == SituacaoRemessa::BancoNaoSuportado) {
         MsgBox(r.mensagem, Icone::Critico, QStringLiteral("Atencao"));
         return;

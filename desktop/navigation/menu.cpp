@@ -286,7 +286,12 @@ QList<ItemMenu> montaTabela() {
     t << site(7, "www.telelistas.net", "https://www.telelistas.net/");
     t << site(8, "Telemar", "https://www.oi.com.br/");
     t << site(9, "Site de Busca - Google", "https://www.google.com.br/");
-    t << oculto("CNAB recebiveis", "mnuacessorios");
+    {
+        // Hidden; the fund's own remittance window.
+        ItemMenu i = janela("mnuCNABrec", "CNAB recebiveis", "mnuacessorios", L, "frm_cnab");
+        i.visivel = false;
+        t << i;
+    }
     t << oculto("Consulta ao CCF...", "mnuacessorios");
     t << oculto("Solicitar Suporte...", "mnuacessorios");
 

@@ -7,6 +7,7 @@
 #include "frmPagamentos.h"
 #include "frm_cheque.h"
 #include "frm_cheque_despesas.h"
+#include "frm_cnab.h"
 #include "frm_contas.h"
 #include "frm_emprestimo.h"
 #include "frm_despesasDescr.h"
@@ -48,6 +49,7 @@ void InstalaTesouraria() {
     registraJanela<frm_cheque_despesas>();
     registraJanela<frm_emprestimo>();
     registraJanela<frm_Distribuicao>();
+    registraJanela<frm_cnab>();
     RegistroAlvos::registrarJanela(Janelas::nome<frmDespesa>(), [] { return static_cast<QObject*>(&frmDespesa::Aberta()); });
     RegistroAlvos::registrar(QStringLiteral("frm_cheque.Carregapagamento"), [](const QVariantList& a) {
         aberta<frm_cheque>().Carregapagamento(a.value(0).toString());

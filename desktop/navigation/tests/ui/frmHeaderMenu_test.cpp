@@ -160,6 +160,7 @@ const Linha kMenu[] = {
     {"mnusiteaddr(7)", "www.telelistas.net", "mnusites", N, "site", ""},
     {"mnusiteaddr(8)", "Telemar", "mnusites", N, "site", ""},
     {"mnusiteaddr(9)", "Site de Busca - Google", "mnusites", N, "site", ""},
+    {"mnuCNABrec", "CNAB recebiveis", "mnuacessorios", L, "janela:frm_cnab", "frm_cnab"},
 
     {"mnuCaixa", "Caixa", "", N, "", ""},
     {"mnuCaixaNovo", "Caixa", "mnuCaixa", L, "janela:frm_CaixaNovo", "frm_CaixaNovo"},
@@ -195,8 +196,8 @@ const struct {
     {"Excluir Representante", "mnuRep"},       {"Relações", "mnurisco"},
     {"Clientes com maior risco", "Relações"},  {"Sacados com maior risco", "Relações"},
     {"Titulos por risco", "Relações"},         {"Operações", "Relações"},
-    {"Risco de Representante", "Relações"},    {"CNAB recebiveis", "mnuacessorios"},
-    {"Consulta ao CCF...", "mnuacessorios"},   {"Solicitar Suporte...", "mnuacessorios"},
+    {"Risco de Representante", "Relações"},    {"Consulta ao CCF...", "mnuacessorios"},
+    {"Solicitar Suporte...", "mnuacessorios"},
     {"Meu Caixa", "mnuCaixa"},                 {"Emprestimos", "mnuCaixa"},
 };
 
@@ -332,10 +333,10 @@ TEST_F(HeaderMenuTest, HiddenDesignItemsAreThereWithoutNameOrAction) {
     }
 }
 
-TEST_F(HeaderMenuTest, RegistryMatchReportItemsHaveNamesAndStayHidden) {
+TEST_F(HeaderMenuTest, NamedHiddenItemsStayHidden) {
     InstalaNavegacao();
     HabilitaItensCliente(true);
-    for (const char* n : {"mnu_cli_ccf", "mnu_sac_ccf"}) {
+    for (const char* n : {"mnu_cli_ccf", "mnu_sac_ccf", "mnuCNABrec"}) {
         SCOPED_TRACE(n);
         QAction* a = acao(n);
         ASSERT_NE(a, nullptr);
