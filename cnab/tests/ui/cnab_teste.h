@@ -1,6 +1,7 @@
 #pragma once
 // The cnab tests' database (schema, seed and the remittance fixture), pinned clock and
 // scripted shorten prompt.
+#include "banco.h"
 #include "banco_teste.h"
 #include "qt_gtest.h"
 #include "conexao_cnab.h"
@@ -29,6 +30,24 @@ struct EncurtadorRoteiro {
         };
     }
 };
+
+// A run of account `conta` as the wizard asks for it: the account's settings as stored,
+// the transfers of June 2024, the file `arquivo`.
+inline PedidoRemessa PedidoDaConta(const QString& strConn, qint64 conta, qint64 sequencial, const QString& arquivo) {
+    PedidoRemessa p;
+    QSqlQuery q = db::executar(strConn,
+                               "SELECT banco_numero, ag, cc, convenio, cnab_empresa, cnab_cnpj, cnab_banco "
+                               "FROM contas WHERE conta_id = ?",
+                               {conta});
+    EXPECT_TRUE(q.next());
+    p.conta = {conta, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
+    p.data = QDate(2024, 6, 1);
+    p.dataFim = QDate(2024, 6, 30);
+    p.arquivo = arquivo;
+    p.sequencial = sequencial;
+    return p;
+}
 
 class CnabBanco : public quelvar::teste::BancoTeste {
 public:

@@ -26,19 +26,7 @@ protected:
         GravaConfiguracao487();
     }
     PedidoRemessa pedido(qint64 conta, qint64 sequencial) {
-        PedidoRemessa p;
-        QSqlQuery q = db::executar(strConn(),
-                                   "SELECT banco_numero, ag, cc, convenio, cnab_empresa, cnab_cnpj, cnab_banco "
-                                   "FROM contas WHERE conta_id = ?",
-                                   {conta});
-        EXPECT_TRUE(q.next());
-        p.conta = {conta, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                   q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
-        p.data = QDate(2024, 6, 1);
-        p.dataFim = QDate(2024, 6, 30);
-        p.arquivo = dir_.filePath(QStringLiteral("remessa.txt"));
-        p.sequencial = sequencial;
-        return p;
+        return PedidoDaConta(strConn(), conta, sequencial, dir_.filePath(QStringLiteral("remessa.txt")));
     }
     ResultadoRemessa roda(const PedidoRemessa& p) { return Remessa(strConn(), p, enc_.funcao(), kAgoraBancos); }
     QStringList registros() {
@@ -183,8 +171,11 @@ TEST_F(RemessaBancosTest, AnEmptyAccountWritesHeadersAndTrailers) {
         const QStringList regs = registros();
         ASSERT_EQ(regs.size(), c.registros);
         EXPECT_TRUE(regs.last().startsWith(c.ultimo));
-        if (c.conta == 21) EXPECT_EQ(regs.last().mid(17, 12), "000000000002");
-        else EXPECT_EQ(regs.last().right(6), "000002");
+        if (c.conta == 21) {
+            EXPECT_EQ(regs.last().mid(17, 12), "000000000002");
+        } else {
+            EXPECT_EQ(regs.last().right(6), "000002");
+        }
     }
 }
 

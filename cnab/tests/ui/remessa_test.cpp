@@ -14,19 +14,7 @@ namespace {
 class RemessaTest : public CnabBanco {
 protected:
     PedidoRemessa pedido(qint64 conta, qint64 sequencial = 1) {
-        PedidoRemessa p;
-        QSqlQuery q = db::executar(strConn(),
-                                   "SELECT banco_numero, ag, cc, convenio, cnab_empresa, cnab_cnpj, cnab_banco "
-                                   "FROM contas WHERE conta_id = ?",
-                                   {conta});
-        EXPECT_TRUE(q.next());
-        p.conta = {conta, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                   q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
-        p.data = QDate(2024, 6, 1);
-        p.dataFim = QDate(2024, 6, 30);
-        p.arquivo = dir_.filePath(QStringLiteral("remessa.txt"));
-        p.sequencial = sequencial;
-        return p;
+        return PedidoDaConta(strConn(), conta, sequencial, dir_.filePath(QStringLiteral("remessa.txt")));
     }
     ResultadoRemessa roda(const PedidoRemessa& p) { return Remessa(strConn(), p, enc_.funcao(), QDate(2026, 3, 10)); }
     // The records of the file as written.
