@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace quelvar {
 
@@ -95,6 +96,12 @@ frm_cnab::frm_cnab()
     lsRetorno->setObjectName(QStringLiteral("lsRetorno"));
     lsRetorno->setGeometry(Twips(120), Twips(2760), Twips(5655), Twips(840));
 
+    // A date box shows a whole date at the font in use, wider than its place if need be.
+    for (QLineEdit* e : {txData, txDatafim}) {
+        const int moldura = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        const int precisa = e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 2 * moldura + 6;
+        e->resize(std::max(e->width(), precisa), e->height());
+    }
     datas_ = CaixasPeriodo(txData, txDatafim);
     connect(cmdProcessa, &QPushButton::clicked, this, [this] { cmdProcessa_Click(); });
     // The window sees the keys before its controls.
