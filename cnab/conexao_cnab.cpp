@@ -1,6 +1,7 @@
 #include "conexao_cnab.h"
 
 #include "banco.h"
+#include "estado.h"
 #include "inicio.h"
 #include "registro.h"
 
@@ -43,6 +44,8 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
     }
     if (aguarde) aguarde(false);
     strConnCnab = s;
+    // The ledger module posts a return's pairs on the program's connection.
+    quelvar::strConn = s;
 }
 
 }  // namespace quelvar::cnab

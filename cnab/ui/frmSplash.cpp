@@ -3,6 +3,8 @@
 #include "banco.h"
 #include "frmAguarde.h"
 #include "frmEnvio.h"
+#include "frmLeitor.h"
+#include "frmRetorno.h"
 #include "prompter.h"
 
 #include <QApplication>
@@ -23,9 +25,6 @@ frmSplash::frmSplash(QStringList tags)
     optReceber->setObjectName(QStringLiteral("optReceber"));
     optTestar = new QRadioButton(QStringLiteral("Testar Arquivo"), this);
     optTestar->setObjectName(QStringLiteral("optTestar"));
-    // The return reader and the file viewer are not part of this program yet.
-    optReceber->setEnabled(false);
-    optTestar->setEnabled(false);
     auto* grupo = new QButtonGroup(this);
     for (QRadioButton* b : {optEnviar, optReceber, optTestar}) grupo->addButton(b);
     optEnviar->setChecked(true);
@@ -45,8 +44,21 @@ frmSplash::frmSplash(QStringList tags)
 
 bool frmSplash::Ir_Click() {
     hide();
-    if (!optEnviar->isChecked()) return true;
-    auto* f = new frmEnvio;
+    if (optTestar->isChecked()) {
+        // The viewer touches no database.
+        auto* l = new frmLeitor;
+        l->setAttribute(Qt::WA_DeleteOnClose);
+        leitor_ = l;
+        connect(l, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        l->show();
+        return true;
+    }
+    if (optReceber->isChecked()) return abre(new frmRetorno, &retorno_);
+    return abre(new frmEnvio, &envio_);
+}
+
+template <typename Janela>
+bool frmSplash::abre(Janela* f, Janela** guarda) {
     f->setAttribute(Qt::WA_DeleteOnClose);
     frmAguarde aguarde;
     aguarde.setWindowTitle(QStringLiteral(" Aguarde..."));
@@ -61,7 +73,7 @@ bool frmSplash::Ir_Click() {
         MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro ao conectar"));
         return false;
     }
-    envio_ = f;
+    *guarda = f;
     // Closing the wizard ends the program.
     connect(f, &QObject::destroyed, qApp, &QCoreApplication::quit);
     f->show();

@@ -9,6 +9,8 @@
 namespace quelvar::cnab {
 
 class frmEnvio;
+class frmLeitor;
+class frmRetorno;
 
 class frmSplash : public QDialog {
     Q_OBJECT
@@ -21,10 +23,18 @@ public:
     // reached (the driver's message was shown).
     bool Ir_Click();
     frmEnvio* envio() const { return envio_; }
+    frmRetorno* retorno() const { return retorno_; }
+    frmLeitor* leitor() const { return leitor_; }
 
 private:
+    // Opens a window that needs the database, behind the wait window.
+    template <typename Janela>
+    bool abre(Janela* f, Janela** guarda);
+
     QStringList tags_;
     frmEnvio* envio_ = nullptr;
+    frmRetorno* retorno_ = nullptr;
+    frmLeitor* leitor_ = nullptr;
 };
 
 }  // namespace quelvar::cnab

@@ -267,8 +267,8 @@ TEST_F(FrmEnvioTest, TheStartFormOpensTheWizard) {
     s.show();
     EXPECT_EQ(s.windowTitle(), " CNAB");
     EXPECT_TRUE(s.optEnviar->isChecked());
-    EXPECT_FALSE(s.optReceber->isEnabled());  // the return reader is not built yet
-    EXPECT_FALSE(s.optTestar->isEnabled());
+    EXPECT_TRUE(s.optReceber->isEnabled());
+    EXPECT_TRUE(s.optTestar->isEnabled());
     EXPECT_EQ(s.Ir->text(), "Ir");
     if (const QString pasta = qEnvironmentVariable("QUELVAR_CAPTURAS"); !pasta.isEmpty()) {
         QDir().mkpath(pasta);

@@ -1,0 +1,315 @@
+#include "aplica_retorno.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "lancamentos.h"
+#include "prompter.h"
+#include "relogio.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace quelvar::cnab {
+
+namespace {
+
+// Rows per statement: the few round trips a return of 10,000 records can afford.
+constexpr qsizetype kLote = 1000;
+constexpr int kDiasAtraso = 3;
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+QVariant quantia(Moeda m) { return m.paraDouble(); }
+
+QString marcadores(qsizetype n) {
+    QString s = QStringLiteral("?,").repeated(n);
+    s.chop(1);
+    return s;
+}
+
+// Runs `faz` over the ids in batches.
+template <typename F>
+void emLotes(const QList<qint64>& ids, F faz) {
+    for (qsizetype i = 0; i < ids.size(); i += kLote) faz(ids.mid(i, kLote));
+}
+
+QVariantList valoresIds(const QList<qint64>& ids) {
+    QVariantList v;
+    v.reserve(ids.size());
+    for (qint64 id : ids) v.append(id64(id));
+    return v;
+}
+
+struct Estado {
+    int baixado = 0;
+    qint64 conta = 0;
+    QDate vencimento;
+};
+
+// The titles' state, locked until the transaction ends when `bloqueia`.
+QHash<qint64, Estado> leTitulos(const QString& strConn, const QList<qint64>& ids, bool bloqueia) {
+    QHash<qint64, Estado> r;
+    emLotes(ids, [&](const QList<qint64>& lote) {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT digitacao_id, baixado, conta_id, vencimento FROM digitacao "
+                                                  "WHERE digitacao_id IN (") +
+                                       marcadores(lote.size()) + (bloqueia ? QStringLiteral(") FOR UPDATE") : QStringLiteral(")")),
+                                   valoresIds(lote));
+        while (q.next())
+            r.insert(q.value(0).toLongLong(), {q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDate()});
+    });
+    return r;
+}
+
+// An UPDATE of digitacao joined to a table of values, one row per title:
+// "UPDATE digitacao d JOIN (SELECT ? AS c1, ... UNION ALL SELECT ?, ...) v ON ..." .
+QString tabelaValores(const QStringList& colunas, qsizetype linhas) {
+    QString primeira = QStringLiteral("SELECT ");
+    for (const QString& c : colunas) primeira += QStringLiteral("? AS ") + c + QStringLiteral(", ");
+    primeira.chop(2);
+    const QString outra = QStringLiteral(" UNION ALL SELECT ") + marcadores(colunas.size());
+    return u'(' + primeira + outra.repeated(linhas - 1) + u')';
+}
+
+struct Pago {
+    qint64 id = 0;
+    const LinhaClasse* linha = nullptr;
+    bool vencido = false;
+};
+
+const QString kInsertCnab = QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ");
+
+// One cnab row per title of the batch; gives each title's new key.
+QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& ids, const QVariantList& valores) {
+    db::executar(strConn, kInsertCnab + QStringLiteral("(?, ?, ?, ?),").repeated(ids.size()).chopped(1), valores);
+    // The rows of one INSERT get keys from the first one on; each title is once in it and
+    // locked by this transaction, so its newest row from there is the one just written.
+    const qint64 primeiro = db::escalar(strConn, QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;")).toLongLong();
+    QVariantList v{id64(primeiro)};
+    v += valoresIds(ids);
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT digitacao_id, MAX(cnab_id) FROM cnab WHERE cnab_id >= ? AND "
+                                              "digitacao_id IN (") +
+                                   marcadores(ids.size()) + QStringLiteral(") GROUP BY digitacao_id"),
+                               v);
+    QHash<qint64, qint64> chaves;
+    while (q.next()) chaves.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    if (chaves.size() != ids.size())
+        throw db::Erro(QStringLiteral("As linhas do retorno gravadas não foram encontradas."), QString(), kInsertCnab);
+    return chaves;
+}
+
+void lancaPar(qint64 conta, int historico, Moeda valor, const QString& docto, const QString& descricao,
+              const QDate& data) {
+    GravaParLancamento(QStringLiteral("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, "
+                                      "conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {0, historico, 1, quantia(valor), docto, descricao, id64(conta), data},
+                       QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;"),
+                       QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, "
+                                      "digitacao_id, conta_id) VALUES (?, ?, NOW(), ?, ?, ?)"),
+                       QVariantList{quantia(valor), data, 0, id64(conta)});
+}
+
+void avisaJaBaixado(const QString& docto) {
+    MsgBox(QStringLiteral("Titulo ") + docto + QStringLiteral(" já baixado."), Icone::Exclamacao, kTituloJaBaixado);
+}
+
+}  // namespace
+
+ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
+                                 const std::function<void()>& aoIniciar) {
+    ResultadoAplicacao r;
+    if (strConn != quelvar::strConn) {
+        r.erro = QStringLiteral("A conexão do retorno não é a do programa.");
+        return r;
+    }
+
+    // ---- questions, before anything is written ----
+    QList<const LinhaClasse*> candidatos;
+    QStringList semData;
+    QList<qint64> idsPagos;
+    for (const LinhaClasse& l : pedido.pagos) {
+        if (l.marcador || l.id.isEmpty() || !l.motivo.startsWith(QLatin1String("06"))) continue;
+        const auto id = ChaveTitulo(l.id);
+        if (!id) continue;
+        if (!l.dataPagamento.isValid()) {
+            semData << l.docto;
+            continue;
+        }
+        candidatos << &l;
+        idsPagos << *id;
+    }
+    if (!semData.isEmpty())
+        MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
+               Icone::Exclamacao, QStringLiteral("Atencao"));
+
+    QList<Pago> pagos;
+    QList<const LinhaClasse*> repetidos;  // a title twice in the file: settled once, named after
+    try {
+        const QHash<qint64, Estado> antes = leTitulos(strConn, idsPagos, false);
+        QSet<qint64> vistos;
+        for (qsizetype i = 0; i < candidatos.size(); ++i) {
+            const LinhaClasse& l = *candidatos[i];
+            const qint64 id = idsPagos[i];
+            if (vistos.contains(id)) {
+                repetidos << &l;
+                continue;
+            }
+            vistos.insert(id);
+            const auto e = antes.constFind(id);
+            if (e == antes.cend()) continue;  // the title is gone: nothing to settle
+            if (e->baixado > 0) {
+                avisaJaBaixado(l.docto);
+                continue;
+            }
+            if (l.descontoMoeda > Moeda{})
+                MsgBox(QStringLiteral("Titulo ") + l.docto + QStringLiteral(" PAGO COM DESCONTO.\r\nDesconto de: ") +
+                           l.desconto,
+                       Icone::Exclamacao, QStringLiteral("Titulo com Desconto"));
+            Pago p{id, &l, false};
+            const qint64 dias = e->vencimento.isValid() ? e->vencimento.daysTo(l.dataPagamento) : 0;
+            if (dias > kDiasAtraso)
+                p.vencido = Pergunta(QStringLiteral("Titulo ") + l.docto + QStringLiteral(" está vencido há: ") +
+                                         QString::number(dias) + QStringLiteral(" dias, deseja marcar como vencido?"),
+                                     Botoes::YesNo, Icone::Informacao, QStringLiteral("Titulo pago fora da Data")) ==
+                            Resposta::Yes;
+            pagos << p;
+        }
+    } catch (const db::Erro& e) {
+        r.erro = e.texto();
+        return r;
+    }
+
+    // ---- one transaction ----
+    if (aoIniciar) aoIniciar();
+    QList<const LinhaClasse*> baixadosNoMeio;
+    try {
+        db::Transacao t(strConn);
+        const QDateTime agora = relogio().agora();
+        const QDate hoje = agora.date();
+
+        // Orphans: released only while open and in an account.
+        QList<qint64> idsOrf;
+        QHash<qint64, QString> notas;
+        for (const LinhaClasse& l : pedido.orfaos) {
+            if (l.marcador || l.id.isEmpty()) continue;
+            const auto id = ChaveTitulo(l.id);
+            if (!id || notas.contains(*id)) continue;
+            idsOrf << *id;
+            notas.insert(*id, l.motivo.trimmed());
+        }
+        const QHash<qint64, Estado> orfaos = leTitulos(strConn, idsOrf, true);
+        QList<qint64> liberar;
+        for (qint64 id : idsOrf) {
+            const auto e = orfaos.constFind(id);
+            if (e != orfaos.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
+        }
+        emLotes(liberar, [&](const QList<qint64>& lote) {
+            QVariantList v, c;
+            for (qint64 id : lote) {
+                v << id64(id) << notas.value(id);
+                c << agora << id64(id) << notas.value(id) << QDateTime(hoje, QTime(0, 0));
+            }
+            const int n = db::executarComando(
+                strConn,
+                QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nota"}, lote.size()) +
+                    QStringLiteral(" v ON d.digitacao_id = v.id SET d.data_tr = CURDATE(), d.conta_id = 0, "
+                                   "d.observacao = CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota) WHERE "
+                                   "d.baixado = 0 AND d.conta_id <> 0"),
+                v);
+            if (n != lote.size())
+                throw db::Erro(QStringLiteral("Um título do orfanato mudou durante a gravação."), QString(), QString());
+            db::executar(strConn, kInsertCnab + QStringLiteral("(?, ?, ?, ?),").repeated(lote.size()).chopped(1), c);
+            r.liberados += n;
+        });
+
+        // Paid: settled only while still open, as read under the lock.
+        QList<qint64> idsLock;
+        for (const Pago& p : pagos) idsLock << p.id;
+        const QHash<qint64, Estado> agoraPagos = leTitulos(strConn, idsLock, true);
+        QList<Pago> baixar;
+        for (const Pago& p : pagos) {
+            const auto e = agoraPagos.constFind(p.id);
+            if (e == agoraPagos.cend()) continue;
+            if (e->baixado > 0) {
+                baixadosNoMeio << p.linha;
+                continue;
+            }
+            baixar << p;
+        }
+        QDate dataLanc(2000, 1, 1);
+        for (qsizetype i = 0; i < baixar.size(); i += kLote) {
+            const QList<Pago> lote = baixar.mid(i, kLote);
+            QList<qint64> ids;
+            QVariantList c;
+            for (const Pago& p : lote) {
+                ids << p.id;
+                c << agora << id64(p.id) << p.linha->motivo.trimmed() << QDateTime(p.linha->dataPagamento, QTime(0, 0));
+            }
+            const QHash<qint64, qint64> chaves = insereCnab(strConn, ids, c);
+            QVariantList v;
+            for (const Pago& p : lote) {
+                const LinhaClasse& l = *p.linha;
+                v << id64(p.id) << l.dataPagamento << quantia(l.moraMoeda) << quantia(l.descontoMoeda)
+                  << l.motivo.trimmed() << id64(chaves.value(p.id)) << (p.vencido ? 1 : 0);
+                if (l.dataPagamento > dataLanc) dataLanc = l.dataPagamento;
+                r.totalValores += l.valorMoeda;
+                if (l.moraMoeda > Moeda{}) r.totalMora += l.moraMoeda;
+                if (l.descontoMoeda > Moeda{}) r.totalDescontos += l.descontoMoeda;
+            }
+            const int n = db::executarComando(
+                strConn,
+                QStringLiteral("UPDATE digitacao d JOIN ") +
+                    tabelaValores({"id", "baixa", "mora", "descto", "nota", "cnab", "vencido"}, lote.size()) +
+                    QStringLiteral(" v ON d.digitacao_id = v.id SET d.baixado = 5, d.baixa = v.baixa, d.mora_valor = "
+                                   "v.mora, d.desconto = v.descto, d.tipo_baixa = 5, d.observacao = "
+                                   "CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota), d.cnab_id = v.cnab, "
+                                   "d.baixa_vencido = IF(v.vencido = 1, 1, d.baixa_vencido) WHERE d.baixado = 0"),
+                v);
+            if (n != lote.size())
+                throw db::Erro(QStringLiteral("Um título pago mudou durante a gravação."), QString(), QString());
+            r.baixados += n;
+        }
+
+        // The postings, dated by the latest payment.
+        r.dataLancamento = dataLanc;
+        if (r.totalValores > Moeda{})
+            lancaPar(pedido.conta, kHistoricoBaixa, r.totalValores, QStringLiteral("BAIXAS"),
+                     QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"), dataLanc);
+        if (r.totalMora > Moeda{})
+            lancaPar(pedido.conta, kHistoricoMora, r.totalMora, QStringLiteral("MORA"),
+                     QStringLiteral("MORA DE TÍTULOS VIA CNAB"), dataLanc);
+        if (r.totalDescontos > Moeda{})
+            lancaPar(pedido.conta, kHistoricoDesconto, -r.totalDescontos, QStringLiteral("DESCONTO"),
+                     QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc);
+
+        // Sent: the bank's number (the last record of a title wins, as in file order).
+        QHash<qint64, QString> numeros;
+        QList<qint64> idsEnv;
+        for (const LinhaClasse& l : pedido.enviados) {
+            if (l.marcador || l.id.isEmpty()) continue;
+            const auto id = ChaveTitulo(l.id);
+            if (!id) continue;
+            if (!numeros.contains(*id)) idsEnv << *id;
+            numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
+        }
+        emLotes(idsEnv, [&](const QList<qint64>& lote) {
+            QVariantList v;
+            for (qint64 id : lote) v << id64(id) << numeros.value(id);
+            db::executar(strConn, QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nn"}, lote.size()) +
+                                      QStringLiteral(" v ON d.digitacao_id = v.id SET d.nosso_numero = v.nn"),
+                         v);
+            r.numerados += static_cast<int>(lote.size());
+        });
+        t.commit();
+    } catch (const db::Erro& e) {
+        ResultadoAplicacao falha;
+        falha.erro = e.texto();
+        return falha;
+    }
+    r.aplicado = true;
+    for (const LinhaClasse* l : baixadosNoMeio) avisaJaBaixado(l->docto);
+    for (const LinhaClasse* l : repetidos) avisaJaBaixado(l->docto);
+    return r;
+}
+
+}  // namespace quelvar::cnab

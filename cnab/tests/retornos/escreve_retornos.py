@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+# The bank return files of the cnab tests, placed field by field from the return layout
+# tables (positions 1-based, both ends included). Each record's title key is cut from
+# the matching remittance in ../golden, where the bank writes it back; amounts and dates
+# are the fixture's values (db/fixtures/cnab.sql) written by hand.
+# Per file: 02 confirmed, 03 rejected, 06 paid twice (05/03/2007 with a 2,50 discount;
+# 07/03/2007 with 1,23 late interest and a 1,00 discount), 09, 10, 14, 24, and a record
+# whose key matches no title.
+import os
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+GOLDEN = os.path.join(AQUI, "..", "golden")
+
+# suffix: (amount in cents, due date ddmmyy) of titles x01..x08
+TITULOS = {1: (123456, "150724"), 2: (50, "100130"), 3: (100000, "010824"), 4: (30000, "200724"),
+           5: (100000, "210724"), 6: (100000, "220724"), 7: (1500, "230724"), 8: (1001, "240724")}
+DOCTOS = {1: "12/345-6", 2: "7788", 3: "NF-2024/00", 4: "55", 5: "99/1", 6: "106", 7: "107", 8: "108"}
+
+
+def registro(campos):
+    r = [" "] * 400
+    for (ini, fim), valor in campos.items():
+        largura = fim - ini + 1
+        assert len(valor) == largura, (ini, fim, valor)
+        r[ini - 1:fim] = list(valor)
+    return "".join(r)
+
+
+def num(v, largura):
+    return str(v).zfill(largura)
+
+
+def txt(v, largura):
+    return v.ljust(largura)[:largura]
+
+
+def chaves(remessa, ini, fim):
+    """Title key field of each detail of the remittance, by suffix."""
+    with open(os.path.join(GOLDEN, remessa), "rb") as f:
+        linhas = f.read().split(b"\r\n")
+    r = {}
+    for l in linhas:
+        if l[:1] in (b"1", b"7"):
+            campo = l[ini - 1:fim].decode("cp1252")
+            r[int(campo.strip()) % 100] = campo
+    return r
+
+
+def cabecalho(banco, nome):
+    return registro({(1, 1): "0", (2, 2): "2", (3, 9): "RETORNO", (10, 11): "01", (12, 26): txt("COBRANCA", 15),
+                     (27, 46): num(4567890, 20), (47, 76): txt("QUELVAR FOMENTO MERCANTIL LTDA", 30),
+                     (77, 79): banco, (80, 94): txt(nome, 15), (95, 100): "120307", (109, 113): "00042",
+                     (395, 400): "000001"})
+
+
+# (suffix, code, paid date, paid cents, late interest, discount, bank's own number)
+OCORRENCIAS = [
+    (1, "02", "", 0, 0, 0, "12345678901"),
+    (2, "03", "", 0, 0, 0, ""),
+    (3, "06", "050307", 99750, 0, 250, "22222222222"),
+    (4, "06", "070307", 30023, 123, 100, "33333333333"),
+    (5, "09", "", 0, 0, 0, ""),
+    (6, "10", "", 0, 0, 0, ""),
+    (7, "14", "", 0, 0, 0, ""),
+    (8, "24", "", 0, 0, 0, ""),
+]
+
+
+def detalhe(banco, chave, ini_chave, suf, cod, pago, vpago, mora, desc, nn, tipo="1"):
+    valor, venc = TITULOS.get(suf, (777, "010107"))
+    c = {(1, 1): tipo, (ini_chave, ini_chave + 24): chave, (109, 110): cod,
+         (117, 126): txt(DOCTOS.get(suf, "SEMTITULO"), 10), (147, 152): venc, (153, 165): num(valor, 13),
+         (254, 266): num(vpago, 13), (267, 279): num(mora, 13)}
+    if banco in ("237", "341"):
+        c[(127, 146) if banco == "237" else (127, 134)] = txt(nn, 20 if banco == "237" else 8)
+        c[(176, 188)] = txt("ENTRADA", 13)
+        c[(295, 295)] = "A"
+        c[(241, 253)] = num(desc, 13)
+        c[(280, 292)] = num(0, 13)
+        c[(189, 201)] = num(0, 13)
+        c[(296, 301)] = pago or "000000"
+    else:  # bank 1
+        if tipo == "7":
+            c[(64, 80)] = txt(nn, 17)
+        else:
+            c[(63, 74)] = txt(nn, 12)
+        c[(241, 253)] = num(desc, 13)
+        c[(189, 201)] = num(0, 13)
+        c[(111, 116)] = pago or "000000"
+    if banco == "341" and cod in ("02", "23"):
+        c[(127, 134)] = txt(nn[:8], 8)
+    return registro(c)
+
+
+def escreve(nome, banco, banco_nome, remessa, ini_chave, tipo="1", extras=()):
+    ks = chaves(remessa, ini_chave, ini_chave + 24)
+    linhas = [cabecalho(banco, banco_nome)]
+    for suf, cod, pago, vpago, mora, desc, nn in list(OCORRENCIAS) + list(extras):
+        linhas.append(detalhe(banco, ks[suf], ini_chave, suf, cod, pago, vpago, mora, desc, nn, tipo))
+    # A key no title has.
+    sem = "999999".rjust(25, "0") if banco != "341" else "999999".rjust(25)
+    linhas.append(detalhe(banco, sem, ini_chave, 0, "06", "070307", 777, 0, 0, "", tipo))
+    linhas.append(registro({(1, 1): "9", (395, 400): num(len(linhas) + 1, 6)}))
+    with open(os.path.join(AQUI, nome), "wb") as f:
+        f.write(("\r\n".join(linhas) + "\r\n").encode("cp1252"))
+
+
+escreve("bradesco.ret", "237", "BRADESCO", "bradesco.rem", 38)
+escreve("bb12.ret", "001", "BANCO DO BRASIL", "bb12.rem", 38)
+escreve("bb10.ret", "001", "BANCO DO BRASIL", "bb10.rem", 39, tipo="7")
+escreve("itau.ret", "341", "BANCO ITAU SA", "itau.rem", 38, extras=[(7, "23", "", 0, 0, 0, "77777777")])

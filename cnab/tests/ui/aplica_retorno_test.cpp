@@ -1,0 +1,303 @@
+// Return files of each bank whose remittance this program writes: every record binds to the
+// title its remittance sent, the classes follow the bank, and applying leaves the
+// settlements, releases, numbers, cnab rows and posting pairs expected; applied twice,
+// with a title settled at another workstation meanwhile, from two workstations, and with
+// a failure midway, nothing is settled or posted twice and nothing half-written stays.
+#include "aplica_retorno.h"
+#include "banco.h"
+#include "cnab_teste.h"
+#include "estacao_teste.h"
+#include "estado.h"
+#include "prompter_roteiro.h"
+#include "retorno.h"
+
+namespace quelvar::cnab::teste_aplica {
+namespace {
+
+using quelvar::teste::EstacaoTeste;
+using quelvar::teste::PrompterRoteiro;
+
+class AplicaRetornoTest : public teste::CnabBanco {
+protected:
+    void SetUp() override {
+        // Every test starts from the fixture as loaded.
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        CnabBanco::SetUp();
+        quelvar::strConn = strConn();
+    }
+    void TearDown() override {
+        quelvar::strConn.clear();
+        CnabBanco::TearDown();
+    }
+
+    struct Lido {
+        ArquivoRetorno arquivo;
+        QList<RegistroRetorno> registros;
+        QList<Vinculo> vinculos;
+        QList<LinhaClasse> orfaos, pagos, enviados, ignorados;
+    };
+    Lido le(const QString& nome) {
+        Lido l;
+        const ResultadoCarga c = CarregaRetorno(
+            servidor().raiz + QStringLiteral("/cnab/tests/retornos/") + nome, &l.arquivo, true);
+        EXPECT_EQ(c.situacao, CargaRetorno::Lida) << c.erro.toStdString();
+        l.registros = LeRegistros(l.arquivo);
+        l.vinculos = Vincula(strConn(), l.registros);
+        const int b = l.arquivo.BancoArquivo;
+        l.orfaos = Classifica(Classe::Orfaos, l.registros, l.vinculos, b);
+        l.pagos = Classifica(Classe::Pagos, l.registros, l.vinculos, b);
+        l.enviados = Classifica(Classe::Enviados, l.registros, l.vinculos, b);
+        l.ignorados = Classifica(Classe::Ignorados, l.registros, l.vinculos, b);
+        return l;
+    }
+    static QStringList ids(const QList<LinhaClasse>& ls) {
+        QStringList r;
+        for (const LinhaClasse& l : ls) r << (l.marcador ? QStringLiteral("-") : QString::number(*ChaveTitulo(l.id)));
+        return r;
+    }
+    QVariant v(const QString& sql, const QVariantList& valores = {}) { return db::escalar(strConn(), sql, valores); }
+    qint64 conta(const QString& tabela) { return v("SELECT COUNT(*) FROM " + tabela).toLongLong(); }
+    // Ledger rows as "historico valor docto | descricao conta data cnab digitacao".
+    QStringList lancamentos() {
+        QStringList r;
+        QSqlQuery q = db::executar(strConn(), "SELECT historico_id, CAST(valor AS CHAR), docto, descricao, conta_id, data_lanc, cnab, "
+                                              "digitacao_id FROM entradas ORDER BY entrada_id");
+        while (q.next())
+            r << QStringLiteral("%1 %2 %3 | %4 %5 %6 %7 %8")
+                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                          q.value(4).toString(), q.value(5).toDate().toString(Qt::ISODate), q.value(6).toString(),
+                          q.value(7).toString());
+        return r;
+    }
+    // The cash lines must mirror the ledger rows one to one.
+    void caixaBate() {
+        EXPECT_EQ(v("SELECT COUNT(*) FROM entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id AND "
+                    "c.valor = e.valor AND c.data_lanc = e.data_lanc AND c.conta_id = e.conta_id AND "
+                    "c.digitacao_id = 0 AND c.data_computer IS NOT NULL")
+                      .toLongLong(),
+                  conta("entradas"));
+        EXPECT_EQ(conta("caixa_nova"), conta("entradas"));
+    }
+    QString estado(qint64 id) {
+        QSqlQuery q = db::executar(strConn(),
+                                   "SELECT baixado, tipo_baixa, baixa, CAST(mora_valor AS CHAR), CAST(desconto AS CHAR), observacao, conta_id, "
+                                   "data_tr = CURDATE(), nosso_numero, baixa_vencido, cnab_id = (SELECT MAX(cnab_id) "
+                                   "FROM cnab WHERE cnab.digitacao_id = digitacao.digitacao_id) FROM digitacao "
+                                   "WHERE digitacao_id = ?",
+                                   {id});
+        if (!q.next()) return "(none)";
+        QStringList r;
+        for (int i = 0; i < 11; ++i)
+            r << (q.value(i).isNull() ? QStringLiteral("NULL")
+                  : q.value(i).typeId() == QMetaType::QDate ? q.value(i).toDate().toString(Qt::ISODate)
+                                                             : q.value(i).toString());
+        return r.join(u'|');
+    }
+    QStringList linhasCnab() {
+        QStringList r;
+        QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id, retorno, retorno_data, data_evento FROM cnab ORDER "
+                                              "BY cnab_id");
+        while (q.next())
+            r << q.value(0).toString() + " " + q.value(1).toString() + " " +
+                     q.value(2).toDateTime().toString("yyyy-MM-dd hh:mm:ss") + " " +
+                     q.value(3).toDateTime().toString("yyyy-MM-dd hh:mm:ss");
+        return r;
+    }
+    static QStringList textos(const QList<quelvar::teste::MensagemMostrada>& ms) {
+        QStringList r;
+        for (const auto& m : ms) r << m.titulo + ": " + m.texto;
+        return r;
+    }
+    ResultadoAplicacao aplica(const Lido& l, qint64 contaId, const std::function<void()>& aoIniciar = {}) {
+        return AplicaRetorno(strConn(), {contaId, l.orfaos, l.pagos, l.enviados}, aoIniciar);
+    }
+
+    PrompterRoteiro prompter_;
+};
+
+TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing) {
+    const struct {
+        const char* arquivo;
+        qint64 conta, base;
+        QStringList orfaos, enviados;
+        QString numero1, numero7;  // nosso_numero of titles 1 and 7 afterwards
+        QString motivoOrfao8;      // 24 at 237 is a rejection
+    } casos[] = {
+        {"bradesco.ret", 10, 100, {"102", "108"}, {"101"}, "12345678901", "NULL", "24 - CEP Irregular"},
+        {"bb12.ret", 11, 200, {"202"}, {"201"}, "12345678901", "NULL", ""},
+        {"bb10.ret", 12, 300, {"302"}, {"301"}, "12345678901", "NULL", ""},
+        {"itau.ret", 13, 400, {"402"}, {"401", "407"}, "12345678", "77777777", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        prompter_.mensagens.clear();
+        // Notes typed before the return keep their text.
+        db::executar(strConn(), "UPDATE digitacao SET observacao = 'NOTA' WHERE digitacao_id IN (?, ?)",
+                     {c.base + 2, c.base + 4});
+        const Lido l = le(c.arquivo);
+        ASSERT_EQ(l.registros.size(), c.base == 400 ? 10 : 9);
+        // Every record binds to the title its remittance sent, except the unknown key.
+        for (qsizetype i = 0; i < 8; ++i) {
+            EXPECT_TRUE(l.vinculos[i].ok) << i;
+            EXPECT_EQ(l.vinculos[i].id, c.base + 1 + i);
+        }
+        EXPECT_FALSE(l.vinculos.last().ok);
+        EXPECT_EQ(l.vinculos[1].vencimento, "10/01/2030");  // year 30 read as 2030
+        EXPECT_EQ(l.vinculos[0].valor, "R$ 1.234,56");
+        EXPECT_EQ(ids(l.orfaos), c.orfaos);
+        EXPECT_EQ(ids(l.pagos), (QStringList{QString::number(c.base + 3), QString::number(c.base + 4)}));
+        EXPECT_EQ(ids(l.enviados), c.enviados);
+        EXPECT_EQ(ids(l.ignorados), (QStringList{"999999"}));
+        EXPECT_EQ(l.pagos[1].textos(true),
+                  (QStringList{l.registros[3].numero, "55", l.registros[3].nossoNumero, "R$ 300,00", "20/07/2024",
+                               "06 - Liquidacao Normal", "R$ 1,23", "R$ 1,00", "07/03/2007"}));
+
+        const ResultadoAplicacao r = aplica(l, c.conta);
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(textos(prompter_.mensagens),
+                  (QStringList{"Titulo com Desconto: Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50",
+                               "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"}));
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Exclamacao);
+        const QString cc = QString::number(c.conta);
+        EXPECT_EQ(lancamentos(), (QStringList{"25 1300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB " + cc + " 2007-03-07 1 0",
+                                              "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB " + cc + " 2007-03-07 1 0",
+                                              "17 -3.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB " + cc +
+                                                  " 2007-03-07 1 0"}));
+        caixaBate();
+        const QString o = QString::number(c.base);
+        EXPECT_EQ(estado(c.base + 3), "5|5|2007-03-05|0.0000|2.5000| CNAB: 06 - Liquidacao Normal|" + cc + "|0|NULL|0|1");
+        EXPECT_EQ(estado(c.base + 4), "5|5|2007-03-07|1.2300|1.0000|NOTA CNAB: 06 - Liquidacao Normal|" + cc +
+                                          "|0|NULL|0|1");
+        EXPECT_EQ(estado(c.base + 2), "0|0|NULL|0.0000|0.0000|NOTA CNAB: 03 - Entr. Rejeitada|0|1|NULL|0|NULL");
+        EXPECT_EQ(estado(c.base + 1), "0|0|NULL|0.0000|0.0000|NULL|" + cc + "|0|" + c.numero1 + "|0|NULL");
+        EXPECT_EQ(estado(c.base + 7).section(u'|', 8, 8), c.numero7);
+        const QString orfao8 =
+            c.motivoOrfao8.isEmpty() ? "0|0|NULL|0.0000|0.0000|NULL|" + cc + "|0|NULL|0|NULL"
+                                     : "0|0|NULL|0.0000|0.0000| CNAB: " + c.motivoOrfao8 + "|0|1|NULL|0|NULL";
+        EXPECT_EQ(estado(c.base + 8), orfao8);
+        for (int s : {5, 6}) EXPECT_EQ(estado(c.base + s), "0|0|NULL|0.0000|0.0000|NULL|" + cc + "|0|NULL|0|NULL");
+        QStringList cnab{QString::number(c.base + 2) + " 03 - Entr. Rejeitada 2026-03-10 00:00:00 2026-03-10 09:30:00"};
+        if (!c.motivoOrfao8.isEmpty())
+            cnab << QString::number(c.base + 8) + " " + c.motivoOrfao8 + " 2026-03-10 00:00:00 2026-03-10 09:30:00";
+        cnab << QString::number(c.base + 3) + " 06 - Liquidacao Normal 2007-03-05 00:00:00 2026-03-10 09:30:00"
+             << QString::number(c.base + 4) + " 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00";
+        EXPECT_EQ(linhasCnab(), cnab);
+
+        // The same file again: settles, posts and releases nothing; says why.
+        prompter_.mensagens.clear();
+        const QString antes = estado(c.base + 2) + estado(c.base + 3) + estado(c.base + 4);
+        const ResultadoAplicacao r2 = aplica(le(c.arquivo), c.conta);
+        ASSERT_TRUE(r2.aplicado) << r2.erro.toStdString();
+        EXPECT_EQ(r2.baixados + r2.liberados, 0);
+        EXPECT_EQ(linhasCnab(), cnab);
+        EXPECT_EQ(conta("entradas"), 3);
+        caixaBate();
+        EXPECT_EQ(estado(c.base + 2) + estado(c.base + 3) + estado(c.base + 4), antes);
+        EXPECT_EQ(textos(prompter_.mensagens), (QStringList{"Titulo não Processado: Titulo NF-2024/00 já baixado.",
+                                                            "Titulo não Processado: Titulo 55 já baixado."}));
+    }
+}
+
+TEST_F(AplicaRetornoTest, ATitleSettledAtAnotherWorkstationDuringTheDiscountMessageIsSettledOnce) {
+    const Lido l = le("bradesco.ret");
+    EstacaoTeste outra;
+    prompter_.quando = "Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50";
+    prompter_.antes = [&] {
+        outra.executa([&] {
+            db::executar(strConn(), "UPDATE digitacao SET baixado = 1, baixa = '2026-03-09' WHERE digitacao_id = 103");
+        });
+    };
+    const ResultadoAplicacao r = aplica(l, 10);
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(r.baixados, 1);
+    // Only title 104 is in the pairs.
+    EXPECT_EQ(lancamentos(), (QStringList{"25 300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                          "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                          "17 -1.0000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-07 1 0"}));
+    caixaBate();
+    EXPECT_EQ(estado(103), "1|0|2026-03-09|0.0000|0.0000|NULL|10|0|NULL|0|NULL");
+    EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 103").toInt(), 0);
+    ASSERT_FALSE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(prompter_.mensagens.last().texto, "Titulo NF-2024/00 já baixado.");
+    EXPECT_EQ(prompter_.mensagens.last().titulo, kTituloJaBaixado);
+}
+
+TEST_F(AplicaRetornoTest, TwoWorkstationsApplyingTheSameFilePostOnce) {
+    const Lido l = le("bradesco.ret");
+    EstacaoTeste outra;
+    // The other workstation applies it whole while this one has answered its questions.
+    const ResultadoAplicacao r = aplica(l, 10, [&] {
+        const ResultadoAplicacao r2 = outra.executa([&] { return aplica(l, 10); });
+        EXPECT_TRUE(r2.aplicado) << r2.erro.toStdString();
+        EXPECT_EQ(r2.baixados, 2);
+    });
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(r.baixados + r.liberados, 0);
+    EXPECT_EQ(conta("entradas"), 3);
+    EXPECT_EQ(conta("cnab"), 4);
+    caixaBate();
+}
+
+TEST_F(AplicaRetornoTest, AFailureMidwayLeavesNothingWritten) {
+    const Lido l = le("bradesco.ret");
+    EstacaoTeste outra;
+    outra.executa([&] { db::executar(strConn(), "RENAME TABLE caixa_nova TO caixa_nova_fora"); });
+    const QString antes = estado(102) + estado(103) + estado(104) + estado(101);
+    const ResultadoAplicacao r = aplica(l, 10);
+    outra.executa([&] { db::executar(strConn(), "RENAME TABLE caixa_nova_fora TO caixa_nova"); });
+    EXPECT_FALSE(r.aplicado);
+    EXPECT_FALSE(r.erro.isEmpty());
+    EXPECT_EQ(conta("cnab"), 0);
+    EXPECT_EQ(conta("entradas"), 0);
+    EXPECT_EQ(estado(102) + estado(103) + estado(104) + estado(101), antes);
+    // Applied again once the table is back, it goes through.
+    const ResultadoAplicacao r2 = aplica(l, 10);
+    ASSERT_TRUE(r2.aplicado) << r2.erro.toStdString();
+    EXPECT_EQ(r2.baixados, 2);
+    caixaBate();
+}
+
+TEST_F(AplicaRetornoTest, QuestionsComeFirstInOrder) {
+    // 103 settled before the return; 104 due six days before its payment; 101 paid with no
+    // date in the file.
+    db::executar(strConn(), "UPDATE digitacao SET baixado = 1 WHERE digitacao_id = 103");
+    db::executar(strConn(), "UPDATE digitacao SET vencimento = '2007-03-01' WHERE digitacao_id = 104");
+    Lido l = le("bradesco.ret");
+    LinhaClasse semData = l.pagos[1];
+    semData.id = "101";
+    semData.docto = "12/345-6";
+    semData.dataPagamento = QDate();
+    l.pagos.append(semData);
+    for (Resposta a : {Resposta::Ok, Resposta::Ok, Resposta::Ok, Resposta::Yes}) prompter_.respostas.enqueue(a);
+    const ResultadoAplicacao r = aplica(l, 10);
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(textos(prompter_.mensagens),
+              (QStringList{"Atencao: Títulos pagos sem data de pagamento, não baixados: 12/345-6",
+                           "Titulo não Processado: Titulo NF-2024/00 já baixado.",
+                           "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00",
+                           "Titulo pago fora da Data: Titulo 55 está vencido há: 6 dias, deseja marcar como vencido?"}));
+    EXPECT_EQ(prompter_.mensagens[3].botoes, Botoes::YesNo);
+    EXPECT_EQ(prompter_.mensagens[3].icone, Icone::Informacao);
+    EXPECT_EQ(estado(104).section(u'|', 9, 9), "1");
+    EXPECT_EQ(estado(101).section(u'|', 0, 0), "0");
+    EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id IN (101, 103)").toInt(), 0);
+    EXPECT_EQ(lancamentos().value(0), "25 300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0");
+}
+
+TEST_F(AplicaRetornoTest, AReturnWithoutPaidTitlesPostsNothingAndAOneCentDifferenceStillBinds) {
+    db::executar(strConn(), "UPDATE digitacao SET valor = 1234.57 WHERE digitacao_id = 101");
+    Lido l = le("bradesco.ret");
+    EXPECT_TRUE(l.vinculos[0].ok);
+    EXPECT_EQ(l.vinculos[0].valor, "1234,57");  // the stored value as it is
+    EXPECT_EQ(l.vinculos[0].vencimento, "2024-07-15");
+    l.pagos = Classifica(Classe::Pagos, {}, {}, 237);
+    const ResultadoAplicacao r = aplica(l, 10);
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(conta("entradas"), 0);
+    EXPECT_EQ(r.liberados, 2);
+    EXPECT_EQ(r.numerados, 1);
+}
+
+}  // namespace
+}  // namespace quelvar::cnab::teste_aplica
