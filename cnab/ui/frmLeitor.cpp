@@ -93,6 +93,8 @@ void frmLeitor::txLinha_KeyUp(int tecla) {
     const auto total = inteiro(txlinhas), n = inteiro(txLinha);
     if (!total || !n || *n < 0 || *n > *total) return;
     txValor->setText(arquivo_.Linhas.value(*n));
+    // The line from its first character, not its (often blank) end.
+    txValor->setCursorPosition(0);
 }
 
 void frmLeitor::txt_p2_KeyUp(int tecla) {
@@ -100,6 +102,7 @@ void frmLeitor::txt_p2_KeyUp(int tecla) {
     const auto ini = inteiro(txt_p1), fim = inteiro(txt_p2);
     if (!ini || !fim || *ini < 1 || *fim < *ini) return;
     txt_res->setText(txValor->text().mid(*ini - 1, *fim - *ini + 1));
+    txt_res->setCursorPosition(0);
 }
 
 }  // namespace quelvar::cnab

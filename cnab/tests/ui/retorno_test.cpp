@@ -4,6 +4,9 @@
 #include "relogio_fixo.h"
 #include "retorno.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace quelvar::cnab::teste_leitura {
 namespace {
 
@@ -155,6 +158,24 @@ TEST(RetornoArquivo, LineEndsAndTheHeader) {
     EXPECT_EQ(a.Linhas[1], QStringLiteral("AÇÃO"));
     EXPECT_EQ(a.Linhas[2], "");
     EXPECT_EQ(a.BancoArquivo, 341);
+}
+
+TEST(RetornoArquivo, AFileTooLargeOrMissingIsRefusedAndEmptiesTheBuffer) {
+    QTemporaryDir dir;
+    QFile grande(dir.filePath("grande.ret"));
+    ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(grande.resize(kMaiorRetorno + 1));  // sparse: nothing is written
+    grande.close();
+    ArquivoRetorno a;
+    LeTextoRetorno((cabecalho("237") + "\r\n1\r\n9").toLatin1(), &a, true);
+    ASSERT_EQ(a.BancoArquivo, 237);
+    const ResultadoCarga r = CarregaRetorno(grande.fileName(), &a, true);
+    EXPECT_EQ(r.situacao, CargaRetorno::GrandeDemais);
+    EXPECT_EQ(r.erro, "Arquivo grande demais para um retorno (mais de 64 MB).");
+    EXPECT_EQ(a.TotalLinhas, 0);
+    EXPECT_EQ(a.BancoArquivo, 0);
+    EXPECT_EQ(CarregaRetorno(dir.filePath("nao_existe.ret"), &a, true).situacao, CargaRetorno::NaoAbriu);
+    EXPECT_EQ(a.TotalLinhas, 0);
 }
 
 TEST(RetornoArquivo, MalformedLinesKeepTheOtherRecords) {
