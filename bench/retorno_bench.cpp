@@ -1,7 +1,8 @@
 // A Bradesco return of 10,000 paid records: the file read, its records bound to their
 // titles and sorted, and the return applied (questions answered, one transaction), as
 // the wizard's steps and "Concluir" run them. Beside it, the reference: the mariadb client
-// sending the 10,000 settlement UPDATEs, one per title, in one transaction rolled back.
+// sending 10,000 settlement UPDATEs, one per title, in one transaction rolled back. Each
+// run pays its own fresh titles, so no run waits on the clean-up of the one before.
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "banco.h"
@@ -39,7 +40,6 @@ QByteArray numero(qint64 v, int largura) { return QByteArray::number(v).rightJus
 struct BaseRetorno {
     teste::ServidorTeste servidor;
     QString nome, erro, conn;
-    QByteArray arquivo;
 
     BaseRetorno() {
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
@@ -49,25 +49,28 @@ struct BaseRetorno {
                               {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql"),
                                QStringLiteral("db/fixtures/cnab.sql")});
             conn = servidor.stringConexao(nome);
-            db::executar(conn, QStringLiteral(
-                                   "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, "
-                                   "conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, data_tr) "
-                                   "SELECT 10000 + i, CONCAT('D', i), 2, '2024-06-01', 100 + i DIV 100, '2024-08-01', 2, "
-                                   "?, 133000167000101, '2024-06-01', 1, 1, '2024-06-10' FROM (SELECT 1 + a.d + "
-                                   "10 * b.d + 100 * c.d + 1000 * e.d AS i FROM " DIGITOS_RET " a, " DIGITOS_RET
-                                   " b, " DIGITOS_RET " c, " DIGITOS_RET " e) n WHERE i <= ?"),
-                         {kConta, kRegistros});
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
-            return;
         }
-        arquivo = registroRetorno({{1, "0"}, {3, "RETORNO"}, {77, "237"}, {80, "BRADESCO"}, {95, "050824"}}) + "\r\n";
+    }
+    // Another 10,000 open titles from `primeiro` on, and the return that pays them all.
+    QByteArray novosTitulos(qint64 primeiro) {
+        db::executar(conn, QStringLiteral(
+                               "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, "
+                               "conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, data_tr) "
+                               "SELECT ? - 1 + i, CONCAT('D', i), 2, '2024-06-01', 100 + i DIV 100, '2024-08-01', 2, "
+                               "?, 133000167000101, '2024-06-01', 1, 1, '2024-06-10' FROM (SELECT 1 + a.d + "
+                               "10 * b.d + 100 * c.d + 1000 * e.d AS i FROM " DIGITOS_RET " a, " DIGITOS_RET
+                               " b, " DIGITOS_RET " c, " DIGITOS_RET " e) n WHERE i <= ?"),
+                     {primeiro, kConta, kRegistros});
+        QByteArray arquivo =
+            registroRetorno({{1, "0"}, {3, "RETORNO"}, {77, "237"}, {80, "BRADESCO"}, {95, "050824"}}) + "\r\n";
         for (int i = 1; i <= kRegistros; ++i) {
             const qint64 centavos = (100 + i / 100) * 100;
             // Every tenth paid late with a discount: their messages are part of the run.
             const bool extra = i % 10 == 0;
             arquivo += registroRetorno({{1, "1"},
-                                        {38, numero(kPrimeiro - 1 + i, 25)},
+                                        {38, numero(primeiro - 1 + i, 25)},
                                         {109, "06"},
                                         {117, "D" + QByteArray::number(i)},
                                         {127, numero(i, 20)},
@@ -80,6 +83,7 @@ struct BaseRetorno {
                        "\r\n";
         }
         arquivo += registroRetorno({{1, "9"}}) + "\r\n";
+        return arquivo;
     }
     ~BaseRetorno() {
         db::fecharConexoes();
@@ -89,15 +93,6 @@ struct BaseRetorno {
             } catch (...) {
             }
         }
-    }
-    // The titles open again, and nothing the last run wrote.
-    void reabre() {
-        db::executar(conn, QStringLiteral("UPDATE digitacao SET baixado = 0, baixa = NULL, tipo_baixa = 0, "
-                                          "mora_valor = 0, desconto = 0, observacao = NULL, cnab_id = NULL "
-                                          "WHERE digitacao_id >= ?"),
-                     {kPrimeiro});
-        for (const char* t : {"DELETE FROM cnab", "DELETE FROM caixa_nova", "DELETE FROM entradas"})
-            db::executar(conn, QString::fromLatin1(t));
     }
     // Seconds the mariadb client takes for the settlement UPDATEs sent one by one.
     double referencia() const {
@@ -133,18 +128,24 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     instalarPrompter(&prompter);
     const QString antes = quelvar::strConn;
     quelvar::strConn = b.conn;
-    double segundos = 0;
+    double segundos = 0, leitura = 0;
+    qint64 primeiro = kPrimeiro;
     for (auto _ : state) {
-        b.reabre();
+        state.PauseTiming();
+        const QByteArray arquivo = b.novosTitulos(primeiro);
+        primeiro += kRegistros;
+        state.ResumeTiming();
         const auto inicio = std::chrono::steady_clock::now();
         cnab::ArquivoRetorno a;
-        cnab::LeTextoRetorno(b.arquivo, &a, true);
+        cnab::LeTextoRetorno(arquivo, &a, true);
         const QList<cnab::RegistroRetorno> regs = cnab::LeRegistros(a);
         const QList<cnab::Vinculo> vinc = cnab::Vincula(b.conn, regs);
         cnab::PedidoAplicacao p{kConta, cnab::Classifica(cnab::Classe::Orfaos, regs, vinc, a.BancoArquivo),
                                 cnab::Classifica(cnab::Classe::Pagos, regs, vinc, a.BancoArquivo),
                                 cnab::Classifica(cnab::Classe::Enviados, regs, vinc, a.BancoArquivo)};
         const auto ign = cnab::Classifica(cnab::Classe::Ignorados, regs, vinc, a.BancoArquivo);
+        const std::chrono::duration<double> lido = std::chrono::steady_clock::now() - inicio;
+        leitura = lido.count();
         const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(b.conn, p);
         const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
         state.SetIterationTime(s.count());
@@ -157,6 +158,7 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     quelvar::strConn = antes;
     instalarPrompter(nullptr);
     const double referencia = b.referencia();
+    state.counters["leitura_s"] = leitura;
     state.counters["referencia_s"] = referencia;
     state.counters["alvo_s"] = 3.0;
     bench::registra({QStringLiteral("Bradesco return, 10,000 paid (read, bind, apply)"), segundos, referencia,
