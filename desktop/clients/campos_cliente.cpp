@@ -12,18 +12,6 @@
 
 namespace quelvar {
 
-QString FormataArroba(const QString& texto, const QString& mascara) {
-    QString r;
-    qsizetype t = texto.size();
-    for (qsizetype m = mascara.size() - 1; m >= 0; --m) {
-        if (mascara[m] == u'@')
-            r.prepend(t > 0 ? texto[--t] : QChar(u' '));
-        else
-            r.prepend(mascara[m]);
-    }
-    return texto.left(t) + r;
-}
-
 QString NormalizaData(const QString& texto) {
     if (texto.isEmpty()) return {};
     const QString d = FormataData(texto);

@@ -1,6 +1,8 @@
 #pragma once
 // Value forms shared by the client record windows: typed dates, money form, stored
 // documents laid into "@" masks, and the one error message of the record saves.
+#include "cpfcnpj.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -10,10 +12,6 @@ namespace quelvar {
 namespace db {
 class Erro;
 }
-
-// The text's characters laid into the mask's "@" places from the right; places left
-// over stay blank, characters left over go in front; other mask characters stay.
-QString FormataArroba(const QString& texto, const QString& mascara);
 
 // A typed date as the record windows keep it: empty stays empty; ddmmyy, ddmmyyyy or
 // dd/mm/yyyy become "dd/mm/yyyy" as typed (these are no due dates: no business-day

@@ -72,13 +72,20 @@ QString CPFCNPJDoCodigo(const QString& texto) {
     return texto.size() < 3 ? QString() : texto.mid(1);
 }
 
-QString MascaraDigitos(const QString& s, const QString& mascara) {
-    QString r = mascara;
+namespace {
+
+QString preencheMascara(const QString& s, QString mascara, QChar lugar) {
     qsizetype j = s.size();
-    for (qsizetype i = r.size() - 1; i >= 0; --i)
-        if (r[i] == u'0') r[i] = j > 0 ? s[--j] : QChar(u' ');
-    return s.left(j) + r;
+    for (qsizetype i = mascara.size() - 1; i >= 0; --i)
+        if (mascara[i] == lugar) mascara[i] = j > 0 ? s[--j] : QChar(u' ');
+    return s.left(j) + mascara;
 }
+
+}  // namespace
+
+QString MascaraDigitos(const QString& s, const QString& mascara) { return preencheMascara(s, mascara, u'0'); }
+
+QString FormataArroba(const QString& texto, const QString& mascara) { return preencheMascara(texto, mascara, u'@'); }
 
 QString MascaraCPFCNPJ(const QString& codigo) {
     return MascaraDigitos(CPFCNPJDoCodigo(codigo), codigo.size() == 15 ? QStringLiteral("00.000.000/0000-00")

@@ -23,6 +23,12 @@ QString CPFCNPJDoCodigo(const QString& texto);
 // The stored number's text shown as the windows list it: 15 characters through the
 // CNPJ mask 00.000.000/0000-00, any other length through the CPF mask 000.000.000-00.
 QString MascaraCPFCNPJ(const QString& codigo);
+// The text's characters laid into the mask's "@" places from the right ("@@@.@@@.@@@-@@");
+// places left over stay blank, characters left over go in front; other mask characters stay.
+QString FormataArroba(const QString& texto, const QString& mascara);
+inline const QString kMascaraCnpjArroba = QStringLiteral("@@.@@@.@@@/@@@@-@@");
+inline const QString kMascaraCpfArroba = QStringLiteral("@@@.@@@.@@@-@@");
+
 // The characters of `s` into the mask's "0" positions, filled from the right; missing ones
 // become blanks and extra ones stay in front.
 QString MascaraDigitos(const QString& s, const QString& mascara);

@@ -15,14 +15,7 @@ namespace {
 QString texto(const QSqlQuery& q, const char* coluna) { return q.value(QLatin1String(coluna)).toString(); }
 
 // The stored CPF's digits through "@@@.@@@.@@@-@@", filled from the right.
-QString cpfExibido(const QString& codigo) {
-    const QString s = CPFCNPJDoCodigo(codigo);
-    QString r = QStringLiteral("@@@.@@@.@@@-@@");
-    qsizetype j = s.size();
-    for (qsizetype i = r.size() - 1; i >= 0; --i)
-        if (r[i] == u'@') r[i] = j > 0 ? s[--j] : QChar(u' ');
-    return s.left(j) + r;
-}
+QString cpfExibido(const QString& codigo) { return FormataArroba(CPFCNPJDoCodigo(codigo), kMascaraCpfArroba); }
 
 }  // namespace
 

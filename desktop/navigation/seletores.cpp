@@ -7,19 +7,6 @@
 
 namespace quelvar {
 
-namespace {
-
-// "@" positions of the mask filled from the right; missing characters become blanks.
-QString comMascara(const QString& s, const QString& mascara) {
-    QString r = mascara;
-    qsizetype j = s.size();
-    for (qsizetype i = r.size() - 1; i >= 0; --i)
-        if (r[i] == u'@') r[i] = j > 0 ? s[--j] : QChar(u' ');
-    return s.left(j) + r;
-}
-
-}  // namespace
-
 const TabelaBusca& TabelaBuscaClientes() {
     static const TabelaBusca t{QStringLiteral("SELECT SQL_NO_CACHE * From clientes "), QStringLiteral("cli_id"),
                                QStringLiteral("cpf_cnpj"), QStringLiteral("nome"), QStringLiteral("cpf_cnpj"), false};
@@ -62,9 +49,9 @@ std::optional<ConsultaBusca> MontaConsultaBusca(const TabelaBusca& t, const QStr
 }
 
 QString DocumentoExibido(const TabelaBusca& t, const QString& codigo) {
-    if (codigo.size() == 15) return comMascara(CPFCNPJDoCodigo(codigo), QStringLiteral("@@.@@@.@@@/@@@@-@@"));
+    if (codigo.size() == 15) return FormataArroba(CPFCNPJDoCodigo(codigo), kMascaraCnpjArroba);
     if (t.soCpfOuCnpj && codigo.size() != 12) return {};
-    return comMascara(CPFCNPJDoCodigo(codigo), QStringLiteral("@@@.@@@.@@@-@@"));
+    return FormataArroba(CPFCNPJDoCodigo(codigo), kMascaraCpfArroba);
 }
 
 QList<LinhaBusca> LeLinhasBusca(const QString& strConn, const TabelaBusca& t, const ConsultaBusca& c) {

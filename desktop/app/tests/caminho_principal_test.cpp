@@ -3,9 +3,13 @@
 // the close, the title manager, one title settled and the settlement list's report, and
 // another bought back from the title manager's menu.
 #include "../../operations/tests/ui/digita_operacao.h"
+#include "../../reports/tests/ouro_teste.h"
 #include "cp1252.h"
 #include "frmRecompra.h"
+#include "formatos.h"
+#include "frm_print_planilha.h"
 #include "frm_procura_tit.h"
+#include "lancamentos.h"
 #include "frm_resop.h"
 #include "frm_tit_baixas.h"
 #include "frm_titulos.h"
@@ -14,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QPointer>
@@ -120,8 +125,19 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     // ---- F12: the operation generated, the summary on it
     prompter_.mensagens.clear();
     prompter_.respostas.enqueue(Resposta::Yes);
+    prompter_.respostas.enqueue(Resposta::Ok);   // "Gerada Operação ... com sucesso!"
+    prompter_.respostas.enqueue(Resposta::Yes);  // "Deseja imprimir a planilha agora?"
+    // The print chooser comes up modally: its complete layout.
+    QTimer escolha;
+    QObject::connect(&escolha, &QTimer::timeout, [&escolha] {
+        if (auto* e = qobject_cast<frm_print_planilha*>(QApplication::activeModalWidget())) {
+            escolha.stop();
+            e->cmdCompleta->click();
+        }
+    });
+    escolha.start(20);
     QTest::keyClick(&planilha, Qt::Key_F12);
-    processa();
+    ASSERT_TRUE(QTest::qWaitFor([&vivaPlanilha] { return vivaPlanilha.isNull(); }));
     processa();
     EXPECT_TRUE(vivaPlanilha.isNull());
     ASSERT_EQ(conta("operacao"), 1);
@@ -131,6 +147,13 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     frm_resop& resumo = Janelas::obter<frm_resop>();
     EXPECT_TRUE(resumo.isVisible());
     EXPECT_EQ(resumo.lboperacao_id->text(), QString::number(op));
+    // The printout was made from the worksheet as it stood, with the new operation's number.
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    const QString impressa = DeCp1252(LeBytes(abridor_.abertos[0].caminho));
+    EXPECT_TRUE(impressa.contains(QStringLiteral("operação nº ") + QString::number(op)));
+    EXPECT_TRUE(impressa.contains(bruto));
+    EXPECT_FALSE(Janelas::carregada<frm_print_planilha>());
+    abridor_.abertos.clear();
 
     // ---- title entry, every priced title typed, completed with Yes
     QTest::mouseClick(resumo.bt_tit, Qt::LeftButton);
@@ -157,6 +180,40 @@ TEST_F(CaminhoPrincipalTest, FromTheClientToASettlementReport) {
     ASSERT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {op}).toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE operacao_id = ?", {op}).toInt(), 1);
     const qint64 entradasFechado = conta("entradas");
+
+    // ---- the bordero and the addendum of the closed operation, from the header's items
+    const struct {
+        const char* item;
+        const char* janela;
+        const char* texto;
+    } documentos[] = {{"mnubordero", "frmBorderoGerar", "BORDERÔ DE CESSÃO DE CRÉDITO"},
+                      {"mnuAditivo", "frmAditivo", "TERMO ADITIVO AO CONTRATO DE FOMENTO MERCANTIL"}};
+    for (const auto& d : documentos) {
+        SCOPED_TRACE(d.item);
+        ExecutaItemMenu(QLatin1String(d.item));
+        processa();
+        auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(QLatin1String(d.janela)));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        auto* numero = w->findChild<QLineEdit*>("txOpe");
+        EXPECT_EQ(numero->text(), "");
+        prompter_.mensagens.clear();
+        QTest::keyClick(numero, Qt::Key_Return);
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Coloque o número do Borderô");
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClicks(numero, QString::number(op));
+        QTest::keyClick(numero, Qt::Key_Return);
+        processa();
+        EXPECT_FALSE(Janelas::achar(QLatin1String(d.janela)));
+        ASSERT_EQ(abridor_.abertos.size(), 1);
+        const QString pagina = DeCp1252(LeBytes(abridor_.abertos[0].caminho));
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(d.texto)));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("DISTRIBUIDORA BETA S/A")));
+        EXPECT_TRUE(pagina.contains(MostraMoeda(*MoedaDoBanco(valor("SELECT liquido FROM operacao WHERE operacao_id = ?", {op})))));
+        abridor_.abertos.clear();
+    }
+    EXPECT_EQ(conta("entradas"), entradasFechado);
 
     // ---- the title manager finds the operation's titles
     frm_procura_tit* aberto = abrePeloMenu<frm_procura_tit>(QStringLiteral("mnugertit"));

@@ -39,6 +39,8 @@ const QString kModificaCliente = QStringLiteral("frm_mod_op_clie");
 const QString kDetalhes = QStringLiteral("frm_resop_tits");
 const QString kDigitacao = QStringLiteral("frm_tit_digitacao.CarregaPlanilha");
 const QString kAbreCliente = QStringLiteral("CarregaFichaCliente");
+const QString kBordero = QStringLiteral("frmBorderoGerar");
+const QString kAditivo = QStringLiteral("frmAditivo");
 
 // Amount boxes: digits, backspace, comma and minus.
 const QStringList& camposValor() {
@@ -107,9 +109,8 @@ void frm_resop::monta() {
     mnubdr->setObjectName(QStringLiteral("mnubdr"));
     mnuAditivo = mnudocto->addAction(QStringLiteral("Gerar Aditivo"));
     mnuAditivo->setObjectName(QStringLiteral("mnuAditivo"));
-    // Their windows do not exist yet.
-    mnubdr->setEnabled(false);
-    mnuAditivo->setEnabled(false);
+    connect(mnubdr, &QAction::triggered, this, &frm_resop::GeraBordero);
+    connect(mnuAditivo, &QAction::triggered, this, &frm_resop::GeraAditivo);
     raiz->setMenuBar(barraMenu);
 
     auto novaCaixa = [this](const QString& nome, QWidget* pai) {
@@ -261,6 +262,7 @@ void frm_resop::monta() {
     bt_fechar = botao("bt_fechar", QStringLiteral("Fechar"));
     raiz->addLayout(botoes);
 
+    connect(cmdDocto, &QPushButton::clicked, this, &frm_resop::Documentacao);
     connect(bt_tit, &QPushButton::clicked, this, &frm_resop::DigitacaoTitulos);
     connect(bt_modificar, &QPushButton::clicked, this, &frm_resop::ModificaDadosOp);
     connect(Command1, &QPushButton::clicked, this, &frm_resop::ExibeDetalhes);
@@ -328,8 +330,11 @@ void frm_resop::atualizaJanela() {
     lbFechada->setVisible(carregada && !aberta);
     bt_fechar->setEnabled(carregada && aberta);
     bt_exclui->setEnabled(carregada);
-    // The documents' windows do not exist yet. Title entry refuses a closed operation itself.
-    cmdDocto->setEnabled(false);
+    // A document item waits for its window; the button pops up their menu. Title entry
+    // refuses a closed operation itself. The notices do not exist yet.
+    mnubdr->setEnabled(RegistroAlvos::ehJanela(kBordero));
+    mnuAditivo->setEnabled(RegistroAlvos::ehJanela(kAditivo));
+    cmdDocto->setEnabled(mnubdr->isEnabled() || mnuAditivo->isEnabled());
     cmdnot->setEnabled(false);
     bt_tit->setEnabled(RegistroAlvos::disponivel(kDigitacao));
     bt_modificar->setEnabled(RegistroAlvos::ehJanela(kModificaCliente));
@@ -421,6 +426,42 @@ void frm_resop::Reabre() {
     CalculaPlanilha();
     CarregaPlanilha(id);
 }
+
+void frm_resop::Documentacao() {
+    if (lbFechada->isHidden()) {
+        MsgBox(QStringLiteral("A Operação deve estar fechada para realizar esta operação"), Icone::Informacao,
+               QStringLiteral("Atenção"));
+        return;
+    }
+    // At the button's left edge, just below it.
+    mnudocto->popup(cmdDocto->mapToGlobal(QPoint(0, cmdDocto->height() + 1)));
+}
+
+bool frm_resop::gravaAntesDoDocumento(qint64* operacao) {
+    *operacao = lboperacao_id->text().toLongLong();
+    if (!lbFechada->isHidden()) return true;
+    resumo_.GravarSemFechar = true;
+    const ResultadoFechamento r = FechaOperacao(resumo_, [this] { CalculaPlanilha(); });
+    // A close that stopped before its figures-only step must not leave the next "Fechar"
+    // storing figures only.
+    resumo_.GravarSemFechar = false;
+    if (r == ResultadoFechamento::Erro) return false;
+    if (FechaJanela(r)) descarrega();
+    return true;
+}
+
+void frm_resop::abreDocumento(const QString& janela) {
+    qint64 operacao = 0;
+    if (!gravaAntesDoDocumento(&operacao)) return;
+    QObject* w = RegistroAlvos::janela(janela);
+    if (!w) return;
+    if (auto* caixa = w->findChild<QLineEdit*>(QStringLiteral("txOpe"))) caixa->setText(QString::number(operacao));
+    MostraJanelaMenu(w, false);
+}
+
+void frm_resop::GeraBordero() { abreDocumento(kBordero); }
+
+void frm_resop::GeraAditivo() { abreDocumento(kAditivo); }
 
 bool frm_resop::teclaJanela(QKeyEvent* k) {
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -36,6 +36,9 @@ public:
     void Fecha();             // bt_fechar
     void Exclui();            // bt_exclui
     void Reabre();            // Ctrl+A
+    void Documentacao();      // cmdDocto
+    void GeraBordero();       // mnubdr
+    void GeraAditivo();       // mnuAditivo
 
     ResumoOperacao& resumo() { return resumo_; }
     // The box bound to a field of the model; nullptr for any other name.
@@ -82,6 +85,10 @@ private:
     void entraCampo(QLineEdit* e);
     void saiCampo(QLineEdit* e);
     void descarrega();
+    // The figures-only close of an open operation before a document; false when it
+    // ended in an error (shown by the close). Gives the operation number taken first.
+    bool gravaAntesDoDocumento(qint64* operacao);
+    void abreDocumento(const QString& janela);
 
     ResumoOperacao resumo_;
     QHash<QString, QLineEdit*> caixas_;

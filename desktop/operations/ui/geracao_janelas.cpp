@@ -4,7 +4,9 @@
 #include "cliente_atual.h"
 #include "frmLivres.h"
 #include "frm_cadastrados.h"
+#include "frm_print_planilha.h"
 #include "frm_resop.h"
+#include "frm_tit_planilhamento.h"
 #include "instala_ficha.h"
 #include "janelas.h"
 #include "navegacao.h"
@@ -40,7 +42,11 @@ void AposGerarOperacao(qint64 operacaoId) {
 ResultadoGeracao TeclaF12(QWidget* planilha, PlanilhaModelo& modelo, Qt::KeyboardModifiers modificadores,
                           std::function<void()> calcula) {
     const bool livre = modificadores & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const ResultadoGeracao r = GeraOperacao(modelo, livre, GanchosDasJanelas(std::move(calcula)));
+    GanchosGeracao ganchos = GanchosDasJanelas(std::move(calcula));
+    // The chooser gets the worksheet's show-or-hide choice each time it opens.
+    if (auto* p = qobject_cast<frm_tit_planilhamento*>(planilha); p && ganchos.imprime)
+        ganchos.imprime = [p] { MostraEscolhaPlanilha(p->rotuloImpressao()); };
+    const ResultadoGeracao r = GeraOperacao(modelo, livre, ganchos);
     if (r.situacao == SituacaoGeracao::Gerada) {
         planilha->hide();
         AposGerarOperacao(r.operacaoId);

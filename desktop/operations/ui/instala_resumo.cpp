@@ -1,7 +1,9 @@
 #include "instala_resumo.h"
 
 #include "alvos.h"
+#include "frmBorderoGerar.h"
 #include "frmLivres.h"
+#include "frm_print_planilha.h"
 #include "frm_resop.h"
 #include "frm_tit_digitacao_tits.h"
 #include "frm_titulos_aux.h"
@@ -23,6 +25,8 @@ void InstalaResumoOperacao() {
         Janelas::obter<frm_tit_digitacao_tits>().CarregaPlanilhaSequencial(a.value(0).toLongLong());
     });
     RegistraJanela<frmLivres>();
+    RegistraJanela<frm_print_planilha>();
+    RegistraJanela<frmBorderoGerar>();
     RegistraJanela<frm_titulos_aux>();
     RegistroAlvos::registrar(QStringLiteral("AposGerarOperacao"),
                              [](const QVariantList& a) { AposGerarOperacao(a.value(0).toLongLong()); });

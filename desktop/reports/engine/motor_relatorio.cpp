@@ -34,7 +34,7 @@ QStringList linhas(const QString& texto) {
     return r;
 }
 
-enum class Estado { Cabecalho, Secao1, Secao2, Rodape, Descartando };
+enum class Estado { Cabecalho, Secao1, Secao2, Secao3, Rodape, Descartando };
 
 QString preencheVazios(QString texto, const QStringList& campos) {
     for (const QString& c : campos) texto = Preenche(std::move(texto), c, QString());
@@ -52,16 +52,20 @@ ModeloRelatorio DivideModelo(const QString& texto, VarianteModelo variante) {
         if (estado == Estado::Cabecalho && linha.contains(kMarcaRecord1)) estado = Estado::Secao1;
         if (estado == Estado::Secao1 && linha.contains(kMarcaEndRecord1)) {
             switch (variante) {
-            case VarianteModelo::DuasSecoesComRodape: estado = Estado::Secao2; break;
+            case VarianteModelo::DuasSecoesComRodape:
+            case VarianteModelo::TresSecoesComRodape: estado = Estado::Secao2; break;
             case VarianteModelo::UmaSecaoComRodape: estado = Estado::Rodape; break;
             case VarianteModelo::UmaSecaoSemRodape: estado = Estado::Descartando; break;
             }
         }
-        if (estado == Estado::Secao2 && linha.contains(kMarcaEndRecord2)) estado = Estado::Rodape;
+        if (estado == Estado::Secao2 && linha.contains(kMarcaEndRecord2))
+            estado = variante == VarianteModelo::TresSecoesComRodape ? Estado::Secao3 : Estado::Rodape;
+        if (estado == Estado::Secao3 && linha.contains(kMarcaEndRecord3)) estado = Estado::Rodape;
         switch (estado) {
         case Estado::Cabecalho: m.cabecalho += linha + kCrLf; break;
         case Estado::Secao1: m.secao1 += linha + kCrLf; break;
         case Estado::Secao2: m.secao2 += linha + kCrLf; break;
+        case Estado::Secao3: m.secao3 += linha + kCrLf; break;
         case Estado::Rodape: m.rodape += linha + kCrLf; break;
         case Estado::Descartando: break;
         }
@@ -152,6 +156,10 @@ Preenchimentos MarcadoresApagados(bool duasSecoes) {
     Preenchimentos r = {{kMarcaEndRecord1, QString()}, {kMarcaRecord1, QString()}};
     if (duasSecoes) r += {{kMarcaEndRecord2, QString()}, {kMarcaRecord2, QString()}};
     return r;
+}
+
+Preenchimentos MarcadoresApagadosTresSecoes() {
+    return MarcadoresApagados(true) + Preenchimentos{{kMarcaEndRecord3, QString()}, {kMarcaRecord3, QString()}};
 }
 
 QString ApagaMarcadores(QString texto, bool duasSecoes) {

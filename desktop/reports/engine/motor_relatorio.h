@@ -18,8 +18,10 @@ namespace quelvar {
 inline const QString kMarcaRecord1 = QStringLiteral("<#RECORD1#>");
 inline const QString kMarcaEndRecord1 = QStringLiteral("<#ENDRECORD1#>");
 inline const QString kMarcaEndRecord2 = QStringLiteral("<#ENDRECORD2#>");
-// Not a split marker: only erased from two-section reports.
+inline const QString kMarcaEndRecord3 = QStringLiteral("<#ENDRECORD3#>");
+// Not split markers: only erased from reports of two or three sections.
 inline const QString kMarcaRecord2 = QStringLiteral("<#RECORD2#>");
+inline const QString kMarcaRecord3 = QStringLiteral("<#RECORD3#>");
 
 // What separator rows put in place of every placeholder and of "R$".
 inline const QString kLinhaHorizontal = QStringLiteral("<hr noshade color=\"#C0C0C0\" size=\"1\">");
@@ -29,6 +31,10 @@ enum class VarianteModelo {
     UmaSecaoComRodape,    // one section, foot kept
     DuasSecoesComRodape,  // two sections, foot kept
     UmaSecaoSemRodape,    // one section, foot dropped
+    // Head, row section, a middle part, a second row section, foot: the operation
+    // documents (the bordero's titles, then its charge lines). "<#ENDRECORD1#>" opens the
+    // middle (secao2), "<#ENDRECORD2#>" the second rows (secao3), "<#ENDRECORD3#>" the foot.
+    TresSecoesComRodape,
 };
 
 // The portions of a loaded template, each made of whole CR LF lines (or empty). A marker
@@ -37,6 +43,7 @@ struct ModeloRelatorio {
     QString cabecalho;
     QString secao1;
     QString secao2;
+    QString secao3;  // three-section variant only
     QString rodape;
 };
 
@@ -81,6 +88,9 @@ QString LinhaTotal(const QString& secao, const Preenchimentos& valores);
 QString ApagaMarcadores(QString texto, bool duasSecoes);
 // What ApagaMarcadores fills, in its order, to be put in a list of final fillings.
 Preenchimentos MarcadoresApagados(bool duasSecoes);
+// The three-section variant's markers, in the order they are erased: END1, 1, END2, 2,
+// END3, 3.
+Preenchimentos MarcadoresApagadosTresSecoes();
 
 // A record section made ready to be repeated for many rows. Filling the whole report
 // afterwards costs a pass over all of it per placeholder, and filling each row a search of

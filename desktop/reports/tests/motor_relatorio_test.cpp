@@ -208,6 +208,38 @@ TEST(ApagaMarcadores, UmaOuDuasSecoes) {
     EXPECT_EQ(Preenche(t, MarcadoresApagados(false)), ApagaMarcadores(t, false));
 }
 
+// Head, title rows, middle, charge rows, foot: each end marker opens the next part.
+TEST(DivideModelo, TresSecoes) {
+    const struct {
+        const char* nome;
+        const char* modelo;
+        const char* secao2;
+        const char* secao3;
+        const char* rodape;
+    } casos[] = {
+        {"completo", "H\r\n<#RECORD1#>T\r\n<#ENDRECORD1#>M\r\n<#ENDRECORD2#>C\r\nc\r\n<#ENDRECORD3#>\r\nF\r\n",
+         "<#ENDRECORD1#>M\r\n", "<#ENDRECORD2#>C\r\nc\r\n", "<#ENDRECORD3#>\r\nF\r\n"},
+        {"sem ENDRECORD3: a segunda linha vai ao fim", "<#RECORD1#>\r\n<#ENDRECORD1#>\r\n<#ENDRECORD2#>\r\nF\r\n",
+         "<#ENDRECORD1#>\r\n", "<#ENDRECORD2#>\r\nF\r\n", ""},
+        {"ENDRECORD3 antes do meio e texto comum", "<#RECORD1#>\r\n<#ENDRECORD1#><#ENDRECORD3#>\r\n<#ENDRECORD2#>\r\n",
+         "<#ENDRECORD1#><#ENDRECORD3#>\r\n", "<#ENDRECORD2#>\r\n", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ModeloRelatorio m = DivideModelo(QString::fromUtf8(c.modelo), VarianteModelo::TresSecoesComRodape);
+        EXPECT_EQ(m.secao2, QString::fromUtf8(c.secao2));
+        EXPECT_EQ(m.secao3, QString::fromUtf8(c.secao3));
+        EXPECT_EQ(m.rodape, QString::fromUtf8(c.rodape));
+    }
+    const ModeloRelatorio m = DivideModelo(QString::fromUtf8(casos[0].modelo), VarianteModelo::TresSecoesComRodape);
+    EXPECT_EQ(m.cabecalho, "H\r\n");
+    EXPECT_EQ(m.secao1, "<#RECORD1#>T\r\n");
+    // The other variants keep no third section.
+    EXPECT_TRUE(DivideModelo(QString::fromUtf8(casos[0].modelo), VarianteModelo::DuasSecoesComRodape).secao3.isEmpty());
+    EXPECT_EQ(Preenche(QStringLiteral("<#ENDRECORD3#>a<#RECORD3#><#RECORD2#>b<#ENDRECORD1#>"), MarcadoresApagadosTresSecoes()),
+              "ab");
+}
+
 class ArquivosRelatorio : public ::testing::Test {
 protected:
     void SetUp() override {

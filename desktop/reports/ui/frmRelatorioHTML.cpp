@@ -1,6 +1,9 @@
 #include "frmRelatorioHTML.h"
 
+#include "aditivo.h"
 #include "banco.h"
+#include "bordero.h"
+#include "planilhas_impressas.h"
 #include "datas.h"
 #include "estado.h"
 #include "janelas.h"
@@ -20,6 +23,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +328,30 @@ void adicional(RelatorioAdicional r, const QString& tipo_relat) {
     semErro([&] { ImprimeRelatorioAdicional(strConn, r, tipo_relat, relogio().hoje()); });
 }
 
+// What the printouts read of the worksheet and its print chooser.
+void planilha(LayoutPlanilha layout) {
+    const QString janela = QStringLiteral("frm_tit_planilhamento");
+    QWidget* w = Janelas::achar(janela);
+    if (!w) return;
+    CamposPlanilha c;
+    for (const QString& caixa : CaixasPlanilhaImpressa()) c.caixas.insert(caixa, texto(janela, caixa).value_or(QString()));
+    if (const auto* l = w->findChild<QLabel*>(QStringLiteral("Label13"))) c.Label13 = l->text();
+    if (QWidget* escolha = Janelas::achar(QStringLiteral("frm_print_planilha")))
+        if (const auto* l = escolha->findChild<QLabel*>(QStringLiteral("Label2"))) c.Label2 = l->text();
+    c.vg1 = celulas(janela, QStringLiteral("vg1"), {2, 3, 4, 5}).value_or(CelulasGrade());
+    c.empresa = IDR_EMPRESA;
+    c.nomeCliente = IDR_NOME_CLIENTE;
+    c.cnpjCliente = IDR_CNPJ_CLIENTE;
+    ImprimePlanilha(c, layout);
+}
+
+// "Omitir despesas" of the bordero window, while it is loaded.
+bool omitirDespesas() {
+    QWidget* w = Janelas::achar(QStringLiteral("frmBorderoGerar"));
+    const auto* c = w ? w->findChild<QCheckBox*>(QStringLiteral("Check2")) : nullptr;
+    return c && c->isChecked();
+}
+
 }  // namespace
 
 void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado(const QString& t) { adicional(RelatorioAdicional::ConcentraSacado, t); }
@@ -342,5 +370,13 @@ void frmRelatorioHTML::AUTO_Relatorio_operacoes_mes(const QString& t) { adiciona
 void frmRelatorioHTML::AUTO_Relatorio_concentra_cliente_simples(const QString& t) { adicional(RelatorioAdicional::ConcentraClienteSimples, t); }
 void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado_simples(const QString& t) { adicional(RelatorioAdicional::ConcentraSacadoSimples, t); }
 void frmRelatorioHTML::AUTO_Relatorio__cliente_lista(const QString& t) { adicional(RelatorioAdicional::ClientesListaNegra, t); }
+void frmRelatorioHTML::planilha_simples(const QString&) { planilha(LayoutPlanilha::Simples); }
+void frmRelatorioHTML::planilha_completa(const QString&) { planilha(LayoutPlanilha::Completa); }
+void frmRelatorioHTML::planilha_completa_std1(const QString&) { planilha(LayoutPlanilha::CompletaStd1); }
+
+void frmRelatorioHTML::GerarBordero(qint64 operacao_id) { GeraBordero({operacao_id, omitirDespesas(), false}); }
+void frmRelatorioHTML::GerarBorderoFundo(qint64 operacao_id) { GeraBordero({operacao_id, false, true}); }
+void frmRelatorioHTML::GeraAditivo(qint64 operacao_id) { quelvar::GeraAditivo({operacao_id, false}); }
+void frmRelatorioHTML::GeraAditivoFundo(qint64 operacao_id) { quelvar::GeraAditivo({operacao_id, true}); }
 
 }  // namespace quelvar

@@ -131,6 +131,19 @@ public:
     static void AUTO_Relatorio_concentra_cliente_simples(const QString& tipo_relat);
     static void AUTO_Relatorio_concentra_sacado_simples(const QString& tipo_relat);
     static void AUTO_Relatorio__cliente_lista(const QString& tipo_relat);
+
+    // The worksheet's printouts, from frm_tit_planilhamento's boxes, Label13 and vg1 and
+    // frm_print_planilha.Label2 at the moment of the call; tipo_relat is not used.
+    static void planilha_simples(const QString& tipo_relat);
+    static void planilha_completa(const QString& tipo_relat);
+    static void planilha_completa_std1(const QString& tipo_relat);
+    // The operation's bordero; the zizuzedav one reads frmBorderoGerar.Check2 ("Omitir
+    // despesas") during the call.
+    static void GerarBordero(qint64 operacao_id);
+    static void GerarBorderoFundo(qint64 operacao_id);
+    // The operation's contract addendum.
+    static void GeraAditivo(qint64 operacao_id);
+    static void GeraAditivoFundo(qint64 operacao_id);
 };
 
 }  // namespace quelvar

@@ -1,6 +1,7 @@
 #include "instala_relatorios.h"
 
 #include "alvos.h"
+#include "frmAditivo.h"
 #include "frmRelatorioHTML.h"
 #include "frm_procura_oper_aux.h"
 #include "frm_procura_tit_aux.h"
@@ -70,6 +71,9 @@ void InstalaRelatorios() {
         {"AUTO_Relatorio_concentra_cliente_simples", &frmRelatorioHTML::AUTO_Relatorio_concentra_cliente_simples},
         {"AUTO_Relatorio_concentra_sacado_simples", &frmRelatorioHTML::AUTO_Relatorio_concentra_sacado_simples},
         {"AUTO_Relatorio__cliente_lista", &frmRelatorioHTML::AUTO_Relatorio__cliente_lista},
+        {"planilha_simples", &frmRelatorioHTML::planilha_simples},
+        {"planilha_completa", &frmRelatorioHTML::planilha_completa},
+        {"planilha_completa_std1", &frmRelatorioHTML::planilha_completa_std1},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
@@ -97,6 +101,17 @@ void InstalaRelatorios() {
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.AUTO_RU"), [](const QVariantList& a) {
         frmRelatorioHTML::AUTO_RU(a.value(0).toString(), a.value(1).toString(), a.value(2).toString());
     });
+    // The operation documents, with the operation number.
+    const std::pair<const char*, void (*)(qint64)> documentos[] = {
+        {"GerarBordero", &frmRelatorioHTML::GerarBordero},
+        {"GerarBorderoFundo", &frmRelatorioHTML::GerarBorderoFundo},
+        {"GeraAditivo", &frmRelatorioHTML::GeraAditivo},
+        {"GeraAditivoFundo", &frmRelatorioHTML::GeraAditivoFundo},
+    };
+    for (const auto& [nome, metodo] : documentos)
+        RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
+                                 [metodo](const QVariantList& a) { metodo(a.value(0).toLongLong()); });
+    RegistraJanela<frmAditivo>();
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();

@@ -14,7 +14,10 @@
 // relatorio_impressao_despesas (the history id),
 // relatorio_impressao_acertos (dtini as yyyy-mm-dd, dtfim as a date), Relatorio_liquidez_op
 // (data_ini as typed, data_fim as a date), relatorio_fluxo (none)
-// and AUTO_RU (tipo_relat, month, year); and the report choosers
+// and AUTO_RU (tipo_relat, month, year); the worksheet printouts planilha_simples,
+// planilha_completa and planilha_completa_std1 (tipo_relat, not used); the operation
+// documents GerarBordero, GerarBorderoFundo, GeraAditivo and GeraAditivoFundo (the
+// operation number); the addendum prompt frmAditivo as a window; and the report choosers
 // frm_procura_oper_aux and frm_procura_tit_aux as windows. Zizuzedav calls it after the
 // areas' other installations.
 namespace quelvar {

@@ -104,9 +104,11 @@ TEST_F(FluxoOperacaoTest, DaPlanilhaAoResumoPelaDigitacao) {
     for (const QString& c : precificados) figuras << planilha->modelo().texto(c);
     EXPECT_DOUBLE_EQ(figura(bruto), std::accumulate(valores.cbegin(), valores.cend(), 0.0));
 
-    // ---- F12: the generation question answered Yes
+    // ---- F12: the generation question answered Yes, the print offer No
     prompter_.mensagens.clear();
     prompter_.respostas.enqueue(Resposta::Yes);
+    prompter_.respostas.enqueue(Resposta::Ok);  // "Gerada Operação ... com sucesso!"
+    prompter_.respostas.enqueue(Resposta::No);
     QTest::keyClick(planilha, Qt::Key_F12);
     processa();
     processa();

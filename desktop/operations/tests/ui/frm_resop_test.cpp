@@ -77,13 +77,14 @@ TEST_F(FrmResopTest, CarregaPeloAlvoEMostraAOperacao) {
     EXPECT_FALSE(w.ckdias_comp->isVisibleTo(&w));
     EXPECT_FALSE(w.caixa(campo::txEfet)->isVisibleTo(&w));
     EXPECT_TRUE(w.caixa(campo::txFator)->isEnabled());
-    // Open: it can be closed and deleted. The documents stay disabled; nothing to change
-    // the client with and no title entry installed yet.
+    // Open: it can be closed and deleted. The bordero's window is installed here, the
+    // addendum's is not; nothing to change the client with and no title entry installed yet.
     EXPECT_TRUE(w.bt_fechar->isEnabled());
     EXPECT_TRUE(w.bt_exclui->isEnabled());
-    for (QPushButton* b : {w.cmdDocto, w.bt_tit, w.cmdnot, w.bt_modificar, w.Command1})
+    for (QPushButton* b : {w.bt_tit, w.cmdnot, w.bt_modificar, w.Command1})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(w.mnubdr->isEnabled());
+    EXPECT_TRUE(w.cmdDocto->isEnabled());
+    EXPECT_TRUE(w.mnubdr->isEnabled());
     EXPECT_FALSE(w.mnuAditivo->isEnabled());
     RegistroAlvos::registrarJanela("frm_mod_op_clie", [] { return &Janelas::obter<ModificaClienteFalso>(); });
     w.CarregaPlanilha(id);

@@ -21,6 +21,8 @@ protected:
     void SetUp() override {
         ResumoJanelas::SetUp();
         if (HasFatalFailure()) return;
+        // These cases are about the summary: no print chooser, so no print offer.
+        RegistroAlvos::remover("frm_print_planilha");
         planilhaDeTresLinhas(modelo_);
         planilha_.show();
     }

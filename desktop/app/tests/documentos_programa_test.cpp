@@ -1,0 +1,100 @@
+// The operation documents' windows as the program opens them: the worksheet's F10 print
+// chooser with its complete printout in the shown and hidden forms (F9), and the header's
+// "Borderô" and "Termo Aditivo" prompts.
+#include "../../reports/tests/ouro_teste.h"
+#include "cp1252.h"
+#include "frmAditivo.h"
+#include "frmBorderoGerar.h"
+#include "frm_print_planilha.h"
+#include "frm_tit_planilhamento.h"
+#include "programa_teste.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace documentos_programa_teste {
+
+class DocumentosProgramaTest : public ProgramaTeste {
+protected:
+    // Clicks `botao` of the chooser once it is up modally, after taking its picture.
+    void naEscolha(const char* botao, bool capturar = false) {
+        auto* t = new QTimer(&Janelas::obter<frm_tit_planilhamento>());
+        QObject::connect(t, &QTimer::timeout, [t, botao, capturar] {
+            auto* e = qobject_cast<frm_print_planilha*>(QApplication::activeModalWidget());
+            if (!e) return;
+            t->stop();
+            if (capturar) captura(e, "tipo_de_planilha.png");
+            e->findChild<QPushButton*>(QLatin1String(botao))->click();
+        });
+        t->start(20);
+    }
+};
+
+TEST_F(DocumentosProgramaTest, F10MostraAEscolhaEF9EscondeAsFigurasDaImpressao) {
+    prompter_.respostas.enqueue(Resposta::No);
+    ExecutaItemMenu(QStringLiteral("mnunovaOper"));
+    processa();
+    frm_tit_planilhamento& f = Janelas::obter<frm_tit_planilhamento>();
+    ASSERT_TRUE(f.isVisible());
+    ativa(&f);
+    const struct {
+        bool esconde;
+        bool comPrazoReal;
+    } casos[] = {{false, true}, {true, false}, {true, true}};
+    bool primeira = true;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comPrazoReal);
+        if (c.esconde) QTest::keyClick(&f, Qt::Key_F9);
+        abridor_.abertos.clear();
+        naEscolha("cmdCompletaStd2", primeira);
+        primeira = false;
+        QTest::keyClick(&f, Qt::Key_F10);
+        processa();
+        EXPECT_FALSE(Janelas::carregada<frm_print_planilha>());
+        ASSERT_EQ(abridor_.abertos.size(), 1);
+        const QString pagina = DeCp1252(LeBytes(abridor_.abertos[0].caminho));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("Planilha de cálculo")));
+        EXPECT_EQ(pagina.contains(QStringLiteral("Prazo real")), c.comPrazoReal);
+        // No operation generated yet: no operation line.
+        EXPECT_FALSE(pagina.contains(QStringLiteral("operação nº")));
+    }
+}
+
+TEST_F(DocumentosProgramaTest, ItensDoCabecalhoAbremVaziosERecusamNumeroVazio) {
+    const struct {
+        const char* item;
+        const char* janela;
+        const char* titulo;
+        const char* captura;
+    } casos[] = {{"mnubordero", "frmBorderoGerar", "Gerar Borderô", "gerar_bordero.png"},
+                 {"mnuAditivo", "frmAditivo", "Aditivo", "aditivo.png"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        ExecutaItemMenu(QLatin1String(c.item));
+        processa();
+        auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(QLatin1String(c.janela)));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->isModal());
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.titulo));
+        auto* numero = w->findChild<QLineEdit*>("txOpe");
+        EXPECT_EQ(numero->text(), "");
+        captura(w, c.captura);
+        prompter_.mensagens.clear();
+        QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Coloque o número do Borderô");
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(abridor_.abertos.isEmpty());
+        QTest::keyClick(numero, Qt::Key_Escape);
+        processa();
+        EXPECT_FALSE(Janelas::achar(QLatin1String(c.janela)));
+    }
+}
+
+}  // namespace documentos_programa_teste

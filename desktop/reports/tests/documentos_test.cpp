@@ -1,0 +1,372 @@
+// The bordero and the contract addendum against the test database: one operation with
+// three titles and a substitute, the four expenses, IOF, a negative adjustment, a
+// guarantor without CPF and two partners; the charge lines as a table of cases, golden
+// pages from small templates of markers and placeholders, and the installed templates
+// filled whole.
+#include "aditivo.h"
+#include "bordero.h"
+#include "abridor_falso.h"
+#include "banco.h"
+#include "banco_teste.h"
+#include "cp1252.h"
+#include "cpfcnpj.h"
+#include "estado.h"
+#include "ouro_teste.h"
+#include "pastas_teste.h"
+#include "prompter_roteiro.h"
+
+#include "planilhas_impressas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace documentos_teste {
+
+const char* const kOperacaoDocumentos[] = {
+    "DELETE FROM configs_empresa",
+    "INSERT INTO configs_empresa (configs_empresa_id, cnpj, empresa, endereco, cidade, uf, rep_legal) VALUES (1, "
+    "'112345678000195', 'Fomento Alfa Ltda', 'Rua das Flores, 100', 'Curitiba', 'PR', 'Carlos Representante')",
+    "INSERT INTO clientes (cli_id, nome, cpf_cnpj) VALUES (7, 'Ação & Cia <Ltda>', 198765432000110), (8, 'José da "
+    "Silva', 112345678909)",
+    "INSERT INTO cli_dados (cli_id, endereco, cidade, uf, contrato_data_2, contrato_data_fundo) VALUES (7, 'Av. "
+    "Brasil, 50', 'Londrina', 'PR', '2023-01-10', '2023-02-20')",
+    "INSERT INTO cli_dados_fiador (cli_id, nome, rg, cpf) VALUES (7, 'Pedro Fiador', '1234567', NULL)",
+    "INSERT INTO cli_dados_socios (cli_id, nome, cpf, rg, oe, sexo) VALUES (7, 'Bruno Lima', 198765432100, "
+    "'22.222', 'SSP', 'm'), (7, 'Ana Souza', 112345678909, '11.111', 'SSP', 'F')",
+    "INSERT INTO sacados (cnpj_cpf, sacado, praca_pagto) VALUES (111111111000111, 'Comercial Beta', 'Curitiba'), "
+    "(122222222000122, 'Mercado Gama & Filhos', 'Maringá')",
+    "INSERT INTO operacao (operacao_id, cli_id, data_2, bruto, liquido, des, adval, subtot_impostos, subtot_serv, "
+    "subtot_iof, subtot_reemb, desp_outras, desp_transp, desp_doc, desp_check, situacao) VALUES (100, 7, "
+    "'2024-03-05', 3000, 2700.5, 150, 30, 20, 10, 12.34, -25.5, 10, 0, 5, 2.5, 1), (101, 8, '2024-03-05', 0, 0, 0, "
+    "0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+    "INSERT INTO digitacao (operacao_id, cli_id, docto, valor, vencimento, cnpj_cpf, substituto, substituido) VALUES "
+    "(100, 7, '101', 1000, '2024-04-10', 111111111000111, 0, 0), (100, 7, '102', 1500.5, '2024-03-20', "
+    "122222222000122, 0, 0), (100, 7, '103', 499.5, '2024-05-02', 111111111000111, 0, 0), (100, 7, '104', 777, "
+    "'2024-03-15', 122222222000122, 1, 0)",
+};
+
+QString leTexto(const QString& caminho) { return DeCp1252(LeBytes(caminho)); }
+
+class DocumentosBanco : public BancoTeste {
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(pastas_.valida());
+        ASSERT_TRUE(QDir().mkpath(pasta()));
+        quelvar::strConn = strConn();
+        Recebiveis = false;
+        recarrega();
+    }
+    void TearDown() override { Recebiveis = false; }
+
+    // The operations as the fixture has them.
+    void recarrega() {
+        for (const char* t : {"digitacao", "sacados", "operacao", "cli_dados_socios", "cli_dados_fiador", "cli_dados",
+                              "clientes"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        for (const char* s : kOperacaoDocumentos) db::executar(strConn(), QString::fromUtf8(s));
+    }
+
+    QString pasta() const { return pastas_.caminho("programa/relatorios/HTML"); }
+    QString relatorio() const { return pastas_.caminho("data/Quelvar/Relatorio.htm"); }
+    // Puts a template of the source tree (templates/ or tests/dados/) in the program's folder.
+    void instala(const QString& origem, const QString& nome) {
+        QFile::remove(pasta() + QLatin1Char('/') + nome);
+        ASSERT_TRUE(QFile::copy(quelvar::teste::PastaModelos() + QLatin1Char('/') + origem, pasta() + QLatin1Char('/') + nome))
+            << origem.toStdString();
+    }
+    void escreveModelo(const QString& nome, const QString& texto) {
+        QFile f(pasta() + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ParaCp1252(texto));
+    }
+    // The lines of the written report that start with `prefixo`, without it.
+    QStringList linhas(const QString& prefixo) const {
+        QStringList r;
+        for (const QString& l : leTexto(relatorio()).split(QStringLiteral("\r\n")))
+            if (l.startsWith(prefixo)) r.append(l.mid(prefixo.size()));
+        return r;
+    }
+
+    PastasTeste pastas_;
+    PrompterRoteiro prompter_;
+    AbridorFalso abridor_;
+};
+
+// ---- bordero ----
+
+// A template that shows the titles ("T:") and the charge lines ("C:") apart.
+const QString kModeloLinhas = QStringLiteral(
+    "<#RECORD1#>T:<#VENC#>;<#DOCTO#>\r\n<#ENDRECORD1#>\r\n<#ENDRECORD2#>C:<#N#>;<#DESCR#>;<#VALOR#>\r\n<#ENDRECORD3#>\r\n");
+
+struct CasoBordero {
+    const char* nome;
+    const char* ajuste;  // a change to operation 100 first, or nullptr
+    bool omitir;
+    bool fundo;
+    QStringList encargos;
+};
+
+TEST_F(DocumentosBanco, LinhasDeEncargosPorCaso) {
+    const QString fator = QStringLiteral("Fator de Zizuzedav");
+    const QString iof = QStringLiteral("Imposto sobre Operações de Crédito");
+    const CasoBordero casos[] = {
+        {"sem omitir", nullptr, false, false,
+         {"1;" + fator + ";R$ 197,66", "2;" + iof + ";R$ 12,34", "3;Acertos;-R$ 25,50", "4;Outras Despesas;R$ 10,00",
+          "5;Despesas com DOC / TED;R$ 5,00", "6;Despesas com Checagem;R$ 2,50"}},
+        // The four expenses (17,50) go into the first line and none is printed alone.
+        {"omitir despesas", nullptr, true, false,
+         {"1;" + fator + ";R$ 215,16", "2;" + iof + ";R$ 12,34", "3;Acertos;-R$ 25,50"}},
+        {"IOF zero", "UPDATE operacao SET subtot_iof = 0 WHERE operacao_id = 100", false, false,
+         {"1;" + fator + ";R$ 210,00", "2;Acertos;-R$ 25,50", "3;Outras Despesas;R$ 10,00",
+          "4;Despesas com DOC / TED;R$ 5,00", "5;Despesas com Checagem;R$ 2,50"}},
+        {"despesas zero ou negativas",
+         "UPDATE operacao SET desp_doc = -5, desp_check = 0, desp_transp = 3.333 WHERE operacao_id = 100", false,
+         false,
+         {"1;" + fator + ";R$ 197,66", "2;" + iof + ";R$ 12,34", "3;Acertos;-R$ 25,50", "4;Outras Despesas;R$ 10,00",
+          "5;Despesas com Transporte;R$ 3,33"}},
+        {"sem acertos", "UPDATE operacao SET subtot_reemb = NULL WHERE operacao_id = 100", false, false,
+         {"1;" + fator + ";R$ 197,66", "2;" + iof + ";R$ 12,34", "3;Outras Despesas;R$ 10,00",
+          "4;Despesas com DOC / TED;R$ 5,00", "5;Despesas com Checagem;R$ 2,50"}},
+        // Fund: "Fator" without the IOF taken out, no IOF line, the option not read.
+        {"fundo", nullptr, true, true,
+         {"1;Fator;R$ 210,00", "2;Acertos;-R$ 25,50", "3;Outras Despesas;R$ 10,00", "4;Despesas com DOC / TED;R$ 5,00",
+          "5;Despesas com Checagem;R$ 2,50"}},
+    };
+    for (const CasoBordero& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recarrega();
+        if (c.ajuste) db::executar(strConn(), QString::fromUtf8(c.ajuste));
+        escreveModelo(c.fundo ? kModeloBorderoFundo : kModeloBordero, kModeloLinhas);
+        GeraBordero({100, c.omitir, c.fundo});
+        ASSERT_EQ(abridor_.abertos.size(), 1);
+        EXPECT_EQ(linhas(QStringLiteral("C:")), c.encargos);
+        // The titles by due date, the substitute left out.
+        EXPECT_EQ(linhas(QStringLiteral("T:")),
+                  QStringList({"20/03/2024;102", "10/04/2024;101", "02/05/2024;103"}));
+        EXPECT_TRUE(prompter_.mensagens.isEmpty());
+        abridor_.abertos.clear();
+    }
+}
+
+TEST_F(DocumentosBanco, PaginasDeOuroDoBordero) {
+    for (const bool fundo : {false, true}) {
+        SCOPED_TRACE(fundo);
+        instala(QStringLiteral("../tests/dados/doc_bordero.htm"), fundo ? kModeloBorderoFundo : kModeloBordero);
+        GeraBordero({100, false, fundo});
+        ASSERT_EQ(abridor_.abertos.size(), 1);
+        EXPECT_EQ(abridor_.abertos[0].caminho, relatorio());
+        EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
+        EXPECT_EQ(LeBytes(relatorio()), Ouro(fundo ? "bordero_fundo.htm" : "bordero.htm"));
+        abridor_.abertos.clear();
+    }
+    // The guarantor has a name: no warning.
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// A CPF client without further data or guarantor: the firm, operation and client lines
+// still come; the CPF goes through the CNPJ mask; amounts of 0 have no words.
+TEST_F(DocumentosBanco, ClienteSemDadosNemFiador) {
+    escreveModelo(kModeloBordero, QStringLiteral("<#FACTO#>|<#CLIENT#>|<#CLICNPJ#>|<#ENDERECO#>|<#LIQ#>|<#LIQEXT#>|"
+                                                 "<#BRUTOEXT#>|<#FIADOR#>|<#FIADORCPF#>|<#CABECALHO#>\r\n"));
+    GeraBordero({101, false, false});
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    EXPECT_EQ(leTexto(relatorio()), QStringLiteral("Fomento Alfa Ltda - 12.345.678/0001-95|José da Silva|  . 12.345/6789-09|"
+                                                   ",  - |R$ 0,00||||   .   .   -  |Curitiba, 5 de Março de 2024\r\n\r\n"));
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Fiador em Branco");
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Atenção");
+    // The fund layout does not check the guarantor.
+    prompter_.mensagens.clear();
+    escreveModelo(kModeloBorderoFundo, QStringLiteral("<#CLIENT#> |<#FACTONOME#>\r\n"));
+    GeraBordero({101, false, true});
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(leTexto(relatorio()), QStringLiteral("José da Silva|Carlos Representante\r\n\r\n"));
+}
+
+TEST_F(DocumentosBanco, OperacaoInexistenteOuModeloAusenteNaoEscrevemNada) {
+    for (const bool fundo : {false, true}) {
+        SCOPED_TRACE(fundo);
+        escreveModelo(fundo ? kModeloBorderoFundo : kModeloBordero, kModeloLinhas);
+        GeraBordero({999, false, fundo});
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Operação não encontrada ou excluída!");
+        EXPECT_EQ(prompter_.mensagens[0].titulo, "Ilustre Usuário");
+        prompter_.mensagens.clear();
+        GeraAditivo({999, fundo});
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Modelo de relatório não encontrado: " +
+                                                    (fundo ? kModeloAditivoFundo : kModeloAditivo));
+        prompter_.mensagens.clear();
+        escreveModelo(fundo ? kModeloAditivoFundo : kModeloAditivo, QStringLiteral("#BDR#\r\n"));
+        GeraAditivo({999, fundo});
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Operação não encontrada ou excluída!");
+        prompter_.mensagens.clear();
+    }
+    EXPECT_TRUE(abridor_.abertos.isEmpty());
+    EXPECT_FALSE(QFile::exists(relatorio()));
+}
+
+TEST_F(DocumentosBanco, ModelosInstaladosPreenchidosPorInteiro) {
+    const QStringList bordero = {"<#VENC#>",  "<#SACADO#>", "<#DOCTO#>",     "<#PRACA#>",  "<#VALOR#>",  "<#N#>",
+                                 "<#DESCR#>", "<#FACTO#>",  "<#BDR#>",       "<#DATACONTR#>", "<#CLIENT#>", "<#CLICNPJ#>",
+                                 "<#ENDERECO#>", "<#LIQ#>", "<#LIQEXT#>",   "<#BRUTO#>",  "<#BRUTOEXT#>", "<#FIADOR#>",
+                                 "<#CABECALHO#>", "<#FIADORRG#>", "<#FIADORCPF#>", "<#FACTONOME#>"};
+    const QStringList marcadores = {"<#RECORD1#>", "<#ENDRECORD1#>", "<#ENDRECORD2#>", "<#ENDRECORD3#>"};
+    const QStringList aditivo = {"#EMPRESA#", "#EMPRESACNPJ#", "#BDR#",      "#DTRECEB#",  "#CLIENT#",  "#CLICNPJ#",
+                                 "#ENDERECOEMP#", "#ENDE#",    "#ENDERECOCLI#", "#LIQ#",   "#LIQEXT#",  "#IOF#",
+                                 "#IOFEXT#",  "#ADVAL#",       "#ADVALEXT#", "#DESAGIO#",  "#DESAGIOEXT#", "#SOCIOS#",
+                                 "#FIADOR#",  "#CABECALHO#",   "#FIADORRG#", "#FIADORCPF#"};
+    const QStringList aditivoFundo = {"#REPRESENTANTE#", "#BDR#", "#DTRECEB#", "#CLIENT#", "#CLICNPJ#", "#ENDERECO#",
+                                      "#LIQ#", "#LIQEXT#", "#FIADOR#", "#CABECALHO#", "#FIADORRG#", "#FIADORCPF#"};
+    const struct {
+        QString arquivo;
+        QStringList campos;
+        std::function<void()> gera;
+    } casos[] = {
+        {kModeloBordero, bordero + marcadores, [] { GeraBordero({100, false, false}); }},
+        {kModeloBorderoFundo, bordero + marcadores, [] { GeraBordero({100, false, true}); }},
+        {kModeloAditivo, aditivo, [] { GeraAditivo({100, false}); }},
+        {kModeloAditivoFundo, aditivoFundo, [] { GeraAditivo({100, true}); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        const QByteArray bytes = LeBytes(quelvar::teste::PastaModelos() + QLatin1Char('/') + c.arquivo);
+        const QString modelo = DeCp1252(bytes);
+        EXPECT_TRUE(modelo.contains(QStringLiteral("<meta charset=\"windows-1252\">")));
+        EXPECT_TRUE(modelo.contains(QStringLiteral("advogado")));
+        EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+        for (const QString& campo : c.campos) EXPECT_TRUE(modelo.contains(campo)) << campo.toStdString();
+        instala(c.arquivo, c.arquivo);
+        c.gera();
+        const QString pagina = leTexto(relatorio());
+        for (const QString& campo : c.campos) EXPECT_FALSE(pagina.contains(campo)) << campo.toStdString();
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<#"))) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("Ação &amp; Cia &lt;Ltda&gt;")));
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<Ltda>")));
+    }
+    // In the fund bordero every client is followed by the blank that goes with it.
+    EXPECT_FALSE(leTexto(quelvar::teste::PastaModelos() + "/" + kModeloBorderoFundo)
+                     .contains(QRegularExpression(QStringLiteral("<#CLIENT#>(?! )"))));
+}
+
+// The pages as a browser prints them: headless Chromium to PDF, read back by pdftotext.
+QString textoImpresso(const QString& pagina, const QString& pdf) {
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty()) return QStringLiteral("<sem chromium>");
+    QProcess c;
+    c.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                       "--user-data-dir=" + QFileInfo(pdf).path() + "/perfil", "--print-to-pdf=" + pdf,
+                       QUrl::fromLocalFile(pagina).toString()});
+    if (!c.waitForFinished(120000) || !QFile::exists(pdf)) return QStringLiteral("<sem pdf>");
+    // A picture of the first page beside it, for the issue's screenshots.
+    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
+    if (!capturas.isEmpty())
+        QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
+                                       capturas + "/" + QFileInfo(pdf).completeBaseName()});
+    QProcess t;
+    t.start("pdftotext", {"-layout", pdf, "-"});
+    if (!t.waitForFinished(60000)) return QStringLiteral("<sem texto>");
+    return QString::fromUtf8(t.readAllStandardOutput()).simplified();
+}
+
+TEST_F(DocumentosBanco, PaginasImpressasPeloNavegador) {
+    instala(kModeloBordero, kModeloBordero);
+    GeraBordero({100, false, false});
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    const QString bordero = textoImpresso(relatorio(), pastas_.caminho("bordero_renderizado.pdf"));
+    for (const char* t : {"Ação & Cia <Ltda>", "R$ 1.500,50", "R$ 1.000,00", "R$ 499,50", "R$ 2.700,50",
+                          "Dois Mil e Setecentos Reais e Cinqüenta Centavos", "R$ 3.000,00", "Três Mil Reais",
+                          "Curitiba, 5 de Março de 2024", "Fator de Zizuzedav"})
+        EXPECT_TRUE(bordero.contains(QString::fromUtf8(t))) << t << "\n" << bordero.toStdString();
+
+    instala(QStringLiteral("planilha_completa.html"), QStringLiteral("planilha_completa.html"));
+    CamposPlanilha c;
+    c.caixas = {{"tx_liquido", "R$ 2.700,50"}, {"txBruto", "R$ 3.000,00"}, {"txData_2", "05/03/2024"}};
+    c.vg1 = {{"1", "20/03/2024", "R$ 1.500,50", "15", ""}, {"2", "10/04/2024", "R$ 1.499,50", "36", ""}};
+    c.empresa = QStringLiteral("Fomento Alfa Ltda");
+    c.nomeCliente = QStringLiteral("Ação & Cia <Ltda>");
+    c.cnpjCliente = 198765432000110;
+    c.Label13 = QStringLiteral("100");
+    ImprimePlanilha(c, LayoutPlanilha::Completa);
+    const QString planilha = textoImpresso(relatorio(), pastas_.caminho("planilha_renderizada.pdf"));
+    for (const char* t : {"Cliente - Ação & Cia <Ltda>", "R$ 1.500,50", "R$ 1.499,50", "R$ 2.700,50", "R$ 3.000,00",
+                          "operação nº 100"})
+        EXPECT_TRUE(planilha.contains(QString::fromUtf8(t))) << t << "\n" << planilha.toStdString();
+}
+
+// ---- addendum ----
+
+TEST_F(DocumentosBanco, PaginasDeOuroDoAditivo) {
+    instala(QStringLiteral("../tests/dados/doc_aditivo.htm"), kModeloAditivo);
+    instala(QStringLiteral("../tests/dados/doc_aditivo_fundo.htm"), kModeloAditivoFundo);
+    GeraAditivo({100, false});
+    EXPECT_EQ(LeBytes(relatorio()), Ouro("aditivo.htm"));
+    GeraAditivo({100, true});
+    EXPECT_EQ(LeBytes(relatorio()), Ouro("aditivo_fundo.htm"));
+    EXPECT_EQ(abridor_.abertos.size(), 2);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+TEST_F(DocumentosBanco, DesagioNegativoPorExtensoEFiadorEmBranco) {
+    // Net, ad valorem and IOF above the gross: the discount is negative.
+    db::executar(strConn(), "UPDATE operacao SET bruto = 2500, liquido = 2600, adval = 0, subtot_iof = 0 WHERE "
+                            "operacao_id = 100");
+    db::executar(strConn(), "UPDATE cli_dados_fiador SET nome = 'P' WHERE cli_id = 7");
+    escreveModelo(kModeloAditivo, QStringLiteral("#DESAGIO#|#DESAGIOEXT#|#FIADOR#|#ADVAL#|#ADVALEXT#\r\n"));
+    GeraAditivo({100, false});
+    EXPECT_EQ(leTexto(relatorio()), QStringLiteral("-R$ 100,00|Menos Cem Reais|P|R$ 0,00|\r\n\r\n"));
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Fiador em Branco");
+    // The fund addendum has no such check.
+    prompter_.mensagens.clear();
+    escreveModelo(kModeloAditivoFundo, QStringLiteral("#FIADOR#\r\n"));
+    GeraAditivo({100, true});
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// The partners' paragraph: by name, "inscrita"/"inscrito", and ", " only after 20 characters.
+TEST(ParagrafoSocios, OrdemEConcordanciaESeparador) {
+    const SocioDocumento ana{"Ana", QVariant(112345678909LL), "1", "SSP", {}, "f"};
+    const SocioDocumento bia{"Bia", QVariant(), "2", "", QDate(2001, 2, 3), "F"};
+    const SocioDocumento caio{"Caio", QVariant(198765432100LL), "3", "DETRAN", {}, "M"};
+    const SocioDocumento outro{"Xis", QVariant(), "9", "X", {}, ""};
+    const QString a = QStringLiteral("Ana, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº 1 - SSP");
+    const QString b = QStringLiteral("Bia, inscrita no CPF nº    .   .   -  , portadora da cédula de identidade RG nº 2 - ");
+    const QString c = QStringLiteral("Caio, inscrito no CPF nº 987.654.321-00, portador da cédula de identidade RG nº 3 - DETRAN");
+    const struct {
+        QList<SocioDocumento> socios;
+        OpcoesSocios opcoes;
+        QString esperado;
+    } casos[] = {
+        {{}, {}, QString()},
+        {{outro}, {}, QString()},
+        {{ana, caio}, {}, a + ", " + c},
+        // A first partner who adds nothing gives the next one no separator...
+        {{outro, caio}, {}, c},
+        // ...while one after a described partner leaves ", " with nothing behind it.
+        {{ana, outro, caio}, {}, a + ", , " + c},
+        {{bia}, {20, true}, b + " emitido em: 03/02/2001"},
+        {{ana, bia}, {200, false}, a + b},
+        {{SocioDocumento{"A & B <C>", QVariant(), "", "", {}, "M"}}, {}, QStringLiteral("A &amp; B &lt;C&gt;, inscrito no CPF nº    .   .   -  , portador da cédula de identidade RG nº  - ")},
+    };
+    for (const auto& caso : casos) EXPECT_EQ(ParagrafoSocios(caso.socios, caso.opcoes), caso.esperado);
+}
+
+TEST(DataEscrita, DiaSemZeroEMesPorExtenso) {
+    EXPECT_EQ(DataEscrita("Curitiba", QDate(2024, 3, 5)), "Curitiba, 5 de Março de 2024");
+    EXPECT_EQ(DataEscrita("", QDate(2024, 12, 31)), ", 31 de Dezembro de 2024");
+    EXPECT_EQ(DataEscrita("Curitiba", QDate()), "Curitiba, ");
+}
+
+}  // namespace documentos_teste
