@@ -108,6 +108,13 @@ inline std::string portaLivre() {
     return std::to_string(porta);
 }
 
+// A text of the runtime as a string, its block given back; "(null)" for none.
+inline std::string toma(char* t) {
+    std::string r = t ? t : "(null)";
+    vx_free(t);
+    return r;
+}
+
 inline std::string leArquivo(const std::string& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     std::ostringstream s;

@@ -1,4 +1,5 @@
 #include "boleto.h"
+#include "conector_teste.h"
 #include "json.h"
 #include "parser_funcs.h"
 #include "vx_log.h"
@@ -9,12 +10,6 @@
 #include <vector>
 
 namespace boleto_teste {
-
-std::string toma(char* t) {
-    std::string r = t ? t : "(null)";
-    vx_free(t);
-    return r;
-}
 
 // A piece of the free field: its first bar-code position (counted from 1) and its digits.
 struct Trecho {
@@ -47,7 +42,7 @@ char* direta(int indice, const std::vector<const char*>& v) {
 
 }  // namespace boleto_teste
 
-using boleto_teste::toma;
+using conector_teste::toma;
 
 TEST(Boleto, WorkedExampleBancoDoBrasil) {
     char fator[5];

@@ -10,12 +10,6 @@
 
 namespace modelo_teste {
 
-std::string toma(char* t) {
-    std::string r = t ? t : "(null)";
-    vx_free(t);
-    return r;
-}
-
 std::string mala() {
     const char* fonte = std::getenv("QUELVAR_SOURCE_DIR");
     return conector_teste::leArquivo(std::string(fonte ? fonte : ".") + "/connectors/runtime/tests/golden/mala_direta.html");
@@ -33,7 +27,7 @@ int processa(const std::string& modelo, const std::string& documento, const std:
 
 }  // namespace modelo_teste
 
-using modelo_teste::toma;
+using conector_teste::toma;
 
 TEST(RecordTemplates, FillingModels) {
     struct Caso {

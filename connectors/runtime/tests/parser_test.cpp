@@ -16,12 +16,6 @@ std::string golden(const std::string& nome) {
     return conector_teste::leArquivo(std::string(fonte ? fonte : ".") + "/connectors/runtime/tests/golden/" + nome);
 }
 
-std::string toma(char* t) {
-    std::string r = t ? t : "(null)";
-    vx_free(t);
-    return r;
-}
-
 // A template of locals over the whole line, one record per line unless told otherwise.
 std::string local(const char* nome, int inicio, int tamanho, const char* chaves = "[]") {
     return "{'name':'" + std::string(nome) + "','data_tokens':[{'type':'LocalDataToken','initial_char':" +
@@ -32,7 +26,7 @@ std::string local(const char* nome, int inicio, int tamanho, const char* chaves 
 }  // namespace parser_teste
 
 using parser_teste::local;
-using parser_teste::toma;
+using conector_teste::toma;
 
 TEST(FixedWidthParser, ReturnFileGivesTheGoldenDocument) {
     const std::string modelo = parser_teste::golden("retorno_cnab400_modelo.json");
