@@ -85,11 +85,8 @@ TEST(RecordTemplates, OneFilePerRecordHtmlEscaped) {
         std::snprintf(nome, sizeof nome, "/PROC_%06d.html", n);
         return saida + nome;
     };
-    // The numbers go on over calls; the first test of the process starts them at 1.
-    int primeiro = 0;
-    for (int n = 1; n < 100 && !primeiro; ++n)
-        if (std::filesystem::exists(arquivo(n))) primeiro = n;
-    ASSERT_GT(primeiro, 0);
+    // The only writer of the process: the numbers start at 1 and go on over the two calls.
+    const int primeiro = 1;
     for (int n = primeiro; n < primeiro + 5; ++n) EXPECT_TRUE(std::filesystem::exists(arquivo(n))) << n;
     EXPECT_FALSE(std::filesystem::exists(arquivo(primeiro + 5)));
     EXPECT_EQ(conector_teste::leArquivo(arquivo(primeiro)),
