@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "relatorios.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -407,9 +408,6 @@ ListagemAgrupada ListagemChecagemVencimento() { return checagem(Checagem::Vencim
 std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                              const ListagemAgrupada& l, const QString& tipo_relat) {
     const bool duasSecoes = l.variante == VarianteModelo::DuasSecoesComRodape;
-    const auto secaoDe = [&](const LinhaListagem& linha) -> const QString& {
-        return linha.secao == 2 ? modelo.secao2 : modelo.secao1;
-    };
     const bool comMora = l.mora >= 0;
 
     // The period comes from the first and the last listed rows. A bad date there is told
@@ -418,6 +416,32 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
     const Preenchimentos finais = finaisDe(tipo_relat, duasSecoes, l.finaisExtras, periodo);
     const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
 
+    // Each kind of row copies its section with what the other kinds of that section fill,
+    // and it leaves alone, emptied; what the final substitutions fill stays for them.
+    const auto marcadoresDe = [](const LinhaListagem& tipo) {
+        QStringList r;
+        for (const CampoListagem& c : tipo.campos) r.append(c.marcador);
+        return r;
+    };
+    QStringList daSecao[2];
+    for (const LinhaListagem* tipo :
+         {&l.cabecalho, &l.detalhe, &l.subtotal, &l.subtotalFinal, &l.separador, &l.separadorFinal, &l.total}) {
+        if (!tipo->existe) continue;
+        QStringList& lista = daSecao[tipo->secao == 2 ? 1 : 0];
+        for (const CampoListagem& c : tipo->campos) {
+            const bool ficaProFim = std::any_of(finais.cbegin(), finais.cend(),
+                                           [&](const auto& f) { return f.first == c.marcador; });
+            if (!ficaProFim && !lista.contains(c.marcador)) lista.append(c.marcador);
+        }
+    }
+    const auto secaoDe = [&](const LinhaListagem& tipo) {
+        const bool segunda = tipo.secao == 2;
+        return SecaoDoTipo(segunda ? modelo.secao2 : modelo.secao1, daSecao[segunda ? 1 : 0], marcadoresDe(tipo));
+    };
+    const QString secaoCabecalho = secaoDe(l.cabecalho);
+    const QString secaoDetalhe = secaoDe(l.detalhe);
+    const QString secaoSubtotal = secaoDe(l.subtotal);
+
     // The running figures a group row shows.
     double somaGrupo = 0;
     double total = 0;
@@ -425,8 +449,8 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
     double moraTotal = 0;
     const QString contagemTitulos = QString::number(grade.size()) + QStringLiteral(" títulos</b>");
     // A group row, or the total, filled from the figures; the key is the group's.
-    const auto linhaGrupo = [&](const LinhaListagem& tipo, QStringView chaveGrupo) {
-        QString r = secaoDe(tipo);
+    const auto linhaGrupo = [&](const LinhaListagem& tipo, const QString& secao, QStringView chaveGrupo) {
+        QString r = secao;
         for (const CampoListagem& c : tipo.campos) {
             QString v;
             switch (c.poe) {
@@ -450,17 +474,18 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
         return fecha(std::move(r));
     };
     // Rows that do not change within the report.
-    const QString separador = l.separador.existe ? linhaGrupo(l.separador, {}) : QString();
-    const QString separadorFinal = l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, {}) : QString();
+    const QString separador = l.separador.existe ? linhaGrupo(l.separador, secaoDe(l.separador), {}) : QString();
+    const QString separadorFinal =
+        l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, secaoDe(l.separadorFinal), {}) : QString();
 
     QStringList marcadores;
     for (const CampoListagem& c : l.detalhe.campos) marcadores.append(c.marcador);
-    const SecaoPreparada linhaTitulo(secaoDe(l.detalhe), l.detalhe.existe ? marcadores : QStringList(), finais);
+    const SecaoPreparada linhaTitulo(secaoDetalhe, l.detalhe.existe ? marcadores : QStringList(), finais);
 
     QString texto = fecha(modelo.cabecalho);
     // Room for the rows: the section's text and about a hundred characters of values each.
     if (l.detalhe.existe) {
-        texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secaoDe(l.detalhe).size() +
+        texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secaoDetalhe.size() +
                       modelo.rodape.size());
         AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
     }
@@ -480,12 +505,12 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
         const QString& chaveLinha = celula(linha, l.chave);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chaveLinha != anterior) {
-            texto += linhaGrupo(l.subtotal, anterior);
+            texto += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
             texto += separador;
             somaGrupo = 0;
             moraGrupo = 0;
         }
-        if (somaGrupo == 0 && l.cabecalho.existe) texto += linhaGrupo(l.cabecalho, chaveLinha);
+        if (somaGrupo == 0 && l.cabecalho.existe) texto += linhaGrupo(l.cabecalho, secaoCabecalho, chaveLinha);
         if (l.detalhe.existe) {
             for (qsizetype k = 0; k < l.detalhe.campos.size(); ++k) {
                 const CampoListagem& c = l.detalhe.campos[k];
@@ -516,9 +541,9 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
         }
     }
 
-    texto += linhaGrupo(l.subtotalFinal, anterior);
+    texto += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);
     texto += separadorFinal;
-    texto += linhaGrupo(l.total, {});
+    texto += linhaGrupo(l.total, secaoDe(l.total), {});
     texto += fecha(modelo.rodape);
     if (!periodo.erro.isEmpty()) {
         MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);

@@ -79,6 +79,8 @@ struct LinhaListagem {
 // A listing of a grid in runs of equal key: a header opens a run whose sum is still 0,
 // a subtotal and a separator close a run whose sum is above 0 when the key changes, and
 // the last run is closed whatever its sum, before the total. Columns count from 0.
+// A placeholder that some kind of row fills in a section comes out empty in the rows of
+// the kinds of that section that leave it alone, unless a final substitution fills it.
 struct ListagemAgrupada {
     QString modelo = kModeloVencimento;
     VarianteModelo variante = VarianteModelo::UmaSecaoComRodape;

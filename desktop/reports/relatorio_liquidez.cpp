@@ -51,7 +51,11 @@ QString TextoLiquidez(const QString& strConn, const ModeloRelatorio& modelo, con
                        "AND digitacao.baixado = 0 ORDER BY operacao_id"),
         {inicio, fim});
     const QString& cabecalho = modelo.secao1;
+    // The total and separator rows fill the client and drawee cells of the second
+    // section; title and subtotal rows get them empty.
+    const QStringList daSecao = {kClient, kVenc, kTit, kE, kSac, kVal};
     const QString& secao = modelo.secao2;
+    const QString secaoTitulo = SecaoDoTipo(secao, daSecao, {kTit, kVenc, kE, kVal});
     const Preenchimentos finais = [] {
         Preenchimentos f = {{QStringLiteral("<#TIPO#>"), QString()}};
         f += MarcadoresApagados(true);
@@ -74,10 +78,11 @@ QString TextoLiquidez(const QString& strConn, const ModeloRelatorio& modelo, con
     qint64 titulos = 0;
     QString anterior;
     const auto subtotal = [&] {
-        texto += fecha(Preenche(secao, {{kTit, QStringLiteral("<b>Total</b>")},
-                                        {kVenc, Negrito(liquidez(brutoOperacao, abertoOperacao) + QStringLiteral(" %"))},
-                                        {kE, QString()},
-                                        {kVal, Negrito(MoedaRegional(abertoOperacao))}}));
+        texto += fecha(Preenche(secaoTitulo,
+                                {{kTit, QStringLiteral("<b>Total</b>")},
+                                 {kVenc, Negrito(liquidez(brutoOperacao, abertoOperacao) + QStringLiteral(" %"))},
+                                 {kE, QString()},
+                                 {kVal, Negrito(MoedaRegional(abertoOperacao))}}));
         texto += separador;
     };
     while (q.next()) {
@@ -93,11 +98,11 @@ QString TextoLiquidez(const QString& strConn, const ModeloRelatorio& modelo, con
         if (abertoOperacao == Moeda{})
             texto += fecha(Preenche(cabecalho, {{kOper, Negrito(EscapaHtml(operacao))},
                                                 {kClient, Negrito(EscapaHtml(q.value(3).toString()))}}));
-        Preenchimentos linha = {{kTit, EscapaHtml(q.value(4).toString())},
-                                {kVenc, textoData(q.value(8).toDate())}};
-        if (const QString letra = letraDaEspecie(q.value(5).toInt()); !letra.isEmpty()) linha.append({kE, letra});
-        linha.append({kVal, MoedaRegional(valor)});
-        texto += fecha(Preenche(secao, linha));
+        // A kind without a letter leaves its cell empty.
+        texto += fecha(Preenche(secaoTitulo, {{kTit, EscapaHtml(q.value(4).toString())},
+                                              {kVenc, textoData(q.value(8).toDate())},
+                                              {kE, letraDaEspecie(q.value(5).toInt())},
+                                              {kVal, MoedaRegional(valor)}}));
         if (operacao != anterior) brutoTotal += bruto;
         anterior = operacao;
         brutoOperacao = bruto;

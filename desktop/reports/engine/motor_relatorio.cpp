@@ -152,6 +152,12 @@ QString LinhaSeparadora(const QString& secao, const QStringList& campos) {
 
 QString LinhaTotal(const QString& secao, const Preenchimentos& valores) { return Preenche(secao, valores); }
 
+QString SecaoDoTipo(QString secao, const QStringList& daSecao, const QStringList& proprios) {
+    for (const QString& m : daSecao)
+        if (!proprios.contains(m)) secao = Preenche(std::move(secao), m, QString());
+    return secao;
+}
+
 Preenchimentos MarcadoresApagados(bool duasSecoes) {
     Preenchimentos r = {{kMarcaEndRecord1, QString()}, {kMarcaRecord1, QString()}};
     if (duasSecoes) r += {{kMarcaEndRecord2, QString()}, {kMarcaRecord2, QString()}};

@@ -84,6 +84,12 @@ QString LinhaSeparadora(const QString& secao, const QStringList& campos);
 // The total row: the report's literals and amounts, in order.
 QString LinhaTotal(const QString& secao, const Preenchimentos& valores);
 
+// A record section shared by several kinds of row, made ready for one kind: every
+// placeholder of `daSecao` (what the kinds sharing the section fill) that `proprios` (what
+// this kind fills) leaves out gets the empty text, so no row shows another kind's
+// "<#...#>". Placeholders no kind fills are left as they stand.
+QString SecaoDoTipo(QString secao, const QStringList& daSecao, const QStringList& proprios);
+
 // The split markers erased; also "<#ENDRECORD2#>" and "<#RECORD2#>" for two sections.
 QString ApagaMarcadores(QString texto, bool duasSecoes);
 // What ApagaMarcadores fills, in its order, to be put in a list of final fillings.

@@ -105,7 +105,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
         {"mora: A, A, B; mora negativa nas somas",
          ListagemRiscoClienteDetalhadoMora(),
          gradeRisco({a1, a2, b1}),
-         h(b("Alfa")) + tA1 + tA2 + d("<#CLIENT#>", b("Total"), "", "", "", b("300,00"), b("1,00")) + sepD(true) +
+         h(b("Alfa")) + tA1 + tA2 + d("", b("Total"), "", "", "", b("300,00"), b("1,00")) + sepD(true) +
              h(b("Beta")) + tB1 + d("", b("Total"), "", "", "", b("1.000,00"), b("2,00")) + sepD(true) +
              d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00"), b("3,00")),
          dia3, dia1},
@@ -113,7 +113,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          ListagemRiscoClienteDetalhado(),
          gradeRisco({a1, a2, b1}),
          h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "Sac Um", "100,00") + d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00") +
-             d("<#CLIENT#>", b("Total"), "", "", "", b("300,00")) + sepD(false) + h(b("Beta")) +
+             d("", b("Total"), "", "", "", b("300,00")) + sepD(false) + h(b("Beta")) +
              d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "", b("1.000,00")) +
              sepD(false) + d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00")),
          dia3, dia1},
@@ -121,7 +121,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          ListagemRiscoSacadoDetalhado(),
          gradeRisco({a1, b1, a2}),
          h("<#CLIENT#>", "<#VENC#>", "<#TIT#>", "<#E#>", b("Sac Um")) + d("Alfa", dia1, "T1", "D", "Sac Um", "100,00") +
-             d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "<#SAC#>", b("1.100,00")) +
+             d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "", b("1.100,00")) +
              sepD(false) + h("<#CLIENT#>", "<#VENC#>", "<#TIT#>", "<#E#>", b("Sac Dois")) +
              d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00") + d("", b("Total"), "", "", "", b("200,00")) + sepD(false) +
              d(b("3 títulos"), b("Total:"), "", "", "", b("1.300,00")),
@@ -144,9 +144,9 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
         {"caixa e branco no fim fazem outra chave",
          ListagemRiscoClienteDetalhado(),
          gradeRisco({{"T1", "R$ 1,00", dia1, "Alfa", "S"}, {"T2", "R$ 2,00", dia1, "ALFA", "S"}, {"T3", "R$ 3,00", dia1, "ALFA ", "S"}}),
-         h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "S", "1,00") + d("<#CLIENT#>", b("Total"), "", "", "", b("1,00")) +
+         h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "S", "1,00") + d("", b("Total"), "", "", "", b("1,00")) +
              sepD(false) + h(b("ALFA")) + d("ALFA", dia1, "T2", "D", "S", "2,00") +
-             d("<#CLIENT#>", b("Total"), "", "", "", b("2,00")) + sepD(false) + h(b("ALFA ")) +
+             d("", b("Total"), "", "", "", b("2,00")) + sepD(false) + h(b("ALFA ")) +
              d("ALFA ", dia1, "T3", "D", "S", "3,00") + d("", b("Total"), "", "", "", b("3,00")) + sepD(false) +
              d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("6,00")),
          dia1, dia1},
@@ -163,6 +163,47 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
         ASSERT_TRUE(texto.has_value());
         EXPECT_EQ(u8(*texto), u8(cabecaRisco(" Títulos em aberto", c.inicio, c.fim) + c.corpo + "fim\r\n"));
     }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// A section shared by several kinds of row: what another kind fills there, and this one
+// leaves alone, comes out empty; what only the other section's kinds fill, what no kind
+// fills and what the final substitutions fill stay for them.
+TEST_F(ListagensRisco, OQueOutroTipoDaSecaoPreencheFicaVazio) {
+    const auto cp = [](const char* m, ValorCampo v, int coluna = -1, const QString& t = {}) {
+        return CampoListagem{QString::fromLatin1(m), v, coluna, -1, t};
+    };
+    ListagemAgrupada l;
+    l.variante = VarianteModelo::DuasSecoesComRodape;
+    l.chave = 3;
+    l.valor = 1;
+    l.data = 2;
+    l.cabecalho = {true, 1, {cp("<#CLIENT#>", ValorCampo::Chave)}};
+    l.detalhe = {true, 2, {cp("<#TIT#>", ValorCampo::Celula, 0), cp("<#R$#>", ValorCampo::Texto, -1, "R$"),
+                           cp("<#VALOR#>", ValorCampo::Quantia, 1)}};
+    l.subtotal = l.subtotalFinal = {true, 2, {cp("<#VALOR#>", ValorCampo::Soma), cp("<#SAC#>", ValorCampo::Texto, -1, "sub")}};
+    l.separador = l.separadorFinal = {true, 2, {cp("<#VENC#>", ValorCampo::Regra)}};
+    l.total = {true, 2, {cp("<#CLIENT#>", ValorCampo::Texto, -1, b("Total")), cp("<#VALOR#>", ValorCampo::Total)}};
+    l.finaisExtras = {{"<#R$#>", b("R$")}};
+    const ModeloRelatorio modelo = DivideModelo(QStringLiteral("<#EMPRESA#>\r\n"
+                                                               "<#RECORD1#>H[<#CLIENT#>|<#TIT#>]\r\n"
+                                                               "<#ENDRECORD1#>D[<#CLIENT#>|<#TIT#>|<#VENC#>|<#SAC#>|"
+                                                               "<#R$#> <#VALOR#>|<#OUTRO#>]\r\n"
+                                                               "<#ENDRECORD2#>fim\r\n"),
+                                                VarianteModelo::DuasSecoesComRodape);
+    const CelulasGrade grade = {{"T1", "R$ 10,00", dia1, "A & B"}, {"T2", "R$ 5,00", dia2, "C"}};
+    const auto texto = TextoListagemAgrupada(modelo, grade, l, "");
+    ASSERT_TRUE(texto.has_value());
+    const QString sep = "D[||" + kRegra + "||<b>R$</b> |<#OUTRO#>]\r\n";
+    EXPECT_EQ(u8(*texto), u8("Firma &amp; Cia\r\n"
+                             "H[<b>A &amp; B</b>|<#TIT#>]\r\n"
+                             "D[|T1|||R$ 10,00|<#OUTRO#>]\r\n"
+                             "D[|||sub|<b>R$</b> <b>10,00</b>|<#OUTRO#>]\r\n" +
+                             sep +
+                             "H[<b>C</b>|<#TIT#>]\r\n"
+                             "D[|T2|||R$ 5,00|<#OUTRO#>]\r\n"
+                             "D[|||sub|<b>R$</b> <b>5,00</b>|<#OUTRO#>]\r\n" +
+                             sep + "D[<b>Total</b>||||<b>R$</b> <b>15,00</b>|<#OUTRO#>]\r\nfim\r\n"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
@@ -183,28 +224,28 @@ TEST_F(ListagensRisco, SimplificadasPorClienteEPorSacado) {
         {"cliente: A, A, B",
          ListagemRiscoClienteSimplificado(),
          gradeRisco({a1, a2, b1}),
-         s(b("Alfa"), "<#VENC#>", "", "", "<#SAC#>", b("300,00")) + sepS() +
-             s(b("Beta"), "<#VENC#>", "", "", "<#SAC#>", b("5,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "3 títulos</b>", "<#VENC#>", "", "", b("Total:"), b("305,00")),
+         s(b("Alfa"), "", "", "", "", b("300,00")) + sepS() +
+             s(b("Beta"), "", "", "", "", b("5,00")) + sepS() +
+             s("<b>Total: " + nbsp96 + "3 títulos</b>", "", "", "", b("Total:"), b("305,00")),
          dia3, dia1},
         {"sacado: A, A, B",
          ListagemRiscoSacadoSimplificado(),
          gradeRisco({a1, a2, b1}),
-         s("", "<#VENC#>", "", "", b("Sac Um"), b("300,00")) + sepS() +
-             s("", "<#VENC#>", "", "", b("Sac Dois"), b("5,00")) + sepS() +
-             s(b("Total"), "<#VENC#>", "", "", "<b>Total: " + nbsp87 + "3 títulos</b>", b("305,00")),
+         s("", "", "", "", b("Sac Um"), b("300,00")) + sepS() +
+             s("", "", "", "", b("Sac Dois"), b("5,00")) + sepS() +
+             s(b("Total"), "", "", "", "<b>Total: " + nbsp87 + "3 títulos</b>", b("305,00")),
          dia3, dia1},
         {"grupo de soma zero nao aparece",
          ListagemRiscoClienteSimplificado(),
          gradeRisco({{"Z", "R$ 0,00", dia1, "Zero", "S"}, b1}),
-         s(b("Beta"), "<#VENC#>", "", "", "<#SAC#>", b("5,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "2 títulos</b>", "<#VENC#>", "", "", b("Total:"), b("5,00")),
+         s(b("Beta"), "", "", "", "", b("5,00")) + sepS() +
+             s("<b>Total: " + nbsp96 + "2 títulos</b>", "", "", "", b("Total:"), b("5,00")),
          dia3, dia1},
         {"grade esvaziada",
          ListagemRiscoClienteSimplificado(),
          {},
-         s(b(""), "<#VENC#>", "", "", "<#SAC#>", b("0,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "0 títulos</b>", "<#VENC#>", "", "", b("Total:"), b("0,00")),
+         s(b(""), "", "", "", "", b("0,00")) + sepS() +
+             s("<b>Total: " + nbsp96 + "0 títulos</b>", "", "", "", b("Total:"), b("0,00")),
          "", ""},
     };
     for (const Caso& c : casos) {
@@ -365,9 +406,8 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
     const Checado g1{"C4", "7,00", dia1, "Gama", "Sac Tres"};
     const QString r = kRegra;
     // Client listing rows.
-    const QStringList sub = com(kVazia, {{1, b("Total")}, {2, ""}, {3, ""}, {4, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}});
+    const QStringList sub = com(kVazia, {{0, ""}, {1, b("Total")}, {2, ""}, {3, ""}, {4, ""}, {6, ""}, {7, ""}, {8, ""}, {9, ""}, {10, ""}, {11, ""}});
     const auto subC = [&](const QString& v) { return ch("D", com(sub, {{5, "<b>R$</b> " + b(v)}})); };
-    const auto fimC = [&](const QString& v) { return ch("D", com(sub, {{0, ""}, {5, "<b>R$</b> " + b(v)}})); };
     const QString sepC = ch("D", {r, r, r, r, r, r + " ", r, r, r, r, r, r});
     const auto cabC = [&](const QString& k) { return ch("H", com(kVazia, {{0, b(k)}})); };
     const auto totC = [&](const QString& v) {
@@ -388,8 +428,8 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
     // Drawee listing: plain "R$" in the template, ruled in separators.
     const QStringList vaziaS = com(kVazia, {{5, "R$ <#VALOR#>"}});
     const auto cabS = [&](const QString& k) { return ch("H", com(vaziaS, {{4, b(k)}})); };
-    const auto subS = [&](const QString& v, bool fim) {
-        return ch("D", {"", b("Total"), "", "", fim ? "" : "<#SAC#>", "R$ " + b(v), "", "", "", "", "", ""});
+    const auto subS = [&](const QString& v) {
+        return ch("D", {"", b("Total"), "", "", "", "R$ " + b(v), "", "", "", "", "", ""});
     };
     const QString sepS = ch("D", {r, r, r, r, r, r + " " + r, r, r, r, r, r, r});
     // Due-date listing: one section.
@@ -405,16 +445,16 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
     const Caso casos[] = {
         {"cliente: tres grupos", ListagemChecagemCliente(), mC, gradeChecagem({a1, a2, b1, g1}),
          cabC("Alfa") + det(a1) + det(a2) + subC("150,00") + sepC + cabC("Beta") + det(b1) + subC("1.000,00") + sepC +
-             cabC("Gama") + det(g1) + fimC("7,00") + sepC + totC("1.157,00"),
+             cabC("Gama") + det(g1) + subC("7,00") + sepC + totC("1.157,00"),
          dia1, dia1},
         {"cliente: um grupo", ListagemChecagemCliente(), mC, gradeChecagem({a1, a2}),
-         cabC("Alfa") + det(a1) + det(a2) + fimC("150,00") + sepC + totC("150,00"), dia1, dia2},
+         cabC("Alfa") + det(a1) + det(a2) + subC("150,00") + sepC + totC("150,00"), dia1, dia2},
         {"cliente: soma exatamente 0 abre novo cabecalho; soma negativa segue no grupo",
          ListagemChecagemCliente(), mC,
          gradeChecagem({{"Z1", "10,00", dia1, "Alfa", "S"}, {"Z2", "-10,00", dia1, "Alfa", "S"}, {"N1", "-5,00", dia1, "Beta", "S"},
                         {"N2", "8,00", dia1, "Gama", "S"}}),
          cabC("Alfa") + det({"Z1", "10,00", dia1, "Alfa", "S"}) + det({"Z2", "-10,00", dia1, "Alfa", "S"}) + cabC("Beta") +
-             det({"N1", "-5,00", dia1, "Beta", "S"}) + det({"N2", "8,00", dia1, "Gama", "S"}) + fimC("3,00") + sepC +
+             det({"N1", "-5,00", dia1, "Beta", "S"}) + det({"N2", "8,00", dia1, "Gama", "S"}) + subC("3,00") + sepC +
              totC("3,00"),
          dia1, dia1},
         {"cliente: nomes iguais nos 28 primeiros caracteres sao dois grupos", ListagemChecagemCliente(), mC,
@@ -422,13 +462,13 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
                         {"L2", "2,00", dia1, "Comercial de Alimentos Ltda - Filial", "S"}}),
          cabC("Comercial de Alimentos Ltda - Matriz") + det({"L1", "1,00", dia1, "Comercial de Alimentos Ltda - Matriz", "S"}) +
              subC("1,00") + sepC + cabC("Comercial de Alimentos Ltda - Filial") +
-             det({"L2", "2,00", dia1, "Comercial de Alimentos Ltda - Filial", "S"}) + fimC("2,00") + sepC + totC("3,00"),
+             det({"L2", "2,00", dia1, "Comercial de Alimentos Ltda - Filial", "S"}) + subC("2,00") + sepC + totC("3,00"),
          dia1, dia1},
-        {"cliente: grade vazia", ListagemChecagemCliente(), mC, {}, fimC("0,00") + sepC + totC("0,00"), "", ""},
+        {"cliente: grade vazia", ListagemChecagemCliente(), mC, {}, subC("0,00") + sepC + totC("0,00"), "", ""},
         {"sacado: dois grupos", ListagemChecagemSacado(), mS, gradeChecagem({a1, b1, a2}),
          cabS("Sac Um") + ch("D", detalheChec("R$", a1, a1.valor)) + ch("D", detalheChec("R$", b1, b1.valor)) +
-             subS("1.100,00", false) + sepS + cabS("Sac Dois") + ch("D", detalheChec("R$", a2, a2.valor)) +
-             subS("50,00", true) + sepS + ch("D", {b("Total"), b("Total:"), "", "", "", "R$ " + b("1.150,00"), "", "", "", "", "", ""}),
+             subS("1.100,00") + sepS + cabS("Sac Dois") + ch("D", detalheChec("R$", a2, a2.valor)) +
+             subS("50,00") + sepS + ch("D", {b("Total"), b("Total:"), "", "", "", "R$ " + b("1.150,00"), "", "", "", "", "", ""}),
          dia1, dia2},
         {"vencimento: <#R$#> em negrito e checklist vazio nas linhas de grupo", ListagemChecagemVencimento(), mV,
          gradeChecagem({a1, g1, a2}),

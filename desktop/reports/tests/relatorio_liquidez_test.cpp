@@ -123,13 +123,40 @@ TEST_F(Liquidez, TituloZeroEBrutoZero) {
     const QByteArray r = lido();
     EXPECT_EQ(r.count("H[<b>105</b>|<b>Beta</b>]"), 2) << r.toStdString();
     EXPECT_EQ(r.count("H[<b>106</b>|<b>Beta</b>]"), 1) << r.toStdString();
-    EXPECT_TRUE(r.contains("D[<#CLIENT#>|Z|01/04/2026|O|<#SAC#>|R$ 0,00|R$]"));
-    // A kind without a letter leaves "<#E#>" as the template has it.
-    EXPECT_TRUE(r.contains("D[<#CLIENT#>|G|01/04/2026|<#E#>|<#SAC#>|R$ 50,00|R$]"));
+    EXPECT_TRUE(r.contains("D[|Z|01/04/2026|O||R$ 0,00|R$]"));
+    // A kind without a letter leaves its cell empty, as the other rows' cells the title
+    // row does not fill.
+    EXPECT_TRUE(r.contains("D[|G|01/04/2026|||R$ 50,00|R$]"));
     // Nothing open in the first: no subtotal before the next operation's header.
     EXPECT_FALSE(r.contains("100,00 %"));
-    EXPECT_TRUE(r.contains("D[<#CLIENT#>|<b>Total</b>|<b>0,00 %</b>||<#SAC#>|<b>R$ 50,00</b>|R$]"));
+    EXPECT_TRUE(r.contains("D[|<b>Total</b>|<b>0,00 %</b>|||<b>R$ 50,00</b>|R$]"));
     EXPECT_TRUE(r.contains("D[<b>Total</b>|<b>Total:</b>|<b>90,00%</b>||<b>3 t\xedtulos</b>|<b>R$ 50,00</b>|R$]"));
+}
+
+// The shipped template, with every kind of row (two operations, a kind without a letter):
+// no placeholder left, the total row's label and count and the title rows' cells shown.
+TEST_F(Liquidez, ModeloInstaladoPreenchido) {
+    const QString destino = pastas_.caminho("programa/relatorios/HTML/") + kModeloLiquidez;
+    ASSERT_TRUE(QFile::remove(destino));
+    ASSERT_TRUE(QFile::copy(quelvar::teste::PastaModelos() + "/" + kModeloLiquidez, destino));
+    operacao(101, 9001, "2026-03-01", "1000");
+    titulo(1011, 101, "A-1", 2, "250", "2026-04-01");
+    titulo(1012, 101, "A-2", 9, "250", "2026-04-02");
+    operacao(102, 9002, "2026-03-31", "1000");
+    titulo(1021, 102, "B-1", 3, "100", "2026-05-01");
+    abridor_.abertos.clear();
+    ImprimeLiquidez(strConn(), "01/03/2026", QDate(2026, 3, 31));
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    const QByteArray r = lido();
+    EXPECT_FALSE(r.contains("<#")) << r.toStdString();
+    EXPECT_EQ(r.count("\r\n"), r.count("\n"));
+    for (const char* v : {"Firma &amp; Cia", "Opera\xe7\xe3o <b>101</b> &nbsp; <b>Cliente &amp; Um</b>", "<td>A-1</td>",
+                          "<td>01/04/2026</td>", "<td>D</td>", "<td><b>50,00 %</b></td>", "<td><b>Total</b></td>",
+                          "<td><b>Total:</b></td>", "<td><b>70,00%</b></td>", "<td><b>3 t\xedtulos</b></td>",
+                          "<b>R$ 600,00</b>"})
+        EXPECT_TRUE(r.contains(v)) << v;
+    // The kind without a letter: an empty cell.
+    EXPECT_TRUE(r.contains("<td>A-2</td><td>02/04/2026</td><td></td>")) << r.toStdString();
 }
 
 TEST_F(Liquidez, PeriodoInvalidoNaoDaRelatorio) {

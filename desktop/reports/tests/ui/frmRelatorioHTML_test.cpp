@@ -24,6 +24,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -705,9 +708,36 @@ TEST_F(ListagensJanelas, ModelosInstaladosPreenchidos) {
         instalado(QLatin1String(m));
     gerente();
     Janelas::obter<substituta::frm_procura_tit_aux>().escolhe({3, 7, 8, 9, 10, 11});
+    // Two groups in every checking listing, so every kind of row is made.
     auto& c = Janelas::obter<substituta::frmChecagem>();
     c.poe(tituloChecagem({"Sim", "Sim", "Não", "Não", "Sim", "Não"},
                          tituloGerente("K1", "100,00", "10/03/2024", "CHEQUE", "Alfa & Cia", "Sac Um")));
+    c.poe(tituloChecagem({"Não", "Não", "Não", "Não", "Não", "Não"},
+                         tituloGerente("K2", "20,00", "11/03/2024", "DUPLICATA", "Beta", "Sac Dois")));
+    // What each page shows in the cells its rows fill (CP1252 bytes).
+    const std::map<std::string, std::vector<const char*>> mostra = {
+        {"Relatorio_risco_cliente_detalhado_mora",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td><b>Total:</b></td>",
+          "<td><b>3 t\xedtulos</b></td>"}},
+        {"Relatorio_risco_cliente_detalhado",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td><b>Total:</b></td>",
+          "<td><b>3 t\xedtulos</b></td>"}},
+        {"Relatorio_risco_sacado_detalhado",
+         {"<td>D</td><td>Sac Um</td>", "<td><b>3 t\xedtulos</b></td><td><b>Total:</b></td>"}},
+        {"Relatorio_risco_cliente_simplificado",
+         {"<td><b>Alfa &amp; Cia</b></td><td></td><td></td>", "3 t\xedtulos</b></td><td></td><td><b>Total:</b></td>"}},
+        {"Relatorio_risco_sacado_simplificado",
+         {"<td><b>Sac Um</b></td><td></td><td></td>", "<td></td><td><b>Total</b></td>", "3 t\xedtulos</b>"}},
+        {"Relatorio_titulos_person_3", {"<td><b>Total</b></td><td><b>Total:</b></td>", "<b>3 t\xedtulos</b>"}},
+        {"Relatorio_titulos_person_2", {"<td><b>Total</b></td><td><b>Total:</b></td>", "<b>3 t\xedtulos</b>"}},
+        {"checagem_risco_cliente_detalhado",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td></td><td><b>Total</b></td>",
+          "<td><b>Total</b></td><td><b>Total:</b></td>"}},
+        {"checagem_risco_sacado_detalhado", {"<td>C</td><td>Sac Um</td>", "<td><b>Total</b></td><td><b>Total:</b></td>"}},
+        {"checagem_titulos_vencimento",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>10/03/2024</b></td>",
+          "<td><b>Total</b></td><td><b>Total:</b></td>"}},
+    };
     for (const char* m : {"Relatorio_risco_cliente_detalhado_mora", "Relatorio_risco_cliente_detalhado",
                           "Relatorio_risco_sacado_detalhado", "Relatorio_risco_cliente_simplificado",
                           "Relatorio_risco_sacado_simplificado", "Relatorio_titulos_person_3",
@@ -723,9 +753,10 @@ TEST_F(ListagensJanelas, ModelosInstaladosPreenchidos) {
             QFile::copy(relatorio(), capturas + "/" + m + ".htm");
         EXPECT_FALSE(r.contains("<#")) << r.toStdString();
         EXPECT_EQ(r.count("\r\n"), r.count("\n"));
-        const char* total = QByteArray(m).startsWith("checagem") ? "100,00" : "1.300,00";
+        const char* total = QByteArray(m).startsWith("checagem") ? "120,00" : "1.300,00";
         for (const char* v : {"Firma &amp; Cia", " Sub", total}) EXPECT_TRUE(r.contains(v)) << v;
         EXPECT_TRUE(r.contains("Alfa &amp; Cia") || r.contains("Sac Um"));
+        for (const char* v : mostra.at(m)) EXPECT_TRUE(r.contains(v)) << v;
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
