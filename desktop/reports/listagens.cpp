@@ -429,8 +429,8 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
         if (!tipo->existe) continue;
         QStringList& lista = daSecao[tipo->secao == 2 ? 1 : 0];
         for (const CampoListagem& c : tipo->campos) {
-            const bool ficaProFim = std::any_of(finais.cbegin(), finais.cend(),
-                                           [&](const auto& f) { return f.first == c.marcador; });
+            const bool ficaProFim =
+                std::any_of(finais.cbegin(), finais.cend(), [&](const auto& f) { return f.first == c.marcador; });
             if (!ficaProFim && !lista.contains(c.marcador)) lista.append(c.marcador);
         }
     }
