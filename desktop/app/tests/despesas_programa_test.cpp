@@ -106,7 +106,9 @@ TEST_F(DespesasPrograma, RUComJanelaDeDespesasAbertaNumHistorico) {
         abriuRelatorio(mes);
         // The whole month without a filter: -100 on the general cash, 30,25 on account 2.
         EXPECT_TRUE(pagina().contains("-R$ 69,75")) << mes;
-        if (!anterior.isEmpty()) EXPECT_EQ(pagina(), anterior);
+        if (!anterior.isEmpty()) {
+            EXPECT_EQ(pagina(), anterior);
+        }
         anterior = pagina();
     }
     // The user's window stays open with its filter, period and grids.

@@ -56,7 +56,9 @@ TEST_F(MoraRecebidaTest, TypedAmountMustBeAboveZero) {
     for (const auto& c : casos) {
         const auto m = LeMoraDigitada(QString::fromUtf8(c.texto));
         ASSERT_EQ(m.has_value(), c.valor.has_value()) << c.texto;
-        if (m) EXPECT_DOUBLE_EQ(m->paraDouble(), *c.valor) << c.texto;
+        if (m) {
+            EXPECT_DOUBLE_EQ(m->paraDouble(), *c.valor) << c.texto;
+        }
     }
 }
 

@@ -419,7 +419,9 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         const QString nome = QString::fromUtf8(acao.nome);
         EXPECT_GT(vezes[nome], media / 2) << acao.nome;
         EXPECT_GT(feitas[nome], 0) << acao.nome;
-        if (acao.alvo == Alvo::Titulo) EXPECT_LT(feitas[nome], vezes[nome]) << acao.nome;
+        if (acao.alvo == Alvo::Titulo) {
+            EXPECT_LT(feitas[nome], vezes[nome]) << acao.nome;
+        }
     }
 }
 

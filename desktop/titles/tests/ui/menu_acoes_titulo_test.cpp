@@ -284,7 +284,9 @@ TEST_F(MenuAcoesTituloTest, EachItemOpensItsWindowLoadedWithTheTitle) {
             EXPECT_EQ(chamadas_[0].args, c.args);
             EXPECT_EQ(chamadas_[0].janelaVisivel, !c.modal);
             EXPECT_EQ(modal, c.modal);
-            if (!c.modal) EXPECT_TRUE(falsa(c.janela)->isVisible());
+            if (!c.modal) {
+                EXPECT_TRUE(falsa(c.janela)->isVisible());
+            }
             // Ids go over as 64-bit numbers; the protest takes its id as text.
             if (c.item == &MenuAcoesTitulo::mnuportestar)
                 EXPECT_EQ(chamadas_[0].tipos, QList<int>{QMetaType::QString});
