@@ -89,7 +89,7 @@ QString TextoAditivo(const QString& modelo, const DadosAditivo& d, const PedidoA
     const QString cabecalho = e(DataEscrita(TextoDocumento(d.cidadeEmpresa), d.data_2));
     const QString fiadorCpf = e(DocumentoArroba(d.fiadorCpf, kMascaraCpfArroba));
     if (pedido.fundo)
-        return Preenche(modelo, {{QStringLiteral("#REPRESENTANTE#"), e(TextoDocumento(d.rep_legal))},
+        return PreencheUmaVez(modelo, {{QStringLiteral("#REPRESENTANTE#"), e(TextoDocumento(d.rep_legal))},
                                  {QStringLiteral("#BDR#"), QString::number(d.operacao)},
                                  {QStringLiteral("#DTRECEB#"), DataDocumento(d.contrato)},
                                  {QStringLiteral("#CLIENT#"), cliente},
@@ -102,7 +102,7 @@ QString TextoAditivo(const QString& modelo, const DadosAditivo& d, const PedidoA
                                  {QStringLiteral("#FIADORRG#"), e(TextoDocumento(d.fiadorRg))},
                                  {QStringLiteral("#FIADORCPF#"), fiadorCpf}});
     const QString enderecoEmpresa = e(EnderecoDocumento(d.enderecoEmpresa, d.cidadeEmpresa, d.ufEmpresa));
-    return Preenche(modelo, {{QStringLiteral("#EMPRESA#"), e(TextoDocumento(d.empresa))},
+    return PreencheUmaVez(modelo, {{QStringLiteral("#EMPRESA#"), e(TextoDocumento(d.empresa))},
                              {QStringLiteral("#EMPRESACNPJ#"), e(DocumentoArroba(d.cnpjEmpresa, kMascaraCnpjArroba))},
                              {QStringLiteral("#BDR#"), QString::number(d.operacao)},
                              {QStringLiteral("#DTRECEB#"), DataDocumento(d.contrato)},

@@ -100,6 +100,26 @@ QString Preenche(QString texto, const Preenchimentos& valores) {
     return texto;
 }
 
+QString PreencheUmaVez(const QString& texto, const Preenchimentos& valores) {
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QPair<QString, QString>* achado = nullptr;
+        for (const auto& par : valores) {
+            if (par.first.isEmpty() || (achado && achado->first.size() >= par.first.size())) continue;
+            if (QStringView(texto).sliced(i).startsWith(par.first)) achado = &par;
+        }
+        if (achado) {
+            r += achado->second;
+            i += achado->first.size();
+        } else {
+            r += texto[i++];
+        }
+    }
+    return r;
+}
+
 QString EscapaHtml(const QString& texto) {
     QString r;
     AcrescentaEscapado(r, texto);

@@ -62,6 +62,10 @@ QString Preenche(QString texto, const QString& marcador, const QString& valor);
 // Placeholder and value pairs, filled in order.
 using Preenchimentos = QList<QPair<QString, QString>>;
 QString Preenche(QString texto, const Preenchimentos& valores);
+// The same placeholders filled in one pass over the template: a value is put in and never
+// searched again, so a name typed with "#LIQ#" in it stays as typed. Where two placeholders
+// start at one place, the longer is taken.
+QString PreencheUmaVez(const QString& texto, const Preenchimentos& valores);
 
 // A value from the database or a window made safe to put into the page.
 QString EscapaHtml(const QString& texto);

@@ -113,6 +113,16 @@ TEST(Preenche, SubstituiTodasAsOcorrenciasSemAlterarOValor) {
               QStringLiteral("[<#TIPO#>]"));
 }
 
+TEST(Preenche, UmaVezNaoProcuraDentroDosValores) {
+    const Preenchimentos pares = {{"#CLIENT#", "Ana #LIQ# &amp; #X"}, {"#LIQ#", "R$ 10,00"}, {"#ENDE#", "rua"},
+                                  {"#ENDERECOEMP#", "av."}, {"", "nada"}};
+    EXPECT_EQ(PreencheUmaVez(QStringLiteral("#CLIENT#: #LIQ# (#ENDERECOEMP#, #ENDE#) #LIQ"), pares),
+              QStringLiteral("Ana #LIQ# &amp; #X: R$ 10,00 (av., rua) #LIQ"));
+    EXPECT_EQ(PreencheUmaVez(QString(), pares), QString());
+    // In order, the same value would have been filled again.
+    EXPECT_EQ(Preenche(QStringLiteral("#CLIENT#"), pares), QStringLiteral("Ana R$ 10,00 &amp; #X"));
+}
+
 TEST(Valores, EscapaHtmlEQuantia) {
     EXPECT_EQ(EscapaHtml(QStringLiteral("<a href=\"x\">A & B</a> 'c' é")),
               QStringLiteral("&lt;a href=&quot;x&quot;&gt;A &amp; B&lt;/a&gt; 'c' é"));
