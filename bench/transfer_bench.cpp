@@ -7,6 +7,7 @@
 #include "central.h"
 #include "formatos.h"
 #include "numeros.h"
+#include "registros.h"
 #include "remessa_dia.h"
 
 #include <QCoreApplication>
