@@ -14,6 +14,8 @@
 #include "ouro_teste.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
+#include "recompra.h"
+#include "relogio_fixo.h"
 
 #include "planilhas_impressas.h"
 
@@ -303,6 +305,91 @@ TEST_F(DocumentosBanco, PaginasImpressasPeloNavegador) {
     for (const char* t : {"Cliente - Ação & Cia <Ltda>", "R$ 1.500,50", "R$ 1.499,50", "R$ 2.700,50", "R$ 3.000,00",
                           "operação nº 100"})
         EXPECT_TRUE(planilha.contains(QString::fromUtf8(t))) << t << "\n" << planilha.toStdString();
+}
+
+// ---- repurchase letters ----
+
+// Ten titles of two clients; R-7's drawee has no sacados row.
+const char* const kTitulosRecompra =
+    "INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, docto, valor, vencimento, cnpj_cpf, substituto, "
+    "substituido) VALUES (40001, 101, 7, 'R-1', 100, '2024-04-01', 111111111000111, 0, 0), (40002, 101, 7, 'R-2', "
+    "1234.5, '2024-04-02', 111111111000111, 0, 0), (40003, 101, 8, 'R-3', 300, '2024-04-03', 122222222000122, 0, 0), "
+    "(40004, 101, 7, 'R-4', 400, '2024-04-04', 111111111000111, 0, 0), (40005, 101, 7, 'R-5', 2000, '2024-04-05', "
+    "122222222000122, 0, 0), (40006, 101, 8, 'R-6', 600, '2024-04-06', 111111111000111, 0, 0), (40007, 101, 8, "
+    "'R-7', 70, '2024-04-07', 199999999000199, 0, 0), (40008, 101, 7, 'R-8', 800, '2024-04-08', 111111111000111, 0, "
+    "0), (40009, 101, 8, 'R<9>', 999.99, '2024-04-09', 111111111000111, 0, 0), (40010, 101, 7, 'R-10', 1000, "
+    "'2024-04-10', 122222222000122, 0, 0)";
+
+// Marked titles of two clients: the rows the database gives, the client of the last one,
+// the company's row and the place-and-date line; a placeholder no one fills stays.
+TEST_F(DocumentosBanco, CartaDeRecompraDeOuro) {
+    RelogioFixo hoje(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    db::executar(strConn(), QString::fromUtf8(kTitulosRecompra));
+    instala(QStringLiteral("../tests/dados/doc_recompra.htm"), ModeloCartaRecompra(CartaRecompra::Devolucao));
+    GeraCartaRecompra(CartaRecompra::Devolucao, {40002, 40005, 40007, 40009});
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    EXPECT_EQ(abridor_.abertos[0].caminho, relatorio());
+    EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
+    EXPECT_EQ(LeBytes(relatorio()), Ouro("recompra.htm"));
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// A title that is not there, or has no drawee row: no rows, and the company's lines and
+// the city are empty. NULL texts print empty.
+TEST_F(DocumentosBanco, CartaDeRecompraSemTitulos) {
+    RelogioFixo hoje(QDateTime(QDate(2024, 12, 25), QTime(9, 0)));
+    db::executar(strConn(), QString::fromUtf8(kTitulosRecompra));
+    const QString modelo = QStringLiteral("<#CABEC#>|<#CLI#>|<#EMPRESA#>|<#ESTADO#>\r\n<#RECORD1#>T:<#TIT#>;<#DEV#>\r\n"
+                                          "<#ENDRECORD1#>F\r\n");
+    for (const qint64 id : {qint64(999999), qint64(40007)}) {
+        SCOPED_TRACE(id);
+        escreveModelo(ModeloCartaRecompra(CartaRecompra::Direta), modelo);
+        GeraCartaRecompra(CartaRecompra::Direta, {id});
+        EXPECT_EQ(leTexto(relatorio()), QStringLiteral(", 25 de Dezembro de 2024.|||\r\nF\r\n\r\n"));
+    }
+    db::executar(strConn(), QStringLiteral("UPDATE digitacao SET docto = NULL WHERE digitacao_id = 40001"));
+    db::executar(strConn(), QStringLiteral("UPDATE configs_empresa SET uf = NULL"));
+    GeraCartaRecompra(CartaRecompra::Direta, {40001});
+    EXPECT_EQ(leTexto(relatorio()),
+              QStringLiteral("Curitiba, 25 de Dezembro de 2024.|Ação &amp; Cia &lt;Ltda&gt;|Fomento Alfa Ltda|\r\n"
+                             "T:;Comercial Beta\r\nF\r\n\r\n"));
+    EXPECT_EQ(abridor_.abertos.size(), 3);
+    // A missing template is told and writes nothing.
+    abridor_.abertos.clear();
+    QFile::remove(relatorio());
+    GeraCartaRecompra(CartaRecompra::Renegociacao, {40001});
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Modelo de relatório não encontrado: recompra1.html");
+    EXPECT_TRUE(abridor_.abertos.isEmpty());
+    EXPECT_FALSE(QFile::exists(relatorio()));
+}
+
+// The three installed letters hold every placeholder, come out filled and escaped, and
+// print through a browser.
+TEST_F(DocumentosBanco, CartasDeRecompraInstaladas) {
+    RelogioFixo hoje(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    db::executar(strConn(), QString::fromUtf8(kTitulosRecompra));
+    const QStringList campos = {"<#RECORD1#>", "<#ENDRECORD1#>", "<#TIT#>",    "<#VALOR#>", "<#VENC#>",
+                                "<#DEV#>",     "<#CLI#>",        "<#EMPRESA#>", "<#CIDADE#>", "<#ESTADO#>",
+                                "<#CABEC#>"};
+    for (const CartaRecompra tipo : {CartaRecompra::Devolucao, CartaRecompra::Renegociacao, CartaRecompra::Direta}) {
+        const QString arquivo = ModeloCartaRecompra(tipo);
+        SCOPED_TRACE(arquivo.toStdString());
+        instala(arquivo, arquivo);
+        const QString modelo = leTexto(pasta() + QLatin1Char('/') + arquivo);
+        for (const QString& c : campos) EXPECT_TRUE(modelo.contains(c)) << c.toStdString();
+        EXPECT_FALSE(modelo.contains(QRegularExpression(QStringLiteral("[^\r]\n")))) << "CR LF";
+        GeraCartaRecompra(tipo, {40001, 40009});
+        const QString pagina = leTexto(relatorio());
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<#"))) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("R&lt;9&gt;")));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("José da Silva")));
+    }
+    const QString carta = textoImpresso(relatorio(), pastas_.caminho("recompra_renderizada.pdf"));
+    for (const char* t : {"Curitiba, 5 de Março de 2024.", "R-1", "R<9>", "01/04/2024", "999,99", "100,00",
+                          "Comercial Beta", "José da Silva", "Fomento Alfa Ltda", "Curitiba - PR"})
+        EXPECT_TRUE(carta.contains(QString::fromUtf8(t))) << t << "\n" << carta.toStdString();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 // ---- addendum ----

@@ -5,6 +5,7 @@
 #include "frmRelatorioHTML.h"
 #include "frm_procura_oper_aux.h"
 #include "frm_procura_tit_aux.h"
+#include "frm_rec_aux.h"
 #include "navegacao.h"
 
 #include <utility>
@@ -115,6 +116,9 @@ void InstalaRelatorios() {
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();
+    // The repurchase letter choosers of the settlement and repurchase windows.
+    RegistraJanela<frm_rec_aux>();
+    RegistraJanela<frm_rec_aux_2>();
 }
 
 }  // namespace quelvar
