@@ -20,6 +20,7 @@
 #include "planilhas_impressas.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -326,12 +327,25 @@ TEST_F(DocumentosBanco, CartaDeRecompraDeOuro) {
     RelogioFixo hoje(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
     db::executar(strConn(), QString::fromUtf8(kTitulosRecompra));
     instala(QStringLiteral("../tests/dados/doc_recompra.htm"), ModeloCartaRecompra(CartaRecompra::Devolucao));
-    GeraCartaRecompra(CartaRecompra::Devolucao, {40002, 40005, 40007, 40009});
+    GeraCartaRecompra(CartaRecompra::Devolucao, {40005, 40007});
     ASSERT_EQ(abridor_.abertos.size(), 1);
     EXPECT_EQ(abridor_.abertos[0].caminho, relatorio());
     EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
     EXPECT_EQ(LeBytes(relatorio()), Ouro("recompra.htm"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    // Several clients: all marked titles with a drawee, in the database's order, and the
+    // client of the last row listed.
+    escreveModelo(ModeloCartaRecompra(CartaRecompra::Devolucao),
+                  QStringLiteral("<#RECORD1#>T:<#TIT#>\r\n<#ENDRECORD1#>C:<#CLI#>\r\n"));
+    GeraCartaRecompra(CartaRecompra::Devolucao, {40002, 40005, 40007, 40009});
+    QStringList titulos = linhas(QStringLiteral("T:"));
+    ASSERT_EQ(titulos.size(), 3);
+    const QString ultimo = titulos.back();
+    std::sort(titulos.begin(), titulos.end());
+    EXPECT_EQ(titulos, QStringList({"R&lt;9&gt;", "R-2", "R-5"}));
+    EXPECT_EQ(linhas(QStringLiteral("C:")),
+              QStringList(ultimo == QStringLiteral("R&lt;9&gt;") ? QStringLiteral("José da Silva")
+                                                                 : QStringLiteral("Ação &amp; Cia &lt;Ltda&gt;")));
 }
 
 // A title that is not there, or has no drawee row: no rows, and the company's lines and
