@@ -1,6 +1,6 @@
 // The operation documents' windows as the program opens them: the worksheet's F10 print
-// chooser with its complete printout in the shown and hidden forms (F9), and the header's
-// "Borderô" and "Termo Aditivo" prompts.
+// chooser with its complete printout in the shown and hidden forms (F9), the header's
+// "Borderô" and "Termo Aditivo" prompts and its "Declaração Simples".
 #include "../../reports/tests/ouro_teste.h"
 #include "cp1252.h"
 #include "frmAditivo.h"
@@ -95,6 +95,22 @@ TEST_F(DocumentosProgramaTest, ItensDoCabecalhoAbremVaziosERecusamNumeroVazio) {
         processa();
         EXPECT_FALSE(Janelas::achar(QLatin1String(c.janela)));
     }
+}
+
+// "Documentos" > "Declaração Simples" needs no client: the firm's page, dated by the
+// workstation, in the browser.
+TEST_F(DocumentosProgramaTest, DeclaracaoSimplesSemClienteAbreAPaginaDaEmpresa) {
+    ASSERT_EQ(IDR_CLIENTE, 0);
+    ASSERT_TRUE(ItemHabilitado(QStringLiteral("mnudeclarasimp")));
+    ExecutaItemMenu(QStringLiteral("mnudeclarasimp"));
+    processa();
+    ASSERT_EQ(abridor_.abertos.size(), 1);
+    EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
+    const QString pagina = DeCp1252(LeBytes(abridor_.abertos[0].caminho));
+    for (const char* t : {"ZIZUZEDAV FOMENTO MERCANTIL LTDA", "36.925.814/0001-84", "CARLOS EDUARDO PEREIRA",
+                          "SÃO PAULO, 2 de Março de 2026"})
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(t))) << t << "\n" << pagina.toStdString();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 }  // namespace documentos_programa_teste

@@ -2,9 +2,10 @@
 // three titles and a substitute, the four expenses, IOF, a negative adjustment, a
 // guarantor without CPF and two partners; the charge lines as a table of cases, golden
 // pages from small templates of markers and placeholders, and the installed templates
-// filled whole.
+// filled whole. Then the firm's declaration and repurchase-of-loss letter.
 #include "aditivo.h"
 #include "bordero.h"
+#include "declaracao.h"
 #include "abridor_falso.h"
 #include "banco.h"
 #include "banco_teste.h"
@@ -468,6 +469,91 @@ TEST(DataEscrita, DiaSemZeroEMesPorExtenso) {
     EXPECT_EQ(DataEscrita("Curitiba", QDate(2024, 3, 5)), "Curitiba, 5 de Março de 2024");
     EXPECT_EQ(DataEscrita("", QDate(2024, 12, 31)), ", 31 de Dezembro de 2024");
     EXPECT_EQ(DataEscrita("Curitiba", QDate()), "Curitiba, ");
+}
+
+// ---- company declaration and repurchase-of-loss letter ----
+
+TEST_F(DocumentosBanco, PaginasDeOuroDaDeclaracaoEDaCarta) {
+    instala(QStringLiteral("../tests/dados/doc_declaracao.htm"), kModeloDeclaracao);
+    instala(QStringLiteral("../tests/dados/doc_crp.htm"), kModeloCartaRecompra);
+    // The 7th of January: the day without a leading zero, the workstation's date.
+    RelogioFixo fixo(QDateTime(QDate(2025, 1, 7), QTime(23, 59)));
+    GeraDeclaracaoSimples();
+    EXPECT_EQ(LeBytes(relatorio()), Ouro("declaracao_simples.htm"));
+    // The letter carries the firm's address, not the client's (Londrina).
+    GeraCartaRecompraPrejuizo(7);
+    EXPECT_EQ(LeBytes(relatorio()), Ouro("crp.htm"));
+    ASSERT_EQ(abridor_.abertos.size(), 2);
+    EXPECT_EQ(abridor_.abertos[1].caminho, relatorio());
+    EXPECT_TRUE(abridor_.abertos[1].usaNavegador);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+TEST_F(DocumentosBanco, DeclaracaoComColunasNulasECartaDeClienteSemDados) {
+    db::executar(strConn(), "UPDATE configs_empresa SET empresa = 'Alfa & Beta <Fomento>', cnpj = NULL, rep_legal = "
+                            "NULL, endereco = NULL");
+    RelogioFixo fixo(QDateTime(QDate(2024, 12, 31), QTime(8, 0)));
+    escreveModelo(kModeloDeclaracao, QStringLiteral("<#EMPRESA#>|<#CNPJ#>|<#REPLEGAL#>|<#DIA#>|<#MES#>|<#ANO#>\r\n"));
+    GeraDeclaracaoSimples();
+    EXPECT_EQ(leTexto(relatorio()),
+              QStringLiteral("Alfa &amp; Beta &lt;Fomento&gt;|  .   .   /    -  ||31|Dezembro|2024\r\n\r\n"));
+    // Client 8 has no further data: the letter needs none.
+    escreveModelo(kModeloCartaRecompra, QStringLiteral("<#EMPRESA#>|<#ENDERECO#>|<#CIDADE#>|<#CLIENTE#>\r\n"));
+    GeraCartaRecompraPrejuizo(8);
+    EXPECT_EQ(leTexto(relatorio()), QStringLiteral("Alfa &amp; Beta &lt;Fomento&gt;||Curitiba|José da Silva\r\n\r\n"));
+    EXPECT_EQ(abridor_.abertos.size(), 2);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+TEST_F(DocumentosBanco, CartaDeClienteInexistenteOuSemModeloNaoEscreveNada) {
+    GeraCartaRecompraPrejuizo(7);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Modelo de relatório não encontrado: crp.html");
+    GeraDeclaracaoSimples();
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto, "Modelo de relatório não encontrado: declaracao_simples.html");
+    escreveModelo(kModeloCartaRecompra, QStringLiteral("<#CLIENTE#>\r\n"));
+    GeraCartaRecompraPrejuizo(999);
+    ASSERT_EQ(prompter_.mensagens.size(), 3);
+    EXPECT_EQ(prompter_.mensagens[2].texto, "Cliente Inexistente");
+    EXPECT_TRUE(abridor_.abertos.isEmpty());
+    EXPECT_FALSE(QFile::exists(relatorio()));
+}
+
+TEST_F(DocumentosBanco, ModelosDaDeclaracaoEDaCartaPreenchidosPorInteiro) {
+    db::executar(strConn(), "UPDATE configs_empresa SET empresa = 'Alfa & Beta <Fomento>'");
+    const struct {
+        QString arquivo;
+        QStringList campos;
+        std::function<void()> gera;
+        QStringList mostra;
+    } casos[] = {
+        {kModeloDeclaracao,
+         {"<#EMPRESA#>", "<#CNPJ#>", "<#CIDADE#>", "<#REPLEGAL#>", "<#DIA#>", "<#MES#>", "<#ANO#>"},
+         [] { GeraDeclaracaoSimples(); },
+         {"12.345.678/0001-95", "Carlos Representante", "Curitiba, 7 de Janeiro de 2025"}},
+        {kModeloCartaRecompra,
+         {"<#EMPRESA#>", "<#ENDERECO#>", "<#CIDADE#>", "<#UF#>", "<#CLIENTE#>"},
+         [] { GeraCartaRecompraPrejuizo(7); },
+         {"Ação &amp; Cia &lt;Ltda&gt;", "Rua das Flores, 100", "Curitiba - PR"}},
+    };
+    RelogioFixo fixo(QDateTime(QDate(2025, 1, 7), QTime(9, 0)));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        const QByteArray bytes = LeBytes(quelvar::teste::PastaModelos() + QLatin1Char('/') + c.arquivo);
+        const QString modelo = DeCp1252(bytes);
+        EXPECT_TRUE(modelo.contains(QStringLiteral("<meta charset=\"windows-1252\">")));
+        EXPECT_TRUE(modelo.contains(QStringLiteral("advogado")));
+        EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+        for (const QString& campo : c.campos) EXPECT_TRUE(modelo.contains(campo)) << campo.toStdString();
+        instala(c.arquivo, c.arquivo);
+        c.gera();
+        const QString pagina = leTexto(relatorio());
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<#"))) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("Alfa &amp; Beta &lt;Fomento&gt;")));
+        for (const QString& t : c.mostra) EXPECT_TRUE(pagina.contains(t)) << t.toStdString();
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 }  // namespace documentos_teste

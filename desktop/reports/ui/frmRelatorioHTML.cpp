@@ -3,6 +3,7 @@
 #include "aditivo.h"
 #include "banco.h"
 #include "bordero.h"
+#include "declaracao.h"
 #include "planilhas_impressas.h"
 #include "datas.h"
 #include "estado.h"
@@ -378,5 +379,7 @@ void frmRelatorioHTML::GerarBordero(qint64 operacao_id) { GeraBordero({operacao_
 void frmRelatorioHTML::GerarBorderoFundo(qint64 operacao_id) { GeraBordero({operacao_id, false, true}); }
 void frmRelatorioHTML::GeraAditivo(qint64 operacao_id) { quelvar::GeraAditivo({operacao_id, false}); }
 void frmRelatorioHTML::GeraAditivoFundo(qint64 operacao_id) { quelvar::GeraAditivo({operacao_id, true}); }
+void frmRelatorioHTML::declaracao_simples(qint64) { GeraDeclaracaoSimples(); }
+void frmRelatorioHTML::carta_recompra(qint64 TScli_id) { GeraCartaRecompraPrejuizo(TScli_id); }
 
 }  // namespace quelvar

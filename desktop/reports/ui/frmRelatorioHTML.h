@@ -144,6 +144,10 @@ public:
     // The operation's contract addendum.
     static void GeraAditivo(qint64 operacao_id);
     static void GeraAditivoFundo(qint64 operacao_id);
+    // The company declaration (the argument is not used) and the repurchase-of-loss
+    // letter of one client.
+    static void declaracao_simples(qint64 TScli_id);
+    static void carta_recompra(qint64 TScli_id);
 };
 
 }  // namespace quelvar

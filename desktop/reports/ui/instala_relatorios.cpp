@@ -102,12 +102,14 @@ void InstalaRelatorios() {
     RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.AUTO_RU"), [](const QVariantList& a) {
         frmRelatorioHTML::AUTO_RU(a.value(0).toString(), a.value(1).toString(), a.value(2).toString());
     });
-    // The operation documents, with the operation number.
+    // The operation documents, with the operation number, and the firm's documents.
     const std::pair<const char*, void (*)(qint64)> documentos[] = {
         {"GerarBordero", &frmRelatorioHTML::GerarBordero},
         {"GerarBorderoFundo", &frmRelatorioHTML::GerarBorderoFundo},
         {"GeraAditivo", &frmRelatorioHTML::GeraAditivo},
         {"GeraAditivoFundo", &frmRelatorioHTML::GeraAditivoFundo},
+        {"declaracao_simples", &frmRelatorioHTML::declaracao_simples},
+        {"carta_recompra", &frmRelatorioHTML::carta_recompra},
     };
     for (const auto& [nome, metodo] : documentos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
