@@ -48,7 +48,7 @@ void GeraDeclaracaoSimples() {
     GravaEMostraDocumento(TextoDeclaracao(*modelo, dados, relogio().hoje()));
 }
 
-std::optional<DadosCartaRecompra> LeDadosCartaRecompra(const QString& strConn, qint64 cli_id) {
+std::optional<DadosCartaPrejuizo> LeDadosCartaPrejuizo(const QString& strConn, qint64 cli_id) {
     // The firm's single settings row beside the client; a client is found even when that
     // row were missing.
     QSqlQuery q = db::executar(
@@ -58,10 +58,10 @@ std::optional<DadosCartaRecompra> LeDadosCartaRecompra(const QString& strConn, q
                        "configs_empresa.configs_empresa_id = 1 WHERE clientes.cli_id = ?"),
         {QVariant::fromValue<qlonglong>(cli_id)});
     if (!q.next()) return std::nullopt;
-    return DadosCartaRecompra{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
+    return DadosCartaPrejuizo{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
 }
 
-QString TextoCartaRecompra(const QString& modelo, const DadosCartaRecompra& d) {
+QString TextoCartaPrejuizo(const QString& modelo, const DadosCartaPrejuizo& d) {
     const auto e = [](const QVariant& v) { return EscapaHtml(TextoDocumento(v)); };
     return Preenche(modelo, {{QStringLiteral("<#EMPRESA#>"), e(d.empresa)},
                              {QStringLiteral("<#ENDERECO#>"), e(d.endereco)},
@@ -73,9 +73,9 @@ QString TextoCartaRecompra(const QString& modelo, const DadosCartaRecompra& d) {
 void GeraCartaRecompraPrejuizo(qint64 cli_id) {
     const auto modelo = CarregaModeloInteiro(kModeloCartaRecompra);
     if (!modelo) return;
-    std::optional<DadosCartaRecompra> dados;
+    std::optional<DadosCartaPrejuizo> dados;
     try {
-        dados = LeDadosCartaRecompra(strConn, cli_id);
+        dados = LeDadosCartaPrejuizo(strConn, cli_id);
     } catch (const db::Erro& e) {
         MostraErroDocumento(e.texto());
         return;
@@ -84,7 +84,7 @@ void GeraCartaRecompraPrejuizo(qint64 cli_id) {
         MsgBox(QStringLiteral("Cliente Inexistente"), Icone::Critico, QStringLiteral("Atenção"));
         return;
     }
-    GravaEMostraDocumento(TextoCartaRecompra(*modelo, *dados));
+    GravaEMostraDocumento(TextoCartaPrejuizo(*modelo, *dados));
 }
 
 }  // namespace quelvar

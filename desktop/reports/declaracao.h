@@ -25,13 +25,13 @@ QString TextoDeclaracao(const QString& modelo, const DadosDeclaracao& dados, con
 // Loads the template, reads the firm, writes and opens the page dated by the workstation.
 void GeraDeclaracaoSimples();
 
-struct DadosCartaRecompra {
+struct DadosCartaPrejuizo {
     QVariant empresa, endereco, cidade, uf;  // the firm's
     QVariant nome;                           // the client's
 };
 // nullopt when no client has that id. Throws db::Erro.
-std::optional<DadosCartaRecompra> LeDadosCartaRecompra(const QString& strConn, qint64 cli_id);
-QString TextoCartaRecompra(const QString& modelo, const DadosCartaRecompra& dados);
+std::optional<DadosCartaPrejuizo> LeDadosCartaPrejuizo(const QString& strConn, qint64 cli_id);
+QString TextoCartaPrejuizo(const QString& modelo, const DadosCartaPrejuizo& dados);
 // An id with no client: "Cliente Inexistente" and no page.
 void GeraCartaRecompraPrejuizo(qint64 cli_id);
 
