@@ -71,8 +71,9 @@ int findMember(json_value* object, const char* name) {
             if (std::strcmp(m[ix->slots[i] - 1].name, name) == 0) return ix->slots[i] - 1;
         return -1;
     }
+    // Most names differ at their first character: compared there before the call.
     for (int i = 0; i < object->length; ++i)
-        if (std::strcmp(m[i].name, name) == 0) return i;
+        if (m[i].name[0] == name[0] && std::strcmp(m[i].name, name) == 0) return i;
     return -1;
 }
 

@@ -5,11 +5,15 @@
 #include "json_parser.hpp"
 #include "vx_log.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 int json_yylex_destroy(void* scanner);
 
 namespace {
+
+constexpr size_t kBlock = 65536;
 
 inline int memNext(json_input_source* s) {
     for (;;) {
@@ -78,13 +82,28 @@ int json_input(char* buffer, int max, json_parse_context* context) {
             buffer[n++] = static_cast<char>(c);
         }
     } else if (s->next_char == json_fd_next_char) {
-        flockfile(s->stream);
-        while (n < max) {
-            const int c = streamNext(s);
-            if (c < 0) break;
-            buffer[n++] = static_cast<char>(c);
+        auto fill = [context]() {
+            if (context->blockPosition < context->blockLength) return true;
+            context->blockLength = std::fread(context->block, 1, kBlock, context->input.stream);
+            context->blockPosition = 0;
+            return context->blockLength > 0;
+        };
+        while (n < max && fill()) {
+            const char* from = context->block + context->blockPosition;
+            const size_t take = std::min(context->blockLength - context->blockPosition, static_cast<size_t>(max - n));
+            const char* stop = static_cast<const char*>(std::memchr(from, '\\', take));
+            const size_t run = stop ? static_cast<size_t>(stop - from) : take;
+            std::memcpy(buffer + n, from, run);
+            n += static_cast<int>(run);
+            context->blockPosition += run;
+            if (!stop || n >= max) continue;
+            ++context->blockPosition;  // the backslash
+            if (fill() && context->block[context->blockPosition] == '"') {
+                ++context->blockPosition;
+                continue;
+            }
+            buffer[n++] = '\\';  // also at the very end of the stream
         }
-        funlockfile(s->stream);
     } else {
         while (n < max) {
             const int c = s->next_char(s);
@@ -108,5 +127,8 @@ json_value* json_parse_file(FILE* stream) {
     json_parse_context context{};
     context.input.next_char = json_fd_next_char;
     context.input.stream = stream;
-    return parse(&context);
+    context.block = static_cast<char*>(std::malloc(kBlock));
+    json_value* v = parse(&context);
+    std::free(context.block);
+    return v;
 }

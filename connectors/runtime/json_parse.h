@@ -8,6 +8,10 @@
 struct json_parse_context {
     json_value* result;
     json_input_source input;
+    // A stream is read ahead in blocks: the parse reads it to its end anyway.
+    char* block;
+    size_t blockLength;
+    size_t blockPosition;
 };
 
 // The scanner's read hook: fills up to max filtered characters; 0 at the end.

@@ -170,7 +170,10 @@ TEST(JsonParser, AgreesWithAnIndependentReader) {
         case 5: {
             std::string s = "[";
             const int n = static_cast<int>(gerador() % 5);
-            for (int i = 0; i < n; ++i) s += (i ? "," : "") + valor(fundo + 1);
+            for (int i = 0; i < n; ++i) {
+                s += i ? "," : "";
+                s += valor(fundo + 1);
+            }
             return s + "]";
         }
         default: {
@@ -182,7 +185,11 @@ TEST(JsonParser, AgreesWithAnIndependentReader) {
         }
     };
     for (int i = 0; i < 200; ++i) {
-        const std::string texto = "[" + valor(0) + "," + valor(0) + "]";
+        std::string texto = "[";
+        texto += valor(0);
+        texto += ",";
+        texto += valor(0);
+        texto += "]";
         json_value* v = json_parse_mem(texto.c_str());
         ASSERT_NE(v, nullptr) << texto;
         nlohmann::json esperado = nlohmann::json::parse(texto);
@@ -286,7 +293,7 @@ TEST(JsonValores, ObjectsKeepPlacesAndCounts) {
 
 TEST(JsonValores, LargeObjectsFindByTheStoredNames) {
     json_value* o = json_object_new(2);
-    for (int i = 0; i < 1000; ++i) json_object_add(o, ("m" + std::to_string(i)).c_str(), json_integer_new(i));
+    for (int i = 0; i < 1000; ++i) json_object_add(o, std::string("m").append(std::to_string(i)).c_str(), json_integer_new(i));
     json_object_add(o, "a\"b", json_integer_new(-1));
     json_object_add(o, "a b", json_integer_new(-2));
     EXPECT_EQ(json_object_add(o, "m500", json_integer_new(5000)), 1002);
