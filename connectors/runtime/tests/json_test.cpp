@@ -156,6 +156,34 @@ TEST(JsonParser, FromAStreamLikeFromMemory) {
     EXPECT_EQ(r.texto, "\"ab\"");
 }
 
+// A stream is read in blocks of 64 KiB: a backslash at the end of one, its quote at the
+// start of the next.
+TEST(JsonParser, BackslashesAcrossTheStreamsBlocks) {
+    PastaDeTrabalho pasta;
+    for (const std::string& depois : {std::string("\"b"), std::string("xb")}) {
+        std::string texto = "[\"";
+        texto += std::string(65536 - 1 - texto.size(), 'a');
+        texto += "\\" + depois + "\"]";
+        ASSERT_EQ(texto[65535], '\\');
+        const std::string arquivo = pasta.em("blocos.json");
+        FILE* f = std::fopen(arquivo.c_str(), "wb");
+        std::fwrite(texto.data(), 1, texto.size(), f);
+        std::fclose(f);
+        f = std::fopen(arquivo.c_str(), "rb");
+        json_value* doArquivo = json_parse_file(f);
+        std::fclose(f);
+        json_value* daMemoria = json_parse_mem(texto.c_str());
+        ASSERT_NE(doArquivo, nullptr);
+        ASSERT_NE(daMemoria, nullptr);
+        EXPECT_EQ(serializado(doArquivo), serializado(daMemoria));
+        // The pair goes; a lone backslash reaches the string, which drops it.
+        EXPECT_EQ(std::string(json_get_string(json_array_index(daMemoria, 0))).substr(65532),
+                  depois[0] == '"' ? "ab" : "axb");
+        json_value_free(doArquivo);
+        json_value_free(daMemoria);
+    }
+}
+
 TEST(JsonParser, AgreesWithAnIndependentReader) {
     // Standard JSON without escapes, which both languages read alike.
     std::mt19937 gerador(37);
