@@ -106,7 +106,9 @@ protected:
         w.cmd_crec_Click();
         auto* e = qobject_cast<frm_rec_aux*>(Janelas::achar(QStringLiteral("frm_rec_aux")));
         EXPECT_NE(e, nullptr);
-        if (e) EXPECT_TRUE(e->isVisible());
+        if (e) {
+            EXPECT_TRUE(e->isVisible());
+        }
         return e;
     }
 
