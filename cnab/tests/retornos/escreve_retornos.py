@@ -109,3 +109,67 @@ escreve("bradesco.ret", "237", "BRADESCO", "bradesco.rem", 38)
 escreve("bb12.ret", "001", "BANCO DO BRASIL", "bb12.rem", 38)
 escreve("bb10.ret", "001", "BANCO DO BRASIL", "bb10.rem", 39, tipo="7")
 escreve("itau.ret", "341", "BANCO ITAU SA", "itau.rem", 38, extras=[(7, "23", "", 0, 0, 0, "77777777")])
+
+
+# Banks 409, 356 and 399 share one detail layout; 479 has its own. Their titles are the
+# copies of cnab_bancos.sql, keyed by the full id.
+OUTROS_TITULOS = {2001: (100000, "210724", "99/1"), 2002: (100000, "010824", "NF-2024/00"),
+                  2301: (10000, "100724", "2301"), 2302: (25050, "110724", "23/02"), 2303: (75, "120724", "2303"),
+                  2401: (123456, "150724", "12/345-6"), 2402: (50, "100130", "7788"), 2403: (30000, "200724", "55"),
+                  2501: (123456, "150724", "12/345-6"), 2502: (50, "100130", "7788")}
+
+
+def detalhe_outro(banco, chave, ident, cod, pago, vpago, mora, desc, nn):
+    valor, venc, docto = OUTROS_TITULOS.get(ident, (777, "010107", "SEMTITULO"))
+    c = {(1, 1): "1", (38, 62): chave, (109, 110): cod, (117, 126): txt(docto, 10), (147, 152): venc,
+         (153, 165): num(valor, 13), (254, 266): num(vpago, 13), (267, 279): num(mora, 13)}
+    if banco == "479":
+        c[(127, 146)] = txt(nn, 20)
+        c[(176, 188)] = txt("ENTRADA", 13)
+        c[(295, 295)] = "A"
+        c[(228, 240)] = num(desc, 13)
+        # Where the other layouts keep the discount: 479 must not read it.
+        c[(241, 253)] = num(99999, 13)
+        c[(280, 285)] = pago or "000000"
+    else:
+        c[(127, 137)] = txt(nn, 11)
+        c[(241, 253)] = num(desc, 13)
+        c[(189, 201)] = num(0 if banco == "399" else 150, 13)
+        c[(111, 116)] = pago or "000000"
+    return registro(c)
+
+
+def escreve_outro(nome, banco, banco_nome, remessa, ocorrencias):
+    ks = chaves(remessa, 38, 62)
+    linhas = [cabecalho(banco, banco_nome)]
+    for ident, cod, pago, vpago, mora, desc, nn in ocorrencias:
+        chave = ks[ident % 100] if ident in OUTROS_TITULOS else "999999".rjust(25, "0" if banco == "356" else " ")
+        linhas.append(detalhe_outro(banco, chave, ident, cod, pago, vpago, mora, desc, nn))
+    linhas.append(registro({(1, 1): "9", (395, 400): num(len(linhas) + 1, 6)}))
+    with open(os.path.join(AQUI, nome), "wb") as f:
+        f.write(("\r\n".join(linhas) + "\r\n").encode("cp1252"))
+
+
+# (title, code, paid date, paid cents, late interest, discount, bank's own number); 0 is a
+# key no title has.
+escreve_outro("unibanco.ret", "409", "UNIBANCO", "unibanco.rem", [
+    (2001, "02", "", 0, 0, 0, "40912345678"),
+    (2002, "06", "050307", 99875, 125, 250, ""),
+    (2001, "09", "", 0, 0, 0, ""),
+    (0, "06", "070307", 777, 0, 0, "")])
+escreve_outro("real.ret", "356", "BANCO REAL", "real.rem", [
+    (2301, "03", "", 0, 0, 0, ""),
+    (2302, "06", "070307", 25050, 0, 0, ""),
+    (2303, "02", "", 0, 0, 0, "35600000003"),
+    (2302, "14", "", 0, 0, 0, ""),
+    (0, "06", "070307", 777, 0, 0, "")])
+escreve_outro("hsbc.ret", "399", "HSBC", "hsbc.rem", [
+    (2401, "02", "", 0, 0, 0, "39900000001"),
+    (2402, "06", "050307", 0, 0, 250, ""),
+    (2403, "06", "070307", 30023, 123, 100, ""),
+    (0, "06", "070307", 777, 0, 0, "")])
+escreve_outro("b479.ret", "479", "BANKBOSTON", "b479.rem", [
+    (2501, "06", "070307", 123556, 200, 100, "47900000000000000001"),
+    (2502, "03", "", 0, 0, 0, ""),
+    (2502, "24", "", 0, 0, 0, ""),
+    (0, "06", "070307", 777, 0, 0, "")])

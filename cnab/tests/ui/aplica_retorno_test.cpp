@@ -199,6 +199,101 @@ TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing)
     }
 }
 
+// The further banks' returns, keyed from their remittances as written: 409, 356 and 399
+// share a layout; 479 keeps its discount at 228-240 and its credit date at 280-285.
+TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
+    const QString aberto = QStringLiteral("0|0|NULL|0.0000|0.0000|NULL|%1|0|%2|0|NULL");
+    const QString orfao = QStringLiteral("0|0|NULL|0.0000|0.0000| CNAB: 03 - Entr. Rejeitada|0|1|NULL|0|NULL");
+    const QString pago = QStringLiteral("5|5|%1|%2|%3| CNAB: 06 - Liquidacao Normal|%4|0|NULL|0|1");
+    const struct {
+        const char* arquivo;
+        qint64 conta;
+        QList<qint64> chaves;  // of the records in order; 0 for the unknown key
+        QStringList orfaos, pagos, enviados, semClasse;  // "-": the list's placeholder row
+        QStringList mensagens, lancamentos;
+        QList<std::pair<qint64, QString>> estados;
+        QStringList cnab;
+    } casos[] = {
+        {"unibanco.ret", 20, {2001, 2002, 2001, 0}, {}, {"2002"}, {"2001"}, {"09 - Baixa Automatica"},
+         {"Titulo com Desconto: Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50"},
+         {"25 1000.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 20 2007-03-05 1 0",
+          "13 1.2500 MORA | MORA DE TÍTULOS VIA CNAB 20 2007-03-05 1 0",
+          "17 -2.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 20 2007-03-05 1 0"},
+         {{2001, aberto.arg("20", "40912345678")}, {2002, pago.arg("2007-03-05", "1.2500", "2.5000", "20")}},
+         {"2002 06 - Liquidacao Normal 2007-03-05 00:00:00 2026-03-10 09:30:00"}},
+        {"real.ret", 23, {2301, 2302, 2303, 2302, 0}, {"2301"}, {"2302"}, {"2303"}, {"14 - Titulo Prorrogado"},
+         {},
+         {"25 250.5000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 23 2007-03-07 1 0"},
+         {{2301, orfao},
+          {2302, pago.arg("2007-03-07", "0.0000", "0.0000", "23")},
+          {2303, aberto.arg("23", "35600000003")}},
+         {"2301 03 - Entr. Rejeitada 2026-03-10 00:00:00 2026-03-10 09:30:00",
+          "2302 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00"}},
+        {"hsbc.ret", 24, {2401, 2402, 2403, 0}, {}, {"2402", "2403"}, {"2401"}, {},
+         {"Titulo com Desconto: Titulo 7788 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50",
+          "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"},
+         {"25 300.5000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 24 2007-03-07 1 0",
+          "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 24 2007-03-07 1 0",
+          "17 -3.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 24 2007-03-07 1 0"},
+         {{2401, aberto.arg("24", "39900000001")},
+          {2402, pago.arg("2007-03-05", "0.0000", "2.5000", "24")},
+          {2403, pago.arg("2007-03-07", "1.2300", "1.0000", "24")}},
+         {"2402 06 - Liquidacao Normal 2007-03-05 00:00:00 2026-03-10 09:30:00",
+          "2403 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00"}},
+        {"b479.ret", 25, {2501, 2502, 2502, 0}, {"2502"}, {"2501"}, {"-"}, {"24 - Liquidação em cartório"},
+         {"Titulo com Desconto: Titulo 12/345-6 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"},
+         {"25 1234.5600 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 25 2007-03-07 1 0",
+          "13 2.0000 MORA | MORA DE TÍTULOS VIA CNAB 25 2007-03-07 1 0",
+          "17 -1.0000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 25 2007-03-07 1 0"},
+         {{2501, pago.arg("2007-03-07", "2.0000", "1.0000", "25")}, {2502, orfao}},
+         {"2502 03 - Entr. Rejeitada 2026-03-10 00:00:00 2026-03-10 09:30:00",
+          "2501 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql", "db/fixtures/cnab_bancos.sql"});
+        prompter_.mensagens.clear();
+        const Lido l = le(c.arquivo);
+        ASSERT_EQ(l.registros.size(), c.chaves.size());
+        for (qsizetype i = 0; i < c.chaves.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(l.vinculos[i].ok, c.chaves[i] != 0);
+            if (c.chaves[i] != 0) {
+                EXPECT_EQ(l.vinculos[i].id, c.chaves[i]);
+            }
+        }
+        // Bound records agree with the stored values, so these are shown formatted.
+        EXPECT_EQ(l.vinculos[0].valor, l.registros[0].textos().value(3));
+        EXPECT_EQ(ids(l.orfaos), c.orfaos);
+        EXPECT_EQ(ids(l.pagos), c.pagos);
+        EXPECT_EQ(ids(l.enviados), c.enviados);
+        EXPECT_EQ(ids(l.ignorados), (QStringList{"999999"}));
+        // A bound record of another code goes into no class list.
+        QStringList semClasse;
+        for (qsizetype i = 0; i < l.registros.size(); ++i) {
+            const QString codigo = l.registros[i].cobranca.left(2);
+            if (l.vinculos[i].ok && codigo != "02" && codigo != "03" && codigo != "06") semClasse << l.registros[i].cobranca;
+        }
+        EXPECT_EQ(semClasse, c.semClasse);
+
+        const ResultadoAplicacao r = aplica(l, c.conta);
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(textos(prompter_.mensagens), c.mensagens);
+        EXPECT_EQ(lancamentos(), c.lancamentos);
+        caixaBate();
+        for (const auto& [id, esperado] : c.estados) EXPECT_EQ(estado(id), esperado) << id;
+        EXPECT_EQ(linhasCnab(), c.cnab);
+
+        // Applied again: nothing more is settled or posted.
+        const ResultadoAplicacao r2 = aplica(le(c.arquivo), c.conta);
+        ASSERT_TRUE(r2.aplicado) << r2.erro.toStdString();
+        EXPECT_EQ(r2.baixados, 0);
+        EXPECT_EQ(lancamentos(), c.lancamentos);
+        EXPECT_EQ(linhasCnab(), c.cnab);
+        caixaBate();
+    }
+}
+
 TEST_F(AplicaRetornoTest, ATitleSettledAtAnotherWorkstationDuringTheDiscountMessageIsSettledOnce) {
     const Lido l = le("bradesco.ret");
     EstacaoTeste outra;
