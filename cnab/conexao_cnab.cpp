@@ -32,10 +32,8 @@ QString StringConexao(const DadosConexao& d) {
            QStringLiteral("; ");
 }
 
-void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {
-    if (!strConnCnab.isEmpty()) return;
+void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde) {
     if (aguarde) aguarde(true);
-    const QString s = StringConexao(LeDadosConexao(tags));
     try {
         db::conexao(s);
     } catch (...) {
@@ -43,6 +41,12 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
         throw;
     }
     if (aguarde) aguarde(false);
+}
+
+void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {
+    if (!strConnCnab.isEmpty()) return;
+    const QString s = StringConexao(LeDadosConexao(tags));
+    AbreConexao(s, aguarde);
     strConnCnab = s;
     // The ledger module posts a return's pairs on the program's connection.
     quelvar::strConn = s;

@@ -27,4 +27,8 @@ QString StringConexao(const DadosConexao& d);
 // cannot open.
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde = {});
 
+// Opens the connection of string `s`, calling `aguarde` with true before the blocking open
+// and with false after it, whether it opened or threw db::Erro.
+void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde);
+
 }  // namespace quelvar::cnab

@@ -1,5 +1,6 @@
 #pragma once
-// A process launcher that starts nothing and records what it was asked to start.
+// A process launcher that starts nothing and records what it was asked to start, and one
+// that starts programs for real and records what it started.
 #include "lancador.h"
 
 #include <QList>
@@ -35,6 +36,34 @@ public:
         esperados.append(p);
         return status;
     }
+};
+
+// Starts programs for real, whatever launcher was installed before, and records them.
+class LancadorRepassa : public Lancador {
+public:
+    LancadorRepassa() : anterior_(&lancador()) {
+        instalarLancador(nullptr);
+        real_ = &lancador();
+        instalarLancador(this);
+    }
+    ~LancadorRepassa() override { instalarLancador(anterior_ == real_ ? nullptr : anterior_); }
+    qint64 iniciar(const QString& programa, const QStringList& argumentos, EstiloJanela estilo,
+                   const QStringList& ambienteExtra = {}) override {
+        programas << programa;
+        argumentosDados << argumentos;
+        const qint64 pid = real_->iniciar(programa, argumentos, estilo, ambienteExtra);
+        pids << pid;
+        return pid;
+    }
+    int esperar(qint64 pid) override { return real_->esperar(pid); }
+
+    QStringList programas;
+    QList<QStringList> argumentosDados;
+    QList<qint64> pids;
+
+private:
+    Lancador* anterior_;
+    Lancador* real_ = nullptr;
 };
 
 }  // namespace quelvar::teste

@@ -15,14 +15,7 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
     if (!strConnTransfer.isEmpty()) return;
     const cnab::DadosConexao d = cnab::LeDadosConexao(tags);
     const QString s = StringConexaoTransfer(d);
-    if (aguarde) aguarde(true);
-    try {
-        db::conexao(s);
-    } catch (...) {
-        if (aguarde) aguarde(false);
-        throw;
-    }
-    if (aguarde) aguarde(false);
+    cnab::AbreConexao(s, aguarde);
     dadosTransfer = d;
     strConnTransfer = s;
 }

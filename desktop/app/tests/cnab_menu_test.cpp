@@ -1,6 +1,7 @@
 // "Acessórios › CNAB..." starts the bank program built beside Zizuzedav with "/data:" and
 // the database, and that program reaches the database through it.
-#include "lancador.h"
+#include "lancador_falso.h"
+#include "programa_roteiro.h"
 #include "programa_teste.h"
 
 #include <QFile>
@@ -8,29 +9,6 @@
 
 namespace quelvar::teste {
 namespace {
-
-// Starts programs for real and records what it started.
-class LancadorRepassa : public Lancador {
-public:
-    LancadorRepassa() : real_(lancador()) { instalarLancador(this); }
-    ~LancadorRepassa() override { instalarLancador(nullptr); }
-    qint64 iniciar(const QString& programa, const QStringList& argumentos, EstiloJanela estilo,
-                   const QStringList& ambienteExtra = {}) override {
-        programas << programa;
-        argumentosDados << argumentos;
-        const qint64 pid = real_.iniciar(programa, argumentos, estilo, ambienteExtra);
-        pids << pid;
-        return pid;
-    }
-    int esperar(qint64 pid) override { return real_.esperar(pid); }
-
-    QStringList programas;
-    QList<QStringList> argumentosDados;
-    QList<qint64> pids;
-
-private:
-    Lancador& real_;
-};
 
 class CnabMenuTest : public ProgramaTeste {
 protected:
@@ -51,13 +29,7 @@ protected:
         ProgramaTeste::TearDown();
     }
     void fonteDados(const QString& senha) {
-        QFile f(ini_.filePath("odbc.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const ServidorTeste& s = servidor();
-        f.write(QStringLiteral("[cnab_menu]\nDriver=MySQL ODBC 3.51 Driver\nServer=%1\nPort=%2\nDatabase=%3\n"
-                               "User=%4\nPassword=%5\n")
-                    .arg(s.host, s.porta, nomeBanco(), s.usuario, senha)
-                    .toUtf8());
+        EscreveFonteOdbc(ini_.filePath("odbc.ini"), "cnab_menu", servidor(), nomeBanco(), senha);
     }
     QTemporaryDir ini_;
 };

@@ -5,6 +5,7 @@
 
 #include "lancador_falso.h"
 #include "operacao_teste.h"
+#include "programa_roteiro.h"
 #include "resumo_operacao.h"
 
 #include <QDir>
@@ -12,6 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -464,6 +469,57 @@ TEST_F(FechamentoTest, ModoFundoIniciaOsProgramasAposQualquerFim) {
     EXPECT_EQ(p.mensagens[1].titulo, "Programa não encontrado");
     EXPECT_EQ(p.mensagens[2].texto, "A enviar arquivo do Fundo de Recebíveis");
     EXPECT_TRUE(p.mensagens[3].texto.startsWith("O programa Transfer não foi encontrado em "));
+}
+
+// Fund mode starts the transfer program built beside Zizuzedav, which reaches this
+// database through "/data:": its scripted run prints the company it read and ends.
+TEST_F(FechamentoTest, ModoFundoIniciaOTransferConstruidoNestaBase) {
+    const QString construido = qEnvironmentVariable("QUELVAR_TRANSFER_PROGRAMA");
+    ASSERT_FALSE(construido.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(pastas_.caminho("programa/recebiveis_transf")));
+    const QString transfer = pastas_.caminho("programa/recebiveis_transf/Transfer");
+    ASSERT_TRUE(QFile::link(construido, transfer));
+    QTemporaryDir ini;
+    const auto fonte = [&](const QString& senha) {
+        EscreveFonteOdbc(ini.filePath("odbc.ini"), "fechamento_fundo", servidor(), nomeBanco(), senha);
+    };
+    qputenv("QUELVAR_SMOKE_RUN", "1");
+    qputenv("ODBCINI", ini.filePath("odbc.ini").toLocal8Bit());
+    T_database = QStringLiteral("ODBCfechamento_fundo");
+    Recebiveis = true;
+    // The program writes what it read to the standard output it inherits.
+    const auto fechaCapturando = [&](const QString& senha, QByteArray* saida) {
+        fonte(senha);
+        QTemporaryFile arquivo;
+        EXPECT_TRUE(arquivo.open());
+        std::fflush(stdout);
+        const int guardado = ::dup(STDOUT_FILENO);
+        ::dup2(arquivo.handle(), STDOUT_FILENO);
+        LancadorRepassa real;
+        responde(Resposta::No);
+        const ResultadoFechamento r = fecha();
+        std::fflush(stdout);
+        ::dup2(guardado, STDOUT_FILENO);
+        ::close(guardado);
+        EXPECT_EQ(r, ResultadoFechamento::Desistiu);
+        const int i = static_cast<int>(real.programas.indexOf(transfer));
+        EXPECT_GE(i, 0) << real.programas.join(", ").toStdString();
+        if (i < 0) return -1;
+        EXPECT_EQ(real.argumentosDados[i], QStringList{"/data:ODBCfechamento_fundo"});
+        EXPECT_NE(real.pids[i], 0);
+        const int status = real.esperar(real.pids[i]);
+        arquivo.seek(0);
+        *saida = arquivo.readAll();
+        return status;
+    };
+    QByteArray saida;
+    EXPECT_EQ(fechaCapturando(servidor().senha, &saida), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.startsWith("CARLOS EDUARDO PEREIRA\n")) << saida.toStdString();
+    // With a password the server refuses, the program reports it and ends with a failure.
+    EXPECT_NE(fechaCapturando("senha-errada", &saida), 0);
+    EXPECT_FALSE(saida.contains("CARLOS EDUARDO PEREIRA"));
+    qunsetenv("QUELVAR_SMOKE_RUN");
+    qunsetenv("ODBCINI");
 }
 
 // A statement refused halfway: nothing of the close stays, the window keeps the operation.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QFile>
+#include <QTimer>
 
 namespace quelvar::transfer::teste {
 namespace {
@@ -108,6 +109,51 @@ TEST_F(FrmInicioRemessaTest, ConfirmarSendsTheDayAndStartsTheUpdater) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(f_.grab().save(pasta + "/frmInicio.png"));
     }
+}
+
+// The next run of the day spends the next number and replaces the day's file with its own.
+TEST_F(FrmInicioRemessaTest, ASecondRunTheSameDayReplacesTheFile) {
+    EXPECT_EQ(f_.cmdOK_Click().value_or(-1), 0);
+    const QString caminho = pastas_.caminho("data/Quelvar/20260310");
+    ASSERT_EQ(QFile(caminho).size(), esperadoRemessa("20260310").size());
+    db::executarComando(strConn(), "DELETE FROM digitacao WHERE digitacao_id <> 201");
+    strConnTransfer = strConn();
+    frmInicio segunda;
+    segunda.encurta = f_.encurta;
+    segunda.Form_Load({});
+    EXPECT_EQ(segunda.cmdOK_Click().value_or(-1), 0);
+    EXPECT_EQ(seqConta(), 43);
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray lido = arquivo.readAll();
+    // Header, title 201 and trailer: nothing of the first run is left.
+    EXPECT_EQ(lido.size(), 3 * 402);
+    EXPECT_EQ(lido,
+              QByteArray::fromHex(db::escalar(central(), "SELECT HEX(dados) FROM quelvarreceb ORDER BY quelvarreceb_id "
+                                                         "DESC LIMIT 1")
+                                      .toString()
+                                      .toLatin1()) +
+                  "\r\n");
+    EXPECT_EQ(QDir(pastas_.caminho("data/Quelvar")).entryList(QDir::Files), QStringList({"20260310"}));
+}
+
+// A click that arrives while a run repaints its status starts no second run.
+TEST_F(FrmInicioRemessaTest, AClickDuringARunStartsNothing) {
+    int cliques = 0;
+    bool habilitado = true;
+    QTimer::singleShot(0, &f_, [&] {
+        habilitado = f_.cmdOK->isEnabled();
+        ++cliques;
+        f_.cmdOK->click();
+        EXPECT_FALSE(f_.cmdOK_Click().has_value());
+    });
+    EXPECT_EQ(f_.cmdOK_Click().value_or(-1), 0);
+    EXPECT_EQ(cliques, 1);
+    EXPECT_FALSE(habilitado);
+    EXPECT_EQ(seqConta(), 42);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM quelvarreceb"), QStringList({"1"}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM cnab"), QStringList({"1"}));
+    EXPECT_EQ(lancador_.iniciados.size(), 1);
 }
 
 TEST_F(FrmInicioRemessaTest, QuotesAndTheirCodePageReachTheRowsAsTyped) {

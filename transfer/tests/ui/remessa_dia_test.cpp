@@ -91,6 +91,47 @@ TEST_F(RemessaDiaTest, ASecondRunSpendsTheNextNumberAndSendsTheDaysBillsAgain) {
     EXPECT_EQ(cobranca[1].mid(37, 25).toLongLong(), 201);
 }
 
+// A drawee name or address over 40 characters goes through the shorten prompt into the
+// collection text; the fund text, which asks nothing, cuts them. A title whose drawee is
+// not on file is in neither text.
+TEST_F(RemessaDiaTest, LongDraweeTextsAreShortenedAndATitleWithoutADraweeIsLeftOut) {
+    const QString nome = "SACADO DE NOME MUITO COMPRIDO PARA O CAMPO LTDA";        // 47
+    const QString endereco = "AVENIDA DE ENDERECO MUITO COMPRIDO PARA O CAMPO, 1234";  // 53
+    db::executarComando(strConn(), "UPDATE sacados SET sacado = ?, endereco_cob = ? WHERE sacados_id = 1",
+                        {nome, endereco});
+    db::executarComando(strConn(),
+                        "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, conta_id, "
+                        "cnpj_cpf, data_digitacao, operacao_id, cli_id, baixado, excluido, substituto) VALUES "
+                        "(208, '808', 2, '2026-03-02', 80.00, '2026-05-01', 0, 0, 199999999000191, '2026-03-10', 1, 1, "
+                        "0, 0, 0)");
+    const PreparoDia p = PreparaDia(strConn(), hoje_);
+    QStringList pedidos;
+    const cnab::Encurtador encurta = [&](int limite, const QString& legenda, const QString& t) {
+        pedidos << QString::number(limite) + " " + legenda + " " + t;
+        return t.left(30) + "*";
+    };
+    const QStringList cobranca = TextoCobranca(strConn(), p, encurta, QDateTime(hoje_, QTime(9, 30)));
+    // Asked once each, for title 201 only.
+    EXPECT_EQ(pedidos, QStringList({"40 Alterar endereço do Sacado " + endereco, "40 Alterar nome do Sacado " + nome}));
+    QList<qint64> chaves;
+    for (const QString& r : cobranca)
+        if (r.startsWith('1')) chaves << r.mid(37, 25).toLongLong();
+    EXPECT_EQ(chaves, QList<qint64>({201, 202}));
+    const QString d201 = cobranca.value(1);
+    EXPECT_EQ(d201.mid(234, 40), (nome.left(30) + "*").leftJustified(40));
+    EXPECT_EQ(d201.mid(274, 40), (endereco.left(30) + "*").leftJustified(40));
+
+    qint64 total = -1;
+    const QStringList fundo = TextoFundo(strConn(), "X", hoje_, hoje_, &total);
+    for (const QString& r : fundo) EXPECT_EQ(r.size(), 400);
+    EXPECT_FALSE(Junta(fundo).contains("808"));
+    EXPECT_TRUE(Junta(fundo).contains(nome.left(40)));
+    EXPECT_FALSE(Junta(fundo).contains(nome.left(41)));
+    EXPECT_EQ(total, 133500);  // 208's 80,00 is not in it
+    // It was given to the account all the same, as an open bill of the day.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT conta_id FROM digitacao WHERE digitacao_id = 208").toLongLong(), 20);
+}
+
 TEST_F(RemessaDiaTest, TwoWorkstationsSpendTwoNumbers) {
     quelvar::teste::EstacaoTeste outra;
     const QString s = strConn();
