@@ -1,4 +1,5 @@
 #include "conector_teste.h"
+#include "query_params.h"
 #include "service.h"
 #include "vx_log.h"
 
@@ -297,4 +298,41 @@ TEST(ServicosDefinicao, JsonDefinitionByteForByte) {
     EXPECT_EQ(conector_teste::toma(service_json_definition(&semTabela)), "[]");
     EXPECT_EQ(conector_teste::toma(service_json_definition(nullptr)), "[]");
     EXPECT_EQ(vx_mem_count(), antes);
+}
+
+TEST(ServicosFormulario, PairsCutAtSeparatorsAndDecoded) {
+    struct Caso {
+        const char* texto;
+        std::vector<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {"a=1&b=2", {"a", "1", "b", "2"}},
+        {"a=1&b=", {"a", "1", "b", ""}},
+        {"n=%41%4a+x%2B&m=50%", {"n", "AJ x+", "m", "50%"}},
+        {"a=1\r\nb=2", {"a", "1"}},
+        {"", {""}},
+    };
+    for (const Caso& c : casos) {
+        std::string copia = c.texto;
+        param_list l = tokenizer_params(copia.data());
+        std::vector<std::string> obtido;
+        int i = 0;
+        for (; l[i]; ++i) obtido.emplace_back(l[i]);
+        EXPECT_EQ(l[i + 1], nullptr);
+        EXPECT_EQ(obtido, c.esperado) << c.texto;
+        vx_free(l);
+    }
+    std::string longo;
+    for (int i = 0; i < 15; ++i) longo += "c" + std::to_string(i) + "=" + std::to_string(i) + "&";
+    param_list l = tokenizer_params(longo.data());
+    int n = 0;
+    while (l[n]) ++n;
+    EXPECT_EQ(n, 31);
+    EXPECT_STREQ(l[28], "c14");
+    EXPECT_STREQ(l[30], "");
+    vx_free(l);
+    param_list nada = tokenizer_params(nullptr);
+    EXPECT_EQ(nada[0], nullptr);
+    EXPECT_EQ(nada[1], nullptr);
+    vx_free(nada);
 }
