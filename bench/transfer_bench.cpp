@@ -110,9 +110,32 @@ void BM_TransferDezMil(benchmark::State& state) {
             break;
         }
     }
+    // Reference: the two texts' reads through the mariadb client in the same run.
+    double referencia = 0;
+    try {
+        const bench::BaseCarregada base{b.servidor, b.nome, b.conn, {}};
+        referencia =
+            bench::segundosCliente(
+                base, QStringLiteral("SELECT digitacao.*, sacados.*, clientes.nome, clientes.cpf_cnpj FROM digitacao "
+                                     "JOIN (sacados, clientes, cli_dados) ON (digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
+                                     "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id) WHERE "
+                                     "digitacao.conta_id = 20 ORDER BY digitacao.digitacao_id, sacados.sacados_id")) +
+            bench::segundosCliente(
+                base, QStringLiteral("SELECT digitacao.*, sacados.endereco_cob, sacados.cep, sacados.sacado, "
+                                     "clientes.nome, clientes.cpf_cnpj FROM digitacao JOIN (sacados, clientes, "
+                                     "cli_dados, operacao) ON (digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
+                                     "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id AND "
+                                     "digitacao.operacao_id = operacao.operacao_id) WHERE digitacao.baixado = 0 AND "
+                                     "digitacao.excluido = 0 AND operacao.data_2 = '2026-03-10' AND "
+                                     "(digitacao.substituto IS NULL OR digitacao.substituto = 0) ORDER BY "
+                                     "digitacao.digitacao_id, sacados.sacados_id"));
+    } catch (const std::exception&) {
+    }
+    state.counters["referencia_s"] = referencia;
     state.counters["alvo_s"] = 3.0;
-    bench::registra({QStringLiteral("Transfer run, 10,000 titles in each text (texts, file, TLS upload)"), segundos, 0,
-                     QStringLiteral("s"), QStringLiteral("none"), QStringLiteral("<= 3 s"), segundos <= 3.0});
+    bench::registra({QStringLiteral("Transfer run, 10,000 titles in each text (texts, file, TLS upload)"), segundos,
+                     referencia, QStringLiteral("s"), QStringLiteral("both texts' reads, client"),
+                     QStringLiteral("<= 3 s"), segundos <= 3.0});
 }
 BENCHMARK(BM_TransferDezMil)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
