@@ -45,7 +45,9 @@ QStringList comandoAbrir(const QString& caminho, bool usaNavegador) {
     return {xdg, caminho};
 }
 
-void avisaResultado(ResultadoAbridor r) {
+}  // namespace
+
+void AvisaResultadoRelatorio(ResultadoAbridor r) {
     switch (r) {
         case ResultadoAbridor::Ok: break;
         case ResultadoAbridor::SemPrograma:
@@ -57,8 +59,6 @@ void avisaResultado(ResultadoAbridor r) {
             break;
     }
 }
-
-}  // namespace
 
 ResultadoAbridor AbridorNavegador::abrir(const QString& caminho, bool usaNavegador) {
     QStringList comando = comandoAbrir(caminho, usaNavegador);
@@ -75,13 +75,13 @@ AbridorRelatorios& abridorRelatorios() { return g_atual ? *g_atual : g_padrao; }
 void instalarAbridorRelatorios(AbridorRelatorios* a) { g_atual = a; }
 
 void AbreRelatorio(const QString& caminho, bool usaPrograma) {
-    avisaResultado(abridorRelatorios().abrir(caminho, usaPrograma));
+    AvisaResultadoRelatorio(abridorRelatorios().abrir(caminho, usaPrograma));
 }
 
-void ImprimeRelatorio(const QString& arquivo) { avisaResultado(abridorRelatorios().imprimir(arquivo)); }
+void ImprimeRelatorio(const QString& arquivo) { AvisaResultadoRelatorio(abridorRelatorios().imprimir(arquivo)); }
 
 void ImprimeJanela(QWidget* janela, const QString& nome) {
-    avisaResultado(abridorRelatorios().imprimirJanela(janela, nome));
+    AvisaResultadoRelatorio(abridorRelatorios().imprimirJanela(janela, nome));
 }
 
 }  // namespace quelvar

@@ -50,5 +50,7 @@ void AbreRelatorio(const QString& caminho, bool usaPrograma = true);
 void ImprimeRelatorio(const QString& arquivo);
 // Prints a window's image; the same messages on failure.
 void ImprimeJanela(QWidget* janela, const QString& nome);
+// The message of a failed show or print; nothing for Ok.
+void AvisaResultadoRelatorio(ResultadoAbridor r);
 
 }  // namespace quelvar
