@@ -46,6 +46,13 @@ QString DocumentoArroba(const QVariant& codigo, const QString& mascara) {
     return FormataArroba(CPFCNPJDoCodigo(TextoDocumento(codigo)), mascara);
 }
 
+QString CepOitoDigitos(const QVariant& cep) {
+    const QString t = TextoDocumento(cep).trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok ? QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')) : t;
+}
+
 QDate DataColuna(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDate) return v.toDate();

@@ -35,6 +35,8 @@ QString DataDocumento(const QDate& data);
 // The city, ", ", the day without a leading zero, " de ", the month's name, " de " and the
 // year: "Curitiba, 5 de Março de 2024". An invalid date gives the city and ", " alone.
 QString DataEscrita(const QString& cidade, const QDate& data);
+// A postal code column as eight digits with leading zeros ("01234567"); empty for NULL.
+QString CepOitoDigitos(const QVariant& cep);
 // Street, ", ", city, " - ", state; NULL parts count as empty.
 QString EnderecoDocumento(const QVariant& endereco, const QVariant& cidade, const QVariant& uf);
 

@@ -12,15 +12,6 @@ namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-// A postal code column as eight digits with leading zeros; empty for NULL.
-QString Cep8(const QVariant& cep) {
-    const QString t = TextoDocumento(cep).trimmed();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok) return t;
-    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
-}
-
 QString Linhas(const QStringList& linhas) { return linhas.join(kQuebra); }
 
 }  // namespace
@@ -79,7 +70,7 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
 
     c.cabecalho = cabecalho;
     if (!t(1).isEmpty())
-        c.destinatario = Linhas({QString(), QStringLiteral("A"), t(0), t(1), QStringLiteral("CEP: ") + Cep8(r[2]),
+        c.destinatario = Linhas({QString(), QStringLiteral("A"), t(0), t(1), QStringLiteral("CEP: ") + CepOitoDigitos(r[2]),
                                  t(3) + QStringLiteral(" - ") + t(4)});
     c.corpo = Linhas({QStringLiteral("Prezado(a) Senhor(a),"), QString(),
                       QStringLiteral("Para os devidos fins, vimos notificar a V. Sas. que foram por nós adquiridos os "
@@ -92,7 +83,7 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
     if (anuencia)
         c.anuencia = Linhas({QStringLiteral("Ciente:"), QString(), QString(39, QLatin1Char('_')), cliente});
     c.assinatura = Linhas({QStringLiteral("Atenciosamente:"), QString(), QString(), QString(),
-                           QString(48, QLatin1Char('_')), t(5), t(10), t(6), QStringLiteral("CEP: ") + Cep8(r[9]),
+                           QString(48, QLatin1Char('_')), t(5), t(10), t(6), QStringLiteral("CEP: ") + CepOitoDigitos(r[9]),
                            t(7) + QStringLiteral(" - ") + t(8)});
     c.fechamento = Linhas({
         QStringLiteral("Solicitamos que o pagamento no vencimento, conforme avisos que lhes serão submetidos, sejam "),

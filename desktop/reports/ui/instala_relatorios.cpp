@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "frmAditivo.h"
 #include "frmRelatorioHTML.h"
+#include "frm_nf_Aux.h"
 #include "frm_notificacao_compra.h"
 #include "frm_procura_oper_aux.h"
 #include "frm_procura_tit_aux.h"
@@ -122,6 +123,8 @@ void InstalaRelatorios() {
     // The repurchase letter choosers of the settlement and repurchase windows.
     RegistraJanela<frm_rec_aux>();
     RegistraJanela<frm_rec_aux_2>();
+    // The service invoices ("Emitir NF").
+    RegistraJanela<frm_nf_Aux>();
     // The purchase notice the notices window prints for each drawee.
     RegistroAlvos::registrar(QStringLiteral("frm_notificacao_compra.carrega_notificacao_compra"),
                              [](const QVariantList& a) { frm_notificacao_compra::carrega_notificacao_compra(a.value(0).toString()); });
