@@ -22,6 +22,9 @@ DestinoBruto ImpressoraCups::padrao(const QString& semDestino) {
     DestinoBruto r;
     r.nome = QString::fromUtf8(d->name);
     r.porta = QString::fromUtf8(cupsGetOption("device-uri", d->num_options, d->options));
+    // A queue shared by another server shows no device; its address says where it is.
+    if (r.porta.isEmpty())
+        r.porta = QString::fromUtf8(cupsGetOption("printer-uri-supported", d->num_options, d->options));
     cupsFreeDests(1, d);
     return r;
 }

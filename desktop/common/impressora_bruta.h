@@ -25,7 +25,7 @@ public:
 };
 
 // Through libcups: the default destination of the user's CUPS (lpoptions, then the
-// server's), its "device-uri" as the port.
+// server's), its "device-uri" as the port (a shared queue without one: its address).
 class ImpressoraCups : public ImpressoraBruta {
 public:
     DestinoBruto padrao(const QString& semDestino) override;

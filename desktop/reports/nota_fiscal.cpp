@@ -143,7 +143,8 @@ void imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, 
             reduzida ? TextoNotaFiscalReduzida(c, emissao, iss) : TextoNotaFiscal(c, numero, emissao, iss);
         const QString erro = impressora.enviar(destino, QStringLiteral("Nota Fiscal"), ParaCp1252(texto + kCrLf));
         if (!erro.isEmpty()) {
-            MsgBox(QStringLiteral("A nota fiscal não foi impressa: ") + erro, Icone::Critico, QStringLiteral("Nota Fiscal"));
+            MsgBox(QStringLiteral("A nota fiscal não foi impressa: ") + erro, Icone::Critico,
+                   QStringLiteral("Nota Fiscal"));
             return;
         }
         if (!reduzida) ++numero;

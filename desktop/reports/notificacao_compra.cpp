@@ -70,8 +70,8 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
 
     c.cabecalho = cabecalho;
     if (!t(1).isEmpty())
-        c.destinatario = Linhas({QString(), QStringLiteral("A"), t(0), t(1), QStringLiteral("CEP: ") + CepOitoDigitos(r[2]),
-                                 t(3) + QStringLiteral(" - ") + t(4)});
+        c.destinatario = Linhas({QString(), QStringLiteral("A"), t(0), t(1),
+                                 QStringLiteral("CEP: ") + CepOitoDigitos(r[2]), t(3) + QStringLiteral(" - ") + t(4)});
     c.corpo = Linhas({QStringLiteral("Prezado(a) Senhor(a),"), QString(),
                       QStringLiteral("Para os devidos fins, vimos notificar a V. Sas. que foram por nós adquiridos os "
                                      "direitos relativos aos "),
@@ -83,15 +83,16 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
     if (anuencia)
         c.anuencia = Linhas({QStringLiteral("Ciente:"), QString(), QString(39, QLatin1Char('_')), cliente});
     c.assinatura = Linhas({QStringLiteral("Atenciosamente:"), QString(), QString(), QString(),
-                           QString(48, QLatin1Char('_')), t(5), t(10), t(6), QStringLiteral("CEP: ") + CepOitoDigitos(r[9]),
-                           t(7) + QStringLiteral(" - ") + t(8)});
+                           QString(48, QLatin1Char('_')), t(5), t(10), t(6),
+                           QStringLiteral("CEP: ") + CepOitoDigitos(r[9]), t(7) + QStringLiteral(" - ") + t(8)});
     c.fechamento = Linhas({
         QStringLiteral("Solicitamos que o pagamento no vencimento, conforme avisos que lhes serão submetidos, sejam "),
         QStringLiteral("pagos à nossa ordem. Rogamos a V. Sas. a imediata comunicação no caso de existir qualquer "),
         QStringLiteral("objeção quanto ao título acima descrito. Conforme autoriza a legislação, no caso da sua "
                        "omissão, "),
         QStringLiteral("entenderemos como legítima a operação efetuada entre V. Sas. e o Cedente, nosso cliente, "),
-        QStringLiteral("bem como líquidos, certos e exigíveis os direitos por nós adquiridos, independente de aviso ou "),
+        QStringLiteral("bem como líquidos, certos e exigíveis os direitos por nós adquiridos, independente de "
+                       "aviso ou "),
         QStringLiteral("notificação judicial ou extrajudicial."),
         QStringLiteral("Certos da atenção de V. Sas. e no aguardo de suas prezadas providências, subscrevemos-nos."),
     });

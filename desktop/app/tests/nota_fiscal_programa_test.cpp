@@ -1,6 +1,6 @@
 // "Operações › Documentos › Emitir NF" in the running program: the item opens "Nota
-// Fiscal" modeless, and a reduced run over the demo firm's whole history prints one form
-// per client with operations and further data, on a fake raw printer.
+// Fiscal" modeless, and a reduced run prints one form per client with operations in the
+// period, in name order, on a fake raw printer.
 #include "frm_nf_Aux.h"
 #include "impressora_bruta.h"
 #include "programa_teste.h"
@@ -18,10 +18,12 @@ class ImpressoraDoPrograma : public ImpressoraBruta {
 public:
     ImpressoraDoPrograma() { instalarImpressoraBruta(this); }
     ~ImpressoraDoPrograma() override { instalarImpressoraBruta(nullptr); }
-    int trabalhos = 0;
-    DestinoBruto padrao(const QString&) override { return {QStringLiteral("Matricial"), QStringLiteral("usb://x"), {}}; }
-    QString enviar(const DestinoBruto&, const QString&, const QByteArray&) override {
-        ++trabalhos;
+    QList<QByteArray> trabalhos;
+    DestinoBruto padrao(const QString&) override {
+        return {QStringLiteral("Matricial"), QStringLiteral("usb://x"), {}};
+    }
+    QString enviar(const DestinoBruto&, const QString&, const QByteArray& bytes) override {
+        trabalhos.append(bytes);
         return {};
     }
 };
@@ -32,6 +34,9 @@ protected:
 };
 
 TEST_F(NotaFiscalProgramaTest, EmitirNfAbreANotaFiscalEImprime) {
+    // Two of the demo firm's clients with an operation in February.
+    db::executar(strConn(), "INSERT INTO operacao (cli_id, data_2, adval) VALUES (1, '2026-02-10', 100), "
+                            "(3, '2026-02-27', 50.5), (2, '2026-03-02', 70)");
     frm_nf_Aux* w = abrePeloMenu<frm_nf_Aux>(QStringLiteral("mnu_nf"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isModal());
@@ -39,18 +44,16 @@ TEST_F(NotaFiscalProgramaTest, EmitirNfAbreANotaFiscalEImprime) {
     EXPECT_EQ(w->Text2->text(), "02/03/2026");
     QTest::keyClicks(w->Text1, QStringLiteral("123"));
     QTest::keyClicks(w->Text3, QStringLiteral("5,00"));
-    w->Text4->setText(QStringLiteral("01/01/2000"));
-    w->Text5->setText(QStringLiteral("31/12/2030"));
+    QTest::keyClicks(w->Text4, QStringLiteral("02022026"));
+    QTest::keyClicks(w->Text5, QStringLiteral("27/02/2026"));
     captura(w, "nota_fiscal.png");
     w->ckNotaRdz->setChecked(true);
     clica(w->Command1);
-    const qint64 clientes =
-        valor("SELECT COUNT(DISTINCT operacao.cli_id) FROM operacao JOIN clientes ON clientes.cli_id = "
-              "operacao.cli_id JOIN cli_dados ON cli_dados.cli_id = clientes.cli_id WHERE operacao.data_2 BETWEEN "
-              "'2000-01-01' AND '2030-12-31'")
-            .toLongLong();
-    EXPECT_GT(clientes, 0);
-    EXPECT_EQ(impressora_.trabalhos, clientes);
+    ASSERT_EQ(impressora_.trabalhos.size(), 2);
+    EXPECT_TRUE(impressora_.trabalhos[0].contains("COMERCIAL ALFA LTDA\r\n"));
+    EXPECT_TRUE(impressora_.trabalhos[0].contains(" 100,00\r\n"));
+    EXPECT_TRUE(impressora_.trabalhos[1].contains("JOAO DA SILVA\r\n"));
+    EXPECT_TRUE(impressora_.trabalhos[1].contains("ISS aliquota 5,00% = R$ 2,53\r\n"));
     EXPECT_TRUE(w->isVisible());
 }
 

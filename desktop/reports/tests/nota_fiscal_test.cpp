@@ -100,7 +100,8 @@ protected:
 
 TEST_F(NotaFiscalBanco, FormaNormalDeOuroENumeracaoSoDosImpressos) {
     // Printer confirmed; Alfa yes, Beta no, Gama yes, João no.
-    for (const Resposta r : {Resposta::Yes, Resposta::Yes, Resposta::No, Resposta::Yes, Resposta::No}) prompter_.respostas.enqueue(r);
+    for (const Resposta r : {Resposta::Yes, Resposta::Yes, Resposta::No, Resposta::Yes, Resposta::No})
+        prompter_.respostas.enqueue(r);
     normal(123);
     ASSERT_EQ(impressora_.trabalhos.size(), 2);
     EXPECT_EQ(impressora_.trabalhos[0].bytes, Ouro("nota_fiscal_normal.prn"));
@@ -110,7 +111,8 @@ TEST_F(NotaFiscalBanco, FormaNormalDeOuroENumeracaoSoDosImpressos) {
     EXPECT_EQ(linha(impressora_.trabalhos[1].bytes, 20),
               QByteArray(14, ' ') + "selecao, consulta, cadastro e\r" + QByteArray(72, ' ') + "1.234.567,89\r");
     // Clients without a cli_dados row get none; those outside the period neither.
-    EXPECT_EQ(perguntasClientes(), QStringList({"Alfa Comercio Ltda", "Beta Servicos", "Gama Industria", "João Pessoa"}));
+    EXPECT_EQ(perguntasClientes(),
+              QStringList({"Alfa Comercio Ltda", "Beta Servicos", "Gama Industria", "João Pessoa"}));
     const MensagemMostrada& p = prompter_.mensagens.first();
     EXPECT_EQ(p.texto, "A impressora que será utilizada é a : \r\nMatricial\r\nQue está conectada na porta:\r\n"
                        "usb://Epson/LX-300\r\n\r\nConfirma?");
@@ -120,7 +122,8 @@ TEST_F(NotaFiscalBanco, FormaNormalDeOuroENumeracaoSoDosImpressos) {
 }
 
 TEST_F(NotaFiscalBanco, NumeroPassaDeSeisAlgarismos) {
-    for (const Resposta r : {Resposta::Yes, Resposta::Yes, Resposta::Yes, Resposta::No, Resposta::No}) prompter_.respostas.enqueue(r);
+    for (const Resposta r : {Resposta::Yes, Resposta::Yes, Resposta::Yes, Resposta::No, Resposta::No})
+        prompter_.respostas.enqueue(r);
     normal(999999);
     ASSERT_EQ(impressora_.trabalhos.size(), 2);
     EXPECT_EQ(linha(impressora_.trabalhos[0].bytes, 1), QByteArray(74, ' ') + "999999\r");
@@ -247,7 +250,8 @@ TEST_F(ImpressoraCupsSemServidor, NotasSemDestinoVaoParaNotaFiscalPrn) {
     quelvar::strConn.clear();
     ASSERT_FALSE(prompter.mensagens.isEmpty());
     EXPECT_EQ(prompter.mensagens[0].texto,
-              QStringLiteral("A impressora que será utilizada é a : \r\n") + arquivo + QStringLiteral("\r\n\r\nConfirma?"));
+              QStringLiteral("A impressora que será utilizada é a : \r\n") + arquivo +
+                  QStringLiteral("\r\n\r\nConfirma?"));
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 

@@ -92,8 +92,9 @@ TEST_F(NotificacaoCompraBanco, BlocosDaCartaComAnuencia) {
         EXPECT_TRUE(col->endsWith("\r\n"));
         EXPECT_EQ(col->count(QStringLiteral("\r\n")), 5);
     }
-    EXPECT_EQ(linhasColunas(*c), QSet<QString>({"|||", "Título|Valor|Banco|Vencimento", "DP-1|1.234,56|Banco Itaú|10/04/2024",
-                                                "NF-2|99,90|-|02/05/2024", "OUT-3|10,00|-|01/06/2024"}));
+    EXPECT_EQ(linhasColunas(*c),
+              QSet<QString>({"|||", "Título|Valor|Banco|Vencimento", "DP-1|1.234,56|Banco Itaú|10/04/2024",
+                             "NF-2|99,90|-|02/05/2024", "OUT-3|10,00|-|01/06/2024"}));
     EXPECT_EQ(c->anuencia, "Ciente:\r\n\r\n" + QString(39, QLatin1Char('_')) + "\r\nComércio Sete & Cia");
     EXPECT_EQ(c->assinatura, "Atenciosamente:\r\n\r\n\r\n\r\n" + QString(48, QLatin1Char('_')) +
                                  "\r\nFomento Alfa Ltda\r\n(41) 3333-4444\r\nRua das Flores, 100\r\nCEP: 80010000\r\n"

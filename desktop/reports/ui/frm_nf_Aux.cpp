@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +118,10 @@ bool frm_nf_Aux::eventFilter(QObject* o, QEvent* e) {
             if ((o == Text1 || ehData(o)) && SoNumeros(codigo) == 0) return true;
         }
     } else if (e->type() == QEvent::FocusOut && ehData(o)) {
+        // Leaving the box, not the window: another program or a message box taking the
+        // focus leaves the typing alone.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return QWidget::eventFilter(o, e);
         auto* c = static_cast<QLineEdit*>(o);
         c->setText(DiaUtil(c->text()));
     }

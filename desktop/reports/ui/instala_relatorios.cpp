@@ -127,7 +127,9 @@ void InstalaRelatorios() {
     RegistraJanela<frm_nf_Aux>();
     // The purchase notice the notices window prints for each drawee.
     RegistroAlvos::registrar(QStringLiteral("frm_notificacao_compra.carrega_notificacao_compra"),
-                             [](const QVariantList& a) { frm_notificacao_compra::carrega_notificacao_compra(a.value(0).toString()); });
+                             [](const QVariantList& a) {
+                                 frm_notificacao_compra::carrega_notificacao_compra(a.value(0).toString());
+                             });
 }
 
 }  // namespace quelvar

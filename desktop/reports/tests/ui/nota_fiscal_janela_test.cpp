@@ -44,7 +44,9 @@ public:
     ImpressoraDaJanela() { instalarImpressoraBruta(this); }
     ~ImpressoraDaJanela() override { instalarImpressoraBruta(nullptr); }
     QList<QByteArray> trabalhos;
-    DestinoBruto padrao(const QString&) override { return {QStringLiteral("Matricial"), QStringLiteral("usb://x"), {}}; }
+    DestinoBruto padrao(const QString&) override {
+        return {QStringLiteral("Matricial"), QStringLiteral("usb://x"), {}};
+    }
     QString enviar(const DestinoBruto&, const QString&, const QByteArray& bytes) override {
         trabalhos.append(bytes);
         return {};
@@ -75,8 +77,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    static void sai(QLineEdit* c) {
-        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    static void sai(QLineEdit* c, Qt::FocusReason motivo = Qt::TabFocusReason) {
+        QFocusEvent e(QEvent::FocusOut, motivo);
         QCoreApplication::sendEvent(c, &e);
     }
     // The form's service value line (line 20), as printed.
@@ -127,6 +129,9 @@ TEST_F(NotaFiscalJanela, DatasVaoAoDiaUtilAoSairEAoEmitir) {
     // Saturday to Saturday: the first moves on leaving its box; the last is still in digits
     // when Enter presses "Emitir", and moves past the Sunday and the Monday holiday.
     w->Text4->setText(QStringLiteral("09032024"));
+    // The window losing the focus to another leaves the digits as typed.
+    sai(w->Text4, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(w->Text4->text(), "09032024");
     sai(w->Text4);
     EXPECT_EQ(w->Text4->text(), "11/03/2024");
     w->Text1->setText(QStringLiteral("123"));

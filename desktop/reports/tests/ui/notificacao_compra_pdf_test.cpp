@@ -157,7 +157,8 @@ TEST_F(NotificacaoCompraPdf, UmPdfPorSacadoComAsColunasAlinhadas) {
     // A picture of the page for the screenshots.
     const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
     if (!capturas.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"), {"-png", "-r", "80", "-singlefile", pdf, capturas + "/notificacao_compra"});
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {"-png", "-r", "80", "-singlefile", pdf, capturas + "/notificacao_compra"});
     const QString texto = textoPdf(pdf).simplified();
     for (const char* t : {"Curitiba, 05 de Março de 2010", "Comercial Beta", "CEP: 01234567", "Maringá - PR",
                           "Prezado(a) Senhor(a),", "Comércio Sete & Cia, CNPJ nº 98765432000110, Fone (41) 9999-0000,",
