@@ -17,6 +17,9 @@
 #include "rtf.h"
 
 #include <QDir>
+#include <QThread>
+#include <chrono>
+#include <future>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -333,6 +336,34 @@ TEST_F(ContratosBanco, RegistroDeContratosDeDuasEstacoes) {
     db::executar(a, "ALTER TABLE contratos DROP CONSTRAINT sem_data");
     EXPECT_TRUE(GravaContratoEmitido(a, 11, QDate(2024, 3, 5)));
     EXPECT_EQ(contratos(b), 4);
+}
+
+// Workstation A records a contract while B, holding the client's row, deletes it: A waits
+// for B and then writes nothing.
+TEST_F(ContratosBanco, RegistroEsperaPelaOutraEstacao) {
+    const QString b = strConn() + QStringLiteral(";");
+    db::Transacao t(b);
+    db::executar(b, "SELECT cli_id FROM clientes WHERE cli_id = 10 FOR UPDATE");
+    const qint64 conexaoB = db::escalar(b, "SELECT CONNECTION_ID()").toLongLong();
+    std::future<bool> a = std::async(std::launch::async, [c = strConn()] {
+        const bool r = GravaContratoEmitido(c, 10, QDate(2024, 3, 5));
+        db::fecharConexoes();
+        return r;
+    });
+    bool esperou = false;
+    for (int i = 0; i < 1000 && !esperou; ++i) {
+        esperou = db::escalar(b, "SELECT COUNT(*) FROM information_schema.processlist WHERE id <> ? AND info LIKE "
+                                 "'%FROM clientes WHERE cli_id%FOR UPDATE%'",
+                              {conexaoB})
+                      .toInt() > 0;
+        if (!esperou) QThread::msleep(10);
+    }
+    EXPECT_TRUE(esperou) << "a estação A não chegou a esperar";
+    db::executar(b, "DELETE FROM clientes WHERE cli_id = 10");
+    t.commit();
+    ASSERT_EQ(a.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(a.get());
+    EXPECT_EQ(contratos(b), 0);
 }
 
 // ---- the rich-text contract ----

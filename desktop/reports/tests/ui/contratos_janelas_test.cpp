@@ -215,6 +215,14 @@ TEST_F(ContratosJanelas, GeradoresRtfEAPrevia) {
     EXPECT_EQ(u8(f.txCpf_cnpj->text()), "01.234.567/0001-89");
     EXPECT_FALSE(previa->isVisible());
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    // A picture of the filled preview into $QUELVAR_CAPTURAS, when that names a folder.
+    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
+    if (!capturas.isEmpty()) {
+        previa->show();
+        processa();
+        EXPECT_TRUE(previa->grab().save(capturas + QStringLiteral("/pre_visualizacao.png")));
+        previa->hide();
+    }
 
     // "Salvar" writes the text as rich text, which reads back the same.
     const QString salvo = pastas_.caminho("salvo.rtf");
