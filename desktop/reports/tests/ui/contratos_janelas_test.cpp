@@ -123,7 +123,7 @@ TEST_F(ContratosJanelas, ContratoDeZizuzedavGeraERegistraCadaClique) {
     ASSERT_EQ(abridor_.abertos.size(), 2);
     EXPECT_EQ(u8(pagina()), "contrato_fomento_mercantil.htm Ação &amp; Cia &lt;Ltda&gt;|01.234.567/0001-89|<br>" +
                                 std::string(41, '_') + "<br>\r\nAna Souza\r\n<br>CPF: 123.456.789-09<BR>Ação &amp; Cia "
-                                                       "&lt;Ltda&gt;<BR>\r\nRG: 1<BR>\r\n\r\n\r\n");
+                                                       "&lt;Ltda&gt;<BR>\r\nRG: 1<BR>\r\n\r\n\r\n\r\n");
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 
