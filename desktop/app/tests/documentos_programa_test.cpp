@@ -125,7 +125,8 @@ TEST_F(DocumentosProgramaTest, ContratosDoClienteAberto) {
         const char* captura;
         qint64 registros;
     } casos[] = {{"mnuContZizuzedav", "frmGeraContrato", "contrato_zizuzedav.png", 1},
-                 {"mnuContratoRecebiveis", "frmGeraContratoFundo", "contrato_recebiveis.png", 0}};
+                 // The fund contract adds no record to the zizuzedav one.
+                 {"mnuContratoRecebiveis", "frmGeraContratoFundo", "contrato_recebiveis.png", 1}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(ItemHabilitado(QLatin1String(c.item)));
@@ -145,7 +146,8 @@ TEST_F(DocumentosProgramaTest, ContratosDoClienteAberto) {
         abridor_.abertos.clear();
         QString nome, documento;
         bool modal = false;
-        auto* t = new QTimer(&abridor_);
+        QTimer vigia;
+        QTimer* t = &vigia;
         QObject::connect(t, &QTimer::timeout, [&, t] {
             auto* w = qobject_cast<JanelaContratoCliente*>(QApplication::activeModalWidget());
             if (!w) return;
@@ -160,7 +162,7 @@ TEST_F(DocumentosProgramaTest, ContratosDoClienteAberto) {
         t->start(20);
         ExecutaItemMenu(QLatin1String(c.item));
         processa();
-        delete t;
+        vigia.stop();
         EXPECT_TRUE(modal);
         EXPECT_EQ(nome, "COMERCIAL ALFA LTDA");
         EXPECT_EQ(documento, "11.222.333/0001-81");
