@@ -1,0 +1,3 @@
+#include "drox.h"
+
+int main(int argc, char** argv) { return drox_main(argc, argv); }
