@@ -84,14 +84,14 @@ QString ParagrafoSocios(const QList<SocioDocumento>& socios, const OpcoesSocios&
         const bool mulher = sexo == QStringLiteral("F");
         if (!mulher && sexo != QStringLiteral("M")) continue;
         r += s.nome + (mulher ? QStringLiteral(", inscrita no CPF nº ") : QStringLiteral(", inscrito no CPF nº "));
-        r += DocumentoArroba(s.cpf, kMascaraCpfArroba);
+        if (!opcoes.semCpfNulo || !s.cpf.isNull()) r += DocumentoArroba(s.cpf, kMascaraCpfArroba);
         r += (mulher ? QStringLiteral(", portadora da cédula de identidade RG nº ")
                      : QStringLiteral(", portador da cédula de identidade RG nº ")) +
              s.rg + QStringLiteral(" - ") + s.oe;
         if (opcoes.comDataEmissao && s.oe_data.isValid())
             r += QStringLiteral(" emitido em: ") + DataDocumento(s.oe_data);
     }
-    return EscapaHtml(r);
+    return opcoes.escapaHtml ? EscapaHtml(r) : r;
 }
 
 QList<SocioDocumento> LeSociosOperacao(const QString& strConn, qint64 operacao) {

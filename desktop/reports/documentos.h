@@ -55,10 +55,14 @@ struct OpcoesSocios {
     int separadorApos = 20;
     // Adds " emitido em: " and the RG's issue date when there is one (the contracts).
     bool comDataEmissao = false;
+    // A NULL CPF drops its piece (the contracts) instead of printing the bare mask.
+    bool semCpfNulo = false;
+    // False for plain text (the rich-text contract).
+    bool escapaHtml = true;
 };
 // "NOME, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº 1 - SSP,
 // ..." in the partners' order; a partner whose sexo is neither F nor M adds only the
-// separator rule's ", ". The result is escaped.
+// separator rule's ", ". The result is escaped unless the options say otherwise.
 QString ParagrafoSocios(const QList<SocioDocumento>& socios, const OpcoesSocios& opcoes = {});
 // The partners of the operation's client, by name. Throws db::Erro.
 QList<SocioDocumento> LeSociosOperacao(const QString& strConn, qint64 operacao);

@@ -5,6 +5,8 @@
 #include "cp1252.h"
 #include "frmAditivo.h"
 #include "frmBorderoGerar.h"
+#include "frmGeraContrato.h"
+#include "frmGeraContratoFundo.h"
 #include "frm_print_planilha.h"
 #include "frm_tit_planilhamento.h"
 #include "programa_teste.h"
@@ -111,6 +113,70 @@ TEST_F(DocumentosProgramaTest, DeclaracaoSimplesSemClienteAbreAPaginaDaEmpresa) 
                           "SÃO PAULO, 2 de Março de 2026"})
         EXPECT_TRUE(pagina.contains(QString::fromUtf8(t))) << t << "\n" << pagina.toStdString();
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// "Contrato de Zizuzedav" and "Contrato de Recebíveis": refused without a client; with
+// one, their window modally, filled; "Gerar Contrato" writes the page, the zizuzedav
+// contract also its record dated by the workstation.
+TEST_F(DocumentosProgramaTest, ContratosDoClienteAberto) {
+    const struct {
+        const char* item;
+        const char* janela;
+        const char* captura;
+        qint64 registros;
+    } casos[] = {{"mnuContZizuzedav", "frmGeraContrato", "contrato_zizuzedav.png", 1},
+                 // The fund contract adds no record to the zizuzedav one.
+                 {"mnuContratoRecebiveis", "frmGeraContratoFundo", "contrato_recebiveis.png", 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(ItemHabilitado(QLatin1String(c.item)));
+        prompter_.mensagens.clear();
+        ExecutaItemMenu(QLatin1String(c.item));
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "Selecione um cliente antes de emitir um contrato em Clientes - Abrir");
+        EXPECT_FALSE(Janelas::achar(QLatin1String(c.janela)));
+    }
+    db::executar(strConn(), "UPDATE cli_dados SET contrato_data_fundo = '2026-01-12' WHERE cli_id = 1");
+    abreCliente(QStringLiteral("COMERCIAL ALFA LTDA"));
+    ASSERT_EQ(IDR_CLIENTE, 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        prompter_.mensagens.clear();
+        abridor_.abertos.clear();
+        QString nome, documento;
+        bool modal = false;
+        QTimer vigia;
+        QTimer* t = &vigia;
+        QObject::connect(t, &QTimer::timeout, [&, t] {
+            auto* w = qobject_cast<JanelaContratoCliente*>(QApplication::activeModalWidget());
+            if (!w) return;
+            t->stop();
+            modal = w->isModal() && w->objectName() == QLatin1String(c.janela);
+            nome = w->txNome->text();
+            documento = w->txCpf_cnpj->text();
+            captura(w, c.captura);
+            QTest::mouseClick(w->cmdGeraContrato, Qt::LeftButton);
+            QTest::keyClick(w->txCpf_cnpj, Qt::Key_Escape);
+        });
+        t->start(20);
+        ExecutaItemMenu(QLatin1String(c.item));
+        processa();
+        vigia.stop();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(nome, "COMERCIAL ALFA LTDA");
+        EXPECT_EQ(documento, "11.222.333/0001-81");
+        EXPECT_FALSE(Janelas::achar(QLatin1String(c.janela)));
+        ASSERT_EQ(abridor_.abertos.size(), 1) << (prompter_.mensagens.isEmpty() ? "" : prompter_.mensagens[0].texto.toStdString());
+        const QString pagina = DeCp1252(LeBytes(abridor_.abertos[0].caminho));
+        for (const char* s : {"COMERCIAL ALFA LTDA", "MARCOS ANTONIO LIMA", "ANA PAULA RODRIGUES"})
+            EXPECT_TRUE(pagina.contains(QString::fromUtf8(s))) << s;
+        EXPECT_FALSE(pagina.contains(QStringLiteral("<#")));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM contratos WHERE cli_id = 1 AND data_emissao = '2026-03-02'").toLongLong(),
+                  c.registros);
+    }
+    db::executar(strConn(), "UPDATE cli_dados SET contrato_data_fundo = NULL WHERE cli_id = 1");
+    db::executar(strConn(), "DELETE FROM contratos");
 }
 
 }  // namespace documentos_programa_teste

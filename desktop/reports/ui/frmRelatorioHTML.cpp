@@ -3,6 +3,7 @@
 #include "aditivo.h"
 #include "banco.h"
 #include "bordero.h"
+#include "contratos.h"
 #include "declaracao.h"
 #include "planilhas_impressas.h"
 #include "datas.h"
@@ -347,6 +348,12 @@ void planilha(LayoutPlanilha layout) {
 }
 
 // "Omitir despesas" of the bordero window, while it is loaded.
+QString nomeDaJanela(const QString& janela) {
+    QWidget* w = Janelas::achar(janela);
+    const auto* c = w ? w->findChild<QLineEdit*>(QStringLiteral("txNome")) : nullptr;
+    return c ? c->text() : QString();
+}
+
 bool omitirDespesas() {
     QWidget* w = Janelas::achar(QStringLiteral("frmBorderoGerar"));
     const auto* c = w ? w->findChild<QCheckBox*>(QStringLiteral("Check2")) : nullptr;
@@ -381,5 +388,11 @@ void frmRelatorioHTML::GeraAditivo(qint64 operacao_id) { quelvar::GeraAditivo({o
 void frmRelatorioHTML::GeraAditivoFundo(qint64 operacao_id) { quelvar::GeraAditivo({operacao_id, true}); }
 void frmRelatorioHTML::declaracao_simples(qint64) { GeraDeclaracaoSimples(); }
 void frmRelatorioHTML::carta_recompra(qint64 TScli_id) { GeraCartaRecompraPrejuizo(TScli_id); }
+bool frmRelatorioHTML::contrato_fomento_mercantil(qint64 TScli_id) {
+    return GeraContratoCliente(TScli_id, TipoContrato::Zizuzedav, nomeDaJanela(QStringLiteral("frmGeraContrato")));
+}
+bool frmRelatorioHTML::contrato_recebiveis(qint64 TScli_id) {
+    return GeraContratoCliente(TScli_id, TipoContrato::Recebiveis, nomeDaJanela(QStringLiteral("frmGeraContratoFundo")));
+}
 
 }  // namespace quelvar

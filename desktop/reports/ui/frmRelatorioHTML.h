@@ -148,6 +148,11 @@ public:
     // letter of one client.
     static void declaracao_simples(qint64 TScli_id);
     static void carta_recompra(qint64 TScli_id);
+    // The client's contracts; each signature block carries the text of the calling
+    // window's txNome (frmGeraContrato, frmGeraContratoFundo). True when the page was
+    // written.
+    static bool contrato_fomento_mercantil(qint64 TScli_id);
+    static bool contrato_recebiveis(qint64 TScli_id);
 };
 
 }  // namespace quelvar

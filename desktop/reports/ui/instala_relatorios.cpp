@@ -2,6 +2,9 @@
 
 #include "alvos.h"
 #include "frmAditivo.h"
+#include "frmGeraContrato.h"
+#include "frmGeraContratoFundo.h"
+#include "frmProcura.h"
 #include "frmRelatorioHTML.h"
 #include "frm_nf_Aux.h"
 #include "frm_notificacao_compra.h"
@@ -117,6 +120,31 @@ void InstalaRelatorios() {
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
                                  [metodo](const QVariantList& a) { metodo(a.value(0).toLongLong()); });
     RegistraJanela<frmAditivo>();
+    // The client's contracts: their windows, the methods the menu and others call, and
+    // the rich-text preview they fill.
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.contrato_fomento_mercantil"), [](const QVariantList& a) {
+        frmRelatorioHTML::contrato_fomento_mercantil(a.value(0).toLongLong());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.contrato_recebiveis"), [](const QVariantList& a) {
+        frmRelatorioHTML::contrato_recebiveis(a.value(0).toLongLong());
+    });
+    RegistraJanela<frmGeraContrato>();
+    RegistraJanela<frmGeraContratoFundo>();
+    RegistraJanela<frmProcura>();
+    const auto id = [](const QVariantList& a) { return static_cast<qint64>(a.value(0).toDouble()); };
+    RegistroAlvos::registrar(QStringLiteral("frmGeraContrato.ProcuraCliente"), [](const QVariantList& a) {
+        Janelas::obter<frmGeraContrato>().ProcuraCliente(a.value(0).toDouble());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmGeraContrato.GerarContrato"),
+                             [id](const QVariantList& a) { Janelas::obter<frmGeraContrato>().GerarContrato(id(a)); });
+    RegistroAlvos::registrar(QStringLiteral("frmGeraContrato.GerarContratoOLD"),
+                             [id](const QVariantList& a) { Janelas::obter<frmGeraContrato>().GerarContratoOLD(id(a)); });
+    RegistroAlvos::registrar(QStringLiteral("frmGeraContratoFundo.ProcuraCliente"), [](const QVariantList& a) {
+        Janelas::obter<frmGeraContratoFundo>().ProcuraCliente(a.value(0).toDouble());
+    });
+    RegistroAlvos::registrar(QStringLiteral("frmGeraContratoFundo.GerarContrato"), [id](const QVariantList& a) {
+        Janelas::obter<frmGeraContratoFundo>().GerarContrato(id(a));
+    });
     // The report choosers of the two managers (their F11).
     RegistraJanela<frm_procura_oper_aux>();
     RegistraJanela<frm_procura_tit_aux>();
