@@ -1,3 +1,4 @@
+#include "acesso_supervisor.h"
 #include "conector_teste.h"
 #include "drox.h"
 #include "drox_falso.h"
@@ -598,4 +599,58 @@ TEST(DroxLaco, EndsWhenTheSupervisorStopsAnswering) {
     vx_getopt_setValue(acesso_config, "MODPORT", "0");
     EXPECT_EQ(relogio.mensagensDoComando("06").size(), 1u);
     EXPECT_NE(leitor.log().find("|DROX| Leitor: 7 - Encerra processo.\n"), std::string::npos);
+}
+
+namespace {
+
+std::string listaSupervisor;
+int respondeLista(const char*, param_list, char** resposta) {
+    if (resposta) *resposta = vx_strdup(listaSupervisor.c_str());
+    return 0;
+}
+
+}  // namespace
+
+// The supervisor chooses drox by the reader's model and starts the built program from its
+// folder's bin, which then serves the clock named in the reader list.
+TEST(DroxPrograma, TheSupervisorStartsItForAReaderOfModelDrox) {
+    const char* construido = std::getenv("DROX_PROGRAMA");
+    ASSERT_NE(construido, nullptr);
+    RelogioDroxFalso relogio;
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    std::filesystem::create_directory(pasta.em("conf"));
+    std::filesystem::create_directories(pasta.em("prog/bin"));
+    std::filesystem::create_symlink(construido, pasta.em("prog/bin/drox"));
+    listaSupervisor = "{\"leitores\":[{\"nro\":\"5\",\"nome\":\"Relogio\",\"ip\":\"127.0.0.1\",\"porta\":\"" +
+                      relogio.porta() + "\",\"modelo\":\"Drox\"}]}";
+    const vxa_post_function anterior = vxa_set_post(respondeLista);
+    vx_getopt_setValue(acesso_config, "WEBHOST", "127.0.0.1");
+    // The table keeps the pointers it is given.
+    static std::string portaWeb;
+    portaWeb = conector_teste::portaLivre();
+    vx_getopt_setValue(acesso_config, "WEBPORT", portaWeb.c_str());
+    vx_getopt_setValue(acesso_config, "READERS", "5");
+    vx_getopt_setValue(acesso_config, "VERBOSITY", "5");
+    // "0": no supervisor port to probe, so the driver keeps serving.
+    vx_getopt_setValue(acesso_config, "MODPORT", "0");
+    vxa_init_params(acesso_config);
+    ASSERT_EQ(vxa_supervisor_start(acesso_config, pasta.em("prog").c_str()), 0);
+    idle_callback(vxa_supervisor_get()->context);
+    // The clock is set by the started program, on the host and port of the list.
+    EXPECT_TRUE(relogio.espera([](const std::vector<MensagemRecebida>& ms) {
+        for (auto& m : ms)
+            if (m.comando == "02" && m.tipo == 'S') return true;
+        return false;
+    }));
+    char n[] = "nro", v[] = "5";
+    char* sel[] = {n, v, nullptr};
+    process* p = get_reader(sel);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->handle, 0);
+    vxa_supervisor_stop();
+    // Stopped with the supervisor: the clock sees its connection end.
+    EXPECT_TRUE(relogio.esperaFim());
+    vxa_set_post(anterior);
+    vx_getopt_setValue(acesso_config, "READERS", "");
 }
