@@ -13,6 +13,8 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -353,6 +355,11 @@ std::string SistemaWebFalso::portaFechada() {
 }
 
 void SistemaWebFalso::laco() {
+    // A client that hangs up mid-reply makes writes fail here instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!parar_) {
         pollfd p{escuta_, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
