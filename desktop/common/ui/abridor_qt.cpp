@@ -45,8 +45,7 @@ QString preparaImpressora(QPrinter& impressora, const QString& nome) {
         impressora.setPrinterName(padrao.printerName());
         return {};
     }
-    const QString pdf = AbridorQt::ArquivoPdf(nome);
-    QFile::remove(pdf);
+    const QString pdf = AbridorQt::ArquivoPdfLivre(nome);
     impressora.setOutputFormat(QPrinter::PdfFormat);
     impressora.setOutputFileName(pdf);
     return pdf;
@@ -85,6 +84,16 @@ ResultadoAbridor AbridorQt::imprimirJanela(QWidget* janela, const QString& nome)
 
 QString AbridorQt::ArquivoPdf(const QString& arquivo) {
     return PastaUsuario() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".pdf");
+}
+
+QString AbridorQt::ArquivoPdfLivre(const QString& arquivo) {
+    const QString primeiro = ArquivoPdf(arquivo);
+    if (!QFileInfo::exists(primeiro)) return primeiro;
+    const QString base = primeiro.chopped(4);
+    for (int n = 2;; ++n) {
+        const QString nome = base + QStringLiteral(" (%1).pdf").arg(n);
+        if (!QFileInfo::exists(nome)) return nome;
+    }
 }
 
 ResultadoAbridor AbridorQt::imprimir(const QString& arquivo) {

@@ -41,6 +41,7 @@ const QString kDigitacao = QStringLiteral("frm_tit_digitacao.CarregaPlanilha");
 const QString kAbreCliente = QStringLiteral("CarregaFichaCliente");
 const QString kBordero = QStringLiteral("frmBorderoGerar");
 const QString kAditivo = QStringLiteral("frmAditivo");
+const QString kNotificacoes = QStringLiteral("frmNotifica");
 
 // Amount boxes: digits, backspace, comma and minus.
 const QStringList& camposValor() {
@@ -268,6 +269,7 @@ void frm_resop::monta() {
     connect(Command1, &QPushButton::clicked, this, &frm_resop::ExibeDetalhes);
     connect(bt_fechar, &QPushButton::clicked, this, &frm_resop::Fecha);
     connect(bt_exclui, &QPushButton::clicked, this, &frm_resop::Exclui);
+    connect(cmdnot, &QPushButton::clicked, this, &frm_resop::Notificacoes);
     // The one user click of "Pró Rata" (disabled, so in practice never) reprices.
     connect(ckadval_prorata, &QCheckBox::clicked, this, [this] { CalculaPlanilha(); });
 
@@ -331,11 +333,11 @@ void frm_resop::atualizaJanela() {
     bt_fechar->setEnabled(carregada && aberta);
     bt_exclui->setEnabled(carregada);
     // A document item waits for its window; the button pops up their menu. Title entry
-    // refuses a closed operation itself. The notices do not exist yet.
+    // refuses a closed operation itself.
     mnubdr->setEnabled(RegistroAlvos::ehJanela(kBordero));
     mnuAditivo->setEnabled(RegistroAlvos::ehJanela(kAditivo));
     cmdDocto->setEnabled(mnubdr->isEnabled() || mnuAditivo->isEnabled());
-    cmdnot->setEnabled(false);
+    cmdnot->setEnabled(carregada && RegistroAlvos::ehJanela(kNotificacoes));
     bt_tit->setEnabled(RegistroAlvos::disponivel(kDigitacao));
     bt_modificar->setEnabled(RegistroAlvos::ehJanela(kModificaCliente));
     Command1->setEnabled(RegistroAlvos::ehJanela(kDetalhes) &&
@@ -389,6 +391,15 @@ void frm_resop::ModificaDadosOp() {
 void frm_resop::ExibeDetalhes() {
     RegistroAlvos::chamar(kDetalhes + QStringLiteral(".Carrega_tits"), {QVariant::fromValue<qlonglong>(resumo_.operacao())});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kDetalhes))) MostraModal(w);
+}
+
+void frm_resop::Notificacoes() {
+    auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kNotificacoes));
+    if (!w) return;
+    // The heading follows only a different number; a hidden window keeps its own.
+    if (auto* ope = w->findChild<QLineEdit*>(QStringLiteral("txOpe")); ope && ope->text() != lboperacao_id->text())
+        ope->setText(lboperacao_id->text());
+    MostraModal(w);
 }
 
 void frm_resop::Fecha() {

@@ -37,6 +37,7 @@ public:
     void Exclui();            // bt_exclui
     void Reabre();            // Ctrl+A
     void Documentacao();      // cmdDocto
+    void Notificacoes();      // cmdnot
     void GeraBordero();       // mnubdr
     void GeraAditivo();       // mnuAditivo
 

@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "frmBorderoGerar.h"
 #include "frmLivres.h"
+#include "frmNotifica.h"
 #include "frm_print_planilha.h"
 #include "frm_resop.h"
 #include "frm_tit_digitacao_tits.h"
@@ -27,6 +28,10 @@ void InstalaResumoOperacao() {
     RegistraJanela<frmLivres>();
     RegistraJanela<frm_print_planilha>();
     RegistraJanela<frmBorderoGerar>();
+    RegistraJanela<frmNotifica>();
+    RegistroAlvos::registrar(QStringLiteral("frmNotifica.GerarNot"), [](const QVariantList& a) {
+        Janelas::obter<frmNotifica>().GerarNot(a.value(0).toDouble(), a.value(1).toString());
+    });
     RegistraJanela<frm_titulos_aux>();
     RegistroAlvos::registrar(QStringLiteral("AposGerarOperacao"),
                              [](const QVariantList& a) { AposGerarOperacao(a.value(0).toLongLong()); });

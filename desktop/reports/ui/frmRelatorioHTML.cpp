@@ -11,6 +11,8 @@
 #include "janelas.h"
 #include "listagem_caixa.h"
 #include "listagens.h"
+#include "notificacoes.h"
+#include "notificacoes_operacao.h"
 #include "apoio_escolha.h"
 #include "relatorio_liquidez.h"
 #include "relatorio_visao.h"
@@ -360,6 +362,20 @@ bool omitirDespesas() {
     return c && c->isChecked();
 }
 
+// One notice, for the summary's operation under the notices window's heading as they
+// read now.
+void notificacao(FormaNotificacaoHtml forma, const QString& sacado, bool lote) {
+    QWidget* resumo = Janelas::achar(QStringLiteral("frm_resop"));
+    const auto* rotulo = resumo ? resumo->findChild<QLabel*>(QStringLiteral("lboperacao_id")) : nullptr;
+    bool ok = false;
+    const qint64 operacao = rotulo ? rotulo->text().trimmed().toLongLong(&ok) : 0;
+    if (!ok) throw NotificacaoInterrompida();
+    QWidget* janela = Janelas::achar(QStringLiteral("frmNotifica"));
+    const auto* cabecalho = janela ? janela->findChild<QLineEdit*>(QStringLiteral("txCabecalho")) : nullptr;
+    if (!GeraNotificacaoHtml(forma, operacao, sacado, cabecalho ? cabecalho->text() : QString(), lote))
+        throw NotificacaoInterrompida();
+}
+
 }  // namespace
 
 void frmRelatorioHTML::AUTO_Relatorio_concentra_sacado(const QString& t) { adicional(RelatorioAdicional::ConcentraSacado, t); }
@@ -394,5 +410,16 @@ bool frmRelatorioHTML::contrato_fomento_mercantil(qint64 TScli_id) {
 bool frmRelatorioHTML::contrato_recebiveis(qint64 TScli_id) {
     return GeraContratoCliente(TScli_id, TipoContrato::Recebiveis, nomeDaJanela(QStringLiteral("frmGeraContratoFundo")));
 }
+
+void frmRelatorioHTML::notificacao_compra(const QString& s) { notificacao(FormaNotificacaoHtml::Compra, s, false); }
+void frmRelatorioHTML::notificacao_compra_lote(const QString& s) { notificacao(FormaNotificacaoHtml::Compra, s, true); }
+void frmRelatorioHTML::notificacao_compra_anuencia(const QString& s) {
+    notificacao(FormaNotificacaoHtml::CompraAnuencia, s, false);
+}
+void frmRelatorioHTML::notificacao_compra_anuencia_lote(const QString& s) {
+    notificacao(FormaNotificacaoHtml::CompraAnuencia, s, true);
+}
+void frmRelatorioHTML::notificacao_endosso(const QString& s) { notificacao(FormaNotificacaoHtml::Endosso, s, false); }
+void frmRelatorioHTML::notificacao_endosso_lote(const QString& s) { notificacao(FormaNotificacaoHtml::Endosso, s, true); }
 
 }  // namespace quelvar

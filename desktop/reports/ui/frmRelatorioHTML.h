@@ -153,6 +153,16 @@ public:
     // written.
     static bool contrato_fomento_mercantil(qint64 TScli_id);
     static bool contrato_recebiveis(qint64 TScli_id);
+    // The notices to one drawee (tipo_relat: its stored document) of the operation shown in
+    // frm_resop.lboperacao_id, under the heading of frmNotifica.txCabecalho, both read
+    // during the call; the _lote forms print instead of showing. A notice that stops throws
+    // NotificacaoInterrompida after telling why.
+    static void notificacao_compra(const QString& tipo_relat);
+    static void notificacao_compra_lote(const QString& tipo_relat);
+    static void notificacao_compra_anuencia(const QString& tipo_relat);
+    static void notificacao_compra_anuencia_lote(const QString& tipo_relat);
+    static void notificacao_endosso(const QString& tipo_relat);
+    static void notificacao_endosso_lote(const QString& tipo_relat);
 };
 
 }  // namespace quelvar

@@ -80,6 +80,12 @@ void InstalaRelatorios() {
         {"planilha_simples", &frmRelatorioHTML::planilha_simples},
         {"planilha_completa", &frmRelatorioHTML::planilha_completa},
         {"planilha_completa_std1", &frmRelatorioHTML::planilha_completa_std1},
+        {"notificacao_compra", &frmRelatorioHTML::notificacao_compra},
+        {"notificacao_compra_lote", &frmRelatorioHTML::notificacao_compra_lote},
+        {"notificacao_compra_anuencia", &frmRelatorioHTML::notificacao_compra_anuencia},
+        {"notificacao_compra_anuencia_lote", &frmRelatorioHTML::notificacao_compra_anuencia_lote},
+        {"notificacao_endosso", &frmRelatorioHTML::notificacao_endosso},
+        {"notificacao_endosso_lote", &frmRelatorioHTML::notificacao_endosso_lote},
     };
     for (const auto& [nome, metodo] : metodos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),

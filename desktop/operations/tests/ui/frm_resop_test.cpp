@@ -81,9 +81,10 @@ TEST_F(FrmResopTest, CarregaPeloAlvoEMostraAOperacao) {
     // addendum's is not; nothing to change the client with and no title entry installed yet.
     EXPECT_TRUE(w.bt_fechar->isEnabled());
     EXPECT_TRUE(w.bt_exclui->isEnabled());
-    for (QPushButton* b : {w.bt_tit, w.cmdnot, w.bt_modificar, w.Command1})
+    for (QPushButton* b : {w.bt_tit, w.bt_modificar, w.Command1})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w.cmdDocto->isEnabled());
+    EXPECT_TRUE(w.cmdnot->isEnabled());
     EXPECT_TRUE(w.mnubdr->isEnabled());
     EXPECT_FALSE(w.mnuAditivo->isEnabled());
     RegistroAlvos::registrarJanela("frm_mod_op_clie", [] { return &Janelas::obter<ModificaClienteFalso>(); });
