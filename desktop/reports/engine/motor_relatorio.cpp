@@ -7,7 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 
 namespace quelvar {
 namespace {
@@ -295,12 +296,19 @@ void SecaoPreparada::acrescenta(QString& saida, std::span<const QStringView> val
 std::optional<QString> GravaRelatorio(const QString& texto) {
     // Beside the user's other run-time files: the program folder may be read-only.
     const QString caminho = QDir(PastaUsuario()).filePath(QStringLiteral("Relatorio.htm"));
-    // Written aside and renamed, so a failure leaves the previous report as it was.
-    QSaveFile f(caminho);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(ParaCp1252(texto));
-        f.write("\r\n");
-        if (f.commit()) return caminho;
+    // Written aside and renamed over it, so a failure leaves the previous report as it was.
+    // Not forced to disk: it is a scratch file that the next report replaces, and a batch of
+    // letters writes it once per letter.
+    QTemporaryFile f(caminho + QStringLiteral(".XXXXXX"));
+    if (f.open()) {
+        QByteArray bytes = ParaCp1252(texto);
+        bytes += "\r\n";
+        const bool escrito = f.write(bytes) == bytes.size() && f.flush();
+        f.close();
+        if (escrito && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(caminho).constData()) == 0) {
+            f.setAutoRemove(false);
+            return caminho;
+        }
     }
     MsgBox(QStringLiteral("Não foi possível gravar o relatório: ") + caminho, Icone::Critico, kTituloMensagem);
     return std::nullopt;
