@@ -155,6 +155,25 @@ TEST_F(NotificacoesProgramaTest, LoteSemImpressoraDeixaUmPdfPorSacado) {
     EXPECT_EQ(sacados, QStringList({QStringLiteral("Conta BB & Cia"), QStringLiteral("Sem Endereço"), QStringLiteral("Só Cheques")}));
 }
 
+// Straight letters: one printer question, then a letter for each drawee with titles other
+// than cheques; without a printer, each its own PDF.
+TEST_F(NotificacoesProgramaTest, ImpressaoSequencialSoParaQuemTemOutrosTitulos) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+    notificacoes([](frmNotifica& w) {
+        ASSERT_TRUE(w.Check2->isEnabled());
+        w.Check2->setChecked(true);
+        clica(w.cmdCompra);
+        EXPECT_FALSE(w.isVisible());
+    });
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Continuar?");
+    EXPECT_TRUE(prompter_.mensagens[0].texto.contains(ImpressoraNotificacao()));
+    const QStringList pdfs = QDir(PastaUsuario()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(pdfs, QStringList({"NotificacaoCompra_92000000000192.pdf", "NotificacaoCompra_93000000000193.pdf"}));
+    EXPECT_TRUE(abridor_.abertos.isEmpty());
+    EXPECT_TRUE(abridor_.impressos.isEmpty());
+}
+
 // Settlement window, three of ten rows marked, "Gerar carta de recompra": the chooser with
 // its first kind preset, and the letter of the marked titles.
 TEST_F(NotificacoesProgramaTest, CartaDeRecompraDaBaixa) {

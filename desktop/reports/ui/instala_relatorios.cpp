@@ -12,6 +12,7 @@
 #include "frm_procura_tit_aux.h"
 #include "frm_rec_aux.h"
 #include "navegacao.h"
+#include "notificacoes_operacao.h"
 
 #include <utility>
 
@@ -159,10 +160,13 @@ void InstalaRelatorios() {
     RegistraJanela<frm_rec_aux_2>();
     // The service invoices ("Emitir NF").
     RegistraJanela<frm_nf_Aux>();
-    // The purchase notice the notices window prints for each drawee.
+    // The purchase notice the notices window prints for each drawee; a failure, already
+    // shown, ends the window's run.
     RegistroAlvos::registrar(QStringLiteral("frm_notificacao_compra.carrega_notificacao_compra"),
                              [](const QVariantList& a) {
-                                 frm_notificacao_compra::carrega_notificacao_compra(a.value(0).toString());
+                                 if (frm_notificacao_compra::carrega_notificacao_compra(a.value(0).toString()) ==
+                                     ResultadoCartaCompra::Falhou)
+                                     throw NotificacaoInterrompida();
                              });
 }
 
