@@ -92,14 +92,14 @@ protected:
     AbridorFalso abridor_;
 };
 
-const QString kCabecalho = QStringLiteral("Curitiba, 05 de Março de 2024 <1>");
+const QString kCabecalhoAvisoHtml = QStringLiteral("Curitiba, 05 de Março de 2024 <1>");
 
 // Consent purchase and endorsement for one drawee, byte for byte; only the operation's
 // titles; the placeholders a form does not fill stay.
 TEST_F(NotificacoesBanco, PaginasDeOuro) {
-    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::CompraAnuencia, 200, "111111111000111", kCabecalho, false));
+    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::CompraAnuencia, 200, "111111111000111", kCabecalhoAvisoHtml, false));
     EXPECT_EQ(LeBytes(relatorio()), Ouro("notificacao_anuencia.htm"));
-    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::Endosso, 200, "111111111000111", kCabecalho, false));
+    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::Endosso, 200, "111111111000111", kCabecalhoAvisoHtml, false));
     EXPECT_EQ(LeBytes(relatorio()), Ouro("notificacao_endosso.htm"));
     // Shown in the browser, not printed.
     ASSERT_EQ(abridor_.abertos.size(), 2);
@@ -236,14 +236,14 @@ TEST_F(NotificacoesBanco, ModelosInstaladosPreenchidosPorInteiro) {
         EXPECT_TRUE(modelo.contains(QStringLiteral("Notificação")));
         // Written in CP1252, not UTF-8.
         EXPECT_FALSE(bytes.contains("\xC3\xA7"));
-        ASSERT_TRUE(GeraNotificacaoHtml(m.forma, 200, "133333333000133", kCabecalho, false));
+        ASSERT_TRUE(GeraNotificacaoHtml(m.forma, 200, "133333333000133", kCabecalhoAvisoHtml, false));
         const QString pagina = leTexto(relatorio());
         EXPECT_FALSE(pagina.contains(QStringLiteral("<#"))) << pagina.toStdString();
         EXPECT_TRUE(pagina.contains(QStringLiteral("N&lt;5&gt;")));
         EXPECT_TRUE(pagina.contains(QStringLiteral("Ação &amp; Cia &lt;Ltda&gt;")));
     }
     instala(ModeloNotificacaoHtml(FormaNotificacaoHtml::Compra), ModeloNotificacaoHtml(FormaNotificacaoHtml::Compra));
-    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::CompraAnuencia, 200, "133333333000133", kCabecalho, false));
+    ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::CompraAnuencia, 200, "133333333000133", kCabecalhoAvisoHtml, false));
     const QString carta = textoImpressoNotificacao(relatorio(), pastas_.caminho("notificacao_renderizada.pdf"));
     for (const char* t : {"Curitiba, 05 de Março de 2024 <1>", "Loja Delta", "Rua X", "CEP: 80000001", "N<5>",
                           "300,00", "Banco <X>", "14/04/2024", "Ciente e de acordo",
