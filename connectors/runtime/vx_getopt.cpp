@@ -180,3 +180,13 @@ int get_config_ini(const char* path, const char** names, const char** values) {
     std::fclose(f);
     return 0;
 }
+
+int vx_getopt_save_private(const char* path, const vx_getopt_entry* table) {
+    // Made private before anything is written into it.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        fchmod(fd, 0600);
+        close(fd);
+    }
+    return vx_getopt_save(path, table);
+}

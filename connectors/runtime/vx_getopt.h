@@ -27,4 +27,6 @@ void vx_help_header2(const char* program, const char* description, int major, in
                      time_t build_time);
 int vx_getopt_ini(const char* path, vx_getopt_entry* table);
 int vx_getopt_save(const char* path, const vx_getopt_entry* table);
+// The same into a file private to the user (0600), for tables that hold secrets.
+int vx_getopt_save_private(const char* path, const vx_getopt_entry* table);
 int get_config_ini(const char* path, const char** names, const char** values);

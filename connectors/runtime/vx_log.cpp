@@ -47,6 +47,18 @@ const char* vx_log_fallback_path() {
     return path.c_str();
 }
 
+const char* vx_data_folder() {
+    static thread_local std::string folder;
+    folder = fallbackFolder();
+    // Only the folder's last level is ours to make, private to the user.
+    if (mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
+        const std::string parent = folder.substr(0, folder.rfind('/'));
+        mkdir(parent.c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+    }
+    return folder.c_str();
+}
+
 int vverbose(FILE*, const char* tag, const char* format, va_list args) {
     const struct tm t = vx_localtime();
     if (bytesLogged.load() > VX_LOG_CAP) return 0;
@@ -54,13 +66,7 @@ int vverbose(FILE*, const char* tag, const char* format, va_list args) {
     std::snprintf(name, sizeof name, "/log/monitor_%04d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     FILE* f = std::fopen((workingFolder() + name).c_str(), "a");
     if (!f) {
-        const std::string folder = fallbackFolder();
-        // Only the folder's last level is ours to make, private to the user.
-        if (mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
-            const std::string parent = folder.substr(0, folder.rfind('/'));
-            mkdir(parent.c_str(), 0700);
-            mkdir(folder.c_str(), 0700);
-        }
+        vx_data_folder();
         f = std::fopen(vx_log_fallback_path(), "a");
         if (!f) return -1;
     }

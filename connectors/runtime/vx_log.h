@@ -37,3 +37,5 @@ struct tm vx_localtime();
 
 // The fallback log, used when the working folder has no "log" folder.
 const char* vx_log_fallback_path();
+// The per-user folder for what the runtime writes (made 0700 when missing).
+const char* vx_data_folder();

@@ -1,0 +1,7 @@
+// The web modules linked into tarvos. A module of another area adds its row here (its path
+// prefix and its entry and exit functions) and its library to the program's link.
+#include "tarvos_host.h"
+
+const tarvos_module_entry tarvos_modules[] = {
+    {nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,260 @@
+#include "conector_teste.h"
+#include "tarvos_host.h"
+#include "vx_log.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace hospedeiro_teste {
+
+using conector_teste::PastaDeTrabalho;
+
+std::atomic<int> chamadas{0};
+std::atomic<int> encerrados{0};
+std::string iniDoModulo;
+
+vx_getopt_entry opcoesDoTeste[] = {
+    {0, 'x', 1, "NOME", "padrao", 0, "Nome."},
+    {0, 's', 1, "pass", "09273", 0, "Senha."},
+    {0, 0, 0, nullptr, nullptr, 0, nullptr},
+};
+
+int eco(tarvos_module*, vx_http* r, void*) {
+    ++chamadas;
+    vx_http_printf(r, "ola %s", vx_http_get_param(r->query_params, "nome", 0));
+    return 0;
+}
+
+int texto(tarvos_module*, vx_http* r, void*) {
+    ++chamadas;
+    tarvos_responseTXT(r, "texto simples");
+    return 0;
+}
+
+int iniciaTeste(tarvos_module* m) {
+    vx_http_define_func(m, "eco", 1, eco);
+    vx_http_define_func(m, "texto", 0, texto);
+    tarvos_define_conf(m, opcoesDoTeste, iniDoModulo.c_str());
+    result* rs = result_new();
+    result_column_add(rs, "nro");
+    result_row_add(rs);
+    result_row_set_value(rs, "nro", "1");
+    tarvos_update_status(m, "Equipamentos", rs);
+    return 0;
+}
+
+int encerraTeste(tarvos_module*) {
+    ++encerrados;
+    return 0;
+}
+
+int falhaAoIniciar(tarvos_module*) { return 1; }
+
+const tarvos_module_entry modulosDoTeste[] = {
+    {"teste", iniciaTeste, encerraTeste},
+    {"quebrado", falhaAoIniciar, encerraTeste},
+    {nullptr, nullptr, nullptr},
+};
+
+// Sends the request text to the host and reads the reply until the host closes.
+std::string pede(int porta, const std::string& pedido) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return "(sem conexao)";
+    }
+    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    std::string r;
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, n);
+    close(s);
+    return r;
+}
+
+std::string corpoDe(const std::string& resposta) {
+    const size_t p = resposta.find("\r\n\r\n");
+    if (p == std::string::npos) return "";
+    const size_t q = resposta.find("\r\n\r\n", p + 4);  // a function's own header block
+    return q == std::string::npos ? resposta.substr(p + 4) : resposta.substr(q + 4);
+}
+
+const std::string kLogin = "Authorization: Basic YWRtaW46c2VncmVkbw==\r\n";
+
+// A host with the test's modules, a login admin/segredo and a folder of static files.
+class HospedeiroTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chamadas = 0;
+        encerrados = 0;
+        opcoesDoTeste[0].value = "padrao";
+        opcoesDoTeste[1].value = "09273";
+        iniDoModulo = pasta_.em("modulo.ini");
+        std::filesystem::create_directory(pasta_.em("www"));
+        std::ofstream(pasta_.em("www/index.html"), std::ios::binary) << "<p>inicio</p>";
+        std::ofstream(pasta_.em("segredo.txt"), std::ios::binary) << "fora da raiz";
+        char* h = tarvos_password_hash("segredo", 1000);
+        hash_ = h;
+        vx_free(h);
+        www_ = pasta_.em("www");
+        opcoes_ = {
+            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
+            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
+            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
+        };
+        host_ = tarvos_host_start(opcoes_.data(), modulosDoTeste);
+        ASSERT_NE(host_, nullptr);
+        porta_ = tarvos_host_port(host_);
+    }
+    void TearDown() override {
+        if (host_) tarvos_host_stop(host_);
+    }
+
+    PastaDeTrabalho pasta_;
+    std::string hash_, www_;
+    std::vector<vx_getopt_entry> opcoes_;
+    tarvos_host* host_ = nullptr;
+    int porta_ = 0;
+};
+
+}  // namespace hospedeiro_teste
+
+using namespace hospedeiro_teste;
+
+TEST_F(HospedeiroTeste, NoFunctionRunsWithoutTheLogin) {
+    const std::vector<std::pair<const char*, std::string>> casos = {
+        {"no credentials", ""},
+        {"wrong password", "Authorization: Basic YWRtaW46ZXJyYWRh\r\n"},
+        {"wrong user", "Authorization: Basic b3V0cm86c2VncmVkbw==\r\n"},
+        {"not base64", "Authorization: Basic !!!!\r\n"},
+        {"another scheme", "Authorization: Bearer YWRtaW46c2VncmVkbw==\r\n"},
+    };
+    const std::string esperado = "HTTP/1.1 401 Unauthorized\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                                 "WWW-Authenticate: Basic realm=\"tarvos\"\r\nContent-Type: text/plain\r\n"
+                                 "Content-Length: 16\r\n\r\nNao Autorizado.\n";
+    for (const auto& [nome, cabecalho] : casos) {
+        SCOPED_TRACE(nome);
+        for (const char* caminho : {"/teste/eco", "/teste/texto", "/teste/config", "/index.html"})
+            EXPECT_EQ(pede(porta_, std::string("GET ") + caminho + " HTTP/1.1\r\n" + cabecalho + "\r\n"), esperado);
+        const std::string corpo = "NOME=invasor";
+        EXPECT_EQ(pede(porta_, "POST /teste/config HTTP/1.1\r\n" + cabecalho + "Content-Length: 12\r\n\r\n" + corpo),
+                  esperado);
+    }
+    EXPECT_EQ(chamadas, 0);
+    EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
+}
+
+TEST_F(HospedeiroTeste, NoLoginConfiguredLetsNobodyIn) {
+    opcoes_[2].value = "";
+    EXPECT_EQ(pede(porta_, "GET /teste/eco HTTP/1.1\r\n" + kLogin + "\r\n").rfind("HTTP/1.1 401 ", 0), 0u);
+    opcoes_[2].value = "admin";
+    opcoes_[3].value = "";
+    EXPECT_EQ(pede(porta_, "GET /teste/eco HTTP/1.1\r\n" + kLogin + "\r\n").rfind("HTTP/1.1 401 ", 0), 0u);
+    EXPECT_EQ(chamadas, 0);
+}
+
+TEST_F(HospedeiroTeste, FunctionsByPathWithTheirReplies) {
+    EXPECT_EQ(pede(porta_, "GET /teste/eco?nome=ana HTTP/1.1\r\n" + kLogin + "\r\n"),
+              "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\nContent-Type: text/plain\r\n"
+              "Transfer-Encoding: chunked\r\n\r\n7\r\nola ana\r\n0\r\n\r\n");
+    EXPECT_EQ(pede(porta_, "GET /teste/texto/mais HTTP/1.1\r\n" + kLogin + "\r\n"),
+              "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\nContent-Type: text/plain\r\n"
+              "Content-Length: 13\r\n\r\ntexto simples");
+    EXPECT_EQ(chamadas, 2);
+    const std::string naoHa = "HTTP/1.1 404 Not Found\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                              "Content-Type: text/plain\r\nContent-Length: 16\r\n\r\nNao Encontrado.\n";
+    EXPECT_EQ(pede(porta_, "GET /teste/ecoar HTTP/1.1\r\n" + kLogin + "\r\n"), naoHa);
+    // A module that failed to start is not there: its path is a static file's.
+    const std::string semArquivo = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n";
+    EXPECT_EQ(pede(porta_, "GET /quebrado/eco HTTP/1.1\r\n" + kLogin + "\r\n"), semArquivo);
+    EXPECT_EQ(vx_tarvos_count(tarvos_host_server(host_)), 1);
+    EXPECT_EQ(pede(porta_, "GET /index.html HTTP/1.1\r\n" + kLogin + "\r\n"),
+              "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: Keep-Alive\r\n"
+              "Keep-Alive: timeout=15, max=99\r\nAccept-Ranges: bytes\r\nContent-Length: 13\r\n"
+              "Content-Type: text/html\r\n\r\n<p>inicio</p>");
+    for (const char* caminho : {"/../segredo.txt", "/%2E%2E/segredo.txt", "/teste", "/"})
+        EXPECT_EQ(pede(porta_, std::string("GET ") + caminho + " HTTP/1.1\r\n" + kLogin + "\r\n"), semArquivo)
+            << caminho;
+    EXPECT_EQ(chamadas, 2);
+}
+
+TEST_F(HospedeiroTeste, ConfigurationAndStatusPagesThroughTheHost) {
+    const std::string corpo = "NOME=novo&pass=";
+    std::string r = pede(porta_, "POST /teste/config HTTP/1.1\r\n" + kLogin + "Content-Length: 15\r\n\r\n" + corpo);
+    EXPECT_EQ(corpoDe(r), "{'success':'true'}");
+    r = pede(porta_, "GET /teste/config?ext=1 HTTP/1.1\r\n" + kLogin + "\r\n");
+    EXPECT_EQ(corpoDe(r), "{\"success\":\"true\",\"itens\":[{\"name\":\"NOME\",\"type\":\"string\",\"hint\":\"Nome.\","
+                          "\"value\":\"novo\"},{\"name\":\"pass\",\"type\":\"string\",\"hint\":\"Senha.\",\"value\":\"\"}]}");
+    struct stat st {};
+    ASSERT_EQ(stat(iniDoModulo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    EXPECT_NE(conector_teste::leArquivo(iniDoModulo).find("NOME=novo\npass=09273\n"), std::string::npos);
+    r = pede(porta_, "GET /teste/status_json/Equipamentos HTTP/1.1\r\n" + kLogin + "\r\n");
+    EXPECT_EQ(corpoDe(r), "[{\"nro\":\"1\"}]");
+    r = pede(porta_, "GET /teste/status_list HTTP/1.1\r\n" + kLogin + "\r\n");
+    EXPECT_NE(corpoDe(r).find("\"path\":\"teste/status_json/Equipamentos\""), std::string::npos);
+}
+
+TEST_F(HospedeiroTeste, OversizedAndNegativeBodiesGetBadRequest) {
+    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: 2097152\r\n\r\n" +
+                               std::string(2097152, 'x')),
+              resposta400);
+    EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: -5\r\n\r\nabc"), resposta400);
+    EXPECT_EQ(chamadas, 0);
+}
+
+TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
+    char* a = tarvos_password_hash("segredo", 1000);
+    char* b = tarvos_password_hash("segredo", 1000);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::string(a).rfind("pbkdf2-sha256$1000$", 0), 0u);
+    EXPECT_STRNE(a, b);  // each hash its own salt
+    EXPECT_EQ(tarvos_password_check(a, "segredo"), 1);
+    EXPECT_EQ(tarvos_password_check(b, "segredo"), 1);
+    EXPECT_EQ(tarvos_password_check(a, "Segredo"), 0);
+    EXPECT_EQ(tarvos_password_check(a, ""), 0);
+    EXPECT_EQ(tarvos_password_check("segredo", "segredo"), 0);
+    EXPECT_EQ(tarvos_password_check("pbkdf2-sha256$0$00$00", "segredo"), 0);
+    EXPECT_EQ(tarvos_password_check(nullptr, "segredo"), 0);
+    vx_free(a);
+    vx_free(b);
+}
+
+TEST(HospedeiroSenha, ModulesEndWithTheHost) {
+    PastaDeTrabalho pasta;
+    iniDoModulo = pasta.em("modulo.ini");
+    encerrados = 0;
+    vx_getopt_entry opcoes[] = {
+        {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""},
+        {0, 'p', 2, "WEBPORT", "0", 0, ""},
+        {0, 0, 0, nullptr, nullptr, 0, nullptr},
+    };
+    tarvos_host* host = tarvos_host_start(opcoes, modulosDoTeste);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(encerrados, 1);  // the module that failed to start
+    tarvos_host_stop(host);
+    EXPECT_EQ(encerrados, 2);
+    // A port another socket listens on.
+    int porta = 0;
+    const int outro = conector_teste::soqueteLocal(&porta);
+    listen(outro, 1);
+    const std::string texto = std::to_string(porta);
+    opcoes[1].value = texto.c_str();
+    EXPECT_EQ(tarvos_host_start(opcoes, modulosDoTeste), nullptr);
+    close(outro);
+}

@@ -1,0 +1,363 @@
+#include "conector_teste.h"
+#include "tarvos.h"
+#include "vx_log.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace modulo_web_teste {
+
+using conector_teste::PastaDeTrabalho;
+using conector_teste::RelogioManual;
+
+// A request read from `pedido` by the request reader, then `atende` run on it; gives what
+// went back to the client. A small request is all written before the reader starts (so a
+// clock whose sleeps pass at once cannot make it give up early); a large one from a thread.
+struct Atendimento {
+    int lido;
+    std::string enviado;
+};
+
+template <typename Atende>
+Atendimento atende(const std::string& pedido, bool fechaDepois, Atende atende) {
+    int par[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, par);
+    auto escreve = [&] {
+        size_t feito = 0;
+        while (feito < pedido.size()) {
+            const ssize_t n = send(par[1], pedido.data() + feito, pedido.size() - feito, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            feito += n;
+        }
+        if (fechaDepois) shutdown(par[1], SHUT_WR);
+    };
+    std::thread escritor;
+    if (pedido.size() <= 65536)
+        escreve();
+    else
+        escritor = std::thread(escreve);
+    vx_http* r = vx_http_new(par[0]);
+    Atendimento a{};
+    a.lido = vx_http_handler(r);
+    if (escritor.joinable()) escritor.join();
+    if (a.lido == 0) atende(r);
+    vx_http_free(r);
+    shutdown(par[0], SHUT_WR);
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(par[1], b, sizeof b, 0)) > 0) a.enviado.append(b, n);
+    close(par[0]);
+    close(par[1]);
+    return a;
+}
+
+Atendimento le(const std::string& pedido) {
+    return atende(pedido, true, [](vx_http*) {});
+}
+
+std::vector<std::string> lista(param_list l) {
+    std::vector<std::string> r;
+    for (int i = 0; l && l[i]; ++i) r.push_back(l[i]);
+    return r;
+}
+
+int nada(tarvos_module*, vx_http*, void*) { return 0; }
+
+// The body of a reply written by tarvos_responseTXT.
+std::string corpoTexto(const std::string& enviado) {
+    const size_t p = enviado.find("\r\n\r\n");
+    return p == std::string::npos ? "" : enviado.substr(p + 4);
+}
+
+vx_getopt_entry opcoesModulo[] = {
+    {0, 'x', 1, "WEBHOST", "exemplo.com.br", 0, "Host do sistema."},
+    {0, 'x', 2, "WEBPORT", "443", 0, "Porta."},
+    {0, 'b', 0, "bio", nullptr, 0, "Biometria."},
+    {0, 's', 1, "pass", "09273", 0, "Senha."},
+    {0, 0, 0, nullptr, nullptr, 0, nullptr},
+};
+
+}  // namespace modulo_web_teste
+
+using namespace modulo_web_teste;
+
+TEST(ModuloWeb, ModuleAndFunctionByPath) {
+    tarvos_module* kelmo = tarvos_new();
+    std::snprintf(kelmo->name, sizeof kelmo->name, "kelmo");
+    tarvos_module* drox = tarvos_new();
+    std::snprintf(drox->name, sizeof drox->name, "kelmo2");
+    kelmo->next = drox;
+    tarvos_server servidor{kelmo};
+    vx_http_define_func(kelmo, "status", 0, nada);
+    vx_http_define_func(kelmo, "status_list", 0, nada);
+    tarvos_func* config = tarvos_define_func(kelmo, "config", 0, nada, nullptr);
+    tarvos_func* lista2 = vx_http_define_func(drox, "lista", 1, nada);
+
+    struct Caso {
+        const char* caminho;
+        tarvos_module* modulo;
+        const char* funcao;
+    };
+    const std::vector<Caso> casos = {
+        {"kelmo", nullptr, nullptr},
+        {"kelmo/", kelmo, nullptr},
+        {"kelmo/config", kelmo, "config"},
+        {"kelmo/config/mais", kelmo, "config"},
+        {"kelmo/config?x=1", kelmo, "config"},
+        {"kelmo/configx", kelmo, nullptr},
+        {"kelmo/status", kelmo, "status"},
+        {"kelmo/status_list", kelmo, "status_list"},
+        {"kelmo/status_lis", kelmo, nullptr},
+        {"kelmo/status_list/x", kelmo, "status_list"},
+        {"kelmo2/lista", drox, "lista"},
+        {"kelmo3/lista", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    vx_http* r = vx_http_new(-1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        vx_http_redefine_path(r, c.caminho);
+        tarvos_module* m = tarvos_get_module(&servidor, r);
+        EXPECT_EQ(m, c.modulo);
+        tarvos_func* f = m ? tarvos_get_method(r, m) : nullptr;
+        EXPECT_STREQ(f ? f->name : nullptr, c.funcao);
+    }
+    vx_http_redefine_path(r, "kelmo/config");
+    EXPECT_EQ(tarvos_get_method(r, kelmo), config);
+    EXPECT_EQ(tarvos_get_method(nullptr, kelmo), nullptr);
+    vx_http_redefine_path(r, "kelmo2/lista");
+    EXPECT_EQ(tarvos_get_method(r, drox), lista2);
+    vx_http_free(r);
+
+    EXPECT_EQ(vx_tarvos_count(&servidor), 2);
+    EXPECT_EQ(vx_tarvos_index(&servidor, 1), drox);
+    EXPECT_EQ(vx_tarvos_index(&servidor, 2), nullptr);
+    EXPECT_EQ(vx_tarvos_iter(&servidor, [](tarvos_module* m, void*) { return m->name[5] == '2' ? 1 : 0; }, nullptr), 1);
+    EXPECT_STREQ(kelmo->description, "---");
+    tarvos_define_info(kelmo, "Kelmo", nullptr, "kelmo.png");
+    EXPECT_STREQ(kelmo->title, "Kelmo");
+    EXPECT_STREQ(kelmo->description, "---");
+    EXPECT_STREQ(kelmo->icon, "kelmo.png");
+    const int antes = vx_mem_count();
+    tarvos_free(kelmo);
+    tarvos_free(drox);
+    EXPECT_EQ(vx_mem_count(), antes - 8);  // two modules, their versions and four functions
+}
+
+TEST(ModuloWeb, RequestLineHeadersCookiesAndBody) {
+    vx_http lido{};
+    std::vector<std::string> consulta, cookies, corpo, cabecalhos;
+    auto copia = [&](vx_http* r) {
+        lido = *r;
+        consulta = lista(r->query_params);
+        cookies = lista(r->cookie_params);
+        corpo = lista(r->body_params);
+        cabecalhos = lista(r->headers);
+        lido.path = vx_strdup(r->path);
+        lido.query = r->query ? vx_strdup(r->query) : nullptr;
+        lido.body = r->body ? vx_strdup(r->body) : nullptr;
+    };
+    Atendimento a = atende("POST /kelmo/config/a%20b?ext=1&n=%41 HTTP/1.1\r\nHost: h\r\nCookie: s=abc; t=2\r\n"
+                           "Content-Length: 7\r\n\r\nv=1&w=2",
+                           false, copia);
+    EXPECT_EQ(a.lido, 0);
+    EXPECT_EQ(a.enviado, "");
+    EXPECT_EQ(lido.post, 1);
+    EXPECT_EQ(conector_teste::toma(lido.path), "kelmo/config/a b");
+    EXPECT_EQ(conector_teste::toma(lido.query), "ext=1&n=%41");
+    EXPECT_EQ(consulta, (std::vector<std::string>{"ext", "1", "n", "A"}));
+    EXPECT_EQ(cookies, (std::vector<std::string>{"s", "abc", "t", "2"}));
+    EXPECT_EQ(lido.body_length, 7);
+    EXPECT_EQ(conector_teste::toma(lido.body), "v=1&w=2");
+    EXPECT_EQ(corpo, (std::vector<std::string>{"v", "1", "w", "2"}));
+    ASSERT_EQ(cabecalhos.size(), 4u);
+    EXPECT_EQ(cabecalhos[0].rfind("POST /kelmo/config/a%20b?ext=1&n=%41 HTTP/1.1", 0), 0u);
+    EXPECT_EQ(cabecalhos[3], "Content-Length: 7");
+
+    a = atende("GET / HTTP/1.1\r\n\r\n", true, copia);
+    EXPECT_EQ(a.lido, 0);
+    EXPECT_EQ(lido.post, 0);
+    EXPECT_EQ(conector_teste::toma(lido.path), "");
+    EXPECT_EQ(lido.query, nullptr);
+    EXPECT_TRUE(consulta.empty());
+    EXPECT_EQ(lido.body, nullptr);
+
+    // The largest body taken.
+    const std::string grande(VX_HTTP_MAX_BODY, 'x');
+    a = atende("POST /m/f HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n" + grande, true, copia);
+    EXPECT_EQ(a.lido, 0);
+    EXPECT_EQ(lido.body_length, VX_HTTP_MAX_BODY);
+    EXPECT_EQ(conector_teste::toma(lido.body).size(), grande.size());
+}
+
+TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
+    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    std::string muitos = "GET /m/f HTTP/1.1\r\n";
+    for (int i = 0; i <= VX_HTTP_MAX_HEADERS; ++i) muitos += "X-" + std::to_string(i) + ": 1\r\n";
+    std::string cemLinhas = "GET /m/f HTTP/1.1\r\n";
+    for (int i = 0; i < VX_HTTP_MAX_HEADERS; ++i) cemLinhas += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::vector<std::pair<const char*, std::string>> casos = {
+        {"nothing", ""},
+        {"short line", "GET\r\n"},
+        {"no slash", "GET index\r\n\r\n"},
+        {"body of 2 MiB", "POST /m/f HTTP/1.1\r\nContent-Length: 2097152\r\n\r\nabc"},
+        {"just above the bound", "POST /m/f HTTP/1.1\r\nContent-Length: 1048577\r\n\r\nabc"},
+        {"negative length", "POST /m/f HTTP/1.1\r\nContent-Length: -1\r\n\r\n"},
+        {"length no number", "POST /m/f HTTP/1.1\r\nContent-Length: doze\r\n\r\n"},
+        {"body shorter than its length", "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
+        {"101 header lines", muitos + "\r\n"},
+        {"request line too long", "GET /" + std::string(VX_HTTP_MAX_LINE, 'a') + " HTTP/1.1\r\n\r\n"},
+    };
+    for (const auto& [nome, pedido] : casos) {
+        SCOPED_TRACE(nome);
+        bool chamado = false;
+        const Atendimento a = atende(pedido, true, [&](vx_http*) { chamado = true; });
+        EXPECT_EQ(a.lido, -1);
+        EXPECT_FALSE(chamado);
+        EXPECT_EQ(a.enviado, resposta400);
+    }
+    EXPECT_EQ(le(cemLinhas + "\r\n").lido, 0);
+}
+
+TEST(ModuloWeb, PrintfSendsOneChunkPerCall) {
+    const Atendimento a = atende("GET /m/f HTTP/1.1\r\n\r\n", true, [](vx_http* r) {
+        EXPECT_EQ(vx_http_printf(r, "%s-%d", "ab", 12), 5);
+        EXPECT_EQ(vx_http_printf(r, "%s", ""), 0);
+        const char* vazio = "";
+        EXPECT_EQ(vx_http_printf(r, vazio), 0);
+        EXPECT_EQ(vx_http_printf(r, "%s", std::string(26, 'z').c_str()), 26);
+    });
+    EXPECT_EQ(a.enviado, "5\r\nab-12\r\n1A\r\n" + std::string(26, 'z') + "\r\n");
+}
+
+TEST(ModuloWeb, ConfigurationPageShowsAndSavesTheOptions) {
+    PastaDeTrabalho pasta;
+    tarvos_module* m = tarvos_new();
+    std::snprintf(m->name, sizeof m->name, "kelmo");
+    const std::string ini = pasta.em("acesso.ini");
+    tarvos_func* f = tarvos_define_conf(m, opcoesModulo, ini.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "config");
+    EXPECT_EQ(f->flag, 0);
+    auto chama = [&](vx_http* r) { f->handler(m, r, f->user); };
+
+    const nlohmann::json linhas = nlohmann::json::array({
+        {{"name", "WEBHOST"}, {"type", "string"}, {"hint", "Host do sistema."}, {"value", "exemplo.com.br"}},
+        {{"name", "WEBPORT"}, {"type", "number"}, {"hint", "Porta."}, {"value", "443"}},
+        {{"name", "bio"}, {"type", "boolean"}, {"hint", "Biometria."}, {"value", ""}},
+        {{"name", "pass"}, {"type", "string"}, {"hint", "Senha."}, {"value", ""}},
+    });
+    Atendimento a = atende("GET /kelmo/config HTTP/1.1\r\n\r\n", true, chama);
+    EXPECT_EQ(a.enviado.rfind("Content-Type: text/plain\r\nContent-Length: ", 0), 0u);
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado)), linhas);
+    a = atende("GET /kelmo/config?ext=1 HTTP/1.1\r\n\r\n", true, chama);
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado)), (nlohmann::json{{"success", "true"}, {"itens", linhas}}));
+    a = atende("GET /kelmo/config?ext= HTTP/1.1\r\n\r\n", true, chama);
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado)), linhas);
+
+    const std::string corpo = "WEBHOST=outro.com.br&WEBPORT=&pass=&desconhecido=1";
+    a = atende("POST /kelmo/config HTTP/1.1\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo,
+               true, chama);
+    EXPECT_EQ(a.enviado, "Content-Type: text/plain\r\nContent-Length: 18\r\n\r\n{'success':'true'}");
+    EXPECT_STREQ(opcoesModulo[0].value, "outro.com.br");
+    EXPECT_STREQ(opcoesModulo[1].value, "443");
+    EXPECT_STREQ(opcoesModulo[3].value, "09273");
+    const std::string gravado = conector_teste::leArquivo(ini);
+    EXPECT_NE(gravado.find("\nWEBHOST=outro.com.br\nWEBPORT=443\nbio=\npass=09273\n"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+
+    a = atende("POST /kelmo/config HTTP/1.1\r\nContent-Length: 9\r\n\r\npass=1234", true, chama);
+    EXPECT_STREQ(opcoesModulo[3].value, "1234");
+    a = atende("GET /kelmo/config HTTP/1.1\r\n\r\n", true, chama);
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado))[3]["value"], "");
+    EXPECT_EQ(tarvos_config_get_type(7), std::string("string"));
+    tarvos_free(m);
+}
+
+namespace modulo_web_teste {
+result* tabela(int linhas) {
+    result* rs = result_new();
+    result_column_add(rs, "n");
+    for (int i = 0; i < linhas; ++i) {
+        result_row_add(rs);
+        result_row_set_value(rs, "n", std::to_string(i).c_str());
+    }
+    return rs;
+}
+}  // namespace modulo_web_teste
+
+TEST(ModuloWeb, StatusPagesAgeOutButTheNewest) {
+    const time_t inicio = conector_teste::instanteUtc(2026, 12, 15, 8, 0, 0);
+    RelogioManual relogio(inicio);
+    tarvos_module* m = tarvos_new();
+    std::snprintf(m->name, sizeof m->name, "kelmo");
+    EXPECT_EQ(tarvos_update_status(m, "A", nullptr), -1);
+    EXPECT_EQ(tarvos_update_status(m, "A", tabela(1)), 0);
+    vx_sleep(100 * 1000);
+    EXPECT_EQ(tarvos_update_status(m, "B", tabela(2)), 0);
+    vx_sleep(3550 * 1000);
+    // A is 3650 s old, B 3550 s: only A goes.
+    EXPECT_EQ(tarvos_update_status(m, "C", tabela(0)), 0);
+    tarvos_func* lista = nullptr;
+    tarvos_func* json = nullptr;
+    for (tarvos_func* f = m->funcs; f; f = f->next) {
+        if (std::strcmp(f->name, "status_list") == 0) lista = f;
+        if (std::strcmp(f->name, "status_json") == 0) json = f;
+    }
+    ASSERT_NE(lista, nullptr);
+    ASSERT_NE(json, nullptr);
+    Atendimento a = atende("GET /kelmo/status_list HTTP/1.1\r\n\r\n", true,
+                           [&](vx_http* r) { lista->handler(m, r, lista->user); });
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado)),
+              nlohmann::json::parse(R"([{"title":"C","last_update":"15/12/2026 09:00:50","rows":"0",
+                                         "path":"kelmo/status_json/C"},
+                                        {"title":"B","last_update":"15/12/2026 08:01:40","rows":"2",
+                                         "path":"kelmo/status_json/B"}])"));
+    a = atende("GET /kelmo/status_json/B HTTP/1.1\r\n\r\n", true, [&](vx_http* r) { json->handler(m, r, json->user); });
+    EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado)), nlohmann::json::parse(R"([{"n":"0"},{"n":"1"}])"));
+    a = atende("GET /kelmo/status_json/A HTTP/1.1\r\n\r\n", true, [&](vx_http* r) { json->handler(m, r, json->user); });
+    EXPECT_EQ(a.enviado, "");
+
+    // Updating a page keeps it; the newest page stays however old.
+    vx_sleep(100 * 1000);
+    EXPECT_EQ(tarvos_update_status(m, "B", tabela(3)), 0);
+    vx_sleep(4000 * 1000);
+    EXPECT_EQ(tarvos_update_status(m, "C", tabela(1)), 0);
+    int paginas = 0;
+    for (tarvos_status* p = m->status; p; p = p->next) ++paginas;
+    EXPECT_EQ(paginas, 1);
+    EXPECT_STREQ(m->status->title, "C");
+    EXPECT_EQ(tarvos_status_clean(m), 0);
+    tarvos_free(m);
+}
+
+TEST(ModuloWeb, SessionsKeepVariablesAndEndWhenIdle) {
+    RelogioManual relogio(1000000);
+    tarvos_module* m = tarvos_new();
+    EXPECT_EQ(vx_tarvos_session_get(m, nullptr, 0), nullptr);
+    tarvos_session* s1 = vx_tarvos_session_get(m, "s1", 0);
+    EXPECT_STREQ(s1->id, "s1");
+    EXPECT_EQ(vx_tarvos_session_add(m, "s1", "usuario", "ana"), 0);
+    EXPECT_EQ(vx_tarvos_session_add(m, "s1", "usuario", "bia"), 0);
+    EXPECT_STREQ(vx_tarvos_session_get_var(m, "s1", "usuario"), "bia");
+    EXPECT_STREQ(vx_tarvos_session_get_var(m, "s1", "falta"), "");
+    EXPECT_EQ(vx_tarvos_session_get(m, "s1", 0), s1);
+    vx_sleep(50 * 1000);
+    vx_tarvos_session_get(m, "s2", 0);
+    vx_sleep(20 * 1000);
+    // s1 idle 70 s, s2 20 s: a limit of 60 s ends s1 only.
+    vx_tarvos_session_get(m, "s3", 60);
+    EXPECT_EQ(vx_slist_length(m->sessions), 2);
+    EXPECT_STREQ(static_cast<tarvos_session*>(m->sessions->data)->id, "s2");
+    EXPECT_STREQ(vx_tarvos_session_get_var(m, "s1", "usuario"), "");
+    tarvos_free(m);
+}
