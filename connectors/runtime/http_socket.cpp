@@ -3,6 +3,7 @@
 #include "url.h"
 #include "vx_log.h"
 #include "vx_socket.h"
+#include "vx_util.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -23,19 +24,6 @@ int realTimeSetter(const struct timespec* when) { return clock_settime(CLOCK_REA
 
 int sendText(int sock, const std::string& text, int seconds) {
     return mix_send_bytes(sock, text.data(), static_cast<int>(text.size()), seconds);
-}
-
-// The number of a "Content-Length: " line: digits, then blanks; -1 for anything else.
-long long declaredLength(const char* text) {
-    long long n = 0;
-    const char* p = text;
-    if (*p < '0' || *p > '9') return -1;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        n = n * 10 + (*p - '0');
-        if (n > HTTP_SOCKET_MAX_BODY) return HTTP_SOCKET_MAX_BODY + 1;
-    }
-    while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
-    return *p ? -1 : n;
 }
 
 // A body read to its end: the buffer handed to the caller, or -1 with nothing handed.
@@ -127,8 +115,8 @@ int receive_http(int sock, char** reply) {
         if (n < 0) return -1;
         if (n <= 3) break;
         if (std::strncmp(line, "Content-Length: ", 16) == 0) {
-            declared = declaredLength(line + 16);
-            if (declared < 0 || declared > HTTP_SOCKET_MAX_BODY) return -1;
+            declared = vx_length_text(line + 16, HTTP_SOCKET_MAX_BODY);
+            if (declared < 0) return -1;
         } else if (std::strncmp(line, "Transfer-Encoding: chunked", 26) == 0) {
             chunked = true;
         }

@@ -83,19 +83,6 @@ json_value* rowsCopy(result* rs) {
     return copy;
 }
 
-// The number of a Content-Length header: digits, up to the bound; -1 for anything else.
-long long contentLength(const char* text) {
-    long long n = 0;
-    const char* p = text;
-    if (*p < '0' || *p > '9') return -1;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        n = n * 10 + (*p - '0');
-        if (n > VX_HTTP_MAX_BODY) return -1;
-    }
-    while (*p == ' ' || *p == '\t') ++p;
-    return *p ? -1 : n;
-}
-
 // Cookies separated by "; " read as pairs like those joined by "&".
 void joinCookies(char* text) {
     char* out = text;
@@ -547,7 +534,7 @@ int vx_http_handler2(vx_http* request, char* first_line) {
     for (char** h = request->headers + 1; *h; ++h) {
         ++count;
         if (std::strncmp(*h, "Content-Length: ", 16) == 0) {
-            const long long length = contentLength(*h + 16);
+            const long long length = vx_length_text(*h + 16, VX_HTTP_MAX_BODY);
             if (length < 0) {
                 bad = true;
                 continue;

@@ -318,3 +318,15 @@ int vx_db_free_result(vx_db_result* result) {
     vx_free(result);
     return 0;
 }
+
+long long vx_length_text(const char* text, long long max) {
+    if (!text || *text < '0' || *text > '9') return -1;
+    long long n = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > max) return -1;
+    }
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    return *p ? -1 : n;
+}

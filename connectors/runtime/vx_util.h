@@ -57,6 +57,9 @@ uint64_t vx_atoll(const char* text);
 unsigned char* hex2bin(const char* text);
 int vx_encode(const char* text, char* out);
 int isNumber(const char* text);
+// The number of a length header's value: digits, then only blanks or line ends; -1 for any
+// other text or a number above `max`.
+long long vx_length_text(const char* text, long long max);
 
 // A query result as rows of value texts.
 struct vx_db_result {
