@@ -257,9 +257,11 @@ TEST(LinhaComando, ThePasswordIsReadAndWipedFromTheProcessArguments) {
         const QString cmdline = saida[1];
         EXPECT_TRUE(cmdline.contains("/pass")) << cmdline.toStdString();
         for (const QString& s : c.segredos) EXPECT_FALSE(cmdline.contains(s)) << cmdline.toStdString();
-        for (const QString& a : c.argumentos)
-            if (!a.contains("pass") && !c.segredos.contains(a.section('/', 0, 0)))
+        for (const QString& a : c.argumentos) {
+            if (!a.contains("pass") && !c.segredos.contains(a.section('/', 0, 0))) {
                 EXPECT_TRUE(cmdline.contains(a)) << a.toStdString();
+            }
+        }
     }
 }
 

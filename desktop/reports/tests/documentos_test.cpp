@@ -15,7 +15,7 @@
 #include "ouro_teste.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
-#include "recompra.h"
+#include "cartas_recompra.h"
 #include "relogio_fixo.h"
 
 #include "planilhas_impressas.h"

@@ -3,7 +3,7 @@
 // the titles marked in the settlement window (frm_tit_baixas), frm_rec_aux_2 the one title
 // of the repurchase window (frmRecompra); both read their opener when "Gerar Carta" is
 // clicked, and unload themselves after the letter. Esc unloads them without one.
-#include "recompra.h"
+#include "cartas_recompra.h"
 
 #include <QList>
 #include <QWidget>

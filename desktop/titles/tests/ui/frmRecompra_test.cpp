@@ -108,9 +108,11 @@ TEST_F(FrmRecompraTest, LoadsTheTitleLockedAndOpensWithAnEmptyRepurchaseArea) {
         {w.txdata_dev, "12/03/2026"},
     };
     for (const auto& [caixa, texto] : caixas) EXPECT_EQ(caixa->text(), texto) << caixa->objectName().toStdString();
-    for (QLineEdit* e : w.findChildren<QLineEdit*>())
-        if (e != w.txvalorRec && e != w.txdata_dev && e != w.txop)
+    for (QLineEdit* e : w.findChildren<QLineEdit*>()) {
+        if (e != w.txvalorRec && e != w.txdata_dev && e != w.txop) {
             EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        }
+    }
     EXPECT_FALSE(w.txvalorRec->isReadOnly());
     EXPECT_EQ(w.txesp->currentText(), "N");
     EXPECT_EQ(w.cbconta_id->currentText(), "BANCO ITAU Ag: 0123 C/C: 45678-9");
@@ -327,10 +329,12 @@ TEST_F(FrmRecompraTest, CaptionsFitAndControlsDoNotOverlap) {
         if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c) ||
             qobject_cast<QComboBox*>(c))
             controles << c;
-        if (auto* l = qobject_cast<QLabel*>(c))
+        if (auto* l = qobject_cast<QLabel*>(c)) {
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
-        if (auto* b = qobject_cast<QAbstractButton*>(c))
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
     }
     for (int i = 0; i < controles.size(); ++i)
         for (int k = i + 1; k < controles.size(); ++k) {

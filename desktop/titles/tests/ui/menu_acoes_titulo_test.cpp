@@ -288,10 +288,11 @@ TEST_F(MenuAcoesTituloTest, EachItemOpensItsWindowLoadedWithTheTitle) {
                 EXPECT_TRUE(falsa(c.janela)->isVisible());
             }
             // Ids go over as 64-bit numbers; the protest takes its id as text.
-            if (c.item == &MenuAcoesTitulo::mnuportestar)
+            if (c.item == &MenuAcoesTitulo::mnuportestar) {
                 EXPECT_EQ(chamadas_[0].tipos, QList<int>{QMetaType::QString});
-            else if (c.item != &MenuAcoesTitulo::mnuprorroga && c.item != &MenuAcoesTitulo::mnuBaixar)
+            } else if (c.item != &MenuAcoesTitulo::mnuprorroga && c.item != &MenuAcoesTitulo::mnuBaixar) {
                 EXPECT_EQ(chamadas_[0].tipos, QList<int>{QMetaType::LongLong});
+            }
         }
         // No selected row: nothing at all.
         l.vg1->clearSelection();

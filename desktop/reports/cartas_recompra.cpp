@@ -1,4 +1,4 @@
-#include "recompra.h"
+#include "cartas_recompra.h"
 
 #include "banco.h"
 #include "estado.h"
