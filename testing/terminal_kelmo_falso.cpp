@@ -1,0 +1,307 @@
+#include "terminal_kelmo_falso.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace terminal_kelmo {
+
+namespace {
+
+uint8_t xorDe(const uint8_t* d, size_t n) {
+    uint8_t x = 0;
+    for (size_t i = 0; i < n; ++i) x ^= d[i];
+    return x;
+}
+
+bool leTudo(int c, uint8_t* d, size_t n) {
+    size_t feito = 0;
+    while (feito < n) {
+        const ssize_t r = recv(c, d + feito, n - feito, 0);
+        if (r <= 0) return false;
+        feito += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+void mandaTudo(int c, const std::vector<uint8_t>& d) { send(c, d.data(), d.size(), MSG_NOSIGNAL); }
+
+// A reply header announcing `tamanho` x `quantidade` content bytes.
+std::vector<uint8_t> cabecalho(uint8_t comando, uint8_t tamanho, int quantidade) {
+    std::vector<uint8_t> h = {0xFE, comando, 0x71, 0x00, tamanho, static_cast<uint8_t>(quantidade & 0xFF),
+                              static_cast<uint8_t>(quantidade >> 8)};
+    h.push_back(xorDe(h.data(), h.size()));
+    return h;
+}
+
+}  // namespace
+
+std::vector<uint8_t> codificaEvento(const Evento& e, int tamanho) {
+    std::vector<uint8_t> b(static_cast<size_t>(tamanho), 0);
+    b[0] = static_cast<uint8_t>((e.sentido & 1) | ((e.tipoLeitura & 3) << 2) | (e.estadoZero ? 0x20 : 0));
+    b[1] = static_cast<uint8_t>((e.segundo & 16) ? 0x80 : 0);
+    b[2] = static_cast<uint8_t>((e.ano & 0x7F) | ((e.segundo & 32) ? 0x80 : 0));
+    b[3] = static_cast<uint8_t>((e.mes & 0x0F) | ((e.segundo & 15) << 4));
+    b[4] = static_cast<uint8_t>((e.dia & 0x0F) | ((e.hora & 15) << 4));
+    b[5] = static_cast<uint8_t>((e.minuto & 0x3F) | ((e.dia & 16) ? 0x40 : 0) | ((e.hora & 16) ? 0x80 : 0));
+    // Digits right-aligned over the badge bytes, two to a byte.
+    const int digitos = (tamanho - 6) * 2;
+    std::string d = e.cracha;
+    if (static_cast<int>(d.size()) < digitos) d.insert(0, static_cast<size_t>(digitos) - d.size(), '0');
+    for (int i = 0; i < tamanho - 6; ++i)
+        b[static_cast<size_t>(6 + i)] = static_cast<uint8_t>(((d[static_cast<size_t>(2 * i)] - '0') << 4) |
+                                                             (d[static_cast<size_t>(2 * i + 1)] - '0'));
+    return b;
+}
+
+TerminalKelmoFalso::TerminalKelmoFalso() {
+    escuta_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
+    porta_ = ntohs(a.sin_port);
+    listen(escuta_, 4);
+    configuracao_[0] = 2;
+    relogio_ = {24, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    thread_ = std::thread([this] { serve(); });
+}
+
+TerminalKelmoFalso::~TerminalKelmoFalso() {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        parar_ = true;
+        if (conexao_ >= 0) shutdown(conexao_, SHUT_RDWR);
+    }
+    shutdown(escuta_, SHUT_RDWR);
+    thread_.join();
+    close(escuta_);
+}
+
+void TerminalKelmoFalso::serve() {
+    for (;;) {
+        pollfd p{escuta_, POLLIN, 0};
+        if (poll(&p, 1, 50) < 0) return;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (parar_) return;
+        }
+        if (!(p.revents & POLLIN)) continue;
+        const int c = accept4(escuta_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            conexao_ = c;
+            ++conexoes_;
+            if (parar_) shutdown(c, SHUT_RDWR);
+        }
+        atende(c);
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            conexao_ = -1;
+        }
+        close(c);
+    }
+}
+
+void TerminalKelmoFalso::atende(int c) {
+    for (;;) {
+        Quadro q;
+        if (!leTudo(c, q.cabecalho.data(), 8)) return;
+        const auto& h = q.cabecalho;
+        q.comando = h[1];
+        q.grupo = h[2];
+        q.b3 = h[3];
+        q.tamanho = h[4];
+        q.quantidade = h[5] + 256 * h[6];
+        q.cabecalhoValido = h[0] == 0xFE && xorDe(h.data(), 7) == h[7];
+        // Command 0x97 selects what it reads with bytes 3 to 6 and carries no payload.
+        const size_t n = q.comando == 0x97 ? 0 : static_cast<size_t>(q.tamanho) * static_cast<size_t>(q.quantidade);
+        if (n > 0) {
+            q.payload.resize(n);
+            uint8_t check = 0;
+            if (!leTudo(c, q.payload.data(), n) || !leTudo(c, &check, 1)) return;
+            q.payloadValido = xorDe(q.payload.data(), n) == check;
+        }
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            quadros_.push_back(q);
+        }
+        chegou_.notify_all();
+        if (!responde(c, q)) return;
+    }
+}
+
+bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
+    std::unique_lock<std::mutex> l(mutex_);
+    bool silencio = false, checkErrado = false, curto = false;
+    const auto f = falhas_.find(q.comando);
+    if (f != falhas_.end()) {
+        const Falha falha = f->second;
+        falhas_.erase(f);
+        if (falha == Falha::Fecha) return false;
+        silencio = falha == Falha::Silencio;
+        checkErrado = falha == Falha::CheckErrado;
+        curto = falha == Falha::Curto;
+    }
+    if (silencio) return true;
+
+    std::vector<uint8_t> h;
+    std::vector<uint8_t> conteudo;
+    bool comCheck = true;
+    switch (q.comando) {
+    case 0x90:  // poll: the next queued report, or an empty header
+        if (relatorios_.empty()) {
+            h = cabecalho(0x90, 0, 0);
+            comCheck = false;
+        } else {
+            conteudo = relatorios_.front();
+            relatorios_.pop_front();
+            h = cabecalho(0x90, static_cast<uint8_t>(conteudo.size()), 1);
+        }
+        break;
+    case 0x99: {
+        const int n = contagem_ >= 0 ? contagem_ : static_cast<int>(registros_.size());
+        h = cabecalho(0x99, 2, 1);
+        conteudo = {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+        break;
+    }
+    case 0x93:
+        h = cabecalho(0x93, static_cast<uint8_t>(tamanhoRegistro_), static_cast<int>(registros_.size()));
+        for (const auto& r : registros_) conteudo.insert(conteudo.end(), r.begin(), r.end());
+        if (registros_.empty()) comCheck = false;
+        break;
+    case 0x89: {
+        const size_t n = q.payload.size() >= 2 ? static_cast<size_t>(q.payload[0] + 256 * q.payload[1]) : 0;
+        registros_.erase(registros_.begin(), registros_.begin() + static_cast<long>(std::min(n, registros_.size())));
+        h = cabecalho(0x89, 0, 0);
+        comCheck = false;
+        break;
+    }
+    case 0x92:
+        h = cabecalho(0x92, 0x0B, 1);
+        conteudo.assign(relogio_.begin(), relogio_.end());
+        break;
+    case 0x82:
+        if (q.payload.size() == 11) std::copy(q.payload.begin(), q.payload.end(), relogio_.begin());
+        h = cabecalho(0x82, 0, 0);
+        comCheck = false;
+        break;
+    case 0x91:
+        h = cabecalho(0x91, 0x40, 1);
+        conteudo.assign(configuracao_.begin(), configuracao_.end());
+        break;
+    case 0x81:
+        if (q.payload.size() == 64) std::copy(q.payload.begin(), q.payload.end(), configuracao_.begin());
+        h = cabecalho(0x81, 0, 0);
+        comCheck = false;
+        break;
+    case 0x80:  // the online message has no reply
+        return true;
+    case 0x98:
+        h = cabecalho(0x98, 0x10, 1);
+        conteudo.assign(memoria_.begin(), memoria_.end());
+        break;
+    default:  // standard message, turnstile and anything else: the header alone
+        h = cabecalho(q.comando, 0, 0);
+        comCheck = false;
+        break;
+    }
+    l.unlock();
+    std::vector<uint8_t> saida = h;
+    if (curto) {
+        saida.insert(saida.end(), conteudo.begin(), conteudo.begin() + static_cast<long>(conteudo.size() / 2));
+        mandaTudo(c, saida);
+        return true;
+    }
+    saida.insert(saida.end(), conteudo.begin(), conteudo.end());
+    if (comCheck) {
+        uint8_t x = xorDe(conteudo.data(), conteudo.size());
+        if (checkErrado) x ^= 0x5A;
+        saida.push_back(x);
+    }
+    mandaTudo(c, saida);
+    return true;
+}
+
+void TerminalKelmoFalso::configuracao(int byte, uint8_t valor) {
+    std::lock_guard<std::mutex> l(mutex_);
+    configuracao_[static_cast<size_t>(byte)] = valor;
+}
+
+std::array<uint8_t, 64> TerminalKelmoFalso::configuracaoAtual() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return configuracao_;
+}
+
+void TerminalKelmoFalso::relogio(int ano, int mes, int dia, int hora, int minuto) {
+    std::lock_guard<std::mutex> l(mutex_);
+    relogio_ = {static_cast<uint8_t>(ano), static_cast<uint8_t>(mes), static_cast<uint8_t>(dia),
+                static_cast<uint8_t>(hora), static_cast<uint8_t>(minuto), 0, 0, 0, 0, 0, 0};
+}
+
+std::array<uint8_t, 11> TerminalKelmoFalso::relogioAtual() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return relogio_;
+}
+
+void TerminalKelmoFalso::registros(const std::vector<std::vector<uint8_t>>& eventos, int tamanhoRegistro) {
+    std::lock_guard<std::mutex> l(mutex_);
+    registros_ = eventos;
+    tamanhoRegistro_ = tamanhoRegistro;
+}
+
+size_t TerminalKelmoFalso::registrosGuardados() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return registros_.size();
+}
+
+void TerminalKelmoFalso::contagemInformada(int contagem) {
+    std::lock_guard<std::mutex> l(mutex_);
+    contagem_ = contagem;
+}
+
+void TerminalKelmoFalso::memoria(const std::array<uint8_t, 16>& bloco) {
+    std::lock_guard<std::mutex> l(mutex_);
+    memoria_ = bloco;
+}
+
+void TerminalKelmoFalso::relatorio(const std::vector<uint8_t>& conteudo) {
+    std::lock_guard<std::mutex> l(mutex_);
+    relatorios_.push_back(conteudo);
+}
+
+void TerminalKelmoFalso::falha(uint8_t comando, Falha f) {
+    std::lock_guard<std::mutex> l(mutex_);
+    falhas_[comando] = f;
+}
+
+std::vector<Quadro> TerminalKelmoFalso::recebidos() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return quadros_;
+}
+
+std::vector<Quadro> TerminalKelmoFalso::recebidos(uint8_t comando) {
+    std::lock_guard<std::mutex> l(mutex_);
+    std::vector<Quadro> r;
+    for (const auto& q : quadros_)
+        if (q.comando == comando) r.push_back(q);
+    return r;
+}
+
+bool TerminalKelmoFalso::esperaQuadros(size_t n) {
+    std::unique_lock<std::mutex> l(mutex_);
+    return chegou_.wait_for(l, std::chrono::seconds(10), [&] { return quadros_.size() >= n; });
+}
+
+int TerminalKelmoFalso::conexoes() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return conexoes_;
+}
+
+}  // namespace terminal_kelmo
