@@ -1,7 +1,9 @@
 #include "terminal_kelmo_falso.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,7 +39,28 @@ std::vector<uint8_t> cabecalho(uint8_t comando, uint8_t tamanho, int quantidade)
     return h;
 }
 
+std::vector<uint8_t> cabecalhoDe(uint8_t comando, size_t n) { return cabecalho(comando, 1, static_cast<int>(n)); }
+
 }  // namespace
+
+std::vector<uint8_t> pacoteModulo(uint8_t comando, uint32_t parametro, uint32_t tamanho, uint8_t flag) {
+    std::vector<uint8_t> p = {0x40, comando};
+    for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(parametro >> (8 * i)));
+    for (int i = 0; i < 4; ++i) p.push_back(static_cast<uint8_t>(tamanho >> (8 * i)));
+    p.push_back(flag);
+    unsigned soma = 0;
+    for (uint8_t b : p) soma += b;
+    p.push_back(static_cast<uint8_t>(soma));
+    p.push_back(0x0A);
+    return p;
+}
+
+bool pacoteValido(const std::vector<uint8_t>& p) {
+    if (p.size() < 13 || p[0] != 0x40 || p[12] != 0x0A) return false;
+    unsigned soma = 0;
+    for (size_t i = 0; i < 11; ++i) soma += p[i];
+    return p[11] == static_cast<uint8_t>(soma);
+}
 
 std::vector<uint8_t> codificaEvento(const Evento& e, int tamanho) {
     std::vector<uint8_t> b(static_cast<size_t>(tamanho), 0);
@@ -203,6 +226,26 @@ bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
         break;
     case 0x80:  // the online message has no reply
         return true;
+    case 0x86:
+        if (q.grupo == 0x72) {
+            conteudo = respostaRep(q, h);
+        } else {
+            h = cabecalho(0x86, 0, 0);
+            comCheck = false;
+        }
+        break;
+    case 0x97:
+        conteudo = q.tamanho == 0xFF ? empregador_ : serial_;
+        h = cabecalhoDe(0x97, conteudo.size());
+        break;
+    case 0x85: {
+        // The module's replies carry their own closing bytes.
+        std::vector<uint8_t> corpo = respostaModulo(q, h);
+        l.unlock();
+        h.insert(h.end(), corpo.begin(), corpo.end());
+        mandaTudo(c, h);
+        return true;
+    }
     case 0x98:
         h = cabecalho(0x98, 0x10, 1);
         conteudo.assign(memoria_.begin(), memoria_.end());
@@ -227,6 +270,143 @@ bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
     }
     mandaTudo(c, saida);
     return true;
+}
+
+std::vector<uint8_t> TerminalKelmoFalso::respostaRep(const Quadro& q, std::vector<uint8_t>& h) {
+    std::vector<uint8_t> conteudo;
+    const uint8_t comando = q.payload.size() > 3 ? q.payload[3] : 0;
+    if (comando == 0x94) {  // records from an NSR
+        const int desde = std::stoi(std::string(q.payload.begin() + 4, q.payload.begin() + 13));
+        conteudo = {0x02, 0x00, 0x00, 0x94};
+        for (const auto& r : memoriaRep_)
+            if (std::stoi(r.substr(0, 9)) >= desde) conteudo.insert(conteudo.end(), r.begin(), r.end());
+    } else if (comando == 0x93) {  // the NSR of a date
+        char nsr[10];
+        std::snprintf(nsr, sizeof nsr, "%09d", nsrDaData_);
+        conteudo = {0x02, 0x00, 0x0D, 0x93};
+        conteudo.insert(conteudo.end(), nsr, nsr + 9);
+    } else {  // employee
+        conteudo = {0x06};
+    }
+    h = cabecalhoDe(0x86, conteudo.size());
+    return conteudo;
+}
+
+std::vector<uint8_t> TerminalKelmoFalso::respostaModulo(const Quadro& q, std::vector<uint8_t>& h) {
+    const auto& p = q.payload;
+    std::vector<uint8_t> r;
+    auto fecha = [&r] { r.push_back(xorDe(r.data(), r.size())); };
+    std::array<uint8_t, 4> codigo{};
+    if (p.size() >= 13) std::copy(p.begin() + 2, p.begin() + 6, codigo.begin());
+    const uint32_t parametro = static_cast<uint32_t>(codigo[0] | (codigo[1] << 8) | (codigo[2] << 16)) |
+                               (static_cast<uint32_t>(codigo[3]) << 24);
+    auto acha = [&] {
+        return std::find_if(digitais_.begin(), digitais_.end(), [&](const auto& d) { return d.first == codigo; });
+    };
+    if (p.size() == 399) {  // enrolment: packet, template, sum, 0x0A
+        const uint8_t flag = static_cast<uint8_t>(flagCadastro_);
+        flagCadastro_ = 0x61;
+        if (flag <= 0x62) digitais_.emplace_back(codigo, std::vector<uint8_t>(p.begin() + 13, p.begin() + 397));
+        r = pacoteModulo(0x07, parametro, 0, flag);
+        fecha();
+    } else if (p.size() == 13) {
+        switch (p[1]) {
+        case 0x03: {
+            r = pacoteModulo(0x03, 0, static_cast<uint32_t>(digitais_.size()), 0x61);
+            fecha();
+            break;
+        }
+        case 0x18: {  // 128 identifiers a batch, then their sum and 0x0A
+            std::vector<std::array<uint8_t, 4>> ids;
+            for (const auto& d : digitais_)
+                if (std::find(ids.begin(), ids.end(), d.first) == ids.end()) ids.push_back(d.first);
+            const size_t inicio = std::min(ids.size(), static_cast<size_t>(p[2]) * 128);
+            const size_t n = std::min<size_t>(128, ids.size() - inicio);
+            r = pacoteModulo(0x18, static_cast<uint32_t>(n), static_cast<uint32_t>(n * 4), 0x61);
+            unsigned soma = 0;
+            for (size_t i = inicio; i < inicio + n; ++i)
+                for (uint8_t b : ids[i]) {
+                    r.push_back(b);
+                    soma += b;
+                }
+            r.push_back(static_cast<uint8_t>(soma));
+            r.push_back(0x0A);
+            break;
+        }
+        case 0x89: {  // one template: the reply packet, the data packet, 384 bytes, sum, 0x0A, XOR
+            std::vector<uint8_t> modelo(384, 0);
+            int indice = p[8];
+            for (const auto& d : digitais_)
+                if (d.first == codigo && indice-- == 0) modelo = d.second;
+            r = pacoteModulo(0x89, parametro, 384, 0x61);
+            const auto dados = pacoteModulo(0x89, parametro, 384, 0x61);
+            r.insert(r.end(), dados.begin(), dados.end());
+            unsigned soma = 0;
+            for (uint8_t b : modelo) soma += b;
+            r.insert(r.end(), modelo.begin(), modelo.end());
+            r.push_back(static_cast<uint8_t>(soma));
+            r.push_back(0x0A);
+            fecha();
+            break;
+        }
+        case 0x16: {
+            bool achou = false;
+            for (auto i = acha(); i != digitais_.end(); i = acha()) {
+                digitais_.erase(i);
+                achou = true;
+            }
+            r = pacoteModulo(0x16, parametro, 0, achou ? 0x61 : 0x69);
+            fecha();
+            break;
+        }
+        case 0x17:
+            digitais_.clear();
+            r = pacoteModulo(0x17, 0, 0, 0x61);
+            fecha();
+            break;
+        default:
+            r = pacoteModulo(p[1], 0, 0, 0x99);
+            fecha();
+            break;
+        }
+    }
+    h = cabecalhoDe(0x85, r.size());
+    return r;
+}
+
+void TerminalKelmoFalso::memoriaRep(const std::vector<std::string>& registros) {
+    std::lock_guard<std::mutex> l(mutex_);
+    memoriaRep_ = registros;
+}
+
+void TerminalKelmoFalso::nsrDaData(int nsr) {
+    std::lock_guard<std::mutex> l(mutex_);
+    nsrDaData_ = nsr;
+}
+
+void TerminalKelmoFalso::empregador(const std::vector<uint8_t>& conteudo) {
+    std::lock_guard<std::mutex> l(mutex_);
+    empregador_ = conteudo;
+}
+
+void TerminalKelmoFalso::serial(const std::vector<uint8_t>& conteudo) {
+    std::lock_guard<std::mutex> l(mutex_);
+    serial_ = conteudo;
+}
+
+void TerminalKelmoFalso::digital(const std::array<uint8_t, 4>& codigo, const std::vector<uint8_t>& modelo) {
+    std::lock_guard<std::mutex> l(mutex_);
+    digitais_.emplace_back(codigo, modelo);
+}
+
+size_t TerminalKelmoFalso::digitais() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return digitais_.size();
+}
+
+void TerminalKelmoFalso::flagCadastro(uint8_t flag) {
+    std::lock_guard<std::mutex> l(mutex_);
+    flagCadastro_ = flag;
 }
 
 void TerminalKelmoFalso::configuracao(int byte, uint8_t valor) {

@@ -45,6 +45,11 @@ struct Evento {
 };
 std::vector<uint8_t> codificaEvento(const Evento& e, int tamanho);
 
+// A fingerprint module packet: 0x40, command, parameter and size little-endian, flag, sum of
+// bytes 0 to 10, 0x0A.
+std::vector<uint8_t> pacoteModulo(uint8_t comando, uint32_t parametro, uint32_t tamanho, uint8_t flag);
+bool pacoteValido(const std::vector<uint8_t>& p);
+
 class TerminalKelmoFalso {
 public:
     TerminalKelmoFalso();
@@ -65,6 +70,17 @@ public:
     void contagemInformada(int contagem);
     void memoria(const std::array<uint8_t, 16>& bloco);
     void relatorio(const std::vector<uint8_t>& conteudo);
+    // Registering clock: its memory as AFD record texts (each from its NSR), the NSR that a
+    // date look-up answers, the employer content and the serial content.
+    void memoriaRep(const std::vector<std::string>& registros);
+    void nsrDaData(int nsr);
+    void empregador(const std::vector<uint8_t>& conteudo);
+    void serial(const std::vector<uint8_t>& conteudo);
+    // Fingerprint module: identifiers in their 4-byte coding with a template each.
+    void digital(const std::array<uint8_t, 4>& codigo, const std::vector<uint8_t>& modelo);
+    size_t digitais();
+    // The result flag of the next enrolment (once).
+    void flagCadastro(uint8_t flag);
     // The next request of this command meets the fault (once).
     void falha(uint8_t comando, Falha f);
 
@@ -79,6 +95,8 @@ private:
     void serve();
     void atende(int conexao);
     bool responde(int conexao, const Quadro& q);
+    std::vector<uint8_t> respostaRep(const Quadro& q, std::vector<uint8_t>& h);
+    std::vector<uint8_t> respostaModulo(const Quadro& q, std::vector<uint8_t>& h);
 
     int escuta_ = -1;
     int porta_ = 0;
@@ -97,6 +115,12 @@ private:
     std::array<uint8_t, 16> memoria_{};
     std::deque<std::vector<uint8_t>> relatorios_;
     std::map<uint8_t, Falha> falhas_;
+    std::vector<std::string> memoriaRep_;
+    int nsrDaData_ = 1;
+    std::vector<uint8_t> empregador_;
+    std::vector<uint8_t> serial_;
+    std::vector<std::pair<std::array<uint8_t, 4>, std::vector<uint8_t>>> digitais_;
+    int flagCadastro_ = 0x61;
     std::vector<Quadro> quadros_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct vx_slist;
+
 // Until the reader agent is part of the runtime, the terminal layer carries the fields of the
 // agent's reader record, event, answer and AFD record that it uses, under the same field names,
 // and reaches the agent through `kelmo_agente`.
@@ -26,6 +28,21 @@ struct kelmo_resposta {
     int32_t tempo;  // seconds on the display
 };
 
+// A record of the registering clock's memory; each field a complete text of its width.
+struct kelmo_afd {
+    int32_t NSR;
+    char datahora[13];  // ddmmyyyyhhmm
+    char tipo_registro;
+    char tipo_operacao;
+    char tipo_doc;
+    char cpf_cnpj[15];
+    char cei[13];
+    char local[101];
+    char nome_razao[151];
+    char pis[13];
+    char datahora_ajustada[13];
+};
+
 struct kelmo_leitor_base {
     uint32_t codigo;
     uint8_t nro;
@@ -38,6 +55,7 @@ struct kelmo_leitor_base {
     char cpf_cnpj[15];
     char cei[13];
     int32_t last_nsr;
+    vx_slist* bio_ids;  // kelmo_bio records
     int32_t verbosity;
 };
 
@@ -53,6 +71,16 @@ struct kelmo_agente {
     int (*offline)(kelmo* leitor, kelmo_evento* evento, int indice, int total);
     // Writes the events queued so far to the backlog; negative when it could not.
     int (*grava_fila)(kelmo* leitor);
+    // A record collected from a registering clock.
+    int (*afd)(kelmo* leitor, kelmo_afd* registro);
+    // Stores the point from which collection resumes.
+    int (*salva_nsr)(kelmo* leitor, int nsr);
+};
+
+// A fingerprint identifier and one template of it.
+struct kelmo_bio {
+    char id[26];
+    uint8_t modelo[384];
 };
 
 kelmo* kelmo_new();
@@ -85,3 +113,29 @@ int kelmo_get_memoria(kelmo* leitor, uint8_t* memoria);
 int kelmo_get_registros(kelmo* leitor, const kelmo_agente* agente);
 // Folds accented Latin-1 letters for the display; other codes of 128 and above become blanks.
 void filtraASCII(char* texto, int tamanho);
+
+// Registering clocks.
+int kelmo_get_lote_1510(kelmo* leitor, const char* nsr, uint8_t** content);
+int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const kelmo_agente* agente);
+int afd_decode(const uint8_t* content, int posicao, kelmo_afd* registro);
+int afd_registro(const uint8_t* content, int posicao, kelmo_afd* registro);
+int afd_datahora(const uint8_t* content, int posicao, kelmo_afd* registro);
+int afd_empregado(const uint8_t* content, int posicao, kelmo_afd* registro);
+int afd_empregador(const uint8_t* content, int posicao, kelmo_afd* registro);
+int kelmo_get_nsr(kelmo* leitor, const char* datahora);
+int kelmo_get_empregador(kelmo* leitor);
+uint64_t kelmo_get_serial(kelmo* leitor);
+// The name is rewritten in place: characters below "0" or above "z" become blanks.
+int kelmo_send_empregado(kelmo* leitor, char operacao, int verificacao, const char* cracha, const char* pis,
+                         char* nome);
+
+// Fingerprint module: 97 on success.
+int kelmo_id2bio(const char* id, uint8_t* bio);
+int bio_sort(const void* a, const void* b);
+const char* suprema_flag_msg(const uint8_t* pacote);
+void kelmo_bio_ids_free(kelmo* leitor);
+int kelmo_suprema_list(kelmo* leitor, int* numero);
+int kelmo_suprema_get_bio(kelmo* leitor, kelmo_bio* bio, int indice);
+int kelmo_suprema_send_bio(kelmo* leitor, kelmo_bio* bio);
+int kelmo_suprema_delete_id(kelmo* leitor, const char* id);
+int kelmo_suprema_delete_all(kelmo* leitor);

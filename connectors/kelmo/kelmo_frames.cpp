@@ -67,6 +67,7 @@ kelmo* kelmo_new() {
 
 void kelmo_free(kelmo* leitor) {
     if (!leitor) return;
+    kelmo_bio_ids_free(leitor);
     if (leitor->socket >= 0) vx_closesocket(leitor->socket);
     vx_free(leitor);
 }
