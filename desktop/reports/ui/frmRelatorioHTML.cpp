@@ -5,6 +5,7 @@
 #include "bordero.h"
 #include "contratos.h"
 #include "declaracao.h"
+#include "instrumento_quitacao.h"
 #include "planilhas_impressas.h"
 #include "datas.h"
 #include "estado.h"
@@ -410,6 +411,7 @@ bool frmRelatorioHTML::contrato_fomento_mercantil(qint64 TScli_id) {
 bool frmRelatorioHTML::contrato_recebiveis(qint64 TScli_id) {
     return GeraContratoCliente(TScli_id, TipoContrato::Recebiveis, nomeDaJanela(QStringLiteral("frmGeraContratoFundo")));
 }
+void frmRelatorioHTML::instrumento_quitacao(qint64 TScli_id) { GeraInstrumentoQuitacao(TScli_id); }
 
 void frmRelatorioHTML::notificacao_compra(const QString& s) { notificacao(FormaNotificacaoHtml::Compra, s, false); }
 void frmRelatorioHTML::notificacao_compra_lote(const QString& s) { notificacao(FormaNotificacaoHtml::Compra, s, true); }

@@ -163,6 +163,8 @@ public:
     static void notificacao_compra_anuencia_lote(const QString& tipo_relat);
     static void notificacao_endosso(const QString& tipo_relat);
     static void notificacao_endosso_lote(const QString& tipo_relat);
+    // The reciprocal discharge instrument of one client.
+    static void instrumento_quitacao(qint64 TScli_id);
 };
 
 }  // namespace quelvar

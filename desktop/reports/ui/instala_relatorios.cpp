@@ -5,6 +5,8 @@
 #include "frmGeraContrato.h"
 #include "frmGeraContratoFundo.h"
 #include "frmProcura.h"
+#include "frmQuitacao.h"
+#include "frm_carta_recompra.h"
 #include "frmRelatorioHTML.h"
 #include "frm_nf_Aux.h"
 #include "frm_notificacao_compra.h"
@@ -122,6 +124,7 @@ void InstalaRelatorios() {
         {"GeraAditivoFundo", &frmRelatorioHTML::GeraAditivoFundo},
         {"declaracao_simples", &frmRelatorioHTML::declaracao_simples},
         {"carta_recompra", &frmRelatorioHTML::carta_recompra},
+        {"instrumento_quitacao", &frmRelatorioHTML::instrumento_quitacao},
     };
     for (const auto& [nome, metodo] : documentos)
         RegistroAlvos::registrar(QStringLiteral("frmRelatorioHTML.") + QLatin1String(nome),
@@ -168,6 +171,10 @@ void InstalaRelatorios() {
                                      ResultadoCartaCompra::Falhou)
                                      throw NotificacaoInterrompida();
                              });
+    // The client's repurchase-of-loss letter and discharge instrument, opened by the menu
+    // after ProcuraCliente(cli_id); their GerarContrato(cli_id) fills the contract's working copy.
+    RegistraJanelaCartaQuitacao<frm_carta_recompra>();
+    RegistraJanelaCartaQuitacao<frmQuitacao>();
 }
 
 }  // namespace quelvar
