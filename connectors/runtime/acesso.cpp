@@ -1,5 +1,6 @@
 #include "acesso.h"
 
+#include "url.h"
 #include "vx_log.h"
 
 #include <algorithm>
@@ -48,7 +49,15 @@ namespace {
 
 const char* kTagWeb = "ACESSO_WEB";
 
-vxa_post_function postAtual = nullptr;
+// Through the URL client: a form post, or a GET without fields.
+int postUrl(const char* texto, param_list campos, char** resposta) {
+    url* u = url_new(texto);
+    const int r = url_execute_post(u, campos, resposta, nullptr, nullptr);
+    url_free(u);
+    return r;
+}
+
+vxa_post_function postAtual = postUrl;
 
 const char* opcao(const vxa_reader* r, const char* nome) {
     const char* v = vx_getopt_getValue(r && r->options ? r->options : acesso_config, nome);
@@ -61,18 +70,17 @@ int verbosidade(const vxa_reader* r) { return std::atoi(opcao(r, "VERBOSITY")); 
 
 vxa_post_function vxa_set_post(vxa_post_function post) {
     vxa_post_function anterior = postAtual;
-    postAtual = post;
+    postAtual = post ? post : postUrl;
     return anterior;
 }
 
 int vxa_web_post(const char* host, const char* port, const char* page, param_list fields, char** reply) {
     if (reply) *reply = nullptr;
-    char url[128];
-    std::snprintf(url, sizeof url, "%s://%s:%s/%s", std::strcmp(port ? port : "", "443") == 0 ? "https" : "http",
+    char texto[128];
+    std::snprintf(texto, sizeof texto, "%s://%s:%s/%s", std::strcmp(port ? port : "", "443") == 0 ? "https" : "http",
                   host ? host : "", port ? port : "", page ? page : "");
-    if (!postAtual) return -1;
     char* r = nullptr;
-    const int n = postAtual(url, fields, &r);
+    const int n = postAtual(texto, fields, &r);
     if (reply)
         *reply = r;
     else if (r)
