@@ -20,6 +20,7 @@ const char* kTag = "ACESSO";
 const char* kTagWeb = "ACESSO_WEB";
 
 vxa_supervisor supervisor{};
+std::recursive_mutex travaContexto;
 
 // Keeps apart command files written in the same second.
 std::atomic<unsigned> discriminador{0};
@@ -132,6 +133,8 @@ int vxa_process_files(vxa_reader* reader, const char* folder, const vxa_file_han
 
 vxa_supervisor* vxa_supervisor_get() { return &supervisor; }
 
+std::recursive_mutex& vxa_supervisor_mutex() { return travaContexto; }
+
 int start_callback(process*, void*) { return 0; }
 int end_callback(process*, void*) { return 0; }
 int log_callback(const char* text) {
@@ -170,6 +173,7 @@ int vxa_supervisor_start(vx_getopt_entry* options, const char* program_folder) {
 }
 
 void vxa_supervisor_stop() {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
     if (!supervisor.context) return;
     process_kill_all(supervisor.context);
     while (vetor_length(supervisor.context->entries) > 0)
@@ -295,21 +299,23 @@ int get_jsonfile_name(char* buffer, const char* format, param_list params, unsig
     return n < 128 ? n : 127;
 }
 
+bool vxa_save_command(param_list params, const char* format, const char* text, char* name) {
+    get_jsonfile_name(name, format, params, ++discriminador);
+    return gravaComando(name, text);
+}
+
 int save_json_conf(json_value* reader, param_list params) {
     static const struct {
         const char* membro;
         const char* formato;
-    } tipos[] = {{"pessoas", "log/list_%d_%04d%02d%02d_%02d%02d%02d_%X.json"},
-                 {"templates", "log/bio_%d_%04d%02d%02d_%02d%02d%02d_%X.json"},
-                 {"configuracoes", "log/cmd_%d_%04d%02d%02d_%02d%02d%02d_%X.json"}};
+    } tipos[] = {{"pessoas", VXA_LIST_FILE}, {"templates", VXA_BIO_FILE}, {"configuracoes", VXA_CMD_FILE}};
     int n = 0;
     for (const auto& t : tipos) {
         json_value* a = json_object_find(reader, t.membro);
         if (!a || json_get_type(a) != JSON_TYPE_ARRAY || json_array_length(a) == 0) continue;
         char nome[128];
-        get_jsonfile_name(nome, t.formato, params, ++discriminador);
         char* texto = json_serialize(a);
-        if (gravaComando(nome, texto)) ++n;
+        if (vxa_save_command(params, t.formato, texto, nome)) ++n;
         vx_free(texto);
     }
     return n;
@@ -329,10 +335,13 @@ int json_leitores_iter(json_value* reader, int* counter) {
         textos.emplace_back(nome);
         textos.emplace_back(v ? v : "");
     }
-    // The model names the driver where the port alone cannot.
-    if (const char* modelo = valorDe(reader, "modelo")) {
-        textos.emplace_back("modelo");
-        textos.emplace_back(modelo);
+    // The model names the driver where the port alone cannot; the code is what the pages and
+    // the drivers' posts name the reader by.
+    for (const char* nome : {"modelo", "codigo"}) {
+        if (const char* v = valorDe(reader, nome)) {
+            textos.emplace_back(nome);
+            textos.emplace_back(v);
+        }
     }
     std::vector<char*> params;
     for (std::string& t : textos) params.push_back(t.data());
@@ -343,6 +352,7 @@ int json_leitores_iter(json_value* reader, int* counter) {
 }
 
 int config_leitores(json_value* array) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
     int n = 0;
     for (int i = 0; i < json_array_length(array); ++i) json_leitores_iter(json_array_index(array, i), &n);
     verbose2(nivel(), 5, stderr, kTag, "leitores: %d\n", n);
@@ -357,6 +367,7 @@ int make_request_db(process_context*, char* buffer) {
 }
 
 json_value* make_list_readers(process_context* context) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
     json_value* itens = json_array_new(8);
     for (int i = 0; context && i < vetor_length(context->entries); ++i) {
         auto* p = static_cast<process*>(vetor_get_index(context->entries, i));
@@ -419,18 +430,35 @@ process* achaPorCodigoOuNumero(const char* codigo, const char* nro) {
 }
 }  // namespace
 
+process* get_reader_from_web(const vx_http* request, int index) {
+    if (!request) return nullptr;
+    const char* codigo = vx_http_get_param(request->query_params, "l", index);
+    if (!*codigo) codigo = vx_http_get_param(request->query_params, "cod", index);
+    return achaPorCodigoOuNumero(codigo, vx_http_get_param(request->query_params, "nro", index));
+}
+
+process* vxa_suspend(process* entry) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
+    if (!entry) return nullptr;
+    process_kill(entry);
+    entry->state = VXA_SUSPENSO;
+    return entry;
+}
+
+process* vxa_resume(process* entry) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
+    if (entry && entry->state == VXA_SUSPENSO) entry->state = 0;
+    return entry;
+}
+
 process* vxa_suspend_reader(const char* codigo, const char* nro) {
-    process* p = achaPorCodigoOuNumero(codigo, nro);
-    if (!p) return nullptr;
-    process_kill(p);
-    p->state = VXA_SUSPENSO;
-    return p;
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
+    return vxa_suspend(achaPorCodigoOuNumero(codigo, nro));
 }
 
 process* vxa_resume_reader(const char* codigo, const char* nro) {
-    process* p = achaPorCodigoOuNumero(codigo, nro);
-    if (p && p->state == VXA_SUSPENSO) p->state = 0;
-    return p;
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
+    return vxa_resume(achaPorCodigoOuNumero(codigo, nro));
 }
 
 char* make_json_template(const char* templ, const char* id) {

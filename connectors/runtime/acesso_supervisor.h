@@ -4,7 +4,10 @@
 #pragma once
 
 #include "acesso.h"
+#include "vx_http.h"
 #include "vx_process.h"
+
+#include <mutex>
 
 struct vxa_file_handler {
     const char* prefixo;
@@ -44,6 +47,12 @@ int config_leitores(json_value* array);
 int json_leitores_iter(json_value* reader, int* counter);
 int save_json_conf(json_value* reader, param_list params);
 int get_jsonfile_name(char* buffer, const char* format, param_list params, unsigned discriminator);
+constexpr const char* VXA_LIST_FILE = "log/list_%d_%04d%02d%02d_%02d%02d%02d_%X.json";
+constexpr const char* VXA_BIO_FILE = "log/bio_%d_%04d%02d%02d_%02d%02d%02d_%X.json";
+constexpr const char* VXA_CMD_FILE = "log/cmd_%d_%04d%02d%02d_%02d%02d%02d_%X.json";
+// Writes the text to a new command file of the reader named by the format (name: 128 bytes,
+// the file's name); false, logged, when it cannot be written.
+bool vxa_save_command(param_list params, const char* format, const char* text, char* name);
 
 int add_update_reader(param_list params);
 process* get_reader(param_list params);
@@ -56,9 +65,18 @@ const char* get_model_by_port(const char* port);
 int get_timediff(int nro);
 // The readers' status objects, a suspended one "EM MANUTENCAO": {"itens":[...]}.
 json_value* make_list_readers(process_context* context);
+// Held around every use of the process context: the supervisor's loop and the host's page
+// threads share it. Recursive: the supervisor's functions take it again inside.
+std::recursive_mutex& vxa_supervisor_mutex();
+// The managed reader named by the request's index-th query value "l" (else "cod") as its
+// code and "nro" as its number; null when none. Call with the lock held.
+process* get_reader_from_web(const vx_http* request, int index);
 // Suspends or resumes the managed reader of that code (else number); the entry or null.
 process* vxa_suspend_reader(const char* codigo, const char* nro);
 process* vxa_resume_reader(const char* codigo, const char* nro);
+// The same for an entry already found (null: nothing); the entry.
+process* vxa_suspend(process* entry);
+process* vxa_resume(process* entry);
 // The bio command text of send_template: [{"nro":id,"template":template}].
 char* make_json_template(const char* templ, const char* id);
 

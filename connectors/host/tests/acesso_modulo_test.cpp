@@ -1,0 +1,239 @@
+// The reader supervisor inside the host: its configuration file, the reader list from the
+// fake web system, stand-in drivers, its pages behind the host's login.
+#include "acesso_modulo.h"
+#include "acesso_supervisor.h"
+#include "conector_teste.h"
+#include "sistema_web_falso.h"
+#include "tarvos_host.h"
+#include "url.h"
+#include "vx_log.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace teste_modulo_acesso {
+
+using conector_teste::leArquivo;
+
+// A clock whose sleeps move it on a hundred times faster than they wait: the supervisor's
+// loop turns and its 90-second refresh comes round within a second.
+class RelogioRapido {
+public:
+    explicit RelogioRapido(time_t inicio) : agora_(inicio * 1000) {
+        relogio_ = vx_clock{&RelogioRapido::agoraDe, &RelogioRapido::dormeDe, this};
+        vx_clock_set(&relogio_);
+    }
+    ~RelogioRapido() { vx_clock_set(nullptr); }
+    RelogioRapido(const RelogioRapido&) = delete;
+    RelogioRapido& operator=(const RelogioRapido&) = delete;
+
+private:
+    static time_t agoraDe(void* u) { return static_cast<RelogioRapido*>(u)->agora_.load() / 1000; }
+    static void dormeDe(void* u, int ms) {
+        std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+        static_cast<RelogioRapido*>(u)->agora_ += ms;
+    }
+    std::atomic<long long> agora_;
+    vx_clock relogio_{};
+};
+
+template <typename F>
+bool aguarda(F f) {
+    for (int i = 0; i < 3000; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return f();
+}
+
+std::vector<std::string> linhasDe(const std::string& texto) {
+    std::vector<std::string> r;
+    size_t i = 0;
+    for (size_t j; (j = texto.find('\n', i)) != std::string::npos; i = j + 1) r.push_back(texto.substr(i, j - i));
+    return r;
+}
+
+std::vector<std::string> comandos(const std::string& prefixo) {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator("log"))
+        if (e.path().filename().string().rfind(prefixo, 0) == 0) r.push_back(e.path().filename().string());
+    return r;
+}
+
+// Records its arguments one a line as prog/args_<nro>.txt, then waits to be stopped.
+void driverSubstituto(const std::filesystem::path& bin, const std::string& nome) {
+    const auto p = bin / nome;
+    std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/../args_$2.txt\"\nexec sleep 30\n";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+}
+
+std::string listaDeLeitores(const std::string& nome2) {
+    return "{\"leitores\":[{\"nro\":\"1\",\"codigo\":\"11\",\"nome\":\"Portaria\",\"ip\":\"10.0.0.1\",\"porta\":\"3000\","
+           "\"cam\":\"\",\"pessoas\":[{\"pis\":\"012345678901\",\"nome\":\"Ana\"}]},"
+           "{\"nro\":\"2\",\"codigo\":\"22\",\"nome\":\"" +
+           nome2 +
+           "\",\"ip\":\"10.0.0.2\",\"porta\":\"3001\",\"templates\":[{\"id\":\"9\"}]},"
+           "{\"nro\":\"3\",\"codigo\":\"33\",\"nome\":\"Catraca\",\"ip\":\"10.0.0.3\",\"porta\":\"4370\"}]}";
+}
+
+class SupervisorNoHospedeiro : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const vx_getopt_entry* e = acesso_config; e->name; ++e) configOriginal_.push_back(*e);
+        std::filesystem::create_directory("log");
+        std::filesystem::create_directory("conf");
+        std::filesystem::create_directories("prog/bin");
+        driverSubstituto("prog/bin", "kelmo");
+        driverSubstituto("prog/bin", "kelmo8x");
+        ASSERT_TRUE(web_.ativo()) << web_.erro();
+        web_.responder("/json_db.php", [this](const sistema_web_falso::Post&) {
+            std::lock_guard<std::mutex> t(travaLista_);
+            return sistema_web_falso::Resposta{200, lista_};
+        });
+        std::ofstream("conf/acesso.ini") << "WEBHOST=127.0.0.1\nWEBPORT=" << web_.porta()
+                                         << "\nTIMEDIFF=1:-2,3:1\nVERBOSITY=5\n";
+        char* h = tarvos_password_hash("segredo", 1000);
+        hash_ = h;
+        vx_free(h);
+        portaHost_ = conector_teste::portaLivre();
+        www_ = pasta_.em("www");
+        opcoes_ = {
+            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""},   {0, 'p', 2, "WEBPORT", portaHost_.c_str(), 0, ""},
+            {0, 'u', 1, "USER", "admin", 0, ""},          {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
+            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},      {0, 0, 0, nullptr, nullptr, 0, nullptr},
+        };
+        vx_tarvos_set_program_folder(pasta_.em("prog").c_str());
+    }
+    void TearDown() override {
+        if (host_) tarvos_host_stop(host_);
+        vx_tarvos_set_program_folder(nullptr);
+        for (size_t i = 0; i < configOriginal_.size(); ++i) acesso_config[i] = configOriginal_[i];
+    }
+    void inicia() {
+        host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+        ASSERT_NE(host_, nullptr);
+    }
+    void publica(const std::string& lista) {
+        std::lock_guard<std::mutex> t(travaLista_);
+        lista_ = lista;
+    }
+    // A page of the module through the URL client, with the login or without.
+    std::string pagina(const std::string& caminho, bool login, std::vector<std::string> campos = {}) {
+        url* u = url_new(("http://127.0.0.1:" + portaHost_ + "/acesso/" + caminho).c_str());
+        std::vector<char*> lista;
+        for (std::string& c : campos) lista.push_back(c.data());
+        lista.push_back(nullptr);
+        char* resposta = nullptr;
+        if (login)
+            url_execute_post_auth(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr, "admin",
+                                  "segredo");
+        else
+            url_execute_post(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr);
+        url_free(u);
+        return conector_teste::toma(resposta);
+    }
+
+    conector_teste::PastaDeTrabalho pasta_;
+    RelogioRapido relogio_{conector_teste::instanteUtc(2026, 12, 15, 10, 30, 0)};
+    sistema_web_falso::SistemaWebFalso web_;
+    std::mutex travaLista_;
+    std::string lista_ = listaDeLeitores("Fabrica");
+    std::vector<vx_getopt_entry> configOriginal_;
+    std::string hash_, www_, portaHost_;
+    std::vector<vx_getopt_entry> opcoes_;
+    tarvos_host* host_ = nullptr;
+};
+
+}  // namespace teste_modulo_acesso
+
+using namespace teste_modulo_acesso;
+
+TEST_F(SupervisorNoHospedeiro, WithoutItsConfigurationTheModuleStaysOut) {
+    std::filesystem::remove("conf/acesso.ini");
+    inicia();
+    EXPECT_EQ(vx_tarvos_count(tarvos_host_server(host_)), 0);
+    EXPECT_EQ(pagina("list_readers3", true), "Nao Encontrado.\n");
+    EXPECT_NE(leArquivo("log/monitor_20261215.log").find("Falha ao tentar ler: conf/acesso.ini\n"), std::string::npos);
+}
+
+TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
+    inicia();
+    ASSERT_TRUE(aguarda([] { return std::filesystem::exists("prog/args_1.txt") && std::filesystem::exists("prog/args_2.txt"); }));
+    const std::string prog = pasta_.em("prog");
+    EXPECT_EQ(linhasDe(leArquivo("prog/args_1.txt")),
+              (std::vector<std::string>{prog + "/bin/kelmo", "--nro", "1", "--host", "10.0.0.1", "--codigo", "11",
+                                        "--WEBHOST", "127.0.0.1", "--WEBPORT", web_.porta(), "--WEBPATH", "",
+                                        "--port", "3000", "--display", "Portaria", "--cam", "", "--TIMEDIFF", "-2",
+                                        "--VERBOSITY", "5", "--MODPORT", portaHost_}));
+    const auto dois = linhasDe(leArquivo("prog/args_2.txt"));
+    ASSERT_EQ(dois.size(), 25u);
+    EXPECT_EQ(dois[0], prog + "/bin/kelmo8x");
+    EXPECT_EQ(dois[20], "0");
+    EXPECT_EQ(dois[24], portaHost_);
+    EXPECT_FALSE(std::filesystem::exists("prog/args_3.txt"));
+    const std::string log = leArquivo("log/monitor_20261215.log");
+    EXPECT_NE(log.find("|ACESSO| Modelo nao identificado.\n"), std::string::npos);
+    EXPECT_NE(log.find("|ACESSO| VERBOSITY = 5\n"), std::string::npos);
+    const auto pedidos = web_.postsDe("/json_db.php");
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_EQ(pedidos[0].consulta, "leitores=1");
+    EXPECT_EQ(pedidos[0].nomes(), (std::vector<std::string>{"version", "status"}));
+    ASSERT_EQ(comandos("list_1_").size(), 1u);
+    ASSERT_EQ(comandos("bio_2_").size(), 1u);
+    EXPECT_EQ(vxa_check_module_alive(portaHost_.c_str()), 1);
+
+    // Status files of the two running readers (without their time: the fast clock would age them).
+    std::ofstream("log/status_1.json") << "{\"codigo\":11,\"nro\":1,\"nome\":\"Portaria\",\"host\":\"10.0.0.1\","
+                                          "\"port\":\"3000\",\"qty_online\":3,\"qty_offline\":1,\"msg\":\"ONLINE\"}";
+    std::ofstream("log/status_2.json") << "{\"codigo\":22,\"nro\":2,\"nome\":\"Fabrica\",\"host\":\"10.0.0.2\","
+                                          "\"port\":\"3001\",\"qty_online\":0,\"qty_offline\":0,\"msg\":\"ONLINE\"}";
+
+    // Without the login nothing runs.
+    const std::string recusa = "Nao Autorizado.\n";
+    EXPECT_EQ(pagina("suspend?l=11", false), recusa);
+    EXPECT_EQ(pagina("resume?l=11", false), recusa);
+    EXPECT_EQ(pagina("list_readers2", false), recusa);
+    EXPECT_EQ(pagina("list_readers3", false), recusa);
+    EXPECT_EQ(pagina("send_template", false, {"id", "5", "template", "QUJD", "cod", "11"}), recusa);
+    EXPECT_EQ(comandos("bio_1_").size(), 0u);
+
+    EXPECT_EQ(pagina("list_readers3", true).find("EM MANUTENCAO"), std::string::npos);
+    EXPECT_EQ(pagina("suspend?l=11&l=404&l=22", true),
+              "Suspende leitores.\n\t(1) 10.0.0.1 |Portaria| suspenso. (cod: 11)\n");
+    EXPECT_EQ(pagina("list_readers2", true),
+              "[[\"11\",\"1\",\"Portaria\",\"10.0.0.1\",\"3000\",\"3\",\"1\",\"EM MANUTENCAO\",\"\",0,\"\",0],"
+              "[\"22\",\"2\",\"Fabrica\",\"10.0.0.2\",\"3001\",\"0\",\"0\",\"ONLINE\",\"\",0,\"\",0]]");
+    const std::string l3 = pagina("list_readers3", true);
+    EXPECT_EQ(l3.rfind("{\"itens\":[{\"codigo\":11,\"nro\":1,", 0), 0u) << l3;
+    EXPECT_NE(l3.find("\"msg\":\"EM MANUTENCAO\""), std::string::npos) << l3;
+
+    EXPECT_EQ(pagina("send_template", true, {"id", "5", "template", "QUJD", "cod", "11", "cod", "99", "cod", "22"}),
+              "BIO: [{\"nro\":\"5\",\"template\":\"QUJD\"}]\nLeitores destino: 11, 22, ");
+    ASSERT_EQ(comandos("bio_1_").size(), 1u);
+    EXPECT_EQ(leArquivo("log/" + comandos("bio_1_")[0]), "[{\"nro\":\"5\",\"template\":\"QUJD\"}]");
+    EXPECT_EQ(comandos("bio_2_").size(), 2u);
+    EXPECT_NE(leArquivo("log/monitor_20261215.log").find("Leitor codigo 99 nao encontrado.\n"), std::string::npos);
+    EXPECT_EQ(pagina("send_template?id=5", true), "Faltam parametros: 'template' e/ou 'id'.\n");
+
+    EXPECT_EQ(pagina("resume?nro=1", true), "Reabilita leitores.\n\t(1) 10.0.0.1 |Portaria| reabilitado. (cod: 11)\n");
+    EXPECT_EQ(pagina("list_readers3", true).find("EM MANUTENCAO"), std::string::npos);
+
+    // A changed reader is started again with its new parameters at the next refresh.
+    std::filesystem::remove("prog/args_2.txt");
+    publica(listaDeLeitores("Galpao"));
+    ASSERT_TRUE(aguarda([] { return std::filesystem::exists("prog/args_2.txt"); }));
+    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == 25u; }));
+    EXPECT_EQ(linhasDe(leArquivo("prog/args_2.txt"))[16], "Galpao");
+
+    tarvos_host_stop(host_);
+    host_ = nullptr;
+    EXPECT_EQ(vxa_supervisor_get()->context, nullptr);
+    EXPECT_EQ(vxa_check_module_alive(portaHost_.c_str()), 0);
+}
