@@ -165,7 +165,10 @@ TEST_F(SupervisorNoHospedeiro, WithoutItsConfigurationTheModuleStaysOut) {
 
 TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     inicia();
-    ASSERT_TRUE(aguarda([] { return std::filesystem::exists("prog/args_1.txt") && std::filesystem::exists("prog/args_2.txt"); }));
+    // Complete files: a driver may still be writing its file when it appears.
+    ASSERT_TRUE(aguarda([] {
+        return linhasDe(leArquivo("prog/args_1.txt")).size() == 25u && linhasDe(leArquivo("prog/args_2.txt")).size() == 25u;
+    }));
     const std::string prog = pasta_.em("prog");
     EXPECT_EQ(linhasDe(leArquivo("prog/args_1.txt")),
               (std::vector<std::string>{prog + "/bin/kelmo", "--nro", "1", "--host", "10.0.0.1", "--codigo", "11",
@@ -228,7 +231,6 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     // A changed reader is started again with its new parameters at the next refresh.
     std::filesystem::remove("prog/args_2.txt");
     publica(listaDeLeitores("Galpao"));
-    ASSERT_TRUE(aguarda([] { return std::filesystem::exists("prog/args_2.txt"); }));
     ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == 25u; }));
     EXPECT_EQ(linhasDe(leArquivo("prog/args_2.txt"))[16], "Galpao");
 

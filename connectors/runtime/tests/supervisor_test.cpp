@@ -145,7 +145,9 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     EXPECT_EQ(web.chamadas[0].campo("version"), "3.8.6 r786 (26/12/2012 15:03)");
     EXPECT_EQ(web.chamadas[0].campo("status"), "{\"itens\":[]}");
 
-    ASSERT_TRUE(espera([] { return std::filesystem::exists("prog/args_1.txt") && std::filesystem::exists("prog/args_2.txt"); }));
+    ASSERT_TRUE(espera([] {
+        return linhas(leArquivo("prog/args_1.txt")).size() == 25u && linhas(leArquivo("prog/args_2.txt")).size() == 25u;
+    }));
     const std::string prog = pasta.em("prog");
     EXPECT_EQ(linhas(leArquivo("prog/args_1.txt")),
               (std::vector<std::string>{prog + "/bin/kelmo", "--nro", "1", "--host", "10.0.0.1", "--codigo", "",
@@ -210,7 +212,8 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     idle_callback(ctx);
     EXPECT_EQ(web.chamadas.size(), 2u);
     EXPECT_NE(web.chamadas[1].campo("status").find("EM MANUTENCAO"), std::string::npos);
-    ASSERT_TRUE(espera([] { return std::filesystem::exists("prog/args_2.txt"); }));
+    // The driver may still be writing the file when it appears.
+    ASSERT_TRUE(espera([] { return linhas(leArquivo("prog/args_2.txt")).size() == 25u; }));
     EXPECT_NE(p2->handle, antes);
     EXPECT_EQ(linhas(leArquivo("prog/args_2.txt"))[16], "Galpao");
     EXPECT_EQ(um->state, VXA_SUSPENSO);
