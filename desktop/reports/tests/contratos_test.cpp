@@ -10,6 +10,7 @@
 #include "cp1252.h"
 #include "estado.h"
 #include "ouro_teste.h"
+#include "impressao_navegador.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -282,24 +283,10 @@ TEST_F(ContratosBanco, ModelosInstaladosPreenchidosPorInteiro) {
 
 // The page as a browser prints it: headless Chromium to PDF, read back by pdftotext.
 TEST_F(ContratosBanco, ContratoImpressoPeloNavegador) {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) GTEST_SKIP() << "sem chromium";
+    if (!HaNavegador()) GTEST_SKIP() << "sem chromium";
     instala(kModeloContratoZizuzedav);
     ASSERT_TRUE(GeraContratoCliente(10, TipoContrato::Zizuzedav, QStringLiteral("Ação & Cia <Ltda>")));
-    const QString pdf = pastas_.caminho("contrato.pdf");
-    QProcess p;
-    p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
-                       "--user-data-dir=" + pastas_.caminho("perfil"), "--print-to-pdf=" + pdf,
-                       QUrl::fromLocalFile(relatorio()).toString()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
-    if (!capturas.isEmpty())
-        QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf, capturas + "/contrato_zizuzedav"});
-    QProcess t;
-    t.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(t.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(t.readAllStandardOutput()).simplified();
+    const QString texto = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("contrato_zizuzedav.pdf"));
     for (const char* s : {"Ação & Cia <Ltda>", "01.234.567/0001-89", "Ana Souza", "Bruno Lima", "Zé Outro",
                           "Curitiba, 5 de Março de 2024"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << u8(texto);

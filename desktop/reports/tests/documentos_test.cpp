@@ -13,6 +13,7 @@
 #include "cpfcnpj.h"
 #include "estado.h"
 #include "ouro_teste.h"
+#include "impressao_navegador.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 #include "cartas_recompra.h"
@@ -264,31 +265,11 @@ TEST_F(DocumentosBanco, ModelosInstaladosPreenchidosPorInteiro) {
                      .contains(QRegularExpression(QStringLiteral("<#CLIENT#>(?! )"))));
 }
 
-// The pages as a browser prints them: headless Chromium to PDF, read back by pdftotext.
-QString textoImpresso(const QString& pagina, const QString& pdf) {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) return QStringLiteral("<sem chromium>");
-    QProcess c;
-    c.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
-                       "--user-data-dir=" + QFileInfo(pdf).path() + "/perfil", "--print-to-pdf=" + pdf,
-                       QUrl::fromLocalFile(pagina).toString()});
-    if (!c.waitForFinished(120000) || !QFile::exists(pdf)) return QStringLiteral("<sem pdf>");
-    // A picture of the first page beside it, for the screenshots.
-    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
-    if (!capturas.isEmpty())
-        QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
-                                       capturas + "/" + QFileInfo(pdf).completeBaseName()});
-    QProcess t;
-    t.start("pdftotext", {"-layout", pdf, "-"});
-    if (!t.waitForFinished(60000)) return QStringLiteral("<sem texto>");
-    return QString::fromUtf8(t.readAllStandardOutput()).simplified();
-}
-
 TEST_F(DocumentosBanco, PaginasImpressasPeloNavegador) {
     instala(kModeloBordero, kModeloBordero);
     GeraBordero({100, false, false});
     ASSERT_EQ(abridor_.abertos.size(), 1);
-    const QString bordero = textoImpresso(relatorio(), pastas_.caminho("bordero_renderizado.pdf"));
+    const QString bordero = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("bordero_renderizado.pdf"));
     for (const char* t : {"Ação & Cia <Ltda>", "R$ 1.500,50", "R$ 1.000,00", "R$ 499,50", "R$ 2.700,50",
                           "Dois Mil e Setecentos Reais e Cinqüenta Centavos", "R$ 3.000,00", "Três Mil Reais",
                           "Curitiba, 5 de Março de 2024", "Fator de Zizuzedav"})
@@ -303,7 +284,7 @@ TEST_F(DocumentosBanco, PaginasImpressasPeloNavegador) {
     c.cnpjCliente = 198765432000110;
     c.Label13 = QStringLiteral("100");
     ImprimePlanilha(c, LayoutPlanilha::Completa);
-    const QString planilha = textoImpresso(relatorio(), pastas_.caminho("planilha_renderizada.pdf"));
+    const QString planilha = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("planilha_renderizada.pdf"));
     for (const char* t : {"Cliente - Ação & Cia <Ltda>", "R$ 1.500,50", "R$ 1.499,50", "R$ 2.700,50", "R$ 3.000,00",
                           "operação nº 100"})
         EXPECT_TRUE(planilha.contains(QString::fromUtf8(t))) << t << "\n" << planilha.toStdString();
@@ -400,7 +381,7 @@ TEST_F(DocumentosBanco, CartasDeRecompraInstaladas) {
         EXPECT_TRUE(pagina.contains(QStringLiteral("R&lt;9&gt;")));
         EXPECT_TRUE(pagina.contains(QStringLiteral("José da Silva")));
     }
-    const QString carta = textoImpresso(relatorio(), pastas_.caminho("recompra_renderizada.pdf"));
+    const QString carta = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("recompra_renderizada.pdf"));
     for (const char* t : {"Curitiba, 5 de Março de 2024.", "R-1", "R<9>", "01/04/2024", "999,99", "100,00",
                           "Comercial Beta", "José da Silva", "Fomento Alfa Ltda", "Curitiba - PR"})
         EXPECT_TRUE(carta.contains(QString::fromUtf8(t))) << t << "\n" << carta.toStdString();

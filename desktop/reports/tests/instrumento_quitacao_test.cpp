@@ -11,15 +11,13 @@
 #include "estado.h"
 #include "instrumento_quitacao.h"
 #include "ouro_teste.h"
+#include "impressao_navegador.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -233,24 +231,10 @@ TEST_F(QuitacaoBanco, ModeloInstaladoPreenchidoPorInteiro) {
 // The installed instrument as a browser prints it: headless Chromium to PDF, read back by
 // pdftotext.
 TEST_F(QuitacaoBanco, InstrumentoImpressoPeloNavegador) {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) GTEST_SKIP() << "sem chromium";
+    if (!HaNavegador()) GTEST_SKIP() << "sem chromium";
     instala(kModeloQuitacao);
     GeraInstrumentoQuitacao(7);
-    const QString pdf = pastas_.caminho("instrumento.pdf");
-    QProcess p;
-    p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
-                       "--user-data-dir=" + pastas_.caminho("perfil"), "--print-to-pdf=" + pdf,
-                       QUrl::fromLocalFile(relatorio()).toString()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
-    if (!capturas.isEmpty())
-        QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf, capturas + "/instrumento_quitacao_pagina"});
-    QProcess t;
-    t.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(t.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(t.readAllStandardOutput()).simplified();
+    const QString texto = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("instrumento_quitacao_pagina.pdf"));
     for (const QString& s : {QStringLiteral("Ação & Cia <Ltda>"), QStringLiteral("00.123.456/0001-95"),
                              QStringLiteral("Ana Souza"), QStringLiteral("Bruno Lima"), QStringLiteral("Fomento Alfa Ltda")})
         EXPECT_TRUE(texto.contains(s)) << s.toStdString() << "\n" << texto.toStdString();

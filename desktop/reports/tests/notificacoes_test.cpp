@@ -10,6 +10,7 @@
 #include "cp1252.h"
 #include "estado.h"
 #include "ouro_teste.h"
+#include "impressao_navegador.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 
@@ -191,25 +192,6 @@ TEST_F(NotificacoesBanco, FalhasSaoMostradasENadaEGravado) {
     EXPECT_TRUE(abridor_.impressos.isEmpty());
 }
 
-// The pages as a browser prints them: headless Chromium to PDF, read back by pdftotext.
-QString textoImpressoNotificacao(const QString& pagina, const QString& pdf) {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) return QStringLiteral("<sem chromium>");
-    QProcess c;
-    c.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
-                       "--user-data-dir=" + QFileInfo(pdf).path() + "/perfil", "--print-to-pdf=" + pdf,
-                       QUrl::fromLocalFile(pagina).toString()});
-    if (!c.waitForFinished(120000) || !QFile::exists(pdf)) return QStringLiteral("<sem pdf>");
-    const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
-    if (!capturas.isEmpty())
-        QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
-                                       capturas + "/" + QFileInfo(pdf).completeBaseName()});
-    QProcess t;
-    t.start("pdftotext", {"-layout", pdf, "-"});
-    if (!t.waitForFinished(60000)) return QStringLiteral("<sem texto>");
-    return QString::fromUtf8(t.readAllStandardOutput()).simplified();
-}
-
 // The two installed templates hold every placeholder their forms fill, in CP1252 with
 // CR LF, and come out with none left, escaped; the consent purchase notice prints.
 TEST_F(NotificacoesBanco, ModelosInstaladosPreenchidosPorInteiro) {
@@ -244,7 +226,7 @@ TEST_F(NotificacoesBanco, ModelosInstaladosPreenchidosPorInteiro) {
     }
     instala(ModeloNotificacaoHtml(FormaNotificacaoHtml::Compra), ModeloNotificacaoHtml(FormaNotificacaoHtml::Compra));
     ASSERT_TRUE(GeraNotificacaoHtml(FormaNotificacaoHtml::CompraAnuencia, 200, "133333333000133", kCabecalhoAvisoHtml, false));
-    const QString carta = textoImpressoNotificacao(relatorio(), pastas_.caminho("notificacao_renderizada.pdf"));
+    const QString carta = TextoImpressoPeloNavegador(relatorio(), pastas_.caminho("notificacao_renderizada.pdf"));
     for (const char* t : {"Curitiba, 05 de Março de 2024 <1>", "Loja Delta", "Rua X", "CEP: 80000001", "N<5>",
                           "300,00", "Banco <X>", "14/04/2024", "Ciente e de acordo",
                           "_______________________________________", "Ação & Cia <Ltda>", "98765432000110",
