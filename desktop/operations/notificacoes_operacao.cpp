@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace quelvar {
@@ -97,18 +98,20 @@ QList<SacadoNotificacaoMdb> LeNotificacoesMdb(const QString& strConn, qint64 ope
                    texto(q.value(12)), texto(q.value(9))};
         r.append(s);
     }
-    for (SacadoNotificacaoMdb& s : r) {
-        QSqlQuery t = db::executar(strConn,
-                                   QStringLiteral("SELECT SQL_NO_CACHE digitacao.docto, digitacao.valor, "
-                                                  "digitacao.vencimento FROM digitacao WHERE digitacao.cnpj_cpf = ? "
-                                                  "AND digitacao.operacao_id = ? ORDER BY digitacao.valor DESC"),
-                                   {QVariant::fromValue<qlonglong>(s.documento.toLongLong()), op});
-        while (t.next()) {
-            const QDate venc = dataColuna(t.value(2));
-            s.titulos.append({texto(t.value(0)), MostraMoeda(MoedaDoBanco(t.value(1)).value_or(Moeda{})),
-                              venc.isValid() ? venc.toString(QStringLiteral("dd/MM/yyyy")) : QString()});
-        }
+    // Every title of the operation in one read, handed to its drawee.
+    QHash<qint64, QList<TituloNotificacaoMdb>> porSacado;
+    QSqlQuery t = db::executar(strConn,
+                               QStringLiteral("SELECT SQL_NO_CACHE digitacao.cnpj_cpf, digitacao.docto, digitacao.valor, "
+                                              "digitacao.vencimento FROM digitacao WHERE digitacao.operacao_id = ? "
+                                              "ORDER BY digitacao.valor DESC"),
+                               {op});
+    while (t.next()) {
+        const QDate venc = dataColuna(t.value(3));
+        porSacado[t.value(0).toLongLong()].append(
+            {texto(t.value(1)), MostraMoeda(MoedaDoBanco(t.value(2)).value_or(Moeda{})),
+             venc.isValid() ? venc.toString(QStringLiteral("dd/MM/yyyy")) : QString()});
     }
+    for (SacadoNotificacaoMdb& s : r) s.titulos = porSacado.value(s.documento.toLongLong());
     return r;
 }
 
