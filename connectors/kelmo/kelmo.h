@@ -2,79 +2,16 @@
 // an optional payload followed by the payload's XOR byte, little-endian element counts.
 #pragma once
 
-#include <cstdint>
+#include "acesso.h"
 
-struct vx_slist;
+#include <cstdio>
 
-// Until the reader agent is part of the runtime, the terminal layer carries the fields of the
-// agent's reader record, event, answer and AFD record that it uses, under the same field names,
-// and reaches the agent through `kelmo_agente`.
-struct kelmo_evento {
-    char cartao[28];  // badge number in decimal digits
-    int32_t estado;
-    int32_t sentido;  // 0 entry, 1 exit
-    uint32_t tipo_leitura;
-    uint8_t canal;
-    uint8_t dia, mes, ano, hora, minuto, segundo;  // ano in two digits
-    int32_t cod_acesso;
-    int32_t cod_cartao;
-    int32_t cod_pessoa;
-    kelmo_evento* next;
-};
-
-struct kelmo_resposta {
-    int32_t acao;
-    char display[64];
-    int32_t tempo;  // seconds on the display
-};
-
-// A record of the registering clock's memory; each field a complete text of its width.
-struct kelmo_afd {
-    int32_t NSR;
-    char datahora[13];  // ddmmyyyyhhmm
-    char tipo_registro;
-    char tipo_operacao;
-    char tipo_doc;
-    char cpf_cnpj[15];
-    char cei[13];
-    char local[101];
-    char nome_razao[151];
-    char pis[13];
-    char datahora_ajustada[13];
-};
-
-struct kelmo_leitor_base {
-    uint32_t codigo;
-    uint8_t nro;
-    int32_t socket;  // -1 while closed
-    char host[128];
-    char port[8];
-    char display[64];
-    uint64_t serial;
-    char nome_razao[151];
-    char cpf_cnpj[15];
-    char cei[13];
-    int32_t last_nsr;
-    vx_slist* bio_ids;  // kelmo_bio records
-    int32_t verbosity;
-};
-
-struct kelmo : kelmo_leitor_base {
+// The reader agent's record followed by the terminal's own fields; a kelmo is passed wherever
+// the agent asks for a vxa_reader.
+struct kelmo : vxa_reader {
     uint8_t configuracao[64];    // the terminal's block as last read
     int32_t configuracao_lida;   // when it was read; 0 = never
     char badge_text[28];
-};
-
-// What the terminal layer hands to the reader agent.
-struct kelmo_agente {
-    // A stored event, `indice` of `total`; nonzero when the backlog could not be written.
-    int (*offline)(kelmo* leitor, kelmo_evento* evento, int indice, int total);
-    // Writes the events queued so far to the backlog; negative when it could not.
-    int (*grava_fila)(kelmo* leitor);
-    // A record collected from a registering clock.
-    int (*afd)(kelmo* leitor, kelmo_afd* registro);
-    // Stores the point from which collection resumes.
-    int (*salva_nsr)(kelmo* leitor, int nsr);
 };
 
 // A fingerprint identifier and one template of it.
@@ -92,7 +29,7 @@ int kelmo_recebe_header_timeout(kelmo* leitor, uint8_t* header, int segundos);
 int kelmo_recebe_header(kelmo* leitor, uint8_t* header);
 uint8_t kelmo_checksum(const uint8_t* dados, int tamanho);
 int kelmo_get_content(kelmo* leitor, const uint8_t* header, uint8_t** content);
-void kelmo_get_datahora(kelmo_evento* evento, const uint8_t* content);
+void kelmo_get_datahora(vxa_evento* evento, const uint8_t* content);
 // Packed-decimal badge bytes as digits, stopping when `tamanho` - 1 digits are written.
 void kelmo_badge(const uint8_t* bytes, int quantidade, char* texto, int tamanho);
 
@@ -107,21 +44,23 @@ int kelmo_get_data(kelmo* leitor, int* ano, int* mes, int* dia, int* hora, int* 
 int kelmo_set_data(kelmo* leitor, int ano, int mes, int dia, int hora, int minuto);
 int kelmo_mensagem_padrao(kelmo* leitor, const char* linha1, const char* linha2, int numero2, const char* linha3,
                           int numero3);
-int kelmo_msg_online(kelmo* leitor, kelmo_resposta* resposta);
+int kelmo_msg_online(kelmo* leitor, vxa_resposta* resposta);
 int kelmo_set_catraca(kelmo* leitor, int primeiro, int segundo);
 int kelmo_get_memoria(kelmo* leitor, uint8_t* memoria);
-int kelmo_get_registros(kelmo* leitor, const kelmo_agente* agente);
+// Stored events to the offline slot; the backlog is written (`save_offs`) before the erase.
+int kelmo_get_registros(kelmo* leitor, int (*offline)(vxa_reader* reader, vxa_evento* evento, int index, int total));
 // Folds accented Latin-1 letters for the display; other codes of 128 and above become blanks.
 void filtraASCII(char* texto, int tamanho);
 
 // Registering clocks.
 int kelmo_get_lote_1510(kelmo* leitor, const char* nsr, uint8_t** content);
-int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const kelmo_agente* agente);
-int afd_decode(const uint8_t* content, int posicao, kelmo_afd* registro);
-int afd_registro(const uint8_t* content, int posicao, kelmo_afd* registro);
-int afd_datahora(const uint8_t* content, int posicao, kelmo_afd* registro);
-int afd_empregado(const uint8_t* content, int posicao, kelmo_afd* registro);
-int afd_empregador(const uint8_t* content, int posicao, kelmo_afd* registro);
+// Records to the AFD slot; the resume point is stored with `afd_save_nsr_conf`.
+int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const vxa_callbacks* callbacks);
+int afd_decode(const uint8_t* content, int posicao, afd_record* registro);
+int afd_registro(const uint8_t* content, int posicao, afd_record* registro);
+int afd_datahora(const uint8_t* content, int posicao, afd_record* registro);
+int afd_empregado(const uint8_t* content, int posicao, afd_record* registro);
+int afd_empregador(const uint8_t* content, int posicao, afd_record* registro);
 int kelmo_get_nsr(kelmo* leitor, const char* datahora);
 int kelmo_get_empregador(kelmo* leitor);
 uint64_t kelmo_get_serial(kelmo* leitor);
@@ -139,3 +78,41 @@ int kelmo_suprema_get_bio(kelmo* leitor, kelmo_bio* bio, int indice);
 int kelmo_suprema_send_bio(kelmo* leitor, kelmo_bio* bio);
 int kelmo_suprema_delete_id(kelmo* leitor, const char* id);
 int kelmo_suprema_delete_all(kelmo* leitor);
+
+// Fingerprint backup, restore and delete.
+int bio_list(kelmo* leitor);
+int bio_backup(kelmo* leitor);
+// Handler of "bio_" command files: a JSON array of {"nro", "template"}.
+int bio_restore(vxa_reader* reader, FILE* stream);
+int bio_restore_iter(json_value* entry, void* context);
+int bio_delete(kelmo* leitor, int argc, char** argv);
+
+// Command files the supervisor drops in "log": rows of prefix, suffix and the handler that
+// reads the open file; the table ends at a row without a prefix.
+struct vxa_json_handler {
+    const char* prefix;
+    const char* suffix;
+    int (*handler)(vxa_reader* reader, FILE* stream);
+};
+int check_filename(vxa_reader* reader, const char* name, const char* prefix, const char* suffix);
+int vxa_send_json_data(vxa_reader* reader, const vxa_json_handler* table);
+
+// The online loop.
+int vxa_start(vxa_reader* reader, const vxa_callbacks* callbacks);
+int kelmo_wait(kelmo* leitor, const vxa_callbacks* callbacks, int period);
+int kelmo_wait_in(kelmo* leitor, const vxa_callbacks* callbacks, int period);
+int kelmo_wait_header(kelmo* leitor, uint8_t* header, int period, uint8_t** content);
+int kelmo_pooling(kelmo* leitor, uint8_t* header, uint8_t** content);
+int kelmo_wait_idle(kelmo* leitor, vxa_resposta* resposta, const vxa_callbacks* callbacks);
+void kelmo_wait_online(kelmo* leitor, const uint8_t* header, const uint8_t* content, int length, vxa_evento* evento,
+                       vxa_resposta* resposta, const vxa_callbacks* callbacks, int* last);
+
+// The program.
+vxa_reader* vxa_reader_new(vx_getopt_entry* options);
+int vxa_config_timediff(vxa_reader* reader, int hours);
+int vxa_config(vxa_reader* reader);
+int tessan6_handler();
+void send_empregados(const char* path, char operacao, int verificacao);
+void limpa_csv(char* text);
+int idle_cb(vxa_reader* reader, vxa_resposta* resposta);
+int send_REP_list(vxa_reader* reader, FILE* stream);

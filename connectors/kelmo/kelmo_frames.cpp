@@ -68,6 +68,11 @@ kelmo* kelmo_new() {
 void kelmo_free(kelmo* leitor) {
     if (!leitor) return;
     kelmo_bio_ids_free(leitor);
+    for (vxa_evento* e = leitor->offline_queue; e;) {
+        vxa_evento* seguinte = e->next;
+        vx_free(e);
+        e = seguinte;
+    }
     if (leitor->socket >= 0) vx_closesocket(leitor->socket);
     vx_free(leitor);
 }
@@ -140,7 +145,7 @@ int kelmo_get_content(kelmo* leitor, const uint8_t* header, uint8_t** content) {
     return tamanho;
 }
 
-void kelmo_get_datahora(kelmo_evento* evento, const uint8_t* c) {
+void kelmo_get_datahora(vxa_evento* evento, const uint8_t* c) {
     evento->dia = static_cast<uint8_t>((c[4] & 0x0F) + ((c[5] & 0x40) ? 16 : 0));
     evento->mes = static_cast<uint8_t>(c[3] & 0x0F);
     evento->ano = static_cast<uint8_t>(c[2] & 0x7F);
@@ -262,7 +267,7 @@ int kelmo_mensagem_padrao(kelmo* leitor, const char* linha1, const char* linha2,
     return kelmo_recebe_header(leitor, h) == 8 ? 0 : -1;
 }
 
-int kelmo_msg_online(kelmo* leitor, kelmo_resposta* resposta) {
+int kelmo_msg_online(kelmo* leitor, vxa_resposta* resposta) {
     resposta->display[sizeof resposta->display - 1] = '\0';
     if (std::strlen(resposta->display) > 32) resposta->display[32] = '\0';
     uint8_t h[8];
@@ -312,7 +317,7 @@ int kelmo_get_memoria(kelmo* leitor, uint8_t* memoria) {
     return -1;
 }
 
-int kelmo_get_registros(kelmo* leitor, const kelmo_agente* agente) {
+int kelmo_get_registros(kelmo* leitor, int (*offline)(vxa_reader* reader, vxa_evento* evento, int index, int total)) {
     uint8_t h[8];
     monta(h, 0x99, 0x71, 0x00, 0x02, 0x00, 0x00);
     if (!pergunta(leitor, h)) return -1;
@@ -330,25 +335,23 @@ int kelmo_get_registros(kelmo* leitor, const kelmo_agente* agente) {
     if (total == 0) return 0;
 
     bool semBacklog = false;  // the agent could not write what it was given
-    bool pendente = false;    // events handed over since the agent last wrote them
     for (int i = 1; i <= total; ++i) {
         uint8_t registro[256] = {};
         if (le(leitor, registro, tamanho, 15) < tamanho) return -1;
-        kelmo_evento evento{};
+        vxa_evento evento{};
         evento.sentido = registro[0] & 0x01;
         evento.tipo_leitura = (registro[0] >> 2) & 0x03;
         evento.estado = (registro[0] & 0x20) ? 0 : 5;
         if (tamanho > 6) kelmo_badge(registro + 6, std::min(tamanho, 20) - 6, evento.cartao, sizeof evento.cartao);
         kelmo_get_datahora(&evento, registro);
         if (evento.dia == 0 || evento.mes == 0) continue;
-        pendente = i < total;
-        if (agente && agente->offline && agente->offline(leitor, &evento, i, total) != 0) semBacklog = true;
+        if (offline && offline(leitor, &evento, i, total) != 0) semBacklog = true;
     }
     uint8_t fim;
     le(leitor, &fim, 1, 5);
 
-    // The last record was skipped: what was handed over before it is written before the erase.
-    if (pendente && agente && agente->grava_fila && agente->grava_fila(leitor) < 0) semBacklog = true;
+    // The last record was skipped: what was queued before it is written before the erase.
+    if (!semBacklog && leitor->offline_queue && save_offs(leitor) < 0) semBacklog = true;
     if (semBacklog) return -1;
 
     monta(h, 0x89, 0x71, 0x00, 0x02, 0x01, 0x00);

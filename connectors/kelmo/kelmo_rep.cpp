@@ -64,24 +64,24 @@ int camposDoTipo(char tipo) {
 
 }  // namespace
 
-int afd_registro(const uint8_t* c, int pos, kelmo_afd* r) {
+int afd_registro(const uint8_t* c, int pos, afd_record* r) {
     pos = campo(c, pos, r->datahora, 12);
     return campo(c, pos, r->pis, 12);
 }
 
-int afd_datahora(const uint8_t* c, int pos, kelmo_afd* r) {
+int afd_datahora(const uint8_t* c, int pos, afd_record* r) {
     pos = campo(c, pos, r->datahora, 12);
     return campo(c, pos, r->datahora_ajustada, 12);
 }
 
-int afd_empregado(const uint8_t* c, int pos, kelmo_afd* r) {
+int afd_empregado(const uint8_t* c, int pos, afd_record* r) {
     pos = campo(c, pos, r->datahora, 12);
     r->tipo_operacao = static_cast<char>(c[pos++]);
     pos = campo(c, pos, r->pis, 12);
     return campo(c, pos, r->nome_razao, 52);
 }
 
-int afd_empregador(const uint8_t* c, int pos, kelmo_afd* r) {
+int afd_empregador(const uint8_t* c, int pos, afd_record* r) {
     pos = campo(c, pos, r->datahora, 12);
     r->tipo_doc = static_cast<char>(c[pos++]);
     pos = campo(c, pos, r->cpf_cnpj, 14);
@@ -90,7 +90,7 @@ int afd_empregador(const uint8_t* c, int pos, kelmo_afd* r) {
     return campo(c, pos, r->local, 100);
 }
 
-int afd_decode(const uint8_t* c, int pos, kelmo_afd* r) {
+int afd_decode(const uint8_t* c, int pos, afd_record* r) {
     r->NSR = numero9(c, pos);
     r->tipo_registro = static_cast<char>(c[pos + 9]);
     pos += 10;
@@ -124,7 +124,7 @@ int kelmo_get_lote_1510(kelmo* leitor, const char* nsr, uint8_t** content) {
     return c;
 }
 
-int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const kelmo_agente* agente) {
+int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const vxa_callbacks* callbacks) {
     char texto[16];
     std::snprintf(texto, sizeof texto, "%09d", nsr);
     for (int lote = 0; lote < lotes; ++lote) {
@@ -142,12 +142,12 @@ int kelmo_get_registros_1510(kelmo* leitor, int nsr, int lotes, const kelmo_agen
                 // A record cut short by the end of the content is left for the next batch.
                 const int campos = camposDoTipo(static_cast<char>(c[pos + 9]));
                 if (pos + 10 + campos > n) break;
-                kelmo_afd registro{};
+                afd_record registro{};
                 pos = afd_decode(c, pos, &registro);
                 // The record reaches the AFD file before the resume point passes it.
-                if (agente && agente->afd) agente->afd(leitor, &registro);
+                if (callbacks && callbacks->afd) callbacks->afd(leitor, &registro);
                 leitor->last_nsr = registro.NSR + 1;
-                if (agente && agente->salva_nsr) agente->salva_nsr(leitor, leitor->last_nsr);
+                afd_save_nsr_conf(leitor, leitor->last_nsr);
                 std::snprintf(texto, sizeof texto, "%09d", leitor->last_nsr);
             }
         }

@@ -139,7 +139,7 @@ TEST_F(KelmoQuadros, MensagemPadraoByteAByte) {
 }
 
 TEST_F(KelmoQuadros, MensagemOnlineCortadaFiltradaESemResposta) {
-    kelmo_resposta r{};
+    vxa_resposta r{};
     r.acao = 0x101;
     std::strcpy(r.display, "A\xE7\xE3o liberada para a catraca principal");
     r.tempo = 5;
@@ -184,7 +184,7 @@ TEST(KelmoDataHora, BitsCompactadosDeDataEHora) {
         e.minuto = c.minuto;
         e.segundo = c.segundo;
         const Bytes b = terminal_kelmo::codificaEvento(e, 16);
-        kelmo_evento ev{};
+        vxa_evento ev{};
         kelmo_get_datahora(&ev, b.data());
         EXPECT_EQ(std::vector<int>({ev.dia, ev.mes, ev.ano, ev.hora, ev.minuto, ev.segundo}),
                   std::vector<int>({c.dia, c.mes, c.ano, c.hora, c.minuto, c.segundo}));
@@ -192,30 +192,28 @@ TEST(KelmoDataHora, BitsCompactadosDeDataEHora) {
     // Bytes 1 to 5 written by hand: second 59 = 11 + 16 (b1 bit 7) + 32 (b2 bit 7), day 31 and hour 23
     // with their 16s in b5 bits 6 and 7.
     const uint8_t conteudo[6] = {0x00, 0x80, 0x80 | 24, 0xB0 | 12, 0x7F, 0xC0 | 59};
-    kelmo_evento ev{};
+    vxa_evento ev{};
     kelmo_get_datahora(&ev, conteudo);
     EXPECT_EQ(std::vector<int>({ev.dia, ev.mes, ev.ano, ev.hora, ev.minuto, ev.segundo}),
               std::vector<int>({31, 12, 24, 23, 59, 59}));
 }
 
-// What the offline slot received, and what it answers.
+// What the offline slot received. Like the agent's slot it queues each event and writes the
+// queue to the backlog with the last one, unless told to report the backlog unwritten.
 struct AgenteGravado {
-    std::vector<kelmo_evento> eventos;
+    std::vector<vxa_evento> eventos;
     std::vector<std::pair<int, int>> indices;
-    int gravacoes = 0;
     int respostaOffline = 0;
-    int respostaGrava = 0;
 };
 AgenteGravado* agenteAtual = nullptr;
 
-int offlineGravado(kelmo*, kelmo_evento* e, int i, int total) {
+int offlineGravado(vxa_reader* r, vxa_evento* e, int i, int total) {
     agenteAtual->eventos.push_back(*e);
     agenteAtual->indices.emplace_back(i, total);
-    return i == total ? agenteAtual->respostaOffline : 0;
-}
-int gravaFilaGravada(kelmo*) {
-    ++agenteAtual->gravacoes;
-    return agenteAtual->respostaGrava;
+    add_off_event(r, e, i);
+    if (i < total) return 0;
+    if (agenteAtual->respostaOffline != 0) return agenteAtual->respostaOffline;
+    return save_offs(r) < 0 ? 1 : 0;
 }
 
 class KelmoRegistros : public KelmoQuadros {
@@ -237,17 +235,17 @@ protected:
         e.estadoZero = estadoZero;
         return terminal_kelmo::codificaEvento(e, tamanho);
     }
+    std::string backlog() { return conector_teste::leArquivo(pasta.em("offbkp5.csv")); }
     AgenteGravado gravado;
-    const kelmo_agente agente{&offlineGravado, &gravaFilaGravada, nullptr, nullptr};
 };
 
 TEST_F(KelmoRegistros, LidosEntreguesEApagadosUmDiaZeroLidoEApagadoSemChegarAoAgente) {
     terminal.registros({evento(31, 12, "12345", 1, 2, false), evento(0, 5, "777"), evento(2, 1, "98765432109876")},
                        16);
-    EXPECT_EQ(kelmo_get_registros(leitor, &agente), 3);
+    EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), 3);
     ASSERT_EQ(gravado.eventos.size(), 2u);
     EXPECT_EQ(gravado.indices, (std::vector<std::pair<int, int>>{{1, 3}, {3, 3}}));
-    const kelmo_evento& a = gravado.eventos[0];
+    const vxa_evento& a = gravado.eventos[0];
     EXPECT_STREQ(a.cartao, "00000000000000012345");
     EXPECT_EQ(a.sentido, 1);
     EXPECT_EQ(a.tipo_leitura, 2u);
@@ -256,7 +254,10 @@ TEST_F(KelmoRegistros, LidosEntreguesEApagadosUmDiaZeroLidoEApagadoSemChegarAoAg
               std::vector<int>({31, 12, 24, 17, 3, 48}));
     EXPECT_STREQ(gravado.eventos[1].cartao, "00000098765432109876");
     EXPECT_EQ(gravado.eventos[1].estado, 0);
-    EXPECT_EQ(gravado.gravacoes, 0);
+    const std::string b = backlog();
+    EXPECT_NE(b.find(";12345;"), std::string::npos) << b;
+    EXPECT_NE(b.find(";98765432109876;"), std::string::npos) << b;
+    EXPECT_EQ(b.find("777"), std::string::npos) << b;
 
     const auto apaga = terminal.recebidos(0x89);
     ASSERT_EQ(apaga.size(), 1u);
@@ -269,7 +270,7 @@ TEST_F(KelmoRegistros, LidosEntreguesEApagadosUmDiaZeroLidoEApagadoSemChegarAoAg
 TEST_F(KelmoRegistros, CrachaLongoNuncaPassaDoSeuEspaco) {
     // 22-byte records: the badge is read up to byte 19, 28 digits, of which 27 fit.
     terminal.registros({evento(3, 3, "1234567890123456789012345678901234", 0, 0, true, 22)}, 22);
-    EXPECT_EQ(kelmo_get_registros(leitor, &agente), 1);
+    EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), 1);
     ASSERT_EQ(gravado.eventos.size(), 1u);
     EXPECT_STREQ(gravado.eventos[0].cartao, "123456789012345678901234567");
 }
@@ -278,20 +279,21 @@ TEST_F(KelmoRegistros, BacklogNaoGravadoNadaSeApaga) {
     struct Caso {
         const char* nome;
         std::vector<Bytes> registros;
-        int respostaOffline, respostaGrava, gravacoes;
+        int respostaOffline;
+        bool backlogBloqueado;
     };
     const Caso casos[] = {
-        {"ultimo entregue", {evento(1, 2, "1"), evento(2, 2, "2")}, 1, 0, 0},
-        {"ultimo com dia zero", {evento(1, 2, "1"), evento(0, 2, "2")}, 0, -1, 1},
+        {"ultimo entregue", {evento(1, 2, "1"), evento(2, 2, "2")}, 1, false},
+        {"ultimo com dia zero", {evento(1, 2, "1"), evento(0, 2, "2")}, 0, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         gravado = AgenteGravado{};
         gravado.respostaOffline = c.respostaOffline;
-        gravado.respostaGrava = c.respostaGrava;
+        // A folder where the backlog file should be: it cannot be opened for writing.
+        if (c.backlogBloqueado) std::filesystem::create_directory(pasta.em("offbkp5.csv"));
         terminal.registros(c.registros, 16);
-        EXPECT_EQ(kelmo_get_registros(leitor, &agente), -1);
-        EXPECT_EQ(gravado.gravacoes, c.gravacoes);
+        EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), -1);
         EXPECT_TRUE(terminal.recebidos(0x89).empty());
         EXPECT_EQ(terminal.registrosGuardados(), 2u);
     }
@@ -299,23 +301,26 @@ TEST_F(KelmoRegistros, BacklogNaoGravadoNadaSeApaga) {
 
 TEST_F(KelmoRegistros, UltimoComDiaZeroGravaOsAnterioresAntesDeApagar) {
     terminal.registros({evento(1, 2, "1"), evento(2, 2, "2"), evento(3, 0, "3")}, 16);
-    EXPECT_EQ(kelmo_get_registros(leitor, &agente), 3);
+    EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), 3);
     EXPECT_EQ(gravado.eventos.size(), 2u);
-    EXPECT_EQ(gravado.gravacoes, 1);
+    const std::string b = backlog();
+    EXPECT_NE(b.find(";1;"), std::string::npos) << b;
+    EXPECT_NE(b.find(";2;"), std::string::npos) << b;
+    EXPECT_EQ(leitor->offline_queue, nullptr);
     EXPECT_EQ(terminal.registrosGuardados(), 0u);
 }
 
 TEST_F(KelmoRegistros, RegistroCurtoDeixaTudoNoTerminal) {
     terminal.registros({evento(1, 2, "1"), evento(2, 2, "2")}, 16);
     terminal.falha(0x93, Falha::Curto);
-    EXPECT_EQ(kelmo_get_registros(leitor, &agente), -1);
+    EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), -1);
     EXPECT_TRUE(terminal.recebidos(0x89).empty());
     EXPECT_EQ(terminal.registrosGuardados(), 2u);
 }
 
 TEST_F(KelmoRegistros, ContagemSemRegistrosDevolveZeroSemApagar) {
     terminal.contagemInformada(4);
-    EXPECT_EQ(kelmo_get_registros(leitor, &agente), 0);
+    EXPECT_EQ(kelmo_get_registros(leitor, &offlineGravado), 0);
     EXPECT_EQ(terminal.recebidos(0x93).size(), 1u);
     EXPECT_TRUE(terminal.recebidos(0x89).empty());
 }

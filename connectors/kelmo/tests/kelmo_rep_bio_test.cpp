@@ -12,18 +12,16 @@ using namespace kelmo_teste;
 
 // What the AFD and resume-point slots received, in order.
 struct ColetaGravada {
-    std::vector<kelmo_afd> registros;
+    std::vector<afd_record> registros;
     std::vector<std::string> ordem;
 };
 ColetaGravada* coletaAtual = nullptr;
 
-int afdGravado(kelmo*, kelmo_afd* r) {
+// Each record with the resume point stored when it arrived.
+int afdGravado(vxa_reader* leitor, afd_record* r) {
     coletaAtual->registros.push_back(*r);
-    coletaAtual->ordem.push_back("afd " + std::to_string(r->NSR));
-    return 0;
-}
-int nsrGravado(kelmo*, int nsr) {
-    coletaAtual->ordem.push_back("nsr " + std::to_string(nsr));
+    coletaAtual->ordem.push_back("afd " + std::to_string(r->NSR) + " com nsr " +
+                                 std::to_string(afd_get_nsr_conf(leitor)));
     return 0;
 }
 
@@ -35,7 +33,8 @@ protected:
     KelmoRep() { coletaAtual = &coleta; }
     ~KelmoRep() override { coletaAtual = nullptr; }
     ColetaGravada coleta;
-    const kelmo_agente agente{nullptr, nullptr, &afdGravado, &nsrGravado};
+    vxa_callbacks agente{};
+    void SetUp() override { agente.afd = &afdGravado; }
 };
 
 TEST_F(KelmoRep, LoteDeUmNsrEntregaCadaRegistroAntesDeAvancarOPontoDeRetomada) {
@@ -49,12 +48,13 @@ TEST_F(KelmoRep, LoteDeUmNsrEntregaCadaRegistroAntesDeAvancarOPontoDeRetomada) {
     // The second batch starts after the last record.
     EXPECT_EQ(Bytes(pedidos[1].payload.begin() + 4, pedidos[1].payload.begin() + 13), texto("000000078"));
     ASSERT_EQ(coleta.registros.size(), 1u);
-    const kelmo_afd& r = coleta.registros[0];
+    const afd_record& r = coleta.registros[0];
     EXPECT_EQ(r.NSR, 77);
     EXPECT_EQ(r.tipo_registro, '3');
     EXPECT_STREQ(r.datahora, "150120240830");
     EXPECT_STREQ(r.pis, "012345678901");
-    EXPECT_EQ(coleta.ordem, (std::vector<std::string>{"afd 77", "nsr 78"}));
+    EXPECT_EQ(coleta.ordem, (std::vector<std::string>{"afd 77 com nsr -1"}));
+    EXPECT_EQ(afd_get_nsr_conf(leitor), 78);
     EXPECT_EQ(leitor->last_nsr, 78);
 }
 
@@ -70,7 +70,7 @@ TEST_F(KelmoRep, CadaTipoDeRegistroDecodificadoEOTipoDesconhecidoPulaDez) {
     terminal.memoriaRep({empregador, ajuste, empregado, desconhecido, ponto});
     EXPECT_EQ(kelmo_get_registros_1510(leitor, 100, 1, &agente), 0);
     ASSERT_EQ(coleta.registros.size(), 5u);
-    const kelmo_afd& e = coleta.registros[0];
+    const afd_record& e = coleta.registros[0];
     EXPECT_EQ(e.tipo_registro, '2');
     EXPECT_STREQ(e.datahora, "010120240800");
     EXPECT_EQ(e.tipo_doc, '1');
@@ -79,7 +79,7 @@ TEST_F(KelmoRep, CadaTipoDeRegistroDecodificadoEOTipoDesconhecidoPulaDez) {
     EXPECT_EQ(std::string(e.nome_razao), brancos("EMPRESA TESTE LTDA", 150));
     EXPECT_EQ(std::string(e.local), brancos("RUA DAS FLORES 10", 100));
     EXPECT_STREQ(coleta.registros[1].datahora_ajustada, "020120240915");
-    const kelmo_afd& p = coleta.registros[2];
+    const afd_record& p = coleta.registros[2];
     EXPECT_EQ(p.tipo_operacao, 'I');
     EXPECT_STREQ(p.pis, "012345678901");
     EXPECT_EQ(std::string(p.nome_razao), brancos("JOSE DA SILVA", 52));
@@ -95,13 +95,15 @@ TEST_F(KelmoRep, LoteComCheckErradoOuRegistroCortadoNaoAvanca) {
     terminal.falha(0x86, Falha::CheckErrado);
     EXPECT_EQ(kelmo_get_registros_1510(leitor, 77, 1, &agente), 0);
     EXPECT_TRUE(coleta.ordem.empty());
+    EXPECT_EQ(afd_get_nsr_conf(leitor), -1);
     EXPECT_EQ(leitor->last_nsr, 77);
     EXPECT_NE(log().find("Leitor 5 - Erro checksum AFD."), std::string::npos);
 
     // A punch cut short at the end of the content waits for the next batch.
     terminal.memoriaRep({"0000000773150120240830012345678901", "00000007831501202408"});
     EXPECT_EQ(kelmo_get_registros_1510(leitor, 77, 1, &agente), 0);
-    EXPECT_EQ(coleta.ordem, (std::vector<std::string>{"afd 77", "nsr 78"}));
+    EXPECT_EQ(coleta.ordem, (std::vector<std::string>{"afd 77 com nsr -1"}));
+    EXPECT_EQ(afd_get_nsr_conf(leitor), 78);
 }
 
 TEST_F(KelmoRep, NsrDaData) {
