@@ -172,6 +172,16 @@ bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
         checkErrado = falha == Falha::CheckErrado;
         curto = falha == Falha::Curto;
     }
+    if (q.comando == 0x85 && q.payload.size() >= 2 && f == falhas_.end()) {
+        const auto m = std::find_if(falhasModulo_.begin(), falhasModulo_.end(),
+                                    [&](const auto& x) { return x.first == q.payload[1]; });
+        if (m != falhasModulo_.end()) {
+            const Falha falha = m->second;
+            falhasModulo_.erase(m);
+            if (falha == Falha::Fecha) return false;
+            silencio = falha == Falha::Silencio;
+        }
+    }
     if (silencio) return true;
 
     std::vector<uint8_t> h;
@@ -316,10 +326,9 @@ std::vector<uint8_t> TerminalKelmoFalso::respostaModulo(const Quadro& q, std::ve
             fecha();
             break;
         }
-        case 0x18: {  // 128 identifiers a batch, then their sum and 0x0A
+        case 0x18: {  // 128 identifiers a batch, one per template, then their sum and 0x0A
             std::vector<std::array<uint8_t, 4>> ids;
-            for (const auto& d : digitais_)
-                if (std::find(ids.begin(), ids.end(), d.first) == ids.end()) ids.push_back(d.first);
+            for (const auto& d : digitais_) ids.push_back(d.first);
             const size_t inicio = std::min(ids.size(), static_cast<size_t>(p[2]) * 128);
             const size_t n = std::min<size_t>(128, ids.size() - inicio);
             r = pacoteModulo(0x18, static_cast<uint32_t>(n), static_cast<uint32_t>(n * 4), 0x61);
@@ -482,6 +491,11 @@ bool TerminalKelmoFalso::esperaQuadros(size_t n) {
 int TerminalKelmoFalso::conexoes() {
     std::lock_guard<std::mutex> l(mutex_);
     return conexoes_;
+}
+
+void TerminalKelmoFalso::falhaModulo(uint8_t comandoModulo, Falha f) {
+    std::lock_guard<std::mutex> l(mutex_);
+    falhasModulo_.emplace_back(comandoModulo, f);
 }
 
 }  // namespace terminal_kelmo

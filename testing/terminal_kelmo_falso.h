@@ -122,6 +122,14 @@ private:
     std::vector<std::pair<std::array<uint8_t, 4>, std::vector<uint8_t>>> digitais_;
     int flagCadastro_ = 0x61;
     std::vector<Quadro> quadros_;
+
+public:
+    // The next module packet of this module command meets the fault (Silencio or Fecha); each
+    // call queues one.
+    void falhaModulo(uint8_t comandoModulo, Falha f);
+
+private:
+    std::vector<std::pair<uint8_t, Falha>> falhasModulo_;
 };
 
 }  // namespace terminal_kelmo

@@ -52,6 +52,13 @@ int kelmo_get_registros(kelmo* leitor, int (*offline)(vxa_reader* reader, vxa_ev
 // Folds accented Latin-1 letters for the display; other codes of 128 and above become blanks.
 void filtraASCII(char* texto, int tamanho);
 
+// The older wait and collection; `pause` (milliseconds; null: the runtime's sleep) runs between
+// empty reads.
+int read_old(kelmo* leitor, uint8_t* buffer, void (*pause)(int));
+int kelmo_wait_old(kelmo* leitor, char* sentido, void (*pause)(int));
+// Every record, whatever its date, to callback(event, ""); nothing is erased when one is refused.
+int kelmo_get_registros_old(kelmo* leitor, int (*callback)(vxa_evento* evento, const char* texto));
+
 // Registering clocks.
 int kelmo_get_lote_1510(kelmo* leitor, const char* nsr, uint8_t** content);
 // Records to the AFD slot; the resume point is stored with `afd_save_nsr_conf`.
@@ -84,6 +91,11 @@ int bio_list(kelmo* leitor);
 int bio_backup(kelmo* leitor);
 // Handler of "bio_" command files: a JSON array of {"nro", "template"}.
 int bio_restore(vxa_reader* reader, FILE* stream);
+// The context of one file's entries: the terminal and the "#" identifier deleted last.
+struct kelmo_bio_restauro {
+    kelmo* leitor;
+    char excluido[26];
+};
 int bio_restore_iter(json_value* entry, void* context);
 int bio_delete(kelmo* leitor, int argc, char** argv);
 

@@ -230,3 +230,140 @@ int kelmo_suprema_delete_all(kelmo* leitor) {
     const uint8_t zero[4] = {};
     return comandoSimples(leitor, 0x17, zero);
 }
+
+int bio_list(kelmo* leitor) {
+    if (kelmo_suprema_list(leitor, nullptr) != 97) {
+        std::fprintf(stderr, "Leitor: %d - Erro ao tentar recuperar lista.\n", leitor ? leitor->nro : 0);
+        return -1;
+    }
+    return vx_slist_length(leitor->bio_ids);
+}
+
+namespace {
+
+// After a failed attempt the connection is dropped; the next frame opens a new one.
+void reconecta(kelmo* leitor, int tentativa, int resultado) {
+    std::fprintf(stderr, "closesocket - Tentativa %d - ret: %d\n", tentativa + 1, resultado);
+    if (leitor->socket >= 0) vx_closesocket(leitor->socket);
+    leitor->socket = -1;
+    vx_sleep(2000);
+}
+
+}  // namespace
+
+int bio_backup(kelmo* leitor) {
+    if (!leitor) return 0;
+    bio_list(leitor);
+    const int total = vx_slist_length(leitor->bio_ids);
+    char ultimo[26] = "";  // the identifier last read successfully
+    int indice = 0;
+    int n = 0;
+    for (vx_slist* l = leitor->bio_ids; l; l = l->next) {
+        auto* bio = static_cast<kelmo_bio*>(l->data);
+        ++n;
+        if (std::strcmp(bio->id, ultimo) != 0) indice = 0;
+        std::fprintf(stderr, "%d/%d (%d) - %s\n", n, total, indice + 1, bio->id);
+        int r = 0;
+        for (int tentativa = 0; tentativa < 2; ++tentativa) {
+            r = kelmo_suprema_get_bio(leitor, bio, indice);
+            if (r == 97) break;
+            reconecta(leitor, tentativa, r);
+        }
+        ++indice;
+        if (r == 97) std::snprintf(ultimo, sizeof ultimo, "%s", bio->id);
+    }
+    return n;
+}
+
+int bio_restore(vxa_reader* reader, FILE* stream) {
+    json_value* v = json_parse_file(stream);
+    if (!v || json_get_type(v) != JSON_TYPE_ARRAY) {
+        std::fprintf(stderr, "Arquivo JSON invalido.\n");
+        json_value_free(v);
+        return -1;
+    }
+    vx_sleep(1000);
+    kelmo_bio_restauro contexto{};
+    contexto.leitor = static_cast<kelmo*>(reader);
+    const int n = json_array_iter(v, bio_restore_iter, &contexto);
+    json_value_free(v);
+    return n;
+}
+
+int bio_restore_iter(json_value* entry, void* context) {
+    auto* c = static_cast<kelmo_bio_restauro*>(context);
+    kelmo* leitor = c->leitor;
+    const json_value* nro = json_object_find(entry, "nro");
+    const json_value* modelo = json_object_find(entry, "template");
+    if (!nro || !modelo) return 1;
+
+    kelmo_bio bio{};
+    std::snprintf(bio.id, sizeof bio.id, "%s", json_get_string(nro));
+    const char* hex = json_get_string(modelo);
+
+    // "#id" first clears what the module holds for id, once for a run of such entries.
+    if (bio.id[0] == '#' && std::strcmp(bio.id, c->excluido) != 0) {
+        std::printf("Exclui ID: %s\n", bio.id);
+        vx_sleep(500);
+        const int r = kelmo_suprema_delete_id(leitor, bio.id + 1);
+        if (r != 97)
+            verbose2(leitor->verbosity, 3, stderr, kTag, "(%d) Erro ao tentar excluir biometria - ID: '%s' (%d)\n",
+                     leitor->nro, bio.id, r);
+        std::snprintf(c->excluido, sizeof c->excluido, "%s", bio.id);
+        send_msg(leitor, "Exclui biometria: %s.", bio.id);
+    }
+
+    const int digitos = static_cast<int>(std::strlen(hex));
+    if (digitos < 2 * 384) {
+        verbose2(leitor->verbosity, 3, stderr, kTag, "(%d) Template - tamanho invalido: %d/%d - ID: '%s'\n",
+                 leitor->nro, digitos / 2, 384, bio.id);
+        return 0;
+    }
+    unsigned char* bytes = hex2bin(hex);
+    std::memcpy(bio.modelo, bytes, 384);
+    vx_free(bytes);
+    bool vazio = true;
+    for (uint8_t b : bio.modelo) vazio = vazio && b == 0;
+    if (vazio) return 0;
+
+    kelmo_bio envio = bio;
+    if (envio.id[0] == '#') std::memmove(envio.id, envio.id + 1, std::strlen(envio.id));
+    std::printf("Envia biometria: %s\n", bio.id);
+    vx_sleep(500);
+    int r = 0;
+    uint8_t codigo[4];
+    // An identifier the module cannot hold is not worth three attempts.
+    if (kelmo_id2bio(envio.id, codigo) == 0) {
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            r = kelmo_suprema_send_bio(leitor, &envio);
+            if (r == 97 || tentativa == 2) break;
+            reconecta(leitor, tentativa, r);
+            std::printf("Envia biometria: %s\n", bio.id);
+        }
+    }
+    if (r == 97)
+        send_msg(leitor, "Biometria cadastrada: %s.", bio.id);
+    else
+        send_msg(leitor, "Erro ao tentar cadastrar biometria: %s.", bio.id);
+    return 0;
+}
+
+int bio_delete(kelmo* leitor, int argc, char** argv) {
+    int i = 6;
+    if (!leitor || argc <= i) return i;
+    if (argv[i][0] == '0') {
+        if (kelmo_suprema_delete_all(leitor) == 97)
+            std::printf("Leitor %d - Todas as digitais foram excluidas.\n", leitor->nro);
+        else
+            std::fprintf(stderr, "Leitor %d - Erro ao tentar deletar %s.\n", leitor->nro, argv[i]);
+        return i + 1;
+    }
+    for (; i < argc; ++i) {
+        vx_sleep(500);
+        if (kelmo_suprema_delete_id(leitor, argv[i]) == 97)
+            std::printf("Leitor %d - delete: %s realizado.\n", leitor->nro, argv[i]);
+        else
+            std::fprintf(stderr, "Leitor %d - Erro ao tentar deletar %s.\n", leitor->nro, argv[i]);
+    }
+    return i;
+}

@@ -1,0 +1,343 @@
+// Fingerprint backup, restore and delete against the fake terminal and the fake web system,
+// the command-file scan of "log", and the older wait and collection against scripted bytes.
+#include "kelmo_teste.h"
+
+#include "sistema_web_falso.h"
+#include "vx_getopt.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sys/socket.h>
+
+namespace kelmo_bio_arquivos_teste {
+
+using namespace kelmo_teste;
+
+std::string hexDe(const Bytes& b) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t x : b) {
+        s += d[x >> 4];
+        s += d[x & 15];
+    }
+    return s;
+}
+
+Bytes modeloDe(uint8_t semente) {
+    Bytes m(384);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = static_cast<uint8_t>(semente + i * 3);
+    return m;
+}
+
+void escreve(const std::string& caminho, const std::string& texto) {
+    std::ofstream out(caminho, std::ios::binary);
+    out << texto;
+}
+
+// One module packet that reached the terminal: its command, the coded identifier and, for an
+// enrolment, the template.
+struct PacoteRecebido {
+    uint8_t comando;
+    std::array<uint8_t, 4> codigo;
+    Bytes modelo;
+    bool operator==(const PacoteRecebido&) const = default;
+};
+
+std::vector<PacoteRecebido> pacotesDe(TerminalKelmoFalso& t) {
+    std::vector<PacoteRecebido> r;
+    for (const auto& q : t.recebidos(0x85)) {
+        PacoteRecebido p{q.payload[1], {q.payload[2], q.payload[3], q.payload[4], q.payload[5]}, {}};
+        if (q.payload.size() == 399) p.modelo.assign(q.payload.begin() + 13, q.payload.begin() + 397);
+        r.push_back(p);
+    }
+    return r;
+}
+
+// The reader posts to the fake web system: its own option table pointing there.
+class KelmoBio : public KelmoQuadros {
+protected:
+    KelmoBio() {
+        for (const vx_getopt_entry* e = acesso_config; e->name; ++e) opcoes.push_back(*e);
+        opcoes.push_back(vx_getopt_entry{0, 0, 0, nullptr, nullptr, 0, nullptr});
+        porta = web.porta();
+        vx_getopt_setValue(opcoes.data(), "WEBHOST", "127.0.0.1");
+        vx_getopt_setValue(opcoes.data(), "WEBPORT", porta.c_str());
+        vx_getopt_setValue(opcoes.data(), "ONLINE", "online.php");
+        leitor->options = opcoes.data();
+        web.responder("online.php", "OK");
+    }
+
+    // The descriptions the web system received, in order.
+    std::vector<std::string> mensagens() {
+        std::vector<std::string> r;
+        for (const auto& p : web.postsDe("online.php")) {
+            const std::string e = p.valor("eventos");
+            const std::string inicio = R"([{"cod_leitor":0,"nro_leitor":"5","sentido":"I","descricao":")";
+            EXPECT_EQ(e.rfind(inicio, 0), 0u) << e;
+            r.push_back(e.size() > inicio.size() + 3 ? e.substr(inicio.size(), e.size() - inicio.size() - 3) : e);
+        }
+        return r;
+    }
+
+    int restaura(const std::string& texto) {
+        escreve(pasta.em("bio.json"), texto);
+        FILE* f = std::fopen(pasta.em("bio.json").c_str(), "rb");
+        const int r = bio_restore(leitor, f);
+        std::fclose(f);
+        return r;
+    }
+
+    sistema_web_falso::SistemaWebFalso web;
+    std::string porta;
+    std::vector<vx_getopt_entry> opcoes;
+};
+
+const std::array<uint8_t, 4> kId55 = {0x00, 0x00, 0x00, 110};
+const std::array<uint8_t, 4> kId57 = {0x00, 0x00, 0x00, 114};
+
+TEST_F(KelmoBio, RestauroDeUmArquivo) {
+    const std::string zero(768, '0');
+    const Bytes t1 = modeloDe(1), t2 = modeloDe(2);
+    struct Caso {
+        const char* nome;
+        std::string texto;
+        int resultado;
+        std::vector<PacoteRecebido> pacotes;
+        std::vector<std::string> mensagens;
+        std::string saida;
+        std::string log;
+    };
+    const Caso casos[] = {
+        {"exclui uma vez e cadastra sob o mesmo id",
+         R"([{"nro":"#55","template":")" + zero + R"("},{"nro":"55","template":")" + hexDe(t1) + R"("}])",
+         2,
+         {{0x16, kId55, {}}, {0x07, kId55, t1}},
+         {"Exclui biometria: #55.", "Biometria cadastrada: 55."},
+         "Exclui ID: #55\nEnvia biometria: 55\n",
+         ""},
+        {"modelo curto pulado, o seguinte enviado",
+         R"([{"nro":"56","template":"ABCD"},{"nro":"57","template":")" + hexDe(t2) + R"("}])",
+         2,
+         {{0x07, kId57, t2}},
+         {"Biometria cadastrada: 57."},
+         "Envia biometria: 57\n",
+         "(5) Template - tamanho invalido: 2/384 - ID: '56'"},
+        {"entrada sem nro encerra o arquivo",
+         R"([{"template":")" + hexDe(t1) + R"("},{"nro":"57","template":")" + hexDe(t2) + R"("}])",
+         0,
+         {},
+         {},
+         "",
+         ""},
+        {"entrada sem template encerra o arquivo",
+         R"([{"nro":"57","template":")" + hexDe(t2) + R"("},{"nro":"58"},{"nro":"55","template":")" + hexDe(t1) +
+             R"("}])",
+         1,
+         {{0x07, kId57, t2}},
+         {"Biometria cadastrada: 57."},
+         "Envia biometria: 57\n",
+         ""},
+        {"identificador longo demais recusado sem ir ao terminal",
+         R"([{"nro":"123456789","template":")" + hexDe(t1) + R"("}])",
+         1,
+         {},
+         {"Erro ao tentar cadastrar biometria: 123456789."},
+         "Envia biometria: 123456789\n",
+         "Identificador biometrico invalido: 123456789"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TerminalKelmoFalso modulo;
+        modulo.digital(kId55, modeloDe(9));
+        std::strcpy(leitor->port, modulo.porta().c_str());
+        if (leitor->socket >= 0) vx_closesocket(leitor->socket);
+        leitor->socket = -1;
+        web.limpar();
+        const std::string logAntes = log();
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(restaura(c.texto), c.resultado);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.saida);
+        EXPECT_EQ(pacotesDe(modulo), c.pacotes);
+        EXPECT_EQ(mensagens(), c.mensagens);
+        if (!c.log.empty()) {
+            EXPECT_NE(log().find(c.log, logAntes.size()), std::string::npos) << log();
+        }
+    }
+}
+
+TEST_F(KelmoBio, RestauroGuardaNoModuloOQueOArquivoPede) {
+    terminal.digital(kId55, modeloDe(9));
+    const Bytes t1 = modeloDe(1);
+    ASSERT_EQ(restaura(R"([{"nro":"#55","template":")" + std::string(768, '0') + R"("},{"nro":"#55","template":")" +
+                       hexDe(t1) + R"("}])"),
+              2);
+    // The second "#55" deletes nothing more; its template goes in under 55.
+    EXPECT_EQ(pacotesDe(terminal), (std::vector<PacoteRecebido>{{0x16, kId55, {}}, {0x07, kId55, t1}}));
+    EXPECT_EQ(terminal.digitais(), 1u);
+    EXPECT_EQ(mensagens(), (std::vector<std::string>{"Exclui biometria: #55.", "Biometria cadastrada: #55."}));
+}
+
+TEST_F(KelmoBio, ArquivoQueNaoEhListaRecusado) {
+    for (const char* texto : {R"({"nro":"55","template":""})", "isto nao e json", ""}) {
+        SCOPED_TRACE(texto);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(restaura(texto), -1);
+        // The parser may say why before.
+        const std::string erro = testing::internal::GetCapturedStderr();
+        const std::string fim = "Arquivo JSON invalido.\n";
+        EXPECT_TRUE(erro.size() >= fim.size() && erro.compare(erro.size() - fim.size(), fim.size(), fim) == 0) << erro;
+    }
+    EXPECT_TRUE(terminal.recebidos().empty());
+    EXPECT_TRUE(web.posts().empty());
+}
+
+TEST_F(KelmoBio, CadastroQueFalhaTentaDeNovoEmOutraConexao) {
+    const Bytes t1 = modeloDe(1);
+    const std::string texto = R"([{"nro":"55","template":")" + hexDe(t1) + R"("}])";
+
+    terminal.flagCadastro(0x6E);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(restaura(texto), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Envia biometria: 55\nEnvia biometria: 55\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "suprema_send_bio - Erro: 'The requested user ID exists.'\nclosesocket - Tentativa 1 - ret: -7\n");
+    EXPECT_EQ(terminal.conexoes(), 2);
+    EXPECT_EQ(pacotesDe(terminal), (std::vector<PacoteRecebido>{{0x07, kId55, t1}, {0x07, kId55, t1}}));
+    EXPECT_EQ(mensagens(), std::vector<std::string>{"Biometria cadastrada: 55."});
+
+    // Three failures: the web system hears of it and the file goes on.
+    web.limpar();
+    for (int i = 0; i < 3; ++i) terminal.falhaModulo(0x07, Falha::Fecha);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(restaura(texto), 1);
+    const std::string erro = testing::internal::GetCapturedStderr();
+    EXPECT_NE(erro.find("closesocket - Tentativa 2 - ret: -5\n"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Tentativa 3"), std::string::npos) << erro;
+    EXPECT_EQ(mensagens(), std::vector<std::string>{"Erro ao tentar cadastrar biometria: 55."});
+}
+
+TEST(KelmoArquivos, NomeDoArquivoDoLeitor) {
+    const struct {
+        int nro;
+        const char* nome;
+        const char* prefixo;
+        const char* sufixo;
+        int resultado;
+    } casos[] = {
+        {12, "list_12_20240101_120000_1A.json", "list_", ".json", 1},
+        {12, "list_12.json", "list_", ".json", 1},
+        {12, "list_120_x.json", "list_", ".json", 0},
+        {12, "list_12_x.txt", "list_", ".json", 0},
+        {12, "bio_3.json", "bio_", ".json", 0},
+        {12, "bio_12_a.json", "list_", ".json", 0},
+        {12, "list_1.json", "list_", ".json", 0},
+        {0, "list_.json", "list_", ".json", 1},
+        {0, "list_x.json", "list_", ".json", 1},
+        {0, "list_json", "list_", ".json", 0},
+        {5, "list_.json", "list_", ".json", 0},
+        {7, "list_99999999999999999999.json", "list_", ".json", 0},
+    };
+    kelmo* leitor = kelmo_new();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        leitor->nro = static_cast<uint8_t>(c.nro);
+        EXPECT_EQ(check_filename(leitor, c.nome, c.prefixo, c.sufixo), c.resultado);
+    }
+    kelmo_free(leitor);
+}
+
+// What each handler of the scan received, in the order of the calls.
+std::vector<std::string>* tratadosAtual = nullptr;
+
+std::string conteudoDe(FILE* f) {
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    return s;
+}
+
+int listaGravada(vxa_reader*, FILE* f) {
+    const std::string c = conteudoDe(f);
+    tratadosAtual->push_back("list " + c);
+    return c == "rejeitar" ? -1 : 0;
+}
+
+int bioGravada(vxa_reader*, FILE* f) {
+    tratadosAtual->push_back("bio " + conteudoDe(f));
+    return 0;
+}
+
+const vxa_json_handler kTabela[] = {{"bio_", ".json", bioGravada}, {"list_", ".json", listaGravada}, {}};
+
+class KelmoVarredura : public ::testing::Test {
+protected:
+    KelmoVarredura() {
+        tratadosAtual = &tratados;
+        leitor = kelmo_new();
+        leitor->nro = 12;
+        leitor->verbosity = 5;
+    }
+    ~KelmoVarredura() override {
+        tratadosAtual = nullptr;
+        kelmo_free(leitor);
+    }
+    std::vector<std::string> restantes() {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(pasta.em("log")))
+            if (e.path().filename().string().rfind("monitor_", 0) != 0) r.push_back(e.path().filename().string());
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    std::string logDoDia() {
+        std::string r;
+        for (const auto& e : std::filesystem::directory_iterator(pasta.em("log")))
+            if (e.path().filename().string().rfind("monitor_", 0) == 0) r += conector_teste::leArquivo(e.path());
+        return r;
+    }
+
+    conector_teste::PastaDeTrabalho pasta;
+    std::vector<std::string> tratados;
+    kelmo* leitor = nullptr;
+};
+
+TEST_F(KelmoVarredura, ArquivosDoLeitorEntreguesEApagados) {
+    std::filesystem::create_directory(pasta.em("log"));
+    EXPECT_EQ(vxa_send_json_data(leitor, kTabela), 0);
+
+    escreve(pasta.em("log/list_12_20240101_120000_1A.json"), "lista A");
+    escreve(pasta.em("log/list_12.json"), "rejeitar");
+    escreve(pasta.em("log/bio_12_x.json"), "modelos");
+    for (const char* outro : {"list_120_x.json", "list_12_x.txt", "bio_3.json", "status_12.json"})
+        escreve(pasta.em(std::string("log/") + outro), "outro");
+    // A name the folder lists but that cannot be opened stays for the next turn.
+    std::filesystem::create_symlink(pasta.em("nao_existe.json"), pasta.em("log/list_12_perdido.json"));
+    const std::string longo = "list_12_" + std::string(130, 'a') + ".json";
+    escreve(pasta.em("log/" + longo), "longo");
+
+    EXPECT_EQ(vxa_send_json_data(leitor, kTabela), 3);
+    std::sort(tratados.begin(), tratados.end());
+    EXPECT_EQ(tratados, (std::vector<std::string>{"bio modelos", "list lista A", "list rejeitar"}));
+    EXPECT_EQ(restantes(), (std::vector<std::string>{"bio_3.json", "list_120_x.json", longo, "list_12_perdido.json",
+                                                    "list_12_x.txt", "status_12.json"}));
+    EXPECT_NE(logDoDia().find("Falha ao tentar abrir arquivo de dados: 'log/list_12_perdido.json'"),
+              std::string::npos);
+}
+
+TEST_F(KelmoVarredura, PastaAusente) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vxa_send_json_data(leitor, kTabela), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Erro ao tentar ler diretorio: 'log'.\n");
+}
+
+TEST_F(KelmoVarredura, LeitorZeroComArquivoSemNumero) {
+    std::filesystem::create_directory(pasta.em("log"));
+    leitor->nro = 0;
+    escreve(pasta.em("log/list_.json"), "sem numero");
+    EXPECT_EQ(vxa_send_json_data(leitor, kTabela), 1);
+    EXPECT_EQ(tratados, std::vector<std::string>{"list sem numero"});
+    EXPECT_TRUE(restantes().empty());
+}
+
+}  // namespace kelmo_bio_arquivos_teste
