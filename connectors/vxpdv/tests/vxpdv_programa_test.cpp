@@ -1,6 +1,7 @@
 // The program without a maker: its usage, the exit codes when no library is recognised.
 #include "vxpdv_teste.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vxpdv_programa_teste {
@@ -23,6 +24,60 @@ TEST(VxpdvPrograma, WithoutArgumentsWritesTheUsageToStandardErrorAndExitsZero) {
     ASSERT_GE(r.erros.size(), fim.size());
     EXPECT_EQ(r.erros.substr(r.erros.size() - fim.size()), fim);
     EXPECT_NE(r.erros.find("Formas de pagamento separadas por ';'"), std::string::npos);
+}
+
+TEST(VxpdvPrograma, WithoutARecognisedLibraryItExitsTen) {
+    Vxpdv v;
+    std::ofstream(v.em("texto.so")) << "nao e uma biblioteca\n";
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> args;
+    };
+    const std::string semNomes = vxpdv_teste::biblioteca("teste");
+    const Caso casos[] = {
+        {"help, LIB empty", {"-h"}},
+        {"call, LIB empty", {"--call", "leituraX"}},
+        {"json-call, LIB empty", {"--json-call", "{'name':'leituraX'}"}},
+        {"no such file", {"-l", v.em("nao_ha.so"), "-h"}},
+        {"not a library", {"-l", v.em("texto.so"), "--call", "leituraX"}},
+        {"no maker's names", {"--LIB", semNomes, "-h"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto r = v.roda(c.args);
+        EXPECT_EQ(r.codigo, 10);
+        EXPECT_EQ(r.saida, "");
+    }
+    const std::string log = v.log();
+    EXPECT_NE(log.find("|VXPDV| Erro ao tentar carregar biblioteca \"" + v.em("nao_ha.so") + "\".\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("|VXPDV| Erro ao tentar carregar biblioteca \"" + v.em("texto.so") + "\".\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("|VXPDV| Erro ao tentar carregar biblioteca \"" + semNomes + "\".\n"), std::string::npos);
+    // LIB empty is no attempt: nothing said about it.
+    EXPECT_EQ(log.find("biblioteca \"\""), std::string::npos);
+}
+
+TEST(VxpdvPrograma, WithoutAModeOrWithABadOptionItExitsWithTheParsersResult) {
+    Vxpdv v;
+    struct Caso {
+        std::vector<std::string> args;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {{"-l", "x.so"}, 0},
+        {{"--VERBOSITY", "5", "sobra", "-h"}, 3},
+        {{"-x", "-h"}, 255},
+        {{"--nao_ha", "1", "-h"}, 2},
+        {{"--VERBOSITY", "cinco", "-h"}, 255},
+    };
+    for (const Caso& c : casos) {
+        const auto r = v.roda(c.args);
+        EXPECT_EQ(r.codigo, c.codigo) << c.args[0];
+        EXPECT_EQ(r.saida, "");
+        EXPECT_NE(r.erros.find("\nUso:\n"), std::string::npos);
+    }
 }
 
 }  // namespace vxpdv_programa_teste

@@ -1,0 +1,87 @@
+// The fiscal printer's module in the host's own module table: it reads conf/vxpdv.ini and
+// defines its pages only when the library there is a maker's.
+#include "conector_teste.h"
+#include "tarvos_host.h"
+#include "vx_log.h"
+#include "vxpdv.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace teste_modulo_vxpdv {
+
+class ModuloVxpdv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const vx_getopt_entry* e = fi_config; e->name; ++e) configOriginal_.push_back(*e);
+        nivelOriginal_ = fi_log_level;
+        std::filesystem::create_directory("log");
+        std::filesystem::create_directory("conf");
+        char* h = tarvos_password_hash("segredo", 1000);
+        hash_ = h;
+        vx_free(h);
+        www_ = pasta_.em("www");
+        opcoes_ = {
+            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
+            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
+            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
+        };
+    }
+    void TearDown() override {
+        if (host_) tarvos_host_stop(host_);
+        for (size_t i = 0; i < configOriginal_.size(); ++i) fi_config[i] = configOriginal_[i];
+        fi_log_level = nivelOriginal_;
+    }
+    bool temModulo(const char* nome) {
+        tarvos_server* s = tarvos_host_server(host_);
+        for (int i = 0; i < vx_tarvos_count(s); ++i)
+            if (std::string(vx_tarvos_index(s, i)->name) == nome) return true;
+        return false;
+    }
+    std::string log() {
+        std::string r;
+        for (const auto& f : std::filesystem::directory_iterator("log")) r += conector_teste::leArquivo(f.path());
+        return r;
+    }
+
+    conector_teste::PastaDeTrabalho pasta_;
+    std::vector<vx_getopt_entry> configOriginal_;
+    int nivelOriginal_ = 4;
+    std::string hash_, www_;
+    std::vector<vx_getopt_entry> opcoes_;
+    tarvos_host* host_ = nullptr;
+};
+
+TEST_F(ModuloVxpdv, ALibraryNoMakerLoadsLeavesTheModuleOut) {
+    const std::string lib = pasta_.em("nao_ha.so");
+    std::ofstream("conf/vxpdv.ini") << "LIB=" << lib << "\nVERBOSITY=5\nPRINTER=" << pasta_.em("lp0")
+                                    << "\nFORMAS_PAGAMENTO=Dinheiro;Cheque\n";
+    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    ASSERT_NE(host_, nullptr);
+    EXPECT_FALSE(temModulo("vxpdv"));
+    EXPECT_EQ(fi_log_level, 5);
+    EXPECT_STREQ(vx_getopt_getValue(fi_config, "PRINTER"), pasta_.em("lp0").c_str());
+    EXPECT_EQ(fi_get_indice_forma_pagamento("4"), 2);
+    EXPECT_EQ(fi_context.lock, nullptr);
+    EXPECT_NE(log().find("|VXPDV| Erro ao tentar carregar biblioteca \"" + lib + "\".\n"), std::string::npos) << log();
+}
+
+TEST_F(ModuloVxpdv, WithoutALibraryTheLoadMessageIsLoggedAndTheModuleLeftOut) {
+    std::ofstream("conf/vxpdv.ini") << "LIB=\nVERBOSITY=4\n";
+    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    ASSERT_NE(host_, nullptr);
+    EXPECT_FALSE(temModulo("vxpdv"));
+    EXPECT_NE(log().find("|VXPDV| Erro ao tentar carregar biblioteca \"\".\n"), std::string::npos) << log();
+}
+
+TEST_F(ModuloVxpdv, WithoutItsIniTheModuleIsLeftOut) {
+    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    ASSERT_NE(host_, nullptr);
+    EXPECT_FALSE(temModulo("vxpdv"));
+    EXPECT_NE(log().find("Falha ao tentar ler: conf/vxpdv.ini\n"), std::string::npos) << log();
+}
+
+}  // namespace teste_modulo_vxpdv
