@@ -64,6 +64,12 @@ json_value* fi_get_retorno(int code);
 // for none), to the log. A console program has nobody to close a message box for it.
 void fi_falha_comunicacao(const char* tag);
 
+// Texts of a call's parameter list, changed in place: cut to at most max characters; every
+// character whose code read as a signed byte is 31 or less (control characters and every byte
+// from 128 up) made a blank.
+void fi_cut_text(char* text, int max);
+void fi_blank_control_chars(char* text);
+
 // Payment methods: the table of the parameter indice_pag ("1" Dinheiro ... "9" a maior).
 extern const service_option forma_pagamento_options[];
 // The name for an index text; "Outros" for an index the table lacks.

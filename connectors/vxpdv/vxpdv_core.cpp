@@ -231,6 +231,15 @@ void fi_falha_comunicacao(const char* tag) {
     std::fprintf(stderr, "%s\n", texto);
 }
 
+void fi_cut_text(char* text, int max) {
+    if (text && max >= 0 && std::strlen(text) > static_cast<size_t>(max)) text[max] = '\0';
+}
+
+void fi_blank_control_chars(char* text) {
+    for (char* c = text; c && *c; ++c)
+        if (static_cast<signed char>(*c) <= 31) *c = ' ';
+}
+
 // Payment conversions.
 
 const char* fi_get_forma_pagamento(const char* index) {

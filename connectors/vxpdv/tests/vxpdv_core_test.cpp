@@ -136,6 +136,23 @@ TEST(VxpdvRespostas, CommunicationFailureGoesToStandardErrorAndTheLog) {
     EXPECT_NE(log.find(": Falha de comunicacao com a impressora.\n"), std::string::npos) << log;
 }
 
+TEST(VxpdvTextos, CutAndBlankedInPlace) {
+    char descricao[] = "Feij\xc3\xa3o\tpreto 1kg";
+    fi_cut_text(descricao, 12);
+    EXPECT_STREQ(descricao, "Feij\xc3\xa3o\tpret");
+    fi_blank_control_chars(descricao);
+    EXPECT_STREQ(descricao, "Feij  o pret");
+    char curto[] = "abc\x7f";
+    fi_cut_text(curto, 30);
+    fi_blank_control_chars(curto);
+    EXPECT_STREQ(curto, "abc\x7f");
+    char vazio[] = "";
+    fi_cut_text(vazio, 0);
+    EXPECT_STREQ(vazio, "");
+    fi_cut_text(nullptr, 3);
+    fi_blank_control_chars(nullptr);
+}
+
 TEST(VxpdvPagamentos, MethodNamesAndPrinterPositions) {
     struct Caso {
         const char* formas;  // null: the default
