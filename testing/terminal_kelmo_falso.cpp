@@ -41,6 +41,12 @@ std::vector<uint8_t> cabecalho(uint8_t comando, uint8_t tamanho, int quantidade)
 
 std::vector<uint8_t> cabecalhoDe(uint8_t comando, size_t n) { return cabecalho(comando, 1, static_cast<int>(n)); }
 
+// A report of up to 255 bytes is one element; a longer one (a fingerprint template) is counted
+// in single bytes.
+std::vector<uint8_t> cabecalhoRelato(size_t n) {
+    return n <= 255 ? cabecalho(0x90, static_cast<uint8_t>(n), 1) : cabecalhoDe(0x90, n);
+}
+
 }  // namespace
 
 std::vector<uint8_t> pacoteModulo(uint8_t comando, uint32_t parametro, uint32_t tamanho, uint8_t flag) {
@@ -79,6 +85,23 @@ std::vector<uint8_t> codificaEvento(const Evento& e, int tamanho) {
                                                              (d[static_cast<size_t>(2 * i + 1)] - '0'));
     return b;
 }
+
+std::vector<uint8_t> codificaRelato(const Relato& r) {
+    Evento e;
+    e.sentido = r.sentido;
+    e.tipoLeitura = r.tipoLeitura;
+    e.estadoZero = false;
+    e.dia = r.dia;
+    e.mes = r.mes;
+    e.ano = r.estado;
+    e.hora = r.hora;
+    e.minuto = r.minuto;
+    e.segundo = r.segundo;
+    e.cracha = r.cracha;
+    return codificaEvento(e, 6 + r.bytesCracha);
+}
+
+std::vector<uint8_t> anuncioRegistros() { return {0x93, 0x00}; }
 
 TerminalKelmoFalso::TerminalKelmoFalso() {
     escuta_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -133,7 +156,17 @@ void TerminalKelmoFalso::serve() {
 }
 
 void TerminalKelmoFalso::atende(int c) {
+    bool falou = false;
     for (;;) {
+        // Between requests the terminal sends what it reports by itself, once its client has
+        // spoken (a report must not pass for the answer to a first request).
+        for (;;) {
+            if (falou) enviaEspontaneos(c);
+            pollfd p{c, POLLIN, 0};
+            const int r = poll(&p, 1, 20);
+            if (r < 0) return;
+            if (r > 0) break;
+        }
         Quadro q;
         if (!leTudo(c, q.cabecalho.data(), 8)) return;
         const auto& h = q.cabecalho;
@@ -157,11 +190,13 @@ void TerminalKelmoFalso::atende(int c) {
         }
         chegou_.notify_all();
         if (!responde(c, q)) return;
+        falou = true;
     }
 }
 
 bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
     std::unique_lock<std::mutex> l(mutex_);
+    if (silencio_) return true;
     bool silencio = false, checkErrado = false, curto = false;
     const auto f = falhas_.find(q.comando);
     if (f != falhas_.end()) {
@@ -189,13 +224,16 @@ bool TerminalKelmoFalso::responde(int c, const Quadro& q) {
     bool comCheck = true;
     switch (q.comando) {
     case 0x90:  // poll: the next queued report, or an empty header
-        if (relatorios_.empty()) {
+        if (relatorios_.empty() && nadaAReportar_) {
+            h = cabecalho(0x90, 1, 1);
+            conteudo = {0x00};
+        } else if (relatorios_.empty()) {
             h = cabecalho(0x90, 0, 0);
             comCheck = false;
         } else {
             conteudo = relatorios_.front();
             relatorios_.pop_front();
-            h = cabecalho(0x90, static_cast<uint8_t>(conteudo.size()), 1);
+            h = cabecalhoRelato(conteudo.size());
         }
         break;
     case 0x99: {
@@ -496,6 +534,39 @@ int TerminalKelmoFalso::conexoes() {
 void TerminalKelmoFalso::falhaModulo(uint8_t comandoModulo, Falha f) {
     std::lock_guard<std::mutex> l(mutex_);
     falhasModulo_.emplace_back(comandoModulo, f);
+}
+
+void TerminalKelmoFalso::espontaneo(const std::vector<uint8_t>& conteudo) {
+    std::lock_guard<std::mutex> l(mutex_);
+    espontaneos_.push_back(conteudo);
+}
+
+size_t TerminalKelmoFalso::relatoriosPendentes() {
+    std::lock_guard<std::mutex> l(mutex_);
+    return relatorios_.size() + espontaneos_.size();
+}
+
+void TerminalKelmoFalso::silencio(bool ligado) {
+    std::lock_guard<std::mutex> l(mutex_);
+    silencio_ = ligado;
+}
+
+void TerminalKelmoFalso::nadaAReportar(bool ligado) {
+    std::lock_guard<std::mutex> l(mutex_);
+    nadaAReportar_ = ligado;
+}
+
+// A report goes out whole: header announcing the content, the content, its XOR byte.
+void TerminalKelmoFalso::enviaEspontaneos(int c) {
+    std::unique_lock<std::mutex> l(mutex_);
+    while (!espontaneos_.empty()) {
+        const std::vector<uint8_t> conteudo = espontaneos_.front();
+        espontaneos_.pop_front();
+        std::vector<uint8_t> saida = cabecalhoRelato(conteudo.size());
+        saida.insert(saida.end(), conteudo.begin(), conteudo.end());
+        saida.push_back(xorDe(conteudo.data(), conteudo.size()));
+        mandaTudo(c, saida);
+    }
 }
 
 }  // namespace terminal_kelmo

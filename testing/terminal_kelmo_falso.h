@@ -45,6 +45,21 @@ struct Evento {
 };
 std::vector<uint8_t> codificaEvento(const Evento& e, int tamanho);
 
+// An online report: event bytes whose year byte carries the report's state (127 a read waiting
+// for a decision, 100 to 126 a state of the terminal, 0 to 99 an event that took place, then
+// its year), with `bytesCracha` badge bytes.
+struct Relato {
+    int sentido = 0;
+    int tipoLeitura = 0;
+    int estado = 127;
+    int dia = 15, mes = 12, hora = 12, minuto = 0, segundo = 0;
+    std::string cracha;
+    int bytesCracha = 8;
+};
+std::vector<uint8_t> codificaRelato(const Relato& r);
+// The announcement that events are stored: content byte 0 = 0x93.
+std::vector<uint8_t> anuncioRegistros();
+
 // A fingerprint module packet: 0x40, command, parameter and size little-endian, flag, sum of
 // bytes 0 to 10, 0x0A.
 std::vector<uint8_t> pacoteModulo(uint8_t comando, uint32_t parametro, uint32_t tamanho, uint8_t flag);
@@ -84,6 +99,17 @@ public:
     // The next request of this command meets the fault (once).
     void falha(uint8_t comando, Falha f);
 
+    // Online traffic: a content sent by the terminal itself, unasked, as soon as the connection
+    // is idle after a first request (`relatorio` queues one for the next poll instead).
+    void espontaneo(const std::vector<uint8_t>& conteudo);
+    // Queued and unasked contents not yet sent.
+    size_t relatoriosPendentes();
+    // While on, no request gets an answer (requests are still recorded).
+    void silencio(bool ligado);
+    // While on, a poll with nothing queued gets a content of one zero byte (nothing to report)
+    // instead of an empty header.
+    void nadaAReportar(bool ligado);
+
     // What arrived.
     std::vector<Quadro> recebidos();
     std::vector<Quadro> recebidos(uint8_t comando);
@@ -122,6 +148,10 @@ private:
     std::vector<std::pair<std::array<uint8_t, 4>, std::vector<uint8_t>>> digitais_;
     int flagCadastro_ = 0x61;
     std::vector<Quadro> quadros_;
+    std::deque<std::vector<uint8_t>> espontaneos_;
+    bool silencio_ = false;
+    bool nadaAReportar_ = false;
+    void enviaEspontaneos(int conexao);
 
 public:
     // The next module packet of this module command meets the fault (Silencio or Fecha); each
