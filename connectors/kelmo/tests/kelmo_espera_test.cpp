@@ -118,10 +118,12 @@ private:
     int nivelAnterior_ = 4;
 };
 
+// Read type 1: a report whose byte 0 is 0 says that the terminal has nothing to report.
 Relato leitura(int estado, int segundo, int sentido = 0, const std::string& cracha = "00012345") {
     Relato r;
     r.estado = estado;
     r.sentido = sentido;
+    r.tipoLeitura = 1;
     r.hora = 12;
     r.minuto = 0;
     r.segundo = segundo;
