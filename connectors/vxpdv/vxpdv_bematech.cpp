@@ -6,7 +6,6 @@
 #include "service.h"
 #include "vx_log.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +68,17 @@ const char* param(const service_parameter_list* list, const char* name) {
     return service_get_parameter_value(list, name);
 }
 
+// A parameter's value cut to `max` characters in the list's own copy, so the call's log shows
+// what was sent; null when the list lacks it.
+char* cut_param(service_parameter_list* list, const char* name, int max) {
+    for (service_parameter_list* p = list; p && p->name; ++p)
+        if (std::strcmp(p->name, name) == 0 && p->value) {
+            fi_cut_text(p->value, max);
+            return p->value;
+        }
+    return nullptr;
+}
+
 // Judges a call of entry point `fn` that returned `code`; the code.
 template <typename F>
 int julga(F fn, int code, const service_parameter_list* list) {
@@ -123,22 +133,20 @@ json_value* serv_programa_operador(service_context*, const service*, service_par
 }
 
 json_value* serv_vende_item(service_context*, const service*, service_parameter_list* list) {
-    char descricao[30];
-    std::snprintf(descricao, sizeof descricao, "%s", param(list, "descricao_item"));
     // The printer takes plain ASCII: control characters and every byte from 128 up go blank.
-    for (char* c = descricao; *c; ++c)
-        if (static_cast<signed char>(*c) <= 31) *c = ' ';
+    char* descricao = cut_param(list, "descricao_item", 29);
+    fi_blank_control_chars(descricao);
     auto fn = bema<bema_vende_item>("Bematech_FI_VendeItem");
-    const int code = fn(param(list, "codigo_item"), descricao, bematech_convert_aliq(param(list, "aliq_item")),
-                        param(list, "tipo_qtd_item"), param(list, "qtd_item"),
-                        std::atoi(param(list, "qtd_casas_valor")), param(list, "preco_unit"),
+    const int code = fn(param(list, "codigo_item"), descricao ? descricao : "",
+                        bematech_convert_aliq(param(list, "aliq_item")), param(list, "tipo_qtd_item"),
+                        param(list, "qtd_item"), std::atoi(param(list, "qtd_casas_valor")), param(list, "preco_unit"),
                         param(list, "tipo_acrescimo_desconto"), param(list, "valor_acrescimo_desconto"));
     return retorno(fn, code, list);
 }
 
 json_value* serv_efetua_forma_pagamento(service_context*, const service*, service_parameter_list* list) {
-    char descricao[79];
-    std::snprintf(descricao, sizeof descricao, "%s", param(list, "descr1_pag"));
+    const char* descricao = cut_param(list, "descr1_pag", 78);
+    if (!descricao) descricao = "";
     const char* indice = param(list, "indice_pag");
     const char* forma = *indice ? fi_get_forma_pagamento(indice) : param(list, "forma_pagamento");
     const char* valor = param(list, "valor_pag");

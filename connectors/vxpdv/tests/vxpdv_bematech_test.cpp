@@ -118,7 +118,8 @@ TEST(VxpdvBematech, AWholeSaleThroughSuccessiveRuns) {
          {"Bematech_FI_FlagsFiscais()", "Bematech_FI_AbreCupom(12345678909)", "Bematech_FI_NumeroCupom()"}},
         {{"--call", "statusCupom"}, ok("1"), {"Bematech_FI_FlagsFiscais()"}},
         // Cut to 29 bytes, then the accented letters' bytes and the tab made blanks.
-        {{"--call", "vendeItem", "--codigo_item", "789", "--descricao_item", "A\xC3\xA7" "a\xC3\xAD\tna tigela com granola e banana",
+        {{"--call", "vendeItem", "--codigo_item", "789", "--descricao_item",
+          "A\xC3\xA7" "a\xC3\xAD\tna tigela com granola e banana",
           "--qtd_item", "2", "--preco_unit", "3,50"},
          ok(),
          {"Bematech_FI_VendeItem(789|A  a   na tigela com granola |II|I|2|2|3,50|$|0,00)"}},
@@ -151,7 +152,9 @@ TEST(VxpdvBematech, AWholeSaleThroughSuccessiveRuns) {
         {{"--call", "formaPagamento", "--indice_pag", "12", "--valor_pag", "1,00"},
          ok(),
          {"Bematech_FI_EfetuaFormaPagamento(Outros|1,00)"}},
-        {{"--call", "formaPagamento", "--valor_pag", "2,00"}, ok(), {"Bematech_FI_EfetuaFormaPagamento(Dinheiro|2,00)"}},
+        {{"--call", "formaPagamento", "--valor_pag", "2,00"},
+         ok(),
+         {"Bematech_FI_EfetuaFormaPagamento(Dinheiro|2,00)"}},
         {{"--call", "formaPagamento", "--forma_pagamento", "Cheque", "--valor_pag", "3,00", "--descr1_pag", oitenta},
          ok(),
          {"Bematech_FI_EfetuaFormaPagamentoDescricaoForma(Cheque|3,00|" + oitenta.substr(0, 78) + ")"}},
@@ -200,7 +203,8 @@ TEST(VxpdvBematech, APendingReductionZIsReadFromTheFlags) {
     EXPECT_EQ(b.chama({"--call", "verificaZ"}).saida, ok("1"));
     EXPECT_EQ(b.chama({"--call", "statusCupom"}).saida, ok("0"));
     EXPECT_EQ(b.chama({"--call", "abreCupom"}).saida, "{\"sucess\":0,\"return\":-27,\"value\":\"000000\"}\n");
-    EXPECT_NE(b.log().find("|BEMATECH| Bematech_FI_AbreCupom: Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2).\n"),
+    EXPECT_NE(b.log().find("|BEMATECH| Bematech_FI_AbreCupom: Status da impressora diferente de 6,0,0 (ACK, ST1 e "
+                           "ST2).\n"),
               std::string::npos);
     EXPECT_EQ(b.chama({"--call", "reducaoZ"}).saida, ok());
     EXPECT_EQ(b.pedidos(), std::vector<std::string>{"Bematech_FI_ReducaoZ(|)"});
@@ -271,7 +275,8 @@ TEST(VxpdvBematech, AFailedStatusQueryLogsTheCommunicationLine) {
         EXPECT_EQ(ocorrencias(log, linha), c.falhaComunicacao ? 1 : 0) << log;
         EXPECT_EQ(ocorrencias(r.erros, linha), c.falhaComunicacao ? 1 : 0) << r.erros;
         if (c.retorno != 1) {
-            const std::string ack = "|BEMATECH| Bematech_FI_AcionaGaveta - Ack: " + c.palavras.substr(4, c.palavras.find(' ') - 4);
+            const std::string ack =
+                "|BEMATECH| Bematech_FI_AcionaGaveta - Ack: " + c.palavras.substr(4, c.palavras.find(' ') - 4);
             EXPECT_NE(log.find(ack), std::string::npos) << log;
         }
     }
