@@ -306,6 +306,7 @@ protected:
     void TearDown() override {
         if (host_) tarvos_host_stop(host_);
         for (size_t i = 0; i < configOriginal_.size(); ++i) fi_config[i] = configOriginal_[i];
+        fi_context.services = nullptr;
     }
     std::string pagina(const std::string& caminho, bool login, std::vector<std::string> campos = {}) {
         url* u = url_new(("http://127.0.0.1:" + std::to_string(tarvos_host_port(host_)) + "/vxpdv/" + caminho).c_str());
