@@ -292,4 +292,23 @@ TEST(VxpdvBematech, AtLevelFiveEachJudgedCallIsLoggedWithItsParameters) {
     EXPECT_NE(log.find("|VXPDV| \t'qtd_casas_valor':'2'\n"), std::string::npos) << log;
 }
 
+// Daruma is tried first: its table fails at the missing name, is cleared and its library let go.
+TEST(VxpdvBematech, TheDarumaNamesLessOnePlusEveryBematechNameAreTakenAsBematech) {
+    Bematech b;
+    const std::string lib = vxpdv_teste::biblioteca("daruma_bematech");
+    auto r = b.roda({"-l", lib, "-h"});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida, golden("bematech_funcoes.txt"));
+    const std::string log = b.log();
+    EXPECT_NE(log.find("Funcao: 'Daruma_FI_EnviarTextoCNF' OK\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Erro ao tentar carregar funcao: 'Daruma_FI_ProgramaOperador'.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("|BEMATECH| Porta OK.\n"), std::string::npos) << log;
+    b.limpaDiario();
+    r = b.roda({"-l", lib, "--call", "leituraX"});
+    EXPECT_EQ(r.saida, ok());
+    // Nothing of Daruma's start-up ran.
+    EXPECT_EQ(b.chamadas(), (std::vector<std::string>{"Bematech_FI_AbrePortaSerial()", "Bematech_FI_LeituraX()",
+                                                      "Bematech_FI_RetornoImpressora()"}));
+}
+
 }  // namespace vxpdv_bematech_teste
