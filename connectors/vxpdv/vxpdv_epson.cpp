@@ -111,10 +111,6 @@ char* valor(service_parameter_list* list, const char* name) {
 
 int inteiro(service_parameter_list* list, const char* name) { return std::atoi(valor(list, name)); }
 
-void corta(char* texto, size_t n) {
-    if (std::strlen(texto) > n) texto[n] = '\0';
-}
-
 // Keeps the characters the test accepts, in place.
 void filtra(char* texto, int (*aceita)(int)) {
     char* out = texto;
@@ -125,12 +121,6 @@ void filtra(char* texto, int (*aceita)(int)) {
 
 int digitoOuLetraAscii(int c) { return c < 128 && std::isalnum(c); }
 int digito(int c) { return c >= '0' && c <= '9'; }
-
-// The printer prints plain ASCII: control characters and every byte from 128 up become blanks.
-void limpaDescricao(char* texto) {
-    for (char* c = texto; *c; ++c)
-        if (static_cast<signed char>(*c) <= 31) *c = ' ';
-}
 
 // The coupon number: characters 3 to 8 of the coupon state.
 std::string numeroDoCupom(const char* estado) {
@@ -264,8 +254,9 @@ json_value* serv_abrir_cupom(service_context*, const service*, service_parameter
 
 json_value* serv_vende_item(service_context*, const service*, service_parameter_list* p) {
     char* descricao = valor(p, "descricao_item");
-    corta(descricao, 230);
-    limpaDescricao(descricao);
+    fi_cut_text(descricao, 230);
+    // The printer prints plain ASCII.
+    fi_blank_control_chars(descricao);
     adjust_value(valor(p, "qtd_item"));
     adjust_value(valor(p, "preco_unit"));
     filtra(valor(p, "codigo_item"), digitoOuLetraAscii);
@@ -280,8 +271,8 @@ json_value* serv_vende_item(service_context*, const service*, service_parameter_
 }
 
 json_value* serv_efetua_forma_pagamento(service_context*, const service*, service_parameter_list* p) {
-    corta(valor(p, "descr1_pag"), 38);
-    corta(valor(p, "descr2_pag"), 38);
+    fi_cut_text(valor(p, "descr1_pag"), 38);
+    fi_cut_text(valor(p, "descr2_pag"), 38);
     adjust_value(valor(p, "valor_pag"));
     char posicao[16];
     std::snprintf(posicao, sizeof posicao, "%d", fi_get_indice_forma_pagamento(valor(p, "indice_pag")));
