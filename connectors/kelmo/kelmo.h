@@ -128,3 +128,18 @@ void send_empregados(const char* path, char operacao, int verificacao);
 void limpa_csv(char* text);
 int idle_cb(vxa_reader* reader, vxa_resposta* resposta);
 int send_REP_list(vxa_reader* reader, FILE* stream);
+// One list under way: its reader, the elements handled and the list's length.
+struct kelmo_lista {
+    vxa_reader* reader;
+    int done;
+    int total;
+};
+int send_REP_list_iter(json_value* element, void* context);
+// The fields as name/value pairs: tipo_operacao, verifica_bio, cracha, pis, nome.
+int send_empregado(vxa_reader* reader, param_list campos);
+int kelmo7x_send_bio(vxa_reader* reader, json_value* templates, const char* badge);
+int kelmo7x_send_bio_iter(json_value* entry, void* context);
+int kelmo_main(int argc, char** argv);
+// The program's one reader and the callbacks its online loop runs with.
+extern kelmo* leitor;
+extern const vxa_callbacks callbacks;

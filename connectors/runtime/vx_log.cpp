@@ -140,7 +140,11 @@ void vx_sleep(int milliseconds) {
         c->sleep(c->user, milliseconds);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    // End-to-end tests run the device programs as child processes, which cannot share a test's
+    // clock: VX_SLEEP_DIVISOR shortens their fixed pauses (socket time-outs keep their length).
+    const char* divisor = std::getenv("VX_SLEEP_DIVISOR");
+    const int d = divisor ? std::atoi(divisor) : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(d > 1 ? milliseconds / d : milliseconds));
 }
 
 struct tm vx_localtime() {

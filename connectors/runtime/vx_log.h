@@ -31,6 +31,7 @@ struct vx_clock {
 };
 void vx_clock_set(const vx_clock* clock);
 time_t vx_now();
+// Without a test clock the real pause, divided by VX_SLEEP_DIVISOR when that is above 1.
 void vx_sleep(int milliseconds);
 // Local broken-down time of the runtime's clock.
 struct tm vx_localtime();

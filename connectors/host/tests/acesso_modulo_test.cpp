@@ -5,6 +5,7 @@
 #include "conector_teste.h"
 #include "sistema_web_falso.h"
 #include "tarvos_host.h"
+#include "terminal_kelmo_falso.h"
 #include "url.h"
 #include "vx_log.h"
 
@@ -238,4 +239,37 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     host_ = nullptr;
     EXPECT_EQ(vxa_supervisor_get()->context, nullptr);
     EXPECT_EQ(vxa_check_module_alive(portaHost_.c_str()), 0);
+}
+
+// The built kelmo in the drivers' folder: the supervisor starts it for a reader of model
+// "Kelmo 7x", it sets up the fake terminal of the list, probes the host's port and writes the
+// status the supervisor lists.
+TEST_F(SupervisorNoHospedeiro, StartsTheBuiltKelmoAndListsItsStatus) {
+    terminal_kelmo::TerminalKelmoFalso terminal;
+    std::filesystem::remove("prog/bin/kelmo");
+    std::filesystem::create_symlink(KELMO_PROGRAMA, "prog/bin/kelmo");
+    publica("{\"leitores\":[{\"nro\":\"1\",\"codigo\":\"11\",\"nome\":\"Portaria\",\"ip\":\"127.0.0.1\",\"porta\":\"" +
+            terminal.porta() + "\",\"modelo\":\"Kelmo 7x\"}]}");
+    // The driver's fixed pauses shortened; its socket waits stay real.
+    setenv("VX_SLEEP_DIVISOR", "100", 1);
+    inicia();
+    const bool configurado = aguarda([&] { return !terminal.recebidos(0x84).empty(); });
+    std::string lista;
+    const bool listado = aguarda([&] {
+        lista = pagina("list_readers3", true);
+        return lista.find("\"msg\":\"ONLINE\"") != std::string::npos;
+    });
+    unsetenv("VX_SLEEP_DIVISOR");
+    EXPECT_TRUE(configurado);
+    ASSERT_TRUE(listado) << lista;
+    EXPECT_EQ(lista.rfind("{\"itens\":[{\"codigo\":11,\"nro\":1,\"nome\":\"Portaria\",\"host\":\"127.0.0.1\",\"port\":\"" +
+                              terminal.porta() + "\",",
+                          0),
+              0u)
+        << lista;
+    // Its standard message carries the reader's name from the list.
+    const auto m = terminal.recebidos(0x84).front().payload;
+    EXPECT_EQ(std::string(m.begin() + 1, m.begin() + 32), std::string(23, ' ') + "Portaria");
+    tarvos_host_stop(host_);
+    host_ = nullptr;
 }

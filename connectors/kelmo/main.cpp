@@ -1,0 +1,3 @@
+#include "kelmo.h"
+
+int main(int argc, char** argv) { return kelmo_main(argc, argv); }
