@@ -45,9 +45,6 @@ int modulo(TerminalKelmoFalso& t, uint8_t comando, const Bytes& id) {
     return n;
 }
 
-}  // namespace kelmo_programa_teste
-
-using namespace kelmo_programa_teste;
 
 TEST_F(KelmoPrograma, SemHostMostraAAjudaEcoaOsArgumentosESaiComASuaContagem) {
     ExecucaoKelmo k({"--nro", "3", "-c"});
@@ -168,7 +165,6 @@ TEST_F(KelmoPrograma, RelogioQueNaoSeAjustaTerminaCom11) {
     EXPECT_TRUE(terminal.recebidos(0x84).empty());
 }
 
-namespace kelmo_programa_teste {
 
 // A batch of records of types 2, 3, 4, 5 and 9 from NSR 120.
 std::vector<std::string> lote120() {
@@ -199,8 +195,6 @@ std::string carimbo(time_t instante) {
     std::snprintf(b, sizeof b, "%02d%02d%04d%02d%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min);
     return b;
 }
-
-}  // namespace kelmo_programa_teste
 
 TEST_F(KelmoPrograma, RegistradorColetaUmLoteParaOArquivoAfdOBacklogEOPontoDeRetomada) {
     registrador(terminal);
@@ -352,7 +346,6 @@ TEST_F(KelmoPrograma, ArquivosDeComandoDoLeitorSaoExecutadosEApagados) {
 
 // At library level, in the test's process: the set-up's result codes, a list on a terminal
 // that registers nothing, and the idle step.
-namespace kelmo_programa_teste {
 
 class KelmoProgramaBiblioteca : public kelmo_teste::KelmoQuadros {
 protected:
@@ -377,8 +370,6 @@ protected:
     std::vector<vx_getopt_entry> original_;
     std::string porta_;
 };
-
-}  // namespace kelmo_programa_teste
 
 TEST_F(KelmoProgramaBiblioteca, ConfiguracaoDevolveOPassoQueFalhou) {
     struct Caso {
@@ -490,3 +481,5 @@ TEST(KelmoCsv, LimpaCsvTerminaNoPrimeiroFimDeLinha) {
     limpa_csv(t);
     EXPECT_STREQ(t, "1;2;3");
 }
+
+}  // namespace kelmo_programa_teste
