@@ -144,7 +144,7 @@ void vx_sleep(int milliseconds) {
     // clock: VX_SLEEP_DIVISOR shortens their fixed pauses (socket time-outs keep their length).
     const char* divisor = std::getenv("VX_SLEEP_DIVISOR");
     const int d = divisor ? std::atoi(divisor) : 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(d > 1 ? milliseconds / d : milliseconds));
+    std::this_thread::sleep_for(std::chrono::milliseconds(d > 1 && milliseconds >= 1000 ? milliseconds / d : milliseconds));
 }
 
 struct tm vx_localtime() {
