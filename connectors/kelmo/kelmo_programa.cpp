@@ -295,12 +295,7 @@ int kelmo7x_send_bio_iter(json_value* entry, void* context) {
 }
 
 int kelmo_main(int argc, char** argv) {
-    // The device login and password may sit in a private file; the command line wins.
-    const char* nomes[] = {"login", "pass", nullptr};
-    const char* valores[] = {nullptr, nullptr, nullptr};
-    if (get_config_ini("conf/acesso.ini", nomes, valores) == 0)
-        for (int i = 0; nomes[i]; ++i)
-            if (valores[i] && *valores[i]) vx_getopt_setValue(acesso_config, nomes[i], valores[i]);
+    vxa_login_ini(acesso_config);
     const int r = vx_getopt(acesso_config, argc, argv);
     if (r == 0 && vx_getopt_isChecked(acesso_config, "host")) {
         vxa_log_level = std::atoi(opcao(acesso_config, "VERBOSITY"));

@@ -91,6 +91,16 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 void vxa_status_path(int nro, char* out, int size) { std::snprintf(out, size, "log/status_%d.json", nro); }
 void vxa_offbkp_path(int nro, char* out, int size) { std::snprintf(out, size, "offbkp%d.csv", nro); }
 
+void vxa_login_ini(vx_getopt_entry* options) {
+    const char* nomes[] = {"login", "pass", nullptr};
+    // Kept for the run: the option table holds the pointers.
+    static const char* valores[3];
+    valores[0] = valores[1] = valores[2] = nullptr;
+    if (get_config_ini("conf/acesso.ini", nomes, valores) != 0) return;
+    for (int i = 0; nomes[i]; ++i)
+        if (valores[i] && *valores[i]) vx_getopt_setValue(options, nomes[i], valores[i]);
+}
+
 void vxa_init_params(vx_getopt_entry* options) {
     if (!options) return;
     const char* path = vx_getopt_getValue(options, "WEBPATH");

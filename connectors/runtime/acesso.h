@@ -102,6 +102,9 @@ vxa_post_function vxa_set_post(vxa_post_function post);
 int vxa_web_post(const char* host, const char* port, const char* page, param_list fields, char** reply);
 
 // Reader record, status file, messages, backlog.
+// The device login and password from "conf/acesso.ini" when present, so that they need not
+// stand on a command line; options given on the command line afterwards still win.
+void vxa_login_ini(vx_getopt_entry* options);
 void vxa_init_params(vx_getopt_entry* options);
 int vxa_sync_status(vxa_reader* reader);
 json_value* vxa_get_status(int nro);

@@ -3,6 +3,10 @@
 // prefixes its pages with WEBPATH and "/".
 #include "kelmo_programa_teste.h"
 
+#include <atomic>
+#include <fstream>
+#include <regex>
+
 namespace kelmo_espera_programa_teste {
 
 using namespace kelmo_programa_teste;
@@ -71,6 +75,139 @@ TEST_F(KelmoPrograma, LeituraDecididaEEventosGuardadosColetadosEEnviados) {
     EXPECT_EQ(terminal.registrosGuardados(), 0u);
     EXPECT_EQ(noEnvio, "4;12345;1;2024-12-10 08:01:02;E;\n");
     EXPECT_NE(log().find("Leitor: 9  -  1 registros coletados."), std::string::npos);
+}
+
+// Reads of read type 1 at 12:00:<segundo> for badge 12345.
+Relato leituraPrograma(int estado, int segundo) {
+    Relato r;
+    r.estado = estado;
+    r.tipoLeitura = 1;
+    r.hora = 12;
+    r.segundo = segundo;
+    r.cracha = "00012345";
+    return r;
+}
+
+TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
+    terminal.configuracao(15, 8);
+    // Reads are answered in turn: blocked, released with access code 77, then a reply too short
+    // to be one; the passage's confirmation gets "OK".
+    std::atomic<int> consultas{0};
+    web.responder("/online.php", [&](const sistema_web_falso::Post& p) {
+        if (p.tem("access_code")) return sistema_web_falso::Resposta{200, "OK"};
+        switch (consultas++) {
+        case 0: return sistema_web_falso::Resposta{200, "x|77|B|E|Acesso negado||x|12|x|x|99"};
+        case 1: return sistema_web_falso::Resposta{200, "x|77|L|E|Bem-vindo||x|12|x|x|99"};
+        default: return sistema_web_falso::Resposta{200, "x|1"};
+        }
+    });
+    std::string enviado;
+    web.responder("/offline.php", [&](const sistema_web_falso::Post&) {
+        enviado = leArquivo(pasta.em("offbkp9.csv"));
+        return sistema_web_falso::Resposta{200, "OK"};
+    });
+    for (const auto& r : {leituraPrograma(127, 30), leituraPrograma(127, 30), leituraPrograma(127, 33),
+                          leituraPrograma(24, 35), leituraPrograma(110, 40), leituraPrograma(127, 41)})
+        terminal.relatorio(codificaRelato(r));
+
+    ExecucaoKelmo k(argumentos(9));
+    EXPECT_TRUE(aguarda([&] { return terminal.relatoriosPendentes() == 0 && !web.postsDe("/offline.php").empty(); },
+                        60))
+        << log();
+    sonda.fecha();
+    EXPECT_EQ(k.espera().codigo, 0);
+
+    std::vector<sistema_web_falso::Post> leituras, confirmacoes;
+    for (const auto& p : web.postsDe("/online.php")) {
+        if (p.tem("cartao")) leituras.push_back(p);
+        if (p.tem("access_code")) confirmacoes.push_back(p);
+    }
+    // The duplicate and the state of 110 reach no callback.
+    ASSERT_EQ(leituras.size(), 3u);
+    EXPECT_EQ(leituras[0].valor("datahora"), "20127-12-15 12:00:30");
+    EXPECT_EQ(leituras[1].valor("datahora"), "20127-12-15 12:00:33");
+    EXPECT_EQ(leituras[2].valor("datahora"), "20127-12-15 12:00:41");
+    for (const auto& p : leituras) EXPECT_EQ(p.valor("cartao"), "12345");
+    ASSERT_EQ(confirmacoes.size(), 1u);
+    EXPECT_EQ(confirmacoes[0].valor("access_code"), "77");
+    EXPECT_EQ(confirmacoes[0].valor("cod_pessoa"), "12");
+    EXPECT_EQ(confirmacoes[0].valor("sentido"), "E");
+
+    // Blocked; the duplicate answered with the idle step's blank answer; released; no reply.
+    const auto m = terminal.recebidos(0x80);
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].payload[0], 0);
+    EXPECT_EQ(texto(m[0].payload, 1, 32), "Acesso negado" + std::string(19, ' '));
+    EXPECT_EQ(m[1].payload[0], 4);
+    EXPECT_EQ(texto(m[1].payload, 1, 32), std::string(32, ' '));
+    EXPECT_EQ(m[2].payload[0], 1);
+    EXPECT_EQ(texto(m[2].payload, 1, 32), "Bem-vindo" + std::string(23, ' '));
+    EXPECT_EQ(m[3].payload[0], 1);
+    EXPECT_EQ(texto(m[3].payload, 1, 32), "REGISTRO OK" + std::string(21, ' '));
+    // The read without a reply went to the backlog, which the idle step uploaded.
+    EXPECT_TRUE(std::regex_match(enviado, std::regex(R"(4;12345;\d;\d{4}-\d\d-\d\d \d\d:\d\d:\d\d;E;\n)"))) << enviado;
+
+    const std::string l = log();
+    EXPECT_NE(l.find("############# Duplicacao ##############"), std::string::npos);
+    EXPECT_NE(l.find("Leitor 9  -  (110) Situacao nao tratada."), std::string::npos);
+}
+
+TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) {
+    auto evento = [](int dia, int segundo, const std::string& cracha) {
+        Evento e;
+        e.dia = dia;
+        e.mes = 12;
+        e.ano = 24;
+        e.hora = 8;
+        e.minuto = 1;
+        e.segundo = segundo;
+        e.cracha = cracha;
+        return codificaEvento(e, 16);
+    };
+    struct Caso {
+        const char* nome;
+        bool backlogBloqueado;
+    };
+    for (const Caso c : {Caso{"backlog que nao se grava", true}, Caso{"ultimo de dia zero", false}}) {
+        SCOPED_TRACE(c.nome);
+        // A folder, not empty so that the idle step's clean-up cannot remove it, where the
+        // backlog file should be: it cannot be opened for writing.
+        if (c.backlogBloqueado) {
+            std::filesystem::create_directory(pasta.em("offbkp9.csv"));
+            std::ofstream(pasta.em("offbkp9.csv/x")) << "x";
+        }
+        std::string enviado;
+        web.responder("/offline.php", [&](const sistema_web_falso::Post&) {
+            enviado = leArquivo(pasta.em("offbkp9.csv"));
+            return sistema_web_falso::Resposta{200, "OK"};
+        });
+        terminal.registros({evento(10, 1, "111"), evento(10, 2, "222"), evento(0, 3, "333")}, 16);
+        terminal.relatorio(anuncioRegistros());
+        limpaLog();
+
+        ExecucaoKelmo k(argumentos(9));
+        if (c.backlogBloqueado) {
+            EXPECT_TRUE(aguarda([&] { return log().find("Erro ao tentar recuperar registros OFF.") != std::string::npos; },
+                                30))
+                << log();
+        } else {
+            EXPECT_TRUE(aguarda([&] { return !enviado.empty(); }, 30)) << log();
+        }
+        sonda.fecha();
+        EXPECT_EQ(k.espera().codigo, 0);
+        sonda = SondaSupervisor();
+
+        if (c.backlogBloqueado) {
+            EXPECT_TRUE(terminal.recebidos(0x89).empty());
+            EXPECT_EQ(terminal.registrosGuardados(), 3u);
+            std::filesystem::remove_all(pasta.em("offbkp9.csv"));
+        } else {
+            // All three erased; the two dated events written, newest first, and uploaded.
+            ASSERT_EQ(terminal.recebidos(0x89).size(), 1u);
+            EXPECT_EQ(terminal.registrosGuardados(), 0u);
+            EXPECT_EQ(enviado, "4;222;1;2024-12-10 08:01:02;E;\n4;111;1;2024-12-10 08:01:01;E;\n");
+        }
+    }
 }
 
 }  // namespace kelmo_espera_programa_teste

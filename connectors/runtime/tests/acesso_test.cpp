@@ -3,6 +3,7 @@
 #include "conector_teste.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -385,6 +386,28 @@ TEST(LeitorCallbacks, DirectionChannelAndSmallHelpers) {
     EXPECT_EQ(emp->flag_b, 2);
     vx_free(emp);
     EXPECT_EQ(vxa_sync_log(), 0);
+}
+
+TEST(LeitorConfig, LoginAndPasswordFromTheIniWhenThereIsOne) {
+    Ambiente a;
+    LeitorTeste l;
+    vxa_login_ini(l.r.options);
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "sontraAcesso");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "09273");
+
+    std::filesystem::create_directory("conf");
+    std::ofstream("conf/acesso.ini") << "login=porteiro\npass=s3gredo\nhost=10.9.9.9\n";
+    vxa_login_ini(l.r.options);
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "porteiro");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "s3gredo");
+    // Only those two rows are taken from the file.
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "host"), "");
+
+    // A later file without a password leaves the one already set.
+    std::ofstream("conf/acesso.ini") << "login=outro\n";
+    vxa_login_ini(l.r.options);
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "outro");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "s3gredo");
 }
 
 TEST(LeitorConfig, OptionTableRowsDefaultsAndHelp) {
