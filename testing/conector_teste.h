@@ -1,6 +1,7 @@
 #pragma once
 // Plain fakes for the connector runtime's tests (no Qt): a clock set by hand whose sleeps
 // only move it on, a private working folder, a loopback TCP peer and a file reader.
+#include "url.h"
 #include "vx_log.h"
 
 #include <arpa/inet.h>
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace conector_teste {
 
@@ -164,5 +166,42 @@ private:
     int porta_ = 0;
     std::thread thread_;
 };
+
+// Sends the request text to a loopback port and reads the reply until the peer closes.
+inline std::string pede(int porta, const std::string& pedido) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        return "(sem conexao)";
+    }
+    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    std::string r;
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, static_cast<size_t>(n));
+    close(s);
+    return r;
+}
+
+// A page at `endereco` posted through the URL client with the form `campos` (none: no body),
+// with the login admin / segredo of the tests' web-module hosts or without it.
+inline std::string paginaComLogin(const std::string& endereco, bool login, std::vector<std::string> campos = {}) {
+    url* u = url_new(endereco.c_str());
+    std::vector<char*> lista;
+    for (std::string& c : campos) lista.push_back(c.data());
+    lista.push_back(nullptr);
+    char* resposta = nullptr;
+    if (login)
+        url_execute_post_auth(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr, "admin",
+                              "segredo");
+    else
+        url_execute_post(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr);
+    url_free(u);
+    return toma(resposta);
+}
 
 }  // namespace conector_teste

@@ -127,18 +127,8 @@ protected:
     }
     // A page of the module through the URL client, with the login or without.
     std::string pagina(const std::string& caminho, bool login, std::vector<std::string> campos = {}) {
-        url* u = url_new(("http://127.0.0.1:" + portaHost_ + "/acesso/" + caminho).c_str());
-        std::vector<char*> lista;
-        for (std::string& c : campos) lista.push_back(c.data());
-        lista.push_back(nullptr);
-        char* resposta = nullptr;
-        if (login)
-            url_execute_post_auth(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr, "admin",
-                                  "segredo");
-        else
-            url_execute_post(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr);
-        url_free(u);
-        return conector_teste::toma(resposta);
+        return conector_teste::paginaComLogin("http://127.0.0.1:" + portaHost_ + "/acesso/" + caminho, login,
+                                              std::move(campos));
     }
 
     conector_teste::PastaDeTrabalho pasta_;

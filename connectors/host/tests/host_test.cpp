@@ -65,26 +65,6 @@ const tarvos_module_entry modulosDoTeste[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// Sends the request text to the host and reads the reply until the host closes.
-std::string pede(int porta, const std::string& pedido) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return "(sem conexao)";
-    }
-    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-    std::string r;
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, n);
-    close(s);
-    return r;
-}
-
 std::string corpoDe(const std::string& resposta) {
     const size_t p = resposta.find("\r\n\r\n");
     if (p == std::string::npos) return "";
@@ -129,6 +109,8 @@ protected:
     tarvos_host* host_ = nullptr;
     int porta_ = 0;
 };
+
+using conector_teste::pede;
 
 }  // namespace hospedeiro_teste
 

@@ -187,9 +187,8 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
 
         ExecucaoKelmo k(argumentos(9));
         if (c.backlogBloqueado) {
-            EXPECT_TRUE(aguarda([&] { return log().find("Erro ao tentar recuperar registros OFF.") != std::string::npos; },
-                                30))
-                << log();
+            const char* erro = "Erro ao tentar recuperar registros OFF.";
+            EXPECT_TRUE(aguarda([&] { return log().find(erro) != std::string::npos; }, 30)) << log();
         } else {
             EXPECT_TRUE(aguarda([&] { return !enviado.empty(); }, 30)) << log();
         }

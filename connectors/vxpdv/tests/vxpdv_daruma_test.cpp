@@ -309,18 +309,9 @@ protected:
         fi_context.services = nullptr;
     }
     std::string pagina(const std::string& caminho, bool login, std::vector<std::string> campos = {}) {
-        url* u = url_new(("http://127.0.0.1:" + std::to_string(tarvos_host_port(host_)) + "/vxpdv/" + caminho).c_str());
-        std::vector<char*> lista;
-        for (std::string& c : campos) lista.push_back(c.data());
-        lista.push_back(nullptr);
-        char* resposta = nullptr;
-        if (login)
-            url_execute_post_auth(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr, "admin",
-                                  "segredo");
-        else
-            url_execute_post(u, campos.empty() ? nullptr : lista.data(), &resposta, nullptr, nullptr);
-        url_free(u);
-        return conector_teste::toma(resposta);
+        const std::string porta = std::to_string(tarvos_host_port(host_));
+        return conector_teste::paginaComLogin("http://127.0.0.1:" + porta + "/vxpdv/" + caminho, login,
+                                              std::move(campos));
     }
 
     vxpdv_teste::Vxpdv v_;

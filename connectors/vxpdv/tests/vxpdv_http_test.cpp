@@ -81,25 +81,6 @@ const tarvos_module_entry modulos[] = {
     {nullptr, nullptr, nullptr},
 };
 
-std::string pede(int porta, const std::string& pedido) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return "(sem conexao)";
-    }
-    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-    std::string r;
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, n);
-    close(s);
-    return r;
-}
-
 const std::string kInicio = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n";
 const std::string kLogin = "Authorization: Basic YWRtaW46c2VncmVkbw==\r\n";
 
@@ -123,6 +104,8 @@ std::string semPedacos(const std::string& r) {
         p = fim + 2 + n + 2;
     }
 }
+
+using conector_teste::pede;
 
 class VxpdvHttp : public ::testing::Test {
 protected:
