@@ -189,11 +189,17 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
         if (c.backlogBloqueado) {
             const char* erro = "Erro ao tentar recuperar registros OFF.";
             EXPECT_TRUE(aguarda([&] { return log().find(erro) != std::string::npos; }, 30)) << log();
+            sonda.fecha();
         } else {
             EXPECT_TRUE(aguarda([&] { return !enviado.empty(); }, 30)) << log();
         }
-        sonda.fecha();
-        EXPECT_EQ(k.espera().codigo, 0);
+        // Left alone, the program ends by itself: with nothing more to report the terminal answers
+        // each poll with an empty header, and the 14th empty turn of period 3 takes it as lost.
+        EXPECT_EQ(k.espera(60).codigo, 0);
+        if (!c.backlogBloqueado) {
+            EXPECT_NE(log().find("Leitor: 9  -  passing 13."), std::string::npos) << log();
+            EXPECT_NE(log().find("Leitor 9 - falha kelmo_wait."), std::string::npos);
+        }
         sonda = SondaSupervisor();
 
         if (c.backlogBloqueado) {
