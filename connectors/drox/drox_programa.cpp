@@ -27,10 +27,6 @@ const char* opcao(vxa_reader* reader, const char* nome) {
     return v ? v : "";
 }
 
-void copia(char* destino, size_t tamanho, const char* origem) {
-    std::snprintf(destino, tamanho, "%s", origem ? origem : "");
-}
-
 void avisa(vxa_reader* reader, const char* mensagem) {
     send_msg(reader, "%s", mensagem);
     verbose2(reader->verbosity, 4, stderr, kTag, "(%d) %s\n", reader->nro, mensagem);
@@ -65,20 +61,7 @@ vxa_reader* vxa_reader_new(vx_getopt_entry* options) {
     auto* drox = static_cast<drox_reader*>(vx_malloc(sizeof(drox_reader)));
     std::memset(drox, 0, sizeof *drox);
     vxa_reader* r = &drox->reader;
-    r->socket = -1;
-    r->offline_queue = nullptr;
-    vxa_init_params(options);
-    r->options = options;
-    r->nro = static_cast<uint8_t>(std::atoi(opcao(r, "nro")));
-    r->codigo = static_cast<uint32_t>(std::atoi(opcao(r, "codigo")));
-    r->cam = static_cast<uint32_t>(std::atoi(opcao(r, "cam")));
-    copia(r->host, sizeof r->host, opcao(r, "host"));
-    copia(r->port, sizeof r->port, opcao(r, "port"));
-    copia(r->webport, sizeof r->webport, opcao(r, "webport"));
-    copia(r->display, sizeof r->display, opcao(r, "display"));
-    copia(r->login, sizeof r->login, opcao(r, "login"));
-    copia(r->pass, sizeof r->pass, opcao(r, "pass"));
-    r->verbosity = std::atoi(opcao(r, "VERBOSITY"));
+    vxa_reader_fill(r, options);
     verbose2(r->verbosity, 4, stderr, kTag, "(%d) Configura '%s'\n", r->nro, r->display);
     vxa_sync_status(r);
     return r;

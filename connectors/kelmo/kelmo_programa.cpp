@@ -52,21 +52,8 @@ struct BioContexto {
 vxa_reader* vxa_reader_new(vx_getopt_entry* options) {
     kelmo* k = kelmo_new();
     if (!k) return nullptr;
-    k->socket = -1;
-    k->offline_queue = nullptr;
-    vxa_init_params(options);
-    k->nro = static_cast<uint8_t>(std::atoi(opcao(options, "nro")));
-    k->codigo = static_cast<uint32_t>(std::atoi(opcao(options, "codigo")));
-    k->cam = static_cast<uint32_t>(std::atoi(opcao(options, "cam")));
-    copia(k->host, sizeof k->host, opcao(options, "host"));
-    copia(k->port, sizeof k->port, opcao(options, "port"));
-    copia(k->webport, sizeof k->webport, opcao(options, "webport"));
-    copia(k->display, sizeof k->display, opcao(options, "display"));
-    copia(k->login, sizeof k->login, opcao(options, "login"));
-    copia(k->pass, sizeof k->pass, opcao(options, "pass"));
-    k->options = options;
+    vxa_reader_fill(k, options);
     vxa_sync_status(k);
-    k->verbosity = std::atoi(opcao(options, "VERBOSITY"));
     return k;
 }
 

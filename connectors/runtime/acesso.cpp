@@ -101,6 +101,31 @@ void vxa_login_ini(vx_getopt_entry* options) {
         if (valores[i] && *valores[i]) vx_getopt_setValue(options, nomes[i], valores[i]);
 }
 
+void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
+    if (!r) return;
+    auto valor = [options](const char* nome) {
+        const char* v = vx_getopt_getValue(options, nome);
+        return v ? v : "";
+    };
+    auto copia = [](char* destino, size_t tamanho, const char* origem) {
+        std::snprintf(destino, tamanho, "%s", origem);
+    };
+    r->socket = -1;
+    r->offline_queue = nullptr;
+    vxa_init_params(options);
+    r->options = options;
+    r->nro = static_cast<uint8_t>(std::atoi(valor("nro")));
+    r->codigo = static_cast<uint32_t>(std::atoi(valor("codigo")));
+    r->cam = static_cast<uint32_t>(std::atoi(valor("cam")));
+    copia(r->host, sizeof r->host, valor("host"));
+    copia(r->port, sizeof r->port, valor("port"));
+    copia(r->webport, sizeof r->webport, valor("webport"));
+    copia(r->display, sizeof r->display, valor("display"));
+    copia(r->login, sizeof r->login, valor("login"));
+    copia(r->pass, sizeof r->pass, valor("pass"));
+    r->verbosity = std::atoi(valor("VERBOSITY"));
+}
+
 void vxa_init_params(vx_getopt_entry* options) {
     if (!options) return;
     const char* path = vx_getopt_getValue(options, "WEBPATH");

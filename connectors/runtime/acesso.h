@@ -106,6 +106,10 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 // stand on a command line; options given on the command line afterwards still win.
 void vxa_login_ini(vx_getopt_entry* options);
 void vxa_init_params(vx_getopt_entry* options);
+// The agent's fields of a device program's new reader, from the option table: connection closed,
+// empty backlog queue, the agent's own options (`vxa_init_params`), nro, codigo, cam, host, port,
+// webport, display, login, pass, the table itself and the log level.
+void vxa_reader_fill(vxa_reader* reader, vx_getopt_entry* options);
 int vxa_sync_status(vxa_reader* reader);
 json_value* vxa_get_status(int nro);
 int vxa_save_status(vxa_reader* reader);

@@ -3,6 +3,7 @@
 #include "acesso_modulo.h"
 #include "acesso_supervisor.h"
 #include "conector_teste.h"
+#include "host_teste.h"
 #include "sistema_web_falso.h"
 #include "tarvos_host.h"
 #include "terminal_kelmo_falso.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -100,16 +102,8 @@ protected:
         });
         std::ofstream("conf/acesso.ini") << "WEBHOST=127.0.0.1\nWEBPORT=" << web_.porta()
                                          << "\nTIMEDIFF=1:-2,3:1\nVERBOSITY=5\n";
-        char* h = tarvos_password_hash("segredo", 1000);
-        hash_ = h;
-        vx_free(h);
         portaHost_ = conector_teste::portaLivre();
-        www_ = pasta_.em("www");
-        opcoes_ = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""},   {0, 'p', 2, "WEBPORT", portaHost_.c_str(), 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},          {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},      {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
+        opcoes_ = std::make_unique<conector_teste::OpcoesHost>(pasta_.em("www"), portaHost_);
         vx_tarvos_set_program_folder(pasta_.em("prog").c_str());
     }
     void TearDown() override {
@@ -118,7 +112,7 @@ protected:
         for (size_t i = 0; i < configOriginal_.size(); ++i) acesso_config[i] = configOriginal_[i];
     }
     void inicia() {
-        host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+        host_ = tarvos_host_start(opcoes_->dados(), tarvos_modules);
         ASSERT_NE(host_, nullptr);
     }
     void publica(const std::string& lista) {
@@ -137,8 +131,8 @@ protected:
     std::mutex travaLista_;
     std::string lista_ = listaDeLeitores("Fabrica");
     std::vector<vx_getopt_entry> configOriginal_;
-    std::string hash_, www_, portaHost_;
-    std::vector<vx_getopt_entry> opcoes_;
+    std::string portaHost_;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes_;
     tarvos_host* host_ = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "conector_teste.h"
+#include "host_teste.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -86,16 +88,8 @@ protected:
         std::filesystem::create_directory(pasta_.em("www"));
         std::ofstream(pasta_.em("www/index.html"), std::ios::binary) << "<p>inicio</p>";
         std::ofstream(pasta_.em("segredo.txt"), std::ios::binary) << "fora da raiz";
-        char* h = tarvos_password_hash("segredo", 1000);
-        hash_ = h;
-        vx_free(h);
-        www_ = pasta_.em("www");
-        opcoes_ = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
-        host_ = tarvos_host_start(opcoes_.data(), modulosDoTeste);
+        opcoes_ = std::make_unique<conector_teste::OpcoesHost>(pasta_.em("www"));
+        host_ = tarvos_host_start(opcoes_->dados(), modulosDoTeste);
         ASSERT_NE(host_, nullptr);
         porta_ = tarvos_host_port(host_);
     }
@@ -104,8 +98,7 @@ protected:
     }
 
     PastaDeTrabalho pasta_;
-    std::string hash_, www_;
-    std::vector<vx_getopt_entry> opcoes_;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes_;
     tarvos_host* host_ = nullptr;
     int porta_ = 0;
 };
@@ -141,10 +134,10 @@ TEST_F(HospedeiroTeste, NoFunctionRunsWithoutTheLogin) {
 }
 
 TEST_F(HospedeiroTeste, NoLoginConfiguredLetsNobodyIn) {
-    opcoes_[2].value = "";
+    (*opcoes_)[2].value = "";
     EXPECT_EQ(pede(porta_, "GET /teste/eco HTTP/1.1\r\n" + kLogin + "\r\n").rfind("HTTP/1.1 401 ", 0), 0u);
-    opcoes_[2].value = "admin";
-    opcoes_[3].value = "";
+    (*opcoes_)[2].value = "admin";
+    (*opcoes_)[3].value = "";
     EXPECT_EQ(pede(porta_, "GET /teste/eco HTTP/1.1\r\n" + kLogin + "\r\n").rfind("HTTP/1.1 401 ", 0), 0u);
     EXPECT_EQ(chamadas, 0);
 }

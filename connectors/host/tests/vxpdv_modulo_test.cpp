@@ -1,6 +1,7 @@
 // The fiscal printer's module in the host's own module table: it reads conf/vxpdv.ini and
 // defines its pages only when the library there is a maker's.
 #include "conector_teste.h"
+#include "host_teste.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
 #include "vxpdv.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +22,7 @@ protected:
         nivelOriginal_ = fi_log_level;
         std::filesystem::create_directory("log");
         std::filesystem::create_directory("conf");
-        char* h = tarvos_password_hash("segredo", 1000);
-        hash_ = h;
-        vx_free(h);
-        www_ = pasta_.em("www");
-        opcoes_ = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
+        opcoes_ = std::make_unique<conector_teste::OpcoesHost>(pasta_.em("www"));
     }
     void TearDown() override {
         if (host_) tarvos_host_stop(host_);
@@ -50,8 +44,7 @@ protected:
     conector_teste::PastaDeTrabalho pasta_;
     std::vector<vx_getopt_entry> configOriginal_;
     int nivelOriginal_ = 4;
-    std::string hash_, www_;
-    std::vector<vx_getopt_entry> opcoes_;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes_;
     tarvos_host* host_ = nullptr;
 };
 
@@ -59,7 +52,7 @@ TEST_F(ModuloVxpdv, ALibraryNoMakerLoadsLeavesTheModuleOut) {
     const std::string lib = pasta_.em("nao_ha.so");
     std::ofstream("conf/vxpdv.ini") << "LIB=" << lib << "\nVERBOSITY=5\nPRINTER=" << pasta_.em("lp0")
                                     << "\nFORMAS_PAGAMENTO=Dinheiro;Cheque\n";
-    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    host_ = tarvos_host_start(opcoes_->dados(), tarvos_modules);
     ASSERT_NE(host_, nullptr);
     EXPECT_FALSE(temModulo("vxpdv"));
     EXPECT_EQ(fi_log_level, 5);
@@ -71,14 +64,14 @@ TEST_F(ModuloVxpdv, ALibraryNoMakerLoadsLeavesTheModuleOut) {
 
 TEST_F(ModuloVxpdv, WithoutALibraryTheLoadMessageIsLoggedAndTheModuleLeftOut) {
     std::ofstream("conf/vxpdv.ini") << "LIB=\nVERBOSITY=4\n";
-    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    host_ = tarvos_host_start(opcoes_->dados(), tarvos_modules);
     ASSERT_NE(host_, nullptr);
     EXPECT_FALSE(temModulo("vxpdv"));
     EXPECT_NE(log().find("|VXPDV| Erro ao tentar carregar biblioteca \"\".\n"), std::string::npos) << log();
 }
 
 TEST_F(ModuloVxpdv, WithoutItsIniTheModuleIsLeftOut) {
-    host_ = tarvos_host_start(opcoes_.data(), tarvos_modules);
+    host_ = tarvos_host_start(opcoes_->dados(), tarvos_modules);
     ASSERT_NE(host_, nullptr);
     EXPECT_FALSE(temModulo("vxpdv"));
     EXPECT_NE(log().find("Falha ao tentar ler: conf/vxpdv.ini\n"), std::string::npos) << log();

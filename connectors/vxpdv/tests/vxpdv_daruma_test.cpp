@@ -1,12 +1,14 @@
 // vxpdv with the Daruma stand-in: the listing, a whole sale through successive runs with what
 // each call handed to the library, the judgement of failed calls, and the HTTP handlers in
 // the host.
+#include "host_teste.h"
 #include "tarvos_host.h"
 #include "url.h"
 #include "vxpdv.h"
 #include "vxpdv_teste.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -291,16 +293,8 @@ protected:
         std::ofstream("conf/vxpdv.ini") << "LIB=" << vxpdv_teste::biblioteca("daruma") << "\nPRINTER="
                                         << v_.em("impressora.txt") << "\nVERBOSITY=4\n";
         std::ofstream(v_.em("impressora.txt"));
-        char* h = tarvos_password_hash("segredo", 1000);
-        hash_ = h;
-        vx_free(h);
-        www_ = v_.em("www");
-        opcoes_ = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
-        host_ = tarvos_host_start(opcoes_.data(), modulos_);
+        opcoes_ = std::make_unique<conector_teste::OpcoesHost>(v_.em("www"));
+        host_ = tarvos_host_start(opcoes_->dados(), modulos_);
         ASSERT_NE(host_, nullptr);
     }
     void TearDown() override {
@@ -318,8 +312,7 @@ protected:
     const tarvos_module_entry modulos_[2] = {{"vxpdv", vxpdv_tarvos_init, vxpdv_tarvos_finalize},
                                              {nullptr, nullptr, nullptr}};
     std::vector<vx_getopt_entry> configOriginal_;
-    std::string hash_, www_;
-    std::vector<vx_getopt_entry> opcoes_;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes_;
     tarvos_host* host_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "vxpdv.h"
 
 #include "conector_teste.h"
+#include "host_teste.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
 #include "vx_thread.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -114,19 +116,11 @@ protected:
         semTrava = 0;
         std::filesystem::create_directory(pasta_.em("log"));
         std::filesystem::create_directory(pasta_.em("www"));
-        char* h = tarvos_password_hash("segredo", 1000);
-        hash_ = h;
-        vx_free(h);
-        www_ = pasta_.em("www");
-        opcoes_ = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", "0", 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
+        opcoes_ = std::make_unique<conector_teste::OpcoesHost>(pasta_.em("www"));
         printerAnterior_ = vx_getopt_getValue(fi_config, "PRINTER");
         impressora_ = pasta_.em("lp0");
         vx_getopt_setValue(fi_config, "PRINTER", impressora_.c_str());
-        host_ = tarvos_host_start(opcoes_.data(), modulos);
+        host_ = tarvos_host_start(opcoes_->dados(), modulos);
         ASSERT_NE(host_, nullptr);
         porta_ = tarvos_host_port(host_);
         ASSERT_NE(fi_context.lock, nullptr);
@@ -144,9 +138,9 @@ protected:
     }
 
     PastaDeTrabalho pasta_;
-    std::string hash_, www_, impressora_;
+    std::string impressora_;
     const char* printerAnterior_ = nullptr;
-    std::vector<vx_getopt_entry> opcoes_;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes_;
     tarvos_host* host_ = nullptr;
     int porta_ = 0;
 };
