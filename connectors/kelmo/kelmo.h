@@ -98,6 +98,9 @@ struct kelmo_bio_restauro {
 };
 int bio_restore_iter(json_value* entry, void* context);
 int bio_delete(kelmo* leitor, int argc, char** argv);
+// A template given in hexadecimal into its 384 bytes: 0; a text of fewer than 768 hexadecimal
+// digits is logged with its length under the identifier and gives -1.
+int kelmo_template_hex(const vxa_reader* reader, const char* hex, const char* id, uint8_t* modelo);
 
 // Command files the supervisor drops in "log": rows of prefix, suffix and the handler that
 // reads the open file; the table ends at a row without a prefix.

@@ -71,6 +71,7 @@ int kelmo_wait_old(kelmo* leitor, char* sentido, void (*pause)(int)) {
 
         const int tamanho = h[5] + 256 * h[6];
         auto* c = static_cast<uint8_t*>(vx_malloc(tamanho + 3));
+        if (!c) return -1;
         std::memset(c, 0, tamanho + 3);
         const int lidos = le(leitor, c, tamanho + 1, 1);
         if (lidos < tamanho + 1) {

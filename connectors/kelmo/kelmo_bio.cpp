@@ -290,6 +290,20 @@ int bio_restore(vxa_reader* reader, FILE* stream) {
     return n;
 }
 
+int kelmo_template_hex(const vxa_reader* reader, const char* hex, const char* id, uint8_t* modelo) {
+    const int digitos = hex ? static_cast<int>(std::strspn(hex, "0123456789abcdefABCDEF")) : 0;
+    if (digitos < 2 * 384) {
+        verbose2(static_cast<unsigned>(reader->verbosity), 3, stderr, kTag,
+                 "(%d) Template - tamanho invalido: %d/%d - ID: '%s'\n", reader->nro, digitos / 2, 384, id);
+        return -1;
+    }
+    unsigned char* bytes = hex2bin(hex);
+    if (!bytes) return -1;
+    std::memcpy(modelo, bytes, 384);
+    vx_free(bytes);
+    return 0;
+}
+
 int bio_restore_iter(json_value* entry, void* context) {
     auto* c = static_cast<kelmo_bio_restauro*>(context);
     kelmo* leitor = c->leitor;
@@ -313,15 +327,7 @@ int bio_restore_iter(json_value* entry, void* context) {
         send_msg(leitor, "Exclui biometria: %s.", bio.id);
     }
 
-    const int digitos = static_cast<int>(std::strlen(hex));
-    if (digitos < 2 * 384) {
-        verbose2(leitor->verbosity, 3, stderr, kTag, "(%d) Template - tamanho invalido: %d/%d - ID: '%s'\n",
-                 leitor->nro, digitos / 2, 384, bio.id);
-        return 0;
-    }
-    unsigned char* bytes = hex2bin(hex);
-    std::memcpy(bio.modelo, bytes, 384);
-    vx_free(bytes);
+    if (kelmo_template_hex(leitor, hex, bio.id, bio.modelo) != 0) return 0;
     bool vazio = true;
     for (uint8_t b : bio.modelo) vazio = vazio && b == 0;
     if (vazio) return 0;

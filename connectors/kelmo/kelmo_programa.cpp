@@ -20,8 +20,6 @@ namespace {
 
 const char* const kTag = "KELMO";
 constexpr uint8_t kRegistrador = 0x83;
-constexpr int kDigitosTemplate = 768;
-constexpr int kBytesTemplate = 384;
 
 const vxa_json_handler tabelaComandos[] = {
     {"bio_", ".json", bio_restore},
@@ -259,19 +257,10 @@ int kelmo7x_send_bio_iter(json_value* entry, void* context) {
     json_value* membro = json_object_find(entry, "template");
     if (!membro) return 0;
     const char* texto = json_get_string(membro);
-    const int digitos = static_cast<int>(std::strspn(texto, "0123456789abcdefABCDEF"));
     const unsigned v = static_cast<unsigned>(reader->verbosity);
-    if (digitos < kDigitosTemplate) {
-        verbose2(v, 3, stderr, kTag, "(%d) Template - tamanho invalido: %d/%d - ID: '%s'\n", reader->nro, digitos / 2,
-                 kBytesTemplate, c->badge);
-        return 0;
-    }
-    unsigned char* bytes = hex2bin(texto);
-    if (!bytes) return 0;
     kelmo_bio bio{};
+    if (kelmo_template_hex(reader, texto, c->badge, bio.modelo) != 0) return 0;
     copia(bio.id, sizeof bio.id, c->badge);
-    std::memcpy(bio.modelo, bytes, kBytesTemplate);
-    vx_free(bytes);
     if (kelmo_suprema_send_bio(reinterpret_cast<kelmo*>(reader), &bio) < 0) {
         verbose2(v, 3, stderr, kTag, "(%d) Erro ao tentar cadastrar biometria - ID: '%s'\n", reader->nro, c->badge);
         send_msg(reader, "Falha ao tentar enviar biometria: - ID: %s", c->badge);
@@ -287,6 +276,7 @@ int kelmo_main(int argc, char** argv) {
     if (r == 0 && vx_getopt_isChecked(acesso_config, "host")) {
         vxa_log_level = std::atoi(opcao(acesso_config, "VERBOSITY"));
         leitor = reinterpret_cast<kelmo*>(vxa_reader_new(acesso_config));
+        if (!leitor) return 11;
         const int horas = std::atoi(opcao(acesso_config, "TIMEDIFF"));
         if (vxa_config_timediff(leitor, horas) != 0) return 11;
         if (leitor->configuracao[1] == kRegistrador) tessan6_handler();

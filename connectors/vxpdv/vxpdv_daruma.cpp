@@ -165,7 +165,7 @@ int daruma_fi_log(F fn, int code, const service_parameter_list* parameters) {
     const char* name = fi_get_func_and_log(fn, funcs, parameters);
     if (!name) return code;
     int ack = 0, st1 = 0, st2 = 0;
-    if (func<fn_status>("Daruma_FI_RetornoImpressora")(&ack, &st1, &st2) != 1) fi_falha_comunicacao(kTag);
+    if (func<fn_status>("Daruma_FI_RetornoImpressora")(&ack, &st1, &st2) != 1) fi_falha_comunicacao(nullptr);
     if (code == 1) return code;
     char erro[20] = {};
     func<fn_saida>("Daruma_FI_RetornaErroExtendido")(erro);

@@ -100,7 +100,10 @@ int call_NF(tarvos_module*, vx_http* request, void*) {
     if (!*text) text = vx_http_get_param(request->body_params, "text", 0);
     vx_http_printf(request, "%s%s\n", kRegua, text);
     vx_http_printf(request, "%s", kRegua);
+    // The printer and the serial port's handle are shared with the fiscal calls.
+    if (fi_context.lock) vx_thread_mutex_lock(fi_context.lock);
     if (print_paralela(text) < 0) print_serial(text);
+    if (fi_context.lock) vx_thread_mutex_unlock(fi_context.lock);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,7 +59,10 @@ int execute_delete_in(const char* folder, delete_context* context) {
 int delete_fs(fs_dir*, fs_file* entry, void* user) {
     auto* context = static_cast<delete_context*>(user);
     if (!std::strcmp(entry->name, ".") || !std::strcmp(entry->name, "..")) return 0;
-    if (entry->is_dir && context->recursive) execute_delete_in(entry->path, context);
+    // Only real folders are walked: a link could lead back up the tree or out of it.
+    struct stat st {};
+    if (entry->is_dir && context->recursive && lstat(entry->path, &st) == 0 && S_ISDIR(st.st_mode))
+        execute_delete_in(entry->path, context);
     if ((vx_now() - entry->ctime) / 86400 < context->min_age_days) return 0;
     if (!confere(entry->name, context->prefix, context->suffix)) return 0;
     if (unlink(entry->path) != 0) {

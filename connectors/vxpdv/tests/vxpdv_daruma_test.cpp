@@ -252,7 +252,7 @@ TEST_F(Daruma, FailedCallsAnswerTheirCodeAndLogThePrintersError) {
             EXPECT_NE(log.find(f.linhaLog), std::string::npos) << log;
         const std::string comunicacao = "Falha de comunicacao com a impressora.\n";
         EXPECT_EQ(r.erros.find(comunicacao) != std::string::npos, f.comunicacao) << r.erros;
-        EXPECT_EQ(log.find("|DARUMA| " + comunicacao) != std::string::npos, f.comunicacao) << log;
+        EXPECT_EQ(log.find(": " + comunicacao) != std::string::npos, f.comunicacao) << log;
         // The extended error is asked only after a failed call.
         int erros = 0;
         for (const auto& c : v_.diario()) erros += c.funcao == "Daruma_FI_RetornaErroExtendido";

@@ -98,6 +98,19 @@ TEST(VxpdvLimpeza, RecursiveRunCountsTheSubFoldersDeletions) {
     }
 }
 
+TEST(VxpdvLimpeza, ARecursiveRunDoesNotFollowLinks) {
+    PastaDeTrabalho p;
+    std::filesystem::create_directories(p.em("velhos/sub"));
+    std::filesystem::create_directories(p.em("fora"));
+    for (const char* n : {"velhos/monitor_1.log", "velhos/sub/monitor_2.log", "fora/monitor_3.log"}) cria(p.em(n));
+    // One link back up the tree, one out of it.
+    std::filesystem::create_directory_symlink("..", p.em("velhos/sub/acima"));
+    std::filesystem::create_directory_symlink(p.em("fora"), p.em("velhos/outra"));
+    RelogioManual relogio(std::time(nullptr) + 40 * 86400);
+    EXPECT_EQ(execute_delete(p.em("velhos").c_str(), "monitor_", ".log", 30, 1, nullptr, nullptr), 2);
+    EXPECT_TRUE(std::filesystem::exists(p.em("fora/monitor_3.log")));
+}
+
 TEST(VxpdvLimpeza, AMatchingFolderCannotBeDeletedAndIsLogged) {
     PastaDeTrabalho p;
     std::filesystem::create_directories(p.em("log"));
