@@ -4,14 +4,63 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 extern char** environ;
 
 namespace quelvar {
 namespace {
+
+// Every started child is reaped by a watcher of its own as soon as it ends, so none stays
+// defunct while the program runs; a caller that waits for it reads the status the watcher
+// kept. Only that child's pid is waited for (never any child, nor SIGCHLD ignored): other
+// parts of the program wait for their own children.
+struct Filho {
+    bool terminou = false;
+    int status = -1;
+};
+
+struct Filhos {
+    std::mutex m;
+    std::condition_variable cv;
+    std::unordered_map<pid_t, std::shared_ptr<Filho>> porPid;
+};
+
+// Never destroyed: a watcher may still be running when the program's statics go.
+Filhos& filhos() {
+    static Filhos* f = new Filhos;
+    return *f;
+}
+
+int statusDeSaida(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+void vigia(pid_t pid) {
+    auto filho = std::make_shared<Filho>();
+    Filhos& fs = filhos();
+    {
+        const std::lock_guard<std::mutex> g(fs.m);
+        fs.porPid[pid] = filho;  // a reused pid's old entry was never asked for
+    }
+    std::thread([pid, filho] {
+        int status = 0;
+        pid_t r;
+        do {
+            r = waitpid(pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        Filhos& fs = filhos();
+        const std::lock_guard<std::mutex> g(fs.m);
+        filho->status = r < 0 ? -1 : statusDeSaida(status);
+        filho->terminou = true;
+        fs.cv.notify_all();
+    }).detach();
+}
 
 class LancadorPosix final : public Lancador {
 public:
@@ -33,16 +82,30 @@ public:
 
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+        vigia(pid);
         return pid;
     }
     int esperar(qint64 pid) override {
+        Filhos& fs = filhos();
+        {
+            std::unique_lock<std::mutex> g(fs.m);
+            const auto i = fs.porPid.find(static_cast<pid_t>(pid));
+            if (i != fs.porPid.end()) {
+                const std::shared_ptr<Filho> filho = i->second;
+                fs.cv.wait(g, [&] { return filho->terminou; });
+                const auto j = fs.porPid.find(static_cast<pid_t>(pid));
+                if (j != fs.porPid.end() && j->second == filho) fs.porPid.erase(j);
+                return filho->status;
+            }
+        }
+        // A child this launcher did not start.
         int status = 0;
         pid_t r;
         do {
             r = waitpid(static_cast<pid_t>(pid), &status, 0);
         } while (r < 0 && errno == EINTR);
         if (r < 0) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return statusDeSaida(status);
     }
 };
 
