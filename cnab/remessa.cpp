@@ -553,6 +553,11 @@ ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, co
                          const QDateTime& agora) {
     ResultadoRemessa r = MontaRemessa(strConn, pedido, encurta, agora);
     if (r.situacao != SituacaoRemessa::Gravada) return r;
+    if (r.linhas.isEmpty()) {
+        r.situacao = SituacaoRemessa::SemTitulos;
+        r.mensagem = kMsgRemessaSemTitulos;
+        return r;
+    }
     if (const QString erro = GravaRegistros(pedido.arquivo, r.registros); !erro.isEmpty()) {
         r.situacao = SituacaoRemessa::Recusada;
         r.mensagem = erro;

@@ -38,7 +38,10 @@ struct LinhaEnviada {
     QString docto, sacado, valor, vencimento;
 };
 
-enum class SituacaoRemessa { Gravada, BancoNaoSuportado, Recusada };
+enum class SituacaoRemessa { Gravada, BancoNaoSuportado, Recusada, SemTitulos };
+
+inline const QString kMsgRemessaSemTitulos =
+    QStringLiteral("Nenhum título da conta atende às datas informadas: o arquivo de remessa não foi gerado.");
 
 struct ResultadoRemessa {
     SituacaoRemessa situacao = SituacaoRemessa::Recusada;
@@ -60,7 +63,8 @@ inline ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa
 
 // MontaRemessa, then the file (CP1252, CR LF after every record), written beside the
 // target and renamed over it; the report gets the "CRIADO ARQUIVO" line. Refused or
-// unserved runs write nothing.
+// unserved runs, and runs that matched no title (a file of header and trailer only), write
+// nothing.
 ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
                          const QDateTime& agora);
 inline ResultadoRemessa Remessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,

@@ -11,6 +11,7 @@
 #include "numeros.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "retorno.h"
 #include "rtf.h"
 
 #include <QDir>
@@ -230,17 +231,25 @@ void frmEnvio::Command3_Click() {
 }
 
 void frmEnvio::CmdProx1_Click() {
-    // Incomplete input: nothing happens.
-    if (cmbContas->currentIndex() < 0) return;
+    // Incomplete input: says what is missing and where, and nothing is written.
+    const auto falta = [](QWidget* caixa, const QString& texto) {
+        MsgBox(texto, Icone::Exclamacao, QStringLiteral("Atenção"));
+        caixa->setFocus();
+    };
+    if (cmbContas->currentIndex() < 0) return falta(cmbContas, kMsgSelecioneConta);
     const QDate de = lerDataDigitada(txData->text()), ate = lerDataDigitada(txDatafim->text());
-    if (!de.isValid() || !ate.isValid()) return;
+    if (!de.isValid()) return falta(txData, kMsgFaltaDataTransferencia);
+    if (!ate.isValid()) return falta(txDatafim, kMsgFaltaDataTransferencia);
     const QDate op = lerDataDigitada(TXop->text()), opFim = lerDataDigitada(TXopFim->text());
-    if ((!TXop->text().isEmpty() && !op.isValid()) || (!TXopFim->text().isEmpty() && !opFim.isValid())) return;
+    if (!TXop->text().isEmpty() && !op.isValid()) return falta(TXop, kMsgDataDigitacaoInvalida);
+    if (!TXopFim->text().isEmpty() && !opFim.isValid()) return falta(TXopFim, kMsgDataDigitacaoInvalida);
     const auto seq = inteiro(txSeq->text(), 1, kMaiorSequencial);
-    if (!seq) return;
-    if (txPasta->text().isEmpty() || txArquivo->text().isEmpty() || txExt->text().isEmpty()) return;
+    if (!seq) return falta(txSeq, kMsgFaltaSequencial);
+    if (txPasta->text().isEmpty()) return falta(Command3, kMsgFaltaPasta);
+    if (txArquivo->text().isEmpty()) return falta(txArquivo, kMsgFaltaNomeArquivo);
+    if (txExt->text().isEmpty()) return falta(txExt, kMsgFaltaExtensao);
     const auto dias = inteiro(txDias->text(), 0, 99);
-    if (ckProtesto->isChecked() && !dias) return;
+    if (ckProtesto->isChecked() && !dias) return falta(txDias, kMsgFaltaDiasProtesto);
 
     const qint64 id = cmbContas->currentData().toLongLong();
     QSqlQuery q = db::executar(strConnCnab,
@@ -274,6 +283,11 @@ void frmEnvio::CmdProx1_Click() {
     }
     if (r.situacao == SituacaoRemessa::Recusada) {
         MsgBox(QStringLiteral("Arquivo não gerado.\r\n") + r.mensagem, Icone::Critico, QStringLiteral("Atenção"));
+        return;
+    }
+    // Nothing to send: no file, and the number stays for the next remittance.
+    if (r.situacao == SituacaoRemessa::SemTitulos) {
+        MsgBox(r.mensagem, Icone::Exclamacao, QStringLiteral("Atenção"));
         return;
     }
     grade->suspendeDesenho();

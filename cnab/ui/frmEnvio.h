@@ -20,6 +20,15 @@ class GradeTextos;
 
 namespace quelvar::cnab {
 
+inline const QString kMsgFaltaDataTransferencia =
+    QStringLiteral("Informe o intervalo de datas de transferência (de: e ate:) com datas válidas.");
+inline const QString kMsgDataDigitacaoInvalida = QStringLiteral("A data de digitação informada não é uma data válida.");
+inline const QString kMsgFaltaSequencial = QStringLiteral("Informe o número sequencial do arquivo (de 1 a 9999999).");
+inline const QString kMsgFaltaPasta = QStringLiteral("Selecione a pasta onde o arquivo de envio será salvo (botão \"...\").");
+inline const QString kMsgFaltaNomeArquivo = QStringLiteral("Informe o nome do arquivo de envio.");
+inline const QString kMsgFaltaExtensao = QStringLiteral("Informe a extensão do arquivo de envio.");
+inline const QString kMsgFaltaDiasProtesto = QStringLiteral("Informe os dias do protesto automático (de 0 a 99).");
+
 class frmEnvio : public QDialog {
     Q_OBJECT
 public:

@@ -115,27 +115,30 @@ TEST_F(FrmEnvioTest, ACompletedRunStoresTheNumberAndTheNextVisitProposesTheFollo
     EXPECT_EQ(w_->txEnvio->toPlainText().count("CRIADO ARQUIVO"), 2);
 }
 
-TEST_F(FrmEnvioTest, IncompleteInputDoesNothing) {
+TEST_F(FrmEnvioTest, IncompleteInputSaysWhatIsMissingAndWritesNothing) {
     const struct {
         const char* caso;
         std::function<void(frmEnvio&)> muda;
+        const QString& mensagem;
     } casos[] = {
-        {"no first date", [](frmEnvio& w) { w.txData->clear(); }},
-        {"no date", [](frmEnvio& w) { w.txDatafim->setText("31/02/2024"); }},
-        {"typing date not a date", [](frmEnvio& w) { w.TXop->setText("32/01/2024"); }},
-        {"number 0", [](frmEnvio& w) { w.txSeq->setText("0"); }},
-        {"number not whole", [](frmEnvio& w) { w.txSeq->setText("15x"); }},
-        {"number too long", [](frmEnvio& w) { w.txSeq->setText("10000000"); }},
-        {"no file name", [](frmEnvio& w) { w.txArquivo->clear(); }},
-        {"no extension", [](frmEnvio& w) { w.txExt->clear(); }},
+        {"no first date", [](frmEnvio& w) { w.txData->clear(); }, kMsgFaltaDataTransferencia},
+        {"no date", [](frmEnvio& w) { w.txDatafim->setText("31/02/2024"); }, kMsgFaltaDataTransferencia},
+        {"typing date not a date", [](frmEnvio& w) { w.TXop->setText("32/01/2024"); }, kMsgDataDigitacaoInvalida },
+        {"number 0", [](frmEnvio& w) { w.txSeq->setText("0"); }, kMsgFaltaSequencial},
+        {"number not whole", [](frmEnvio& w) { w.txSeq->setText("15x"); }, kMsgFaltaSequencial},
+        {"number too long", [](frmEnvio& w) { w.txSeq->setText("10000000"); }, kMsgFaltaSequencial},
+        {"no folder", [](frmEnvio& w) { w.txPasta->clear(); }, kMsgFaltaPasta},
+        {"no file name", [](frmEnvio& w) { w.txArquivo->clear(); }, kMsgFaltaNomeArquivo},
+        {"no extension", [](frmEnvio& w) { w.txExt->clear(); }, kMsgFaltaExtensao},
         {"protest days", [](frmEnvio& w) {
              w.ckProtesto->setChecked(true);
              w.txDias->setText("100");
-         }},
-        {"no account", [](frmEnvio& w) { w.cmbContas->setCurrentIndex(-1); }},
+         }, kMsgFaltaDiasProtesto},
+        {"no account", [](frmEnvio& w) { w.cmbContas->setCurrentIndex(-1); }, kMsgSelecioneConta},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        prompter_.mensagens.clear();
         preenche("Bradesco Cobranca");
         w_->TXop->clear();
         w_->ckProtesto->setChecked(false);
@@ -143,11 +146,30 @@ TEST_F(FrmEnvioTest, IncompleteInputDoesNothing) {
         w_->txExt->setText("txt");
         c.muda(*w_);
         w_->CmdProx1->click();
-        EXPECT_TRUE(prompter_.mensagens.isEmpty());
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, c.mensagem);
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Exclamacao);
         EXPECT_FALSE(QFile::exists(arquivo()));
         EXPECT_EQ(seq(10), 14);
         EXPECT_EQ(w_->SSTab1->currentIndex(), 0);
     }
+}
+
+// An account with no title in the dates: no file (not even header and trailer), no
+// "Concluido!", and the account's number stays for the next remittance.
+TEST_F(FrmEnvioTest, ARunThatMatchesNoTitleWritesNoFileAndKeepsTheNumber) {
+    const qint64 antes = seq(18);
+    preenche("Bradesco Vazia");
+    w_->CmdProx1->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto,
+              "Nenhum título da conta atende às datas informadas: o arquivo de remessa não foi gerado.");
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Atenção");
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    EXPECT_EQ(seq(18), antes);
+    EXPECT_EQ(w_->grade->linhas(), 0);
+    EXPECT_TRUE(w_->txEnvio->toPlainText().isEmpty());
+    EXPECT_EQ(w_->SSTab1->currentIndex(), 0);
 }
 
 TEST_F(FrmEnvioTest, AnUnservedBankOrARefusedTitleLeavesNumberAndFile) {

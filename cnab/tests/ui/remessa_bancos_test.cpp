@@ -154,7 +154,8 @@ TEST_F(RemessaBancosTest, ScreenOutputAndEndings) {
     EXPECT_EQ(b[3], "9" + QString(393, ' ') + "000004");
 }
 
-TEST_F(RemessaBancosTest, AnEmptyAccountWritesHeadersAndTrailers) {
+// Built, an empty account's remittance is headers and trailers; written, it is no file.
+TEST_F(RemessaBancosTest, AnEmptyAccountBuildsHeadersAndTrailersAndWritesNoFile) {
     const struct {
         qint64 conta;
         int registros;
@@ -166,10 +167,12 @@ TEST_F(RemessaBancosTest, AnEmptyAccountWritesHeadersAndTrailers) {
         SCOPED_TRACE(c.conta);
         PedidoRemessa p = pedido(c.conta, 1);
         p.data = p.dataFim = QDate(2020, 1, 1);
-        const ResultadoRemessa r = roda(p);
+        const ResultadoRemessa r = MontaRemessa(strConn(), p, enc_.funcao(), kAgoraBancos);
         ASSERT_EQ(r.situacao, SituacaoRemessa::Gravada) << r.mensagem.toStdString();
-        const QStringList regs = registros();
+        const QStringList regs = r.registros;
         ASSERT_EQ(regs.size(), c.registros);
+        EXPECT_EQ(roda(p).situacao, SituacaoRemessa::SemTitulos);
+        EXPECT_FALSE(QFile::exists(p.arquivo));
         EXPECT_TRUE(regs.last().startsWith(c.ultimo));
         if (c.conta == 21) {
             EXPECT_EQ(regs.last().mid(17, 12), "000000000002");

@@ -150,15 +150,24 @@ TEST_F(RemessaTest, ShortenedTextsReachRecordGridAndReport) {
     EXPECT_TRUE(registros()[3].mid(234, 37).startsWith("JOSE CARLOS PEREIRA   "));
 }
 
-TEST_F(RemessaTest, AnEmptyAccountWritesHeaderAndTrailer) {
-    const ResultadoRemessa r = roda(pedido(18, 1));
-    ASSERT_EQ(r.situacao, SituacaoRemessa::Gravada);
-    const QStringList regs = registros();
-    ASSERT_EQ(regs.size(), 2);
-    EXPECT_EQ(regs[0].right(6), "000001");
-    EXPECT_EQ(regs[1], "9" + QString(393, ' ') + "000002");
-    EXPECT_EQ(r.relatorio, (QStringList{"CRIANDO ARQUIVO DE REMESSA ", "Valor Transferido: R$ 0,00",
-                                        "CRIADO ARQUIVO " + dir_.filePath("remessa.txt")}));
+TEST_F(RemessaTest, AnEmptyAccountWritesNoFileAndLeavesAnOldOne) {
+    const PedidoRemessa p = pedido(18, 1);
+    QFile velho(p.arquivo);
+    ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+    velho.write("arquivo anterior\r\n");
+    velho.close();
+    const ResultadoRemessa r = roda(p);
+    EXPECT_EQ(r.situacao, SituacaoRemessa::SemTitulos);
+    EXPECT_EQ(r.mensagem, kMsgRemessaSemTitulos);
+    EXPECT_TRUE(r.linhas.isEmpty());
+    EXPECT_EQ(le(p.arquivo), "arquivo anterior\r\n");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"remessa.txt"});
+    EXPECT_FALSE(r.relatorio.join(u'\n').contains("CRIADO ARQUIVO"));
+    // The records as built (the day's remittance of the fund program takes them).
+    const ResultadoRemessa m = MontaRemessa(strConn(), p, enc_.funcao(), QDate(2026, 3, 10));
+    ASSERT_EQ(m.registros.size(), 2);
+    EXPECT_EQ(m.registros[0].right(6), "000001");
+    EXPECT_EQ(m.registros[1], "9" + QString(393, ' ') + "000002");
 }
 
 TEST_F(RemessaTest, RunsThatCannotBeServedWriteNothingAndLeaveAnOldFile) {
