@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace quelvar::cnab {
 
@@ -109,8 +110,51 @@ void lancaPar(qint64 conta, int historico, Moeda valor, const QString& docto, co
                        QVariantList{quantia(valor), data, 0, id64(conta)});
 }
 
-void avisaJaBaixado(const QString& docto) {
-    MsgBox(QStringLiteral("Titulo ") + docto + QStringLiteral(" já baixado."), Icone::Exclamacao, kTituloJaBaixado);
+QString textoJaBaixado(const LinhaClasse& l) { return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" já baixado."); }
+
+QString textoDesconto(const LinhaClasse& l) {
+    return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" PAGO COM DESCONTO. Desconto de: ") + l.desconto;
+}
+
+// The bank number of an account as typed ("0341", "237-2"): its leading digits.
+std::optional<int> numeroDoBanco(const QString& texto) {
+    const QString t = texto.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && n < 9 && t[n].isDigit() && t[n].unicode() < 128) ++n;
+    if (n == 0) return std::nullopt;
+    return t.left(n).toInt();
+}
+
+QString nomeDoBanco(int numero, const QString& nome) {
+    const QString n = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'));
+    return nome.trimmed().isEmpty() ? n : n + QStringLiteral(" (") + nome.trimmed() + u')';
+}
+
+// Whether the return may be posted to the account: refused (the why in `erro`) when the
+// account's bank is another, asked once when the account has none.
+bool contaDoBancoDoArquivo(const QString& strConn, const PedidoAplicacao& pedido, ResultadoAplicacao* r) {
+    QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT banco_numero, banco FROM contas WHERE conta_id = ?"),
+                               {id64(pedido.conta)});
+    if (!q.next()) {
+        r->erro = QStringLiteral("A conta escolhida não foi encontrada: o retorno não foi aplicado.");
+        return false;
+    }
+    const QString doArquivo = nomeDoBanco(pedido.bancoArquivo, pedido.nomeBancoArquivo);
+    const auto numero = numeroDoBanco(q.value(0).toString());
+    if (!numero) {
+        if (Pergunta(QStringLiteral("A conta escolhida não tem o número do banco cadastrado.\r\nO arquivo de retorno é "
+                                    "do banco ") +
+                         doArquivo + QStringLiteral(". Deseja aplicar o retorno nesta conta?"),
+                     Botoes::YesNo, Icone::Pergunta, kTituloConfereBanco) == Resposta::Yes)
+            return true;
+        r->cancelado = true;
+        return false;
+    }
+    if (*numero == pedido.bancoArquivo) return true;
+    r->erro = QStringLiteral("O arquivo de retorno é do banco ") + doArquivo +
+              QStringLiteral(" e a conta escolhida é do banco ") + nomeDoBanco(*numero, q.value(1).toString()) +
+              QStringLiteral(": o retorno não foi aplicado.");
+    return false;
 }
 
 }  // namespace
@@ -124,25 +168,42 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
     }
 
     // ---- questions, before anything is written ----
+    try {
+        if (!contaDoBancoDoArquivo(strConn, pedido, &r)) return r;
+    } catch (const db::Erro& e) {
+        r.erro = e.texto();
+        return r;
+    }
     QList<const LinhaClasse*> candidatos;
-    QStringList semData;
+    QStringList semData, ilegiveis;
     QList<qint64> idsPagos;
     for (const LinhaClasse& l : pedido.pagos) {
         if (l.marcador || l.id.isEmpty() || !l.motivo.startsWith(QLatin1String("06"))) continue;
         const auto id = ChaveTitulo(l.id);
         if (!id) continue;
+        // An amount that cannot be read is not 0: the record is left out, not settled short.
+        if (!l.ilegiveis.isEmpty()) {
+            ilegiveis << QStringLiteral("Linha %1, ID Interno %2: ").arg(l.linha).arg(*id) +
+                             l.ilegiveis.join(QStringLiteral(", "));
+            continue;
+        }
         if (!l.dataPagamento.isValid()) {
-            semData << l.docto;
+            semData << NomeDoTitulo(l);
             continue;
         }
         candidatos << &l;
         idsPagos << *id;
     }
+    if (!ilegiveis.isEmpty())
+        MsgBox(QStringLiteral("Títulos pagos com valor ilegível no arquivo, não baixados:\r\n") +
+                   ilegiveis.join(QStringLiteral("\r\n")),
+               Icone::Exclamacao, QStringLiteral("Atencao"));
     if (!semData.isEmpty())
         MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
                Icone::Exclamacao, QStringLiteral("Atencao"));
 
     QList<Pago> pagos;
+    QStringList avisos;  // shown together once the return is applied
     QList<const LinhaClasse*> repetidos;  // a title twice in the file: settled once, named after
     try {
         const QHash<qint64, Estado> antes = leTitulos(strConn, idsPagos, false);
@@ -158,17 +219,13 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             const auto e = antes.constFind(id);
             if (e == antes.cend()) continue;  // the title is gone: nothing to settle
             if (e->baixado > 0) {
-                avisaJaBaixado(l.docto);
+                avisos << textoJaBaixado(l);
                 continue;
             }
-            if (l.descontoMoeda > Moeda{})
-                MsgBox(QStringLiteral("Titulo ") + l.docto + QStringLiteral(" PAGO COM DESCONTO.\r\nDesconto de: ") +
-                           l.desconto,
-                       Icone::Exclamacao, QStringLiteral("Titulo com Desconto"));
             Pago p{id, &l, false};
             const qint64 dias = e->vencimento.isValid() ? e->vencimento.daysTo(l.dataPagamento) : 0;
             if (dias > kDiasAtraso)
-                p.vencido = Pergunta(QStringLiteral("Titulo ") + l.docto + QStringLiteral(" está vencido há: ") +
+                p.vencido = Pergunta(QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" está vencido há: ") +
                                          QString::number(dias) + QStringLiteral(" dias, deseja marcar como vencido?"),
                                      Botoes::YesNo, Icone::Informacao, QStringLiteral("Titulo pago fora da Data")) ==
                             Resposta::Yes;
@@ -182,6 +239,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
     // ---- one transaction ----
     if (aoIniciar) aoIniciar();
     QList<const LinhaClasse*> baixadosNoMeio;
+    QList<const LinhaClasse*> comDesconto;
     try {
         db::Transacao t(strConn);
         const QDateTime agora = relogio().agora();
@@ -254,7 +312,10 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
                 if (l.dataPagamento > dataLanc) dataLanc = l.dataPagamento;
                 r.totalValores += l.valorMoeda;
                 if (l.moraMoeda > Moeda{}) r.totalMora += l.moraMoeda;
-                if (l.descontoMoeda > Moeda{}) r.totalDescontos += l.descontoMoeda;
+                if (l.descontoMoeda > Moeda{}) {
+                    r.totalDescontos += l.descontoMoeda;
+                    comDesconto << &l;
+                }
             }
             const int n = db::executarComando(
                 strConn,
@@ -307,8 +368,10 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
         return falha;
     }
     r.aplicado = true;
-    for (const LinhaClasse* l : baixadosNoMeio) avisaJaBaixado(l->docto);
-    for (const LinhaClasse* l : repetidos) avisaJaBaixado(l->docto);
+    for (const LinhaClasse* l : baixadosNoMeio) avisos << textoJaBaixado(*l);
+    for (const LinhaClasse* l : repetidos) avisos << textoJaBaixado(*l);
+    for (const LinhaClasse* l : comDesconto) avisos << textoDesconto(*l);
+    if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\r\n")), Icone::Exclamacao, kTituloAvisosRetorno);
     return r;
 }
 

@@ -16,22 +16,29 @@ namespace quelvar::cnab {
 struct PedidoAplicacao {
     qint64 conta = 0;
     QList<LinhaClasse> orfaos, pagos, enviados;
+    int bancoArquivo = 0;      // the file's bank (header 77-79)
+    QString nomeBancoArquivo;  // and its name (header 80-94)
 };
 
 struct ResultadoAplicacao {
     bool aplicado = false;
-    QString erro;  // the database's words when it was rolled back
+    bool cancelado = false;  // the user chose not to go on: nothing written, nothing to show
+    QString erro;  // why nothing was written: the database's words when it was rolled back
     int liberados = 0, baixados = 0, numerados = 0;
     Moeda totalValores, totalMora, totalDescontos;
     QDate dataLancamento;
 };
 
-inline const QString kTituloJaBaixado = QStringLiteral("Titulo não Processado");
+inline const QString kTituloAvisosRetorno = QStringLiteral("Avisos do Retorno");
+inline const QString kTituloConfereBanco = QStringLiteral("Conferir Banco");
 
-// Asks the questions through the prompter, then writes in one transaction on strConn
+// Refuses an account of another bank than the file's (asks when the account has no bank
+// number); leaves out the paid records whose amounts cannot be read, naming them; asks the
+// questions through the prompter, then writes in one transaction on strConn
 // (which must be the program's connection, quelvar::strConn, that the ledger writes on).
 // `aoIniciar` runs right before the transaction begins. Rolled back on any failure, with
-// the failure in `erro`.
+// the failure in `erro`. The titles found settled already and those paid with a discount
+// are listed together in one message at the end.
 ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
                                  const std::function<void()>& aoIniciar = {});
 

@@ -88,7 +88,10 @@ void LeTextoRetorno(const QByteArray& bytes, ArquivoRetorno* a, bool comCabecalh
     a->Linhas = QStringList{QString()};
     a->TotalLinhas = 0;
     a->cabecalho.clear();
-    if (comCabecalho) a->BancoArquivo = 0;
+    if (comCabecalho) {
+        a->BancoArquivo = 0;
+        a->NomeBancoArquivo.clear();
+    }
     const QString texto = DeCp1252(bytes);
     qsizetype inicio = 0;
     const qsizetype n = texto.size();
@@ -111,6 +114,7 @@ void LeTextoRetorno(const QByteArray& bytes, ArquivoRetorno* a, bool comCabecalh
                     QStringLiteral("Gravado em: ") + pos(h, 95, 100),
                     QStringLiteral("Nº Aviso Bancario: ") + aparado(h, 109, 113)};
     a->BancoArquivo = soDigitos(banco) ? banco.toInt() : 0;
+    a->NomeBancoArquivo = aparado(h, 80, 94);
 }
 
 ResultadoCarga CarregaRetorno(const QString& caminho, ArquivoRetorno* a, bool comCabecalho) {
@@ -185,6 +189,19 @@ RegistroRetorno LeRegistro(const QString& linhaLida, int banco) {
     const auto A = [&](int i, int f) { return CentavosDoCampo(pos(l, i, f)); };
     const auto D = [&](int i, int f) { return DataCNAB(pos(l, i, f)); };
     RegistroRetorno r;
+    // The amounts a paid record settles with: the face value must be written; banks leave
+    // interest and discount blank when there is none.
+    const auto confere = [&](const QString& nome, int i, int f, bool brancoVale) {
+        const QString campo = pos(l, i, f);
+        if (soDigitos(campo) || (brancoVale && campo.trimmed().isEmpty())) return;
+        r.ilegiveis << QStringLiteral("%1 (posições %2 a %3)").arg(nome).arg(i).arg(f);
+    };
+    confere(QStringLiteral("valor do título"), 153, 165, false);
+    confere(QStringLiteral("juros de mora"), 267, 279, true);
+    if (banco == 479)
+        confere(QStringLiteral("desconto"), 228, 240, true);
+    else
+        confere(QStringLiteral("desconto"), 241, 253, true);
     r.numero = aparado(l, 38, 62);
     r.docto = aparado(l, 117, 126);
     r.valor = A(153, 165);
@@ -239,6 +256,7 @@ QList<RegistroRetorno> LeRegistros(const ArquivoRetorno& a) {
         if (linha.startsWith(u'9')) break;
         if (linha.trimmed().isEmpty()) continue;
         r.append(LeRegistro(linha, a.BancoArquivo));
+        r.last().linha = i;
     }
     return r;
 }
@@ -337,6 +355,8 @@ QList<LinhaClasse> Classifica(Classe classe, const QList<RegistroRetorno>& regis
         c.moraMoeda = g.mora;
         c.descontoMoeda = g.desconto;
         c.dataPagamento = g.dataCredito;
+        c.linha = g.linha;
+        c.ilegiveis = g.ilegiveis;
         r.append(c);
     }
     if (r.isEmpty() && classe != Classe::Orfaos) {
@@ -348,6 +368,14 @@ QList<LinhaClasse> Classifica(Classe classe, const QList<RegistroRetorno>& regis
         r.append(m);
     }
     return r;
+}
+
+QString NomeDoTitulo(const LinhaClasse& l) {
+    if (!l.docto.trimmed().isEmpty()) return l.docto;
+    const auto chave = ChaveTitulo(l.id);
+    QString nome = QStringLiteral("ID Interno ") + (chave ? QString::number(*chave) : l.id.trimmed());
+    if (!l.nossoNumero.trimmed().isEmpty()) nome += QStringLiteral(", Nosso Numero ") + l.nossoNumero.trimmed();
+    return nome;
 }
 
 Moeda SomaValores(const QList<LinhaClasse>& linhas) {

@@ -18,6 +18,7 @@ struct ArquivoRetorno {
     QStringList Linhas{QString()};
     int TotalLinhas = 0;
     int BancoArquivo = 0;
+    QString NomeBancoArquivo;  // header 80-94
     QStringList cabecalho;  // the header fields as the header list shows them
 };
 
@@ -69,6 +70,10 @@ struct RegistroRetorno {
     std::optional<Moeda> outros, despesas;  // not set for 479
     QDate dataCredito;
     QString cobranca;  // occurrence text of positions 109-110
+    int linha = 0;     // the line of the file it was read from
+    // The amount fields that hold anything but digits (an all-blank interest or discount
+    // reads 0), named with their positions: such a record is not applied.
+    QStringList ilegiveis;
     // The 14 cells of the titles list.
     QStringList textos() const;
 };
@@ -98,6 +103,8 @@ struct LinhaClasse {
     QString id, docto, nossoNumero, valor, vencimento, motivo, mora, desconto, pagamento;
     Moeda valorMoeda, moraMoeda, descontoMoeda;
     QDate dataPagamento;
+    int linha = 0;
+    QStringList ilegiveis;
     bool marcador = false;  // the "none" row
     QStringList textos(bool pagos) const;
 };
@@ -107,6 +114,10 @@ enum class Classe { Orfaos, Pagos, Enviados, Ignorados };
 // orphans' is empty.
 QList<LinhaClasse> Classifica(Classe classe, const QList<RegistroRetorno>& registros, const QList<Vinculo>& vinculos,
                               int banco);
+
+// How a message names a row's title: its document number, or, when the file leaves that
+// blank, its key and the bank's number.
+QString NomeDoTitulo(const LinhaClasse& l);
 
 // Sum of the amounts of a list (the "none" row counts 0).
 Moeda SomaValores(const QList<LinhaClasse>& linhas);

@@ -326,11 +326,11 @@ void frmRetorno::cmdConcluir_Click() {
     frmAguarde salvando;
     salvando.setWindowTitle(QStringLiteral(" Aguarde..."));
     salvando.mostrar(QStringLiteral("Salvando dados\nAguarde um Momento Por Favor..."));
-    const ResultadoAplicacao r =
-        AplicaRetorno(strConnCnab, {cmbContas->currentData().toLongLong(), orfaos_, pagos_, enviados_});
+    const ResultadoAplicacao r = AplicaRetorno(strConnCnab, {cmbContas->currentData().toLongLong(), orfaos_, pagos_,
+                                                             enviados_, arquivo_.BancoArquivo, arquivo_.NomeBancoArquivo});
     salvando.hide();
     if (!r.aplicado) {
-        MsgBox(r.erro, Icone::Critico, QStringLiteral("Atencao"));
+        if (!r.cancelado) MsgBox(r.erro, Icone::Critico, QStringLiteral("Atencao"));
         return;
     }
     // A return is applied once per window.

@@ -173,3 +173,29 @@ escreve_outro("b479.ret", "479", "BANKBOSTON", "b479.rem", [
     (2502, "03", "", 0, 0, 0, ""),
     (2502, "24", "", 0, 0, 0, ""),
     (0, "06", "070307", 777, 0, 0, "")])
+
+
+# Paid Bradesco records whose amounts cannot all be read: 103 a face value with a comma,
+# 104 interest with a blank inside, 105 a letter in the discount, 107 a blank face value;
+# 106 paid with interest and discount left blank (0), 108 with no document number.
+def troca(reg, ini, fim, valor):
+    assert len(valor) == fim - ini + 1, (ini, fim, valor)
+    return reg[:ini - 1] + valor + reg[fim:]
+
+
+def escreve_ilegivel():
+    ks = chaves("bradesco.rem", 38, 62)
+    pago = lambda suf, vpago, mora, desc, nn: detalhe("237", ks[suf], 38, suf, "06", "070307", vpago, mora, desc, nn)
+    linhas = [cabecalho("237", "BRADESCO"),
+              troca(pago(3, 100000, 0, 0, "22222222222"), 153, 165, "00000010000,0"),
+              troca(pago(4, 30000, 0, 0, "33333333333"), 267, 279, "0000000001 23"),
+              troca(pago(5, 100000, 0, 0, "44444444444"), 241, 253, "000000000010O"),
+              troca(troca(pago(6, 100000, 0, 0, "66666666666"), 267, 279, " " * 13), 241, 253, " " * 13),
+              troca(pago(7, 1500, 0, 0, "77777777777"), 153, 165, " " * 13),
+              troca(pago(8, 901, 0, 100, "88888888888"), 117, 126, " " * 10)]
+    linhas.append(registro({(1, 1): "9", (395, 400): num(len(linhas) + 1, 6)}))
+    with open(os.path.join(AQUI, "bradesco_ilegivel.ret"), "wb") as f:
+        f.write(("\r\n".join(linhas) + "\r\n").encode("cp1252"))
+
+
+escreve_ilegivel()

@@ -109,7 +109,14 @@ protected:
         return r;
     }
     ResultadoAplicacao aplica(const Lido& l, qint64 contaId, const std::function<void()>& aoIniciar = {}) {
-        return AplicaRetorno(strConn(), {contaId, l.orfaos, l.pagos, l.enviados}, aoIniciar);
+        return AplicaRetorno(strConn(),
+                             {contaId, l.orfaos, l.pagos, l.enviados, l.arquivo.BancoArquivo, l.arquivo.NomeBancoArquivo},
+                             aoIniciar);
+    }
+    // The one message that lists the titles found settled and those paid with a discount.
+    static QStringList avisos(const QStringList& linhas) {
+        if (linhas.isEmpty()) return {};
+        return {kTituloAvisosRetorno + ": " + linhas.join("\r\n")};
     }
 
     PrompterRoteiro prompter_;
@@ -155,9 +162,8 @@ TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing)
 
         const ResultadoAplicacao r = aplica(l, c.conta);
         ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
-        EXPECT_EQ(textos(prompter_.mensagens),
-                  (QStringList{"Titulo com Desconto: Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50",
-                               "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"}));
+        EXPECT_EQ(textos(prompter_.mensagens), avisos({"Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50",
+                                                       "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
         EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Exclamacao);
         const QString cc = QString::number(c.conta);
         EXPECT_EQ(lancamentos(), (QStringList{"25 1300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB " + cc + " 2007-03-07 1 0",
@@ -194,8 +200,8 @@ TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing)
         EXPECT_EQ(conta("entradas"), 3);
         caixaBate();
         EXPECT_EQ(estado(c.base + 2) + estado(c.base + 3) + estado(c.base + 4), antes);
-        EXPECT_EQ(textos(prompter_.mensagens), (QStringList{"Titulo não Processado: Titulo NF-2024/00 já baixado.",
-                                                            "Titulo não Processado: Titulo 55 já baixado."}));
+        EXPECT_EQ(textos(prompter_.mensagens),
+                  avisos({"Titulo NF-2024/00 já baixado.", "Titulo 55 já baixado."}));
     }
 }
 
@@ -215,7 +221,7 @@ TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
         QStringList cnab;
     } casos[] = {
         {"unibanco.ret", 20, {2001, 2002, 2001, 0}, {}, {"2002"}, {"2001"}, {"09 - Baixa Automatica"},
-         {"Titulo com Desconto: Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50"},
+         {"Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50"},
          {"25 1000.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 20 2007-03-05 1 0",
           "13 1.2500 MORA | MORA DE TÍTULOS VIA CNAB 20 2007-03-05 1 0",
           "17 -2.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 20 2007-03-05 1 0"},
@@ -230,8 +236,8 @@ TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
          {"2301 03 - Entr. Rejeitada 2026-03-10 00:00:00 2026-03-10 09:30:00",
           "2302 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00"}},
         {"hsbc.ret", 24, {2401, 2402, 2403, 0}, {}, {"2402", "2403"}, {"2401"}, {},
-         {"Titulo com Desconto: Titulo 7788 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50",
-          "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"},
+         {"Titulo 7788 PAGO COM DESCONTO. Desconto de: R$ 2,50",
+          "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"},
          {"25 300.5000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 24 2007-03-07 1 0",
           "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 24 2007-03-07 1 0",
           "17 -3.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 24 2007-03-07 1 0"},
@@ -241,7 +247,7 @@ TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
          {"2402 06 - Liquidacao Normal 2007-03-05 00:00:00 2026-03-10 09:30:00",
           "2403 06 - Liquidacao Normal 2007-03-07 00:00:00 2026-03-10 09:30:00"}},
         {"b479.ret", 25, {2501, 2502, 2502, 0}, {"2502"}, {"2501"}, {"-"}, {"24 - Liquidação em cartório"},
-         {"Titulo com Desconto: Titulo 12/345-6 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00"},
+         {"Titulo 12/345-6 PAGO COM DESCONTO. Desconto de: R$ 1,00"},
          {"25 1234.5600 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 25 2007-03-07 1 0",
           "13 2.0000 MORA | MORA DE TÍTULOS VIA CNAB 25 2007-03-07 1 0",
           "17 -1.0000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 25 2007-03-07 1 0"},
@@ -278,7 +284,7 @@ TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
 
         const ResultadoAplicacao r = aplica(l, c.conta);
         ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
-        EXPECT_EQ(textos(prompter_.mensagens), c.mensagens);
+        EXPECT_EQ(textos(prompter_.mensagens), avisos(c.mensagens));
         EXPECT_EQ(lancamentos(), c.lancamentos);
         caixaBate();
         for (const auto& [id, esperado] : c.estados) EXPECT_EQ(estado(id), esperado) << id;
@@ -294,16 +300,14 @@ TEST_F(AplicaRetornoTest, TheFurtherBanksRoundTripFromTheirRemittances) {
     }
 }
 
-TEST_F(AplicaRetornoTest, ATitleSettledAtAnotherWorkstationDuringTheDiscountMessageIsSettledOnce) {
+TEST_F(AplicaRetornoTest, ATitleSettledAtAnotherWorkstationAfterTheQuestionsIsSettledOnce) {
     const Lido l = le("bradesco.ret");
     EstacaoTeste outra;
-    prompter_.quando = "Titulo NF-2024/00 PAGO COM DESCONTO.\r\nDesconto de: R$ 2,50";
-    prompter_.antes = [&] {
+    const ResultadoAplicacao r = aplica(l, 10, [&] {
         outra.executa([&] {
             db::executar(strConn(), "UPDATE digitacao SET baixado = 1, baixa = '2026-03-09' WHERE digitacao_id = 103");
         });
-    };
-    const ResultadoAplicacao r = aplica(l, 10);
+    });
     ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
     EXPECT_EQ(r.baixados, 1);
     // Only title 104 is in the pairs.
@@ -313,9 +317,9 @@ TEST_F(AplicaRetornoTest, ATitleSettledAtAnotherWorkstationDuringTheDiscountMess
     caixaBate();
     EXPECT_EQ(estado(103), "1|0|2026-03-09|0.0000|0.0000|NULL|10|0|NULL|0|NULL");
     EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 103").toInt(), 0);
-    ASSERT_FALSE(prompter_.mensagens.isEmpty());
-    EXPECT_EQ(prompter_.mensagens.last().texto, "Titulo NF-2024/00 já baixado.");
-    EXPECT_EQ(prompter_.mensagens.last().titulo, kTituloJaBaixado);
+    // The discount is named only for the title this return settled.
+    EXPECT_EQ(textos(prompter_.mensagens),
+              avisos({"Titulo NF-2024/00 já baixado.", "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
 }
 
 TEST_F(AplicaRetornoTest, TwoWorkstationsApplyingTheSameFilePostOnce) {
@@ -364,16 +368,17 @@ TEST_F(AplicaRetornoTest, QuestionsComeFirstInOrder) {
     semData.docto = "12/345-6";
     semData.dataPagamento = QDate();
     l.pagos.append(semData);
-    for (Resposta a : {Resposta::Ok, Resposta::Ok, Resposta::Ok, Resposta::Yes}) prompter_.respostas.enqueue(a);
+    for (Resposta a : {Resposta::Ok, Resposta::Yes, Resposta::Ok}) prompter_.respostas.enqueue(a);
     const ResultadoAplicacao r = aplica(l, 10);
     ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    // The late-payment question asks per title; the warnings come together at the end.
     EXPECT_EQ(textos(prompter_.mensagens),
-              (QStringList{"Atencao: Títulos pagos sem data de pagamento, não baixados: 12/345-6",
-                           "Titulo não Processado: Titulo NF-2024/00 já baixado.",
-                           "Titulo com Desconto: Titulo 55 PAGO COM DESCONTO.\r\nDesconto de: R$ 1,00",
-                           "Titulo pago fora da Data: Titulo 55 está vencido há: 6 dias, deseja marcar como vencido?"}));
-    EXPECT_EQ(prompter_.mensagens[3].botoes, Botoes::YesNo);
-    EXPECT_EQ(prompter_.mensagens[3].icone, Icone::Informacao);
+              QStringList({"Atencao: Títulos pagos sem data de pagamento, não baixados: 12/345-6",
+                           "Titulo pago fora da Data: Titulo 55 está vencido há: 6 dias, deseja marcar como vencido?"}) +
+                  avisos({"Titulo NF-2024/00 já baixado.", "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
+    EXPECT_EQ(prompter_.mensagens[1].botoes, Botoes::YesNo);
+    EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Informacao);
+    EXPECT_EQ(prompter_.mensagens[2].icone, Icone::Exclamacao);
     EXPECT_EQ(estado(104).section(u'|', 9, 9), "1");
     EXPECT_EQ(estado(101).section(u'|', 0, 0), "0");
     EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id IN (101, 103)").toInt(), 0);
@@ -392,6 +397,73 @@ TEST_F(AplicaRetornoTest, AReturnWithoutPaidTitlesPostsNothingAndAOneCentDiffere
     EXPECT_EQ(conta("entradas"), 0);
     EXPECT_EQ(r.liberados, 2);
     EXPECT_EQ(r.numerados, 1);
+}
+
+// A paid record whose face value, interest or discount holds anything but digits is not
+// applied and is named by line, field and key; the clean records go through, a blank
+// interest or discount reading 0; a title without a document number is named by its key
+// and the bank's number.
+TEST_F(AplicaRetornoTest, APaidRecordWithAnUnreadableAmountIsLeftOutAndNamed) {
+    const Lido l = le("bradesco_ilegivel.ret");
+    EXPECT_EQ(ids(l.pagos), (QStringList{"103", "104", "105", "106", "107", "108"}));
+    const QString antes = estado(103) + estado(104) + estado(105) + estado(107);
+    const ResultadoAplicacao r = aplica(l, 10);
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(r.baixados, 2);
+    EXPECT_EQ(r.totalValores, Moeda::deTexto("1010,01", 2).value());
+    EXPECT_EQ(r.totalMora, Moeda{});
+    EXPECT_EQ(r.totalDescontos, Moeda::deTexto("1,00", 2).value());
+    EXPECT_EQ(textos(prompter_.mensagens),
+              QStringList({"Atencao: Títulos pagos com valor ilegível no arquivo, não baixados:\r\n"
+                           "Linha 2, ID Interno 103: valor do título (posições 153 a 165)\r\n"
+                           "Linha 3, ID Interno 104: juros de mora (posições 267 a 279)\r\n"
+                           "Linha 4, ID Interno 105: desconto (posições 241 a 253)\r\n"
+                           "Linha 6, ID Interno 107: valor do título (posições 153 a 165)"}) +
+                  avisos({"Titulo ID Interno 108, Nosso Numero 88888888888 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
+    EXPECT_EQ(lancamentos(), (QStringList{"25 1010.0100 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                          "17 -1.0000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-07 1 0"}));
+    caixaBate();
+    EXPECT_EQ(estado(103) + estado(104) + estado(105) + estado(107), antes);
+    EXPECT_EQ(estado(103).section(u'|', 0, 0), "0");
+    EXPECT_EQ(estado(106), "5|5|2007-03-07|0.0000|0.0000| CNAB: 06 - Liquidacao Normal|10|0|NULL|0|1");
+    EXPECT_EQ(estado(108).section(u'|', 0, 4), "5|5|2007-03-07|0.0000|1.0000");
+    EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id IN (103, 104, 105, 107)").toInt(), 0);
+}
+
+// A return is posted only to an account of the file's bank: another bank is refused
+// before anything is written; an account with no bank number asks once.
+TEST_F(AplicaRetornoTest, TheAccountMustBeOfTheFilesBank) {
+    const Lido l = le("bradesco.ret");
+    const QString antes = estado(101) + estado(102) + estado(103) + estado(104);
+    const ResultadoAplicacao r = aplica(l, 13);  // Itaú
+    EXPECT_FALSE(r.aplicado);
+    EXPECT_EQ(r.erro, "O arquivo de retorno é do banco 237 (BRADESCO) e a conta escolhida é do banco 341 (Itau): o "
+                      "retorno não foi aplicado.");
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(conta("entradas") + conta("cnab"), 0);
+    EXPECT_EQ(estado(101) + estado(102) + estado(103) + estado(104), antes);
+
+    for (const char* numero : {"", "BRA"}) {
+        SCOPED_TRACE(numero);
+        db::executar(strConn(), "UPDATE contas SET banco_numero = NULLIF(?, '') WHERE conta_id = 10", {numero});
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::No);
+        const ResultadoAplicacao nao = aplica(l, 10);
+        EXPECT_FALSE(nao.aplicado);
+        EXPECT_TRUE(nao.cancelado);
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, "A conta escolhida não tem o número do banco cadastrado.\r\nO arquivo de "
+                                                "retorno é do banco 237 (BRADESCO). Deseja aplicar o retorno nesta conta?");
+        EXPECT_EQ(prompter_.mensagens[0].titulo, kTituloConfereBanco);
+        EXPECT_EQ(prompter_.mensagens[0].botoes, Botoes::YesNo);
+        EXPECT_EQ(conta("entradas") + conta("cnab"), 0);
+    }
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    const ResultadoAplicacao sim = aplica(l, 10);
+    ASSERT_TRUE(sim.aplicado) << sim.erro.toStdString();
+    EXPECT_EQ(sim.baixados, 2);
+    EXPECT_EQ(prompter_.mensagens.size(), 2);  // the question once, then the warnings
 }
 
 }  // namespace
