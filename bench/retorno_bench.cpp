@@ -142,7 +142,8 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
         const QList<cnab::Vinculo> vinc = cnab::Vincula(b.conn, regs);
         cnab::PedidoAplicacao p{kConta, cnab::Classifica(cnab::Classe::Orfaos, regs, vinc, a.BancoArquivo),
                                 cnab::Classifica(cnab::Classe::Pagos, regs, vinc, a.BancoArquivo),
-                                cnab::Classifica(cnab::Classe::Enviados, regs, vinc, a.BancoArquivo)};
+                                cnab::Classifica(cnab::Classe::Enviados, regs, vinc, a.BancoArquivo),
+                                a.BancoArquivo, a.NomeBancoArquivo};
         const auto ign = cnab::Classifica(cnab::Classe::Ignorados, regs, vinc, a.BancoArquivo);
         const std::chrono::duration<double> lido = std::chrono::steady_clock::now() - inicio;
         leitura = lido.count();
