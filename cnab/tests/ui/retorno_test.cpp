@@ -138,6 +138,7 @@ TEST(RetornoArquivo, LineEndsAndTheHeader) {
     EXPECT_EQ(a.Linhas[0], "");
     EXPECT_EQ(a.Linhas[5], "9");
     EXPECT_EQ(a.BancoArquivo, 237);
+    EXPECT_EQ(a.NomeBancoArquivo, "BRADESCO");
     EXPECT_EQ(a.cabecalho, (QStringList{"Literal: RETORNO", "COD Empresa: 00000000000004567890",
                                         "Empresa: QUELVAR FOMENTO MERCANTIL LTDA", "CMP: 237", "Banco: BRADESCO",
                                         "Gravado em: 120307", QStringLiteral("Nº Aviso Bancario: 00042")}));
@@ -146,6 +147,7 @@ TEST(RetornoArquivo, LineEndsAndTheHeader) {
     LeTextoRetorno(cabecalho("341").toLatin1() + "\r\n9", &a, true);
     EXPECT_EQ(a.TotalLinhas, 2);
     EXPECT_EQ(a.BancoArquivo, 0);
+    EXPECT_TRUE(a.NomeBancoArquivo.isEmpty());
     EXPECT_TRUE(a.cabecalho.isEmpty());
     // A bank code that is no number.
     LeTextoRetorno((cabecalho("2X7") + "\r\n" + d + "\r\n9").toLatin1(), &a, true);
@@ -158,6 +160,32 @@ TEST(RetornoArquivo, LineEndsAndTheHeader) {
     EXPECT_EQ(a.Linhas[1], QStringLiteral("AÇÃO"));
     EXPECT_EQ(a.Linhas[2], "");
     EXPECT_EQ(a.BancoArquivo, 341);
+}
+
+// The amounts a paid record is settled with: a face value must be digits; an interest or a
+// discount may be all blank (0), else digits too; 479 keeps its discount at 228-240.
+TEST(RetornoArquivo, UnreadableAmountsAreNamedWithTheirPositions) {
+    const QString valor = QStringLiteral("0000000100000");
+    const struct {
+        int banco;
+        std::initializer_list<std::pair<int, QString>> campos;
+        QStringList ilegiveis;
+    } casos[] = {
+        {237, {{153, valor}}, {}},
+        {237, {{153, valor}, {267, "0000000000123"}, {241, "0000000000100"}}, {}},
+        {237, {}, {"valor do título (posições 153 a 165)"}},
+        {237, {{153, "    100000,00"}}, {"valor do título (posições 153 a 165)"}},
+        {237, {{153, valor}, {267, "          123"}}, {"juros de mora (posições 267 a 279)"}},
+        {341, {{153, valor}, {241, "-000000000100"}}, {"desconto (posições 241 a 253)"}},
+        {1, {{153, "1e3          "}, {267, "0000000000,12"}},
+         {"valor do título (posições 153 a 165)", "juros de mora (posições 267 a 279)"}},
+        {479, {{153, valor}, {241, "XXXXXXXXXXXXX"}}, {}},
+        {479, {{153, valor}, {228, "000000000010O"}}, {"desconto (posições 228 a 240)"}},
+    };
+    for (const auto& c : casos) {
+        const RegistroRetorno r = LeRegistro(linha(c.campos), c.banco);
+        EXPECT_EQ(r.ilegiveis, c.ilegiveis) << c.banco << " " << c.ilegiveis.join(", ").toStdString();
+    }
 }
 
 TEST(RetornoArquivo, AFileTooLargeOrMissingIsRefusedAndEmptiesTheBuffer) {
