@@ -186,6 +186,35 @@ TEST_F(FrmRetornoTest, WithoutAnAccountOrWithAnUnknownBank) {
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM cnab").toInt(), 0);
 }
 
+// A Bradesco file concluded with the Itaú account: refused with both banks named, nothing
+// written, the button kept; an account without a bank number is asked for, and "No" says
+// nothing more.
+TEST_F(FrmRetornoTest, AReturnOfAnotherBankIsRefusedAndAnAccountWithoutNumberAsked) {
+    abre("bradesco.ret");
+    escolhe("Itau Cobranca");
+    for (QPushButton* b : {w_->CmdProx1, w_->CmdProx2, w_->CmdProx3, w_->cmdprox4, w_->cmdprox5, w_->cmdprox6,
+                           w_->cmdprox7})
+        b->click();
+    prompter_.mensagens.clear();
+    w_->cmdConcluir->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "O arquivo de retorno é do banco 237 (BRADESCO) e a conta escolhida é do "
+                                            "banco 341 (Itau): o retorno não foi aplicado.");
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+    EXPECT_TRUE(w_->cmdConcluir->isEnabled());
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM cnab").toInt(), 0);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 0);
+
+    db::executar(strConn(), "UPDATE contas SET banco_numero = NULL WHERE conta_id = 13");
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::No);
+    w_->cmdConcluir->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].titulo, "Conferir Banco");
+    EXPECT_TRUE(w_->cmdConcluir->isEnabled());
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM cnab").toInt(), 0);
+}
+
 TEST_F(FrmRetornoTest, AFailedConclusionKeepsTheButtonAndAReportWithoutPaidTitles) {
     // A file of orphans and sent titles only.
     QTemporaryDir dir;
