@@ -42,9 +42,12 @@ bool reapido(qint64 pid) {
     return false;
 }
 
+qint64 iniciaSh(const QString& script) {
+    return lancador().iniciar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, EstiloJanela::Normal);
+}
+
 TEST(LancadorFilhos, AProgramThatEndsOnItsOwnLeavesNoDefunctProcess) {
-    const qint64 pid = lancador().iniciar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
-                                          EstiloJanela::Normal);
+    const qint64 pid = iniciaSh(QStringLiteral("exit 0"));
     ASSERT_GT(pid, 0);
     esperaTerminar(pid);
     EXPECT_TRUE(reapido(pid));
@@ -52,16 +55,13 @@ TEST(LancadorFilhos, AProgramThatEndsOnItsOwnLeavesNoDefunctProcess) {
 }
 
 TEST(LancadorFilhos, WaitingGivesTheExitStatusBeforeAndAfterTheChildEnded) {
-    const qint64 depois = lancador().iniciar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")},
-                                             EstiloJanela::Normal);
+    const qint64 depois = iniciaSh(QStringLiteral("exit 3"));
     ASSERT_GT(depois, 0);
     esperaTerminar(depois);
     ASSERT_TRUE(reapido(depois));
     EXPECT_EQ(lancador().esperar(depois), 3);
 
-    const qint64 antes = lancador().iniciar(QStringLiteral("/bin/sh"),
-                                            {QStringLiteral("-c"), QStringLiteral("exec sleep 60")},
-                                            EstiloJanela::Normal);
+    const qint64 antes = iniciaSh(QStringLiteral("exec sleep 60"));
     ASSERT_GT(antes, 0);
     // Still running until told to end: the wait is for this child.
     EXPECT_NE(estadoDoProcesso(antes), "Z");
