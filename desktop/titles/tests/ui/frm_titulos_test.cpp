@@ -580,6 +580,66 @@ TEST_F(FrmTitulosTest, AValueTypedAfterTheOperationClosedElsewhereIsNotWritten) 
                      9999);
 }
 
+// A settled title's discount is fixed in the window; loaded open and settled elsewhere
+// since, the typed discount is not written and the save says so.
+TEST_F(FrmTitulosTest, TheDiscountOfASettledTitleIsNotChanged) {
+    altera("baixado = 1", {});
+    EXPECT_TRUE(carrega().txdesc_2->isReadOnly());
+    Janelas::descarregarTodas();
+    processa();
+
+    altera("baixado = 0", {});
+    frm_titulos& w = carrega();
+    ativa(&w);
+    ASSERT_FALSE(w.txdesc_2->isReadOnly());
+    w.txdesc_2->setText("500");
+    w.txdocto->setText("EDITADO");
+    altera("baixado = 1", {});
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.close();
+    processa();
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT(docto, '|', desconto) FROM digitacao WHERE digitacao_id = ?",
+                          {kTitulo})
+                  .toString(),
+              "EDITADO|12.5000");
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto, kDescontoTituloBaixado);
+}
+
+// Figures no title can have are refused by name; the window keeps what was typed.
+TEST_F(FrmTitulosTest, ImpossibleFiguresRefuseTheSave) {
+    altera("fechado = 0", {});
+    const struct {
+        QLineEdit* frm_titulos::*caixa;
+        const char* texto;
+        const char* mensagem;
+    } casos[] = {
+        {&frm_titulos::txvalor, "R$ -5,00", "O valor de Valor deve ser maior que zero: \"R$ -5,00\"."},
+        {&frm_titulos::txdesc_2, "2.000,00", "O valor de Desc ($) não pode ser maior que o Valor: \"2.000,00\"."},
+        {&frm_titulos::txmora, "-1", "O valor de Mora % não pode ser negativo: \"-1\"."},
+        {&frm_titulos::txemissao, "01/01/1800", "A data de Emissão não pode ser anterior a 1900: \"01/01/1800\"."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        frm_titulos& w = carrega();
+        ativa(&w);
+        w.txdocto->setText("EDITADO");
+        (w.*c.caixa)->setText(QString::fromUtf8(c.texto));
+        w.close();
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 2);
+        EXPECT_EQ(prompter_.mensagens[1].texto, QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(Janelas::carregada<frm_titulos>());
+        EXPECT_EQ(db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString(),
+                  "NF-123/1");
+        Janelas::descarregarTodas();
+        processa();
+    }
+}
+
 TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {
     frm_titulos& w = carrega();
     ativa(&w);
