@@ -11,6 +11,7 @@
 #include "janelas.h"
 #include "lancamento_baixa.h"
 #include "menu.h"
+#include "mora_recebida.h"
 #include "navegacao.h"
 #include "planilha_modelo.h"
 

@@ -9,6 +9,7 @@
 #include "instala_baixa.h"
 #include "instala_titulos.h"
 #include "janelas.h"
+#include "titulo_detalhe.h"
 
 #include <QAction>
 #include <QApplication>
