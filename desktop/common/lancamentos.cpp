@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "estado.h"
+#include "formatos.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -240,6 +241,41 @@ LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
         const Moeda v{q.value(1).toLongLong()};
         if (v != Moeda{}) r.acertos.append({q.value(0).toLongLong(), v});
     }
+    return r;
+}
+
+QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
+    // A line reversed in the cash book is marked; its reversing line names no payment.
+    QSqlQuery q = db::executar(
+        strConn,
+        // The operation's payments first, then their lines by payment: both by index.
+        QStringLiteral("SELECT STRAIGHT_JOIN c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM "
+                       "creditos c JOIN caixa_nova l ON l.credito_id = c.credito_id WHERE c.operacao_id = ? AND "
+                       "l.estornado = 0 GROUP BY c.credito_id ORDER BY c.credito_id"),
+        {id64(operacaoId)});
+    QList<PagamentoDaOperacao> r;
+    while (q.next())
+        r.append({q.value(0).toLongLong(), MoedaDoBanco(q.value(1)).value_or(Moeda{}), q.value(2).toDate(),
+                  q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
+    return r;
+}
+
+std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT e.conta_id FROM entradas e WHERE e.digitacao_id = ? AND e.historico_id = ? AND NOT "
+                       "EXISTS (SELECT 1 FROM entradas r WHERE r.digitacao_id = e.digitacao_id AND r.historico_id = ? "
+                       "AND r.entrada_id > e.entrada_id) ORDER BY e.entrada_id DESC LIMIT 1"),
+        {id64(digitacao_id), kHistoricoBaixa, kHistoricoEstorno});
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+QString DescrevePagamento(const PagamentoDaOperacao& p) {
+    QString r = QStringLiteral("Nº ") + (p.numero_doc.isEmpty() ? QStringLiteral("0") : p.numero_doc);
+    if (p.data.isValid()) r += QStringLiteral(" de ") + p.data.toString(QStringLiteral("dd/MM/yyyy"));
+    r += QStringLiteral(", ") + MostraMoeda(p.valor);
+    if (!p.favorecido.isEmpty()) r += QStringLiteral(", ") + p.favorecido;
     return r;
 }
 

@@ -106,6 +106,21 @@ struct LancadoNaOperacao {
 // as they were committed when it was granted.
 LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId);
 
+// A payment of an operation (its creditos row) of which some cash line is not reversed.
+struct PagamentoDaOperacao {
+    qint64 credito_id = 0;
+    Moeda valor;
+    QDate data;          // data_de
+    QString numero_doc;  // without the stored trailing blank
+    QString favorecido;
+};
+// The operation's payments not reversed in the cash book, in the order they were made.
+// Call with the operation's row locked, as LeLancadoNaOperacao: every payment of the
+// operation takes that lock first.
+QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId);
+// "Nº 123 de 02/03/2026, R$ 100,00, FULANO": one line naming a payment.
+QString DescrevePagamento(const PagamentoDaOperacao& p);
+
 // Books back whatever LeLancadoNaOperacao finds not zero: a history-28 pair for the net
 // value, and per client an acertos row (history 15) of the opposite sign whose
 // observation is `textoAcerto` followed by the operation number. Dated `data`. Afterwards
@@ -117,6 +132,11 @@ void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observ
 // Gives the new entrada_id.
 qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
                      const QDate& dataRecompra, const RegistraInstrucao& registra = {});
+
+// The account of the title's standing settlement or repurchase: that of its newest
+// history-25 posting naming the title, unless a reversal naming it (history 28) came
+// after; nullopt when there is none. Call with the title's row locked.
+std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id);
 
 // ---- the cash book ----
 

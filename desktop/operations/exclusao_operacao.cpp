@@ -21,6 +21,39 @@ QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 }  // namespace
 
+QString ImpedimentoExclusao(qint64 operacaoId) {
+    QStringList partes;
+    const QList<PagamentoDaOperacao> pagamentos = PagamentosNaoEstornados(operacaoId);
+    if (!pagamentos.isEmpty()) {
+        QString p = kMsgExclusaoComPagamentos;
+        for (const PagamentoDaOperacao& pg : pagamentos) p += QStringLiteral("\n") + DescrevePagamento(pg);
+        partes << p;
+    }
+    // Locking reads: a settlement takes the title's row, not the operation's.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT docto, baixado, recompra, substituido FROM digitacao WHERE operacao_id = ? AND "
+                       "excluido = 0 ORDER BY digitacao_id FOR UPDATE"),
+        {id64(operacaoId)});
+    QString titulos;
+    while (q.next()) {
+        // A partial repurchase is marked repurchased too.
+        QString estado;
+        if (q.value(3).toInt() != 0)
+            estado = QStringLiteral("substituído");
+        else if (q.value(2).toInt() != 0)
+            estado = QStringLiteral("recomprado");
+        else if (q.value(1).toInt() != 0)
+            estado = QStringLiteral("baixado");
+        else
+            continue;
+        titulos += QStringLiteral("\n") + q.value(0).toString().trimmed() + QStringLiteral(" (") + estado +
+                   QStringLiteral(")");
+    }
+    if (!titulos.isEmpty()) partes << kMsgExclusaoComTitulosBaixados + titulos;
+    return partes.join(QStringLiteral("\n\n"));
+}
+
 ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::function<void(qint64)>& abreCliente) {
     using namespace campo;
     if (!SenhaSupervisor()) return ResultadoExclusao::SenhaIncorreta;
@@ -33,6 +66,7 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
     const QDate dataJanela = lerDataDigitada(m.texto(txData_2));
 
     std::optional<qint64> planilha;
+    QString impedimento;
     try {
         db::Transacao t(strConn);
         QDate data;
@@ -46,7 +80,8 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
                 data = q.value(QStringLiteral("data_2")).toDate();
             }
         }
-        if (planilha) {
+        if (planilha) impedimento = ImpedimentoExclusao(op);
+        if (planilha && impedimento.isEmpty()) {
             // What is posted, whatever the window shows: a window loaded before another
             // workstation closed or reopened the operation reverses what is there now.
             EstornaOperacao(op, data.isValid() ? data : dataJanela, m.texto(txobserva),
@@ -61,6 +96,10 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
         return ResultadoExclusao::Erro;
+    }
+    if (!impedimento.isEmpty()) {
+        MsgBox(impedimento, Icone::Exclamacao, QStringLiteral("Excluir Operação"));
+        return ResultadoExclusao::Recusada;
     }
     if (!planilha) {
         MsgBox(QStringLiteral("Operação não encontrada ou excluída!"), Icone::Informacao,

@@ -178,7 +178,7 @@ void ResumoOperacao::CalculaPlanilha() {
     motor.CalculaPlanilha();
 }
 
-bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje) {
+bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje, QList<PagamentoDaOperacao>* pagamentos) {
     db::Transacao t(conn);
     QSqlQuery q = db::executar(
         conn, QStringLiteral("SELECT SQL_NO_CACHE situacao, data_2 FROM operacao WHERE operacao_id = ? FOR UPDATE"),
@@ -186,6 +186,7 @@ bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje) {
     if (!q.next() || q.value(0).toInt() != 1) return false;
     const QDate data = q.value(1).toDate();
     q.finish();
+    if (pagamentos) *pagamentos = PagamentosNaoEstornados(operacaoId);
     // What the close posted goes back, as its own rows say, before the operation opens.
     EstornaOperacao(operacaoId, data.isValid() ? data : hoje, QString(), QStringLiteral("(AUTO) Reabertura de OP: "));
     db::executar(conn, QStringLiteral("UPDATE operacao SET situacao = ?, observa = ? WHERE operacao_id = ?"),

@@ -2,6 +2,7 @@
 // The operation summary (frm_resop) without the window: loading an operation and its
 // worksheet into the summary's fields, pricing its stored titles with the engine's
 // stored-titles options, and reopening it.
+#include "lancamentos.h"
 #include "planilha_modelo.h"
 #include "precificacao.h"
 
@@ -73,7 +74,13 @@ private:
 // operation open again with the reopening note in observa, and its titles no longer
 // closed; one transaction on quelvar::strConn's ledger (`strConn` must be that same
 // connection string). False, with nothing written, when the operation is not closed (or
-// no longer exists). Throws db::Erro.
-bool ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje);
+// no longer exists). Throws db::Erro. The payments not reversed stay with the operation
+// (a reopening is a correction before closing again); `pagamentos` gets them, read under
+// the same lock, for the warning that names them.
+bool ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje,
+                    QList<PagamentoDaOperacao>* pagamentos = nullptr);
+
+inline const QString kMsgReabertaComPagamentos =
+    QStringLiteral("A operação foi reaberta. Estes pagamentos já feitos continuam ligados a ela:");
 
 }  // namespace quelvar

@@ -85,6 +85,36 @@ QString ConfereValoresTitulo(const TituloDigitado& t) {
         return QStringLiteral("A data de Vencimento não é válida: \"%1\".").arg(t.txvencimento);
     if (t.esp != 1 && !t.txemissao.isEmpty() && !lerDataDigitada(t.txemissao).isValid())
         return QStringLiteral("A data de Emissão não é válida: \"%1\".").arg(t.txemissao);
+    // A cheque's issue date is not stored.
+    return ConfereLimitesTitulo(t.txvalor, t.txdesc_2, t.txmora, t.txvencimento, t.esp != 1 ? t.txemissao : QString());
+}
+
+QString ConfereLimitesTitulo(const QString& valor, const QString& desconto, const QString& mora,
+                             const QString& vencimento, const QString& emissao) {
+    const auto quantia = [](const QString& texto) -> std::optional<Moeda> {
+        if (texto.trimmed().isEmpty()) return std::nullopt;
+        try {
+            return Moeda::deTexto(texto);
+        } catch (const std::overflow_error&) {
+            return std::nullopt;
+        }
+    };
+    const std::optional<Moeda> v = quantia(valor), d = quantia(desconto);
+    if (v && *v <= Moeda{}) return QStringLiteral("O valor de Valor deve ser maior que zero: \"%1\".").arg(valor);
+    if (d && *d < Moeda{}) return QStringLiteral("O valor de Desc ($) não pode ser negativo: \"%1\".").arg(desconto);
+    if (d && v && *d > *v)
+        return QStringLiteral("O valor de Desc ($) não pode ser maior que o Valor: \"%1\".").arg(desconto);
+    if (!mora.trimmed().isEmpty()) {
+        const auto taxa = LerNumero(mora);
+        if (taxa && *taxa < 0) return QStringLiteral("O valor de Mora % não pode ser negativo: \"%1\".").arg(mora);
+    }
+    const QDate primeiroDia(1900, 1, 1);
+    const QDate venc = lerDataDigitada(vencimento);
+    if (venc.isValid() && venc < primeiroDia)
+        return QStringLiteral("A data de Vencimento não pode ser anterior a 1900: \"%1\".").arg(vencimento);
+    const QDate emi = lerDataDigitada(emissao);
+    if (emi.isValid() && emi < primeiroDia)
+        return QStringLiteral("A data de Emissão não pode ser anterior a 1900: \"%1\".").arg(emissao);
     return {};
 }
 

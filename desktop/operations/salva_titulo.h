@@ -35,6 +35,14 @@ QString LimpaCMC7(const QString& linha);
 // range, no valid date), or an empty text. An empty discount or custody is 0.
 QString ConfereValoresTitulo(const TituloDigitado& t);
 
+// The limits of a title's figures, from the boxes as typed: the value above zero, the
+// discount neither negative nor above the value, the late-interest rate not negative, the
+// due and issue dates from 1900 on. The message that names the first field out of them,
+// or an empty text. An empty discount, rate or date, or a box that reads as no number
+// (ConfereValoresTitulo says so), is not checked here.
+QString ConfereLimitesTitulo(const QString& valor, const QString& desconto, const QString& mora,
+                             const QString& vencimento, const QString& emissao);
+
 struct TituloSalvo {
     bool gravou = false;      // false: the title was incomplete or refused, nothing written
     QString recusa;           // the refusal to show (ConfereValoresTitulo); empty when none

@@ -46,24 +46,45 @@ std::optional<Moeda> LeMoraDigitada(const QString& texto) {
     return m;
 }
 
-bool GravaPagamentoMora(const PagamentoMora& p) {
+ResultadoMora RegistraMoraRecebida(const PagamentoMora& p) {
     db::Transacao tr(strConn);
     QString docto;
+    qint64 contaDoTitulo = 0;
     {
-        QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT docto FROM digitacao WHERE digitacao_id = ? AND excluido = 0 "
-                                                  "FOR UPDATE"),
-                                   {id64(p.digitacao_id)});
-        if (!q.next()) return false;
+        // The reversal, the returned cheque and another save of late interest take this
+        // row too: decided from what it holds now, not from what the window loaded.
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT docto, excluido, baixado, mora_valor, conta_id FROM digitacao WHERE digitacao_id = ? "
+                           "FOR UPDATE"),
+            {id64(p.digitacao_id)});
+        if (!q.next() || q.value(1).toInt() != 0) return ResultadoMora::TituloInexistente;
+        // A repurchase settles the title too.
+        if (q.value(2).toInt() == 0) return ResultadoMora::NaoBaixado;
+        if (MoedaDoBanco(q.value(3)).value_or(Moeda{}) != Moeda{}) return ResultadoMora::JaTemMora;
         docto = q.value(0).toString();
+        contaDoTitulo = q.value(4).toLongLong();
     }
+    const qint64 conta = ContaDaBaixaDoTitulo(p.digitacao_id).value_or(contaDoTitulo);
     const QVariant obs = p.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.observacao);
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET mora_valor = ?, observacao = ? WHERE digitacao.digitacao_id = ?"),
                  {p.mora.paraDouble(), obs, id64(p.digitacao_id)});
-    LancaMoraRecebida(p.digitacao_id, p.mora, docto, p.conta_id, p.observacao, p.data);
+    LancaMoraRecebida(p.digitacao_id, p.mora, docto, conta, p.observacao, p.data);
     tr.commit();
-    return true;
+    return ResultadoMora::Gravada;
+}
+
+bool GravaPagamentoMora(const PagamentoMora& p) { return RegistraMoraRecebida(p) == ResultadoMora::Gravada; }
+
+QString MensagemMora(ResultadoMora r) {
+    switch (r) {
+    case ResultadoMora::NaoBaixado: return kMoraTituloNaoBaixado;
+    case ResultadoMora::JaTemMora: return kMoraJaGravada;
+    case ResultadoMora::TituloInexistente: return kTituloInexistente;
+    case ResultadoMora::Gravada: break;
+    }
+    return {};
 }
 
 }  // namespace quelvar

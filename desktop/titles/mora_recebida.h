@@ -27,19 +27,38 @@ std::optional<Moeda> LeMoraDigitada(const QString& texto);
 
 struct PagamentoMora {
     qint64 digitacao_id = 0;
-    qint64 conta_id = 0;   // the settlement's account
+    qint64 conta_id = 0;   // what the window was given; the posting's account is read under the lock
     Moeda mora;            // above 0
     QDate data;            // posting date
     QString observacao;    // replaces the title's observation, also when empty
 };
 
-// In one transaction on quelvar::strConn: the title read FOR UPDATE (false, nothing
-// written, when it is missing or deleted), its mora_valor and observacao, and the pair of
-// history 13 into the account, +mora (− in account 1) in entry and line alike. Throws
-// db::Erro (nothing written then).
+enum class ResultadoMora {
+    Gravada,
+    TituloInexistente,  // missing or deleted
+    NaoBaixado,         // open again: its settlement reversed or its cheque returned
+    JaTemMora,          // late interest already stored on it
+};
+
+// In one transaction on quelvar::strConn: the title read FOR UPDATE, which must still be
+// settled (or repurchased), hold no late interest yet, and not be deleted; else nothing is
+// written. Then its mora_valor and observacao, and the pair of history 13, +mora (− in
+// account 1) in entry and line alike, into the account of the title's own settlement or
+// repurchase posting (ContaDaBaixaDoTitulo), or, for a title whose settlement posting
+// names no title, the account the settlement stored on the title row. Throws db::Erro
+// (nothing written then).
+ResultadoMora RegistraMoraRecebida(const PagamentoMora& p);
+// The same; true when written.
 bool GravaPagamentoMora(const PagamentoMora& p);
 
 // What the window says when the title is gone.
 inline const QString kTituloInexistente = QStringLiteral("Título não encontrado ou excluído!");
+inline const QString kMoraTituloNaoBaixado = QStringLiteral(
+    "Este título não está mais baixado (a baixa foi estornada ou o cheque devolvido em outra estação): a mora não "
+    "foi gravada.");
+inline const QString kMoraJaGravada =
+    QStringLiteral("Este título já tem pagamento de mora gravado: a mora não foi gravada de novo.");
+// The message for a result other than Gravada.
+QString MensagemMora(ResultadoMora r);
 
 }  // namespace quelvar

@@ -85,20 +85,31 @@ std::optional<qint64> ClienteProrrogacao(const QString& strConn, qint64 digitaca
     return v.toLongLong();
 }
 
-bool GravaProrrogacao(const QString& strConn, const Prorrogacao& p) {
+ResultadoProrrogacao ProrrogaTitulo(const QString& strConn, const Prorrogacao& p) {
     db::Transacao t(strConn);
-    if (db::executarComando(strConn,
-                            QStringLiteral("UPDATE digitacao SET prorrogado = 1, vencimento = ? WHERE digitacao_id = ? "
-                                           "AND vencimento <=> ?"),
-                            {db::dataOuNulo(p.atual), id64(p.digitacao_id), db::dataOuNulo(p.anterior)}) == 0)
-        return false;
+    {
+        // The settlements and the deletion take this row too.
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT excluido, baixado, vencimento FROM digitacao WHERE digitacao_id = ? FOR UPDATE"),
+            {id64(p.digitacao_id)});
+        if (!q.next() || q.value(0).toInt() != 0) return ResultadoProrrogacao::Excluido;
+        if (q.value(1).toInt() != 0) return ResultadoProrrogacao::Baixado;
+        if (q.value(2).toDate() != p.anterior) return ResultadoProrrogacao::VencimentoAlterado;
+    }
+    db::executar(strConn, QStringLiteral("UPDATE digitacao SET prorrogado = 1, vencimento = ? WHERE digitacao_id = ?"),
+                 {db::dataOuNulo(p.atual), id64(p.digitacao_id)});
     db::executar(strConn,
                  QStringLiteral("INSERT INTO prorrogacoes (digitacao_id, data_anterior, data_atual, motivo, "
                                 "data_operacao) VALUES(?, ?, ?, ?, NOW())"),
                  {id64(p.digitacao_id), db::dataOuNulo(p.anterior), db::dataOuNulo(p.atual),
                   p.motivo.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.motivo)});
     t.commit();
-    return true;
+    return ResultadoProrrogacao::Gravada;
+}
+
+bool GravaProrrogacao(const QString& strConn, const Prorrogacao& p) {
+    return ProrrogaTitulo(strConn, p) == ResultadoProrrogacao::Gravada;
 }
 
 }  // namespace quelvar

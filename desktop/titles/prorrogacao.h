@@ -54,10 +54,24 @@ struct Prorrogacao {
     QString motivo;
 };
 
-// The title's new due date and the prorrogacoes row, in one transaction; the update only
-// while the title's due date is still `anterior` (the one its window read). False, with
-// nothing written, when it is not: extended elsewhere meanwhile. Throws db::Erro
-// (nothing written then).
+enum class ResultadoProrrogacao {
+    Gravada,
+    VencimentoAlterado,  // extended elsewhere meanwhile
+    Baixado,             // settled (or repurchased, substituted): its due date no longer counts
+    Excluido,            // deleted or gone
+};
+
+// The title's new due date and the prorrogacoes row, in one transaction, decided from the
+// title's row read FOR UPDATE: only while it is neither settled nor deleted and its due
+// date is still `anterior` (the one its window read); otherwise nothing is written.
+// Throws db::Erro (nothing written then).
+ResultadoProrrogacao ProrrogaTitulo(const QString& strConn, const Prorrogacao& p);
+// The same; true when written.
 bool GravaProrrogacao(const QString& strConn, const Prorrogacao& p);
+
+inline const QString kProrrogacaoTituloBaixado =
+    QStringLiteral("Este título está baixado: a prorrogação não foi gravada.");
+inline const QString kProrrogacaoTituloExcluido =
+    QStringLiteral("Este título foi excluído: a prorrogação não foi gravada.");
 
 }  // namespace quelvar

@@ -8,6 +8,7 @@
 #include "log_geral.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
+#include "salva_titulo.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -325,10 +326,15 @@ QString CampoNaoNumericoTitulo(const TituloEditado& t) {
     return {};
 }
 
+QString LimitesTituloEditado(const TituloEditado& t) {
+    return ConfereLimitesTitulo(t.valor, t.desconto, t.mora, QString(), t.emissao);
+}
+
 TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t) {
     const auto documento = DocumentoArmazenadoTitulo(t.cnpj_cpf);
     if (!documento) throw std::invalid_argument("cnpj_cpf");
     if (!CampoNaoNumericoTitulo(t).isEmpty()) throw std::invalid_argument("numero");
+    if (!LimitesTituloEditado(t).isEmpty()) throw std::invalid_argument("limites");
     const QString doc = QString::number(*documento);
     const QDate emissao = lerDataDigitada(t.emissao);
     const QString emissaoSql = emissao.isValid() ? emissao.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -342,15 +348,29 @@ TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditad
                          t.observacao, t.nosso_numero, t.CNAB_obs, t.cnc7, t.digitacao_id};
 
     db::Transacao tr(strConn);
-    // The value may change only while the operation is open, as the title is now.
-    const QVariant fechado = db::escalar(
-        strConn, QStringLiteral("SELECT fechado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {t.digitacao_id});
-    if (!fechado.isValid()) {
-        r.encontrado = false;
-        return r;
+    // The value may change only while the operation is open, as the title is now; the
+    // discount only while the title is not settled.
+    int fechado = 0, baixado = 0;
+    {
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT fechado, baixado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"),
+            {t.digitacao_id});
+        if (!q.next()) {
+            r.encontrado = false;
+            return r;
+        }
+        fechado = q.value(0).toInt();
+        baixado = q.value(1).toInt();
     }
     QString sql = kAtualizaTitulo;
-    if (fechado.toInt() != 0) {
+    // Index 7 is the discount's place; removed first so that the value's index stays.
+    if (baixado != 0) {
+        r.descontoGravado = false;
+        sql.remove(QStringLiteral("desconto = ?,"));
+        textos.removeAt(7);
+        valores.removeAt(7);
+    }
+    if (fechado != 0) {
         r.valorGravado = false;
         sql.remove(QStringLiteral("valor = ?,"));
         textos.removeAt(1);

@@ -169,8 +169,13 @@ std::optional<OperacaoAPagar> LeOperacaoAPagar(qint64 operacao_id) {
 ResultadoPagamentoOperacao EmitePagamentoOperacao(const Pagamento& p, Moeda totalCarregado, qint64* credito_id) {
     db::Transacao t(strConn);
     // Every payment of the operation takes this lock first, so the total stays as read.
-    db::executar(strConn, QStringLiteral("SELECT operacao_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
-                 {id64(p.operacao_id)});
+    {
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT situacao FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+            {id64(p.operacao_id)});
+        // The deletion and the reopening hold this lock too.
+        if (!q.next() || q.value(0).toInt() != 1) return ResultadoPagamentoOperacao::OperacaoAlterada;
+    }
     if (TotalPagoOperacao(p.operacao_id).value_or(Moeda{}) != totalCarregado)
         return ResultadoPagamentoOperacao::TotalAlterado;
     const qint64 id = GravaPagamento(p);

@@ -87,9 +87,13 @@ struct OperacaoAPagar {
 };
 std::optional<OperacaoAPagar> LeOperacaoAPagar(qint64 operacao_id);
 
-enum class ResultadoPagamentoOperacao { Gravado, TotalAlterado };
+enum class ResultadoPagamentoOperacao { Gravado, TotalAlterado, OperacaoAlterada };
 // The operation's payment, in one transaction: the operation's row locked, the total
 // already paid read again; when it is no longer `totalCarregado`, nothing is written.
+// Nor when the operation is gone or no longer closed (OperacaoAlterada): deleted or
+// reopened on another workstation since the window loaded it.
+inline const QString kMsgOperacaoAlteradaPagamento = QStringLiteral(
+    "A operação não existe mais ou foi reaberta em outra estação: o pagamento não foi gravado.");
 ResultadoPagamentoOperacao EmitePagamentoOperacao(const Pagamento& p, Moeda totalCarregado, qint64* credito_id);
 
 // The expenses frmDespesa offers, in three blocks by history name: codes not beginning

@@ -26,7 +26,156 @@ protected:
         QSqlQuery q = db::executar(strConn(), sql, v);
         return q.next() ? q.record() : QSqlRecord();
     }
+    // A cheque paid for the operation: its creditos row, a posting and two cash lines,
+    // here both on account 2 so that account 1 keeps only the operation's own rows.
+    // Gives the credito_id.
+    static qint64 pagaOperacao(qint64 op, double v, const QString& numero) {
+        db::executar(strConn(),
+                     "INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, favorecido, numero_doc, "
+                     "operacao_id) VALUES (20, CURDATE(), ?, ?, 2, 'FULANO ', ?, ?)",
+                     {baseOperacao(), v, numero + QStringLiteral(" "), op});
+        const qint64 credito = db::ultimoId(strConn());
+        const QVariantList linha{credito, op, -v, 2, baseOperacao()};
+        GravaParLancamento(QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, "
+                                          "conta_id, data_lanc) VALUES (20, ?, ?, 1, ?, 2, ?)"),
+                           {op, v, numero, baseOperacao()}, QStringLiteral("SELECT LAST_INSERT_ID()"),
+                           QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, "
+                                          "data_computer, conta_id, data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?)"),
+                           QList<QVariantList>{linha, linha});
+        return credito;
+    }
+    static QList<qint64> linhasDoPagamento(qint64 credito) {
+        QSqlQuery q = db::executar(strConn(), "SELECT caixa_id FROM caixa_nova WHERE credito_id = ? ORDER BY caixa_id",
+                                   {credito});
+        QList<qint64> r;
+        while (q.next()) r << q.value(0).toLongLong();
+        return r;
+    }
+    static Moeda somaConta2() {
+        return Moeda{valor("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 2")
+                         .toLongLong()};
+    }
 };
+
+// Paid on another workstation after this window loaded the closed operation: the
+// deletion is refused, naming the payment, while any of its cash lines is not reversed;
+// once the cash book has reversed them, the deletion goes through.
+TEST_F(LivroOperacaoTest, ExcluirRecusaPagamentoNaoEstornado) {
+    cria(kOpLivro, kClienteBeta, 950, 150);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    auto w = janela(kOpLivro);
+    EstacaoTeste b;
+    const qint64 credito = b.executa([] { return pagaOperacao(kOpLivro, 950, QStringLiteral("55")); });
+    const QList<qint64> linhas = linhasDoPagamento(credito);
+    ASSERT_EQ(linhas.size(), 2);
+    const QString esperado = kMsgExclusaoComPagamentos + QStringLiteral("\nNº 55 de 02/03/2026, R$ 950,00, FULANO");
+    EXPECT_EQ(kMsgExclusaoComPagamentos,
+              QString::fromUtf8("Esta operação tem pagamentos que não foram estornados. Estorne o pagamento no livro "
+                                "caixa antes de excluir a operação:"));
+    const qint64 antes = linhasDoLivro();
+    for (int passo = 0; passo < 3; ++passo) {
+        SCOPED_TRACE(passo);
+        // The third try follows the reversal of one of its two lines: still refused.
+        if (passo == 2) b.executa([&] { EstornaLinhaCaixa(linhas[0]); });
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Recusada);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, esperado);
+        EXPECT_EQ(prompter_.mensagens.last().icone, Icone::Exclamacao);
+        EXPECT_EQ(situacao(kOpLivro), 1);
+        EXPECT_EQ(conta("digitacao"), 1);
+        EXPECT_EQ(linhasDoLivro(), antes + (passo == 2 ? 2 : 0));
+        EXPECT_TRUE(confere(kOpLivro));
+    }
+    b.executa([&] { EstornaLinhaCaixa(linhas[1]); });
+    EXPECT_EQ(exclui(*w), ResultadoExclusao::Excluida);
+    EXPECT_EQ(situacao(kOpLivro), -1);
+    EXPECT_TRUE(confere(kOpLivro));
+    EXPECT_EQ(somaConta2(), Moeda{});
+    EXPECT_EQ(saldoCliente(kClienteBeta), Moeda{});
+}
+
+// A title of the operation settled, repurchased or substituted on another workstation
+// after this window loaded it: the deletion is refused, naming the title, and the title
+// and its postings stay; with the title open again the deletion goes through.
+TEST_F(LivroOperacaoTest, ExcluirRecusaTituloBaixado) {
+    const struct {
+        const char* estado;
+        const char* marca;
+        const char* nome;
+    } casos[] = {
+        {"baixado", "baixado = 1", "baixado"},
+        {"recomprado", "baixado = 1, recompra = 1", "recomprado"},
+        {"substituído", "baixado = 1, substituido = 1", "substituído"},
+        {"recomprado em parte", "baixado = 1, recompra = 1, substituido_parcialmente = 1", "recomprado"},
+    };
+    EXPECT_EQ(kMsgExclusaoComTitulosBaixados,
+              QString::fromUtf8("Esta operação tem títulos baixados, recomprados ou substituídos. Estorne-os antes de "
+                                "excluir a operação:"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estado);
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 0);
+        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        auto w = janela(kOpLivro);
+        EstacaoTeste b;
+        b.executa([&] {
+            db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.marca));
+        });
+        const qint64 antes = linhasDoLivro();
+        for (int vez = 0; vez < 2; ++vez) {
+            prompter_.mensagens.clear();
+            EXPECT_EQ(exclui(*w), ResultadoExclusao::Recusada);
+            ASSERT_FALSE(prompter_.mensagens.isEmpty());
+            EXPECT_EQ(prompter_.mensagens.last().texto,
+                      kMsgExclusaoComTitulosBaixados + QStringLiteral("\nD-77 (") + QString::fromUtf8(c.nome) +
+                          QStringLiteral(")"));
+            EXPECT_EQ(situacao(kOpLivro), 1);
+            EXPECT_EQ(conta("digitacao"), 1);
+            EXPECT_EQ(linhasDoLivro(), antes);
+            EXPECT_TRUE(confere(kOpLivro));
+        }
+        // Reversed on the other workstation: open again, it goes with the operation.
+        b.executa([] {
+            db::executar(strConn(), "UPDATE digitacao SET baixado = 0, recompra = 0, substituido = 0, "
+                                    "substituido_parcialmente = 0");
+        });
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Excluida);
+        EXPECT_EQ(conta("digitacao"), 0);
+        EXPECT_TRUE(confere(kOpLivro));
+    }
+}
+
+// Reopening an operation that was paid: the payment stays with it, untouched, and the
+// reopening names it; from a stale window the second reopening writes nothing.
+TEST_F(LivroOperacaoTest, ReabrirMantemENomeiaOsPagamentos) {
+    cria(kOpLivro, kClienteBeta, 950, 150);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    const qint64 credito = pagaOperacao(kOpLivro, 950, QStringLiteral("55"));
+    const qint64 estornado = pagaOperacao(kOpLivro, 10, QStringLiteral("56"));
+    for (qint64 l : linhasDoPagamento(estornado)) EstornaLinhaCaixa(l);
+    const Moeda conta2 = somaConta2();
+    EstacaoTeste b;
+    QList<PagamentoDaOperacao> pagos;
+    ASSERT_TRUE(b.executa([&] { return ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), &pagos); }));
+    ASSERT_EQ(pagos.size(), 1);
+    EXPECT_EQ(pagos[0].credito_id, credito);
+    EXPECT_EQ(DescrevePagamento(pagos[0]), QString::fromUtf8("Nº 55 de 02/03/2026, R$ 950,00, FULANO"));
+    EXPECT_EQ(kMsgReabertaComPagamentos,
+              QString::fromUtf8("A operação foi reaberta. Estes pagamentos já feitos continuam ligados a ela:"));
+    QList<PagamentoDaOperacao> deNovo;
+    EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), &deNovo));
+    EXPECT_TRUE(deNovo.isEmpty());
+    EXPECT_EQ(valor("SELECT operacao_id FROM creditos WHERE credito_id = ?", {credito}).toLongLong(), kOpLivro);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE credito_id = ? AND estornado = 0", {credito}).toInt(), 2);
+    EXPECT_EQ(somaConta2(), conta2);
+    EXPECT_TRUE(confere(kOpLivro));
+    // Closed again, the operation and its payment go on together.
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    EXPECT_TRUE(confere(kOpLivro));
+}
 
 // Close, Ctrl+A, close again: one net value on account 1, one settlement of the
 // adjustments; the reopening booked the first close back with its own rows.

@@ -52,7 +52,7 @@ protected:
         IDR_NOME_CLIENTE = kNomeBeta;
         IDR_OPERACAO = IDR_PLANILHA = 0;
         for (const char* t : {"planilha_detalhada", "planilhas", "operacao", "digitacao", "log_geral", "acertos",
-                              "entradas", "caixa_nova"})
+                              "entradas", "caixa_nova", "creditos"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
         // Automatic numbers start again after the highest one left.
         for (const char* t : {"planilhas", "operacao"})

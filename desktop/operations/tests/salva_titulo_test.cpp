@@ -165,7 +165,7 @@ TEST_F(SalvaTituloTest, AmountsAndTheRateAreWrittenAsNumbers) {
     } casos[] = {
         {"1.234,56", "", "R$ 0,00", "1,5", 1234.56, 0, 0, 1.5},
         {"R$ 1.234,56", "10,5", "200", "2", 1234.56, 10.5, 200, 2},
-        {"12,34567", "-1,5", "R$ 0,50", "", 12.3457, -1.5, 0.5, 0},
+        {"12,34567", "1,5", "R$ 0,50", "", 12.3457, 1.5, 0.5, 0},
         {"99", "", "", "0,125", 99, 0, 0, 0.125},
     };
     int n = 0;
@@ -199,7 +199,8 @@ TEST_F(SalvaTituloTest, ValuesTheColumnsCannotHoldAreRefusedByName) {
         {&TituloDigitado::txvalor, "100.000.000.000,00", "Valor"},
         {&TituloDigitado::txvalor, "99.999.999.999,99", ""},
         {&TituloDigitado::txdesc_2, "ABC", "Desc ($)"},
-        {&TituloDigitado::txdesc_2, "-99.999.999.999,9999", ""},
+        // Within the column but negative: refused as an impossible discount.
+        {&TituloDigitado::txdesc_2, "-99.999.999.999,9999", "Desc ($)"},
         {&TituloDigitado::txdesc_2, "-100000000000", "Desc ($)"},
         {&TituloDigitado::txcustodia, "1e300", "Custodia ($)"},
         {&TituloDigitado::txcustodia, "", ""},
@@ -209,6 +210,19 @@ TEST_F(SalvaTituloTest, ValuesTheColumnsCannotHoldAreRefusedByName) {
         {&TituloDigitado::txemissao, "31/02/2025", "Emissão"},
         {&TituloDigitado::txemissao, "29/02/2024", ""},
         {&TituloDigitado::txvencimento, "31/02/2025", "Vencimento"},
+        // Figures no title can have.
+        {&TituloDigitado::txvalor, "-10,00", "Valor"},
+        {&TituloDigitado::txvalor, "R$ 0,00", "Valor"},
+        {&TituloDigitado::txvalor, "0,01", ""},
+        {&TituloDigitado::txdesc_2, "-0,01", "Desc ($)"},
+        {&TituloDigitado::txdesc_2, "1.234,57", "Desc ($)"},
+        {&TituloDigitado::txdesc_2, "1.234,56", ""},
+        {&TituloDigitado::txmora, "-0,5", "Mora %"},
+        {&TituloDigitado::txmora, "0", ""},
+        {&TituloDigitado::txvencimento, "31/12/1899", "Vencimento"},
+        {&TituloDigitado::txvencimento, "01/01/1900", ""},
+        {&TituloDigitado::txemissao, "01/01/1899", "Emissão"},
+        {&TituloDigitado::txemissao, "01/01/1900", ""},
     };
     int n = 0;
     for (const auto& c : casos) {
@@ -230,6 +244,33 @@ TEST_F(SalvaTituloTest, ValuesTheColumnsCannotHoldAreRefusedByName) {
             EXPECT_EQ(contagem("digitacao"), antes + 1);
         }
     }
+}
+
+// The refusals of impossible figures, word for word; a cheque's issue date is not stored,
+// so it is not checked.
+TEST(LimitesTituloTest, EachMessageNamesItsField) {
+    const struct {
+        const char *valor, *desconto, *mora, *vencimento, *emissao, *mensagem;
+    } casos[] = {
+        {"-10,00", "", "", "", "", "O valor de Valor deve ser maior que zero: \"-10,00\"."},
+        {"100", "-1", "", "", "", "O valor de Desc ($) não pode ser negativo: \"-1\"."},
+        {"100", "100,01", "", "", "", "O valor de Desc ($) não pode ser maior que o Valor: \"100,01\"."},
+        {"100", "", "-2", "", "", "O valor de Mora % não pode ser negativo: \"-2\"."},
+        {"100", "", "", "31/12/1899", "", "A data de Vencimento não pode ser anterior a 1900: \"31/12/1899\"."},
+        {"100", "", "", "", "05/05/1800", "A data de Emissão não pode ser anterior a 1900: \"05/05/1800\"."},
+        {"100", "100", "0", "01/01/1900", "01/01/1900", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ConfereLimitesTitulo(QString::fromUtf8(c.valor), QString::fromUtf8(c.desconto),
+                                       QString::fromUtf8(c.mora), QString::fromUtf8(c.vencimento),
+                                       QString::fromUtf8(c.emissao)),
+                  QString::fromUtf8(c.mensagem));
+    TituloDigitado cheque;
+    cheque.txvalor = "100";
+    cheque.txvencimento = "10/04/2026";
+    cheque.esp = 1;
+    cheque.txemissao = "01/01/1899";
+    EXPECT_EQ(ConfereValoresTitulo(cheque), QString());
 }
 
 TEST_F(SalvaTituloTest, OrderNumbersAndPostalCodesAsNumbers) {

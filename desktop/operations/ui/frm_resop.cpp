@@ -420,10 +420,11 @@ void frm_resop::Reabre() {
         return;
     const qint64 id = resumo_.operacao();
     bool reaberta = false;
+    QList<PagamentoDaOperacao> pagamentos;
     try {
         // Decided from the row under its lock: a window loaded before another workstation
         // reopened or deleted it writes nothing, and then shows what is there now.
-        reaberta = ReabreOperacao(strConn, id, relogio().hoje());
+        reaberta = ReabreOperacao(strConn, id, relogio().hoje(), &pagamentos);
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
         return;
@@ -432,6 +433,11 @@ void frm_resop::Reabre() {
         MsgBox(QStringLiteral("Esta operação não está fechada!"), Icone::Informacao, QStringLiteral("Atenção"));
         CarregaPlanilha(id);
         return;
+    }
+    if (!pagamentos.isEmpty()) {
+        QString texto = kMsgReabertaComPagamentos;
+        for (const PagamentoDaOperacao& p : pagamentos) texto += QStringLiteral("\n") + DescrevePagamento(p);
+        MsgBox(texto, Icone::Exclamacao, QStringLiteral("Reabrir"));
     }
     CarregaPlanilha(id);
     CalculaPlanilha();

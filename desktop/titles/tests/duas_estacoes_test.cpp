@@ -187,7 +187,7 @@ TEST_F(DuasEstacoesTest, TwoExtensionsFromTheSameDueDateWriteOnce) {
     for (int rodada = 0; rodada < 5; ++rodada) {
         SCOPED_TRACE(rodada);
         executa("DELETE FROM prorrogacoes");
-        const qint64 id = titulo({});
+        const qint64 id = tituloAberto();
         const QDate venc(2026, 3, 20);
         const auto [a, b] = aoMesmoTempo<bool>(
             [id, venc] { return GravaProrrogacao(quelvar::strConn, {id, venc, QDate(2026, 3, 27), "a"}); },

@@ -249,11 +249,16 @@ QList<QString> instrucoesDosCaminhos(const QString& docMaior) {
         p.textoTotal = QStringLiteral("5");
         EXPECT_EQ(BaixaMarcados(p, [](const QString&) { return QStringLiteral("N"); }).fim, FimBaixaTitulos::Baixada);
     }
-    {
+    // The deletion refused while those titles are settled; open again (as their reversal
+    // leaves them), it goes through.
+    for (const ResultadoExclusao esperado : {ResultadoExclusao::Recusada, ResultadoExclusao::Excluida}) {
+        if (esperado == ResultadoExclusao::Excluida)
+            db::executar(strConn,
+                         QStringLiteral("UPDATE digitacao SET baixado = 0, recompra = 0 WHERE operacao_id = ?"), {op});
         prompter.entradas.enqueue(QStringLiteral("x"));
         ResumoOperacao resumo;
         EXPECT_TRUE(resumo.CarregaPlanilha(op));
-        EXPECT_EQ(ExcluiOperacao(resumo), ResultadoExclusao::Excluida);
+        EXPECT_EQ(ExcluiOperacao(resumo), esperado);
     }
 
     db::executar(strConn, QStringLiteral("SET GLOBAL general_log = %1").arg(ligadoAntes ? 1 : 0));

@@ -3,9 +3,12 @@
 #include "mora_recebida.h"
 
 #include "lancamento_baixa.h"
+#include "estacao_teste.h"
 #include "prorrogacao_estorno_teste.h"
 
 #include <QSqlQuery>
+#include <utility>
+#include <vector>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -14,15 +17,30 @@ namespace {
 
 class MoraRecebidaTest : public ProrrogacaoEstornoBanco {
 protected:
-    // An overdue open title: 3.000,00 at 1 % a month, due 45 days before the server's date.
-    static qint64 vencido() {
+    // An overdue title settled into `conta`: 3.000,00 at 1 % a month, due 45 days before
+    // the server's date.
+    static qint64 vencido(qint64 conta = 2) {
         Titulo t;
         t.valor = 3000;
         t.mora = 1;
         t.vencimento = servidor().addDays(-45);
+        t.conta = conta;
         const qint64 id = titulo(t);
-        executa("UPDATE digitacao SET baixado = 0, observacao = 'antes' WHERE digitacao_id = ?", {id});
+        executa("UPDATE digitacao SET observacao = 'antes' WHERE digitacao_id = ?", {id});
         return id;
+    }
+    // The settlement's posting naming the title (history 25) into `conta`, as the return
+    // file and the repurchase write it; or the reversal's (history 28).
+    static void lancamentoDoTitulo(qint64 id, int historico, qint64 conta, double v) {
+        executa("INSERT INTO entradas (digitacao_id, historico_id, valor, conta_id, data_lanc) VALUES "
+                "(?, ?, ?, ?, '2026-03-02')",
+                {id, historico, v, conta});
+        executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES "
+                "(LAST_INSERT_ID(), ?, ?, ?, '2026-03-02')",
+                {id, historico == kHistoricoBaixa ? v : -v, conta});
+    }
+    static double somaConta(qint64 conta) {
+        return valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {conta}).toDouble();
     }
 };
 
@@ -72,8 +90,9 @@ TEST_F(MoraRecebidaTest, StoresTheAmountAndPostsItWithTheSignOfTheAccount) {
         SCOPED_TRACE(c.caso);
         executa("DELETE FROM caixa_nova");
         executa("DELETE FROM entradas");
-        const qint64 id = vencido();
-        ASSERT_TRUE(GravaPagamentoMora({id, c.conta, Moeda::deDouble(45), QDate(2026, 3, 11), "pago no caixa"}));
+        const qint64 id = vencido(c.conta);
+        // The window's account is not where it goes.
+        ASSERT_TRUE(GravaPagamentoMora({id, 99, Moeda::deDouble(45), QDate(2026, 3, 11), "pago no caixa"}));
         EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 45);
         EXPECT_EQ(valor("SELECT observacao FROM digitacao WHERE digitacao_id = ?", {id}).toString(), "pago no caixa");
         QSqlQuery p = db::executar(strConn(),
@@ -113,6 +132,91 @@ TEST_F(MoraRecebidaTest, AFailedLineLeavesNoAmountOnTheTitle) {
     EXPECT_THROW(GravaPagamentoMora({id, 3, Moeda::deDouble(45), QDate(2026, 3, 11), "x"}), db::Erro);
     EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
     EXPECT_EQ(contaLinhas("entradas"), 0);
+}
+
+// The account comes from the title's own settlement posting under the lock, never from
+// the window; a settlement posting undone by a later reversal does not count.
+TEST_F(MoraRecebidaTest, AccountOfTheTitlesOwnSettlementPosting) {
+    const struct {
+        const char* caso;
+        std::vector<std::pair<int, qint64>> lancamentos;  // history, account, in order
+        qint64 esperada;
+    } casos[] = {
+        {"settled by the return file into 3", {{kHistoricoBaixa, 3}}, 3},
+        {"settled into 3, reversed, settled again into 4",
+         {{kHistoricoBaixa, 3}, {kHistoricoEstorno, 3}, {kHistoricoBaixa, 4}},
+         4},
+        {"settled into 3 and reversed; settled again by hand (row says 2)",
+         {{kHistoricoBaixa, 3}, {kHistoricoEstorno, 3}},
+         2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        const qint64 id = vencido(2);
+        for (const auto& [h, conta] : c.lancamentos) lancamentoDoTitulo(id, h, conta, 3000);
+        ASSERT_EQ(RegistraMoraRecebida({id, 1, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
+        EXPECT_EQ(valor("SELECT conta_id FROM entradas WHERE historico_id = 13").toLongLong(), c.esperada);
+        EXPECT_EQ(valor("SELECT conta_id FROM caixa_nova WHERE entrada_id = (SELECT entrada_id FROM entradas WHERE "
+                        "historico_id = 13)")
+                      .toLongLong(),
+                  c.esperada);
+    }
+}
+
+// The window loaded a settled title; another workstation then reversed its settlement or
+// took the returned cheque (the title is open again), or saved its late interest first:
+// nothing is written, from the stale window twice and from the other workstation.
+TEST_F(MoraRecebidaTest, StaleWindowAgainstAChangedTitleWritesNothing) {
+    const struct {
+        const char* caso;
+        const char* mudanca;  // on the other workstation
+        ResultadoMora resultado;
+        double somaConta3;    // what account 3 holds afterwards
+    } casos[] = {
+        {"settlement reversed", "UPDATE digitacao SET baixado = 0, baixa = NULL, estorno = 1",
+         ResultadoMora::NaoBaixado, 0},
+        {"cheque returned", "UPDATE digitacao SET baixado = 0, baixa = NULL, devolvido = 1",
+         ResultadoMora::NaoBaixado, 0},
+        {"late interest saved there", nullptr, ResultadoMora::JaTemMora, 10},
+        {"title deleted", "UPDATE digitacao SET excluido = 1", ResultadoMora::TituloInexistente, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        executa("DELETE FROM digitacao");
+        const qint64 id = vencido(3);
+        lancamentoDoTitulo(id, kHistoricoBaixa, 3, 3000);
+        const PagamentoMora p{id, 3, Moeda::deDouble(10), QDate(2026, 3, 11), "m"};
+        EstacaoTeste outra;
+        outra.executa([&] {
+            if (c.mudanca) {
+                // What the other workstation's reversal posted is no part of this test.
+                db::executar(strConn(), QString::fromLatin1(c.mudanca));
+                db::executar(strConn(), "DELETE FROM caixa_nova");
+                db::executar(strConn(), "DELETE FROM entradas");
+            } else {
+                db::executar(strConn(), "DELETE FROM caixa_nova");
+                db::executar(strConn(), "DELETE FROM entradas");
+                ASSERT_EQ(RegistraMoraRecebida(p), ResultadoMora::Gravada);
+            }
+        });
+        const qint64 linhas = contaLinhas("caixa_nova");
+        for (int vez = 0; vez < 2; ++vez) EXPECT_EQ(RegistraMoraRecebida(p), c.resultado);
+        outra.executa([&] { EXPECT_EQ(RegistraMoraRecebida(p), c.resultado); });
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(somaConta(3), c.somaConta3);
+        EXPECT_DOUBLE_EQ(valor("SELECT COALESCE(mora_valor, 0) FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(),
+                         c.somaConta3);
+        EXPECT_FALSE(MensagemMora(c.resultado).isEmpty());
+    }
+    EXPECT_EQ(kMoraTituloNaoBaixado,
+              QString::fromUtf8("Este título não está mais baixado (a baixa foi estornada ou o cheque devolvido em "
+                                "outra estação): a mora não foi gravada."));
+    EXPECT_EQ(kMoraJaGravada,
+              QString::fromUtf8("Este título já tem pagamento de mora gravado: a mora não foi gravada de novo."));
 }
 
 }  // namespace

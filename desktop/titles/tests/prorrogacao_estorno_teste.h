@@ -64,6 +64,15 @@ protected:
                  t.desconto, t.baixa_vencido, t.recompra});
         return db::ultimoId(strConn());
     }
+    // The same title not settled, in no account (what an extension finds); gives its id.
+    static qint64 tituloAberto() { return tituloAberto(Titulo{}); }
+    static qint64 tituloAberto(const Titulo& t) {
+        const qint64 id = titulo(t);
+        executa("UPDATE digitacao SET baixado = 0, baixa = NULL, tipo_baixa = 0, baixa_id = 0, conta_id = 0 "
+                "WHERE digitacao_id = ?",
+                {id});
+        return id;
+    }
     static qint64 contaLinhas(const char* tabela) {
         return valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabela)).toLongLong();
     }

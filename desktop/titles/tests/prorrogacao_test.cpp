@@ -2,6 +2,7 @@
 // the extension row and due date written together or not at all.
 #include "prorrogacao.h"
 
+#include "estacao_teste.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
 #include "prorrogacao_estorno_teste.h"
@@ -120,7 +121,7 @@ TEST_F(ProrrogacaoTest, InterestOfTheExtraDaysByTheDatabase) {
 }
 
 TEST_F(ProrrogacaoTest, EachExtensionAddsARowAndMovesTheDueDate) {
-    const qint64 id = titulo({});
+    const qint64 id = tituloAberto();
     const Prorrogacao passos[] = {
         {id, d(20, 3), d(23, 3), QStringLiteral("pedido d'O cliente")},
         {id, d(23, 3), d(6, 4), QString()},
@@ -143,7 +144,7 @@ TEST_F(ProrrogacaoTest, EachExtensionAddsARowAndMovesTheDueDate) {
 }
 
 TEST_F(ProrrogacaoTest, AFailedTitleUpdateLeavesNoExtensionRow) {
-    const qint64 id = titulo({});
+    const qint64 id = tituloAberto();
     recusaDigitacao();
     EXPECT_THROW(GravaProrrogacao(strConn(), {id, d(20, 3), d(23, 3), QStringLiteral("m")}), db::Erro);
     EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
@@ -153,12 +154,46 @@ TEST_F(ProrrogacaoTest, AFailedTitleUpdateLeavesNoExtensionRow) {
 
 // The update is guarded by the due date the window read.
 TEST_F(ProrrogacaoTest, AnOtherDueDateThanTheOneReadWritesNothing) {
-    const qint64 id = titulo({});
+    const qint64 id = tituloAberto();
     EXPECT_FALSE(GravaProrrogacao(strConn(), {id, d(19, 3), d(23, 3), QStringLiteral("m")}));
     EXPECT_FALSE(GravaProrrogacao(strConn(), {999999, d(20, 3), d(23, 3), QStringLiteral("m")}));
     EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
     EXPECT_EQ(valor("SELECT vencimento FROM digitacao WHERE digitacao_id = ?", {id}).toDate(), d(20, 3));
     EXPECT_EQ(valor("SELECT prorrogado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
+}
+
+// The window read an open title; another workstation then settled it (by hand, by
+// repurchase) or deleted it: the extension is refused under the lock, from the stale
+// window twice and from the other workstation, and nothing is written.
+TEST_F(ProrrogacaoTest, SettledOrDeletedTitleIsNotExtended) {
+    const struct {
+        const char* caso;
+        const char* mudanca;
+        ResultadoProrrogacao resultado;
+    } casos[] = {
+        {"settled", "UPDATE digitacao SET baixado = 1, baixa = '2026-03-09', tipo_baixa = 1",
+         ResultadoProrrogacao::Baixado},
+        {"settled by the return file", "UPDATE digitacao SET baixado = 5", ResultadoProrrogacao::Baixado},
+        {"repurchased", "UPDATE digitacao SET baixado = 1, recompra = 1", ResultadoProrrogacao::Baixado},
+        {"deleted", "UPDATE digitacao SET excluido = 1", ResultadoProrrogacao::Excluido},
+        {"deleted with its operation", "DELETE FROM digitacao", ResultadoProrrogacao::Excluido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM digitacao");
+        const qint64 id = tituloAberto();
+        const Prorrogacao p{id, d(20, 3), d(23, 3), QStringLiteral("m")};
+        EstacaoTeste outra;
+        outra.executa([&] { db::executar(strConn(), QString::fromLatin1(c.mudanca)); });
+        for (int vez = 0; vez < 2; ++vez) EXPECT_EQ(ProrrogaTitulo(strConn(), p), c.resultado);
+        outra.executa([&] { EXPECT_EQ(ProrrogaTitulo(strConn(), p), c.resultado); });
+        EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE prorrogado = 1 OR vencimento <> ?", {d(20, 3)}).toInt(),
+                  0);
+    }
+    EXPECT_EQ(kProrrogacaoTituloBaixado, QString::fromUtf8("Este título está baixado: a prorrogação não foi gravada."));
+    EXPECT_EQ(kProrrogacaoTituloExcluido,
+              QString::fromUtf8("Este título foi excluído: a prorrogação não foi gravada."));
 }
 
 }  // namespace

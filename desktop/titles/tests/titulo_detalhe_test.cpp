@@ -2,6 +2,7 @@
 // lists, and the two simulators.
 #include "titulo_detalhe.h"
 
+#include "estacao_teste.h"
 #include "titulo_detalhe_teste.h"
 
 #include <functional>
@@ -373,6 +374,68 @@ TEST_F(TituloDetalheTest, SaveReadsTheTitleFirst) {
     EXPECT_FALSE(r.encontrado);
     EXPECT_EQ(coluna("SELECT sacado FROM sacados WHERE cnpj_cpf = ?", kDelta), "MERCADO DELTA LTDA");
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), logAntes);
+}
+
+// Figures no title can have are refused by name before anything is written; the edge
+// values go through.
+TEST_F(TituloDetalheTest, ImpossibleFiguresAreRefusedByName) {
+    struct Caso {
+        const char* nome;  // the field named; empty: accepted
+        std::function<void(TituloEditado&)> edita;
+    };
+    const QList<Caso> casos = {
+        {"Valor", [](auto& t) { t.valor = "R$ -1,00"; }},
+        {"Valor", [](auto& t) { t.valor = "0"; }},
+        {"Desc ($)", [](auto& t) { t.desconto = "-5"; }},
+        {"Desc ($)", [](auto& t) { t.desconto = "1.234,57"; }},
+        {"Mora %", [](auto& t) { t.mora = "-1,5"; }},
+        {"Emissão", [](auto& t) { t.emissao = "31/12/1899"; }},
+        {"", [](auto& t) { t.desconto = "1.234,56"; t.mora = "0"; t.emissao = "01/01/1900"; }},
+    };
+    altera("fechado = 0", {});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TituloEditado t = editado();
+        t.docto = "NOVO";
+        c.edita(t);
+        const QString m = LimitesTituloEditado(t);
+        if (*c.nome) {
+            EXPECT_TRUE(m.contains(QString::fromUtf8(c.nome))) << m.toStdString();
+            EXPECT_THROW(SalvaTituloDetalhe(strConn(), t), std::invalid_argument);
+            EXPECT_EQ(coluna("SELECT docto FROM digitacao WHERE digitacao_id = ?"), "NF-123/1");
+        } else {
+            EXPECT_TRUE(m.isEmpty()) << m.toStdString();
+            EXPECT_TRUE(SalvaTituloDetalhe(strConn(), t).encontrado);
+            EXPECT_EQ(coluna("SELECT CONCAT(docto, '|', desconto) FROM digitacao WHERE digitacao_id = ?"),
+                      "NOVO|1234.5600");
+        }
+    }
+}
+
+// Loaded open; another workstation then settled the title: the save from the stale
+// window, and from the other one, leaves the discount its settlement went by, and writes
+// the rest.
+TEST_F(TituloDetalheTest, SettledTitleKeepsItsDiscount) {
+    EstacaoTeste outra;
+    outra.executa(
+        [] { executa("UPDATE digitacao SET baixado = 1, baixa = '2026-03-09' WHERE digitacao_id = ?", {kTitulo}); });
+    TituloEditado t = editado();
+    t.desconto = "500";
+    for (int vez = 0; vez < 2; ++vez) {
+        t.docto = QStringLiteral("NOVO%1").arg(vez);
+        const TituloDetalheSalvo r = SalvaTituloDetalhe(strConn(), t);
+        EXPECT_TRUE(r.encontrado);
+        EXPECT_FALSE(r.descontoGravado);
+        EXPECT_FALSE(r.sqlTitulo.contains("desconto = ")) << r.sqlTitulo.toStdString();
+        EXPECT_TRUE(r.sqlTitulo.contains("mora = '4.5',custodia = ")) << r.sqlTitulo.toStdString();
+        EXPECT_EQ(coluna("SELECT CONCAT(docto, '|', desconto, '|', custodia) FROM digitacao WHERE digitacao_id = ?"),
+                  QStringLiteral("NOVO%1|12.5000|3.2500").arg(vez));
+    }
+    const TituloDetalheSalvo r = outra.executa([&] { return SalvaTituloDetalhe(strConn(), t); });
+    EXPECT_FALSE(r.descontoGravado);
+    EXPECT_EQ(coluna("SELECT CAST(desconto AS CHAR) FROM digitacao WHERE digitacao_id = ?"), "12.5000");
+    EXPECT_EQ(kDescontoTituloBaixado,
+              QString::fromUtf8("Este título foi baixado em outra estação: o desconto não foi alterado."));
 }
 
 TEST_F(TituloDetalheTest, ClientAndDraweeOfATitle) {

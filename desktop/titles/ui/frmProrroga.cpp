@@ -137,9 +137,12 @@ void frmProrroga::cmdProrroga_Click() {
         // The question first; the adjustments window only once the extension is written.
         const auto mora = CalculaMoraProrrogacao(strConn, id, p.anterior, p.atual);
         resposta = PerguntaProrrogacao(TextoMoraProrrogacao(windowTitle(), mora));
-        if (!GravaProrrogacao(strConn, p)) {
-            MsgBox(QStringLiteral("Título já prorrogado em outra estação."), Icone::Exclamacao,
-                   QStringLiteral("Prorrogar"));
+        const ResultadoProrrogacao r = ProrrogaTitulo(strConn, p);
+        if (r != ResultadoProrrogacao::Gravada) {
+            QString texto = QStringLiteral("Título já prorrogado em outra estação.");
+            if (r == ResultadoProrrogacao::Baixado) texto = kProrrogacaoTituloBaixado;
+            if (r == ResultadoProrrogacao::Excluido) texto = kProrrogacaoTituloExcluido;
+            MsgBox(texto, Icone::Exclamacao, QStringLiteral("Prorrogar"));
             return;
         }
     } catch (const db::Erro& e) {

@@ -70,8 +70,8 @@ void frm_mora::cmdSalva_Click() {
     p.conta_id = tagSalva().toLongLong();
     p.observacao = txobservacao->text();
     try {
-        if (!GravaPagamentoMora(p)) {
-            MsgBox(kTituloInexistente, Icone::Exclamacao, QStringLiteral("Atenção!"));
+        if (const ResultadoMora r = RegistraMoraRecebida(p); r != ResultadoMora::Gravada) {
+            MsgBox(MensagemMora(r), Icone::Exclamacao, QStringLiteral("Atenção!"));
             return;
         }
     } catch (const db::Erro& e) {

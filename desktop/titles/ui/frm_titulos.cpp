@@ -456,6 +456,8 @@ void frm_titulos::mostra(const TituloDetalhe& t) {
     EscreveCaixa(txdigitacao_id, QString::number(t.digitacao_id));
     EscreveCaixa(txvalor, t.valor);
     txvalor->setReadOnly(t.fechado);
+    // What a settlement posted stays as posted: the discount of a settled title is fixed.
+    txdesc_2->setReadOnly(t.baixado);
     preencheEspecies(t.esp);
     espCarregada_ = t.esp;
     EscreveCaixa(txvencOrg, t.vencOrg);
@@ -619,6 +621,10 @@ bool frm_titulos::salvaAoFechar() {
                QStringLiteral("Salvar"));
         return false;
     }
+    if (const QString fora = LimitesTituloEditado(t); !fora.isEmpty()) {
+        MsgBox(fora, Icone::Exclamacao, QStringLiteral("Salvar"));
+        return false;
+    }
 
     const QDate vencimento = lerDataDigitada(txvencimento->text());
     if (vencimento.isValid() && vencimento != VencimentoCarregado && RegistroAlvos::ehJanela(kProrroga) &&
@@ -638,10 +644,14 @@ bool frm_titulos::salvaAoFechar() {
     }
     if (!salvo.encontrado)
         MsgBox(QStringLiteral("Título não encontrado ou excluído!"), Icone::Informacao, QStringLiteral("Salvar"));
-    else if (!salvo.valorGravado && !txvalor->isReadOnly())
-        // Loaded open, so the value could be typed; closed elsewhere since.
-        MsgBox(QStringLiteral("A operação deste título foi fechada em outra estação: o valor não foi alterado."),
-               Icone::Exclamacao, QStringLiteral("Salvar"));
+    else {
+        if (!salvo.valorGravado && !txvalor->isReadOnly())
+            // Loaded open, so the value could be typed; closed elsewhere since.
+            MsgBox(QStringLiteral("A operação deste título foi fechada em outra estação: o valor não foi alterado."),
+                   Icone::Exclamacao, QStringLiteral("Salvar"));
+        if (!salvo.descontoGravado && !txdesc_2->isReadOnly())
+            MsgBox(kDescontoTituloBaixado, Icone::Exclamacao, QStringLiteral("Salvar"));
+    }
     return true;
 }
 

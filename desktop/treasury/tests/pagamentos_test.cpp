@@ -105,6 +105,46 @@ TEST_F(PagamentosBanco, TotalPagoAlteradoPorOutraEstacaoNaoGrava) {
     livroConsistente();
 }
 
+// The window loaded the closed operation; another workstation then deleted or reopened
+// it: nothing is written, from a stale window twice, and from the other workstation too.
+TEST_F(PagamentosBanco, OperacaoExcluidaOuReabertaNaoRecebePagamento) {
+    const struct {
+        const char* caso;
+        const char* mudanca;
+    } casos[] = {
+        {"deleted", "DELETE FROM operacao WHERE operacao_id = 7"},
+        {"reopened", "UPDATE operacao SET situacao = 0 WHERE operacao_id = 7"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        executa("DELETE FROM operacao WHERE operacao_id = 7");
+        executa("INSERT INTO operacao (operacao_id, cli_id, data_2, liquido, situacao) VALUES "
+                "(7, 5, '2026-02-27', 100, 1)");
+        CamposCheque c = cheque(2, "100");
+        c.operacao_id = 7;
+        const Moeda carregado = TotalPagoOperacao(7).value_or(Moeda{});
+        EstacaoTeste outra;
+        outra.executa([&] { db::executar(strConn(), QString::fromLatin1(caso.mudanca)); });
+        for (int vez = 0; vez < 2; ++vez)
+            EXPECT_EQ(EmitePagamentoOperacao(MontaPagamentoOperacao(c), carregado, nullptr),
+                      ResultadoPagamentoOperacao::OperacaoAlterada);
+        outra.executa([&] {
+            EXPECT_EQ(EmitePagamentoOperacao(MontaPagamentoOperacao(c), carregado, nullptr),
+                      ResultadoPagamentoOperacao::OperacaoAlterada);
+        });
+        EXPECT_EQ(contagem("creditos"), 0);
+        EXPECT_EQ(contagem("entradas"), 0);
+        EXPECT_EQ(contagem("caixa_nova"), 0);
+    }
+    // Closed again, it is paid.
+    executa("UPDATE operacao SET situacao = 1 WHERE operacao_id = 7");
+    CamposCheque c = cheque(2, "100");
+    c.operacao_id = 7;
+    EXPECT_EQ(EmitePagamentoOperacao(MontaPagamentoOperacao(c), Moeda{}, nullptr), ResultadoPagamentoOperacao::Gravado);
+    EXPECT_EQ(somaConta(1) + somaConta(2), -2000000);
+    livroConsistente();
+}
+
 TEST_F(PagamentosBanco, ChequeDuplicadoAchadoPeloBrancoGuardado) {
     CamposCheque c = cheque(2, "55,5");
     c.operacao_id = 7;

@@ -159,6 +159,10 @@ void frm_cheque::EmitirPag() {
         return;
     }
     cmdEmitir->setEnabled(true);
+    if (r == ResultadoPagamentoOperacao::OperacaoAlterada) {
+        MsgBox(kMsgOperacaoAlteradaPagamento, Icone::Exclamacao, QStringLiteral("Atenção"));
+        return;
+    }
     if (r == ResultadoPagamentoOperacao::TotalAlterado) {
         Carregaop();
         return;

@@ -444,6 +444,40 @@ TEST_F(FrmResopTest, ReabrirDeJanelaVelha) {
     EXPECT_FALSE(w.lbFechada->isVisibleTo(&w));
 }
 
+// Ctrl+A on an operation paid on another workstation: reopened, and the payment named
+// once it has been written; the payment stays with the operation.
+TEST_F(FrmResopTest, ReabrirNomeiaOsPagamentos) {
+    const qint64 id = operacao(1);
+    LancaNoCaixa(1, id, Moeda::deDouble(9500.25), baseOperacao(), QString());
+    frm_resop& w = carrega(id);
+    mostra(w);
+    EstacaoTeste outra;
+    outra.executa([id] {
+        db::executar(strConn(),
+                     "INSERT INTO creditos (historico_id, data_de, valor, conta_id, favorecido, numero_doc, "
+                     "operacao_id) VALUES (20, '2026-03-03', 9500.25, 2, 'COMERCIAL ALFA LTDA ', '812 ', ?)",
+                     {id});
+        db::executar(strConn(),
+                     "INSERT INTO entradas (historico_id, operacao_id, valor, conta_id, data_lanc) VALUES "
+                     "(20, ?, 9500.25, 2, '2026-03-03')",
+                     {id});
+        db::executar(strConn(),
+                     "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, conta_id, data_lanc) "
+                     "VALUES (LAST_INSERT_ID(), (SELECT MAX(credito_id) FROM creditos), ?, -9500.25, 2, '2026-03-03')",
+                     {id});
+    });
+    prompter_.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.caixa(campo::txFator), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto,
+              QString::fromUtf8("A operação foi reaberta. Estes pagamentos já feitos continuam ligados a ela:\n"
+                                "Nº 812 de 03/03/2026, R$ 9.500,25, COMERCIAL ALFA LTDA"));
+    EXPECT_EQ(prompter_.mensagens[1].titulo, QString::fromUtf8("Reabrir"));
+    EXPECT_EQ(valor("SELECT situacao FROM operacao WHERE operacao_id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM creditos WHERE operacao_id = ?", {id}).toInt(), 1);
+    EXPECT_TRUE(w.resumo().aberta());
+}
+
 TEST_F(FrmResopTest, ExcluirPeloBotao) {
     QList<qint64> abertos;
     RegistroAlvos::registrar("CarregaFichaCliente",

@@ -102,7 +102,7 @@ TEST_F(FrmProrrogaTest, LoaderShowsTheTitleAndTheProposal) {
         Titulo t;
         t.vencimento = c.vencimento;
         t.docto = QStringLiteral("DP-3");
-        const qint64 id = titulo(t);
+        const qint64 id = tituloAberto(t);
         frmProrroga& w = abre(id, c.nova);
         EXPECT_EQ(w.windowTitle(), QStringLiteral(" Prorrogar DUPLICATA DP-3"));
         EXPECT_EQ(w.tag(), QString::number(id));
@@ -113,7 +113,7 @@ TEST_F(FrmProrrogaTest, LoaderShowsTheTitleAndTheProposal) {
 }
 
 TEST_F(FrmProrrogaTest, DateBoxTakesDigitsAndMovesToABusinessDay) {
-    frmProrroga& w = abre(titulo({}), estacao());
+    frmProrroga& w = abre(tituloAberto({}), estacao());
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -150,7 +150,7 @@ TEST_F(FrmProrrogaTest, EachAnswerAndWhatItWrites) {
         Titulo t;
         t.mora = 2.5;
         t.valor = 1500;
-        const qint64 id = titulo(t);
+        const qint64 id = tituloAberto(t);
         frmProrroga& w = abre(id, estacao());
         w.txMotivo->setText(QStringLiteral("cliente pediu"));
         const QDate nova = lerDataDigitada(w.txdata_atual->text());
@@ -203,7 +203,7 @@ TEST_F(FrmProrrogaTest, EachAnswerAndWhatItWrites) {
 }
 
 TEST_F(FrmProrrogaTest, DatabaseFailureWritesNothingAndKeepsTheWindow) {
-    const qint64 id = titulo({});
+    const qint64 id = tituloAberto({});
     frmProrroga& w = abre(id, estacao());
     w.show();
     recusaDigitacao();
@@ -236,7 +236,7 @@ TEST_F(FrmProrrogaTest, ChargeToTheClientOnlyAfterTheExtensionIsWritten) {
         executa("DELETE FROM prorrogacoes");
         Titulo t;
         t.mora = 2;
-        const qint64 id = titulo(t);
+        const qint64 id = tituloAberto(t);
         frmProrroga& w = abre(id, estacao());
         w.show();
         if (c.falha) recusaDigitacao();
@@ -263,7 +263,7 @@ TEST_F(FrmProrrogaTest, ChargeToTheClientOnlyAfterTheExtensionIsWritten) {
 TEST_F(FrmProrrogaTest, NewDateThatIsNoDateIsRefused) {
     for (const char* data : {"", "31/02/2026"}) {
         SCOPED_TRACE(data);
-        frmProrroga& w = abre(titulo({}), estacao());
+        frmProrroga& w = abre(tituloAberto({}), estacao());
         w.show();
         w.txdata_atual->setText(QString::fromUtf8(data));
         prompter_.mensagens.clear();

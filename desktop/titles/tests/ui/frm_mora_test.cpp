@@ -6,10 +6,12 @@
 #include "acao_titulo_teste.h"
 #include "alvos.h"
 #include "baixa_titulos.h"
+#include "estacao_teste.h"
 #include "instala_prorrogacao_estorno.h"
 #include "janelas.h"
 #include "lancamento_baixa.h"
 #include "menu.h"
+#include "mora_recebida.h"
 #include "navegacao.h"
 #include "planilha_modelo.h"
 
@@ -37,15 +39,18 @@ protected:
         exibeJanela() = {};
         AcaoTituloJanelas::TearDown();
     }
-    // An overdue open title of 3.000,00 at 1 % a month, 45 days past due on the server.
-    static qint64 vencido(const QString& docto = QStringLiteral("D-45")) {
+    // An overdue title of 3.000,00 at 1 % a month, 45 days past due on the server: settled
+    // into account 3, or open.
+    static qint64 vencido(const QString& docto = QStringLiteral("D-45"), bool baixado = true) {
         Titulo t;
         t.docto = docto;
         t.valor = 3000;
         t.mora = 1;
         t.vencimento = servidor().addDays(-45);
+        t.conta = 3;
         const qint64 id = titulo(t);
-        executa("UPDATE digitacao SET baixado = 0, conta_id = 0, observacao = 'antes' WHERE digitacao_id = ?", {id});
+        if (!baixado) executa("UPDATE digitacao SET baixado = 0, conta_id = 0 WHERE digitacao_id = ?", {id});
+        executa("UPDATE digitacao SET observacao = 'antes' WHERE digitacao_id = ?", {id});
         return id;
     }
     static frm_mora& carrega(qint64 id, qint64 conta = 3, const QDate& data = QDate(2026, 3, 11)) {
@@ -75,7 +80,7 @@ TEST_F(FrmMoraTest, SettlementWithSimOpensTheProposalAndSaves) {
         SCOPED_TRACE(c.caso);
         executa("DELETE FROM caixa_nova");
         executa("DELETE FROM entradas");
-        const qint64 id = vencido();
+        const qint64 id = vencido(QStringLiteral("D-45"), false);
         const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-45", MostraValor(3000), kNomeDelta, "Sim", "Não", "-45"}};
         const ResultadoBaixaTitulos r =
             BaixaMarcados({linhas, "11/03/2026", c.conta, "1 Títulos"}, [](const QString&) { return QString("S"); });
@@ -198,6 +203,25 @@ TEST_F(FrmMoraTest, TitleDeletedSinceTheLoadIsRefused) {
     ASSERT_EQ(prompter_.mensagens.size(), 1);
     EXPECT_EQ(prompter_.mensagens[0].texto, "Título não encontrado ou excluído!");
     EXPECT_EQ(pares13(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Loaded settled; the other workstation then reversed the settlement: refused with the
+// message, nothing posted, the window kept.
+TEST_F(FrmMoraTest, SettlementReversedSinceTheLoadIsRefused) {
+    const qint64 id = vencido();
+    frm_mora& w = carrega(id);
+    w.show();
+    EstacaoTeste outra;
+    outra.executa([id] {
+        db::executar(strConn(), "UPDATE digitacao SET baixado = 0, baixa = NULL WHERE digitacao_id = ?", {id});
+    });
+    w.cmdSalva->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, kMoraTituloNaoBaixado);
+    EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Exclamacao);
+    EXPECT_EQ(pares13(), 0);
+    EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
     EXPECT_TRUE(w.isVisible());
 }
 

@@ -9,6 +9,7 @@
 #include "instala_baixa.h"
 #include "instala_titulos.h"
 #include "janelas.h"
+#include "titulo_detalhe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -515,20 +516,27 @@ TEST_F(FrmTitulosTest, ANewDueDateOpensTheExtensionBeforeTheSaveWithTheEditsKept
 }
 
 // A value, rate or discount that is no number is refused; the window stays with its edits.
+// A box that is no number, or a figure no title can have, refuses the save by name; the
+// window keeps what was typed.
 TEST_F(FrmTitulosTest, ANumberBoxThatIsNoNumberRefusesTheSave) {
     altera("fechado = 0", {});
+    const QString naoNumero = QStringLiteral("O campo \"%1\" não contém um número.");
     const struct {
         QLineEdit* frm_titulos::*caixa;
         const char* texto;
-        const char* campo;
+        QString mensagem;
     } casos[] = {
-        {&frm_titulos::txvalor, "abc", "Valor"},
-        {&frm_titulos::txvalor, "", "Valor"},
-        {&frm_titulos::txmora, "2,5,1", "Mora %"},
-        {&frm_titulos::txdesc_2, "-", "Desc ($)"},
+        {&frm_titulos::txvalor, "abc", naoNumero.arg("Valor")},
+        {&frm_titulos::txvalor, "", naoNumero.arg("Valor")},
+        {&frm_titulos::txmora, "2,5,1", naoNumero.arg("Mora %")},
+        {&frm_titulos::txdesc_2, "-", naoNumero.arg("Desc ($)")},
+        {&frm_titulos::txvalor, "R$ -5,00", "O valor de Valor deve ser maior que zero: \"R$ -5,00\"."},
+        {&frm_titulos::txdesc_2, "2.000,00", "O valor de Desc ($) não pode ser maior que o Valor: \"2.000,00\"."},
+        {&frm_titulos::txmora, "-1", "O valor de Mora % não pode ser negativo: \"-1\"."},
+        {&frm_titulos::txemissao, "01/01/1800", "A data de Emissão não pode ser anterior a 1900: \"01/01/1800\"."},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.campo);
+        SCOPED_TRACE(c.texto);
         prompter_.mensagens.clear();
         prompter_.respostas.enqueue(Resposta::Yes);
         frm_titulos& w = carrega();
@@ -538,7 +546,7 @@ TEST_F(FrmTitulosTest, ANumberBoxThatIsNoNumberRefusesTheSave) {
         w.close();
         processa();
         ASSERT_EQ(prompter_.mensagens.size(), 2);
-        EXPECT_EQ(prompter_.mensagens[1].texto, QString("O campo \"%1\" não contém um número.").arg(c.campo));
+        EXPECT_EQ(prompter_.mensagens[1].texto, c.mensagem);
         EXPECT_TRUE(Janelas::carregada<frm_titulos>());
         EXPECT_EQ(w.txdocto->text(), "EDITADO");
         EXPECT_EQ(db::escalar(strConn(), "SELECT docto FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toString(),
@@ -578,6 +586,33 @@ TEST_F(FrmTitulosTest, AValueTypedAfterTheOperationClosedElsewhereIsNotWritten) 
     processa();
     EXPECT_DOUBLE_EQ(db::escalar(strConn(), "SELECT valor FROM digitacao WHERE digitacao_id = ?", {kTitulo}).toDouble(),
                      9999);
+}
+
+// A settled title's discount is fixed in the window; loaded open and settled elsewhere
+// since, the typed discount is not written and the save says so.
+TEST_F(FrmTitulosTest, TheDiscountOfASettledTitleIsNotChanged) {
+    altera("baixado = 1", {});
+    EXPECT_TRUE(carrega().txdesc_2->isReadOnly());
+    Janelas::descarregarTodas();
+    processa();
+
+    altera("baixado = 0", {});
+    frm_titulos& w = carrega();
+    ativa(&w);
+    ASSERT_FALSE(w.txdesc_2->isReadOnly());
+    w.txdesc_2->setText("500");
+    w.txdocto->setText("EDITADO");
+    altera("baixado = 1", {});
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.close();
+    processa();
+    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT(docto, '|', desconto) FROM digitacao WHERE digitacao_id = ?",
+                          {kTitulo})
+                  .toString(),
+              "EDITADO|12.5000");
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto, kDescontoTituloBaixado);
 }
 
 TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {

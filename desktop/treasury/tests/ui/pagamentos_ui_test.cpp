@@ -201,6 +201,21 @@ TEST_F(PagamentosUi, EmiteSemNumeroGrava0EBrancoEEsvazia) {
     livroConsistente();
 }
 
+// Loaded here, deleted on the other workstation, then "Emitir" here: the message, no row.
+TEST_F(PagamentosUi, OperacaoExcluidaEmOutraEstacaoNaoRecebePagamento) {
+    auto& w = chequeDaOperacao("7");
+    w.txnumero_doc->setText(QStringLiteral("300"));
+    EstacaoTeste outra;
+    outra.executa([] { db::executar(strConn(), QStringLiteral("DELETE FROM operacao WHERE operacao_id = 7")); });
+    QTest::mouseClick(w.cmdEmitir, Qt::LeftButton);
+    EXPECT_EQ(textos(), QStringList{kMsgOperacaoAlteradaPagamento});
+    EXPECT_EQ(kMsgOperacaoAlteradaPagamento,
+              "A operação não existe mais ou foi reaberta em outra estação: o pagamento não foi gravado.");
+    EXPECT_EQ(contagem("creditos"), 0);
+    EXPECT_EQ(contagem("caixa_nova"), 0);
+    EXPECT_TRUE(w.cmdEmitir->isEnabled());
+}
+
 // Loaded here, paid on the other workstation, then "Emitir" here: nothing written, the
 // operation loaded again with the notice and the question; emitting again pays the rest.
 TEST_F(PagamentosUi, JanelaVelhaNaoPagaDeNovo) {
