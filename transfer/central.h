@@ -23,7 +23,8 @@ QString StringCentral(const ConfigCentral& c);
 QString FormaCp1252(const QString& texto);
 
 // The fund row, then the collection row, on the central connection `strConn`. Throws
-// db::Erro; a refused second insert leaves the first row.
+// db::Erro. The caller holds both in one transaction (both tables are InnoDB): a refused
+// second insert leaves neither.
 void InsereFundo(const QString& strConn, const QString& empresa, const QString& valorBruto, const QString& fundo);
 void InsereCobranca(const QString& strConn, const QString& empresa, const QString& cobranca);
 

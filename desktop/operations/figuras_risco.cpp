@@ -242,11 +242,12 @@ void LeFigurasSacado(const QString& cpfcnpj, const QDate& hoje, const OpcoesFigu
 
     const QString blocos[] = {
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cnpj_cpf = ? AND baixado > 0 GROUP BY esp"),
+                       "cnpj_cpf = ? AND excluido = 0 AND baixado > 0 GROUP BY esp"),
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cnpj_cpf = ? AND baixado = 0 AND vencimento >= ? AND fechado = 1 GROUP BY esp"),
+                       "cnpj_cpf = ? AND excluido = 0 AND baixado = 0 AND vencimento >= ? AND fechado = 1 GROUP BY "
+                       "esp"),
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cnpj_cpf = ? AND baixado = 0 AND vencimento < ? AND fechado = 1 GROUP BY esp"),
+                       "cnpj_cpf = ? AND excluido = 0 AND baixado = 0 AND vencimento < ? AND fechado = 1 GROUP BY esp"),
     };
     const BlocosRisco b = lerBlocos(
         [&](int i) { return i == 0 ? consultar(blocos[i]) : consultar(blocos[i], {hoje}); }, f.data());
@@ -260,7 +261,8 @@ void LeFigurasSacado(const QString& cpfcnpj, const QDate& hoje, const OpcoesFigu
     QSqlQuery q;
     if (const auto inicio = inicioCompensacao(hoje)) {
         q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
-                                     "digitacao WHERE cnpj_cpf = ? AND baixado = 1 AND baixa <= ? AND baixa >= ? "
+                                     "digitacao WHERE cnpj_cpf = ? AND excluido = 0 AND baixado = 1 AND baixa <= ? "
+                                     "AND baixa >= ? "
                                      "AND valor <= 300 AND esp = 1 GROUP BY esp"),
                       {hoje, *inicio});
         lerFigura(q, figura(emCompensacao), 0, 2);
@@ -268,15 +270,15 @@ void LeFigurasSacado(const QString& cpfcnpj, const QDate& hoje, const OpcoesFigu
 
     const std::pair<int, const char*> problemas[] = {
         {protestados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cnpj_cpf = ? AND protesto = 1 GROUP BY protesto"},
+                      "cnpj_cpf = ? AND excluido = 0 AND protesto = 1 GROUP BY protesto"},
         {recomprados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cnpj_cpf = ? AND recompra = 1 GROUP BY recompra"},
+                      "cnpj_cpf = ? AND excluido = 0 AND recompra = 1 GROUP BY recompra"},
         {prorrogados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cnpj_cpf = ? AND prorrogado = 1 GROUP BY prorrogado"},
+                      "cnpj_cpf = ? AND excluido = 0 AND prorrogado = 1 GROUP BY prorrogado"},
         {pagosEmAtraso, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                        "cnpj_cpf = ? AND baixa_vencido = 1 GROUP BY baixa_vencido"},
+                        "cnpj_cpf = ? AND excluido = 0 AND baixa_vencido = 1 GROUP BY baixa_vencido"},
         {multasPagas, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(mora_valor) As ValorTotal From digitacao WHERE "
-                      "cnpj_cpf = ? AND baixa_vencido = 1 AND mora_valor > 0 GROUP BY baixa_vencido"},
+                      "cnpj_cpf = ? AND excluido = 0 AND baixa_vencido = 1 AND mora_valor > 0 GROUP BY baixa_vencido"},
     };
     for (const auto& [n, sql] : problemas) {
         q = consultar(QString::fromLatin1(sql));

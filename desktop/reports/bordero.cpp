@@ -44,12 +44,13 @@ std::optional<DadosBordero> LeDadosBordero(const QString& strConn, const PedidoB
     g.desp_outras = centavos(f.value(12));
     g.subtot_impostos = centavos(f.value(13));
 
-    // An operation of thousands of titles: read in blocks.
+    // An operation of thousands of titles: read in blocks. The titles it holds now: a
+    // replaced title gives way to its substitutes.
     db::LeitorBlocos t(strConn,
                        QStringLiteral("SELECT SQL_NO_CACHE digitacao.vencimento, digitacao.docto, digitacao.valor, "
                                       "sacados.praca_pagto, sacados.sacado FROM digitacao JOIN sacados ON "
                                       "digitacao.cnpj_cpf = sacados.cnpj_cpf WHERE digitacao.operacao_id = ? AND "
-                                      "digitacao.substituto = 0 AND digitacao.substituido = 0 ORDER BY "
+                                      "digitacao.substituido = 0 AND digitacao.excluido = 0 ORDER BY "
                                       "digitacao.vencimento"),
                        op);
     while (t.proxima()) {

@@ -46,7 +46,7 @@ QString cabecalhoZizuzedav(const DadosContrato& d, const QString& paragrafo) {
             h += QStringLiteral("neste ato representada conforme seus estatutos sociais ");
         } else if (!d.cerep_cpf.isNull()) {
             h += QStringLiteral("neste ato representada por ") + esc(d.cerep_legal) +
-                 QStringLiteral(", inscrito no CFP sob nº ") +
+                 QStringLiteral(", inscrito no CPF sob nº ") +
                  FormataArroba(CPFCNPJDoCodigo(TextoDocumento(d.cerep_cpf)).right(11), kMascaraCpfArroba) +
                  QStringLiteral(" ");
         }

@@ -81,13 +81,17 @@ QString ParagrafoSocios(const QList<SocioDocumento>& socios, const OpcoesSocios&
     for (const SocioDocumento& s : socios) {
         if (r.size() > opcoes.separadorApos) r += QStringLiteral(", ");
         const QString sexo = s.sexo.toUpper();
-        const bool mulher = sexo == QStringLiteral("F");
-        if (!mulher && sexo != QStringLiteral("M")) continue;
-        r += s.nome + (mulher ? QStringLiteral(", inscrita no CPF nº ") : QStringLiteral(", inscrito no CPF nº "));
+        // A partner registered without "F" or "M" is still the representative: the forms
+        // that fit either.
+        const bool mulher = sexo == QStringLiteral("F"), homem = sexo == QStringLiteral("M");
+        const QString inscrito = mulher ? QStringLiteral("inscrita") : homem ? QStringLiteral("inscrito")
+                                                                             : QStringLiteral("inscrito(a)");
+        const QString portador = mulher ? QStringLiteral("portadora") : homem ? QStringLiteral("portador")
+                                                                              : QStringLiteral("portador(a)");
+        r += s.nome + QStringLiteral(", ") + inscrito + QStringLiteral(" no CPF nº ");
         if (!opcoes.semCpfNulo || !s.cpf.isNull()) r += DocumentoArroba(s.cpf, kMascaraCpfArroba);
-        r += (mulher ? QStringLiteral(", portadora da cédula de identidade RG nº ")
-                     : QStringLiteral(", portador da cédula de identidade RG nº ")) +
-             s.rg + QStringLiteral(" - ") + s.oe;
+        r += QStringLiteral(", ") + portador + QStringLiteral(" da cédula de identidade RG nº ") + s.rg +
+             QStringLiteral(" - ") + s.oe;
         if (opcoes.comDataEmissao && s.oe_data.isValid())
             r += QStringLiteral(" emitido em: ") + DataDocumento(s.oe_data);
     }

@@ -136,7 +136,7 @@ QString ClausulaEmpresaQuitacao(const FichaQuitacao& f) {
     } else if (!f.cerep_cpf.isNull()) {
         const QString cpf = CPFCNPJDoCodigo(TextoDocumento(f.cerep_cpf)).right(11);
         r += QStringLiteral(", neste ato representada por ") + e(f.cerep_legal) +
-             QStringLiteral(", inscrito no CFP sob nº ") + EscapaHtml(FormataArroba(cpf, kMascaraCpfArroba)) +
+             QStringLiteral(", inscrito no CPF sob nº ") + EscapaHtml(FormataArroba(cpf, kMascaraCpfArroba)) +
              QStringLiteral(" ");
     }
     return r;

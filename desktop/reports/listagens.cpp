@@ -143,6 +143,7 @@ LinhaListagem separadorDe(int secao, const QStringList& marcadores, bool regraNo
     return l;
 }
 
+// A total row names itself once: the cell beside its "Total" stays empty.
 const QString kTituloTotal = QStringLiteral("<b>Total</b>");
 const QString kTituloTotal2 = QStringLiteral("<b>Total:</b>");
 
@@ -177,7 +178,7 @@ ListagemAgrupada porData(const ColunasTitulo& c, int colunaChave, int mora, int 
     }
     l.separador = l.separadorFinal = separadorDe(1, todos);
     const CampoListagem conte = conta ? contagem(kTit) : vazio(kTit);
-    l.total = linhaDe(1, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2),
+    l.total = linhaDe(1, {texto(kClient, kTituloTotal), vazio(kVenc),
                           contagemEmTitulo ? conte : vazio(kTit), vazio(kE),
                           contagemEmTitulo ? vazio(kSac) : campo(kSac, conte.poe), total(kValor)});
     if (comMora) l.total.campos.append(totalMora(kMora));
@@ -215,7 +216,7 @@ ListagemAgrupada riscoDetalhado(const QString& modelo, Quem quem, bool comMora) 
     }
     l.separador = l.separadorFinal = separadorDe(2, todos);
     if (quem == Quem::Cliente)
-        l.total = linhaDe(2, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+        l.total = linhaDe(2, {texto(kClient, kTituloTotal), vazio(kVenc), vazio(kTit), vazio(kE),
                               contagem(kSac), total(kValor)});
     else
         l.total = linhaDe(2, {contagem(kClient), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE), vazio(kSac),
@@ -243,10 +244,10 @@ ListagemAgrupada riscoSimplificado(const QString& modelo, Quem quem) {
     QString espacos;
     for (int i = 0, n = quem == Quem::Cliente ? 96 : 87; i < n; ++i) espacos += QStringLiteral("&nbsp;");
     if (quem == Quem::Cliente)
-        l.total = linhaDe(1, {contagem(kClient, QStringLiteral("Total: ") + espacos), texto(kSac, kTituloTotal2),
+        l.total = linhaDe(1, {contagem(kClient, QStringLiteral("Total: ") + espacos), vazio(kSac),
                               vazio(kTit), vazio(kE), total(kValor)});
     else
-        l.total = linhaDe(1, {texto(kClient, kTituloTotal), contagem(kSac, QStringLiteral("Total: ") + espacos),
+        l.total = linhaDe(1, {vazio(kClient), contagem(kSac, QStringLiteral("Total: ") + espacos),
                               vazio(kTit), vazio(kE), total(kValor)});
     return l;
 }
@@ -292,7 +293,7 @@ ListagemAgrupada checagem(Checagem tipo) {
                                  texto(kRS, kRSNegrito)});
         l.subtotal.campos += vazios(kChecklist);
         l.subtotalFinal = linhaDe(1, {chave(kClient), chave(kVenc), vazio(kTit), vazio(kE), vazio(kSac), soma(kValor)});
-        l.total = linhaDe(1, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+        l.total = linhaDe(1, {texto(kClient, kTituloTotal), vazio(kVenc), vazio(kTit), vazio(kE),
                               vazio(kSac), total(kValor)});
         l.finaisExtras = {{kRS, kRSNegrito}};
         for (const QString& m : kChecklist) l.finaisExtras.append({m, QString()});
@@ -307,7 +308,7 @@ ListagemAgrupada checagem(Checagem tipo) {
         l.subtotal.campos += vazios(kChecklist);
         l.subtotalFinal = l.subtotal;
         l.subtotalFinal.campos.prepend(vazio(sacado ? kSac : kClient));
-        l.total = linhaDe(2, {texto(kClient, kTituloTotal), texto(kVenc, kTituloTotal2), vazio(kTit), vazio(kE),
+        l.total = linhaDe(2, {texto(kClient, kTituloTotal), vazio(kVenc), vazio(kTit), vazio(kE),
                               vazio(kSac)});
         if (comRS) l.total.campos.append(texto(kRS, kRSNegrito));
         l.total.campos.append(total(kValor));
@@ -607,7 +608,7 @@ std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo,
         total += *v;
     }
     Preenchimentos linhaTotal = {{kClient, kTituloTotal},
-                                 {kVenc, kTituloTotal2},
+                                 {kVenc, QString()},
                                  {kTit, QString()},
                                  {kE, QString()},
                                  {kSac, Negrito(QString::number(grade.size()) + QStringLiteral(" títulos"))},

@@ -113,7 +113,7 @@ QString TextoLiquidez(const QString& strConn, const ModeloRelatorio& modelo, con
     subtotal();
     texto += fecha(Preenche(
         secao, {{kClient, QStringLiteral("<b>Total</b>")},
-                {kTit, QStringLiteral("<b>Total:</b>")},
+                {kTit, QString()},
                 {kVenc, Negrito(liquidez(brutoTotal, abertoTotal) + QStringLiteral("%"))},
                 {kE, QString()},
                 {kSac, Negrito(QString::number(titulos) + QStringLiteral(" títulos"))},

@@ -41,7 +41,6 @@ const QString kCnpj = QStringLiteral("<#CNPJ#>");
 const QString kReais = QStringLiteral("R$");
 
 const QString kTotal = QStringLiteral("<b>Total</b>");
-const QString kTotalDoisPontos = QStringLiteral("<b>Total:</b>");
 const QString kReaisNegrito = QStringLiteral("<b>R$</b>");
 
 // ---- statements ----
@@ -337,7 +336,7 @@ void fechamentoConcentracao(Membro& m) {
                   {kO, vazio},              {kClient, vazio}, {kSac, vazio},
                   {kValor, somaGrupo(0)}};
     m.separador = vazias({kClient, kVenc, kTit, kO, kE, kSac, kValor, kReais}, regra);
-    m.total = {{kClient, literal(kTotal)}, {kVenc, literal(kTotalDoisPontos)}, {kTit, vazio}, {kO, vazio},
+    m.total = {{kClient, literal(kTotal)}, {kVenc, vazio}, {kTit, vazio}, {kO, vazio},
                {kE, vazio},                {kSac, vazio},                       {kValor, somaTotal(0)}};
 }
 
@@ -418,7 +417,7 @@ Membro vencidos15(RelatorioAdicional r, const Celulas& cel) {
     m.subtotal += Tabela{{kReais, literal(kReaisNegrito)}, {kValor, somaGrupo(0)}};
     m.separador = vazias({kClient, kVenc, kTit, kO, kE, kSac, kTelSac, kTelCli}, regra);
     m.separador += Tabela{{kValor, vazio}, {kReais, regra}};
-    m.total = {{kClient, literal(kTotal)}, {kVenc, literal(kTotalDoisPontos)}};
+    m.total = {{kClient, literal(kTotal)}, {kVenc, vazio}};
     m.total += vazias({kTit, kO, kE, kSac, kTelSac, kTelCli});
     m.total += Tabela{{kReais, literal(kReaisNegrito)}, {kValor, somaTotal(0)}};
     m.title = QStringLiteral("Relatórios Vencidos há mais de 15 dias");
@@ -479,7 +478,7 @@ Membro listaTitulos(RelatorioAdicional r, const Celulas& cel) {
     m.subtotal += Tabela{{kReais, literal(kReaisNegrito)}, {kValor, somaGrupo(0)}};
     m.separador = vazias(QStringList{kClient, kDataTitulo, kTit, kO, kE, kSac} + telefones, regra);
     m.separador += Tabela{{kValor, vazio}, {kReais, regra}};
-    m.total = {{kClient, literal(kTotal)}, {kDataTitulo, literal(kTotalDoisPontos)}};
+    m.total = {{kClient, literal(kTotal)}, {kDataTitulo, vazio}};
     m.total += vazias({kTit, kO, kE, kSac});
     m.total += Tabela{{kReais, literal(kReaisNegrito)}, {kValor, somaTotal(0)}};
     return m;

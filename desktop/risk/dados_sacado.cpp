@@ -60,7 +60,7 @@ void LeDadosSacado(const QString& strConn, qint64 documento, const QDate& hoje, 
 
     const QString bloco = QStringLiteral(
         "SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE cnpj_cpf = ? AND "
-        "fechado = 1 %1GROUP BY esp");
+        "excluido = 0 AND fechado = 1 %1GROUP BY esp");
     const std::pair<BlocoDadosSacado*, QString> blocos[] = {
         {&r.liquidados, QStringLiteral("AND baixado > 0 ")},
         {&r.aVencer, QStringLiteral("AND baixado = 0 AND vencimento >= ? ")},
@@ -76,7 +76,8 @@ void LeDadosSacado(const QString& strConn, qint64 documento, const QDate& hoje, 
 
     if (const auto inicio = figuras_risco::inicioCompensacao(hoje)) {
         q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
-                                     "digitacao WHERE cnpj_cpf = ? AND fechado = 1 AND baixado = 1 AND baixa <= ? AND "
+                                     "digitacao WHERE cnpj_cpf = ? AND excluido = 0 AND fechado = 1 AND baixado = 1 "
+                                     "AND baixa <= ? AND "
                                      "baixa >= ? AND valor <= 300 AND esp = 1 GROUP BY esp"),
                       {hoje, *inicio});
         r.compensacao = lerUnica(q, 2);
@@ -90,13 +91,14 @@ void LeDadosSacado(const QString& strConn, qint64 documento, const QDate& hoje, 
     };
     for (const auto& [destino, coluna] : flags) {
         q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao "
-                                     "WHERE cnpj_cpf = ? AND fechado = 1 AND %1 = 1 GROUP BY %1")
+                                     "WHERE cnpj_cpf = ? AND excluido = 0 AND fechado = 1 AND %1 = 1 GROUP BY %1")
                           .arg(QLatin1String(coluna)));
         *destino = lerUnica(q, 1);
     }
 
     q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(mora_valor) As ValorTotal From digitacao "
-                                 "WHERE cnpj_cpf = ? AND fechado = 1 AND baixa_vencido = 1 AND mora_valor > 0 GROUP BY "
+                                 "WHERE cnpj_cpf = ? AND excluido = 0 AND fechado = 1 AND baixa_vencido = 1 AND "
+                                 "mora_valor > 0 GROUP BY "
                                  "baixa_vencido"));
     r.multasDezmilesimos = lerUnica(q, 1).dezmilesimos;
 

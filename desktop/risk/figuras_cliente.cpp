@@ -95,12 +95,14 @@ void LeFigurasCliente(const QString& cpfcnpj, qint64 clienteSolicitado, const QD
 
     const QString blocos[] = {
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cli_id = ?  AND fechado = 1 AND baixado > 0 GROUP BY esp"),
+                       "cli_id = ? AND excluido = 0 AND fechado = 1 AND baixado > 0 GROUP BY esp"),
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cli_id = ? AND baixado = 0 AND vencimento >= CURDATE() AND (fechado = 1 OR substituto = 1) "
+                       "cli_id = ? AND excluido = 0 AND baixado = 0 AND vencimento >= CURDATE() AND (fechado = 1 OR "
+                       "substituto = 1) "
                        "GROUP BY esp"),
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From digitacao WHERE "
-                       "cli_id = ? AND baixado = 0 AND vencimento < CURDATE() AND (fechado = 1 OR substituto = 1) "
+                       "cli_id = ? AND excluido = 0 AND baixado = 0 AND vencimento < CURDATE() AND (fechado = 1 OR "
+                       "substituto = 1) "
                        "GROUP BY esp"),
     };
     const BlocosRisco b = lerBlocos([&](int i) { return consultar(blocos[i]); }, f.data());
@@ -114,7 +116,8 @@ void LeFigurasCliente(const QString& cpfcnpj, qint64 clienteSolicitado, const QD
     // No clearing window on Saturday and Sunday: the row stays at zero.
     if (const auto inicio = inicioCompensacao(hoje)) {
         q = consultar(QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal From "
-                                     "digitacao WHERE cli_id = ? AND fechado = 1 AND baixado = 1 AND baixa <= "
+                                     "digitacao WHERE cli_id = ? AND excluido = 0 AND fechado = 1 AND baixado = 1 AND "
+                                     "baixa <= "
                                      "CURDATE() AND baixa >= ? AND valor <= 300 AND esp = 1 GROUP BY esp"),
                       {*inicio});
         lerFigura(q, figura(emCompensacao), 0, 2);
@@ -122,15 +125,15 @@ void LeFigurasCliente(const QString& cpfcnpj, qint64 clienteSolicitado, const QD
 
     const std::pair<int, const char*> contadores[] = {
         {protestados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cli_id = ? AND fechado = 1 AND protesto = 1 GROUP BY protesto"},
+                      "cli_id = ? AND excluido = 0 AND fechado = 1 AND protesto = 1 GROUP BY protesto"},
         {recomprados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cli_id = ? AND fechado = 1 AND recompra = 1 GROUP BY recompra"},
+                      "cli_id = ? AND excluido = 0 AND fechado = 1 AND recompra = 1 GROUP BY recompra"},
         {prorrogados, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                      "cli_id = ? AND fechado = 1 AND prorrogado = 1 GROUP BY prorrogado"},
+                      "cli_id = ? AND excluido = 0 AND fechado = 1 AND prorrogado = 1 GROUP BY prorrogado"},
         {pagosEmAtraso, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(valor) As ValorTotal From digitacao WHERE "
-                        "cli_id = ? AND fechado = 1 AND baixa_vencido = 1 GROUP BY baixa_vencido"},
+                        "cli_id = ? AND excluido = 0 AND fechado = 1 AND baixa_vencido = 1 GROUP BY baixa_vencido"},
         {multasPagas, "SELECT SQL_NO_CACHE COUNT(*) As Total, SUM(mora_valor) As ValorTotal From digitacao WHERE "
-                      "cli_id = ? AND fechado = 1  AND mora_valor > 0 "},
+                      "cli_id = ? AND excluido = 0 AND fechado = 1 AND mora_valor > 0 "},
     };
     for (const auto& [n, sql] : contadores) {
         q = consultar(QString::fromLatin1(sql));
@@ -166,7 +169,7 @@ void LeFigurasCliente(const QString& cpfcnpj, qint64 clienteSolicitado, const QD
     const QVariant comoSacado = db::escalar(
         strConn,
         QStringLiteral("SELECT SUM(digitacao.valor) As ValorTotal FROM digitacao WHERE digitacao.baixado = 0 AND "
-                       "cnpj_cpf = ?"),
+                       "digitacao.excluido = 0 AND cnpj_cpf = ?"),
         {r.documento});
     const qint64 risco = valorDoSql(comoSacado);
     r.vg2.append(linhaResumo("Risco Como Sacado", risco > 0 ? risco : 0));

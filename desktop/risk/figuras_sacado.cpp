@@ -30,7 +30,8 @@ std::array<double, 12> GraficoMensalSacado(qint64 documento) {
         strConn,
         QStringLiteral("SELECT SQL_NO_CACHE SUM(valor) As ValorTotal, MONTH(vencimento) AS mes, YEAR(vencimento) AS "
                        "ano  From operacao JOIN digitacao ON digitacao.operacao_id = operacao.operacao_id WHERE "
-                       "digitacao.cnpj_cpf = ? GROUP BY MONTH(vencimento) ORDER BY vencimento"),
+                       "digitacao.cnpj_cpf = ? AND digitacao.excluido = 0 GROUP BY MONTH(vencimento) ORDER BY "
+                       "vencimento"),
         {documento});
     while (q.next()) {
         const QVariant mes = q.value(1);

@@ -13,8 +13,8 @@ QList<DiaFluxoRecebiveis> CarregaFluxoRecebiveis(const QString& strConn, const Q
     // One pass grouped by day and kind gives what a query per day would.
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT SQL_NO_CACHE vencimento, esp, COUNT(*) As Total, SUM(valor) As "
-                                              "ValorTotal FROM digitacao WHERE vencimento >= ? AND baixado = 0 GROUP "
-                                              "BY vencimento, esp ORDER BY vencimento ASC, esp"),
+                                              "ValorTotal FROM digitacao WHERE vencimento >= ? AND baixado = 0 AND "
+                                              "excluido = 0 GROUP BY vencimento, esp ORDER BY vencimento ASC, esp"),
                                {hoje});
     QList<DiaFluxoRecebiveis> dias;
     QDate atual;

@@ -12,8 +12,10 @@ using namespace linha_posicao;
 
 namespace {
 
+// A deleted title is in no figure, as in no list behind one.
 const QString kJuncao =
-    QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ");
+    QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id AND "
+                   "digitacao.excluido = 0 ");
 const QString kContaESoma = QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total, esp, SUM(valor) As ValorTotal");
 // The titles still open at the date are few beside the settled ones: read them from the
 // settlement-date index first rather than walking every operation up to the date.
@@ -165,13 +167,16 @@ PosicaoCarteira CalculaPosicaoCarteira(const QString& strConn, const QDate& d, c
     const QDate fimDoDia = d.addDays(1);
     const qint64 clis = contagem(strConn,
                                  QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Clientes FROM clientes JOIN cli_dados ON "
-                                                "clientes.cli_id = cli_dados.cli_id WHERE cli_dados.data_cadastro <= ?"),
+                                                "clientes.cli_id = cli_dados.cli_id WHERE cli_dados.data_cadastro <= "
+                                                "?"),
                                  {fimDoDia});
     L << LinhaPosicaoCarteira{QStringLiteral("Numero Total de Clientes"), QString::number(clis), {}, {}, {}, {}};
     const qint64 ativos = contagem(
         strConn,
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(DISTINCT cli_dados.cli_id) As CLIS FROM digitacao JOIN cli_dados ON "
-                       "digitacao.cli_id = cli_dados.cli_id  WHERE cli_dados.data_cadastro <= ? AND digitacao.baixado = 0 "),
+                       "digitacao.cli_id = cli_dados.cli_id  WHERE cli_dados.data_cadastro <= ? AND digitacao.baixado "
+                       "= 0 "
+                       "AND digitacao.excluido = 0"),
         {fimDoDia});
     L << LinhaPosicaoCarteira{QStringLiteral("Numero de Clientes Ativos"), QString::number(ativos), {}, {}, {}, {}};
     p.vpb_clis = clis > 0 ? barra(ativos * 100, clis) : barraZero();

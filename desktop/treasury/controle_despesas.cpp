@@ -16,16 +16,6 @@ namespace {
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
-// A money cell read back as its amount; empty or unreadable counts as zero.
-Moeda daCelula(const QString& texto) {
-    if (texto.isEmpty()) return {};
-    try {
-        return Moeda::deTexto(texto).value_or(Moeda{});
-    } catch (const std::overflow_error&) {
-        return {};
-    }
-}
-
 // One group's sum as the statement gives it: by history (or category) and account.
 struct SomaGrupo {
     Moeda valor;
@@ -41,31 +31,42 @@ public:
 
     void soma(const SomaGrupo& g) {
         if (linhas_.isEmpty() || g.chave != grupo_) {
+            fechaLinha();
             grupo_ = g.chave;
             linhas_.append({{QString(), QString(), QString(), QString()}, g.chave});
         }
         LinhaControleDespesas& l = linhas_.last();
         l.celulas[0] = g.texto;
-        // Account 1 as stored; every other account reversed.
-        const Moeda parte = g.conta == 1 ? g.valor : -g.valor;
-        if (g.conta == 1)
-            l.celulas[1] = MostraMoeda(g.valor);
-        else
-            l.celulas[2] = MostraMoeda(daCelula(l.celulas[2]) - g.valor);
-        // The category grid adds the sums as read, the history grid as its cells show them.
-        total_ += porHistorico_ ? ArredondaCentavos(parte) : parte;
-        l.celulas[3] = MostraMoeda(daCelula(l.celulas[1]) + daCelula(l.celulas[2]));
+        // Account 1 as stored; every other account reversed. The row keeps the stored sums:
+        // a cell's text, rounded to the cent, is never read back into a sum.
+        if (g.conta == 1) {
+            caixa_ += g.valor;
+            l.celulas[1] = MostraMoeda(caixa_);
+        } else {
+            manual_ -= g.valor;
+            l.celulas[2] = MostraMoeda(manual_);
+        }
+        // The category grid adds the sums as read, the history grid its rows as they show.
+        if (!porHistorico_) total_ += g.conta == 1 ? g.valor : -g.valor;
+        l.celulas[3] = MostraMoeda(caixa_ + manual_);
     }
 
     QList<LinhaControleDespesas> fecha() {
+        fechaLinha();
         linhas_.append({{QString(), QString(), QString(), MostraMoeda(total_)}, 0});
         return std::move(linhas_);
     }
 
 private:
+    void fechaLinha() {
+        if (porHistorico_ && !linhas_.isEmpty()) total_ += ArredondaCentavos(caixa_ + manual_);
+        caixa_ = manual_ = Moeda{};
+    }
+
     bool porHistorico_;
     QList<LinhaControleDespesas> linhas_;
     qint64 grupo_ = 0;
+    Moeda caixa_, manual_;
     Moeda total_;
 };
 

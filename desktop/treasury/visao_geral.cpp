@@ -16,8 +16,10 @@ namespace {
 using namespace caixa_visao;
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+// A deleted title is in no figure, as in no list behind one.
 const QString kJuncaoTitulos =
-    QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id ");
+    QStringLiteral("From digitacao JOIN operacao ON digitacao.operacao_id = operacao.operacao_id AND "
+                   "digitacao.excluido = 0 ");
 const QString kJuncaoCaixa = QStringLiteral(
     "FROM caixa_nova JOIN (entradas, historico, historico_cat) ON caixa_nova.entrada_id = entradas.entrada_id AND "
     "entradas.historico_id = historico.historico_id AND historico.historico_cat_id = historico_cat.historico_cat_id ");

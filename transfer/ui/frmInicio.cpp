@@ -150,10 +150,13 @@ int frmInicio::Remessa(const QString& empresa, const QDate& processamento) {
         }
     }
     try {
+        // Both rows or neither: a fund row without its collection row is half a day.
+        db::Transacao t(central);
         status(QStringLiteral("A enviar dados do Fundo de Recebíveis"));
         InsereFundo(central, txEmpresa->text(), MostraMoeda(Moeda{totalCentavos * 100}), Junta(fundo));
         status(QStringLiteral("A enviar dados do CNAB"));
         InsereCobranca(central, txEmpresa->text(), Junta(cobranca));
+        t.commit();
     } catch (const db::Erro& e) {
         return erroBanco(e);
     }

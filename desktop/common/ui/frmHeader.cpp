@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QMenu>
 #include <QStyle>
 #include <QScreen>
@@ -113,7 +116,7 @@ frmHeader::frmHeader() : QWidget(nullptr, Qt::FramelessWindowHint) {
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(Twips(4560), Twips(360), Twips(6855), Twips(300));
     Shape2->setStyleSheet(QStringLiteral("background: rgb(224,224,224);"));
-    lbcliente = new QLabel(QStringLiteral("Nenhum Cliente Selecionado"), this);
+    lbcliente = new RotuloAjustado(QStringLiteral("Nenhum Cliente Selecionado"), this);
     lbcliente->setObjectName(QStringLiteral("lbcliente"));
     lbcliente->setGeometry(Twips(4800), Twips(390), Twips(6480), Twips(255));
     lbcliente->setAlignment(Qt::AlignCenter);
@@ -262,6 +265,27 @@ void frmHeader::changeEvent(QEvent* e) {
         if (QScreen* s = screen()) setFixedWidth(s->availableGeometry().width());
     }
     QWidget::changeEvent(e);
+}
+
+QString RotuloAjustado::textoMostrado() const {
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void RotuloAjustado::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, textoMostrado());
+}
+
+bool RotuloAjustado::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        if (textoMostrado() != text())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 void frmHeader::resizeEvent(QResizeEvent* e) {

@@ -11,6 +11,19 @@ class QMenu;
 
 namespace quelvar {
 
+// A one-line label that never clips its text: a text wider than the label loses its
+// middle to "…" (both ends stay readable) and shows whole in its tooltip.
+class RotuloAjustado : public QLabel {
+public:
+    using QLabel::QLabel;
+    // The text as drawn at the label's present width.
+    QString textoMostrado() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+};
+
 class frmHeader : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "frmCliAltera.h"
 
 #include "altera_cliente.h"
+#include "alvos.h"
 #include "banco.h"
 #include "estado.h"
 #include "janelas.h"
@@ -99,13 +100,16 @@ void frmCliAltera::cmdSalva_Click() {
         MsgBox(QStringLiteral("CPF ou CNPJ inválido"), Icone::Critico, QStringLiteral("Atenção!"));
         return;
     }
+    const qint64 cliente = IDR_CLIENTE;
     try {
-        SalvaCliAltera(strConn, IDR_CLIENTE, txnome->text(), txcnpj_cpf->text());
+        SalvaCliAltera(strConn, cliente, txnome->text(), txcnpj_cpf->text());
     } catch (const db::Erro& e) {
         mostraErro(e);
         return;
     }
     descarrega();
+    // The client's record reloaded: the header line shows the new name and document.
+    RegistroAlvos::chamar(QStringLiteral("CarregaFichaCliente"), {QVariant::fromValue<qlonglong>(cliente)});
 }
 
 void frmCliAltera::descarrega() {

@@ -136,7 +136,12 @@ TEST_F(RiscoSacadoTest, VinteLinhasCoresEDetalhes) {
         // overdue: due before today
         {.esp = 1, .valor = 40, .venceEm = -1, .protesto = 1},
         {.esp = 3, .valor = 60, .venceEm = -31},
-        {.esp = 4, .valor = 10, .venceEm = -48, .excluido = 1},  // the panel does not look at excluido
+        // deleted: in no row
+        {.esp = 4, .valor = 10, .venceEm = -48, .excluido = 1},
+        {.esp = 1, .valor = 90, .venceEm = -2, .baixado = 1, .baixaEm = -2, .excluido = 1},
+        {.esp = 2, .valor = 90, .venceEm = 37, .protesto = 1, .recompra = 1, .prorrogado = 1, .excluido = 1},
+        {.esp = 2, .valor = 90, .venceEm = -10, .baixado = 1, .baixaEm = -7, .baixa_vencido = 1, .mora = 3,
+         .excluido = 1},
         // repurchased, in no block
         {.esp = 2, .valor = 80, .venceEm = 5, .fechado = 0, .recompra = 1},
         // another drawee
@@ -163,9 +168,9 @@ TEST_F(RiscoSacadoTest, VinteLinhasCoresEDetalhes) {
                                    {"Total A vencer", "R$ 1.150,00", "4"},
                                    {"Cheques Vencidos", "R$ 40,00", "1"},
                                    {"Duplicatas Vencidas", "R$ 0,00", ""},
-                                   {"Outros Vencidos", "R$ 70,00", "2"},
-                                   {"Total Vencidos", "R$ 110,00", "3"},
-                                   {"Total Risco", "R$ 1.260,00", "7"},
+                                   {"Outros Vencidos", "R$ 60,00", "1"},
+                                   {"Total Vencidos", "R$ 100,00", "2"},
+                                   {"Total Risco", "R$ 1.250,00", "6"},
                                    {"Em Compensação", "R$ 250,00", "1"},
                                    {"Protestados", "R$ 40,00", "1"},
                                    {"Recomprados", "R$ 80,00", "1"},
@@ -187,15 +192,15 @@ TEST_F(RiscoSacadoTest, VinteLinhasCoresEDetalhes) {
         if (linha == 12) texto = CorRgb{255, 128, 0};
         EXPECT_EQ(l.texto, texto) << "row " << linha;
     }
-    // 300/1150, 750/1150, 110/1150; liquidity 100 - (110+40+80+500+230)/650*100.
+    // 300/1150, 750/1150, 100/1150; liquidity 100 - (100+40+80+500+230)/650*100.
     EXPECT_EQ(r.vpb_che.texto, "26,09%");
     EXPECT_EQ(r.vpb_che.valor, 26);
     EXPECT_EQ(r.vpb_dup.texto, "65,22%");
     EXPECT_EQ(r.vpb_dup.valor, 65);
-    EXPECT_EQ(r.vpb_venc.texto, "9,57%");
-    EXPECT_EQ(r.vpb_venc.valor, 9);
-    EXPECT_EQ(r.vpb_liq.texto, "-47,69%");
-    EXPECT_EQ(r.vpb_liq.valor, -48);
+    EXPECT_EQ(r.vpb_venc.texto, "8,70%");
+    EXPECT_EQ(r.vpb_venc.valor, 8);
+    EXPECT_EQ(r.vpb_liq.texto, "-46,15%");
+    EXPECT_EQ(r.vpb_liq.valor, -47);
     EXPECT_EQ(r.vpb_liq.posicao(), 0);
     EXPECT_EQ(consultados_, QStringList{kCpf});
     EXPECT_EQ(r.ccf.tx_result, "registro de " + kCpf);

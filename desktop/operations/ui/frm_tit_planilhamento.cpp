@@ -498,6 +498,14 @@ void frm_tit_planilhamento::vincula() {
         connect(c, &QCheckBox::clicked, this, [this] { CalculaPlanilha(); });
 }
 
+QString TextoCaixaPlanilha(const QString& nome, const QString& texto) {
+    // The average terms and the percentage keep every decimal in the model, where the
+    // pricing reads them back; their boxes show them as the printed worksheet does.
+    if (nome != campo::txPrazo && nome != campo::txpmc && nome != campo::txPor) return texto;
+    const std::optional<double> v = LerNumero(texto);
+    return v && std::isfinite(*v) ? FormatarNumero(*v, 2, true) : texto;
+}
+
 void frm_tit_planilhamento::mostraCampo(const QString& nome) {
     if (nome == campo::Label13) {
         Label13->setText(modelo_.texto(nome));
@@ -505,7 +513,7 @@ void frm_tit_planilhamento::mostraCampo(const QString& nome) {
     }
     QLineEdit* e = caixas_.value(nome);
     if (!e) return;
-    const QString t = modelo_.texto(nome);
+    const QString t = TextoCaixaPlanilha(nome, modelo_.texto(nome));
     if (e->text() != t) {
         espelhando_ = true;
         e->setText(t);

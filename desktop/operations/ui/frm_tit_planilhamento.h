@@ -30,6 +30,9 @@ class ModeloGradeTitulos;
 // How one field of the worksheet behaves (focus, keys, Enter, leaving, key release).
 struct ComportamentoCampo;
 
+// The text a worksheet box shows for the model's text of field `nome`.
+QString TextoCaixaPlanilha(const QString& nome, const QString& texto);
+
 class frm_tit_planilhamento : public QWidget {
     Q_OBJECT
 public:

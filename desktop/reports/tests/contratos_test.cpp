@@ -107,7 +107,8 @@ QString bloco(const char* nome, const char* cpf, const char* rg, const char* jan
 
 const QString kParagrafo10 = QStringLiteral(
     "Ana Souza, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº 11.111 - SSP emitido em: "
-    "03/02/2001, Bruno Lima, inscrito no CPF nº 987.654.321-00, portador da cédula de identidade RG nº 22.222 - SSP, ");
+    "03/02/2001, Bruno Lima, inscrito no CPF nº 987.654.321-00, portador da cédula de identidade RG nº 22.222 - SSP, "
+    "Zé Outro, inscrito(a) no CPF nº 555.666.777-88, portador(a) da cédula de identidade RG nº 33 - SSP");
 
 TEST_F(ContratosBanco, PaginaDoContratoDeZizuzedav) {
     escreveModelo(kModeloContratoZizuzedav, kModeloPequeno);
@@ -118,7 +119,7 @@ TEST_F(ContratosBanco, PaginaDoContratoDeZizuzedav) {
                        "designada Contratante, neste ato representada por ") +
         kParagrafo10 +
         QStringLiteral("; e Fomento Alfa Ltda inscrita no CNPJ nº 12.345.678/0001-95, sediada na Rua das Flores, 100, "
-                       "Curitiba, PR, neste ato representada por Carlos Representante, inscrito no CFP sob nº "
+                       "Curitiba, PR, neste ato representada por Carlos Representante, inscrito no CPF sob nº "
                        "987.654.321-00 doravante simplesmente designada Contratada e Pedro Fiador, casado inscrito(a) "
                        "no CPF sob nº 123.456.789-09, portador(a) da cédula de identidade RG nº 1234567 SSP, residente "
                        "e domiciliado(a) na cidade de Londrina, à Rua B, 2, doravante designada simplesmente "
@@ -147,7 +148,7 @@ TEST_F(ContratosBanco, PaginaDoContratoDoFundo) {
                        "01.234.567/0001-89) com sede no endereço  Av. Brasil, 50, Londrina, PR, neste ato representado "
                        "por  Ana Souza, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº "
                        "11.111 - SSP, Bruno Lima, inscrito no CPF nº 987.654.321-00, portador da cédula de identidade "
-                       "RG nº 22.222 - SSP, ;\r\n"
+                       "RG nº 22.222 - SSP, Zé Outro, inscrito(a) no CPF nº 555.666.777-88, portador(a) da cédula de identidade RG nº 33 - SSP;\r\n"
                        "E:Ação &amp; Cia &lt;Ltda&gt;|01.234.567/0001-89|Curitiba|PR|Pedro Fiador|123.456.789-09|"
                        "Pedro Fiador\r\nD:Curitiba, 5 de Março de 2024|<#DATA#>|Curitiba, 5 de Março de 2024\r\nS:") +
         bloco("Ana Souza", "123.456.789-09", "11.111", "NOME FUNDO")))
@@ -184,7 +185,7 @@ TEST_F(ContratosBanco, CasosDosClientes) {
         {"representante vazio", 10, TipoContrato::Zizuzedav, "UPDATE configs_empresa SET rep_legal = ''",
          {"Curitiba, PR, neste ato representada conforme seus estatutos sociais doravante simplesmente designada "
           "Contratada e "},
-         {"CFP"}},
+         {"Carlos Representante"}},
         {"CNPJ do fundo é nulo", 10, TipoContrato::Zizuzedav, "UPDATE configs_empresa SET cnpj = NULL, cidade = NULL",
          {"Fomento Alfa Ltda inscrita no CNPJ nº , PR, neste ato", "LZ:<#Lzizuzedav#>", "D:, 5 de Março de 2024"},
          {"sediada na Rua das Flores"}},
@@ -380,7 +381,7 @@ TEST_F(ContratosBanco, ContratoRtfPreenchido) {
         "C:Como CEDENTE e assim doravante denominada Ação & Cia <Ltda> (CNPJ.MF. 01.234.567/0001-89) com sede no "
         "endereço  Av. Brasil, 50, Londrina, PR, neste ato representado por  Ana Souza, inscrita no CPF nº "
         "123.456.789-09, portadora da cédula de identidade RG nº 11.111 - SSP, Bruno Lima, inscrito no CPF nº "
-        "987.654.321-00, portador da cédula de identidade RG nº 22.222 - SSP, ;" +
+        "987.654.321-00, portador da cédula de identidade RG nº 22.222 - SSP, Zé Outro, inscrito(a) no CPF nº 555.666.777-88, portador(a) da cédula de identidade RG nº 33 - SSP;" +
         n + "S:" + socios + n + "D:Curitiba, 5 de Março de 2024|Curitiba, 5 de Março de 2024|<#Data#>" + n;
     EXPECT_EQ(u8(c.texto), u8(esperado));
 }

@@ -55,7 +55,7 @@ const char* const kOperacaoDocumentos[] = {
     "INSERT INTO digitacao (operacao_id, cli_id, docto, valor, vencimento, cnpj_cpf, substituto, substituido) VALUES "
     "(100, 7, '101', 1000, '2024-04-10', 111111111000111, 0, 0), (100, 7, '102', 1500.5, '2024-03-20', "
     "122222222000122, 0, 0), (100, 7, '103', 499.5, '2024-05-02', 111111111000111, 0, 0), (100, 7, '104', 777, "
-    "'2024-03-15', 122222222000122, 1, 0)",
+    "'2024-03-15', 122222222000122, 1, 0), (100, 7, '105', 777, '2024-03-15', 122222222000122, 0, 1)",
 };
 
 QString leTexto(const QString& caminho) { return DeCp1252(LeBytes(caminho)); }
@@ -155,9 +155,9 @@ TEST_F(DocumentosBanco, LinhasDeEncargosPorCaso) {
         GeraBordero({100, c.omitir, c.fundo});
         ASSERT_EQ(abridor_.abertos.size(), 1);
         EXPECT_EQ(linhas(QStringLiteral("C:")), c.encargos);
-        // The titles by due date, the substitute left out.
+        // The titles by due date: the substitute in, the title it replaced out.
         EXPECT_EQ(linhas(QStringLiteral("T:")),
-                  QStringList({"20/03/2024;102", "10/04/2024;101", "02/05/2024;103"}));
+                  QStringList({"15/03/2024;104", "20/03/2024;102", "10/04/2024;101", "02/05/2024;103"}));
         EXPECT_TRUE(prompter_.mensagens.isEmpty());
         abridor_.abertos.clear();
     }
@@ -418,7 +418,8 @@ TEST_F(DocumentosBanco, DesagioNegativoPorExtensoEFiadorEmBranco) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
-// The partners' paragraph: by name, "inscrita"/"inscrito", and ", " only after 20 characters.
+// The partners' paragraph: by name, "inscrita"/"inscrito" ("inscrito(a)" without either
+// sexo), and ", " only after 20 characters.
 TEST(ParagrafoSocios, OrdemEConcordanciaESeparador) {
     const SocioDocumento ana{"Ana", QVariant(112345678909LL), "1", "SSP", {}, "f"};
     const SocioDocumento bia{"Bia", QVariant(), "2", "", QDate(2001, 2, 3), "F"};
@@ -427,18 +428,17 @@ TEST(ParagrafoSocios, OrdemEConcordanciaESeparador) {
     const QString a = QStringLiteral("Ana, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº 1 - SSP");
     const QString b = QStringLiteral("Bia, inscrita no CPF nº    .   .   -  , portadora da cédula de identidade RG nº 2 - ");
     const QString c = QStringLiteral("Caio, inscrito no CPF nº 987.654.321-00, portador da cédula de identidade RG nº 3 - DETRAN");
+    const QString x = QStringLiteral("Xis, inscrito(a) no CPF nº    .   .   -  , portador(a) da cédula de identidade RG nº 9 - X");
     const struct {
         QList<SocioDocumento> socios;
         OpcoesSocios opcoes;
         QString esperado;
     } casos[] = {
         {{}, {}, QString()},
-        {{outro}, {}, QString()},
+        {{outro}, {}, x},
         {{ana, caio}, {}, a + ", " + c},
-        // A first partner who adds nothing gives the next one no separator...
-        {{outro, caio}, {}, c},
-        // ...while one after a described partner leaves ", " with nothing behind it.
-        {{ana, outro, caio}, {}, a + ", , " + c},
+        {{outro, caio}, {}, x + ", " + c},
+        {{ana, outro, caio}, {}, a + ", " + x + ", " + c},
         {{bia}, {20, true}, b + " emitido em: 03/02/2001"},
         {{ana, bia}, {200, false}, a + b},
         {{SocioDocumento{"A & B <C>", QVariant(), "", "", {}, "M"}}, {}, QStringLiteral("A &amp; B &lt;C&gt;, inscrito no CPF nº    .   .   -  , portador da cédula de identidade RG nº  - ")},

@@ -92,6 +92,8 @@ SocioDocumento socioQuitacao(const char* nome, const char* sexo) {
 TEST(GerentesQuitacao, FemininoMasculinoPluralEOutro) {
     const QString ana = QStringLiteral("A, inscrita no CPF nº 123.456.789-09, portadora da cédula de identidade RG nº 1 - SSP");
     const QString bia = QStringLiteral("B, inscrito no CPF nº 123.456.789-09, portador da cédula de identidade RG nº 1 - SSP");
+    const QString xis =
+        QStringLiteral("X, inscrito(a) no CPF nº 123.456.789-09, portador(a) da cédula de identidade RG nº 1 - SSP");
     const struct {
         QList<SocioDocumento> socios;
         QString gerentes;
@@ -100,9 +102,10 @@ TEST(GerentesQuitacao, FemininoMasculinoPluralEOutro) {
         {{socioQuitacao("A", "F")}, "sua sócia-gerente ", "por sua sócia-gerente " + ana},
         {{socioQuitacao("B", "m")}, "seu sócio-gerente ", "por seu sócio-gerente " + bia},
         {{socioQuitacao("A", "f"), socioQuitacao("B", "M")}, "seus sócios-gerentes ", "por seus sócios-gerentes " + ana + ", " + bia},
-        // Two partners are "sócios" whatever their sexo; the other one adds no words.
-        {{socioQuitacao("A", "F"), socioQuitacao("X", "")}, "seus sócios-gerentes ", "por seus sócios-gerentes " + ana + ", "},
-        {{socioQuitacao("X", "X")}, "", ", neste ato representada por "},
+        // Two partners are "sócios" whatever their sexo; one of another sexo or none is
+        // described in the words that fit either.
+        {{socioQuitacao("A", "F"), socioQuitacao("X", "")}, "seus sócios-gerentes ", "por seus sócios-gerentes " + ana + ", " + xis},
+        {{socioQuitacao("X", "X")}, "", ", neste ato representada por " + xis},
         {{}, "", ", neste ato representada por "},
     };
     for (const auto& c : casos) {
@@ -142,7 +145,7 @@ TEST(ClausulaEmpresaQuitacao, RepresentanteEstatutosENulos) {
              f.cerep_legal = QStringLiteral("Carlos <Rep>");
              f.cerep_cpf = 10012345678909LL;
          },
-         corpo + ", neste ato representada por Carlos &lt;Rep&gt;, inscrito no CFP sob nº 123.456.789-09 "},
+         corpo + ", neste ato representada por Carlos &lt;Rep&gt;, inscrito no CPF sob nº 123.456.789-09 "},
         // A stored number that is not there drops the piece it formats, its words too.
         {"representante sem CPF", [](FichaQuitacao& f) { f.cerep_legal = QStringLiteral("Carlos"); }, corpo},
         {"sem CNPJ", [](FichaQuitacao& f) { f.cecnpj = QVariant(); },
@@ -171,12 +174,13 @@ TEST_F(QuitacaoBanco, PaginaDeOuroDoInstrumento) {
 }
 
 // A CPF client without further data nor guarantor keeps its clause and the firm's; a
-// partner of another sexo, or none, leaves the clause at "representada por ".
+// partner of another sexo is described in the words that fit either; none leaves the
+// clause at "representada por ".
 TEST_F(QuitacaoBanco, ClienteSemDadosESociosSemPalavras) {
     escreveModelo(QStringLiteral("<#CLICABEC#>|<#EMPCABEC#>\r\n"));
     const QString empresa = QStringLiteral(
         "Fomento Alfa Ltda, inscrita no CNPJ sob nº 12.345.678/0001-95 com sede na cidade Curitiba - PR, no endereço Rua "
-        "das Flores, 100, neste ato representada por Carlos Representante, inscrito no CFP sob nº 123.456.789-09 ");
+        "das Flores, 100, neste ato representada por Carlos Representante, inscrito no CPF sob nº 123.456.789-09 ");
     const struct {
         qint64 cli_id;
         QString cliente;
@@ -185,7 +189,8 @@ TEST_F(QuitacaoBanco, ClienteSemDadosESociosSemPalavras) {
                            ", neste ato representada por sua sócia-gerente Maria, inscrita no CPF nº 123.456.789-09, "
                            "portadora da cédula de identidade RG nº 5 - SSP")},
         {9, QStringLiteral("Loja Nove, inscrita no CNPJ sob nº 11.111.111/0001-11, com sede na cidade Maringá - PR, no "
-                           "endereço Rua Nove, 9, neste ato representada por ")},
+                           "endereço Rua Nove, 9, neste ato representada por Xavier, inscrito(a) no CPF nº    .   .   -  , "
+                           "portador(a) da cédula de identidade RG nº 9 - SSP")},
         {10, QStringLiteral("Loja Dez, inscrita no CNPJ sob nº 22.222.222/0001-22, com sede na cidade Cascavel - PR, no "
                             "endereço Rua Dez, neste ato representada por ")},
     };

@@ -107,7 +107,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          gradeRisco({a1, a2, b1}),
          h(b("Alfa")) + tA1 + tA2 + d("", b("Total"), "", "", "", b("300,00"), b("1,00")) + sepD(true) +
              h(b("Beta")) + tB1 + d("", b("Total"), "", "", "", b("1.000,00"), b("2,00")) + sepD(true) +
-             d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00"), b("3,00")),
+             d(b("Total"), "", "", "", b("3 títulos"), b("1.300,00"), b("3,00")),
          dia3, dia1},
         {"cliente: A, A, B sem mora",
          ListagemRiscoClienteDetalhado(),
@@ -115,7 +115,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          h(b("Alfa")) + d("Alfa", dia1, "T1", "D", "Sac Um", "100,00") + d("Alfa", dia2, "T2", "C", "Sac Dois", "200,00") +
              d("", b("Total"), "", "", "", b("300,00")) + sepD(false) + h(b("Beta")) +
              d("Beta", dia3, "T3", "D", "Sac Um", "1.000,00") + d("", b("Total"), "", "", "", b("1.000,00")) +
-             sepD(false) + d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("1.300,00")),
+             sepD(false) + d(b("Total"), "", "", "", b("3 títulos"), b("1.300,00")),
          dia3, dia1},
         {"sacado: chave na coluna 6, cabecalho em SAC, contagem em CLIENT",
          ListagemRiscoSacadoDetalhado(),
@@ -131,7 +131,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          gradeRisco({{"Z", "R$ 0,00", dia1, "Alfa", "S", "R$ 0,00"}, a1}),
          h(b("Alfa")) + d("Alfa", dia1, "Z", "D", "S", "0,00", "0,00") + h(b("Alfa")) + tA1 +
              d("", b("Total"), "", "", "", b("100,00"), b("1,50")) + sepD(true) +
-             d(b("Total"), b("Total:"), "", "", b("2 títulos"), b("100,00"), b("1,50")),
+             d(b("Total"), "", "", "", b("2 títulos"), b("100,00"), b("1,50")),
          dia1, dia1},
         {"nomes cortados nas linhas e inteiros no cabecalho; escapados",
          ListagemRiscoClienteDetalhado(),
@@ -139,7 +139,7 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
          h(b("Padaria &amp; Confeitaria Sao Jose Ltda")) +
              d("Padaria &amp; Confeitaria Sao Jo", dia1, "T&lt;1&gt;", "D", "Sacado Industria e Comercio de", "5,00") +
              d("", b("Total"), "", "", "", b("5,00")) + sepD(false) +
-             d(b("Total"), b("Total:"), "", "", b("1 títulos"), b("5,00")),
+             d(b("Total"), "", "", "", b("1 títulos"), b("5,00")),
          dia1, dia1},
         {"caixa e branco no fim fazem outra chave",
          ListagemRiscoClienteDetalhado(),
@@ -148,13 +148,13 @@ TEST_F(ListagensRisco, DetalhadasPorClienteEPorSacado) {
              sepD(false) + h(b("ALFA")) + d("ALFA", dia1, "T2", "D", "S", "2,00") +
              d("", b("Total"), "", "", "", b("2,00")) + sepD(false) + h(b("ALFA ")) +
              d("ALFA ", dia1, "T3", "D", "S", "3,00") + d("", b("Total"), "", "", "", b("3,00")) + sepD(false) +
-             d(b("Total"), b("Total:"), "", "", b("3 títulos"), b("6,00")),
+             d(b("Total"), "", "", "", b("3 títulos"), b("6,00")),
          dia1, dia1},
         {"grade esvaziada: linhas finais e periodo vazio",
          ListagemRiscoClienteDetalhadoMora(),
          {},
          d("", b("Total"), "", "", "", b("0,00"), b("0,00")) + sepD(true) +
-             d(b("Total"), b("Total:"), "", "", b("0 títulos"), b("0,00"), b("0,00")),
+             d(b("Total"), "", "", "", b("0 títulos"), b("0,00"), b("0,00")),
          "", ""},
     };
     for (const Caso& c : casos) {
@@ -226,26 +226,26 @@ TEST_F(ListagensRisco, SimplificadasPorClienteEPorSacado) {
          gradeRisco({a1, a2, b1}),
          s(b("Alfa"), "", "", "", "", b("300,00")) + sepS() +
              s(b("Beta"), "", "", "", "", b("5,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "3 títulos</b>", "", "", "", b("Total:"), b("305,00")),
+             s("<b>Total: " + nbsp96 + "3 títulos</b>", "", "", "", "", b("305,00")),
          dia3, dia1},
         {"sacado: A, A, B",
          ListagemRiscoSacadoSimplificado(),
          gradeRisco({a1, a2, b1}),
          s("", "", "", "", b("Sac Um"), b("300,00")) + sepS() +
              s("", "", "", "", b("Sac Dois"), b("5,00")) + sepS() +
-             s(b("Total"), "", "", "", "<b>Total: " + nbsp87 + "3 títulos</b>", b("305,00")),
+             s("", "", "", "", "<b>Total: " + nbsp87 + "3 títulos</b>", b("305,00")),
          dia3, dia1},
         {"grupo de soma zero nao aparece",
          ListagemRiscoClienteSimplificado(),
          gradeRisco({{"Z", "R$ 0,00", dia1, "Zero", "S"}, b1}),
          s(b("Beta"), "", "", "", "", b("5,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "2 títulos</b>", "", "", "", b("Total:"), b("5,00")),
+             s("<b>Total: " + nbsp96 + "2 títulos</b>", "", "", "", "", b("5,00")),
          dia3, dia1},
         {"grade esvaziada",
          ListagemRiscoClienteSimplificado(),
          {},
          s(b(""), "", "", "", "", b("0,00")) + sepS() +
-             s("<b>Total: " + nbsp96 + "0 títulos</b>", "", "", "", b("Total:"), b("0,00")),
+             s("<b>Total: " + nbsp96 + "0 títulos</b>", "", "", "", "", b("0,00")),
          "", ""},
     };
     for (const Caso& c : casos) {
@@ -276,7 +276,7 @@ QString p(const QString& cor, const QString& cli, const QString& venc, const QSt
     return r + "]\r\n";
 }
 QString totalP(int n, const QString& valor, int campos) {
-    return "<tr bgcolor=\"#E0E0E0\">[" + b("Total") + "|" + b("Total:") + "|||" + b(QString::number(n) + " títulos") +
+    return "<tr bgcolor=\"#E0E0E0\">[" + b("Total") + "||||" + b(QString::number(n) + " títulos") +
            "|" + b(valor) + QString("|").repeated(campos) + "]\r\n";
 }
 
@@ -328,7 +328,7 @@ TEST_F(ListagensRisco, PersonalizadaComCamposEscolhidos) {
     ASSERT_TRUE(tres.has_value());
     EXPECT_EQ(u8(*tres), u8(cabecaRisco("", dia2, dia2) +
                             p(c, "Cli 2", dia2, "T2", "Sac 2", "2,00", {"Titulo: T2", "Esp: DUPLICATA", "Sacado: Sac 2", "<#CMP4#>"}) +
-                            "<tr bgcolor=\"#E0E0E0\">[" + b("Total") + "|" + b("Total:") + "|||" + b("1 títulos") + "|" +
+                            "<tr bgcolor=\"#E0E0E0\">[" + b("Total") + "||||" + b("1 títulos") + "|" +
                             b("2,00") + "||||<#CMP4#>]\r\n" + "fim\r\n"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
@@ -411,7 +411,7 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
     const QString sepC = ch("D", {r, r, r, r, r, r + " ", r, r, r, r, r, r});
     const auto cabC = [&](const QString& k) { return ch("H", com(kVazia, {{0, b(k)}})); };
     const auto totC = [&](const QString& v) {
-        return ch("D", {b("Total"), b("Total:"), "", "", "", "<b>R$</b> " + b(v), "", "", "", "", "", ""});
+        return ch("D", {b("Total"), "", "", "", "", "<b>R$</b> " + b(v), "", "", "", "", "", ""});
     };
     const auto det = [&](const Checado& c) { return ch("D", detalheChec("R$", c, c.valor)); };
     struct Caso {
@@ -468,13 +468,13 @@ TEST_F(ListagensRisco, ChecagemPorClienteSacadoEVencimento) {
         {"sacado: dois grupos", ListagemChecagemSacado(), mS, gradeChecagem({a1, b1, a2}),
          cabS("Sac Um") + ch("D", detalheChec("R$", a1, a1.valor)) + ch("D", detalheChec("R$", b1, b1.valor)) +
              subS("1.100,00") + sepS + cabS("Sac Dois") + ch("D", detalheChec("R$", a2, a2.valor)) +
-             subS("50,00") + sepS + ch("D", {b("Total"), b("Total:"), "", "", "", "R$ " + b("1.150,00"), "", "", "", "", "", ""}),
+             subS("50,00") + sepS + ch("D", {b("Total"), "", "", "", "", "R$ " + b("1.150,00"), "", "", "", "", "", ""}),
          dia1, dia2},
         {"vencimento: <#R$#> em negrito e checklist vazio nas linhas de grupo", ListagemChecagemVencimento(), mV,
          gradeChecagem({a1, g1, a2}),
          cabV(dia1) + detV(a1) + detV(g1) + subV(dia1, "107,00") + sepV + cabV(dia2) + detV(a2) +
              ch("S", {b(dia2), b(dia2), "", "", "", "<b>R$</b> " + b("50,00"), "", "", "", "", "", ""}) + sepVFim +
-             ch("S", {b("Total"), b("Total:"), "", "", "", "<b>R$</b> " + b("157,00"), "", "", "", "", "", ""}),
+             ch("S", {b("Total"), "", "", "", "", "<b>R$</b> " + b("157,00"), "", "", "", "", "", ""}),
          dia1, dia2},
     };
     for (const Caso& c : casos) {

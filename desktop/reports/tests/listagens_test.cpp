@@ -41,7 +41,7 @@ QString separador() {
     return "[" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + "|" + kHr + " " + kHr + "]\r\n";
 }
 QString totalRow(const QString& sac, const QString& total) {
-    return linhaListagem("<b>Total</b>", "<b>Total:</b>", "", "", sac, "<b>" + total + "</b>");
+    return linhaListagem("<b>Total</b>", "", "", "", sac, "<b>" + total + "</b>");
 }
 QString cabeca(const QString& tipo, const QString& ini, const QString& fim) {
     return "Firma &amp; Cia|" + tipo + "|" + ini + "-" + fim + "\r\n";
@@ -242,10 +242,10 @@ QString linhaBaixa(const Tit& t) {
               q(t.mora));
 }
 QString totalMora(int n, qint64 v, qint64 m) {
-    return lm(b("Total"), b("Total:"), "", "", b(QString::number(n) + " títulos"), b(q(v)), b(q(m)));
+    return lm(b("Total"), "", "", "", b(QString::number(n) + " títulos"), b(q(v)), b(q(m)));
 }
 QString totalBaixa(int n, qint64 v, qint64 m) {
-    return lm(b("Total"), b("Total:"), b(QString::number(n) + " títulos"), "", "", b(q(v)), b(q(m)));
+    return lm(b("Total"), "", b(QString::number(n) + " títulos"), "", "", b(q(v)), b(q(m)));
 }
 
 TEST_F(Listagens, TitulosComMoraEPorBaixa) {
@@ -458,7 +458,7 @@ TEST_F(Listagens, PaginaInteiraComOModeloDoPrograma) {
                        "\r\n<tr><td></td><td><b>12/03/2024</b></td><td></td><td></td><td></td>"
                        "<td class=\"valor\">R$ <b>3,25</b></td></tr>\r\n") +
         separador +
-        QStringLiteral("\r\n<tr><td><b>Total</b></td><td><b>Total:</b></td><td></td><td></td>"
+        QStringLiteral("\r\n<tr><td><b>Total</b></td><td></td><td></td><td></td>"
                        "<td><b>3 títulos</b></td><td class=\"valor\">R$ <b>1.005,75</b></td></tr>\r\n"
                        "\r\n</table>\r\n"
                        "</body>\r\n"

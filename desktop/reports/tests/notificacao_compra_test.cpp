@@ -47,6 +47,10 @@ const char* const kDadosNotificacao[] = {
     "(300, 7, 'CH-3', 20, '2024-04-10', 144444444000144, 1, 1, 0), "
     "(300, 7, 'X-1', 1, '2024-04-10', 155555555000155, 2, 1, 0), "
     "(300, 9, 'SD-1', 1, '2024-04-10', 122222222000122, 2, 1, 0)",
+    // ...111's DP-2 replaced by DP-2S.
+    "INSERT INTO digitacao (operacao_id, cli_id, docto, valor, vencimento, cnpj_cpf, esp, conta_id, substituido, "
+    "substituto) VALUES (300, 7, 'DP-2', 700, '2024-04-20', 111111111000111, 2, 1, 1, 0), "
+    "(300, 7, 'DP-2S', 650, '2024-04-25', 111111111000111, 2, 2, 0, 1)",
 };
 
 const QString kCabecalho = QStringLiteral("Curitiba, 05 de Março de 2010");
@@ -82,8 +86,9 @@ TEST_F(NotificacaoCompraBanco, BlocosDaCartaComAnuencia) {
               "Prezado(a) Senhor(a),\r\n\r\nPara os devidos fins, vimos notificar a V. Sas. que foram por nós "
               "adquiridos os direitos relativos aos \r\ntítulos abaixo relacionados, sacados contra V. Sas. por:\r\n"
               "Comércio Sete & Cia, CNPJ nº 98765432000110, Fone (41) 9999-0000, \r\ncomo segue:\r\n");
-    // Headers first, between line breaks; the cheque and the other operation's title left
-    // out; the excluded title kept; "-" for "BB" and for no account.
+    // Headers first, between line breaks; the cheque, the other operation's title, the
+    // deleted title and the replaced one left out, its substitute listed; "-" for "BB" and
+    // for no account.
     EXPECT_TRUE(c->titulos.startsWith("\r\nTítulo\r\n"));
     EXPECT_TRUE(c->valores.startsWith("\r\nValor\r\n"));
     EXPECT_TRUE(c->bancos.startsWith("\r\nBanco\r\n"));
@@ -94,7 +99,7 @@ TEST_F(NotificacaoCompraBanco, BlocosDaCartaComAnuencia) {
     }
     EXPECT_EQ(linhasColunas(*c),
               QSet<QString>({"|||", "Título|Valor|Banco|Vencimento", "DP-1|1.234,56|Banco Itaú|10/04/2024",
-                             "NF-2|99,90|-|02/05/2024", "OUT-3|10,00|-|01/06/2024"}));
+                             "DP-2S|650,00|-|25/04/2024", "OUT-3|10,00|-|01/06/2024"}));
     EXPECT_EQ(c->anuencia, "Ciente:\r\n\r\n" + QString(39, QLatin1Char('_')) + "\r\nComércio Sete & Cia");
     EXPECT_EQ(c->assinatura, "Atenciosamente:\r\n\r\n\r\n\r\n" + QString(48, QLatin1Char('_')) +
                                  "\r\nFomento Alfa Ltda\r\n(41) 3333-4444\r\nRua das Flores, 100\r\nCEP: 80010000\r\n"

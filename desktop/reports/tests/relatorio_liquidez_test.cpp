@@ -130,7 +130,7 @@ TEST_F(Liquidez, TituloZeroEBrutoZero) {
     // Nothing open in the first: no subtotal before the next operation's header.
     EXPECT_FALSE(r.contains("100,00 %"));
     EXPECT_TRUE(r.contains("D[|<b>Total</b>|<b>0,00 %</b>|||<b>R$ 50,00</b>|R$]"));
-    EXPECT_TRUE(r.contains("D[<b>Total</b>|<b>Total:</b>|<b>90,00%</b>||<b>3 t\xedtulos</b>|<b>R$ 50,00</b>|R$]"));
+    EXPECT_TRUE(r.contains("D[<b>Total</b>||<b>90,00%</b>||<b>3 t\xedtulos</b>|<b>R$ 50,00</b>|R$]"));
 }
 
 // The shipped template, with every kind of row (two operations, a kind without a letter):
@@ -152,7 +152,7 @@ TEST_F(Liquidez, ModeloInstaladoPreenchido) {
     EXPECT_EQ(r.count("\r\n"), r.count("\n"));
     for (const char* v : {"Firma &amp; Cia", "Opera\xe7\xe3o <b>101</b> &nbsp; <b>Cliente &amp; Um</b>", "<td>A-1</td>",
                           "<td>01/04/2026</td>", "<td>D</td>", "<td><b>50,00 %</b></td>", "<td><b>Total</b></td>",
-                          "<td><b>Total:</b></td>", "<td><b>70,00%</b></td>", "<td><b>3 t\xedtulos</b></td>",
+                          "<td></td>", "<td><b>70,00%</b></td>", "<td><b>3 t\xedtulos</b></td>",
                           "<b>R$ 600,00</b>"})
         EXPECT_TRUE(r.contains(v)) << v;
     // The kind without a letter: an empty cell.

@@ -265,9 +265,9 @@ TEST_F(RelatoriosAdicionais, NothingToList) {
     const QString sepBaixa = QStringLiteral("[%1|%1|%1|%1|%1|%1|%1 ]\r\n").arg(kRegraAdicional);
     const QString sepOp = QStringLiteral("[%1|%1|%1|%1|%1|%1|%1|R$]\r\n").arg(kRegraAdicional);
     const QString conc = QStringLiteral("||-\r\n[|<b>Total</b>|||||R$ <b>0,00</b>]\r\n") + sepConc +
-                         QStringLiteral("[<b>Total</b>|<b>Total:</b>|||||R$ <b>0,00</b>]\r\nfim\r\n\r\n");
+                         QStringLiteral("[<b>Total</b>||||||R$ <b>0,00</b>]\r\nfim\r\n\r\n");
     const QString venc = QStringLiteral("[|<b>Total</b>|||||||<b>R$</b> <b>0,00</b>]\r\n") + sepVenc +
-                         QStringLiteral("[<b>Total</b>|<b>Total:</b>|||||||<b>R$</b> <b>0,00</b>]\r\nfim\r\n\r\n");
+                         QStringLiteral("[<b>Total</b>||||||||<b>R$</b> <b>0,00</b>]\r\nfim\r\n\r\n");
     const struct {
         RelatorioAdicional r;
         QString pagina;
@@ -276,7 +276,7 @@ TEST_F(RelatoriosAdicionais, NothingToList) {
         {RelatorioAdicional::VencidosClienteVenc, conc},
         {RelatorioAdicional::ConcentraClienteSimples,
          QStringLiteral("||-\r\n[<b></b>|<b>Total</b>|||||R$ <b>0,00</b>]\r\n") + sepConc +
-             QStringLiteral("[<b>Total</b>|<b>Total:</b>|||||R$ <b>0,00</b>]\r\nfim\r\n\r\n")},
+             QStringLiteral("[<b>Total</b>||||||R$ <b>0,00</b>]\r\nfim\r\n\r\n")},
         {RelatorioAdicional::Vencidos,
          QStringLiteral("|Relatórios Vencidos há mais de 15 dias|Títulos Vencidos há mais de 15 dias|02/03/2026||-\r\n") +
              venc},
@@ -285,7 +285,7 @@ TEST_F(RelatoriosAdicionais, NothingToList) {
         {RelatorioAdicional::BaixadosMes,
          QStringLiteral("|Títulos baixados no mês|Relatório de títulos baixados neste mês|03/2026||-\r\n"
                         "[|<b>Total</b>|||||<b>R$</b> <b>0,00</b>]\r\n") +
-             sepBaixa + QStringLiteral("[<b>Total</b>|<b>Total:</b>|||||<b>R$</b> <b>0,00</b>]\r\nfim\r\n\r\n")},
+             sepBaixa + QStringLiteral("[<b>Total</b>||||||<b>R$</b> <b>0,00</b>]\r\nfim\r\n\r\n")},
         {RelatorioAdicional::OperacoesMes,
          QStringLiteral("|Operações do mês|Relatório das operações do mês|03/2026||-\r\n"
                         "[<b>Total</b>|||<b>0,00</b>|<b>0,00</b>|<b>0,00</b>||R$]\r\n") +

@@ -75,6 +75,10 @@ TEST_F(DadosSacadoTest, BlocksSplitByKindAndTheOpenTotalAddsToFallDueAndOverdue)
         {.esp = 1, .valor = 9000, .venceEm = 3, .fechado = 0},
         {.esp = 2, .valor = 9000, .venceEm = -3, .fechado = 0},
         {.esp = 2, .valor = 9000, .venceEm = -3, .baixado = 1, .baixaEm = -1, .fechado = 0, .protesto = 1},
+        // Deleted titles count nowhere either.
+        {.esp = 1, .valor = 8000, .venceEm = -10, .baixado = 1, .baixaEm = -10, .excluido = 1},
+        {.esp = 2, .valor = 8000, .venceEm = 30, .excluido = 1},
+        {.esp = 4, .valor = 8000, .venceEm = -3, .excluido = 1},
     });
     const DadosSacado d = le();
     EXPECT_EQ(d.liquidados, (BlocoDadosSacado{fig(340, 3), fig(100, 1), fig(200, 1), fig(40, 1)}));
@@ -106,8 +110,9 @@ TEST_F(DadosSacadoTest, ClearingTakesSmallSettledChequesOfTheWindowThatTheWeekda
         double valor = 10;
         for (int dias = 0; dias <= 5; ++dias, valor *= 2)
             titulos({{.esp = 1, .valor = valor, .venceEm = -dias, .baixado = 1, .baixaEm = -dias}});
-        // Never in clearing: a bank return file's, a trade bill, and one settled tomorrow.
+        // Never in clearing: a bank return file's, a trade bill, one settled tomorrow, a deleted one.
         titulos({{.esp = 1, .valor = 7, .venceEm = -1, .baixado = 5, .baixaEm = -1},
+                 {.esp = 1, .valor = 7, .venceEm = 0, .baixado = 1, .baixaEm = 0, .excluido = 1},
                  {.esp = 2, .valor = 7, .venceEm = -1, .baixado = 1, .baixaEm = -1},
                  {.esp = 1, .valor = 7, .venceEm = 1, .baixado = 1, .baixaEm = 1}});
         EXPECT_EQ(le().compensacao, fig(c.valor, c.qtd));
@@ -138,6 +143,9 @@ TEST_F(DadosSacadoTest, FlaggedTitlesCountUnderEveryFlagTheyCarry) {
         {.esp = 1, .valor = 60, .venceEm = -40, .baixado = 1, .baixaEm = -38, .baixa_vencido = 1},
         // Interest on a title not flagged late is not "Multas Pagas".
         {.esp = 2, .valor = 10, .venceEm = -40, .baixado = 1, .baixaEm = -40, .mora = 99},
+        // A deleted title under every flag counts under none.
+        {.esp = 2, .valor = 900, .venceEm = -40, .baixado = 1, .baixaEm = -20, .protesto = 1, .recompra = 1,
+         .prorrogado = 1, .baixa_vencido = 1, .mora = 9, .excluido = 1},
     });
     const DadosSacado d = le();
     EXPECT_EQ(d.protesto, fig(130, 2));

@@ -112,9 +112,9 @@ TEST_F(FigurasClienteTest, PositionRowsFromTheEdgeCases) {
           {.esp = 2, .valor = 100, .baixado = 1, .baixaEm = 0, .mora = 1.25},
           {.esp = 2, .valor = 100, .baixado = 1, .baixaEm = 0, .fechado = 0, .mora = 50}},
          {{18, "R$ 3,75", "2"}}},
-        {"excluded titles are counted",
+        {"deleted titles are not counted",
          {{.esp = 1, .valor = 3, .venceEm = 1, .excluido = 1}},
-         {{4, "R$ 3,00", "1"}}},
+         {{4, "R$ 0,00", ""}}},
         {"another client's titles are not",
          {{.esp = 1, .valor = 3, .venceEm = 1, .cli = 999}},
          {{4, "R$ 0,00", ""}, {12, "R$ 0,00", "0"}}},
@@ -124,6 +124,33 @@ TEST_F(FigurasClienteTest, PositionRowsFromTheEdgeCases) {
         titulos(c.titulos);
         confere(carrega(), c.esperadas, c.caso);
     }
+}
+
+// One deleted title behind every figure: each reads as if it were not there, as the lists do.
+TEST_F(FigurasClienteTest, DeletedTitlesAreInNoFigure) {
+    titulos({{.esp = 1, .valor = 5, .baixado = 1, .baixaEm = -30, .excluido = 1},
+             {.esp = 2, .valor = 6, .baixado = 1, .baixaEm = -30, .excluido = 1},
+             {.esp = 3, .valor = 7, .baixado = 1, .baixaEm = -30, .excluido = 1},
+             {.esp = 1, .valor = 8, .venceEm = 2, .excluido = 1},
+             {.esp = 2, .valor = 9, .venceEm = 2, .excluido = 1},
+             {.esp = 4, .valor = 10, .venceEm = 2, .excluido = 1},
+             {.esp = 1, .valor = 11, .venceEm = -2, .excluido = 1},
+             {.esp = 2, .valor = 12, .venceEm = -2, .excluido = 1},
+             {.esp = 3, .valor = 13, .venceEm = -2, .excluido = 1},
+             {.esp = 1, .valor = 14, .venceEm = -1, .baixado = 1, .baixaEm = -1, .excluido = 1},
+             {.esp = 2, .valor = 15, .venceEm = -2, .protesto = 1, .recompra = 1, .prorrogado = 1, .excluido = 1},
+             {.esp = 2, .valor = 16, .baixado = 1, .baixaEm = 0, .baixa_vencido = 1, .mora = 2, .excluido = 1},
+             {.esp = 2, .valor = 17, .venceEm = 3, .excluido = 1, .doc = kDocA}});
+    const FigurasCliente f = carrega();
+    ASSERT_EQ(f.vg1.size(), 19);
+    for (int linha = 1; linha <= 18; ++linha) {
+        EXPECT_EQ(f.vg1[linha - 1].valor, "R$ 0,00") << linha;
+        EXPECT_EQ(f.vg1[linha - 1].qtd, linha == 12 ? "0" : "") << linha;
+    }
+    ASSERT_EQ(f.vg2.size(), 4);
+    EXPECT_EQ(f.vg2[2].valor, "R$ 0,00");  // Total Liquidados
+    EXPECT_EQ(f.vg2[3].valor, "R$ 0,00");  // Risco Como Sacado
+    EXPECT_EQ(f.vpb_liq.texto, "100,00%");
 }
 
 TEST_F(FigurasClienteTest, IndexBarsTextAndValue) {

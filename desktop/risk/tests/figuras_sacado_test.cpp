@@ -113,6 +113,7 @@ TEST_F(FigurasSacadoTest, MonthlyChartByDueMonth) {
         {.valor = 2, .venceEm = em(QDate(2026, 12, 31))},
         {.valor = 1000, .venceEm = em(QDate(2026, 6, 1)), .doc = kDocB},  // another drawee
         {.valor = 4, .venceEm = em(QDate(2026, 7, 1)), .op = 424242},      // no operation row
+        {.valor = 600, .venceEm = em(QDate(2026, 1, 12)), .excluido = 1},  // deleted
     });
 
     const std::array<double, 12> meses = GraficoMensalSacado(kCpfSacado);

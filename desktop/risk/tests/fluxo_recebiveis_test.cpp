@@ -34,7 +34,9 @@ TEST_F(FluxoRecebiveisTest, EachDayShowsItsBillsChequesAndTotal) {
              {.esp = 3, .valor = 900, .venceEm = 5},   // an invoice alone: the date only
              {.esp = 4, .valor = 10, .venceEm = 2},    // other kinds are in no cell
              {.esp = 2, .valor = 1234.5, .venceEm = 9, .baixado = 1},
-             {.esp = 2, .valor = 300, .venceEm = -2}});  // overdue: not listed
+             {.esp = 2, .valor = 300, .venceEm = -2},    // overdue: not listed
+             {.esp = 1, .valor = 800, .venceEm = 2, .excluido = 1},
+             {.esp = 2, .valor = 800, .venceEm = 7, .excluido = 1}});  // deleted: not listed
     const QList<DiaFluxoRecebiveis> esperados = {
         {dia(0), "1 Títulos - R$ 100,00", "2 Títulos - R$ 100,00", "R$ 200,00"},
         {dia(2), "", "1 Títulos - R$ 75,50", "R$ 75,50"},

@@ -37,7 +37,8 @@ protected:
         for (const Tit& t : ts)
             db::executarComando(
                 strConn(),
-                "INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, custodia, fechado, operacao_id, cli_id) "
+                "INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, custodia, fechado, operacao_id, "
+                "cli_id) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {t.esp, t.valor, hoje_.addDays(t.venceEm), t.baixaEm ? 1 : 0,
                  t.baixaEm ? QVariant(hoje_.addDays(*t.baixaEm)) : QVariant(QMetaType(QMetaType::QDate)),
@@ -112,6 +113,31 @@ TEST_F(PosicaoCarteiraTest, TitlesFallIntoTheirRowsAtThePositionDate) {
     EXPECT_EQ(p.vpb_che.texto, "20,00%");
     EXPECT_EQ(p.vpb_venc.texto, "9,09%");  // 500 of 5.500
     EXPECT_EQ(p.vpb_venc.valor, 9);
+}
+
+// Deleted titles in every group at the position date, of a client of its own: each figure
+// reads as without them.
+TEST_F(PosicaoCarteiraTest, DeletedTitlesAreInNoFigure) {
+    const qint64 outro = cliente("EMPRESA B", kDocB);
+    db::executarComando(strConn(), "UPDATE cli_dados SET data_cadastro = ?",
+                        {QDateTime(hoje_.addDays(-90), QTime(9, 0))});
+    const qint64 doMes = operacaoEm(-1);
+    const qint64 opOutro = operacaoEm(-1);
+    poe({{1, 100, 5}, {2, 50, -5}, {3, 20, -20, -10}}, doMes);
+    const PosicaoCarteira semExcluidos = calcula();
+    EXPECT_EQ(linha(semExcluidos, 12), (QStringList{"Total em Carteira", "R$ 150,00", "2", ""}));
+    EXPECT_EQ(linha(semExcluidos, 16)[1], "1");
+    poe({{1, 7000, 5}, {2, 7100, 6}, {4, 7200, 7}, {1, 8000, -3}, {2, 8100, -4}, {3, 8200, -5},
+         {1, 9000, -20, -10}, {2, 9100, -20, -10}, {3, 9200, -20, -10}, {2, 600, -6, {}, 600}, {2, 700, 6, {}, 700}},
+        opOutro);
+    db::executarComando(strConn(), "UPDATE digitacao SET excluido = 1, cli_id = ? WHERE operacao_id = ?",
+                        {outro, opOutro});
+    const PosicaoCarteira p = calcula();
+    for (int n = 1; n <= 18; ++n) EXPECT_EQ(linha(p, n), linha(semExcluidos, n)) << n;
+    EXPECT_EQ(p.vpb_che, semExcluidos.vpb_che);
+    EXPECT_EQ(p.vpb_dup, semExcluidos.vpb_dup);
+    EXPECT_EQ(p.vpb_venc, semExcluidos.vpb_venc);
+    EXPECT_EQ(p.vpb_clis, semExcluidos.vpb_clis);
 }
 
 TEST_F(PosicaoCarteiraTest, OnlyChequesToComeAndNothingOverdue) {

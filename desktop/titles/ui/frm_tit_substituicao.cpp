@@ -556,7 +556,7 @@ void frm_tit_substituicao::salvaTitulo() {
     txCNAB_obs->setCurrentIndex(-1);
     txCNAB_obs->setEditText(QString());
     lbCMC7->clear();
-    if (Pergunta(QStringLiteral("Deseja cadastrar outro título??"), Botoes::YesNo, Icone::Pergunta,
+    if (Pergunta(QStringLiteral("Deseja cadastrar outro título?"), Botoes::YesNo, Icone::Pergunta,
                  QStringLiteral("Substituir")) == Resposta::Yes)
         vaiPara(txvalor);
     else

@@ -112,6 +112,22 @@ TEST_F(ControleDespesas, OsTotaisPodemDiferirNoUltimoCentavo) {
     EXPECT_EQ(r.historicos.last().celulas, total("R$ 0,02"));
 }
 
+TEST_F(ControleDespesas, LancadosManualSomaOsValoresGravadosDasContas) {
+    // Three other accounts with half a cent each: their exact sum, not each cell re-read.
+    executa("INSERT INTO contas (conta_id, nome, banco_cc) VALUES (6, 'BANCO GAMA', 1)");
+    linha(2, "-444.445", dia1, 31);
+    linha(5, "-444.445", dia1, 31);
+    linha(6, "-444.445", dia1, 31);
+    const auto r = calcula(dia1, dia3);
+    const QStringList esperada{"DESPESAS COM PESSOAL - DESPESA 2.1.1", "", "R$ 1.333,34", "R$ 1.333,34"};
+    EXPECT_EQ(r.historicos.first().celulas, esperada);
+    EXPECT_EQ(r.historicos.last().celulas, total("R$ 1.333,34"));
+    QStringList categoria = esperada;
+    categoria[0] = "DESPESAS COM PESSOAL";
+    EXPECT_EQ(r.categorias.first().celulas, categoria);
+    EXPECT_EQ(r.categorias.last().celulas, total("R$ 1.333,34"));
+}
+
 TEST_F(ControleDespesas, ListaSemCategoriaUmNemTextosCurtos) {
     executa("INSERT INTO historico (historico_id, historico_cat_id, c_d, historico) VALUES (900, 2, 0, 'AB'), "
             "(901, 2, 0, 'ABC')");

@@ -27,6 +27,7 @@ struct Tit {
     QVariant baixa = QVariant(QMetaType(QMetaType::QDate));
     double custodia = 0;
     int substituido = 0;
+    int excluido = 0;
 };
 
 class VisaoGeralTest : public CaixaBanco {
@@ -51,10 +52,10 @@ protected:
         return escalar("SELECT MAX(operacao_id) FROM operacao").toLongLong();
     }
     void tit(qint64 operacao, const Tit& t) {
-        executa("INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, custodia, substituido, fechado, "
-                "operacao_id, cli_id) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
-                {t.esp, t.valor, t.vencimento, t.baixa.isNull() ? 0 : 1, t.baixa, t.custodia, t.substituido, operacao,
-                 cli_});
+        executa("INSERT INTO digitacao (esp, valor, vencimento, baixado, baixa, custodia, substituido, excluido, "
+                "fechado, operacao_id, cli_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
+                {t.esp, t.valor, t.vencimento, t.baixa.isNull() ? 0 : 1, t.baixa, t.custodia, t.substituido,
+                 t.excluido, operacao, cli_});
     }
     bool roda() { return ExecutaVisaoGeral(strConn(), v_); }
     QString c(const char* caixa) const { return v_.texto(QLatin1String(caixa)); }
@@ -219,6 +220,27 @@ TEST_F(VisaoGeralTest, PortfolioAtTheEndDateAndItsBoundaries) {
     EXPECT_EQ(c("tx_rec"), "R$ 15,00");
     EXPECT_EQ(c("txvencidos"), "17,69%");  // 230 / 1.300
     EXPECT_EQ(c("Label11"), "* Posição acima refere-se a data de: 31/03/2026");
+}
+
+// Deleted titles of every kind beside live ones: each figure reads as without them.
+TEST_F(VisaoGeralTest, DeletedTitlesAreInNoFigure) {
+    const qint64 o = op({.bruto = 1000, .liquido = 950});
+    tit(o, {.vencimento = QDate(2026, 4, 20), .valor = 400, .esp = 1});
+    tit(o, {.vencimento = QDate(2026, 3, 20), .valor = 200});
+    tit(o, {.vencimento = QDate(2026, 3, 15), .valor = 500, .baixa = kFim});
+    roda();
+    const VisaoGeral semExcluidos = v_;
+    EXPECT_EQ(c("txativos"), "R$ 600,00");
+    for (const Tit& t : QList<Tit>{{.vencimento = QDate(2026, 4, 20), .valor = 7000, .esp = 1, .excluido = 1},
+                                   {.vencimento = QDate(2026, 4, 22), .valor = 7100, .esp = 2, .excluido = 1},
+                                   {.vencimento = QDate(2026, 4, 23), .valor = 7200, .esp = 3, .excluido = 1},
+                                   {.vencimento = QDate(2026, 3, 20), .valor = 8000, .esp = 2, .excluido = 1},
+                                   {.vencimento = QDate(2026, 3, 12), .valor = 9000, .baixa = kFim, .excluido = 1},
+                                   {.vencimento = QDate(2026, 5, 2), .valor = 900, .custodia = 900, .excluido = 1}})
+        tit(o, t);
+    roda();
+    for (const QString& caixa : CaixasFigurasVisao())
+        EXPECT_EQ(v_.texto(caixa), semExcluidos.texto(caixa)) << caixa.toStdString();
 }
 
 TEST_F(VisaoGeralTest, OverdueIndex) {

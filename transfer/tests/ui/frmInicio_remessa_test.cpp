@@ -244,7 +244,7 @@ TEST_F(FrmInicioRemessaTest, NoCentralServerOrABadDateChangesNothing) {
     }
 }
 
-TEST_F(FrmInicioRemessaTest, ARefusedSecondInsertKeepsTheFirstRow) {
+TEST_F(FrmInicioRemessaTest, ARefusedSecondInsertLeavesNeitherRow) {
     db::executarComando(strConn(), "REVOKE INSERT ON quelvarreceb.* FROM 'quelvarreceb'@'127.0.0.1', 'quelvarreceb'@'localhost'");
     db::executarComando(strConn(), "GRANT INSERT ON quelvarreceb.quelvarreceb TO 'quelvarreceb'@'127.0.0.1', 'quelvarreceb'@'localhost'");
     const std::optional<int> fim = f_.cmdOK_Click();
@@ -252,7 +252,7 @@ TEST_F(FrmInicioRemessaTest, ARefusedSecondInsertKeepsTheFirstRow) {
     db::executarComando(strConn(), "GRANT INSERT ON quelvarreceb.* TO 'quelvarreceb'@'127.0.0.1', 'quelvarreceb'@'localhost'");
     ASSERT_TRUE(fim.has_value());
     EXPECT_NE(*fim, 0);
-    EXPECT_EQ(linhas("SELECT COUNT(*) FROM quelvarreceb"), QStringList({"1"}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM quelvarreceb"), QStringList({"0"}));
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM cnab"), QStringList({"0"}));
     EXPECT_TRUE(lancador_.iniciados.isEmpty());
     ASSERT_EQ(prompter_.mensagens.size(), 1);

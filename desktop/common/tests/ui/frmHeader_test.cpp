@@ -151,3 +151,24 @@ TEST_F(FrmHeaderTest, FechaClienteResetsTheClientAndClosesItsWindows) {
 }
 
 }  // namespace
+
+TEST_F(FrmHeaderTest, ALongClientLineKeepsBothEndsAndShowsWholeInItsTooltip) {
+    Conectado = false;
+    frmHeader& h = Janelas::obter<frmHeader>();
+    h.show();
+    auto* rotulo = dynamic_cast<RotuloAjustado*>(h.lbcliente);
+    ASSERT_NE(rotulo, nullptr);
+    const QString curta = QStringLiteral("Cliente: ABC LTDA  -  CNPJ: 12.345.678/0001-95");
+    rotulo->setText(curta);
+    EXPECT_EQ(rotulo->textoMostrado(), curta);
+    const QString longa = QStringLiteral("Cliente: ") + QString(20, QLatin1Char('W')) +
+                          QStringLiteral(" COMERCIO IMPORTACAO E EXPORTACAO DE PRODUTOS ALIMENTICIOS E BEBIDAS LTDA"
+                                         "  -  CNPJ: 12.345.678/0001-95");
+    rotulo->setText(longa);
+    const QString mostrado = rotulo->textoMostrado();
+    EXPECT_NE(mostrado, longa);
+    EXPECT_TRUE(mostrado.startsWith(QStringLiteral("Cliente: W"))) << mostrado.toStdString();
+    EXPECT_TRUE(mostrado.endsWith(QStringLiteral("0001-95"))) << mostrado.toStdString();
+    EXPECT_LE(rotulo->fontMetrics().horizontalAdvance(mostrado), rotulo->contentsRect().width());
+    EXPECT_EQ(rotulo->text(), longa);
+}

@@ -1,4 +1,5 @@
 #include "frmCliAltera.h"
+#include "alvos.h"
 #include "busca_teste.h"
 
 #include "banco.h"
@@ -34,8 +35,12 @@ protected:
         IDR_CLIENTE = 4000000009;
         IDR_NOME_CLIENTE = "COMERCIAL ALFA LTDA";
         IDR_CNPJ_CLIENTE = 111222333000181;
+        // The client record's reload, as the client windows register it.
+        RegistroAlvos::registrar(QStringLiteral("CarregaFichaCliente"),
+                                 [this](const QVariantList& a) { fichasRecarregadas_ << a.value(0).toLongLong(); });
     }
     void TearDown() override {
+        RegistroAlvos::remover(QStringLiteral("CarregaFichaCliente"));
         Janelas::descarregarTodas();
         IDR_CLIENTE = 0;
         IDR_NOME_CLIENTE.clear();
@@ -48,6 +53,7 @@ protected:
         return {q.value(0).toString(), q.value(1).toString()};
     }
     PrompterRoteiro p_;
+    QList<qint64> fichasRecarregadas_;
 };
 
 TEST_F(FrmCliAlteraTest, LoadsTheCurrentClientAndSavesTheNameAloneUnchangedElsewhere) {
@@ -66,6 +72,8 @@ TEST_F(FrmCliAlteraTest, LoadsTheCurrentClientAndSavesTheNameAloneUnchangedElsew
     // The current client keeps its old name and number until it is opened again.
     EXPECT_EQ(IDR_NOME_CLIENTE, "COMERCIAL ALFA LTDA");
     EXPECT_EQ(IDR_CNPJ_CLIENTE, 111222333000181);
+    // The client's record is read again, which puts the new line in the header.
+    EXPECT_EQ(fichasRecarregadas_, QList<qint64>{4000000009});
 }
 
 TEST_F(FrmCliAlteraTest, LeavingTheDocumentBoxChecksIt) {
@@ -153,6 +161,7 @@ TEST_F(FrmCliAlteraTest, AFailedSaveIsShownAndKeepsTheWindow) {
     EXPECT_EQ(p_.mensagens[0].icone, Icone::Critico);
     EXPECT_TRUE(Janelas::carregada<frmCliAltera>());
     EXPECT_EQ(linha(), (QVariantList{"COMERCIAL ALFA LTDA", "111222333000181"}));
+    EXPECT_TRUE(fichasRecarregadas_.isEmpty());
 }
 
 TEST_F(FrmCliAlteraTest, EscClosesWithoutSavingAndTypingIsUpperCase) {

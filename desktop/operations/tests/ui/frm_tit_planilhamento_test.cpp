@@ -295,7 +295,10 @@ TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
 
         PlanilhaModelo ref;
         referencia(ref, digitados);
-        for (const char* c : kResultados) EXPECT_EQ(f.findChild<QLineEdit*>(c)->text(), ref.texto(c)) << c;
+        for (const char* c : kResultados) {
+            EXPECT_EQ(f.modelo().texto(c), ref.texto(c)) << c;
+            EXPECT_EQ(f.findChild<QLineEdit*>(c)->text(), TextoCaixaPlanilha(c, ref.texto(c))) << c;
+        }
         const GradeTitulos& g = f.modelo().vg1();
         // The titles, then the empty row that waits for the next one, current at "Venc".
         ASSERT_EQ(g.linhas(), digitados.size() + 1);
@@ -314,6 +317,18 @@ TEST_F(PlanilhamentoTest, ThreeTitlesTypedWithEnterArePricedOneByOne) {
     // Saved at the end of the pass, before the empty row was added.
     EXPECT_EQ(ultima("Rows"), QString::number(digitados.size()));
     EXPECT_EQ(ultima("c2"), kTitulosPlanilha[1].valor);
+}
+
+// The terms and the percentage in two decimals, grouped; the model keeps every decimal.
+TEST(PlanilhaCaixas, TermsAndPercentageShowTwoDecimals) {
+    const struct {
+        const char *campo, *modelo, *caixa;
+    } casos[] = {
+        {"txPrazo", "42,28633467615", "42,29"}, {"txpmc", "1234,5", "1.234,50"}, {"txPor", "4,3065", "4,31"},
+        {"txPor", "-0,004", "0,00"},           {"txPrazo", "", ""},              {"txpmc", "abc", "abc"},
+        {"txfm", "1,23456", "1,23456"},        {"txBruto", "R$ 1.000,00", "R$ 1.000,00"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TextoCaixaPlanilha(c.campo, c.modelo), c.caixa) << c.campo << " " << c.modelo;
 }
 
 TEST_F(PlanilhamentoTest, OpensWithTheFocusInTheDueDate) {

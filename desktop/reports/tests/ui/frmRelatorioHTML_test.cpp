@@ -250,7 +250,7 @@ TEST_F(RelatoriosHtml, TransferirAgrupaAsLinhasMarcadasNaOrdemMostrada) {
         linha("<b>15/04/2024</b>", "", "", "", "", "") +
         linha("Cliente A", "15/04/2024", "D-3", "D", "Sacado A", "300,00") +
         linha("", "<b>15/04/2024</b>", "", "", "", "<b>300,00</b>") + separador +
-        linha("<b>Total</b>", "<b>Total:</b>", "", "", "", "<b>1.550,50</b>") + "</table>\r\n\r\n";
+        linha("<b>Total</b>", "", "", "", "", "<b>1.550,50</b>") + "</table>\r\n\r\n";
     EXPECT_EQ(leRelatorio(), esperado.toLatin1());
     esperaAberto();
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
@@ -288,7 +288,7 @@ TEST_F(RelatoriosHtml, ListagensPorVencimentoLeemAGradeDeCadaJanela) {
     auto subtotal = [&](const QString& v, const QString& s) { return linha(negrito(v), "", "", "", "", negrito(s)); };
     auto ultimo = [&](const QString& v, const QString& s) { return linha("", negrito(v), "", "", "", negrito(s)); };
     auto total = [&](const QString& sac, const QString& s) {
-        return linha(negrito("Total"), negrito("Total:"), "", "", sac, negrito(s));
+        return linha(negrito("Total"), "", "", "", sac, negrito(s));
     };
     const QString baixasMarcadas = cabecalho(d1) + b1 + subtotal(d1, "1,50") + separador + cabecalho(d2) + b2 +
                                    ultimo(d2, "2,00") + separador + total("", "3,50");
@@ -419,7 +419,7 @@ TEST_F(RelatoriosHtml, TitulosComMoraEPorBaixaDaGradeDoGerente) {
              linha(n(v1), "", "", "", n("1.250,50"), n("12,30")) + sep + linha(n(v2), "", "", "", "", "") +
              linha("Cliente Tres", v2, "T-3", "Sacado T-3", "10,00", "1,00") +
              linha("", n(v2), "", "", n("10,00"), n("1,00")) + sep +
-             "[<b>Total</b>|<b>Total:</b>|||" + n(QString::fromUtf8("3 títulos")) + "|R$ " + n("1.260,50") + "|" +
+             "[<b>Total</b>||||" + n(QString::fromUtf8("3 títulos")) + "|R$ " + n("1.260,50") + "|" +
              n("13,30") + "]\r\n"},
         {"Relatorio_titulos_baixa", "", p1 + " a " + p2,
          linha(n(p2), "", "", "", "", "") + linha(cli1Baixa, p2, "T-1", "Sacado T-1", "1.000,00", "12,30") +
@@ -427,7 +427,7 @@ TEST_F(RelatoriosHtml, TitulosComMoraEPorBaixaDaGradeDoGerente) {
              // Every late interest summed: 12,30 - 0,70.
              linha(n(p2), "", "", "", n("1.250,50"), n("11,60")) + sep + linha(n(p1), "", "", "", "", "") +
              linha("Cliente Tres", p1, "T-3", "Sacado T-3", "10,00", "1,00") +
-             linha("", n(p1), "", "", n("10,00"), n("1,00")) + sep + "[<b>Total</b>|<b>Total:</b>|" +
+             linha("", n(p1), "", "", n("10,00"), n("1,00")) + sep + "[<b>Total</b>||" +
              n(QString::fromUtf8("3 títulos")) + "|||R$ " + n("1.260,50") + "|" + n("12,60") + "]\r\n"},
     };
     for (const Caso& c : casos) {
@@ -717,26 +717,27 @@ TEST_F(ListagensJanelas, ModelosInstaladosPreenchidos) {
     // What each page shows in the cells its rows fill (CP1252 bytes).
     const std::map<std::string, std::vector<const char*>> mostra = {
         {"Relatorio_risco_cliente_detalhado_mora",
-         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td><b>Total:</b></td>",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td></td>",
           "<td><b>3 t\xedtulos</b></td>"}},
         {"Relatorio_risco_cliente_detalhado",
-         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td><b>Total:</b></td>",
+         {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>Total</b></td><td></td>",
           "<td><b>3 t\xedtulos</b></td>"}},
         {"Relatorio_risco_sacado_detalhado",
          {"<td>D</td><td>Sac Um</td>", "<td><b>3 t\xedtulos</b></td><td><b>Total:</b></td>"}},
         {"Relatorio_risco_cliente_simplificado",
-         {"<td><b>Alfa &amp; Cia</b></td><td></td><td></td>", "3 t\xedtulos</b></td><td></td><td><b>Total:</b></td>"}},
+         {"<td><b>Alfa &amp; Cia</b></td><td></td><td></td>", "3 t\xedtulos</b></td><td></td><td></td>"}},
         {"Relatorio_risco_sacado_simplificado",
-         {"<td><b>Sac Um</b></td><td></td><td></td>", "<td></td><td><b>Total</b></td>", "3 t\xedtulos</b>"}},
-        {"Relatorio_titulos_person_3", {"<td><b>Total</b></td><td><b>Total:</b></td>", "<b>3 t\xedtulos</b>"}},
-        {"Relatorio_titulos_person_2", {"<td><b>Total</b></td><td><b>Total:</b></td>", "<b>3 t\xedtulos</b>"}},
+         {"<td><b>Sac Um</b></td><td></td><td></td>",
+          "3 t\xedtulos</b></td><td></td><td></td><td class=\"valor\">R$ <b>1.300,00</b>"}},
+        {"Relatorio_titulos_person_3", {"<td><b>Total</b></td><td></td>", "<b>3 t\xedtulos</b>"}},
+        {"Relatorio_titulos_person_2", {"<td><b>Total</b></td><td></td>", "<b>3 t\xedtulos</b>"}},
         {"checagem_risco_cliente_detalhado",
          {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td></td><td><b>Total</b></td>",
-          "<td><b>Total</b></td><td><b>Total:</b></td>"}},
-        {"checagem_risco_sacado_detalhado", {"<td>C</td><td>Sac Um</td>", "<td><b>Total</b></td><td><b>Total:</b></td>"}},
+          "<td><b>Total</b></td><td></td>"}},
+        {"checagem_risco_sacado_detalhado", {"<td>C</td><td>Sac Um</td>", "<td><b>Total</b></td><td></td>"}},
         {"checagem_titulos_vencimento",
          {"<td>Alfa &amp; Cia</td><td>10/03/2024</td>", "<td><b>10/03/2024</b></td>",
-          "<td><b>Total</b></td><td><b>Total:</b></td>"}},
+          "<td><b>Total</b></td><td></td>"}},
     };
     for (const char* m : {"Relatorio_risco_cliente_detalhado_mora", "Relatorio_risco_cliente_detalhado",
                           "Relatorio_risco_sacado_detalhado", "Relatorio_risco_cliente_simplificado",

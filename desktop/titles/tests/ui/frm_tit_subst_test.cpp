@@ -574,7 +574,7 @@ TEST_F(FrmTitSubstTest, ListsTitlesAndCommitsFromSalvar) {
     prompter_.mensagens.clear();
     prompter_.respostas.enqueue(Resposta::Yes);
     salvaTitulo(e);
-    EXPECT_EQ(mensagens(), QStringList{"Deseja cadastrar outro título??"});
+    EXPECT_EQ(mensagens(), QStringList{"Deseja cadastrar outro título?"});
     EXPECT_EQ(foco(), e.txvalor);
     ASSERT_EQ(e.vg1->rowCount(), 1);
     EXPECT_EQ(e.vg1->item(0, 1)->text(), "N-1");
