@@ -19,20 +19,9 @@ using namespace quelvar::teste;
 
 namespace {
 
-class DesfazLancadoTest : public ProrrogacaoEstornoBanco {
+class DesfazLancadoTest : public DuasEstacoesBanco {
 protected:
-    void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        executa("DELETE FROM log_geral");
-    }
-    void TearDown() override {
-        quelvar::strConn = strConn();
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-
-    static QString estacaoB() { return strConn() + QStringLiteral(";"); }
-    static void naEstacaoB() { quelvar::strConn = estacaoB(); }
+    static void naEstacaoB() { quelvar::strConn = outraEstacao(); }
     static void naEstacaoA() { quelvar::strConn = strConn(); }
 
     // An open title of MERCADO DELTA worth `v`, with a discount `desconto`.
