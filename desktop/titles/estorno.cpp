@@ -58,8 +58,8 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
                                {id64(digitacao_id)});
     if (!q.next() || q.value(0).toInt() == 0 || q.value(1).toInt() != 0) return FimEstorno::NaoBaixado;
     if (q.value(2).toInt() != 0) return FimEstorno::RecompradoParcial;
-    if (q.value(8).toInt() != 0 || q.value(9).toInt() == static_cast<int>(TipoBaixa::Substituicao))
-        return FimEstorno::Substituido;
+    const int tipo = q.value(9).toInt();
+    if (q.value(8).toInt() != 0 || tipo == static_cast<int>(TipoBaixa::Substituicao)) return FimEstorno::Substituido;
     t.conta_id = q.value(3).toLongLong();
     t.docto = q.value(4).toString();
     t.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
@@ -69,7 +69,17 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
 
     t.aEstornar.clear();
     const LancadoNoTitulo l = LeLancadoNoTitulo(digitacao_id);
-    if (l.temValor()) {
+    // The bank return posts totals that name no title; a settlement older than the lines
+    // that name it left none. A settlement line reversed in the cash book still counts: its
+    // reversal named the title too, and nothing of it is left to book back.
+    const bool lancadoNoTitulo =
+        tipo != static_cast<int>(TipoBaixa::RetornoBanco) &&
+        db::escalar(strConn,
+                    QStringLiteral("SELECT COUNT(*) FROM caixa_nova JOIN entradas ON caixa_nova.entrada_id = "
+                                   "entradas.entrada_id WHERE caixa_nova.digitacao_id = ? AND entradas.historico_id = ?"),
+                    {id64(digitacao_id), kHistoricoBaixa})
+                .toLongLong() > 0;
+    if (lancadoNoTitulo) {
         for (const auto parte : {ParteEstorno::Valor, ParteEstorno::Mora, ParteEstorno::Desconto})
             for (const LancadoNoTitulo::Conta& c : l.contas) {
                 const Moeda v = parte == ParteEstorno::Valor ? c.valor
@@ -79,7 +89,7 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
             }
         return FimEstorno::Feito;
     }
-    // Nothing of the value names the title: the row is all there is.
+    // Nothing of the settlement names the title: the row is all there is.
     t.aEstornar.append({ParteEstorno::Valor, t.conta_id, ComSinalDaConta(t.valor, t.conta_id)});
     if (t.mora > Moeda{}) t.aEstornar.append({ParteEstorno::Mora, t.conta_id, ComSinalDaConta(t.mora, t.conta_id)});
     if (t.desconto > Moeda{})

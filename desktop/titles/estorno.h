@@ -51,8 +51,8 @@ struct TituloBaixado {
     // What is to be booked back, in order: value, late interest, discount, by account. Read
     // from the title's own lines (LeLancadoNoTitulo). A settlement whose postings name no
     // title (the bank return's totals, or one posted before titles were named on its
-    // lines) leaves no value there: then the row's value, mora_valor and desconto, into
-    // the title's account.
+    // lines) left none there: then the row's value, mora_valor and desconto, into the
+    // title's account.
     QList<ParteLancada> aEstornar;
 };
 

@@ -190,6 +190,21 @@ TEST_F(DesfazLancadoTest, SettlementLeavesOutACellWithNoAmount) {
     }
 }
 
+// The settlement's line of the title was reversed in the cash book first: nothing of its
+// value is left for the title's reversal to book back.
+TEST_F(DesfazLancadoTest, ReversalAfterTheCashBookReversedTheSettlementLine) {
+    const qint64 id = aberto("D-1", 1500);
+    naEstacaoB();
+    ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
+    const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
+    ASSERT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::Estornado);
+    naEstacaoA();
+    ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
+    EXPECT_EQ(contasComSaldo(), QStringList{});
+    EXPECT_EQ(entradasDe(kHistoricoEstorno), 0);
+    EXPECT_EQ(baixado(id), 0);
+}
+
 // Settled by substitution: its replacements are in the operation, so neither the reversal
 // nor a returned cheque reopens it; nothing is written.
 TEST_F(DesfazLancadoTest, TitleSettledBySubstitutionIsNotReopened) {
