@@ -63,7 +63,9 @@ CREATE TABLE caixa_nova (
   -- A period's lines summed by account and history without reading the rows.
   KEY idx_caixa_data (data_lanc, conta_id, entrada_id, valor),
   KEY idx_caixa_credito (credito_id),
-  KEY idx_caixa_operacao (operacao_id)
+  KEY idx_caixa_operacao (operacao_id),
+  -- A title's own lines, read by its reversal.
+  KEY idx_caixa_digitacao (digitacao_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Verification checklist of a title. Unique per title: the title lists

@@ -83,12 +83,7 @@ double ValorSemMascara(const QString& texto) {
 }
 
 std::optional<QString> MoedaDoTexto(const QString& texto) {
-    std::optional<Moeda> m;
-    try {
-        m = Moeda::deTexto(texto, 2);
-    } catch (const std::overflow_error&) {
-        return std::nullopt;
-    }
+    const std::optional<Moeda> m = QuantiaDigitada(texto, 2);
     if (!m) return std::nullopt;
     return MostraMoeda(*m);
 }

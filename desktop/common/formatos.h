@@ -24,8 +24,8 @@ qint16 SoValores(qint16& KeyAscii);
 QString FormataReal(const QVariant& valor);
 
 // A typed amount in money form, "R$ 1.234,57" or "-R$ 0,50", rounded once to the cent
-// from the exact text (1,75495 gives R$ 1,75). nullopt when the text is no number or
-// lies beyond the range of Moeda (numeros.h).
+// from the exact text (1,75495 gives R$ 1,75). nullopt when the text is no amount in the
+// Brazilian forms (QuantiaDigitada: "1e3" is none) or lies beyond the range of Moeda.
 std::optional<QString> MoedaDoTexto(const QString& texto);
 // An amount in the same money form, rounded to the cent ("R$ 1.234,57", "-R$ 0,50").
 QString MostraMoeda(Moeda valor);

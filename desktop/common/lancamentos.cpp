@@ -19,10 +19,11 @@ const QString kInsertCaixa = QStringLiteral(
     "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
 const QString kLeituraId = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
 const QString kEntradaRecompra = QStringLiteral(
-    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) VALUES "
-    "(?, ?, ?, ?, ?, ?, ?)");
+    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc, digitacao_id) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kLinhaRecompra = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc) VALUES (?, ?, NOW(), ?, ?)");
+    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc, digitacao_id) VALUES (?, ?, "
+    "NOW(), ?, ?, ?)");
 // A cash line with its observation, dated by the caller.
 const QString kLinhaCaixa = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) "
@@ -100,8 +101,8 @@ EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registr
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT caixa_nova.conta_id, caixa_nova.credito_id, caixa_nova.valor, caixa_nova.data_lanc, "
-                       "entradas.historico_id FROM caixa_nova JOIN entradas on caixa_nova.entrada_id = "
-                       "entradas.entrada_id WHERE caixa_id = ?"),
+                       "entradas.historico_id, caixa_nova.digitacao_id FROM caixa_nova JOIN entradas on "
+                       "caixa_nova.entrada_id = entradas.entrada_id WHERE caixa_id = ?"),
         {id64(caixa_id)});
     // A line without its posting is not listed, so it cannot be chosen; nothing is kept.
     if (!q.next()) return {};
@@ -109,12 +110,17 @@ EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registr
     const Moeda valor = -MoedaDoBanco(q.value(2)).value_or(Moeda{});
     const QVariant data = db::dataOuNulo(q.value(3).toDate());
     const qint64 historico = q.value(4).toLongLong();
+    // The reversing line names the title the line named, so that the title's own lines
+    // still sum to what it holds.
+    const QVariant titulo = q.value(5).isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : id64(q.value(5).toLongLong());
     const QString estorno = QStringLiteral("ESTORNO");
     const qint64 entrada = GravaParLancamento(
         QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, descricao, conta_id, data_lanc) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {id64(historico), quantia(valor), 1, data, estorno, id64(conta), data}, kLeituraId,
-        kLinhaCaixa, QList<QVariantList>{{quantia(valor), id64(conta), estorno, data}}, registra);
+        QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc, "
+                       "digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
+        QList<QVariantList>{{quantia(valor), id64(conta), estorno, data, titulo}}, registra);
     t.commit();
     return {ResultadoEstornoCaixa::Estornado, entrada};
 }
@@ -173,15 +179,49 @@ void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, co
 Moeda ComSinalDaConta(Moeda natural, qint64 conta_id) { return conta_id == kContaFechamento ? -natural : natural; }
 
 qint64 LancaRecompra(Moeda quantiaRecompra, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra) {
+                     const QDate& dataRecompra, const RegistraInstrucao& registra, qint64 digitacao_id) {
     const Moeda absoluto = quantiaRecompra < Moeda{} ? -quantiaRecompra : quantiaRecompra;
+    const QVariant titulo = digitacao_id != 0 ? id64(digitacao_id) : QVariant(QMetaType(QMetaType::LongLong));
     return GravaParLancamento(kEntradaRecompra,
                               {kHistoricoBaixa, quantia(absoluto), 0, db::dataOuNulo(vencimento), textoSql(docto),
-                               id64(conta_id), db::dataOuNulo(dataRecompra)},
+                               id64(conta_id), db::dataOuNulo(dataRecompra), titulo},
                               kLeituraId, kLinhaRecompra,
                               {quantia(ComSinalDaConta(absoluto, conta_id)), id64(conta_id),
-                               db::dataOuNulo(dataRecompra)},
+                               db::dataOuNulo(dataRecompra), titulo},
                               registra);
+}
+
+bool LancadoNoTitulo::temValor() const {
+    for (const Conta& c : contas)
+        if (c.valor != Moeda{}) return true;
+    return false;
+}
+
+LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id) {
+    LancadoNoTitulo r;
+    // Plain read, as LeLancadoNaOperacao's: the title's lock is held.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT caixa_nova.conta_id, entradas.historico_id, CAST(SUM(caixa_nova.valor) * 10000 AS "
+                       "SIGNED) FROM caixa_nova JOIN entradas ON caixa_nova.entrada_id = entradas.entrada_id WHERE "
+                       "caixa_nova.digitacao_id = ? AND entradas.historico_id IN (?, ?, ?, ?) GROUP BY "
+                       "caixa_nova.conta_id, entradas.historico_id ORDER BY caixa_nova.conta_id"),
+        {id64(digitacao_id), kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+    while (q.next()) {
+        const qint64 conta = q.value(0).toLongLong();
+        if (r.contas.isEmpty() || r.contas.last().conta_id != conta) r.contas.append({conta, {}, {}, {}});
+        LancadoNoTitulo::Conta& c = r.contas.last();
+        const Moeda v{q.value(2).toLongLong()};
+        switch (q.value(1).toInt()) {
+        case kHistoricoMora: c.mora += v; break;
+        case kHistoricoDesconto: c.desconto += v; break;
+        default: c.valor += v; break;
+        }
+    }
+    r.contas.removeIf([](const LancadoNoTitulo::Conta& c) {
+        return c.valor == Moeda{} && c.mora == Moeda{} && c.desconto == Moeda{};
+    });
+    return r;
 }
 
 void BloqueiaAcertosCliente(qint64 cliId) {

@@ -128,10 +128,28 @@ QString DescrevePagamento(const PagamentoDaOperacao& p);
 void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto);
 
 // A repurchase, total or partial: history 25, the entry unsigned with the title's due date
-// and document, the line +amount (− in account 1) naming neither title nor observation.
+// and document, the line +amount (− in account 1) with no observation. Entry and line name
+// the title (`digitacao_id`, none when 0), so that its reversal finds what was paid.
 // Gives the new entrada_id.
 qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra = {});
+                     const QDate& dataRecompra, const RegistraInstrucao& registra = {}, qint64 digitacao_id = 0);
+
+// What the cash lines naming one title (caixa_nova.digitacao_id) hold now, by account, as
+// they moved it: the value (settlement and repurchase 25, reversal 28), the late interest
+// (13) and the discount (17). Undoing the title's settlement books back exactly these.
+struct LancadoNoTitulo {
+    struct Conta {
+        qint64 conta_id = 0;
+        Moeda valor;
+        Moeda mora;
+        Moeda desconto;
+    };
+    QList<Conta> contas;  // by account; accounts where all three sum to zero left out
+    bool temValor() const;  // some account still holds a value of the title
+};
+// Call after locking the title's row (SELECT ... FOR UPDATE): every writer of the title's
+// lines holds that lock, and they are read as committed when it was granted.
+LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id);
 
 // The account of the title's standing settlement or repurchase: that of its newest
 // history-25 posting naming the title, unless a reversal naming it (history 28) came

@@ -1,5 +1,7 @@
 #include "numeros.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -402,6 +404,17 @@ std::optional<Moeda> Moeda::deTexto(const QString& texto, int casas) {
     if (!d) return std::nullopt;
     arredondar(*d, casas);
     return moedaDe(*d);
+}
+
+std::optional<Moeda> QuantiaDigitada(const QString& texto, int casas) {
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*[+-]?\\s*(R\\$)?\\s*[+-]?\\s*(\\d[\\d.]*(,\\d*)?|,\\d+)\\s*$"));
+    if (!forma.match(texto).hasMatch()) return std::nullopt;
+    try {
+        return Moeda::deTexto(texto, casas);
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
 }
 
 double Moeda::paraDouble() const { return *quelvar::paraDouble(decimalDe(*this)); }

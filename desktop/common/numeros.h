@@ -88,4 +88,11 @@ struct Moeda {
     friend constexpr std::strong_ordering operator<=>(Moeda, Moeda) = default;
 };
 
+// An amount typed in a box or shown in a list cell, in the Brazilian forms only: blanks
+// around, a sign, "R$", digits with points between thousands and a decimal comma
+// ("-R$ 1.234,56", "1234,5", ",50"); no exponent ("1e3" is no amount). Rounded once to
+// `casas` decimals as Moeda::deTexto does; nullopt when it is no such amount or lies
+// beyond the range of Moeda.
+std::optional<Moeda> QuantiaDigitada(const QString& texto, int casas = 4);
+
 }  // namespace quelvar

@@ -27,9 +27,9 @@ const QString kAtencaoExcl = QStringLiteral("Atenção!");
 // What the user decided for one marked title, before anything is written.
 struct PlanoTitulo {
     const LinhaBaixaTitulos* linha = nullptr;
-    Moeda valor;
+    Moeda valor;  // as the list showed it; the posting takes the locked row's, when equal
     std::optional<Resposta> respostaDesconto;  // asked only when the title has a discount
-    Moeda desconto;
+    Moeda desconto;  // as the question showed it; 0 when none was asked
     bool marcadoVencido = false;
     QString mora;
 };
@@ -66,15 +66,21 @@ QHash<qint64, std::pair<Moeda, QString>> descontosMarcados(const PedidoBaixaTitu
 
 // Every question of the run, title by title in list order; a Cancel to the discount
 // leaves the title out.
-QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora) {
+QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMoraBaixa& perguntaMora,
+                                   QStringList& semValor) {
     QList<PlanoTitulo> planos;
     const QHash<qint64, std::pair<Moeda, QString>> descontos = descontosMarcados(p);
     for (const LinhaBaixaTitulos& l : p.linhas) {
         if (l.marca != kSim || l.digitacao_id <= 0) continue;
         PlanoTitulo t;
         t.linha = &l;
-        // A text that is no amount adds nothing, as in the total line.
-        t.valor = Moeda::deTexto(l.valor.trimmed()).value_or(Moeda{});
+        // A cell that holds no amount cannot be compared with the title: left out, named.
+        const std::optional<Moeda> valor = QuantiaDigitada(l.valor, 2);
+        if (!valor) {
+            semValor.append(l.titulo);
+            continue;
+        }
+        t.valor = *valor;
         if (const auto d = descontos.constFind(l.digitacao_id); d != descontos.cend()) {
             const Moeda desconto = d->first;
             if (desconto > Moeda{}) {
@@ -106,22 +112,32 @@ QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMo
     return planos;
 }
 
-enum class GravacaoTitulo { Baixado, Cancelado, OutraEstacao };
+enum class GravacaoTitulo { Baixado, Cancelado, OutraEstacao, Alterado };
 
 // The writes of one title inside the run's transaction: not settled when it was cancelled
-// at the discount, or when another workstation settled or deleted it meanwhile.
-GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data) {
+// at the discount, when another workstation settled or deleted it meanwhile, or when its
+// value or discount is no longer the one the list and the question showed. `valor` gets
+// the locked row's value.
+GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data, Moeda& valor) {
     const LinhaBaixaTitulos& l = *t.linha;
     const QVariant id = id64(l.digitacao_id);
     if (t.respostaDesconto) {
         GravaLogGeral(kLog + QString::number(static_cast<int>(*t.respostaDesconto)));
         if (*t.respostaDesconto == Resposta::Cancel) return GravacaoTitulo::Cancelado;
     }
-    QSqlQuery q = db::executar(
-        strConn, QStringLiteral("SELECT baixado, excluido FROM digitacao WHERE digitacao_id = ? FOR UPDATE"), {id});
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT baixado, excluido, valor, desconto FROM digitacao WHERE "
+                                              "digitacao_id = ? FOR UPDATE"),
+                               {id});
     if (!q.next() || q.value(0).toInt() != 0 || q.value(1).toInt() != 0) return GravacaoTitulo::OutraEstacao;
+    // To the cent, as the list and the question show them.
+    valor = Moeda::deDouble(Arredondar(q.value(2).toDouble(), 2));
+    const Moeda desconto = Moeda::deDouble(Arredondar(q.value(3).toDouble(), 2));
+    const Moeda descontoVisto = t.respostaDesconto ? t.desconto : Moeda{};
+    if (valor != t.valor || (desconto > Moeda{} ? desconto : Moeda{}) != descontoVisto) return GravacaoTitulo::Alterado;
+    q.finish();
     if (t.respostaDesconto && *t.respostaDesconto == Resposta::Yes)
-        LancaDescontoBaixa(l.digitacao_id, t.desconto, l.titulo, conta, data, registraNoLog);
+        LancaDescontoBaixa(l.digitacao_id, desconto, l.titulo, conta, data, registraNoLog);
     const TipoBaixa tipo = TipoBaixaManual(l.protestado == kSim, l.prorrogado == kSim, t.marcadoVencido, linhas);
     const bool vencido = tipo == TipoBaixa::Vencido;
     const QString d = data.toString(Qt::ISODate);
@@ -217,40 +233,46 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
             return r;
 
         const qint64 conta = *p.conta_id;
-        const QList<PlanoTitulo> planos = perguntaTitulos(p, perguntaMora);
+        QStringList semValor;
+        const QList<PlanoTitulo> planos = perguntaTitulos(p, perguntaMora, semValor);
 
         Moeda total;
         QList<MoraDaBaixa> mora;
         QStringList outraEstacao;
+        QStringList alterados;
         {
             db::Transacao tr(strConn);
             // Two lines per title: written together before the commit.
             LinhasLogEmLote linhasLog;
-            int baixados = 0;
+            QList<ParteResumo> partes;
             for (const PlanoTitulo& t : planos) {
-                const GravacaoTitulo g = gravaTitulo(t, n, conta, data);
+                Moeda valor;
+                const GravacaoTitulo g = gravaTitulo(t, n, conta, data, valor);
                 if (g == GravacaoTitulo::OutraEstacao) outraEstacao.append(t.linha->titulo);
+                if (g == GravacaoTitulo::Alterado) alterados.append(t.linha->titulo);
                 if (g != GravacaoTitulo::Baixado) continue;
-                ++baixados;
-                total += t.valor;
+                partes.append({t.linha->digitacao_id, valor});
+                total += valor;
                 if (t.mora == QLatin1String("S") || t.mora == QLatin1String("C"))
                     mora.append({t.linha->digitacao_id, t.mora == QLatin1String("C")});
             }
-            // A run left with nothing because others got there first posts no summary;
-            // one where every title was cancelled at its discount still does.
-            if (baixados > 0 || outraEstacao.isEmpty()) {
+            // A run left with nothing because titles were left out posts no summary; one
+            // where every title was cancelled at its discount still does.
+            if (!partes.isEmpty() || (outraEstacao.isEmpty() && alterados.isEmpty() && semValor.isEmpty())) {
                 const LinhaBaixaTitulos& primeira = p.linhas.first();
                 const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
                                                         db::cortarTexto(primeira.sacado, 20)
                                                   : p.textoTotal;
-                LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog);
+                LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog, partes);
             }
             linhasLog.grava();
             tr.commit();
         }
-        if (!outraEstacao.isEmpty())
-            MsgBox(kTitulosDeOutraEstacao + outraEstacao.join(QStringLiteral(", ")),
-                   Icone::Exclamacao, kAtencaoExcl);
+        QStringList avisos;
+        if (!outraEstacao.isEmpty()) avisos << kTitulosDeOutraEstacao + outraEstacao.join(QStringLiteral(", "));
+        if (!alterados.isEmpty()) avisos << kTitulosAlterados + alterados.join(QStringLiteral(", "));
+        if (!semValor.isEmpty()) avisos << kTitulosSemValor + semValor.join(QStringLiteral(", "));
+        if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\n\n")), Icone::Exclamacao, kAtencaoExcl);
         r.fim = FimBaixaTitulos::Baixada;
         r.conta_id = conta;
         r.dataBaixa = data;

@@ -60,6 +60,13 @@ struct ResultadoBaixaTitulos {
     QList<MoraDaBaixa> mora;   // Baixada, in list order
 };
 
+// The starts of the messages that name, after a commit, the marked titles left out because
+// another workstation changed their value or discount since the list was loaded, and those
+// whose value cell holds no amount (documents follow, separated by ", ").
+inline const QString kTitulosAlterados =
+    QStringLiteral("Títulos com valor ou desconto alterado em outra estação, não baixados: ");
+inline const QString kTitulosSemValor = QStringLiteral("Títulos sem valor legível na lista, não baixados: ");
+
 // The late-interest question (PerguntaMora): "S", "N", "C" or empty.
 using PerguntaMoraBaixa = std::function<QString(const QString& pergunta)>;
 

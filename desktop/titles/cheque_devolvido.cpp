@@ -17,7 +17,10 @@ FimEstorno DevolveCheque(const Devolucao& d) {
                  {d.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(d.observacao),
                   QVariant::fromValue<qlonglong>(d.digitacao_id)});
     // The same undo as a reversal's value: only the line carries the sign.
-    LancaEstorno(ParteEstorno::Valor, d.digitacao_id, t.valor, t.docto, t.conta_id, d.observacao, d.dataDevolucao);
+    for (const ParteLancada& p : t.aEstornar)
+        if (p.parte == ParteEstorno::Valor)
+            LancaEstornoDoLancado(p.parte, d.digitacao_id, p.lancado, t.docto, p.conta_id, d.observacao,
+                                  d.dataDevolucao);
     tr.commit();
     return FimEstorno::Feito;
 }

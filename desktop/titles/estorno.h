@@ -1,6 +1,7 @@
 #pragma once
 // Reopening one settled title: the title back to open with its return date, and the
 // postings that take its value, late interest and discount back out of its account.
+#include "lancamento_baixa.h"
 #include "numeros.h"
 
 #include <QDate>
@@ -27,10 +28,18 @@ enum class FimEstorno {
     Feito,
     NaoBaixado,         // open, deleted or missing by the time of the save: nothing written
     RecompradoParcial,  // its remainder is already a new open title: nothing written
+    Substituido,        // settled by substitution: its replacements stand for it; nothing written
 };
 
 // The message of a refusal; empty for Feito.
 QString MensagemEstorno(FimEstorno f);
+
+// What one part of the settlement left in one account, as its lines moved it.
+struct ParteLancada {
+    ParteEstorno parte = ParteEstorno::Valor;
+    qint64 conta_id = 0;
+    Moeda lancado;
+};
 
 // A settled title as it stands under its row lock.
 struct TituloBaixado {
@@ -39,11 +48,17 @@ struct TituloBaixado {
     Moeda valor;  // two decimals, as the windows show it
     Moeda mora;   // mora_valor; none when empty
     Moeda desconto;
+    // What is to be booked back, in order: value, late interest, discount, by account. Read
+    // from the title's own lines (LeLancadoNoTitulo). A settlement whose postings name no
+    // title (the bank return's totals, or one posted before titles were named on its
+    // lines) left none there: then the row's value, mora_valor and desconto, into the
+    // title's account.
+    QList<ParteLancada> aEstornar;
 };
 
 // Inside the caller's transaction on quelvar::strConn: reads the title FOR UPDATE and
 // says whether it may be reopened (stored baixado not 0, excluido 0, not partly
-// repurchased). Throws db::Erro.
+// repurchased, not substituted), then what its settlement left. Throws db::Erro.
 FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t);
 
 struct Estorno {
@@ -52,10 +67,11 @@ struct Estorno {
     QString observacao;
 };
 
-// The title update and its pairs (28, then 13 when mora_valor > 0, then 17 when
-// desconto > 0) in one transaction, with the value, late interest, discount, document and
-// account read under the title's lock. A refusal writes nothing. On quelvar::strConn, the
-// connection the pairs are written on. Throws db::Erro (nothing written then).
+// The title update and the pairs that book back what its settlement left (28 for the
+// value, 13 for late interest, 17 for the discount, each in the account that holds it),
+// in one transaction, read under the title's lock. A refusal writes nothing. On
+// quelvar::strConn, the connection the pairs are written on. Throws db::Erro (nothing
+// written then).
 FimEstorno EstornaBaixa(const Estorno& e);
 
 }  // namespace quelvar

@@ -66,33 +66,46 @@ qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& do
 }
 
 qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
-                        const QDate& dataBaixa, const RegistraInstrucao& registra) {
+                        const QDate& dataBaixa, const RegistraInstrucao& registra, const QList<ParteResumo>& partes) {
     const Moeda v = ComSinalDaConta(total, conta_id);
-    return GravaParLancamento(kEntradaAvulsa,
-                              {kHistoricoBaixa, quantia(v), 0, db::dataOuNulo(hoje), QStringLiteral("AUTO"),
-                               id64(conta_id), db::dataOuNulo(dataBaixa)},
-                              kLeituraId, kLinhaResumo,
-                              {quantia(v), id64(conta_id), texto(observacao), db::dataOuNulo(dataBaixa)}, registra);
+    const QVariantList entrada{kHistoricoBaixa, quantia(v), 0, db::dataOuNulo(hoje), QStringLiteral("AUTO"),
+                               id64(conta_id), db::dataOuNulo(dataBaixa)};
+    if (partes.isEmpty())
+        return GravaParLancamento(kEntradaAvulsa, entrada, kLeituraId, kLinhaResumo,
+                                  {quantia(v), id64(conta_id), texto(observacao), db::dataOuNulo(dataBaixa)},
+                                  registra);
+    QList<QVariantList> linhas;
+    for (const ParteResumo& p : partes)
+        linhas.append({quantia(ComSinalDaConta(p.valor, conta_id)), id64(conta_id), texto(observacao),
+                       db::dataOuNulo(dataBaixa), id64(p.digitacao_id)});
+    return GravaParLancamento(kEntradaAvulsa, entrada, kLeituraId,
+                              QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, "
+                                             "observacoes, data_lanc, digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
+                              linhas, registra);
 }
 
 qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantiaEstorno, const QString& docto,
                     qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
                     const RegistraInstrucao& registra) {
     const Moeda absoluto = positivo(quantiaEstorno);
-    int historico = kHistoricoEstorno;
-    Moeda natural = -absoluto;
-    if (parte == ParteEstorno::Mora) historico = kHistoricoMora;
-    if (parte == ParteEstorno::Desconto) {
-        // The discount had been taken out; its reversal puts it back.
-        historico = kHistoricoDesconto;
-        natural = absoluto;
-    }
+    // The value and the late interest came in; the discount had been taken out.
+    const Moeda lancado = parte == ParteEstorno::Desconto ? -absoluto : absoluto;
+    return LancaEstornoDoLancado(parte, digitacao_id, ComSinalDaConta(lancado, conta_id), docto, conta_id, observacao,
+                                 dataRetorno, registra);
+}
+
+qint64 LancaEstornoDoLancado(ParteEstorno parte, qint64 digitacao_id, Moeda lancado, const QString& docto,
+                             qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
+                             const RegistraInstrucao& registra) {
+    const int historico = parte == ParteEstorno::Mora       ? kHistoricoMora
+                          : parte == ParteEstorno::Desconto ? kHistoricoDesconto
+                                                            : kHistoricoEstorno;
     return GravaParLancamento(kEntradaTitulo,
-                              {id64(digitacao_id), historico, quantia(absoluto), 0, texto(docto), id64(conta_id),
-                               db::dataOuNulo(dataRetorno)},
+                              {id64(digitacao_id), historico, quantia(positivo(lancado)), 0, texto(docto),
+                               id64(conta_id), db::dataOuNulo(dataRetorno)},
                               kLeituraId, kLinhaTitulo,
-                              {id64(digitacao_id), quantia(ComSinalDaConta(natural, conta_id)), id64(conta_id),
-                               texto(observacao), db::dataOuNulo(dataRetorno)},
+                              {id64(digitacao_id), quantia(-lancado), id64(conta_id), texto(observacao),
+                               db::dataOuNulo(dataRetorno)},
                               registra);
 }
 

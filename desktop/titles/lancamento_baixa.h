@@ -44,10 +44,19 @@ QList<ItemLista> CarregaTiposBaixa(const QString& strConn);
 qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& docto, qint64 conta_id,
                           const QDate& dataBaixa, const RegistraInstrucao& registra = {});
 
-// Summary after all titles of a settlement: history 25, +total (− in account 1), entry and
-// line alike, vencimento `hoje`, document "AUTO". Written even for a zero total.
+// One settled title's part of a settlement summary.
+struct ParteResumo {
+    qint64 digitacao_id = 0;
+    Moeda valor;
+};
+
+// Summary after all titles of a settlement: history 25, +total (− in account 1), vencimento
+// `hoje`, document "AUTO". Written even for a zero total. With `partes`, one cash line per
+// settled title naming it, signed as the entry, their sum the total: a reversal finds
+// there what the title brought in. Without, one line of the total.
 qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
-                        const QDate& dataBaixa, const RegistraInstrucao& registra = {});
+                        const QDate& dataBaixa, const RegistraInstrucao& registra = {},
+                        const QList<ParteResumo>& partes = {});
 
 // What a reversal gives back: the title's value (history 28, line −), the late interest
 // paid (13, line −) or the discount granted (17, line +); signs turned in account 1.
@@ -56,6 +65,11 @@ enum class ParteEstorno { Valor, Mora, Desconto };
 // One pair of a reversal: the entry always holds the unsigned amount, only the line is signed.
 qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantia, const QString& docto, qint64 conta_id,
                     const QString& observacao, const QDate& dataRetorno, const RegistraInstrucao& registra = {});
+// The same pair booking back `lancado`, what the title's lines of that part hold in the
+// account (LeLancadoNoTitulo): the line is −lancado, the entry its unsigned amount.
+qint64 LancaEstornoDoLancado(ParteEstorno parte, qint64 digitacao_id, Moeda lancado, const QString& docto,
+                             qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
+                             const RegistraInstrucao& registra = {});
 
 // Late interest received with an overdue title: history 13, +mora (− in account 1), entry
 // and line alike, both naming the title; `docto` the title's document.

@@ -40,14 +40,7 @@ QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1S
 double numeroOuZero(const QString& s) { return LerNumero(s).value_or(0); }
 
 // The amount as the box holds it, to the cent.
-std::optional<Moeda> quantiaDigitada(const QString& s) {
-    if (s.trimmed().isEmpty()) return std::nullopt;
-    try {
-        return Moeda::deTexto(s, 2);
-    } catch (const std::overflow_error&) {
-        return std::nullopt;
-    }
-}
+std::optional<Moeda> quantiaDigitada(const QString& s) { return QuantiaDigitada(s, 2); }
 
 // A money text as the boxes show it after leaving them.
 QString comoMoeda(const QString& s) { return MoedaDoTexto(s).value_or(s); }
@@ -119,7 +112,7 @@ RecompraGravada GravaRecompra(const PedidoRecompra& p, const QDate& hoje) {
     QDate vencimento = lerDataDigitada(p.vencimento);
     if (!vencimento.isValid()) vencimento = q.value(7).toDate();
 
-    r.entrada_id = LancaRecompra(quantiaRecompra, vencimento, p.docto, conta, data);
+    r.entrada_id = LancaRecompra(quantiaRecompra, vencimento, p.docto, conta, data, {}, p.digitacao_id);
     const QVariantList valores{db::dataOuNulo(data), static_cast<int>(TipoBaixa::Recompra), db::dataOuNulo(data),
                                id64(conta), id64(p.digitacao_id)};
     if (db::executarComando(strConn, p.total ? kAtualizaTotal : kAtualizaParcial, valores) != 1) {

@@ -35,17 +35,14 @@ QString simNao(int dado) { return SimNao(QString::number(dado)); }
 int dadoSimNao(const QString& texto) { return SimNao(texto).toInt(); }
 
 // An amount as typed or shown; nothing when it does not read (or is beyond Moeda).
-std::optional<Moeda> quantia(const QString& texto) {
-    try {
-        return Moeda::deTexto(texto.trimmed());
-    } catch (const std::overflow_error&) {
-        return std::nullopt;
-    }
-}
+std::optional<Moeda> quantia(const QString& texto) { return QuantiaDigitada(texto); }
 
 // What keeps a listed title from being stored, or an empty text.
 QString recusaDoTitulo(const TituloDigitado& t) {
     if (t.esp < 1 || t.esp > 4) return QStringLiteral("A espécie do título %1 não é válida.").arg(t.txdocto);
+    // A replacement of nothing, or of less, would post the substituted value as a discount.
+    if (const std::optional<Moeda> v = quantia(t.txvalor); v && !(Moeda{} < *v))
+        return QStringLiteral("O valor do título %1 deve ser maior que zero.").arg(t.txdocto);
     return ConfereValoresTitulo(t);
 }
 

@@ -442,3 +442,24 @@ TEST(NumerosMoeda, SomaSubtracaoEComparacao) {
     EXPECT_THROW((void)-Moeda{kMin}, std::overflow_error);
     EXPECT_EQ((Moeda{kMin + 1} - Moeda{1}).dezmilesimos, kMin);
 }
+
+TEST(NumerosQuantiaDigitada, SoAsFormasBrasileiras) {
+    const struct {
+        const char* texto;
+        std::optional<qint64> centavos;  // nullopt: no amount
+    } casos[] = {
+        {"1.234,56", 123456},  {"R$ 1.234,56", 123456}, {"-R$ 0,50", -50},      {" 1234,5 ", 123450},
+        {",50", 50},           {"1000", 100000},         {"1,755", 176},         {"+10,00", 1000},
+        {"1e3", std::nullopt}, {"1E3", std::nullopt},    {"1,5E-05", std::nullopt}, {"", std::nullopt},
+        {"R$", std::nullopt},  {"abc", std::nullopt},    {"1,2,3", std::nullopt}, {"--1", std::nullopt},
+        {"&H10", std::nullopt}, {"1E30", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::optional<Moeda> m = QuantiaDigitada(QString::fromUtf8(c.texto), 2);
+        ASSERT_EQ(m.has_value(), c.centavos.has_value());
+        if (m) EXPECT_EQ(m->dezmilesimos, *c.centavos * 100);
+    }
+    // What LerNumero still reads for the other callers.
+    EXPECT_EQ(LerNumero(QStringLiteral("1e3")), 1000.0);
+}

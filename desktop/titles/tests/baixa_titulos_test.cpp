@@ -63,7 +63,7 @@ protected:
         QSqlQuery q = db::executar(strConn(),
                                    "SELECT e.historico_id, e.valor, c.valor, e.digitacao_id, e.docto, c.observacoes, "
                                    "c.conta_id, c.data_lanc, e.entrada_id = c.entrada_id FROM entradas e "
-                                   "JOIN caixa_nova c ON c.entrada_id = e.entrada_id ORDER BY e.entrada_id");
+                                   "JOIN caixa_nova c ON c.entrada_id = e.entrada_id ORDER BY e.entrada_id, c.caixa_id");
         QList<Lancamento> r;
         while (q.next())
             r.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3),
@@ -281,18 +281,26 @@ TEST_F(BaixaTitulosTest, DescontosTotalESinais) {
         const double total = valor1 + valor2;
         EXPECT_EQ(r.total, Moeda::deDouble(total));
         const QList<Lancamento> l = lancamentos();
-        ASSERT_EQ(l.size(), 2);
+        // The discount pair, then the summary with a line per settled title.
+        ASSERT_EQ(l.size(), 3);
         EXPECT_EQ(l[0].historico, kHistoricoDesconto);
         EXPECT_DOUBLE_EQ(l[0].entrada, -sinal * Arredondar(desconto1, 2));
         EXPECT_DOUBLE_EQ(l[0].linha, l[0].entrada);
         EXPECT_EQ(l[0].digitacao_id.toLongLong(), kDup1);
         EXPECT_EQ(l[0].docto, "DUP-1");
-        EXPECT_EQ(l[1].historico, kHistoricoBaixa);
-        EXPECT_DOUBLE_EQ(l[1].entrada, sinal * total);
-        EXPECT_DOUBLE_EQ(l[1].linha, l[1].entrada);
-        EXPECT_TRUE(l[1].digitacao_id.isNull());
-        EXPECT_EQ(l[1].docto, "AUTO");
-        EXPECT_EQ(l[1].observacao, "total da lista");
+        for (int i : {1, 2}) {
+            EXPECT_EQ(l[i].historico, kHistoricoBaixa);
+            EXPECT_DOUBLE_EQ(l[i].entrada, sinal * total);
+            EXPECT_TRUE(l[i].digitacao_id.isNull());
+            EXPECT_EQ(l[i].docto, "AUTO");
+            EXPECT_EQ(l[i].observacao, "total da lista");
+        }
+        EXPECT_DOUBLE_EQ(l[1].linha, sinal * valor1);
+        EXPECT_DOUBLE_EQ(l[2].linha, sinal * valor2);
+        EXPECT_EQ(db::escalar(strConn(), "SELECT GROUP_CONCAT(c.digitacao_id ORDER BY c.caixa_id) FROM caixa_nova c "
+                                         "JOIN entradas e ON e.entrada_id = c.entrada_id WHERE e.historico_id = 25")
+                      .toString(),
+                  QString("%1,%2").arg(kDup1).arg(kCh2));
         for (const Lancamento& x : l) {
             EXPECT_EQ(x.conta, conta);
             EXPECT_EQ(x.data, QDate(2026, 3, 9));
@@ -309,7 +317,8 @@ TEST_F(BaixaTitulosTest, DescontosTotalESinais) {
         const QStringList log = textosLogGeral(strConn());
         const QStringList inicio{"", "6", "INSERT INTO entradas", "INSERT INTO caixa_nova",
                                  "UPDATE digitacao SET data_tr = '2026-03-09', tipo_baixa = '1'", "7",
-                                 "UPDATE digitacao SET data_tr", "2", "INSERT INTO entradas", "INSERT INTO caixa_nova"};
+                                 "UPDATE digitacao SET data_tr", "2", "INSERT INTO entradas", "INSERT INTO caixa_nova",
+                                 "INSERT INTO caixa_nova"};
         ASSERT_EQ(log.size(), inicio.size()) << log.join("\n").toStdString();
         // The log keeps apostrophes as asterisks.
         auto noLog = [](QString t) { return kPrefixo + t.replace('\'', '*'); };
@@ -358,8 +367,9 @@ TEST_F(BaixaTitulosTest, FalhaDesfazTudo) {
     } casos[] = {
         {"CREATE TRIGGER recusa_linha BEFORE UPDATE ON digitacao FOR EACH ROW BEGIN IF NEW.digitacao_id = 102 "
          "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'titulo bloqueado'; END IF; END"},
-        {"CREATE TRIGGER recusa_linha BEFORE INSERT ON caixa_nova FOR EACH ROW BEGIN IF NEW.digitacao_id IS NULL "
-         "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'resumo recusado'; END IF; END"},
+        {"CREATE TRIGGER recusa_linha BEFORE INSERT ON caixa_nova FOR EACH ROW BEGIN IF (SELECT historico_id FROM "
+         "entradas WHERE entrada_id = NEW.entrada_id) = 25 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+         "'resumo recusado'; END IF; END"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.gatilho);
@@ -428,12 +438,13 @@ TEST_F(BaixaTitulosTest, TitulosDeOutraEstacao) {
         const char* muda;  // what the other workstation did to DUP-1 and CH-2
         bool cancelaCh2;
         int resumos;
+        int linhas;  // of the summary, one per settled title
         const char* mensagem;
     } casos[] = {
-        {"both settled elsewhere", "baixado = 1", false, 0, "DUP-1, CH-2"},
-        {"both deleted", "excluido = 1", false, 0, "DUP-1, CH-2"},
-        {"one cancelled, one settled elsewhere", "baixado = 1", true, 0, "DUP-1"},
-        {"untouched", nullptr, false, 1, nullptr},
+        {"both settled elsewhere", "baixado = 1", false, 0, 0, "DUP-1, CH-2"},
+        {"both deleted", "excluido = 1", false, 0, 0, "DUP-1, CH-2"},
+        {"one cancelled, one settled elsewhere", "baixado = 1", true, 0, 0, "DUP-1"},
+        {"untouched", nullptr, false, 1, 2, nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -460,7 +471,7 @@ TEST_F(BaixaTitulosTest, TitulosDeOutraEstacao) {
             outra);
         ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
         EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas WHERE historico_id = 25").toInt(), c.resumos);
-        EXPECT_EQ(contagem("caixa_nova"), c.resumos);
+        EXPECT_EQ(contagem("caixa_nova"), c.linhas);
         const QString ultima = prompter_.mensagens.isEmpty() ? QString() : prompter_.mensagens.last().texto;
         if (c.mensagem)
             EXPECT_EQ(ultima, "Títulos já baixados ou excluídos em outra estação: " + QString::fromUtf8(c.mensagem));

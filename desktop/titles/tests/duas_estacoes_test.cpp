@@ -21,21 +21,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-class DuasEstacoesTest : public ProrrogacaoEstornoBanco {
+class DuasEstacoesTest : public DuasEstacoesBanco {
 protected:
-    void SetUp() override {
-        ProrrogacaoEstornoBanco::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        executa("DELETE FROM log_geral");
-    }
-    void TearDown() override {
-        quelvar::strConn = strConn();
-        ProrrogacaoEstornoBanco::TearDown();
-    }
-
-    // The other workstation's connection: the same server, another session.
-    static QString outraEstacao() { return strConn() + QStringLiteral(";"); }
-
     // Runs both at once, each on a thread (and so a connection) of its own.
     template <class R>
     static std::pair<R, R> aoMesmoTempo(const std::function<R()>& a, const std::function<R()>& b) {

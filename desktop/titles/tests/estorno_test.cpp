@@ -1,5 +1,8 @@
-// Reversal of a settlement: the title reopened with its return date and the pairs 28,
-// 13 and 17 with unsigned entries and signed lines, all in one transaction.
+// Reversal of a settlement whose postings name no title (the bank return's totals, or a
+// settlement posted before its lines named its titles): the title reopened with its return
+// date and, from its row, the pairs 28, 13 and 17 with unsigned entries and signed lines,
+// all in one transaction. What a reversal books back when the settlement's lines name the
+// title is in desfaz_lancado_test.cpp.
 #include "estorno.h"
 
 #include "lancamento_baixa.h"

@@ -330,8 +330,9 @@ protected:
             strConn(),
             "SELECT e.digitacao_id, e.conta_id, COUNT(*), SUM(e.historico_id <> 28), "
             "CAST(SUM((SELECT COALESCE(SUM(c.valor), 0) FROM caixa_nova c WHERE c.entrada_id = e.entrada_id)) * 10000 "
-            "AS SIGNED), (SELECT COUNT(*) FROM caixa_nova c WHERE c.digitacao_id = e.digitacao_id AND c.conta_id = "
-            "e.conta_id), CAST(COALESCE(MAX(d.valor), 0) * 10000 AS SIGNED) "
+            "AS SIGNED), (SELECT COUNT(*) FROM caixa_nova c JOIN entradas ce ON ce.entrada_id = c.entrada_id WHERE "
+            "c.digitacao_id = e.digitacao_id AND c.conta_id = e.conta_id AND ce.digitacao_id = c.digitacao_id), "
+            "CAST(COALESCE(MAX(d.valor), 0) * 10000 AS SIGNED) "
             "FROM entradas e LEFT JOIN digitacao d ON d.digitacao_id = e.digitacao_id "
             "WHERE COALESCE(e.digitacao_id, 0) <> 0 GROUP BY e.digitacao_id, e.conta_id");
         while (q.next()) {
@@ -347,6 +348,25 @@ protected:
                               .arg(q.value(3).toLongLong())
                               .arg(q.value(5).toLongLong())
                               .arg(linhas.paraTexto(), esperado.paraTexto());
+        }
+
+        // All the lines naming a live title, per account: its value where it is settled,
+        // nothing where it is not (settled and reversed nets to zero).
+        QSqlQuery t = db::executar(
+            strConn(),
+            "SELECT c.digitacao_id, c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(d.baixado <> 0 AND "
+            "d.conta_id = c.conta_id), CAST(MAX(ROUND(d.valor, 2)) * 10000 AS SIGNED) FROM caixa_nova c JOIN "
+            "digitacao d ON d.digitacao_id = c.digitacao_id WHERE d.excluido = 0 GROUP BY c.digitacao_id, c.conta_id");
+        while (t.next()) {
+            const qint64 conta = t.value(1).toLongLong();
+            const Moeda soma{t.value(2).toLongLong()};
+            const Moeda esperado =
+                t.value(3).toInt() != 0 ? ComSinalDaConta(Moeda{t.value(4).toLongLong()}, conta) : Moeda{};
+            if (soma != esperado)
+                falhas << QStringLiteral("título %1 na conta %2: suas linhas somam %3, esperado %4")
+                              .arg(t.value(0).toLongLong())
+                              .arg(conta)
+                              .arg(soma.paraTexto(), esperado.paraTexto());
         }
         return falhas;
     }

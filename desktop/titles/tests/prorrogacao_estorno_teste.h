@@ -78,4 +78,21 @@ protected:
     }
 };
 
+// The same with two workstations: the program's connection switched to another session of
+// the same server and back, and the activity log emptied.
+class DuasEstacoesBanco : public ProrrogacaoEstornoBanco {
+protected:
+    void SetUp() override {
+        ProrrogacaoEstornoBanco::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        executa("DELETE FROM log_geral");
+    }
+    void TearDown() override {
+        quelvar::strConn = strConn();
+        ProrrogacaoEstornoBanco::TearDown();
+    }
+    // The other workstation's connection: the same server, another session.
+    static QString outraEstacao() { return strConn() + QStringLiteral(";"); }
+};
+
 }  // namespace quelvar::teste

@@ -126,7 +126,8 @@ TEST_F(RecompraTest, TotalIntoAccountOneAndAnotherAccount) {
         EXPECT_EQ(e.value(4).toString(), "NF-123/1");
         EXPECT_EQ(e.value(5).toLongLong(), c.conta);
         EXPECT_EQ(e.value(6).toDate(), QDate(2026, 3, 13));
-        EXPECT_TRUE(e.value(7).isNull());
+        // Entry and line name the title: its reversal books back what was paid.
+        EXPECT_EQ(e.value(7).toLongLong(), kTitulo);
         QSqlQuery l = db::executar(strConn(), "SELECT valor, conta_id, data_lanc, digitacao_id, observacoes FROM "
                                               "caixa_nova WHERE entrada_id = ?",
                                    {g.entrada_id});
@@ -134,7 +135,7 @@ TEST_F(RecompraTest, TotalIntoAccountOneAndAnotherAccount) {
         EXPECT_DOUBLE_EQ(l.value(0).toDouble(), c.linha);
         EXPECT_EQ(l.value(1).toLongLong(), c.conta);
         EXPECT_EQ(l.value(2).toDate(), QDate(2026, 3, 13));
-        EXPECT_TRUE(l.value(3).isNull());
+        EXPECT_EQ(l.value(3).toLongLong(), kTitulo);
         EXPECT_TRUE(l.value(4).isNull());
         QSqlQuery t = db::executar(strConn(),
                                    "SELECT tipo_baixa, recompra, baixado, conta_id, baixa, data_tr, fechado, "
