@@ -415,7 +415,9 @@ TEST(DroxLaco, ClosedConnectionEndsTheRunAndNoClockNoRun) {
     EXPECT_NE(leitor.log().find("|DROX| (7) 'Portaria' falhou.\n"), std::string::npos);
     EXPECT_EQ(leitor->socket, -1);
 
-    vx_getopt_setValue(acesso_config, "port", conector_teste::portaLivre().c_str());
+    // The options table keeps the pointer: the text must outlive the reader's start.
+    const std::string portaSemRelogio = conector_teste::portaLivre();
+    vx_getopt_setValue(acesso_config, "port", portaSemRelogio.c_str());
     vxa_reader* semRelogio = drox_new(acesso_config);
     EXPECT_EQ(drox_run(semRelogio, nullptr, nullptr), -1);
     drox_free(semRelogio);

@@ -70,6 +70,16 @@ std::vector<std::string> comandos(const std::string& prefixo) {
     return r;
 }
 
+// The files of `comandos(prefixo)` that hold `trecho`. The supervisor writes each reader's
+// lists again at every refresh, and how many refreshes came round depends on how fast the
+// machine runs the test: the count of files is no measure, their contents are.
+std::vector<std::string> comandosCom(const std::string& prefixo, const std::string& trecho) {
+    std::vector<std::string> r;
+    for (const std::string& nome : comandos(prefixo))
+        if (leArquivo("log/" + nome).find(trecho) != std::string::npos) r.push_back(nome);
+    return r;
+}
+
 // Records its arguments one a line as prog/args_<nro>.txt, then waits to be stopped.
 void driverSubstituto(const std::filesystem::path& bin, const std::string& nome) {
     const auto p = bin / nome;
@@ -173,8 +183,12 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     ASSERT_FALSE(pedidos.empty());
     EXPECT_EQ(pedidos[0].consulta, "leitores=1");
     EXPECT_EQ(pedidos[0].nomes(), (std::vector<std::string>{"version", "status"}));
-    ASSERT_EQ(comandos("list_1_").size(), 1u);
-    ASSERT_EQ(comandos("bio_2_").size(), 1u);
+    // Each reader's own list, and no other's: Portaria's people, Fabrica's templates.
+    ASSERT_FALSE(comandos("list_1_").empty());
+    EXPECT_EQ(comandosCom("list_1_", "012345678901").size(), comandos("list_1_").size());
+    ASSERT_FALSE(comandos("bio_2_").empty());
+    EXPECT_EQ(comandosCom("bio_2_", "\"9\"").size(), comandos("bio_2_").size());
+    EXPECT_TRUE(comandos("list_2_").empty());
     EXPECT_EQ(vxa_check_module_alive(portaHost_.c_str()), 1);
 
     // Status files of the two running readers (without their time: the fast clock would age them).
@@ -206,7 +220,9 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
               "BIO: [{\"nro\":\"5\",\"template\":\"QUJD\"}]\nLeitores destino: 11, 22, ");
     ASSERT_EQ(comandos("bio_1_").size(), 1u);
     EXPECT_EQ(leArquivo("log/" + comandos("bio_1_")[0]), "[{\"nro\":\"5\",\"template\":\"QUJD\"}]");
-    EXPECT_EQ(comandos("bio_2_").size(), 2u);
+    const auto enviadoAo2 = comandosCom("bio_2_", "QUJD");
+    ASSERT_EQ(enviadoAo2.size(), 1u);
+    EXPECT_EQ(leArquivo("log/" + enviadoAo2[0]), "[{\"nro\":\"5\",\"template\":\"QUJD\"}]");
     EXPECT_NE(leArquivo("log/monitor_20261215.log").find("Leitor codigo 99 nao encontrado.\n"), std::string::npos);
     EXPECT_EQ(pagina("send_template?id=5", true), "Faltam parametros: 'template' e/ou 'id'.\n");
 

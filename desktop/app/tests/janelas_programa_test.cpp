@@ -265,9 +265,11 @@ protected:
                 continue;
             }
             emTeste_ = w;
+            // A window may close and unload itself as it is shown.
+            const QPointer<QWidget> vista = w;
             w->show();
             processa();
-            if (w->isVisible()) {
+            if (vista && vista->isVisible()) {
                 ++vistas;
                 for (const QString& a : verifica(w)) achados << j.nome + QStringLiteral(": ") + a;
             }

@@ -1,17 +1,24 @@
-// Random sequences of the actions that post or change an operation's or a title's state,
-// run from two workstations whose windows (operation summaries, the settlement list, the
-// due dates of the title manager's grid) stay loaded between steps. After every step, read
-// on both workstations' connections:
-//  - each operation's ledger rows agree with its state (its net on account 1 and minus
-//    its adjustments subtotal in acertos while closed, nothing otherwise);
+// Random sequences of every action that writes entradas, caixa_nova or acertos, and of
+// those that change an operation's or a title's state, run from two workstations whose
+// windows (operation summaries, the settlement list, the due dates of the title manager's
+// grid, the payment window's total) stay loaded between steps. After every step, read on
+// both workstations' connections:
+//  - each operation's close and reversal rows agree with its state (its net on account 1
+//    and minus its adjustments subtotal in acertos while closed, nothing otherwise);
 //  - closed operations hold only closed titles;
-//  - on each account, the title lines (cash lines of no operation) add up to the values
-//    of the titles settled into it, each turned as the account turns it;
-//  - each title's own lines are its reversals: one pair of history 28 for each, taking
-//    its value back out of the account it names;
-//  - a settled title is in an account; an open one has no settlement date;
+//  - on each account, the title postings (settlements, repurchases, late interest,
+//    discounts, reversals) add up to what the titles still settled brought in, as the test
+//    saw each settled: a title settled and reversed (or repurchased and reversed) nets to
+//    zero in every account;
+//  - each account's balance, as the cash book sums it, equals the sum of its lines;
+//  - each posting has its reversal or its live document: a reversed cash line its
+//    reversing line, a payment line its payment, a title's own lines a title on file;
+//  - no title is both open and settled;
+//  - no payment or settlement posting belongs to a deleted operation or title;
 //  - no ledger row has been deleted or changed.
-// Seeded, so a failure repeats.
+// Seeded: each sequence has its own seed, printed with its steps when it fails.
+// QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
+// seed (QUELVAR_LIVRO_SEQUENCIAS=1 QUELVAR_LIVRO_SEMENTE=<seed> repeats one).
 //
 // The actions are a table: a new action that touches the ledger adds its row (and, when
 // it has one, its own invariant to `invariantes`).
@@ -24,7 +31,14 @@
 #include "prorrogacao.h"
 #include "salva_titulo.h"
 #include "transferencia.h"
+#include "aplica_retorno.h"
+#include "livro_caixa.h"
+#include "mora_recebida.h"
+#include "pagamentos.h"
+#include "recompra.h"
+#include "substituicao.h"
 
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -33,14 +47,26 @@ using namespace quelvar::teste;
 
 namespace {
 
-constexpr int kSequencias = 200;
 constexpr int kPassos = 8;
-constexpr unsigned kSemente = 20261214;
+
+// An environment setting as a number, or `padrao`.
+unsigned long numeroDoAmbiente(const char* nome, unsigned long padrao) {
+    const char* v = std::getenv(nome);
+    if (!v || !*v) return padrao;
+    char* fim = nullptr;
+    const unsigned long n = std::strtoul(v, &fim, 10);
+    return fim && *fim == '\0' ? n : padrao;
+}
+const int kSequencias = static_cast<int>(numeroDoAmbiente("QUELVAR_LIVRO_SEQUENCIAS", 120));
+const unsigned kSemente = static_cast<unsigned>(numeroDoAmbiente("QUELVAR_LIVRO_SEMENTE", 20261214));
+// An expense code of the cash book.
+constexpr qint64 kHistoricoDespesaTeste = 121;
+// The histories of the title postings: late interest, discount, settlement and
+// repurchase, reversal.
+constexpr const char* kHistoricosTitulo = "(13, 17, 25, 28)";
 
 // Operations of two clients, each with its net value and adjustments subtotal. The last
-// two are closed when a sequence starts and their titles take the title actions; the
-// deletion only takes the others (it removes every title of an operation, settled or
-// not, and a settled title's money with it is no title's any more).
+// two are closed when a sequence starts and their titles take the title actions.
 struct OperacaoInicial {
     qint64 op;
     qint64 cliente;
@@ -53,8 +79,10 @@ constexpr OperacaoInicial kOperacoes[] = {
     {803, kClienteAlfa, 400, -80, false},  {804, kClienteBeta, 600, 0, true},
     {805, kClienteAlfa, 300.4, 0, true},
 };
-// Titles added to each operation with titles, besides the one of its net value.
+// Titles added to each operation with titles, besides the one of its net value; the first
+// carries a discount, which the settlement takes or not as the user answers.
 constexpr double kMaisTitulos[] = {120.35, 77.1};
+constexpr double kDescontoTitulo = 5.5;
 // The accounts titles are settled or transferred into; account 1 turns the sign.
 constexpr qint64 kContas[] = {1, 3};
 
@@ -64,6 +92,8 @@ QDate dia(int n) { return baseOperacao().addDays(n); }
 // the due dates its title windows read, as loaded the last time.
 struct Estacao {
     std::map<qint64, std::unique_ptr<ResumoOperacao>> janelas;
+    // The payment window of an operation: the total paid it showed when loaded.
+    std::map<qint64, Moeda> pagoCarregado;
     std::optional<QList<LinhaBaixaTitulos>> listaBaixa;
     std::map<qint64, QDate> vencimentos;
 
@@ -109,9 +139,9 @@ class PropriedadeLivroTest : public LivroOperacoes {
 protected:
     // What an action is run on.
     enum class Alvo {
-        Operacao,           // any operation
-        OperacaoExcluivel,  // one whose titles take no title action
-        Titulo,             // a title of the operations with titles
+        Operacao,  // any operation
+        Titulo,    // a title of the operations with titles
+        Caixa,     // none: the cash book's own postings
     };
     // True when the action wrote, false when it refused or found nothing to do.
     using Passo = std::function<bool(PropriedadeLivroTest&, Estacao&, qint64 alvo)>;
@@ -127,7 +157,7 @@ protected:
              [](PropriedadeLivroTest&, Estacao& e, qint64 op) { return fecha(e.janela(op)) == ResultadoFechamento::Fechada; }},
             {"reabrir", Alvo::Operacao,
              [](PropriedadeLivroTest&, Estacao&, qint64 op) { return ReabreOperacao(strConn(), op, dia(7)); }},
-            {"excluir", Alvo::OperacaoExcluivel,
+            {"excluir", Alvo::Operacao,
              [](PropriedadeLivroTest& t, Estacao& e, qint64 op) {
                  t.prompter_.entradas.enqueue(QStringLiteral("segredo"));
                  return ExcluiOperacao(e.janela(op)) == ResultadoExclusao::Excluida;
@@ -159,6 +189,20 @@ protected:
                      }
                  // Nothing marked: the user does not press the button.
                  if (!marcou) return false;
+                 // "Deseja baixar todos...", then, row by row, each discount taken or not.
+                 t.prompter_.respostas.enqueue(Resposta::Yes);
+                 std::bernoulli_distribution toma(0.5);
+                 for (const LinhaBaixaTitulos& l : p.linhas) {
+                     if (l.marca != QStringLiteral("Sim")) continue;
+                     QSqlQuery d = db::executar(strConn(), "SELECT CAST(valor * 10000 AS SIGNED), CAST(desconto * 10000 "
+                                                           "AS SIGNED) FROM digitacao WHERE digitacao_id = ?",
+                                                {l.digitacao_id});
+                     if (!d.next() || d.value(1).toLongLong() <= 0) continue;
+                     const bool sim = toma(t.gerador_);
+                     t.prompter_.respostas.enqueue(sim ? Resposta::Yes : Resposta::No);
+                     t.quantiaDoPasso_[l.digitacao_id] =
+                         Moeda{d.value(0).toLongLong() - (sim ? d.value(1).toLongLong() : 0)};
+                 }
                  p.dataBaixa = dia(3).toString(u"dd/MM/yyyy");
                  p.conta_id = t.conta();
                  p.textoTotal = QStringLiteral("títulos");
@@ -190,10 +234,144 @@ protected:
                  e.vencimentos[id] = anterior.addDays(7);
                  return true;
              }},
+            // The payment window of the operation, as loaded the first time this workstation
+            // opened it (then only for a closed operation): a payment of 100,00 from the
+            // account chosen, against the total paid it showed.
+            {"pagar operação", Alvo::Operacao,
+             [](PropriedadeLivroTest& t, Estacao& e, qint64 op) {
+                 if (!e.pagoCarregado.contains(op)) {
+                     if (situacao(op) != 1) return false;
+                     e.pagoCarregado[op] = TotalPagoOperacao(op).value_or(Moeda{});
+                 }
+                 CamposCheque c;
+                 c.data = dia(4);
+                 c.valor = reais(100);
+                 c.conta_id = t.conta();
+                 c.emitente = c.favorecido = QStringLiteral("CLIENTE");
+                 c.numero_doc = QString::number(++t.documentos_);
+                 c.operacao_id = op;
+                 qint64 credito = 0;
+                 const bool gravou = EmitePagamentoOperacao(MontaPagamentoOperacao(c), e.pagoCarregado[op], &credito) ==
+                                     ResultadoPagamentoOperacao::Gravado;
+                 if (gravou) e.pagoCarregado[op] = TotalPagoOperacao(op).value_or(Moeda{});
+                 return gravou;
+             }},
+            {"pagar despesa", Alvo::Caixa,
+             [](PropriedadeLivroTest& t, Estacao&, qint64) {
+                 CamposCheque c;
+                 c.data = dia(4);
+                 c.valor = reais(35.5);
+                 c.conta_id = t.conta();
+                 c.favorecido = QStringLiteral("LUZ SA");
+                 c.numero_doc = QString::number(++t.documentos_);
+                 const Pagamento pagamento = MontaPagamentoDespesa(c);
+                 LinhaDespesa l;
+                 l.historico_id = kHistoricoDespesaTeste;
+                 l.valor = c.valor;
+                 l.data_lanc = dia(4);
+                 l.descricao = QStringLiteral("DESPESA");
+                 return GravaDespesas({l}, c.conta_id, &pagamento) > 0;
+             }},
+            // A line of the cash book that no title or operation posting holds: a payment's,
+            // an expense's, a transfer's, or such a line's reversal.
+            {"estornar linha do caixa", Alvo::Caixa,
+             [](PropriedadeLivroTest& t, Estacao&, qint64) {
+                 QList<qint64> linhas;
+                 QSqlQuery q = db::executar(strConn(),
+                                            QStringLiteral("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON "
+                                                           "e.entrada_id = c.entrada_id WHERE e.historico_id NOT IN "
+                                                           "(1, 13, 17, 25, 28) ORDER BY c.caixa_id"));
+                 while (q.next()) linhas << q.value(0).toLongLong();
+                 if (linhas.isEmpty()) return false;
+                 std::uniform_int_distribution<int> qual(0, static_cast<int>(linhas.size()) - 1);
+                 return EstornaLinhaCaixa(linhas[qual(t.gerador_)]).resultado == ResultadoEstornoCaixa::Estornado;
+             }},
+            {"transferir entre contas", Alvo::Caixa,
+             [](PropriedadeLivroTest& t, Estacao&, qint64) {
+                 const qint64 de = t.conta();
+                 return LancaTransferencia({reais(60.25), dia(4), de, de == 1 ? 3 : 1, QStringLiteral("TRANSF")}) > 0;
+             }},
+            // Incluir Pagamento de Mora: the account as the window shows it.
+            {"mora", Alvo::Titulo,
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 const Moeda mora = reais(10);
+                 if (!GravaPagamentoMora({id, t.conta(), mora, dia(4), QStringLiteral("mora")})) return false;
+                 t.moraDoPasso_ = {id, mora};
+                 return true;
+             }},
+            // Recompra Total, for the title's value or for less.
+            {"recomprar", Alvo::Titulo,
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 const double v = valor("SELECT valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble();
+                 std::bernoulli_distribution menos(0.5);
+                 const Moeda quantia = reais(menos(t.gerador_) ? std::floor(v * 0.6) : v);
+                 PedidoRecompra p;
+                 p.digitacao_id = id;
+                 p.total = true;
+                 p.valorRecompra = MostraValor(quantia.paraDouble());
+                 p.dataLancamento = dia(4).toString(u"dd/MM/yyyy");
+                 p.contaCredito = t.conta();
+                 p.valorTitulo = MostraValor(v);
+                 p.vencimento = dia(40).toString(u"dd/MM/yyyy");
+                 p.docto = QStringLiteral("R");
+                 if (GravaRecompra(p, dia(4)).recusa != RecusaRecompra::Nenhuma) return false;
+                 t.quantiaDoPasso_[id] = quantia;
+                 return true;
+             }},
+            // One title handed over and replaced by one of the same value, settled into
+            // account 1 as the multiple substitution window does.
+            {"substituir", Alvo::Titulo,
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 QSqlQuery q = db::executar(strConn(), "SELECT cli_id, docto FROM digitacao WHERE digitacao_id = ?", {id});
+                 if (!q.next()) return false;
+                 const Substituidos s = LeSubstituidos(strConn(), {id}, false);
+                 TituloSubstituto n;
+                 n.titulo.txordem = QStringLiteral("1");
+                 n.titulo.txdocto = QStringLiteral("S%1").arg(++t.documentos_);
+                 n.titulo.txvalor = MostraValor(s.valor.paraDouble());
+                 n.titulo.txvencimento = QStringLiteral("20/04/2026");
+                 n.titulo.txemissao = QStringLiteral("02/03/2026");
+                 n.titulo.txcnpj_cpf = QStringLiteral("12345678909");
+                 n.titulo.txsacado = QStringLiteral("SACADO DE TESTE");
+                 n.conta_id = 1;
+                 PedidoSubstituicao p;
+                 p.substitutos = {n};
+                 p.entregues = {id};
+                 p.substituidoMostrado = s.valor;
+                 p.operacao_id = s.operacao_id;
+                 p.contaLancamentos = 3;
+                 p.janelaAberta = true;
+                 p.cli_id = q.value(0).toLongLong();
+                 p.linhas = {{id, QStringLiteral("Sim"), q.value(1).toString(), QStringLiteral("SACADO")}};
+                 p.dataBaixa = dia(3).toString(u"dd/MM/yyyy");
+                 p.contaBaixa = 1;
+                 p.textoTotal = QStringLiteral("títulos");
+                 return SubstituiTitulos(p).fim == FimSubstituicao::Substituida;
+             }},
+            // A bank return with the title paid on time, applied to the account of the
+            // bank the title was sent to, as its window classified the file when it read it
+            // (the value as it was then). A title sent to no bank is in no bank's file.
+            {"retorno do banco", Alvo::Titulo,
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 const qint64 conta = valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong();
+                 if (conta == 0) return false;
+                 cnab::LinhaClasse l;
+                 l.id = QString::number(id);
+                 l.docto = QStringLiteral("D%1").arg(id);
+                 l.motivo = QStringLiteral("06");
+                 l.valorMoeda = Moeda::deDouble(valor("SELECT valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble());
+                 l.valor = MostraValor(l.valorMoeda.paraDouble());
+                 l.dataPagamento = dia(3);
+                 const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(strConn(), {conta, {}, {l}, {}});
+                 if (!r.aplicado || r.baixados != 1) return false;
+                 t.quantiaDoPasso_[id] = l.valorMoeda;
+                 return true;
+             }},
             // The windows loaded again, as a user opening them anew.
             {"recarregar janelas", Alvo::Operacao,
              [](PropriedadeLivroTest&, Estacao& e, qint64 op) {
                  e.janelas.erase(op);
+                 e.pagoCarregado.erase(op);
                  e.listaBaixa.reset();
                  e.carregaGrade();
                  return true;
@@ -214,7 +392,7 @@ protected:
 
     void recomeca() {
         for (const char* t : {"operacao", "planilhas", "digitacao", "checagem", "entradas", "caixa_nova", "acertos",
-                              "prorrogacoes", "log_geral"})
+                              "prorrogacoes", "log_geral", "creditos"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
         titulos_.clear();
         for (const auto& o : kOperacoes) {
@@ -222,13 +400,81 @@ protected:
             if (!o.comTitulos) continue;
             for (double v : kMaisTitulos)
                 db::executar(strConn(),
-                             "INSERT INTO digitacao (operacao_id, cli_id, docto, vencimento, valor) VALUES (?, ?, ?, ?, ?)",
-                             {o.op, o.cliente, QStringLiteral("T%1-%2").arg(o.op).arg(v), dia(40), v});
+                             "INSERT INTO digitacao (operacao_id, cli_id, docto, vencimento, valor, desconto) VALUES (?, ?, "
+                             "?, ?, ?, ?)",
+                             {o.op, o.cliente, QStringLiteral("T%1-%2").arg(o.op).arg(v), dia(40), v,
+                              v == kMaisTitulos[0] ? kDescontoTitulo : 0.0});
             EXPECT_EQ(fecha(*janela(o.op)), ResultadoFechamento::Fechada);
             QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id = ?", {o.op});
             while (q.next()) titulos_.append(q.value(0).toLongLong());
         }
         registros_.clear();
+        trazido_.clear();
+        documentos_ = 0;
+    }
+
+    // What the test knows of a title between steps.
+    struct EstadoTitulo {
+        bool baixado = false;
+        qint64 conta = 0;
+        Moeda valor;
+    };
+    static std::map<qint64, EstadoTitulo> titulosAgora() {
+        std::map<qint64, EstadoTitulo> r;
+        QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id, baixado <> 0, conta_id, CAST(valor * 10000 AS "
+                                              "SIGNED) FROM digitacao WHERE excluido = 0");
+        while (q.next())
+            r[q.value(0).toLongLong()] = {q.value(1).toBool(), q.value(2).toLongLong(), Moeda{q.value(3).toLongLong()}};
+        return r;
+    }
+    // After a step: a title settled in it brought in its value as it stood before the step
+    // (or the amount the action settled it for) into the account it is settled in; one
+    // opened again took all it had brought back out; late interest received joins what its
+    // settled title brought into the account it brought it in. A title deleted keeps what
+    // it brought: the ledger still holds it, and `invariantes` names the title.
+    void registraPasso(const std::map<qint64, EstadoTitulo>& antes) {
+        const std::map<qint64, EstadoTitulo> depois = titulosAgora();
+        for (const auto& [id, d] : depois) {
+            const auto a = antes.find(id);
+            const bool estava = a != antes.end() && a->second.baixado;
+            if (!estava && d.baixado) {
+                const auto q = quantiaDoPasso_.find(id);
+                trazido_[id] = {{d.conta, q != quantiaDoPasso_.end() ? q->second
+                                                                     : (a != antes.end() ? a->second.valor : d.valor)}};
+            } else if (estava && !d.baixado) {
+                trazido_.erase(id);
+            }
+        }
+        if (moraDoPasso_) {
+            const auto t = trazido_.find(moraDoPasso_->first);
+            // Received for a title no longer settled: nothing may be posted.
+            if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second += moraDoPasso_->second;
+        }
+        quantiaDoPasso_.clear();
+        moraDoPasso_.reset();
+        // Answers a refused action left unasked are no answers for the next step.
+        prompter_.respostas.clear();
+        prompter_.entradas.clear();
+        // Titles that joined an operation (replacements) take the title actions too.
+        titulos_.clear();
+        QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id IN (804, 805) ORDER "
+                                              "BY digitacao_id");
+        while (q.next()) titulos_.append(q.value(0).toLongLong());
+    }
+    // Per account, what the titles settled brought in, as its lines carry it.
+    std::map<qint64, Moeda> esperadoPorConta() const {
+        std::map<qint64, Moeda> r;
+        for (const auto& [id, contas] : trazido_)
+            for (const auto& [conta, v] : contas) r[conta] += ComSinalDaConta(v, conta);
+        return r;
+    }
+    // Settled titles that are deleted or gone.
+    QStringList tituloApagadoComBaixa() const {
+        QStringList r;
+        for (const auto& [id, contas] : trazido_)
+            if (valor("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND excluido = 0", {id}).toInt() == 0)
+                r << QStringLiteral("título %1 baixado e excluído: seus lançamentos ficaram").arg(id);
+        return r;
     }
 
     // The rows that were there before the step are all still there, unchanged in sum:
@@ -262,20 +508,21 @@ protected:
         return r;
     }
 
-    // Every invariant that reads only the database, on this thread's connection; the
-    // texts of those that do not hold. A few statements, each over all rows: it runs
-    // twice after every step.
-    static QStringList invariantes() {
+    // Every invariant, on this thread's connection, against what the titles settled
+    // brought into each account (`esperado`); the texts of those that do not hold. A few
+    // statements, each over all rows: it runs twice after every step.
+    static QStringList invariantes(const std::map<qint64, Moeda>& esperado) {
         QStringList falhas;
-        // Each operation's ledger rows against its state; a deleted one has no row.
+        const auto conta = [](const QString& sql) { return valor(sql).toLongLong(); };
+        // Each operation's close and reversal rows against its state; a deleted one has none.
         QSqlQuery o = db::executar(
             strConn(),
             "SELECT k.seq, COALESCE(o.situacao, -1), CAST(COALESCE(o.liquido, 0) * 10000 AS SIGNED), "
             "CAST(COALESCE(o.subtot_reemb, 0) * 10000 AS SIGNED), "
             "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM entradas WHERE operacao_id = k.seq AND "
-            "conta_id = 1), "
-            "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE operacao_id = k.seq AND "
-            "conta_id = 1), "
+            "conta_id = 1 AND historico_id IN (1, 28)), "
+            "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
+            "e.entrada_id = c.entrada_id WHERE c.operacao_id = k.seq AND c.conta_id = 1 AND e.historico_id IN (1, 28)), "
             "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM acertos WHERE operacao_id = k.seq) "
             "FROM seq_801_to_805 k LEFT JOIN operacao o ON o.operacao_id = k.seq");
         while (o.next()) {
@@ -292,96 +539,96 @@ protected:
                                    acertos.paraTexto());
         }
 
-        // Each account's title lines (no operation) against the titles settled into it;
-        // none in any other account. Then the titles' states: each follows its operation
-        // (closed or not), a settled one is in an account with its date, an open one has
-        // no settlement date.
-        QSqlQuery c = db::executar(
-            strConn(),
-            "SELECT k.conta, (SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE "
-            "conta_id = k.conta AND COALESCE(operacao_id, 0) = 0), (SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS "
-            "SIGNED) FROM digitacao WHERE baixado <> 0 AND excluido = 0 AND conta_id = k.conta), "
-            "(SELECT COUNT(*) FROM caixa_nova WHERE COALESCE(operacao_id, 0) = 0 AND conta_id NOT IN (1, 3)), "
-            "(SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id WHERE "
-            "d.fechado <> (o.situacao <> 0)), "
-            "(SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3) OR baixa IS NULL)) OR "
-            "(baixado = 0 AND baixa IS NOT NULL)) "
-            "FROM (SELECT 1 AS conta UNION ALL SELECT 3) k");
-        while (c.next()) {
-            const qint64 conta = c.value(0).toLongLong();
-            const Moeda linhas{c.value(1).toLongLong()};
-            const Moeda esperado = ComSinalDaConta(Moeda{c.value(2).toLongLong()}, conta);
-            if (linhas != esperado)
-                falhas << QStringLiteral("conta %1: linhas de títulos %2, títulos baixados nela %3")
-                              .arg(conta)
-                              .arg(linhas.paraTexto(), esperado.paraTexto());
-            if (conta != 1) continue;
-            if (const qint64 n = c.value(3).toLongLong())
-                falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(n);
-            if (const qint64 n = c.value(4).toLongLong())
-                falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
-            if (const qint64 n = c.value(5).toLongLong())
-                falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com data de baixa")
-                              .arg(n);
+        // Each account's title postings against what the titles settled brought into it;
+        // none in any other account.
+        const QString linhasTitulo = QStringLiteral(
+            "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE COALESCE(c.operacao_id, 0) = 0 AND "
+            "COALESCE(c.credito_id, 0) = 0 AND e.historico_id IN %1").arg(QLatin1String(kHistoricosTitulo));
+        for (qint64 k : kContas) {
+            const Moeda linhas{valor(QStringLiteral("SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) ") +
+                                         linhasTitulo + QStringLiteral(" AND c.conta_id = ?"),
+                                     {k})
+                                   .toLongLong()};
+            const auto e = esperado.find(k);
+            const Moeda esperadoConta = e != esperado.end() ? e->second : Moeda{};
+            if (linhas != esperadoConta)
+                falhas << QStringLiteral("conta %1: lançamentos de títulos %2, trazido pelos títulos baixados nela %3")
+                              .arg(k)
+                              .arg(linhas.paraTexto(), esperadoConta.paraTexto());
+        }
+        if (const qint64 n = conta(QStringLiteral("SELECT COUNT(*) ") + linhasTitulo +
+                                   QStringLiteral(" AND c.conta_id NOT IN (1, 3)")))
+            falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(n);
+        // The titles' states: each follows its operation (closed or not), a settled one is
+        // in an account with its date, an open one has no settlement date.
+        if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id "
+                                   "WHERE d.fechado <> (o.situacao <> 0)"))
+            falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
+        if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3) OR "
+                                   "baixa IS NULL)) OR (baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))"))
+            falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
+
+        // Each account's balance, as the cash book sums it, is the sum of its lines.
+        QSqlQuery b = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
+                                              "GROUP BY conta_id");
+        while (b.next()) {
+            const qint64 k = b.value(0).toLongLong();
+            const Moeda linhas{b.value(1).toLongLong()};
+            const Moeda saldo = SaldoAnteriorCaixa(strConn(), k, QDate(2100, 1, 1));
+            if (saldo != linhas)
+                falhas << QStringLiteral("conta %1: saldo %2, linhas %3").arg(k).arg(saldo.paraTexto(), linhas.paraTexto());
         }
 
-        // Each title's own rows: its reversals, one pair each, its value out of the account.
-        QSqlQuery q = db::executar(
-            strConn(),
-            "SELECT e.digitacao_id, e.conta_id, COUNT(*), SUM(e.historico_id <> 28), "
-            "CAST(SUM((SELECT COALESCE(SUM(c.valor), 0) FROM caixa_nova c WHERE c.entrada_id = e.entrada_id)) * 10000 "
-            "AS SIGNED), (SELECT COUNT(*) FROM caixa_nova c JOIN entradas ce ON ce.entrada_id = c.entrada_id WHERE "
-            "c.digitacao_id = e.digitacao_id AND c.conta_id = e.conta_id AND ce.digitacao_id = c.digitacao_id), "
-            "CAST(COALESCE(MAX(d.valor), 0) * 10000 AS SIGNED) "
-            "FROM entradas e LEFT JOIN digitacao d ON d.digitacao_id = e.digitacao_id "
-            "WHERE COALESCE(e.digitacao_id, 0) <> 0 GROUP BY e.digitacao_id, e.conta_id");
-        while (q.next()) {
-            const qint64 id = q.value(0).toLongLong(), c = q.value(1).toLongLong(), pares = q.value(2).toLongLong();
-            const Moeda linhas{q.value(4).toLongLong()};
-            const Moeda esperado{ComSinalDaConta(-Moeda{q.value(6).toLongLong()}, c).dezmilesimos * pares};
-            if (q.value(3).toLongLong() != 0 || q.value(5).toLongLong() != pares || linhas != esperado)
-                falhas << QStringLiteral("título %1 na conta %2: %3 lançamento(s), %4 de outro histórico, %5 linha(s) "
-                                         "somando %6, esperado %7")
-                              .arg(id)
-                              .arg(c)
-                              .arg(pares)
-                              .arg(q.value(3).toLongLong())
-                              .arg(q.value(5).toLongLong())
-                              .arg(linhas.paraTexto(), esperado.paraTexto());
-        }
-
-        // All the lines naming a live title, per account: its value where it is settled,
-        // nothing where it is not (settled and reversed nets to zero).
+        // Each posting has its reversal or its live document. A reversed cash line: a
+        // reversing line of the opposite amount in its account, one for each.
+        if (const qint64 n = conta(
+                "SELECT COUNT(*) FROM (SELECT conta_id, valor, COUNT(*) AS n FROM caixa_nova WHERE estornado = 1 GROUP "
+                "BY conta_id, valor) m WHERE m.n > (SELECT COUNT(*) FROM caixa_nova r JOIN entradas e ON e.entrada_id = "
+                "r.entrada_id WHERE e.descricao = 'ESTORNO' AND r.conta_id = m.conta_id AND r.valor = -m.valor)"))
+            falhas << QStringLiteral("%1 linha(s) estornada(s) sem o estorno").arg(n);
+        // A payment's line: its payment.
+        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova c WHERE COALESCE(c.credito_id, 0) <> 0 AND NOT EXISTS "
+                                   "(SELECT 1 FROM creditos k WHERE k.credito_id = c.credito_id)"))
+            falhas << QStringLiteral("%1 linha(s) de pagamento sem o pagamento").arg(n);
+        // No payment of an operation deleted, unless each of its lines was reversed.
+        QSqlQuery pg = db::executar(
+            strConn(), "SELECT k.credito_id, k.operacao_id FROM creditos k WHERE COALESCE(k.operacao_id, 0) <> 0 AND NOT "
+                       "EXISTS (SELECT 1 FROM operacao o WHERE o.operacao_id = k.operacao_id) AND EXISTS (SELECT 1 FROM "
+                       "caixa_nova c WHERE c.credito_id = k.credito_id AND c.estornado = 0)");
+        while (pg.next())
+            falhas << QStringLiteral("pagamento %1 da operação excluída %2").arg(pg.value(0).toLongLong()).arg(
+                pg.value(1).toLongLong());
+        // A title's own lines (late interest, discount, reversal): a title on file, or
+        // they net to zero in each account.
         QSqlQuery t = db::executar(
-            strConn(),
-            "SELECT c.digitacao_id, c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(d.baixado <> 0 AND "
-            "d.conta_id = c.conta_id), CAST(MAX(ROUND(d.valor, 2)) * 10000 AS SIGNED) FROM caixa_nova c JOIN "
-            "digitacao d ON d.digitacao_id = c.digitacao_id WHERE d.excluido = 0 GROUP BY c.digitacao_id, c.conta_id");
-        while (t.next()) {
-            const qint64 conta = t.value(1).toLongLong();
-            const Moeda soma{t.value(2).toLongLong()};
-            const Moeda esperado =
-                t.value(3).toInt() != 0 ? ComSinalDaConta(Moeda{t.value(4).toLongLong()}, conta) : Moeda{};
-            if (soma != esperado)
-                falhas << QStringLiteral("título %1 na conta %2: suas linhas somam %3, esperado %4")
-                              .arg(t.value(0).toLongLong())
-                              .arg(conta)
-                              .arg(soma.paraTexto(), esperado.paraTexto());
-        }
+            strConn(), "SELECT e.digitacao_id, c.conta_id FROM entradas e JOIN caixa_nova c ON c.entrada_id = "
+                       "e.entrada_id WHERE COALESCE(e.digitacao_id, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM digitacao d "
+                       "WHERE d.digitacao_id = e.digitacao_id AND d.excluido = 0) GROUP BY e.digitacao_id, c.conta_id "
+                       "HAVING SUM(c.valor) <> 0");
+        while (t.next())
+            falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
+                t.value(1).toLongLong());
         return falhas;
     }
 
     void confereTudo(EstacaoTeste& b, const QString& onde) {
         SCOPED_TRACE(onde.toStdString());
-        const QStringList a = invariantes();
+        const std::map<qint64, Moeda> esperado = esperadoPorConta();
+        QStringList a = invariantes(esperado);
+        a += tituloApagadoComBaixa();
         EXPECT_TRUE(a.isEmpty()) << "estação A: " << a.join(QStringLiteral("; ")).toStdString();
-        const QStringList nb = b.executa([] { return invariantes(); });
+        const QStringList nb = b.executa([&esperado] { return invariantes(esperado); });
         EXPECT_TRUE(nb.isEmpty()) << "estação B: " << nb.join(QStringLiteral("; ")).toStdString();
         EXPECT_TRUE(nadaApagado());
     }
 
     std::mt19937 gerador_{kSemente};
     QList<qint64> titulos_;
+    // Title -> account -> what it brought in, natural sign (the model the title postings
+    // are checked against).
+    std::map<qint64, std::map<qint64, Moeda>> trazido_;
+    std::map<qint64, Moeda> quantiaDoPasso_;
+    std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
 };
@@ -396,26 +643,27 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
 
     EstacaoTeste b;
     for (int s = 0; s < kSequencias && !HasFailure(); ++s) {
+        // Each sequence from its own seed, so that one can be run alone.
+        const unsigned semente = kSemente + static_cast<unsigned>(s);
+        gerador_.seed(semente);
         recomeca();
         // A balance the operations of Beta may or may not settle.
-        if (s % 3 != 0) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
+        if (std::bernoulli_distribution(2.0 / 3)(gerador_)) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
         Estacao a;
         Estacao eb;
         a.carregaGrade();
         b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
-        confereTudo(b, QStringLiteral("início da sequência %1").arg(s));
+        confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
             const Acao& acao = tabela[qualAcao(gerador_)];
             qint64 alvo = 0;
             switch (acao.alvo) {
             case Alvo::Operacao: alvo = kOperacoes[qualOperacao(gerador_)].op; break;
-            case Alvo::OperacaoExcluivel: {
-                std::uniform_int_distribution<int> qual(0, 2);
-                alvo = kOperacoes[qual(gerador_)].op;
-                break;
-            }
+            case Alvo::Caixa: break;
             case Alvo::Titulo: {
+                // Deletions may have left none.
+                if (titulos_.isEmpty()) break;
                 std::uniform_int_distribution<int> qual(0, static_cast<int>(titulos_.size()) - 1);
                 alvo = titulos_[qual(gerador_)];
                 break;
@@ -425,9 +673,13 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             historia << QStringLiteral("%1 %2 em %3").arg(QString::fromUtf8(acao.nome)).arg(alvo).arg(naOutra ? "B" : "A");
             const QString nome = QString::fromUtf8(acao.nome);
             ++vezes[nome];
+            const std::map<qint64, EstadoTitulo> antes = titulosAgora();
             const bool feita = naOutra ? b.executa([&] { return acao.roda(*this, eb, alvo); }) : acao.roda(*this, a, alvo);
             feitas[nome] += feita;
-            confereTudo(b, QStringLiteral("sequência %1: %2").arg(s).arg(historia.join(QStringLiteral(", "))));
+            registraPasso(antes);
+            confereTudo(b, QStringLiteral("sequência de semente %1 (QUELVAR_LIVRO_SEQUENCIAS=1 QUELVAR_LIVRO_SEMENTE=%1): %2")
+                               .arg(semente)
+                               .arg(historia.join(QStringLiteral(", "))));
         }
         // B's windows live on B's thread.
         b.executa([&eb] { eb.janelas.clear(); });

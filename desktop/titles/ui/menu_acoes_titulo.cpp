@@ -96,7 +96,13 @@ const QString kSemResultados = QStringLiteral(
 
 MenuAcoesTitulo::MenuAcoesTitulo(Lista lista, QMenu* menu, QTableView* vg1, QWidget* janela,
                                  std::function<bool()> ocupada)
-    : QObject(janela), mnuTitulo(menu), lista_(lista), vg1_(vg1), janela_(janela), ocupada_(std::move(ocupada)) {
+    : QObject(janela),
+      mnuTitulo(menu),
+      lista_(lista),
+      vg1_(vg1),
+      vista_(vg1->viewport()),
+      janela_(janela),
+      ocupada_(std::move(ocupada)) {
     mnuTitulo->setObjectName(QStringLiteral("mnuTitulo"));
     mnuTitulo->setTitle(QStringLiteral("Titulo"));
     for (const Item& i : itens()) {
@@ -130,7 +136,7 @@ MenuAcoesTitulo::MenuAcoesTitulo(Lista lista, QMenu* menu, QTableView* vg1, QWid
         if (!ocupada_ || !ocupada_()) AbreTIT();
     });
     vg1_->installEventFilter(this);
-    vg1_->viewport()->installEventFilter(this);
+    vista_->installEventFilter(this);
     atualiza();
 }
 
@@ -269,7 +275,7 @@ bool MenuAcoesTitulo::eventFilter(QObject* o, QEvent* e) {
         popupTecla();
         return true;
     }
-    if (o == vg1_->viewport() && e->type() == QEvent::MouseButtonPress) {
+    if (o == vista_ && e->type() == QEvent::MouseButtonPress) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() != Qt::RightButton) return false;
         // The row under the mouse becomes the selected one, as a left click makes it.
@@ -278,7 +284,7 @@ bool MenuAcoesTitulo::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     // The menu comes from the events above, once.
-    if ((o == vg1_ || o == vg1_->viewport()) && e->type() == QEvent::ContextMenu) return true;
+    if ((o == vg1_ || o == vista_) && e->type() == QEvent::ContextMenu) return true;
     return QObject::eventFilter(o, e);
 }
 

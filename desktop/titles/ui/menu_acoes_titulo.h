@@ -79,6 +79,9 @@ private:
 
     Lista lista_;
     QTableView* vg1_;
+    // Kept apart: the filter still sees the viewport's events while the view is being
+    // destroyed, when the view's own members may no longer be called.
+    QWidget* vista_;
     QWidget* janela_;
     std::function<bool()> ocupada_;
 };

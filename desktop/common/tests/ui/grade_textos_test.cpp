@@ -14,7 +14,8 @@ namespace {
 QString entreColchetes(const QVariant& v) { return v.isNull() ? QStringLiteral("<nulo>") : "[" + v.toString() + "]"; }
 QString dobro(const QVariant& v) { return QString::number(v.toString().toInt() * 2); }
 
-CampoLido lido(const QByteArray& b) { return CampoLido::de(b); }
+// A view: the field points at the bytes given, which must outlive it (a literal does).
+CampoLido lido(QByteArrayView b) { return CampoLido::de(b); }
 
 TEST(GradeTextos, CamposComoLidosNulosEVaziosDeTodoTamanho) {
     GradeTextos g;

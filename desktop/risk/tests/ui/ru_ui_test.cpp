@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -223,8 +224,9 @@ TEST_F(RuUiTest, InsertOpensTheManualLinesAndClosingThemGeneratesAgain) {
 
     // Esc pressed and released in the statement closes it.
     f.activateWindow();
+    const QPointer<frmRu> extrato = &f;
     soltaTecla(f.vg1, Qt::Key_Escape);
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(extrato.isNull());
     EXPECT_FALSE(Janelas::carregada<frmRu>());
 }
 

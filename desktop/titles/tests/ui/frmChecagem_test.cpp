@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -190,9 +191,11 @@ TEST_F(ChecagemTitulosJanelaTest, TeclasDaLista) {
     EXPECT_TRUE(pagina.contains(">NOTIF<"));
     EXPECT_FALSE(pagina.contains(">Titulo<"));  // only the six checklist columns
 
+    // Esc closes the window, which is then unloaded: gone, not only hidden.
+    const QPointer<frmChecagem> janela = &w;
     QTest::keyClick(w.txDocto, Qt::Key_Escape);
     processa();
-    EXPECT_TRUE(w.fechada());
+    EXPECT_TRUE(janela.isNull());
 }
 
 TEST_F(ChecagemTitulosJanelaTest, OrdemEsvaziaEChooser) {
