@@ -5,13 +5,12 @@
 //   relogio_drox_falso_programa [--batidas N] [--tempo SEGUNDOS]
 // Its first line is "porta <n>".
 #include "drox_falso.h"
+#include "fim_programa.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     int batidas = 1;
@@ -20,12 +19,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--batidas") == 0) batidas = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--tempo") == 0) tempo = static_cast<unsigned>(std::atoi(argv[i + 1]));
     }
-    sigset_t fim;
-    sigemptyset(&fim);
-    sigaddset(&fim, SIGINT);
-    sigaddset(&fim, SIGTERM);
-    sigaddset(&fim, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &fim, nullptr);  // before the clock's thread starts
+    const sigset_t fim = demo_fim::bloqueiaSinais();  // before the clock's thread starts
 
     drox_teste::RelogioDroxFalso relogio;
     relogio.defineSerial("00004000000000123");
@@ -39,9 +33,7 @@ int main(int argc, char** argv) {
     }
     std::printf("porta %s\n", relogio.porta().c_str());
     std::fflush(stdout);
-    alarm(tempo);
-    int sinal = 0;
-    sigwait(&fim, &sinal);
+    demo_fim::espera(fim, tempo);
     for (const auto& m : relogio.mensagens()) std::printf("mensagem %s%c\n", m.comando.c_str(), m.tipo);
     return 0;
 }

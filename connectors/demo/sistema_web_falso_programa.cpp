@@ -4,16 +4,15 @@
 // after --tempo seconds.
 //   sistema_web_falso_programa --leitores ARQUIVO [--caminho PASTA_WEB] [--tempo SEGUNDOS]
 // Its first line is "porta <n>".
+#include "fim_programa.h"
 #include "sistema_web_falso.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -38,12 +37,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream lista;
     lista << std::ifstream(leitores).rdbuf();
-    sigset_t fim;
-    sigemptyset(&fim);
-    sigaddset(&fim, SIGINT);
-    sigaddset(&fim, SIGTERM);
-    sigaddset(&fim, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &fim, nullptr);  // before the server's thread starts
+    const sigset_t fim = demo_fim::bloqueiaSinais();  // before the server's thread starts
 
     sistema_web_falso::SistemaWebFalso web;
     if (!web.ativo()) {
@@ -65,8 +59,6 @@ int main(int argc, char** argv) {
         std::printf("porta %s\n", web.porta().c_str());
         std::fflush(stdout);
     }
-    alarm(static_cast<unsigned>(std::stoi(tempo)));
-    int sinal = 0;
-    sigwait(&fim, &sinal);
+    demo_fim::espera(fim, static_cast<unsigned>(std::stoi(tempo)));
     return 0;
 }

@@ -499,18 +499,11 @@ const char* json_get_list_param(param_list list, const char* name) {
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The four hexadecimal digits at t, or -1.
 long hex4(const char* t) {
     long v = 0;
     for (int k = 0; k < 4; ++k) {
-        const int d = hexDigit(t[k]);
+        const int d = vx_hex_value(t[k]);
         if (d < 0) return -1;
         v = v * 16 + d;
     }
