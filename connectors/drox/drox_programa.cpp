@@ -144,9 +144,15 @@ int drox_main(int argc, char** argv) {
     if (r == 0 && vx_getopt_isChecked(acesso_config, "host")) {
         vxa_log_level = std::atoi(vx_getopt_getValue(acesso_config, "VERBOSITY"));
         vxa_reader* reader = drox_new(acesso_config);
-        drox_run(reader, nullptr, nullptr);
+        const int r = drox_run(reader, nullptr, nullptr);
+        if (r < 0) {
+            // Said in the log and on the console: the supervisor logs a driver's output too.
+            verbose2(reader->verbosity, 1, stderr, kTag, "(%d) Falha ao tentar conectar ao relogio %s:%s.\n",
+                     reader->nro, reader->host, reader->port);
+            std::fprintf(stderr, "drox: falha ao tentar conectar ao relogio %s:%s.\n", reader->host, reader->port);
+        }
         drox_free(reader);
-        return 0;
+        return r < 0 ? 1 : 0;
     }
     vx_help_header2(argv[0], "Modulo 'standalone' para configuracao/operacao de equipamentos Drox REP.", 3, 9, 1, 790,
                     1356633617);

@@ -225,7 +225,7 @@ void kelmo_wait_online(kelmo* leitor, const uint8_t* header, const uint8_t* cont
 
     resposta->acao = evento->sentido == 1 ? 2 : 1;
     resposta->tempo = 3;
-    const int estado = content[2] & 0x7F;
+    const int estado = evento->situacao;
     if (estado >= 100 && estado <= 126) {
         verbose2(leitor->verbosity, 1, stderr, kTag, "Leitor %d  -  (%d) Situacao nao tratada.\n", leitor->nro, estado);
         return;

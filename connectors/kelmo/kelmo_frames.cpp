@@ -148,7 +148,9 @@ int kelmo_get_content(kelmo* leitor, const uint8_t* header, uint8_t** content) {
 void kelmo_get_datahora(vxa_evento* evento, const uint8_t* c) {
     evento->dia = static_cast<uint8_t>((c[4] & 0x0F) + ((c[5] & 0x40) ? 16 : 0));
     evento->mes = static_cast<uint8_t>(c[3] & 0x0F);
-    evento->ano = static_cast<uint8_t>(c[2] & 0x7F);
+    const int ano = c[2] & 0x7F;
+    evento->situacao = static_cast<uint8_t>(ano >= 100 ? ano : 0);
+    evento->ano = static_cast<uint8_t>(ano >= 100 ? vx_localtime().tm_year + 1900 - 2000 : ano);
     evento->hora = static_cast<uint8_t>((c[4] >> 4) + ((c[5] & 0x80) ? 16 : 0));
     evento->minuto = static_cast<uint8_t>(c[5] & 0x3F);
     evento->segundo = static_cast<uint8_t>((c[3] >> 4) + ((c[1] & 0x80) ? 16 : 0) + ((c[2] & 0x80) ? 32 : 0));

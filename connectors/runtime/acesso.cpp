@@ -112,7 +112,6 @@ void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
     };
     r->socket = -1;
     r->offline_queue = nullptr;
-    vxa_init_params(options);
     r->options = options;
     r->nro = static_cast<uint8_t>(std::atoi(valor("nro")));
     r->codigo = static_cast<uint32_t>(std::atoi(valor("codigo")));
@@ -126,15 +125,11 @@ void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
     r->verbosity = std::atoi(valor("VERBOSITY"));
 }
 
-void vxa_init_params(vx_getopt_entry* options) {
-    if (!options) return;
-    const char* path = vx_getopt_getValue(options, "WEBPATH");
-    for (const char* nome : {"ONLINE", "OFFLINE", "DB"}) {
-        const char* antigo = vx_getopt_getValue(options, nome);
-        char novo[128];
-        std::snprintf(novo, sizeof novo, "%s/%s", path ? path : "", antigo ? antigo : "");
-        vx_getopt_setValue(options, nome, vx_strdup(novo));
-    }
+const char* vxa_page(const vx_getopt_entry* options, const char* name, char* out, int size) {
+    const char* path = options ? vx_getopt_getValue(options, "WEBPATH") : "";
+    const char* valor = options ? vx_getopt_getValue(options, name) : "";
+    std::snprintf(out, std::min(size, 128), "%s/%s", path ? path : "", valor ? valor : "");
+    return out;
 }
 
 int vxa_sync_status(vxa_reader* reader) {
@@ -264,8 +259,9 @@ int send_msg(vxa_reader* reader, const char* format, ...) {
     if (!reader) return -1;
     va_list args;
     va_start(args, format);
-    const int r = enviaEvento(reader, opcao(reader, "WEBHOST"), opcao(reader, "WEBPORT"), opcao(reader, "ONLINE"),
-                              format, args);
+    char pagina[128];
+    vxa_page(reader->options ? reader->options : acesso_config, "ONLINE", pagina, sizeof pagina);
+    const int r = enviaEvento(reader, opcao(reader, "WEBHOST"), opcao(reader, "WEBPORT"), pagina, format, args);
     va_end(args);
     return r;
 }
@@ -326,7 +322,7 @@ int save_offs(vxa_reader* reader) {
     }
     int n = 0;
     for (vxa_evento* e = reader->offline_queue; e; e = e->next)
-        if (e->ano != 127 && save_off(f, e, reader->codigo) == 0) ++n;
+        if (e->situacao != 127 && save_off(f, e, reader->codigo) == 0) ++n;
     std::fclose(f);
     for (vxa_evento* e = reader->offline_queue; e;) {
         vxa_evento* seguinte = e->next;
@@ -458,5 +454,7 @@ int send_off_in(vxa_reader* reader, const char* host, const char* port, const ch
 
 int vxa_send_off(vxa_reader* reader) {
     if (!reader) return -1;
-    return send_off_in(reader, opcao(reader, "WEBHOST"), opcao(reader, "WEBPORT"), opcao(reader, "OFFLINE"));
+    char pagina[128];
+    vxa_page(reader->options ? reader->options : acesso_config, "OFFLINE", pagina, sizeof pagina);
+    return send_off_in(reader, opcao(reader, "WEBHOST"), opcao(reader, "WEBPORT"), pagina);
 }

@@ -17,7 +17,11 @@ struct vxa_evento {
     int32_t sentido;  // 0 entry, 1 exit, other values undetermined
     uint32_t tipo_leitura;  // 4: `canal` holds the channel
     uint8_t canal;
-    uint8_t dia, mes, ano, hora, minuto, segundo;  // ano in two digits; 127: not carried out
+    uint8_t dia, mes, ano, hora, minuto, segundo;  // ano in two digits
+    // The state a kelmo frame carries where the year goes (100 to 127; 127: a read waiting for
+    // a decision, or a stored event not carried out), the year then taken from the host's
+    // clock; 0 when the frame held the year.
+    uint8_t situacao;
     int32_t cod_acesso;
     int32_t cod_cartao;
     int32_t cod_pessoa;
@@ -105,9 +109,12 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 // The device login and password from "conf/acesso.ini" when present, so that they need not
 // stand on a command line; options given on the command line afterwards still win.
 void vxa_login_ini(vx_getopt_entry* options);
-void vxa_init_params(vx_getopt_entry* options);
+// The page of ONLINE, OFFLINE or DB as the web system is asked for it: "%s/%s" of WEBPATH and
+// the option's value, at most 127 characters, written to out (size bytes) and returned. Made at
+// each use: the table keeps the configured values, which a saved configuration writes back.
+const char* vxa_page(const vx_getopt_entry* options, const char* name, char* out, int size);
 // The agent's fields of a device program's new reader, from the option table: connection closed,
-// empty backlog queue, the agent's own options (`vxa_init_params`), nro, codigo, cam, host, port,
+// empty backlog queue, nro, codigo, cam, host, port,
 // webport, display, login, pass, the table itself and the log level.
 void vxa_reader_fill(vxa_reader* reader, vx_getopt_entry* options);
 int vxa_sync_status(vxa_reader* reader);

@@ -14,6 +14,11 @@ const char* opcaoCb(const vxa_reader* r, const char* nome) {
     return v ? v : "";
 }
 
+// The ONLINE page of the reader's options, in a buffer of 128 bytes.
+const char* paginaOnline(const vxa_reader* r, char* out) {
+    return vxa_page(r && r->options ? r->options : acesso_config, "ONLINE", out, 128);
+}
+
 void caminhoOff(const vxa_reader* r, char* out, int size) { vxa_offbkp_path(r->nro, out, size); }
 
 }  // namespace
@@ -78,7 +83,8 @@ int online_cb(vxa_reader* reader, vxa_evento* evento, vxa_resposta* resposta) {
     const char* campos[] = {"sentido", sentido, "nro_leitor", nro, "cartao", evento->cartao,
                             "canal",   canal,   "datahora",   datahora, nullptr};
     char* resposta_web = nullptr;
-    vxa_web_post(opcaoCb(reader, "WEBHOST"), opcaoCb(reader, "WEBPORT"), opcaoCb(reader, "ONLINE"),
+    char pagina[128];
+    vxa_web_post(opcaoCb(reader, "WEBHOST"), opcaoCb(reader, "WEBPORT"), paginaOnline(reader, pagina),
                  const_cast<param_list>(campos), &resposta_web);
     char* texto = resposta_web ? resposta_web : vx_strdup("");
     verbose2(vxa_log_level, 4, stderr, kTagCb, "ONLINE - resp: -->%s<--\n", texto);
@@ -127,7 +133,8 @@ int confirma_cb(vxa_reader* reader, vxa_evento* evento) {
     const char* campos[] = {"access_code", acesso, "cod_pessoa", pessoa, "cod_unidade", "0", "cod_cartao", cartao,
                             "cod_cargo",   "0",    "sentido",    letra,  nullptr};
     char* resposta = nullptr;
-    vxa_web_post(opcaoCb(reader, "WEBHOST"), opcaoCb(reader, "WEBPORT"), opcaoCb(reader, "ONLINE"),
+    char pagina[128];
+    vxa_web_post(opcaoCb(reader, "WEBHOST"), opcaoCb(reader, "WEBPORT"), paginaOnline(reader, pagina),
                  const_cast<param_list>(campos), &resposta);
     if (resposta) {
         vx_free(resposta);
@@ -174,7 +181,7 @@ int off_cb(vxa_reader* reader, vxa_evento* evento, int index, int total) {
     verbose2(vxa_log_level, 4, stderr, kTagCb, "(%d) --> (%d/%d) ;%u;%s;%d;%d;%d;%02d/%02d/20%02d %02d:%02d:%02d\n",
              reader->nro, index, total, reader->codigo, evento->cartao, evento->sentido, evento->estado, evento->canal,
              evento->dia, evento->mes, evento->ano, evento->hora, evento->minuto, evento->segundo);
-    if (evento->ano == 127) verbose2(vxa_log_level, 5, stderr, kTagCb, " NAO REALIZADO\n");
+    if (evento->situacao == 127) verbose2(vxa_log_level, 5, stderr, kTagCb, " NAO REALIZADO\n");
     return r;
 }
 

@@ -85,7 +85,6 @@ int vx_tarvos_init(tarvos_module* module) {
     }
     vxa_log_level = std::atoi(vx_getopt_getValue(acesso_config, "VERBOSITY"));
     verbose(stderr, "|%s| VERBOSITY = %d\n", kTag, vxa_log_level);
-    vxa_init_params(acesso_config);
     if (vxa_log_level > 4) {
         verbose(stderr, "|%s| - %s\n", kTag, VXA_CONF);
         vx_getopt_verbose(acesso_config);
@@ -103,7 +102,8 @@ int vx_tarvos_init(tarvos_module* module) {
     tarvos_define_func(module, "resume", 1, set_resume, ctx);
     tarvos_define_func(module, "list_readers3", 1, web_list_readers3, ctx);
     tarvos_define_func(module, "list_readers2", 0, web_list_readers2, ctx);
-    tarvos_define_conf(module, acesso_config, VXA_CONF);
+    // The loop reads the options under the supervisor's lock: the page changes them under it.
+    tarvos_define_conf_locked(module, acesso_config, VXA_CONF, &vxa_supervisor_mutex());
     tarvos_define_info(module, "Kelmo", "Modulo de comunicacao para equipamentos kelmo.", "kelmo.png");
     tarvos_update_status(module, "Equipamentos", result_new());
 

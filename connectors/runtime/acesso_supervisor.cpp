@@ -25,12 +25,14 @@ std::recursive_mutex travaContexto;
 // Keeps apart command files written in the same second.
 std::atomic<unsigned> discriminador{0};
 
-const char* opcaoSup(const char* nome) {
+// A copy, taken under the lock: the configuration page may replace the value meanwhile.
+std::string opcaoSup(const char* nome) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
     const char* v = supervisor.options ? vx_getopt_getValue(supervisor.options, nome) : "";
     return v ? v : "";
 }
 
-int nivel() { return std::atoi(opcaoSup("VERBOSITY")); }
+int nivel() { return std::atoi(opcaoSup("VERBOSITY").c_str()); }
 
 const char* valorDe(json_value* o, const char* nome) {
     json_value* v = json_object_find(o, nome);
@@ -152,6 +154,7 @@ int idle_callback(process_context*) {
 }
 
 int vxa_supervisor_start(vx_getopt_entry* options, const char* program_folder) {
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
     supervisor.options = options;
     supervisor.alive = 2;
     supervisor.last_refresh = 0;
@@ -185,7 +188,7 @@ void vxa_supervisor_stop() {
 
 int get_timediff(int nro) {
     char texto[128];
-    std::snprintf(texto, sizeof texto, "%s", opcaoSup("TIMEDIFF"));
+    std::snprintf(texto, sizeof texto, "%s", opcaoSup("TIMEDIFF").c_str());
     char* itens[200] = {};
     const int n = tokenizer(',', texto, itens, 200);
     for (int i = 0; i < n; ++i) {
@@ -227,22 +230,29 @@ char** make_args(param_list params) {
     std::snprintf(programa, sizeof programa, "%s/bin/%s", supervisor.program_folder, driver);
     char horas[16];
     std::snprintf(horas, sizeof horas, "%d", get_timediff(std::atoi(process_get_param(params, "nro"))));
-    const char* lista[] = {programa,
-                           "--nro", process_get_param(params, "nro"),
-                           "--host", process_get_param(params, "ip"),
-                           "--codigo", process_get_param(params, "codigo"),
-                           "--WEBHOST", opcaoSup("WEBHOST"),
-                           "--WEBPORT", opcaoSup("WEBPORT"),
-                           "--WEBPATH", opcaoSup("WEBPATH"),
-                           "--port", process_get_param(params, "porta"),
-                           "--display", process_get_param(params, "nome"),
-                           "--cam", process_get_param(params, "cam"),
-                           "--TIMEDIFF", horas,
-                           "--VERBOSITY", opcaoSup("VERBOSITY"),
-                           "--MODPORT", opcaoSup("MODPORT")};
-    const int n = sizeof lista / sizeof lista[0];
+    // Every driver option of conf/acesso.ini goes along too (pages as configured: the driver
+    // puts WEBPATH before them); the device login and password the drivers read from the file
+    // themselves, so that they never stand on a command line.
+    std::vector<std::string> lista = {programa,
+                                      "--nro", process_get_param(params, "nro"),
+                                      "--host", process_get_param(params, "ip"),
+                                      "--codigo", process_get_param(params, "codigo"),
+                                      "--WEBHOST", opcaoSup("WEBHOST"),
+                                      "--WEBPORT", opcaoSup("WEBPORT"),
+                                      "--WEBPATH", opcaoSup("WEBPATH"),
+                                      "--port", process_get_param(params, "porta"),
+                                      "--display", process_get_param(params, "nome"),
+                                      "--cam", process_get_param(params, "cam"),
+                                      "--TIMEDIFF", horas,
+                                      "--VERBOSITY", opcaoSup("VERBOSITY"),
+                                      "--MODPORT", opcaoSup("MODPORT")};
+    for (const char* nome : VXA_DRIVER_OPTIONS) {
+        lista.push_back(std::string("--") + nome);
+        lista.push_back(opcaoSup(nome));
+    }
+    const int n = static_cast<int>(lista.size());
     auto** args = static_cast<char**>(vx_malloc((n + 1) * sizeof(char*)));
-    for (int i = 0; i < n; ++i) args[i] = vx_strdup(lista[i]);
+    for (int i = 0; i < n; ++i) args[i] = vx_strdup(lista[i].c_str());
     args[n] = nullptr;
     return args;
 }
@@ -360,10 +370,12 @@ int config_leitores(json_value* array) {
 }
 
 int make_request_db(process_context*, char* buffer) {
-    const char* leitores = opcaoSup("READERS");
-    if (*leitores)
-        return std::snprintf(buffer, 128, "%s&nros=%%5B%s%%5D", opcaoSup("DB"), leitores);
-    return std::snprintf(buffer, 128, "%s", opcaoSup("DB"));
+    std::lock_guard<std::recursive_mutex> trava(travaContexto);
+    const std::string leitores = opcaoSup("READERS");
+    char db[128];
+    vxa_page(supervisor.options, "DB", db, sizeof db);
+    if (!leitores.empty()) return std::snprintf(buffer, 128, "%s&nros=%%5B%s%%5D", db, leitores.c_str());
+    return std::snprintf(buffer, 128, "%s", db);
 }
 
 json_value* make_list_readers(process_context* context) {
@@ -393,7 +405,7 @@ json_value* vxa_get_jsondb(process_context* context) {
     verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Req: GET-->%s<--\nPOST-->%s=%s<--\n", pagina, "status",
              status);
     char* resposta = nullptr;
-    vxa_web_post(opcaoSup("WEBHOST"), opcaoSup("WEBPORT"), pagina, campos, &resposta);
+    vxa_web_post(opcaoSup("WEBHOST").c_str(), opcaoSup("WEBPORT").c_str(), pagina, campos, &resposta);
     vx_free(status);
     if (!resposta) {
         verbose(stderr, "Erro ao tentar acessar servidor.\n");

@@ -54,6 +54,11 @@ constexpr const char* VXA_CMD_FILE = "log/cmd_%d_%04d%02d%02d_%02d%02d%02d_%X.js
 // the file's name); false, logged, when it cannot be written.
 bool vxa_save_command(param_list params, const char* format, const char* text, char* name);
 
+// The options of conf/acesso.ini that the supervisor passes to every driver it starts, after
+// the reader's own arguments.
+constexpr const char* VXA_DRIVER_OPTIONS[] = {"ONLINE", "OFFLINE", "READER_TIMEOUT", "AFDPATH",
+                                              "NRO",    "RECHOST", "RECPORT",        "RECPATH"};
+
 int add_update_reader(param_list params);
 process* get_reader(param_list params);
 int diff_reader(param_list a, param_list b);

@@ -3,6 +3,7 @@
 #include "vx_log.h"
 #include "vx_util.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -330,14 +331,32 @@ int json_array_iter(json_value* array, int (*fn)(json_value*, void*), void* user
 
 namespace {
 
-// Double quotes become blanks in the stored text itself; returns whether any did.
-bool blankQuotes(char* text) {
-    bool changed = false;
-    for (char* q = std::strchr(text, '"'); q; q = std::strchr(q + 1, '"')) {
-        *q = ' ';
-        changed = true;
+// A text between double quotes as RFC 8259 writes it: the quote, the backslash and the
+// control characters escaped, every other byte (UTF-8 included) as it is.
+void appendQuoted(string* out, const char* text) {
+    string_append_len(out, "\"", 1);
+    const char* run = text;
+    for (const char* p = text;; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (p > run) string_append_len(out, run, static_cast<int>(p - run));
+        if (c == 0) break;
+        char esc[8];
+        switch (c) {
+        case '"': string_append_len(out, "\\\"", 2); break;
+        case '\\': string_append_len(out, "\\\\", 2); break;
+        case '\b': string_append_len(out, "\\b", 2); break;
+        case '\f': string_append_len(out, "\\f", 2); break;
+        case '\n': string_append_len(out, "\\n", 2); break;
+        case '\r': string_append_len(out, "\\r", 2); break;
+        case '\t': string_append_len(out, "\\t", 2); break;
+        default:
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            string_append_len(out, esc, 6);
+        }
+        run = p + 1;
     }
-    return changed;
+    string_append_len(out, "\"", 1);
 }
 
 void serializeInto(string* out, json_value* v) {
@@ -348,10 +367,7 @@ void serializeInto(string* out, json_value* v) {
         string_append(out, static_cast<const char*>(v->data));
         break;
     case JSON_TYPE_STRING:
-        blankQuotes(static_cast<char*>(v->data));
-        string_append_len(out, "\"", 1);
-        string_append(out, static_cast<const char*>(v->data));
-        string_append_len(out, "\"", 1);
+        appendQuoted(out, static_cast<const char*>(v->data));
         break;
     case JSON_TYPE_ARRAY: {
         string_append_len(out, "[", 1);
@@ -366,17 +382,12 @@ void serializeInto(string* out, json_value* v) {
     case JSON_TYPE_OBJECT: {
         string_append_len(out, "{", 1);
         json_member* m = members(v);
-        bool renamed = false;
         for (int i = 0; i < v->length; ++i) {
             if (i) string_append_len(out, ",", 1);
-            renamed |= blankQuotes(m[i].name);
-            string_append_len(out, "\"", 1);
-            string_append(out, m[i].name);
-            string_append_len(out, "\":", 2);
+            appendQuoted(out, m[i].name);
+            string_append_len(out, ":", 1);
             serializeInto(out, m[i].value);
         }
-        // Names changed in place: the index is made again from the stored texts when next needed.
-        if (renamed) indexFree(v);
         string_append_len(out, "}", 1);
         break;
     }
@@ -486,6 +497,46 @@ const char* json_get_list_param(param_list list, const char* name) {
     return emptyText;
 }
 
+namespace {
+
+// The four hexadecimal digits at t, or -1.
+long hex4(const char* t) {
+    long v = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int d = vx_hex_value(t[k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+int putUtf8(char* out, unsigned long cp) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+}  // namespace
+
+// Decodes the escapes of RFC 8259 in place; the text never grows (an escape is at least as
+// long as what it stands for).
 int clean_string(char* token) {
     int len = static_cast<int>(std::strlen(token));
     if (len > 0) token[--len] = '\0';  // the closing quote
@@ -493,14 +544,40 @@ int clean_string(char* token) {
     for (int i = 0; i < len;) {
         if (token[i] != '\\') {
             token[out++] = token[i++];
-        } else if (token[i + 1] == 'u') {
-            token[out++] = ' ';
-            i += 2;
-            for (int k = 0; k < 4 && i < len; ++k) ++i;
-        } else {
-            // Only the backslash goes; what followed it stays unexamined.
-            ++i;
-            if (i < len) token[out++] = token[i++];
+            continue;
+        }
+        const char e = i + 1 < len ? token[i + 1] : '\0';
+        i += 2;
+        switch (e) {
+        case 'b': token[out++] = '\b'; break;
+        case 'f': token[out++] = '\f'; break;
+        case 'n': token[out++] = '\n'; break;
+        case 'r': token[out++] = '\r'; break;
+        case 't': token[out++] = '\t'; break;
+        case 'u': {
+            long cp = i + 4 <= len ? hex4(token + i) : -1;
+            if (cp < 0) {
+                // Not four hexadecimal digits: a blank stands for the whole escape.
+                token[out++] = ' ';
+                i = std::min(i + 4, len);
+                break;
+            }
+            i += 4;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 6 <= len && token[i] == '\\' && token[i + 1] == 'u') {
+                const long low = hex4(token + i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    i += 6;
+                }
+            }
+            // A lone surrogate is no character; a zero byte would end the text.
+            if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+            if (cp == 0) cp = ' ';
+            out += putUtf8(token + out, static_cast<unsigned long>(cp));
+            break;
+        }
+        case '\0': break;  // a backslash at the very end
+        default: token[out++] = e;  // the quote, the backslash, the slash and any other character
         }
     }
     token[out] = '\0';

@@ -1,5 +1,5 @@
 // The runtime's JSON tree: scalars keep the text they were written with, containers keep
-// insertion order, and the serializer writes compact text without escapes.
+// insertion order, and the serializer writes compact text, its strings escaped as RFC 8259 asks.
 #pragma once
 
 #include <cstdio>
@@ -85,7 +85,8 @@ struct json_input_source {
 };
 int json_mem_next_char(json_input_source* source);
 int json_fd_next_char(json_input_source* source);
-// Rewrites a string token (quotes included) in place; returns the length of its value.
+// Rewrites a string token (quotes included) in place, its escapes decoded (\uXXXX as UTF-8);
+// returns the length of its value.
 int clean_string(char* token);
 
 // Inside the runtime. A text block with room for a value record before it: the parser's

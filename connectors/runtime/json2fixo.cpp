@@ -103,8 +103,11 @@ int make_line_iter(json_value* field, void* user) {
     const char* value = memberText(l->record, name);
     if (!value) value = defaultText ? defaultText : "";
     const int n = std::min(static_cast<int>(std::strlen(value)), length);
+    // A double quote never goes into a fixed-width line: a blank takes its place.
+    std::string cut(value, n);
+    std::replace(cut.begin(), cut.end(), '"', ' ');
     std::string text(length, fill);
-    text.replace(right ? length - n : 0, n, value, n);
+    text.replace(right ? length - n : 0, n, cut);
     json_array_add(l->line, json_string_new(text.c_str()));
     return 0;
 }

@@ -1,5 +1,5 @@
-// Entry points of the JSON parser and its input filter: a backslash followed by a double
-// quote never reaches the scanner; every other byte does.
+// Entry points of the JSON parser and its input: every byte reaches the scanner, which reads
+// the escapes inside strings.
 #include "json_parse.h"
 
 #include "json_parser.hpp"
@@ -16,28 +16,15 @@ namespace {
 constexpr size_t kBlock = 65536;
 
 inline int memNext(json_input_source* s) {
-    for (;;) {
-        const unsigned char c = static_cast<unsigned char>(s->text[s->position]);
-        if (c == 0) return -1;
-        if (c == '\\' && s->text[s->position + 1] == '"') {
-            s->position += 2;
-            continue;
-        }
-        ++s->position;
-        return c;
-    }
+    const unsigned char c = static_cast<unsigned char>(s->text[s->position]);
+    if (c == 0) return -1;
+    ++s->position;
+    return c;
 }
 
 inline int streamNext(json_input_source* s) {
-    for (;;) {
-        const int c = getc_unlocked(s->stream);
-        if (c != '\\') return c == EOF ? -1 : c;
-        const int n = getc_unlocked(s->stream);
-        if (n == '"') continue;
-        // A backslash at the very end is delivered too.
-        if (n != EOF) ungetc(n, s->stream);
-        return c;
-    }
+    const int c = getc_unlocked(s->stream);
+    return c == EOF ? -1 : c;
 }
 
 json_value* parse(json_parse_context* context) {
@@ -63,24 +50,11 @@ int json_input(char* buffer, int max, json_parse_context* context) {
     json_input_source* s = &context->input;
     int n = 0;
     if (s->next_char == json_mem_next_char) {
-        // Runs without a backslash are copied whole; a backslash goes through the filter.
-        while (n < max) {
-            const char* from = s->text + s->position;
-            const size_t len = strnlen(from, static_cast<size_t>(max - n));
-            const char* stop = static_cast<const char*>(std::memchr(from, '\\', len));
-            const size_t run = stop ? static_cast<size_t>(stop - from) : len;
-            std::memcpy(buffer + n, from, run);
-            n += static_cast<int>(run);
-            s->position += static_cast<int>(run);
-            if (!stop) {
-                if (len < static_cast<size_t>(max - (n - static_cast<int>(run)))) break;  // the zero byte
-                continue;
-            }
-            if (n >= max) break;
-            const int c = memNext(s);
-            if (c < 0) break;
-            buffer[n++] = static_cast<char>(c);
-        }
+        const char* from = s->text + s->position;
+        const size_t len = strnlen(from, static_cast<size_t>(max));
+        std::memcpy(buffer, from, len);
+        s->position += static_cast<int>(len);
+        n = static_cast<int>(len);
     } else if (s->next_char == json_fd_next_char) {
         auto fill = [context]() {
             if (context->blockPosition < context->blockLength) return true;
@@ -89,20 +63,10 @@ int json_input(char* buffer, int max, json_parse_context* context) {
             return context->blockLength > 0;
         };
         while (n < max && fill()) {
-            const char* from = context->block + context->blockPosition;
             const size_t take = std::min(context->blockLength - context->blockPosition, static_cast<size_t>(max - n));
-            const char* stop = static_cast<const char*>(std::memchr(from, '\\', take));
-            const size_t run = stop ? static_cast<size_t>(stop - from) : take;
-            std::memcpy(buffer + n, from, run);
-            n += static_cast<int>(run);
-            context->blockPosition += run;
-            if (!stop || n >= max) continue;
-            ++context->blockPosition;  // the backslash
-            if (fill() && context->block[context->blockPosition] == '"') {
-                ++context->blockPosition;
-                continue;
-            }
-            buffer[n++] = '\\';  // also at the very end of the stream
+            std::memcpy(buffer + n, context->block + context->blockPosition, take);
+            n += static_cast<int>(take);
+            context->blockPosition += take;
         }
     } else {
         while (n < max) {

@@ -309,12 +309,38 @@ json_value* parser_process(json_value* tmpl, const char* text, int length) {
     return doc;
 }
 
+namespace {
+// Control bytes in the values become blanks before the text is written, as every byte of
+// the text below 0x20 does after (the serializer would otherwise escape them).
+void blankControls(json_value* v) {
+    switch (json_get_type(v)) {
+    case JSON_TYPE_STRING:
+        for (char* p = static_cast<char*>(v->data); *p; ++p)
+            if (static_cast<unsigned char>(*p) < 0x20) *p = ' ';
+        break;
+    case JSON_TYPE_ARRAY:
+        for (int i = 0; i < json_array_length(v); ++i) blankControls(json_array_index(v, i));
+        break;
+    case JSON_TYPE_OBJECT:
+        json_object_iter(
+            v, [](const char*, json_value* m, void*) {
+                blankControls(m);
+                return 0;
+            },
+            nullptr);
+        break;
+    default: break;
+    }
+}
+}  // namespace
+
 char* fixo2json(const char* tmpl_text, const char* data) {
     if (!tmpl_text || !data) return nullptr;
     instalaFuncoes();
     json_value* tmpl = json_parse_mem(tmpl_text);
     if (!tmpl) return nullptr;
     json_value* doc = parser_process(tmpl, data, static_cast<int>(std::strlen(data)));
+    blankControls(doc);
     char* out = json_serialize(doc);
     json_value_free(doc);
     json_value_free(tmpl);

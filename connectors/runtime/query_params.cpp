@@ -1,17 +1,13 @@
 #include "query_params.h"
 
 #include "vx_log.h"
+#include "vx_util.h"
 
 #include <cstring>
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hexValue(char c) { return vx_hex_value(c); }
 
 }  // namespace
 

@@ -15,6 +15,23 @@ namespace {
 struct ConfData {
     vx_getopt_entry* table;
     char* path;
+    std::recursive_mutex* tableLock;  // null: the module's lock alone guards the table
+};
+
+// The table's own lock, when it has one, for the life of the object.
+class TableLock {
+public:
+    explicit TableLock(std::recursive_mutex* m) : m_(m) {
+        if (m_) m_->lock();
+    }
+    ~TableLock() {
+        if (m_) m_->unlock();
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    std::recursive_mutex* m_;
 };
 
 // The one option whose value the configuration page never sends back.
@@ -264,13 +281,22 @@ int tarvos_define_conf_init(vx_getopt_entry* table) {
     return n;
 }
 
-tarvos_func* tarvos_define_conf(tarvos_module* module, vx_getopt_entry* table, const char* path) {
+tarvos_func* tarvos_define_conf_locked(tarvos_module* module, vx_getopt_entry* table, const char* path,
+                                       std::recursive_mutex* lock) {
     if (!module) return nullptr;
-    tarvos_define_conf_init(table);
+    {
+        TableLock guard(lock);
+        tarvos_define_conf_init(table);
+    }
     auto* conf = static_cast<ConfData*>(vx_malloc(sizeof(ConfData)));
     conf->table = table;
     conf->path = vx_strdup(path ? path : "");
+    conf->tableLock = lock;
     return tarvos_define_func(module, "config", 0, tarvos_config, conf);
+}
+
+tarvos_func* tarvos_define_conf(tarvos_module* module, vx_getopt_entry* table, const char* path) {
+    return tarvos_define_conf_locked(module, table, path, nullptr);
 }
 
 const char* tarvos_config_get_type(int type) {
@@ -300,6 +326,7 @@ int tarvos_config(tarvos_module* module, vx_http* request, void* user) {
     if (!request || !conf) return 0;
     // Requests run on several threads: one reads or changes the table at a time.
     ModuleLock lock(module);
+    TableLock tableLock(conf->tableLock);
     if (request->post) {
         tarvos_config_update(request, conf->table, conf->path);
         tarvos_responseTXT(request, "{'success':'true'}");

@@ -12,6 +12,7 @@
 #include "vx_thread.h"
 
 #include <ctime>
+#include <mutex>
 
 struct tarvos_module;
 
@@ -78,6 +79,10 @@ int tarvos_responseRS(vx_http* request, result* rs);
 int vx_http_printf(vx_http* request, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 tarvos_func* tarvos_define_conf(tarvos_module* module, vx_getopt_entry* table, const char* path);
+// The same for a table that other threads of the module read under a lock of their own: the
+// page reads and changes the table only while it holds that lock too.
+tarvos_func* tarvos_define_conf_locked(tarvos_module* module, vx_getopt_entry* table, const char* path,
+                                       std::recursive_mutex* lock);
 int tarvos_define_conf_init(vx_getopt_entry* table);
 int tarvos_config(tarvos_module* module, vx_http* request, void* user);
 int tarvos_config_update(vx_http* request, vx_getopt_entry* table, const char* path);

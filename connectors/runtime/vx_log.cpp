@@ -15,6 +15,7 @@ namespace {
 std::atomic<long long> bytesLogged{0};
 std::atomic<int> liveBlocks{0};
 std::atomic<const vx_clock*> clockInUse{nullptr};
+std::atomic<bool> warnedStderr{false};
 
 // The whole working folder: a long one must not send every entry to the fallback.
 std::string workingFolder() {
@@ -50,12 +51,10 @@ const char* vx_log_fallback_path() {
 const char* vx_data_folder() {
     static thread_local std::string folder;
     folder = fallbackFolder();
-    // Only the folder's last level is ours to make, private to the user.
-    if (mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) {
-        const std::string parent = folder.substr(0, folder.rfind('/'));
-        mkdir(parent.c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-    }
+    // Every missing level is made (a fresh account has no ~/.local/share), private to the user.
+    for (size_t i = folder.find('/', 1); i != std::string::npos; i = folder.find('/', i + 1))
+        mkdir(folder.substr(0, i).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
     return folder.c_str();
 }
 
@@ -64,18 +63,23 @@ int vverbose(FILE*, const char* tag, const char* format, va_list args) {
     if (bytesLogged.load() > VX_LOG_CAP) return 0;
     char name[64];
     std::snprintf(name, sizeof name, "/log/monitor_%04d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    FILE* f = std::fopen((workingFolder() + name).c_str(), "a");
+    const std::string day = workingFolder() + name;
+    FILE* f = std::fopen(day.c_str(), "a");
     if (!f) {
         vx_data_folder();
         f = std::fopen(vx_log_fallback_path(), "a");
-        if (!f) return -1;
     }
-    int n = std::fprintf(f, "%02d/%02d/%d %02d:%02d:%02d:", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
+    // Neither file: the entries go to the standard error stream, announced once.
+    FILE* out = f ? f : stderr;
+    if (!f && !warnedStderr.exchange(true))
+        std::fprintf(stderr, "Aviso: log indisponivel ('%s' e '%s'); mensagens seguem na saida de erro.\n", day.c_str(),
+                     vx_log_fallback_path());
+    int n = std::fprintf(out, "%02d/%02d/%d %02d:%02d:%02d:", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
                          t.tm_min, t.tm_sec);
-    n += std::fprintf(f, " ");
-    if (tag) n += std::fprintf(f, "|%s| ", tag);
-    n += std::vfprintf(f, format, args);
-    std::fclose(f);
+    n += std::fprintf(out, " ");
+    if (tag) n += std::fprintf(out, "|%s| ", tag);
+    n += std::vfprintf(out, format, args);
+    if (f) std::fclose(f);
     bytesLogged += n;
     return n;
 }
@@ -134,16 +138,15 @@ time_t vx_now() {
     return c ? c->now(c->user) : std::time(nullptr);
 }
 
+__attribute__((weak)) int vx_sleep_divisor() { return 1; }
+
 void vx_sleep(int milliseconds) {
     const vx_clock* c = clockInUse.load();
     if (c) {
         c->sleep(c->user, milliseconds);
         return;
     }
-    // End-to-end tests run the device programs as child processes, which cannot share a test's
-    // clock: VX_SLEEP_DIVISOR shortens their fixed pauses (socket time-outs keep their length).
-    const char* divisor = std::getenv("VX_SLEEP_DIVISOR");
-    const int d = divisor ? std::atoi(divisor) : 0;
+    const int d = vx_sleep_divisor();
     std::this_thread::sleep_for(std::chrono::milliseconds(d > 1 && milliseconds >= 1000 ? milliseconds / d : milliseconds));
 }
 

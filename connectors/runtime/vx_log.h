@@ -31,8 +31,12 @@ struct vx_clock {
 };
 void vx_clock_set(const vx_clock* clock);
 time_t vx_now();
-// Without a test clock the real pause, divided by VX_SLEEP_DIVISOR when that is above 1.
+// Without a test clock the real pause of a second or more divided by vx_sleep_divisor().
 void vx_sleep(int milliseconds);
+// 1 in the shipped programs. The end-to-end tests run twins of the programs that link a
+// definition of their own (testing/pausa_curta.cpp), since a child process cannot share a
+// test's clock; nothing else may shorten a program's waits.
+int vx_sleep_divisor();
 // Local broken-down time of the runtime's clock.
 struct tm vx_localtime();
 

@@ -259,13 +259,16 @@ uint64_t vx_atoll(const char* text) {
     return n;
 }
 
-namespace {
-int hexDigit(char c) {
+int vx_hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
+    return -1;
 }
+
+namespace {
+// A character that is no digit counts as 0 there.
+int hexDigit(char c) { return vx_hex_value(c) < 0 ? 0 : vx_hex_value(c); }
 }  // namespace
 
 unsigned char* hex2bin(const char* text) {

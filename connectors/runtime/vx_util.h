@@ -55,6 +55,8 @@ void string_init(string* s, const char* text);
 int tokenizer(char separator, char* text, char** fields, int max);
 uint64_t vx_atoll(const char* text);
 unsigned char* hex2bin(const char* text);
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int vx_hex_value(char c);
 int vx_encode(const char* text, char* out);
 int isNumber(const char* text);
 // The number of a length header's value: digits, then only blanks or line ends; -1 for any

@@ -291,7 +291,8 @@ std::string padraoSerial = "/dev/ttyS%d";
 
 int print_paralela(const char* text) {
     const char* device = vx_getopt_getValue(fi_config, "PRINTER");
-    const int fd = open(device ? device : "", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A device, or a plain file that grows with each text (made when missing).
+    const int fd = open(device ? device : "", O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         verbose2(1, 1, stderr, VXPDV_TAG, "Erro ao tentar abrir: '%s'\n", device ? device : "");
         return -1;
@@ -323,6 +324,8 @@ int print_serial(const char* text) {
         verbose2(1, 1, stderr, VXPDV_TAG, "Erro ao tentar imprimir em '%s'.\n", nomePortaSerial.c_str());
         return -3;
     }
+    // The port was found by trying them in turn: say which one printed.
+    verbose2(1, 1, stderr, VXPDV_TAG, "Texto impresso na porta serial '%s'.\n", nomePortaSerial.c_str());
     return 0;
 }
 

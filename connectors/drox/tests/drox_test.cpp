@@ -531,6 +531,38 @@ TEST(DroxPrograma, WithoutHostItPrintsTheHelpAndReturnsTheParseResult) {
     EXPECT_NE(s.erros.find("\nUso:\n"), std::string::npos);
 }
 
+// Without its clock the program ends with an error, said in the log and on the console. With
+// no log folder its log goes to the per-user folder, made with its parents on a fresh
+// account; where even that cannot be made, to the standard error after one warning.
+TEST(DroxPrograma, AnUnreachableClockEndsWithAnErrorInTheLogAndOnTheConsole) {
+    ASSERT_NE(std::getenv("DROX_PROGRAMA"), nullptr);
+    PastaDeTrabalho pasta;
+    const std::string porta = conector_teste::portaLivre();
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", pasta.em("casa").c_str(), 1);
+    std::filesystem::create_directory(pasta.em("casa"));
+    const std::vector<std::string> args = {"-h", "127.0.0.1", "-p", porta, "--nro", "9", "--WEBHOST", "127.0.0.1",
+                                           "--WEBPORT", conector_teste::portaLivre()};
+    const SaidaDrox s = rodaDrox(pasta, args);
+    const std::string aviso = "(9) Falha ao tentar conectar ao relogio 127.0.0.1:" + porta + ".\n";
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_NE(s.erros.find("drox: falha ao tentar conectar ao relogio 127.0.0.1:" + porta + ".\n"), std::string::npos)
+        << s.erros;
+    const std::string log = leArquivo(pasta.em("casa/.local/share/Quelvar/vexilo.log"));
+    EXPECT_NE(log.find("|DROX| " + aviso), std::string::npos) << log;
+
+    // A home that is a plain file: nothing can be made.
+    std::filesystem::remove_all(pasta.em("casa"));
+    std::ofstream(pasta.em("casa")).close();
+    const SaidaDrox semLog = rodaDrox(pasta, args);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(semLog.codigo, 1);
+    EXPECT_EQ(semLog.erros.rfind("Aviso: log indisponivel ('", 0), 0u) << semLog.erros;
+    EXPECT_EQ(semLog.erros.find("Aviso:", 1), std::string::npos) << semLog.erros;
+    EXPECT_NE(semLog.erros.find("|DROX| " + aviso), std::string::npos) << semLog.erros;
+}
+
 TEST(DroxPrograma, ServesTheClockUntilTheConnectionCloses) {
     ASSERT_NE(std::getenv("DROX_PROGRAMA"), nullptr);
     RelogioDroxFalso relogio;
@@ -636,7 +668,6 @@ TEST(DroxPrograma, TheSupervisorStartsItForAReaderOfModelDrox) {
     vx_getopt_setValue(acesso_config, "VERBOSITY", "5");
     // "0": no supervisor port to probe, so the driver keeps serving.
     vx_getopt_setValue(acesso_config, "MODPORT", "0");
-    vxa_init_params(acesso_config);
     ASSERT_EQ(vxa_supervisor_start(acesso_config, pasta.em("prog").c_str()), 0);
     idle_callback(vxa_supervisor_get()->context);
     // The clock is set by the started program, on the host and port of the list.

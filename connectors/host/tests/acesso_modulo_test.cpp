@@ -3,6 +3,7 @@
 #include "acesso_modulo.h"
 #include "acesso_supervisor.h"
 #include "conector_teste.h"
+#include "drox_falso.h"
 #include "host_teste.h"
 #include "sistema_web_falso.h"
 #include "tarvos_host.h"
@@ -87,6 +88,9 @@ void driverSubstituto(const std::filesystem::path& bin, const std::string& nome)
     std::filesystem::permissions(p, std::filesystem::perms::owner_all);
 }
 
+// The program, its reader's twelve pairs and the eight options of conf/acesso.ini.
+constexpr size_t kLinhasArgs = 41;
+
 std::string listaDeLeitores(const std::string& nome2) {
     return "{\"leitores\":[{\"nro\":\"1\",\"codigo\":\"11\",\"nome\":\"Portaria\",\"ip\":\"10.0.0.1\",\"porta\":\"3000\","
            "\"cam\":\"\",\"pessoas\":[{\"pis\":\"012345678901\",\"nome\":\"Ana\"}]},"
@@ -162,16 +166,20 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     inicia();
     // Complete files: a driver may still be writing its file when it appears.
     ASSERT_TRUE(aguarda([] {
-        return linhasDe(leArquivo("prog/args_1.txt")).size() == 25u && linhasDe(leArquivo("prog/args_2.txt")).size() == 25u;
+        return linhasDe(leArquivo("prog/args_1.txt")).size() == kLinhasArgs &&
+               linhasDe(leArquivo("prog/args_2.txt")).size() == kLinhasArgs;
     }));
     const std::string prog = pasta_.em("prog");
     EXPECT_EQ(linhasDe(leArquivo("prog/args_1.txt")),
               (std::vector<std::string>{prog + "/bin/kelmo", "--nro", "1", "--host", "10.0.0.1", "--codigo", "11",
                                         "--WEBHOST", "127.0.0.1", "--WEBPORT", web_.porta(), "--WEBPATH", "",
                                         "--port", "3000", "--display", "Portaria", "--cam", "", "--TIMEDIFF", "-2",
-                                        "--VERBOSITY", "5", "--MODPORT", portaHost_}));
+                                        "--VERBOSITY", "5", "--MODPORT", portaHost_, "--ONLINE", "online.php",
+                                        "--OFFLINE", "offline.php", "--READER_TIMEOUT", "4", "--AFDPATH", "", "--NRO",
+                                        "1", "--RECHOST", "", "--RECPORT", "9000", "--RECPATH",
+                                        "modipcam/rec?posrec=5"}));
     const auto dois = linhasDe(leArquivo("prog/args_2.txt"));
-    ASSERT_EQ(dois.size(), 25u);
+    ASSERT_EQ(dois.size(), kLinhasArgs);
     EXPECT_EQ(dois[0], prog + "/bin/kelmo8x");
     EXPECT_EQ(dois[20], "0");
     EXPECT_EQ(dois[24], portaHost_);
@@ -232,7 +240,7 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     // A changed reader is started again with its new parameters at the next refresh.
     std::filesystem::remove("prog/args_2.txt");
     publica(listaDeLeitores("Galpao"));
-    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == 25u; }));
+    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == kLinhasArgs; }));
     EXPECT_EQ(linhasDe(leArquivo("prog/args_2.txt"))[16], "Galpao");
 
     tarvos_host_stop(host_);
@@ -272,4 +280,120 @@ TEST_F(SupervisorNoHospedeiro, StartsTheBuiltKelmoAndListsItsStatus) {
     EXPECT_EQ(std::string(m.begin() + 1, m.begin() + 32), std::string(23, ' ') + "Portaria");
     tarvos_host_stop(host_);
     host_ = nullptr;
+}
+
+namespace teste_modulo_acesso {
+
+// The configuration file without its first line, the time it was written.
+std::string iniSemData() {
+    const std::string t = leArquivo("conf/acesso.ini");
+    return t.substr(std::min(t.size(), t.find('\n') + 1));
+}
+
+// The value after "--<nome>" in a driver's argument lines; "(ausente)" when not there.
+std::string argumento(const std::vector<std::string>& linhas, const std::string& nome) {
+    for (size_t i = 1; i + 1 < linhas.size(); ++i)
+        if (linhas[i] == "--" + nome) return linhas[i + 1];
+    return "(ausente)";
+}
+
+}  // namespace teste_modulo_acesso
+
+// Each driver option the file sets reaches the drivers, the pages as configured (the driver
+// puts WEBPATH before them itself).
+TEST_F(SupervisorNoHospedeiro, TheFilesDriverOptionsReachEveryStartedDriver) {
+    web_.responder("tempix/json_db.php", [this](const sistema_web_falso::Post&) {
+        std::lock_guard<std::mutex> t(travaLista_);
+        return sistema_web_falso::Resposta{200, lista_};
+    });
+    const std::vector<std::pair<std::string, std::string>> opcoes = {
+        {"ONLINE", "evento.php"}, {"OFFLINE", "pendentes.php"}, {"READER_TIMEOUT", "9"},   {"AFDPATH", "/srv/afd"},
+        {"NRO", "7"},             {"RECHOST", "10.9.9.9"},      {"RECPORT", "9100"},       {"RECPATH", "cam/rec?x=1"}};
+    std::ofstream ini("conf/acesso.ini");
+    ini << "WEBHOST=127.0.0.1\nWEBPORT=" << web_.porta() << "\nWEBPATH=tempix\n";
+    for (const auto& [nome, valor] : opcoes) ini << nome << "=" << valor << "\n";
+    ini.close();
+    inicia();
+    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_1.txt")).size() == kLinhasArgs; }));
+    const auto linhas = linhasDe(leArquivo("prog/args_1.txt"));
+    EXPECT_EQ(argumento(linhas, "WEBPATH"), "tempix");
+    ASSERT_EQ(std::size(VXA_DRIVER_OPTIONS), opcoes.size());
+    for (const auto& [nome, valor] : opcoes) EXPECT_EQ(argumento(linhas, nome), valor) << nome;
+}
+
+// Save, restart, save, restart: the file keeps the configured pages and the reader list is
+// fetched from the same page every time.
+TEST_F(SupervisorNoHospedeiro, SavingTheConfigurationKeepsThePagesAsConfigured) {
+    web_.responder("tempix/json_db.php", [this](const sistema_web_falso::Post&) {
+        std::lock_guard<std::mutex> t(travaLista_);
+        return sistema_web_falso::Resposta{200, lista_};
+    });
+    std::ofstream("conf/acesso.ini") << "WEBHOST=127.0.0.1\nWEBPORT=" << web_.porta() << "\nWEBPATH=tempix\n";
+    std::string salvo;
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        inicia();
+        const size_t antes = web_.postsDe("tempix/json_db.php").size();
+        ASSERT_TRUE(aguarda([&] { return web_.postsDe("tempix/json_db.php").size() > antes; }));
+        EXPECT_EQ(pagina("config", true, {"READER_TIMEOUT", "6"}), "{'success':'true'}");
+        const std::string ini = iniSemData();
+        EXPECT_NE(ini.find("\nDB=json_db.php?leitores=1\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("\nONLINE=online.php\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("\nOFFLINE=offline.php\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("\nWEBPATH=tempix\n"), std::string::npos) << ini;
+        if (vez == 1) {
+            EXPECT_EQ(ini, salvo);
+        }
+        salvo = ini;
+        tarvos_host_stop(host_);
+        host_ = nullptr;
+    }
+    // Every fetch went to the one configured page.
+    for (const auto& p : web_.posts()) EXPECT_EQ(p.pagina, "tempix/json_db.php") << p.pagina;
+}
+
+// The configuration page changes the options while the supervisor's loop reads them for its
+// refreshes (meaningful under ThreadSanitizer, which sees any unguarded access).
+TEST_F(SupervisorNoHospedeiro, TheConfigurationPageAndTheLoopShareTheOptions) {
+    inicia();
+    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_1.txt")).size() == kLinhasArgs; }));
+    for (int i = 0; i < 40; ++i) {
+        const std::string horas = "1:" + std::to_string(-(i % 5));
+        EXPECT_EQ(pagina("config", true, {"TIMEDIFF", horas, "READERS", i % 2 ? "1,2" : "1,2,3"}), "{'success':'true'}");
+    }
+    // The loop goes on, with the last values.
+    const size_t antes = web_.postsDe("/json_db.php").size();
+    ASSERT_TRUE(aguarda([&] { return web_.postsDe("/json_db.php").size() > antes + 1; }));
+    EXPECT_EQ(web_.postsDe("/json_db.php").back().consulta.rfind("leitores=1&nros=%5B1", 0), 0u);
+    publica(listaDeLeitores("Outro"));
+    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == kLinhasArgs &&
+                                    linhasDe(leArquivo("prog/args_2.txt"))[16] == "Outro"; }));
+}
+
+// The supervisor starts the built drox for a reader of model Drox against a fake registering
+// clock holding two punches: both reach the AFD file of the folder conf/acesso.ini names, the
+// first delivered there, the second gathered in the working folder until the delivered file
+// is taken.
+TEST_F(SupervisorNoHospedeiro, ASupervisedDroxWritesItsPunchesToTheAfdFile) {
+    drox_teste::RelogioDroxFalso relogio;
+    relogio.defineSerial("00004000000000123");
+    relogio.guardaBatida({11, 30, 4, 13, 18, 0, 0, "012345678901"});
+    relogio.guardaBatida({12, 30, 4, 13, 18, 5, 0, "012345678902"});
+    std::filesystem::create_directory("afd");
+    std::filesystem::create_symlink(DROX_PROGRAMA, "prog/bin/drox");
+    std::ofstream("conf/acesso.ini") << "WEBHOST=127.0.0.1\nWEBPORT=" << web_.porta() << "\nAFDPATH=" << pasta_.em("afd")
+                                     << "\nVERBOSITY=5\n";
+    publica("{\"leitores\":[{\"nro\":\"5\",\"codigo\":\"55\",\"nome\":\"Relogio\",\"ip\":\"127.0.0.1\",\"porta\":\"" +
+            relogio.porta() + "\",\"modelo\":\"Drox\"}]}");
+    inicia();
+    std::string entregue, esperando;
+    const bool escrito = aguarda([&] {
+        entregue = leArquivo("afd/00004000000000123.txt");
+        esperando = leArquivo("00004000000000123.tmp");
+        return entregue.find("\r\n0000000113300420131800012345678901\r\n") != std::string::npos &&
+               esperando.find("\r\n0000000123300420131805012345678902\r\n") != std::string::npos;
+    });
+    tarvos_host_stop(host_);
+    host_ = nullptr;
+    EXPECT_TRUE(escrito) << entregue << "\n--\n" << esperando << "\n--\n" << leArquivo("log/monitor_20261215.log");
 }

@@ -10,6 +10,15 @@
 namespace kelmo_espera_programa_teste {
 
 using namespace kelmo_programa_teste;
+
+// A read's frame carries its state where the year goes: the program takes the year from the
+// host's clock, the rest from the frame.
+std::string dataHoraDaLeitura(const std::string& resto) {
+    const time_t agora = std::time(nullptr);
+    struct tm t {};
+    localtime_r(&agora, &t);
+    return std::to_string(t.tm_year + 1900) + resto;
+}
 using terminal_kelmo::anuncioRegistros;
 using terminal_kelmo::codificaEvento;
 using terminal_kelmo::codificaRelato;
@@ -60,7 +69,7 @@ TEST_F(KelmoPrograma, LeituraDecididaEEventosGuardadosColetadosEEnviados) {
     EXPECT_EQ(consultas[0].valor("nro_leitor"), "9");
     EXPECT_EQ(consultas[0].valor("cartao"), "12345");
     EXPECT_EQ(consultas[0].valor("canal"), "2");
-    EXPECT_EQ(consultas[0].valor("datahora"), "20127-12-15 12:00:30");
+    EXPECT_EQ(consultas[0].valor("datahora"), dataHoraDaLeitura("-12-15 12:00:30"));
 
     const auto mensagens = terminal.recebidos(0x80);
     ASSERT_FALSE(mensagens.empty());
@@ -124,9 +133,9 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
     }
     // The duplicate and the state of 110 reach no callback.
     ASSERT_EQ(leituras.size(), 3u);
-    EXPECT_EQ(leituras[0].valor("datahora"), "20127-12-15 12:00:30");
-    EXPECT_EQ(leituras[1].valor("datahora"), "20127-12-15 12:00:33");
-    EXPECT_EQ(leituras[2].valor("datahora"), "20127-12-15 12:00:41");
+    EXPECT_EQ(leituras[0].valor("datahora"), dataHoraDaLeitura("-12-15 12:00:30"));
+    EXPECT_EQ(leituras[1].valor("datahora"), dataHoraDaLeitura("-12-15 12:00:33"));
+    EXPECT_EQ(leituras[2].valor("datahora"), dataHoraDaLeitura("-12-15 12:00:41"));
     for (const auto& p : leituras) EXPECT_EQ(p.valor("cartao"), "12345");
     ASSERT_EQ(confirmacoes.size(), 1u);
     EXPECT_EQ(confirmacoes[0].valor("access_code"), "77");

@@ -354,16 +354,15 @@ protected:
         vx_getopt_setValue(acesso_config, "WEBHOST", "127.0.0.1");
         porta_ = web.porta();
         vx_getopt_setValue(acesso_config, "WEBPORT", porta_.c_str());
-        vx_getopt_setValue(acesso_config, "ONLINE", "online.php");
         leitor->options = acesso_config;
-        web.responder("online.php", "OK");
+        web.responder("/online.php", "OK");
     }
     ~KelmoProgramaBiblioteca() override {
         for (size_t i = 0; i < original_.size(); ++i) acesso_config[i] = original_[i];
     }
     std::vector<std::string> eventos() {
         std::vector<std::string> r;
-        for (const auto& p : web.postsDe("online.php")) r.push_back(p.valor("eventos"));
+        for (const auto& p : web.postsDe("/online.php")) r.push_back(p.valor("eventos"));
         return r;
     }
     sistema_web_falso::SistemaWebFalso web;

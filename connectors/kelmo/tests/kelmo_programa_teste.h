@@ -1,7 +1,7 @@
-// The built kelmo run as a child process in a working folder of its own (log/, conf/, afd/),
-// against the fake terminal and the fake web system, with a loopback listener in the place of
-// the supervisor's module port. The child cannot share a test's clock: its fixed pauses are
-// shortened through VX_SLEEP_DIVISOR, its socket waits keep their real length.
+// The built kelmo (its tests' twin) run as a child process in a working folder of its own (log/,
+// conf/, afd/), against the fake terminal and the fake web system, with a loopback listener in
+// the place of the supervisor's module port. The child cannot share a test's clock: the twin's
+// fixed pauses are shortened through VX_SLEEP_DIVISOR, its socket waits keep their real length.
 #pragma once
 
 #include "conector_teste.h"

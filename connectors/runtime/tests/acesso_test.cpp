@@ -19,7 +19,6 @@ using conector_teste::leArquivo;
 void prepara(LeitorTeste& l) {
     l.opcao("WEBHOST", "web.exemplo");
     l.opcao("WEBPORT", "8080");
-    vxa_init_params(l.r.options);
     l.r.codigo = 1;
     l.r.nro = static_cast<uint8_t>(std::atoi("300"));
     std::snprintf(l.r.display, sizeof l.r.display, "%s", vx_getopt_getValue(l.r.options, "display"));
@@ -122,19 +121,25 @@ TEST(LeitorMensagens, EventTextAsTheSerializerWritesItOnTheOnlinePage) {
     const std::string longa(5000, 'x');
     send_msg(&l.r, "Empregado \"%s\" %s", "Ze", longa.c_str());
     const auto j = nlohmann::json::parse(web.chamadas[1].campo("eventos"));
-    EXPECT_EQ(j[0]["descricao"], "Empregado  Ze  " + longa);
+    EXPECT_EQ(j[0]["descricao"], "Empregado \"Ze\" " + longa);
     EXPECT_EQ(send_msg(nullptr, "x"), -1);
     EXPECT_EQ(web.chamadas.size(), 2u);
 
     send_event(&l.r, "outro.host", "443", "pagina.php", "Teste %d", 1);
     EXPECT_EQ(web.chamadas[2].url, "https://outro.host:443/pagina.php");
 
+    // The pages are made at each use; the table keeps the configured values.
     LeitorTeste p;
     p.opcao("WEBPATH", "cliente");
-    vxa_init_params(p.r.options);
-    EXPECT_STREQ(vx_getopt_getValue(p.r.options, "ONLINE"), "cliente/online.php");
-    EXPECT_STREQ(vx_getopt_getValue(p.r.options, "OFFLINE"), "cliente/offline.php");
-    EXPECT_STREQ(vx_getopt_getValue(p.r.options, "DB"), "cliente/json_db.php?leitores=1");
+    char pagina[128];
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_STREQ(vxa_page(p.r.options, "ONLINE", pagina, sizeof pagina), "cliente/online.php");
+        EXPECT_STREQ(vxa_page(p.r.options, "OFFLINE", pagina, sizeof pagina), "cliente/offline.php");
+        EXPECT_STREQ(vxa_page(p.r.options, "DB", pagina, sizeof pagina), "cliente/json_db.php?leitores=1");
+    }
+    EXPECT_STREQ(vx_getopt_getValue(p.r.options, "ONLINE"), "online.php");
+    send_msg(&p.r, "x");
+    EXPECT_EQ(web.chamadas.back().url, "https://localhost:443/cliente/online.php");
 }
 
 TEST(LeitorBacklog, LinesSortedCleanedAndPostedUntilTheWebSystemSaysOk) {
@@ -310,9 +315,9 @@ TEST(LeitorCallbacks, StoredEventsWrittenAtTheLastOfTheBatch) {
     WebGravada web;
     const int nivel = vxa_log_level;
     vxa_log_level = 5;
-    // One event of year 127: counted, never written.
+    // One event not carried out: counted, never written.
     vxa_evento nao = evento("5", 0, 1, 0);
-    nao.ano = 127;
+    nao.situacao = 127;
     EXPECT_EQ(off_cb(&l.r, &nao, 1, 1), 0);
     EXPECT_EQ(l.r.qty_offline, 1);
     EXPECT_EQ(leArquivo("offbkp44.csv"), "");

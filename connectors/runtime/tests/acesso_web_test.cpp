@@ -23,7 +23,6 @@ struct AmbienteWeb {
 void apontaPara(LeitorTeste& l, const std::string& porta) {
     l.opcao("WEBHOST", "127.0.0.1");
     l.opcao("WEBPORT", porta);
-    vxa_init_params(l.r.options);
     l.r.codigo = 1;
     l.r.nro = 44;
 }

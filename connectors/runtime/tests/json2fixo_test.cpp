@@ -2,6 +2,7 @@
 #include "json2fixo.h"
 #include "vx_log.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -128,4 +129,30 @@ TEST(JsonPosicaoFixa, ServiceRepliesWithFieldTextsOrTheErrorText) {
     json_array_iter(resposta, out_iter, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "000123Ana\r\nfim.\n");
     json_value_free(resposta);
+}
+
+// Records built as the drox program builds them and passed through the serializer: a double
+// quote in a name still comes out as a blank, accented letters as they are.
+TEST(JsonPosicaoFixa, QuotesBecomeBlanksInTheLines) {
+    json_value* lista = json_array_new(3);
+    for (const auto& [cracha, nome] : {std::pair<const char*, const char*>{"12", "O\"Brien"},
+                                       {"7", "S\xc3\xa3o Jo\xc3\xa3o"},
+                                       {"345", "Ana \"Bia\" Lu"}}) {
+        json_value* r = json_object_new(2);
+        json_object_add(r, "cracha", json_string_new(cracha));
+        json_object_add(r, "nome", json_string_new(nome));
+        json_array_add(lista, r);
+    }
+    char* dados = json_serialize(lista);
+    const char* fonte = std::getenv("QUELVAR_SOURCE_DIR");
+    EXPECT_EQ(geraLinhas("[{'keys':[], 'fields':[{'name':'cracha', 'length':6, 'fill':'0', 'align':'right'},"
+                         "{'name':'nome', 'length':12}]}]",
+                         dados)
+                  .texto,
+              conector_teste::leArquivo(std::string(fonte ? fonte : ".") +
+                                        "/connectors/runtime/tests/golden/posicao_fixa_aspas.txt"));
+    // The records keep their quotes.
+    EXPECT_STREQ(json_get_string(json_object_find(json_array_index(lista, 0), "nome")), "O\"Brien");
+    vx_free(dados);
+    json_value_free(lista);
 }

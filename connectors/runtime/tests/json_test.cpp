@@ -75,11 +75,12 @@ TEST(JsonParser, LanguageAndErrorLines) {
         {"[\"a\nb\",\n]", "(null)", "3 - syntax error, unexpected ']'\n"},
         {"//x", "(null)", "1 - syntax error, unexpected $undefined\n"},
         {"[1]//fim\n", "[1]", ""},
-        {"['a\"b']", "[\"a b\"]", ""},
-        {"[\"b\\\"c\"]", "[\"bc\"]", ""},
-        {"[\"\\\"\\\"x\\\"\"]", "[\"x\"]", ""},
-        {"[\"\\u00e9x\"]", "[\" x\"]", ""},
-        {"[\"a\\nb\",\"c\\\\d\",'e\\']", "[\"anb\",\"c\\d\",\"e\"]", ""},
+        {"['a\"b']", "[\"a\\\"b\"]", ""},
+        {"[\"b\\\"c\"]", "[\"b\\\"c\"]", ""},
+        {"[\"\\\"\\\"x\\\"\"]", "[\"\\\"\\\"x\\\"\"]", ""},
+        {"[\"\\u00e9x\\ud83d\\ude00\\ud83d\"]", "[\"\xc3\xa9x\xf0\x9f\x98\x80\xef\xbf\xbd\"]", ""},
+        {"[\"a\\nb\",\"c\\\\d\",'e\\'','\\/\\q']", "[\"a\\nb\",\"c\\\\d\",\"e'\",\"/q\"]", ""},
+        {"['e\\']", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
         {"[\"\\u12\"]", "[\" \"]", ""},
         {"[\"S\xe3o\"]", "[\"S\xe3o\"]", ""},
         {"[\xff]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
@@ -133,9 +134,9 @@ TEST(JsonParser, FromAStreamLikeFromMemory) {
     PastaDeTrabalho pasta;
     const std::string casos[] = {
         "{\"a\":[1,2,{'b':\"c\\\"d\"}]}\n",
-        "'ab\\'",      // a backslash among the last two bytes is delivered
+        "'ab\\'",      // the quote escaped: unterminated
         "'ab\\",       // unterminated either way
-        "[\"x\\\"\"]",  // the pair removed at the end
+        "[\"x\\\"\"]",  // an escaped quote at the end
     };
     for (const std::string& texto : casos) {
         const std::string arquivo = pasta.em("entrada.json");
@@ -152,8 +153,7 @@ TEST(JsonParser, FromAStreamLikeFromMemory) {
         EXPECT_EQ(errosArquivo, daMemoria.erros) << texto;
         json_value_free(doArquivo);
     }
-    const Leitura r = leJson("'ab\\'");
-    EXPECT_EQ(r.texto, "\"ab\"");
+    EXPECT_EQ(leJson("'ab\\''").texto, "\"ab'\"");
 }
 
 // A stream is read in blocks of 64 KiB: a backslash at the end of one, its quote at the
@@ -176,9 +176,9 @@ TEST(JsonParser, BackslashesAcrossTheStreamsBlocks) {
         ASSERT_NE(doArquivo, nullptr);
         ASSERT_NE(daMemoria, nullptr);
         EXPECT_EQ(serializado(doArquivo), serializado(daMemoria));
-        // The pair goes; a lone backslash reaches the string, which drops it.
+        // The escape is read across the blocks' border.
         EXPECT_EQ(std::string(json_get_string(json_array_index(daMemoria, 0))).substr(65532),
-                  depois[0] == '"' ? "ab" : "axb");
+                  depois[0] == '"' ? "a\"b" : "axb");
         json_value_free(doArquivo);
         json_value_free(daMemoria);
     }
@@ -234,6 +234,50 @@ TEST(JsonParser, AgreesWithAnIndependentReader) {
     }
 }
 
+// Texts with every character a JSON writer must escape, written by our serializer and by an
+// independent one, read back by both readers: each gets the text it was given.
+TEST(JsonValores, EscapedTextsReadBackByBothReaders) {
+    std::string controles;
+    for (char c = 1; c < 0x20; ++c) controles += c;
+    const std::string textos[] = {
+        "O\"Brien",         "c:\\pasta\\",        "a\tb",        "linha\r\nseguinte", "fim\n",
+        controles + "\x7f", "S\xc3\xa3o Jo\xc3\xa3o", "\xf0\x9f\x98\x80 e \xe2\x82\xac", "/\\u0041\\\"", "",
+    };
+    PastaDeTrabalho pasta;
+    auto textoDe = [](json_value* v) { return std::string(v ? json_get_string(v) : "(ausente)"); };
+    for (const std::string& t : textos) {
+        json_value* o = json_object_new(2);
+        json_object_add(o, t.c_str(), json_string_new(t.c_str()));
+        json_object_add(o, "lista", json_parse_mem("[]"));
+        json_array_add(json_object_find(o, "lista"), json_string_new(t.c_str()));
+        const std::string nosso = serializado(o);
+        EXPECT_EQ(textoDe(json_object_find(o, t.c_str())), t);  // stored value unchanged
+        json_value_free(o);
+
+        const nlohmann::json esperado = {{t, t}, {"lista", {t}}};
+        ASSERT_NO_THROW(EXPECT_EQ(nlohmann::json::parse(nosso), esperado) << nosso) << nosso;
+        // Read back by our parser, from memory and from a file, from our text and from the
+        // independent writer's (UTF-8 as it is, and everything beyond ASCII as \u escapes).
+        for (const std::string& texto : {nosso, esperado.dump(), esperado.dump(-1, ' ', true)}) {
+            json_value* lido = json_parse_mem(texto.c_str());
+            ASSERT_NE(lido, nullptr) << texto;
+            EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
+            EXPECT_EQ(textoDe(json_array_index(json_object_find(lido, "lista"), 0)), t) << texto;
+            json_value_free(lido);
+            const std::string arquivo = pasta.em("texto.json");
+            FILE* f = std::fopen(arquivo.c_str(), "wb");
+            std::fwrite(texto.data(), 1, texto.size(), f);
+            std::fclose(f);
+            f = std::fopen(arquivo.c_str(), "rb");
+            lido = json_parse_file(f);
+            std::fclose(f);
+            ASSERT_NE(lido, nullptr) << texto;
+            EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
+            json_value_free(lido);
+        }
+    }
+}
+
 TEST(JsonValores, SerializerGoldenTexts) {
     json_value* o = json_object_new(0);
     EXPECT_EQ(o->capacity, 1);
@@ -249,12 +293,11 @@ TEST(JsonValores, SerializerGoldenTexts) {
     json_array_add(lista, json_array_new(0));
     json_array_add(lista, json_object_new(0));
     json_object_add(o, "lista", lista);
-    EXPECT_EQ(serializado(o), "{\"texto\":\"a b\",\"cha ve\":-7,\"numero\":1.500000,\"verdade\":1,\"nada\":null,"
-                              "\"lista\":[\"c:\\pasta\nlinha\",[],{}]}");
-    // The stored texts keep their blanks.
-    EXPECT_STREQ(json_get_string(s), "a b");
-    EXPECT_NE(json_object_find(o, "cha ve"), nullptr);
-    EXPECT_EQ(json_object_find(o, "cha\"ve"), nullptr);
+    EXPECT_EQ(serializado(o), "{\"texto\":\"a\\\"b\",\"cha\\\"ve\":-7,\"numero\":1.500000,\"verdade\":1,"
+                              "\"nada\":null,\"lista\":[\"c:\\\\pasta\\nlinha\",[],{}]}");
+    // The stored texts are left as they were.
+    EXPECT_STREQ(json_get_string(s), "a\"b");
+    EXPECT_NE(json_object_find(o, "cha\"ve"), nullptr);
 
     int alvo = 0;
     json_value* p = json_value_new(JSON_TYPE_POINTER, &alvo);
@@ -329,11 +372,11 @@ TEST(JsonValores, LargeObjectsFindByTheStoredNames) {
     EXPECT_EQ(json_get_int(json_object_find(o, "a\"b")), -1);
     EXPECT_EQ(json_object_find(o, "m1000"), nullptr);
 
-    char* t = json_serialize(o);  // a"b is now stored as a b, beside the other a b
+    char* t = json_serialize(o);  // the names stay as they were stored
     vx_free(t);
+    EXPECT_EQ(json_get_int(json_object_find(o, "a\"b")), -1);
+    EXPECT_EQ(json_object_remove(o, "a\"b"), 1);
     EXPECT_EQ(json_object_find(o, "a\"b"), nullptr);
-    EXPECT_EQ(json_get_int(json_object_find(o, "a b")), -1);  // the first of the two
-    EXPECT_EQ(json_object_remove(o, "a b"), 1);
     EXPECT_EQ(json_get_int(json_object_find(o, "a b")), -2);
     EXPECT_EQ(json_object_remove(o, "m0"), 1);
     EXPECT_EQ(json_get_int(json_object_find(o, "m999")), 999);
@@ -355,7 +398,7 @@ TEST(JsonValores, CloneListsAndOutline) {
     json_value* copia = json_clone(v);
     ASSERT_NE(copia, nullptr);
     EXPECT_EQ(json_get_type(json_object_find(copia, "b")), JSON_TYPE_INTEGER);
-    EXPECT_STREQ(json_get_string(json_object_find(copia, "s")), "xy");  // the backslash is lost
+    EXPECT_STREQ(json_get_string(json_object_find(copia, "s")), "x\\y");
     json_value_free(copia);
 
     char nA[] = "a", nZ[] = "z", manter[] = "fica", nQ[] = "q";

@@ -59,12 +59,39 @@ TEST(LogDiario, WithoutALogFolderEntriesGoToThePrivateFallback) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST(LogDiario, NeitherFileGivesMinusOne) {
+// A fresh account: neither the data folder nor its parents exist yet.
+TEST(LogDiario, TheFallbacksMissingFoldersAreMade) {
+    PastaDeTrabalho pasta;
+    RelogioManual relogio(umDeAbril());
+    setenv("XDG_DATA_HOME", pasta.em("casa/.local/share").c_str(), 1);
+    EXPECT_EQ(verbose(stderr, "sem pasta\n"), 31);
+    EXPECT_EQ(leArquivo(pasta.em("casa/.local/share/Quelvar/vexilo.log")), "01/04/2026 08:05:03: sem pasta\n");
+}
+
+// Neither file can be opened: the entries go to the standard error stream, after one warning
+// (in a child process, which starts without having warned).
+TEST(LogDiario, NeitherFileSendsTheEntriesToStandardErrorWithOneWarning) {
     PastaDeTrabalho pasta;
     // A plain file where the fallback's folder would be.
     FILE* f = std::fopen(pasta.em("dados").c_str(), "w");
     std::fclose(f);
-    EXPECT_EQ(verbose(stderr, "perdida\n"), -1);
+    const std::string erros = pasta.em("erros.txt");
+    const pid_t filho = fork();
+    if (filho == 0) {
+        if (!freopen(erros.c_str(), "w", stderr)) _exit(2);
+        RelogioManual relogio(umDeAbril());
+        const int a = verbose(stderr, "primeira\n");
+        const int b = verbose2(5, 1, stderr, "DROX", "segunda\n");
+        std::fflush(stderr);
+        _exit(a == 30 && b == 36 ? 0 : 1);
+    }
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    EXPECT_EQ(leArquivo(erros), "Aviso: log indisponivel ('" + pasta.em("log/monitor_20260401.log") + "' e '" +
+                                    pasta.em("dados/Quelvar/vexilo.log") +
+                                    "'); mensagens seguem na saida de erro.\n"
+                                    "01/04/2026 08:05:03: primeira\n01/04/2026 08:05:03: |DROX| segunda\n");
 }
 
 TEST(LogDiario, ALongWorkingFolderStillLogsInItsLogFolder) {

@@ -129,7 +129,6 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     opcoes.opcao("TIMEDIFF", "1:-2,3:1");
     opcoes.opcao("VERBOSITY", "5");
     opcoes.opcao("MODPORT", "8181");
-    vxa_init_params(opcoes.r.options);
     vxa_supervisor_start(opcoes.r.options, pasta.em("prog").c_str());
     const std::string lista =
         "{\"leitores\":[{\"nro\":\"1\",\"nome\":\"Portaria\",\"descricao\":\"d\",\"ip\":\"10.0.0.1\",\"porta\":\"3000\","
@@ -146,16 +145,18 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     EXPECT_EQ(web.chamadas[0].campo("status"), "{\"itens\":[]}");
 
     ASSERT_TRUE(espera([] {
-        return linhas(leArquivo("prog/args_1.txt")).size() == 25u && linhas(leArquivo("prog/args_2.txt")).size() == 25u;
+        return linhas(leArquivo("prog/args_1.txt")).size() == 41u && linhas(leArquivo("prog/args_2.txt")).size() == 41u;
     }));
     const std::string prog = pasta.em("prog");
     EXPECT_EQ(linhas(leArquivo("prog/args_1.txt")),
               (std::vector<std::string>{prog + "/bin/kelmo", "--nro", "1", "--host", "10.0.0.1", "--codigo", "",
                                         "--WEBHOST", "web.exemplo", "--WEBPORT", "8080", "--WEBPATH", "", "--port",
                                         "3000", "--display", "Portaria", "--cam", "", "--TIMEDIFF", "-2",
-                                        "--VERBOSITY", "5", "--MODPORT", "8181"}));
+                                        "--VERBOSITY", "5", "--MODPORT", "8181", "--ONLINE", "online.php", "--OFFLINE",
+                                        "offline.php", "--READER_TIMEOUT", "4", "--AFDPATH", "", "--NRO", "1",
+                                        "--RECHOST", "", "--RECPORT", "9000", "--RECPATH", "modipcam/rec?posrec=5"}));
     const auto dois = linhas(leArquivo("prog/args_2.txt"));
-    ASSERT_EQ(dois.size(), 25u);
+    ASSERT_EQ(dois.size(), 41u);
     EXPECT_EQ(dois[0], prog + "/bin/kelmo8x");
     EXPECT_EQ(dois[20], "0");
     EXPECT_FALSE(std::filesystem::exists("prog/args_3.txt"));
@@ -213,7 +214,7 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     EXPECT_EQ(web.chamadas.size(), 2u);
     EXPECT_NE(web.chamadas[1].campo("status").find("EM MANUTENCAO"), std::string::npos);
     // The driver may still be writing the file when it appears.
-    ASSERT_TRUE(espera([] { return linhas(leArquivo("prog/args_2.txt")).size() == 25u; }));
+    ASSERT_TRUE(espera([] { return linhas(leArquivo("prog/args_2.txt")).size() == 41u; }));
     EXPECT_NE(p2->handle, antes);
     EXPECT_EQ(linhas(leArquivo("prog/args_2.txt"))[16], "Galpao");
     EXPECT_EQ(um->state, VXA_SUSPENSO);
@@ -255,7 +256,7 @@ TEST(Supervisor, HoursModelsArgumentsAndTemplateText) {
     char** ok = make_args(std::vector<char*>{a0, a1, const_cast<char*>("porta"), const_cast<char*>("3000"), nullptr}.data());
     ASSERT_NE(ok, nullptr);
     EXPECT_STREQ(ok[0], "/opt/p/bin/kelmo");
-    EXPECT_EQ(free_args(ok), 25);
-    EXPECT_EQ(conector_teste::toma(make_json_template("AB\"C", "7")), "[{\"nro\":\"7\",\"template\":\"AB C\"}]");
+    EXPECT_EQ(free_args(ok), 41);
+    EXPECT_EQ(conector_teste::toma(make_json_template("AB\"C", "7")), "[{\"nro\":\"7\",\"template\":\"AB\\\"C\"}]");
     vxa_supervisor_stop();
 }

@@ -9,7 +9,8 @@
 //
 // The printer on its own: opening a coupon while one is open fails with error 56; selling,
 // paying or closing without an open coupon fails with 11; cancelling an item that is not
-// there fails with 15; cancelling with no coupon ever opened fails with 12; a closed coupon
+// there fails with 15; cancelling with no coupon ever opened fails with 12; a sale with an
+// empty quantity or price fails with 45, one of quantity zero with 28; a closed coupon
 // leaves a Z pending and the Z leaves an X pending.
 //
 // Each exported function can be left out of a build by defining SEM_<its name> (for a
@@ -28,6 +29,20 @@ using vxpdv_simulador::registra;
 
 // What an out-buffer held when the call came: vxpdv hands it over empty.
 [[maybe_unused]] std::string buffer(const char* b) { return b ? std::string(b, strnlen(b, 20)) : "(null)"; }
+
+// A field left empty or blank: "Campo obrigatório em branco" (45).
+[[maybe_unused]] bool emBranco(const char* campo) {
+    for (const char* c = campo ? campo : ""; *c; ++c)
+        if (*c != ' ') return false;
+    return true;
+}
+
+// A number that holds no digit other than 0 (0, 0,000): "Foi encontrado um campo em zero" (28).
+[[maybe_unused]] bool semAlgarismoAlemDeZero(const char* campo) {
+    for (const char* c = campo ? campo : ""; *c; ++c)
+        if (*c >= '1' && *c <= '9') return false;
+    return true;
+}
 
 // One call to the printer: its scripted answer and the printer's state.
 class Impressora {
@@ -206,6 +221,9 @@ VXPDV_EXPORTA int Daruma_FI_VendeItem(const char* codigo, const char* descricao,
     Impressora p("Daruma_FI_VendeItem");
     if (p.roteiroFalha()) return p.falhaDoRoteiro();
     if (!p.cupomAberto()) return p.falha(11);
+    // The printer sells nothing of no quantity or no price.
+    if (emBranco(quantidade) || emBranco(valor)) return p.falha(45);
+    if (semAlgarismoAlemDeZero(quantidade)) return p.falha(28);
     p.poe("itens", p.inteiro("itens") + 1);
     return p.sucesso();
 }

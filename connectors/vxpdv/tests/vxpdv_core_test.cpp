@@ -230,11 +230,16 @@ TEST(VxpdvImpressao, ParallelWritesTheWholeTextToThePrinterDevice) {
     OpcaoTemporaria printer("PRINTER", dispositivo.c_str());
     EXPECT_EQ(print_paralela("linha 1\nlinha 2\n"), 16);
     EXPECT_EQ(leArquivo(dispositivo), "linha 1\nlinha 2\n");
-    // The device is not made when it is missing.
+    // A plain file path works too: made when missing, the texts appended.
     std::filesystem::remove(dispositivo);
+    EXPECT_EQ(print_paralela("x"), 1);
+    EXPECT_EQ(print_paralela("y"), 1);
+    EXPECT_EQ(leArquivo(dispositivo), "xy");
+    // A folder that does not exist cannot take it.
+    const std::string semPasta = v.em("falta/lp0");
+    OpcaoTemporaria outra("PRINTER", semPasta.c_str());
     EXPECT_EQ(print_paralela("x"), -1);
-    EXPECT_FALSE(std::filesystem::exists(dispositivo));
-    EXPECT_NE(v.log().find("|VXPDV| Erro ao tentar abrir: '" + dispositivo + "'\n"), std::string::npos) << v.log();
+    EXPECT_NE(v.log().find("|VXPDV| Erro ao tentar abrir: '" + semPasta + "'\n"), std::string::npos) << v.log();
 }
 
 TEST(VxpdvImpressao, SerialTakesTheFirstPortThatOpensAndKeepsIt) {
@@ -246,6 +251,8 @@ TEST(VxpdvImpressao, SerialTakesTheFirstPortThatOpensAndKeepsIt) {
     std::ofstream(v.em("ttyS9")).close();
     std::ofstream(v.em("ttyS3")).close();
     EXPECT_EQ(print_serial("um "), 0);
+    EXPECT_NE(v.log().find("|VXPDV| Texto impresso na porta serial '" + v.em("ttyS3") + "'.\n"), std::string::npos)
+        << v.log();
     std::ofstream(v.em("ttyS1")).close();
     EXPECT_EQ(print_serial("dois"), 0);
     EXPECT_EQ(leArquivo(v.em("ttyS3")), "um dois");

@@ -260,6 +260,39 @@ TEST_F(Daruma, FailedCallsAnswerTheirCodeAndLogThePrintersError) {
     }
 }
 
+// The printer refuses a sale of no quantity or no price with its own codes.
+TEST_F(Daruma, ASaleWithoutQuantityOrPriceIsRefused) {
+    roda({"--call", "abreCupom"});
+    struct Venda {
+        const char* qtd;
+        const char* preco;
+        std::string saida;
+        std::string linhaLog;
+    };
+    const Venda vendas[] = {
+        {"", "1,00", "{\"sucess\":0,\"return\":0}\n", "\"Campo obrigatório em branco\""},
+        {"0", "1,00", "{\"sucess\":0,\"return\":0}\n", "\"Foi encontrado um campo em zero\""},
+        {"00", "1,00", "{\"sucess\":0,\"return\":0}\n", "\"Foi encontrado um campo em zero\""},
+        {"1", "", "{\"sucess\":0,\"return\":0}\n", "\"Campo obrigatório em branco\""},
+        {"2", "0,00", "{\"sucess\":1,\"return\":1}\n", ""},
+    };
+    for (const Venda& v : vendas) {
+        SCOPED_TRACE(std::string(v.qtd) + " / " + v.preco);
+        std::filesystem::remove_all(v_.em("log"));
+        std::filesystem::create_directory(v_.em("log"));
+        const Execucao r = roda({"--call", "vendeItem", "--codigo_item", "1", "--descricao_item", "Pao", "--qtd_item",
+                                 v.qtd, "--preco_unit", v.preco});
+        EXPECT_EQ(r.saida, v.saida);
+        const std::string log = v_.log();
+        if (v.linhaLog.empty())
+            EXPECT_EQ(log.find(" - Ack: "), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find("|DARUMA| Daruma_FI_VendeItem - Ack: 6, ST1: 0, ST2: 0 - " + v.linhaLog + ".\n"),
+                      std::string::npos)
+                << log;
+    }
+}
+
 TEST_F(Daruma, OpeningGoesOnWhenTheStatusOrTheCancellationFails) {
     roda({"--call", "abreCupom"});
     v_.roteiro("Daruma_FI_CancelaCupom retorno=0 erro=12\n");

@@ -181,15 +181,24 @@ TEST_F(VxpdvHttp, CallNFEchoesTheTextAndPrintsIt) {
     // From the body when the query has none.
     r = post("/vxpdv/call_NF", "text=Segundo");
     EXPECT_EQ(semPedacos(r), regua + "\nSegundo\n" + regua + "\n");
-    EXPECT_EQ(leArquivo(impressora_).substr(0, 7), "Segundo");
-    // Without the printer device the serial port prints it.
+    EXPECT_EQ(leArquivo(impressora_), "Cupom nao fiscal\nlinha 2Segundo");
+    // A plain file named by PRINTER is made and takes the text.
     std::filesystem::remove(impressora_);
+    get("/vxpdv/call_NF?text=Arquivo");
+    EXPECT_EQ(leArquivo(impressora_), "Arquivo");
+    // Without a printer to open the serial port prints it, and the log says which port.
+    const std::string semPasta = pasta_.em("falta/lp0");
+    vx_getopt_setValue(fi_config, "PRINTER", semPasta.c_str());
     fi_serial_pattern(pasta_.em("ttyS%d").c_str());
     std::ofstream(pasta_.em("ttyS0")).close();
     r = get("/vxpdv/call_NF?text=Serial");
     EXPECT_EQ(semPedacos(r), regua + "\nSerial\n" + regua + "\n");
     EXPECT_EQ(leArquivo(pasta_.em("ttyS0")), "Serial");
-    EXPECT_FALSE(std::filesystem::exists(impressora_));
+    std::string log;
+    for (const auto& f : std::filesystem::directory_iterator(pasta_.em("log"))) log += leArquivo(f.path());
+    EXPECT_NE(log.find("|VXPDV| Erro ao tentar abrir: '" + semPasta + "'\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("|VXPDV| Texto impresso na porta serial '" + pasta_.em("ttyS0") + "'.\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(VxpdvHttp, NothingRunsWithoutTheLogin) {
