@@ -3,25 +3,26 @@
 #include "vx_log.h"
 #include "vx_socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <condition_variable>
-#include <map>
-#include <mutex>
-#include <openssl/hmac.h>
-#include <algorithm>
 #include <vector>
 
 vx_getopt_entry tarvos_host_options[] = {
@@ -51,6 +52,7 @@ struct tarvos_host {
     std::mutex servingLock;
     std::condition_variable servingDone;
     int serving;  // connections with a thread of their own, under servingLock
+    int held;     // of those, refused logins held back before their answer, not counted in `serving`
 };
 
 namespace {
@@ -160,6 +162,7 @@ struct AddressRecord {
     int failures = 0;
     time_t until = 0;  // no check for this address before then
     bool checking = false;
+    unsigned char checked[32];  // the header being checked
 };
 
 struct LoginMemory {
@@ -191,7 +194,11 @@ int findVerdict(const LoginMemory& m, const unsigned char* digest, time_t now) {
 
 void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t now) {
     std::erase_if(m.verdicts, [now](const Verdict& v) { return v.until <= now; });
-    if (m.verdicts.size() >= kMaxVerdicts) m.verdicts.erase(m.verdicts.begin());
+    if (m.verdicts.size() >= kMaxVerdicts) {
+        // A crowd of wrong guesses must not push out the logins of the users.
+        const auto wrong = std::find_if(m.verdicts.begin(), m.verdicts.end(), [](const Verdict& v) { return !v.ok; });
+        m.verdicts.erase(wrong != m.verdicts.end() ? wrong : m.verdicts.begin());
+    }
     Verdict v{};
     std::memcpy(v.digest, digest, 32);
     v.ok = ok;
@@ -204,6 +211,11 @@ void noteFailure(AddressRecord& a, time_t now) {
     if (a.failures >= kFreeFailures)
         a.until = now + std::min(1 << std::min(a.failures - kFreeFailures, 6), kMaxWaitSeconds);
 }
+
+// A refused guess is answered only after this pause, its connection set aside from the cap
+// meanwhile: a client that keeps guessing waits instead of crowding out the others.
+constexpr int kHoldMilliseconds = 1000;
+constexpr int kMaxHeld = 256;
 
 // Beyond the cap, connections from the host's own address (the supervisor, the drivers it
 // started) still get these slots, so an outside crowd cannot cut the host off from them.
@@ -372,10 +384,16 @@ tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_geto
             ++m.throttled;
             return TARVOS_LOGIN_THROTTLED;
         }
-        // One check at a time per address: the others then find its verdict or its wait.
+        // One check at a time per address. The same header again (a browser's parallel
+        // requests) waits for its verdict; another one is a guess and is held back.
         if (!a.checking) break;
+        if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
+            ++m.throttled;
+            return TARVOS_LOGIN_THROTTLED;
+        }
         m.turn.wait(lock);
     }
+    std::memcpy(m.addresses[from].checked, digest, 32);
     m.addresses[from].checking = true;
     const std::string forHash = m.forHash;
     lock.unlock();
@@ -429,12 +447,31 @@ int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options) {
     return givenUser == user && passwordOk;
 }
 
+namespace {
+
+void holdBack(tarvos_host* host) {
+    {
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        if (host->held >= kMaxHeld) return;
+        ++host->held;
+        --host->serving;
+    }
+    for (int waited = 0; waited < kHoldMilliseconds && !host->stopping; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> lock(host->servingLock);
+    --host->held;
+    ++host->serving;
+}
+
+}  // namespace
+
 void tarvos_host_serve(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
     request->header_seconds = host->headerSeconds;
     if (vx_http_handler(request) == 0) {
         const tarvos_login_verdict verdict = tarvos_host_authorize(request, host->options, peerAddress(socket).c_str());
         if (verdict == TARVOS_LOGIN_THROTTLED) {
+            holdBack(host);
             replyPlain(socket, "429 Too Many Requests", "Retry-After: 1\r\n",
                        "Muitas tentativas de login. Tente mais tarde.\n");
         } else if (verdict != TARVOS_LOGIN_OK) {
@@ -515,7 +552,7 @@ void tarvos_host_stop(tarvos_host* host) {
     {
         // Each connection ends within its header, body and send bounds.
         std::unique_lock<std::mutex> lock(host->servingLock);
-        host->servingDone.wait(lock, [host] { return host->serving == 0; });
+        host->servingDone.wait(lock, [host] { return host->serving == 0 && host->held == 0; });
     }
     for (tarvos_module* m = host->server.modules; m;) {
         tarvos_module* next = m->next;

@@ -53,7 +53,8 @@ int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options);
 // The login of a request from `address`, as the host decides it: a credential is checked
 // against PASSHASH once and its verdict kept for a minute (by a keyed hash of the header,
 // forgotten when USER or PASSHASH change); after 3 failed checks an address waits 1, 2, 4 ...
-// up to 60 seconds before its next check, other addresses not at all.
+// up to 60 seconds before its next check, other addresses not at all. The host answers such a
+// refused request (429) after a second, its connection not counted in MAXCONN meanwhile.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address);
