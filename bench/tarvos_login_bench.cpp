@@ -2,8 +2,11 @@
 // on a static page served without one, and a correct login answered while 100 clients keep
 // sending wrong passwords, against the same login on a quiet host.
 #include "ambiente_bench.h"
+#include "conector_teste.h"
+#include "host_teste.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
+#include "vx_socket.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <string>
@@ -25,27 +29,9 @@ using Relogio = std::chrono::steady_clock;
 
 double segundosDesde(Relogio::time_point t) { return std::chrono::duration<double>(Relogio::now() - t).count(); }
 
-// One request on its own connection from `origem`; the status line of the reply ("" on failure).
+// One request on its own connection from `origem`; the status line of the reply.
 std::string pede(const char* origem, int porta, const std::string& pedido) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in de{};
-    de.sin_family = AF_INET;
-    inet_pton(AF_INET, origem, &de.sin_addr);
-    sockaddr_in para{};
-    para.sin_family = AF_INET;
-    para.sin_port = htons(static_cast<uint16_t>(porta));
-    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval limite{10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    std::string r;
-    if (bind(s, reinterpret_cast<sockaddr*>(&de), sizeof de) == 0 &&
-        connect(s, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0) {
-        send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-        char b[4096];
-        ssize_t n;
-        while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, static_cast<size_t>(n));
-    }
-    close(s);
+    const std::string r = conector_teste::pedeDe(origem, porta, pedido);
     return r.substr(0, r.find("\r\n"));
 }
 
@@ -62,8 +48,8 @@ std::string login(const std::string& usuario, const std::string& senha, int bran
 // with a static page.
 struct Hospedeiro {
     std::filesystem::path pasta;
-    std::string www, hash, porta = "0";
-    std::vector<vx_getopt_entry> opcoes;
+    std::string www;
+    std::unique_ptr<conector_teste::OpcoesHost> opcoes;
     tarvos_host* host = nullptr;
 
     Hospedeiro() {
@@ -72,16 +58,9 @@ struct Hospedeiro {
         www = (pasta / "www").string();
         std::filesystem::create_directory(www);
         std::ofstream(www + "/index.html", std::ios::binary) << std::string(2048, 'x');
-        char* h = tarvos_password_hash("segredo", 200000);
-        hash = h;
-        vx_free(h);
-        opcoes = {
-            {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", porta.c_str(), 0, ""},
-            {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'k', 1, "PASSHASH", hash.c_str(), 0, ""},
-            {0, 'w', 1, "WWW", www.c_str(), 0, ""},     {0, 0, 0, nullptr, nullptr, 0, nullptr},
-        };
+        opcoes = std::make_unique<conector_teste::OpcoesHost>(www, "0", 200000);
         static const tarvos_module_entry nenhum[] = {{nullptr, nullptr, nullptr}};
-        host = tarvos_host_start(opcoes.data(), nenhum);
+        host = tarvos_host_start(opcoes->dados(), nenhum);
     }
     ~Hospedeiro() {
         if (host) tarvos_host_stop(host);
@@ -91,7 +70,8 @@ struct Hospedeiro {
     int port() const { return tarvos_host_port(host); }
 };
 
-// The reference: the host's own reading and static reply, a thread per connection, no login.
+// The reference: the host's own accepting, reading, static reply and close, a thread per
+// connection, and no login.
 struct PaginaSemLogin {
     int escuta = -1, porta = 0;
     std::string www;
@@ -110,27 +90,27 @@ struct PaginaSemLogin {
         porta = ntohs(a.sin_port);
         aceita = std::thread([this] {
             while (!parar) {
-                const int c = accept(escuta, nullptr, nullptr);
-                if (c < 0) continue;
+                const int c = accept_timeout(escuta, 1, nullptr, nullptr);
+                if (c <= 0) continue;
                 std::thread([this, c] {
                     vx_http* r = vx_http_new(c);
                     r->header_seconds = 10;
                     if (vx_http_handler(r) == 0) vx_http_send_static2(c, www.c_str(), r->path);
                     vx_http_free(r);
+                    // The host's own close: what the client still sends is read first.
                     shutdown(c, SHUT_WR);
                     char resto[4096];
-                    while (recv(c, resto, sizeof resto, 0) > 0) {
+                    while (read_timeout(c, resto, sizeof resto, 1) > 0) {
                     }
-                    close(c);
+                    vx_closesocket(c);
                 }).detach();
             }
         });
     }
     ~PaginaSemLogin() {
         parar = true;
-        shutdown(escuta, SHUT_RDWR);
-        close(escuta);
         aceita.join();
+        close(escuta);
     }
 };
 
@@ -153,8 +133,11 @@ void BM_TarvosPedidosComLogin(benchmark::State& state) {
     const std::string comLogin = login("admin", "segredo");
     double com = 0, sem = 0;
     for (auto _ : state) {
-        com = std::max(com, pedidosPorSegundo(h.port(), comLogin, 300));
-        sem = std::max(sem, pedidosPorSegundo(referencia.porta, "", 300));
+        // Taken in turns, so that a change of the machine's load falls on both.
+        for (int vez = 0; vez < 4; ++vez) {
+            com = std::max(com, pedidosPorSegundo(h.port(), comLogin, 200));
+            sem = std::max(sem, pedidosPorSegundo(referencia.porta, "", 200));
+        }
     }
     const double razao = sem > 0 ? com / sem : 0;
     state.counters["com_login_por_s"] = com;

@@ -13,8 +13,10 @@ namespace conector_teste {
 
 class OpcoesHost {
 public:
-    explicit OpcoesHost(std::string www, std::string porta = "0") : www_(std::move(www)), porta_(std::move(porta)) {
-        char* h = tarvos_password_hash("segredo", 1000);
+    // `iteracoes`: the hash's strength (the program's is 200000; the tests take a light one).
+    explicit OpcoesHost(std::string www, std::string porta = "0", int iteracoes = 1000)
+        : www_(std::move(www)), porta_(std::move(porta)) {
+        char* h = tarvos_password_hash("segredo", iteracoes);
         hash_ = h;
         vx_free(h);
         opcoes_ = {

@@ -108,43 +108,9 @@ protected:
 
 using conector_teste::pede;
 
-// A connection to the host's port from another loopback address (127.0.0.2 stands for a
-// client elsewhere); -1 when it cannot be made.
-int conectaDe(const char* origem, int porta) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in de{};
-    de.sin_family = AF_INET;
-    inet_pton(AF_INET, origem, &de.sin_addr);
-    sockaddr_in para{};
-    para.sin_family = AF_INET;
-    para.sin_port = htons(static_cast<uint16_t>(porta));
-    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
-        connect(s, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
-
-// Everything the host sends until it closes (bounded: 30 seconds without a byte ends it).
-std::string respostaAteFechar(int s) {
-    timeval limite{30, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    std::string r;
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, static_cast<size_t>(n));
-    close(s);
-    return r;
-}
-
-std::string pedeDe(const char* origem, int porta, const std::string& pedido) {
-    const int s = conectaDe(origem, porta);
-    if (s < 0) return "(sem conexao)";
-    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-    return respostaAteFechar(s);
-}
+using conector_teste::conectaDe;
+using conector_teste::leAteFechar;
+using conector_teste::pedeDe;
 
 std::string loginBasico(const std::string& usuario, const std::string& senha) {
     const std::string texto = usuario + ":" + senha;
@@ -392,7 +358,7 @@ TEST(HospedeiroLimites, ConnectionsBeyondTheCapAndSlowHeadsAreRefused) {
               "HTTP/1.1 200 OK");
     // The slow ones are ended when their time for the head is out.
     for (int lento : {lento1, lento2})
-        EXPECT_EQ(respostaAteFechar(lento),
+        EXPECT_EQ(leAteFechar(lento),
                   "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
     tarvos_host_stop(host);
 }
