@@ -167,18 +167,29 @@ private:
     std::thread thread_;
 };
 
-// Sends the request text to a loopback port and reads the reply until the peer closes.
-inline std::string pede(int porta, const std::string& pedido) {
+// A connection to a loopback port from the loopback address `origem` (127.0.0.2 stands for
+// a client elsewhere); -1 when it cannot be made.
+inline int conectaDe(const char* origem, int porta) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    sockaddr_in de{};
+    de.sin_family = AF_INET;
+    inet_pton(AF_INET, origem, &de.sin_addr);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(static_cast<uint16_t>(porta));
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+        connect(s, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
         close(s);
-        return "(sem conexao)";
+        return -1;
     }
-    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    return s;
+}
+
+// Everything the peer sends until it closes (30 seconds without a byte end it); closes `s`.
+inline std::string leAteFechar(int s) {
+    timeval limite{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
     std::string r;
     char b[4096];
     ssize_t n;
@@ -186,6 +197,16 @@ inline std::string pede(int porta, const std::string& pedido) {
     close(s);
     return r;
 }
+
+// Sends the request text to a loopback port from `origem` and reads the reply until the peer closes.
+inline std::string pedeDe(const char* origem, int porta, const std::string& pedido) {
+    const int s = conectaDe(origem, porta);
+    if (s < 0) return "(sem conexao)";
+    send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    return leAteFechar(s);
+}
+
+inline std::string pede(int porta, const std::string& pedido) { return pedeDe("127.0.0.1", porta, pedido); }
 
 // A page at `endereco` posted through the URL client with the form `campos` (none: no body),
 // with the login admin / segredo of the tests' web-module hosts or without it.

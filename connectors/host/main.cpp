@@ -1,6 +1,7 @@
 // tarvos: the web-module host. Reads conf/tarvos.ini and the command line, then serves until
 // it is told to stop (SIGINT or SIGTERM). With --setpass it reads a password from the
 // standard input, keeps only its salted hash in the ini and ends.
+#include "tarvos_compilacao.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
 
@@ -16,6 +17,16 @@ namespace {
 
 constexpr int kHashIterations = 200000;
 
+// Midnight of the build's day, local time.
+std::time_t buildDay() {
+    std::tm t{};
+    std::sscanf(TARVOS_BUILD_DAY, "%4d%2d%2d", &t.tm_year, &t.tm_mon, &t.tm_mday);
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
 int setPassword() {
     if (!*vx_getopt_getValue(tarvos_host_options, "USER")) {
         std::fprintf(stderr, "Informe o usuario (--USER).\n");
@@ -29,6 +40,7 @@ int setPassword() {
     char* hash = tarvos_password_hash(password.c_str(), kHashIterations);
     if (!hash) return 1;
     vx_getopt_setValue(tarvos_host_options, "PASSHASH", hash);
+    tarvos_login_forget();
     mkdir("conf", 0700);
     return vx_getopt_save_private(TARVOS_HOST_INI, tarvos_host_options) == 0 ? 0 : 1;
 }
@@ -40,10 +52,11 @@ int main(int argc, char** argv) {
     // The saved file lists the switches too; they count only on the command line.
     for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row)
         if (row->type == 0) row->checked = 0;
-    if (vx_getopt(tarvos_host_options, argc, argv) != 0 || vx_getopt_isChecked(tarvos_host_options, "help")) {
-        vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, std::time(nullptr));
+    const bool optionsOk = vx_getopt(tarvos_host_options, argc, argv) == 0;
+    if (!optionsOk || vx_getopt_isChecked(tarvos_host_options, "help")) {
+        vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, buildDay());
         vx_getopt_help(tarvos_host_options);
-        return 1;
+        return optionsOk ? 0 : 1;  // help asked for is no failure
     }
     if (vx_getopt_isChecked(tarvos_host_options, "setpass")) return setPassword();
 

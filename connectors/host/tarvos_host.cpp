@@ -3,29 +3,38 @@
 #include "vx_log.h"
 #include "vx_socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 vx_getopt_entry tarvos_host_options[] = {
     {0, 'h', 0, "help", nullptr, 0, "Mostra esta ajuda."},
     {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, "Endereco em que o servidor atende."},
     {0, 'p', 2, "WEBPORT", "8080", 0, "Porta em que o servidor atende."},
     {0, 'u', 1, "USER", "", 0, "Usuario do login."},
-    {0, 'x', 1, "PASSHASH", "", 0, "Hash da senha do login (gravado por --setpass)."},
+    {0, 'k', 1, "PASSHASH", "", 0, "Hash da senha do login (gravado por --setpass)."},
     {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava seu hash no ini."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
+    {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
+    {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 
@@ -33,13 +42,17 @@ struct tarvos_host {
     vx_getopt_entry* options;
     const tarvos_module_entry* entries;
     tarvos_server server;
-    vx_thread_list* workers;  // one per connection being served
-    vx_thread_list* guard;    // the modules' list: only its mutex is used, never held while a worker is joined
+    vx_thread_list* guard;  // the modules' list: only its mutex is used
     int listener;
     int port;
+    int maxConnections;
+    int headerSeconds;
     std::atomic<bool> stopping;
-    std::atomic<int> nextId;
     std::thread* acceptor;
+    std::mutex servingLock;
+    std::condition_variable servingDone;
+    int serving;  // connections with a thread of their own, under servingLock
+    int held;     // of those, refused logins held back before their answer, not counted in `serving`
 };
 
 namespace {
@@ -112,23 +125,175 @@ bool basicCredentials(const vx_http* request, std::string* user, std::string* pa
     return false;
 }
 
-int serveWorker(std::atomic<int>*, int, void* data) {
-    auto* job = static_cast<std::pair<tarvos_host*, int>*>(data);
-    tarvos_host_serve(job->first, job->second);
+// The raw value of the Authorization header; empty when there is none.
+std::string authorizationValue(const vx_http* request) {
+    if (!request->headers) return "";
+    for (char** h = request->headers + 1; *h; ++h)
+        if (strncasecmp(*h, "Authorization:", 14) == 0) return *h + 14;
+    return "";
+}
+
+std::string peerAddress(int socket) {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    char text[INET_ADDRSTRLEN] = "";
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET)
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return text;
+}
+
+// Verdicts on credentials already checked, so that a client sending its login with every
+// request pays the slow hash once. Kept by a keyed hash of the header (never the password),
+// with a key of this process, and only for the login they were taken against.
+constexpr int kVerdictSeconds = 60;
+constexpr size_t kMaxVerdicts = 256;
+// Failed checks an address may make before its next ones wait, 1, 2, 4 ... up to 60 seconds.
+constexpr int kFreeFailures = 3;
+constexpr int kMaxWaitSeconds = 60;
+constexpr size_t kMaxAddresses = 4096;
+
+struct Verdict {
+    unsigned char digest[32];
+    bool ok;
+    time_t until;
+};
+
+struct AddressRecord {
+    int failures = 0;
+    time_t until = 0;  // no check for this address before then
+    bool checking = false;
+    unsigned char checked[32];  // the header being checked
+};
+
+struct LoginMemory {
+    std::mutex lock;
+    std::condition_variable turn;
+    unsigned char key[32];
+    bool keyed = false;
+    std::string forUser, forHash;
+    std::vector<Verdict> verdicts;
+    std::map<std::string, AddressRecord> addresses;
+    std::atomic<long long> checks{0}, remembered{0}, throttled{0};
+};
+
+LoginMemory& loginMemory() {
+    static auto* m = new LoginMemory;  // outlives every serving thread
+    return *m;
+}
+
+// Under the lock. Index of the verdict with this digest, -1 when none; every entry is compared
+// whole, whatever matched before.
+int findVerdict(const LoginMemory& m, const unsigned char* digest, time_t now) {
+    int found = -1;
+    for (size_t i = 0; i < m.verdicts.size(); ++i) {
+        const bool same = CRYPTO_memcmp(m.verdicts[i].digest, digest, 32) == 0;
+        if (same && m.verdicts[i].until > now) found = static_cast<int>(i);
+    }
+    return found;
+}
+
+void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t now) {
+    std::erase_if(m.verdicts, [now](const Verdict& v) { return v.until <= now; });
+    if (m.verdicts.size() >= kMaxVerdicts) {
+        // A crowd of wrong guesses must not push out the logins of the users.
+        const auto wrong = std::find_if(m.verdicts.begin(), m.verdicts.end(), [](const Verdict& v) { return !v.ok; });
+        m.verdicts.erase(wrong != m.verdicts.end() ? wrong : m.verdicts.begin());
+    }
+    Verdict v{};
+    std::memcpy(v.digest, digest, 32);
+    v.ok = ok;
+    v.until = now + kVerdictSeconds;
+    m.verdicts.push_back(v);
+}
+
+void noteFailure(AddressRecord& a, time_t now) {
+    ++a.failures;
+    if (a.failures >= kFreeFailures)
+        a.until = now + std::min(1 << std::min(a.failures - kFreeFailures, 6), kMaxWaitSeconds);
+}
+
+// A refused guess is answered only after this pause, its connection set aside from the cap
+// meanwhile: a client that keeps guessing waits instead of crowding out the others.
+constexpr int kHoldMilliseconds = 1000;
+constexpr int kMaxHeld = 256;
+
+// Beyond the cap, connections from the host's own address (the supervisor, the drivers it
+// started) still get these slots, so an outside crowd cannot cut the host off from them.
+constexpr int kOwnReserve = 8;
+
+int optionNumber(const vx_getopt_entry* options, const char* name, int fallback) {
+    const char* v = vx_getopt_getValue(options, name);
+    const int n = v && *v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+
+bool fromOwnAddress(int socket) {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    return getpeername(socket, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET &&
+           a.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+}
+
+// A refusal from the accepting thread: the reply, then whatever of the request has already
+// arrived is read, so that the close does not reset the connection before the reply is read.
+void refuse(int socket) {
+    replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
+    shutdown(socket, SHUT_WR);
+    char rest[4096];
+    for (int i = 0; i < 16 && recv(socket, rest, sizeof rest, MSG_DONTWAIT) > 0; ++i) {
+    }
+    vx_closesocket(socket);
+}
+
+bool startDetached(void (*body)(void*), void* data) {
+    try {
+        std::thread(body, data).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::atomic<tarvos_thread_starter> threadStarter{nullptr};
+
+struct Job {
+    tarvos_host* host;
+    int socket;
+};
+
+void serveJob(void* data) {
+    auto* job = static_cast<Job*>(data);
+    tarvos_host* host = job->host;
+    tarvos_host_serve(host, job->socket);
     delete job;
-    return 0;
+    // Notified under the lock: the host may be freed as soon as the stopping thread sees zero.
+    std::lock_guard<std::mutex> lock(host->servingLock);
+    --host->serving;
+    host->servingDone.notify_all();
 }
 
 void acceptLoop(tarvos_host* host) {
     while (!host->stopping) {
         const int client = accept_timeout(host->listener, 1, nullptr, nullptr);
         if (client <= 0) continue;
-        auto* job = new std::pair<tarvos_host*, int>(host, client);
-        int id = ++host->nextId;
-        if (id <= 0) id = host->nextId = 1;
-        if (!vx_thread_add(host->workers, serveWorker, id, job)) {
-            vx_closesocket(client);
+        {
+            std::lock_guard<std::mutex> lock(host->servingLock);
+            const int cap = host->maxConnections + (fromOwnAddress(client) ? kOwnReserve : 0);
+            if (host->serving >= cap) {
+                refuse(client);
+                continue;
+            }
+            ++host->serving;
+        }
+        auto* job = new Job{host, client};
+        const tarvos_thread_starter starter = threadStarter.load();
+        if (!(starter ? starter : startDetached)(serveJob, job)) {
+            verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
             delete job;
+            refuse(client);
+            std::lock_guard<std::mutex> lock(host->servingLock);
+            --host->serving;
+            host->servingDone.notify_all();
         }
     }
 }
@@ -182,6 +347,95 @@ int tarvos_password_check(const char* stored, const char* password) {
     return CRYPTO_memcmp(hash, expected, kHashBytes) == 0;
 }
 
+tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
+                                           const char* address) {
+    const char* user = vx_getopt_getValue(options, "USER");
+    const char* stored = vx_getopt_getValue(options, "PASSHASH");
+    if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
+    const std::string value = authorizationValue(request);
+    if (value.empty()) return TARVOS_LOGIN_DENIED;
+    LoginMemory& m = loginMemory();
+    unsigned char digest[32];
+    unsigned int length = 0;
+    const std::string from = address ? address : "";
+    std::unique_lock<std::mutex> lock(m.lock);
+    if (!m.keyed) {
+        if (RAND_bytes(m.key, sizeof m.key) != 1) return TARVOS_LOGIN_DENIED;
+        m.keyed = true;
+    }
+    HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(value.data()), value.size(), digest,
+         &length);
+    for (;;) {
+        if (m.forUser != user || m.forHash != stored) {
+            m.verdicts.clear();
+            m.forUser = user;
+            m.forHash = stored;
+        }
+        const time_t now = vx_now();
+        const int known = findVerdict(m, digest, now);
+        if (known >= 0) {
+            ++m.remembered;
+            return m.verdicts[known].ok ? TARVOS_LOGIN_OK : TARVOS_LOGIN_DENIED;
+        }
+        if (m.addresses.size() >= kMaxAddresses)
+            std::erase_if(m.addresses, [now](const auto& e) { return !e.second.checking && e.second.until <= now; });
+        AddressRecord& a = m.addresses[from];
+        if (now < a.until) {
+            ++m.throttled;
+            return TARVOS_LOGIN_THROTTLED;
+        }
+        // One check at a time per address. The same header again (a browser's parallel
+        // requests) waits for its verdict; another one is a guess and is held back.
+        if (!a.checking) break;
+        if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
+            ++m.throttled;
+            return TARVOS_LOGIN_THROTTLED;
+        }
+        m.turn.wait(lock);
+    }
+    std::memcpy(m.addresses[from].checked, digest, 32);
+    m.addresses[from].checking = true;
+    const std::string forHash = m.forHash;
+    lock.unlock();
+    std::string givenUser, givenPassword;
+    bool ok = false;
+    bool checked = false;
+    if (basicCredentials(request, &givenUser, &givenPassword)) {
+        ++m.checks;
+        checked = true;
+        ok = tarvos_password_check(stored, givenPassword.c_str()) && givenUser == user;
+    }
+    lock.lock();
+    const time_t now = vx_now();
+    AddressRecord& a = m.addresses[from];
+    a.checking = false;
+    m.turn.notify_all();
+    // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
+    if (!checked) return TARVOS_LOGIN_DENIED;
+    if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
+    if (ok) {
+        a = AddressRecord{};
+        return TARVOS_LOGIN_OK;
+    }
+    noteFailure(a, now);
+    return TARVOS_LOGIN_DENIED;
+}
+
+void tarvos_login_forget() {
+    LoginMemory& m = loginMemory();
+    std::lock_guard<std::mutex> lock(m.lock);
+    m.verdicts.clear();
+    for (auto it = m.addresses.begin(); it != m.addresses.end();)
+        it = it->second.checking ? std::next(it) : m.addresses.erase(it);
+}
+
+tarvos_login_counts tarvos_login_counts_get() {
+    LoginMemory& m = loginMemory();
+    return {m.checks.load(), m.remembered.load(), m.throttled.load()};
+}
+
+void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
+
 int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options) {
     const char* user = vx_getopt_getValue(options, "USER");
     const char* stored = vx_getopt_getValue(options, "PASSHASH");
@@ -193,10 +447,34 @@ int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options) {
     return givenUser == user && passwordOk;
 }
 
+namespace {
+
+void holdBack(tarvos_host* host) {
+    {
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        if (host->held >= kMaxHeld) return;
+        ++host->held;
+        --host->serving;
+    }
+    for (int waited = 0; waited < kHoldMilliseconds && !host->stopping; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> lock(host->servingLock);
+    --host->held;
+    ++host->serving;
+}
+
+}  // namespace
+
 void tarvos_host_serve(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
+    request->header_seconds = host->headerSeconds;
     if (vx_http_handler(request) == 0) {
-        if (!tarvos_host_login(request, host->options)) {
+        const tarvos_login_verdict verdict = tarvos_host_authorize(request, host->options, peerAddress(socket).c_str());
+        if (verdict == TARVOS_LOGIN_THROTTLED) {
+            holdBack(host);
+            replyPlain(socket, "429 Too Many Requests", "Retry-After: 1\r\n",
+                       "Muitas tentativas de login. Tente mais tarde.\n");
+        } else if (verdict != TARVOS_LOGIN_OK) {
             replyPlain(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"tarvos\"\r\n", "Nao Autorizado.\n");
         } else {
             tarvos_module* module = tarvos_get_module(&host->server, request);
@@ -237,7 +515,8 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
     host->entries = modules;
     host->listener = listener;
     host->port = port;
-    host->workers = vx_thread_list_new(nullptr);
+    host->maxConnections = optionNumber(options, "MAXCONN", 64);
+    host->headerSeconds = optionNumber(options, "HEADERTIMEOUT", 10);
     host->guard = vx_thread_list_new(nullptr);
     tarvos_module** last = &host->server.modules;
     for (const tarvos_module_entry* e = modules; e && e->name; ++e) {
@@ -248,6 +527,7 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
         m->host = const_cast<tarvos_module_entry*>(e);
         if (e->init && e->init(m) != 0) {
             verbose(stderr, "Falha ao iniciar o modulo '%s'.\n", e->name);
+            std::fprintf(stderr, "Falha ao iniciar o modulo '%s'.\n", e->name);
             if (e->finalize) e->finalize(m);
             tarvos_free(m);
             continue;
@@ -269,8 +549,11 @@ void tarvos_host_stop(tarvos_host* host) {
     host->acceptor->join();
     delete host->acceptor;
     vx_closesocket(host->listener);
-    vx_thread_list_finalize(host->workers);
-    vx_thread_list_wait(host->workers);
+    {
+        // Each connection ends within its header, body and send bounds.
+        std::unique_lock<std::mutex> lock(host->servingLock);
+        host->servingDone.wait(lock, [host] { return host->serving == 0 && host->held == 0; });
+    }
     for (tarvos_module* m = host->server.modules; m;) {
         tarvos_module* next = m->next;
         const auto* e = static_cast<const tarvos_module_entry*>(m->host);
@@ -278,7 +561,6 @@ void tarvos_host_stop(tarvos_host* host) {
         tarvos_free(m);
         m = next;
     }
-    vx_thread_list_free(host->workers);
     vx_thread_list_finalize(host->guard);
     vx_thread_list_wait(host->guard);
     vx_thread_list_free(host->guard);

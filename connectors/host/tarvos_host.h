@@ -31,7 +31,10 @@ constexpr const char* TARVOS_HOST_INI = "conf/tarvos.ini";
 struct tarvos_host;
 
 // Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port);
-// null when the port cannot be opened. Modules whose entry function fails are left out.
+// null when the port cannot be opened. Modules whose entry function fails are left out (and
+// said so on standard error). At most MAXCONN connections (default 64) are served at once,
+// 8 more from 127.0.0.1; beyond them the client gets 503. A request whose line and headers
+// take longer than HEADERTIMEOUT seconds (default 10) gets 408.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);
 int tarvos_host_port(const tarvos_host* host);
 tarvos_server* tarvos_host_server(tarvos_host* host);
@@ -46,3 +49,27 @@ char* tarvos_password_hash(const char* password, int iterations);
 int tarvos_password_check(const char* stored, const char* password);
 // 1 when the request carries the options' USER and a password matching PASSHASH.
 int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options);
+
+// The login of a request from `address`, as the host decides it: a credential is checked
+// against PASSHASH once and its verdict kept for a minute (by a keyed hash of the header,
+// forgotten when USER or PASSHASH change); after 3 failed checks an address waits 1, 2, 4 ...
+// up to 60 seconds before its next check, other addresses not at all. The host answers such a
+// refused request (429) after a second, its connection not counted in MAXCONN meanwhile.
+enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED };
+tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
+                                           const char* address);
+// Forgets every kept verdict and every address's failures (a new password was set).
+void tarvos_login_forget();
+// Since the process started: slow checks made, verdicts taken from memory, checks refused to
+// an address that must wait.
+struct tarvos_login_counts {
+    long long checks;
+    long long remembered;
+    long long throttled;
+};
+tarvos_login_counts tarvos_login_counts_get();
+
+// Starts the thread that serves one connection; false when it cannot (the host then answers
+// 503 and closes the connection). Null restores the host's own; tests put a failing one.
+typedef bool (*tarvos_thread_starter)(void (*body)(void*), void* data);
+void tarvos_host_set_thread_starter(tarvos_thread_starter starter);

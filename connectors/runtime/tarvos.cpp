@@ -516,18 +516,33 @@ void vx_http_bad_request(int socket, int seconds) {
     send_bytes(socket, kReply, sizeof kReply - 1, seconds);
 }
 
+void vx_http_head_refused(int socket, vx_http_head_status status) {
+    static const char kTimeout[] = "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.";
+    static const char kTooLong[] =
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    if (status == VX_HTTP_HEAD_TIMEOUT) send_bytes(socket, kTimeout, sizeof kTimeout - 1, 1);
+    else if (status == VX_HTTP_HEAD_TOO_LONG) send_bytes(socket, kTooLong, sizeof kTooLong - 1, 1);
+    else vx_http_bad_request(socket, 1);
+}
+
 char* vx_http_firstline(vx_http* request) {
     if (!request) return nullptr;
     const int socket = request->socket;
     void* host = request->host_data;
+    const int seconds = request->header_seconds;
     std::memset(request, 0, sizeof *request);
     request->socket = socket;
     request->host_data = host;
+    request->header_seconds = seconds;
+    // The host's bound covers the request line and every header line together, so a client
+    // that trickles its head cannot hold the connection for longer.
+    const long long now = vx_http_clock_ms();
+    request->header_deadline = seconds > 0 ? now + 1000LL * seconds : 0;
     auto* line = static_cast<char*>(vx_malloc(VX_HTTP_MAX_LINE + 1));
-    const int n = readln_timeout(socket, line, VX_HTTP_MAX_LINE, 30);
+    const int n = vx_http_read_line(socket, line, VX_HTTP_MAX_LINE, seconds > 0 ? request->header_deadline : now + 30000);
     if (n <= 4) {
         vx_free(line);
-        vx_http_bad_request(socket, 1);
+        vx_http_head_refused(socket, n == -1 && seconds > 0 ? VX_HTTP_HEAD_TIMEOUT : VX_HTTP_HEAD_OK);
         return nullptr;
     }
     request->post = std::strncmp(line, "POST", 4) == 0;
@@ -554,8 +569,13 @@ char* vx_http_firstline(vx_http* request) {
 int vx_http_handler2(vx_http* request, char* first_line) {
     if (!request) return -1;
     char line[4096];
-    vx_http_get_headers(request->socket, &request->headers, line);
+    vx_http_head_status status = VX_HTTP_HEAD_OK;
+    vx_http_get_headers_until(request->socket, &request->headers, line, request->header_deadline, &status);
     request->headers[0] = first_line;
+    if (status != VX_HTTP_HEAD_OK) {
+        vx_http_head_refused(request->socket, status);
+        return -1;
+    }
     int count = 0;
     bool bad = false;
     for (char** h = request->headers + 1; *h; ++h) {

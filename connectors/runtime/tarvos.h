@@ -100,10 +100,14 @@ const char* vx_tarvos_session_get_var(tarvos_module* module, const char* id, con
 int vx_tarvos_session_add(tarvos_module* module, const char* id, const char* name, const char* value);
 
 // Reading a request. Beyond the bounds of vx_http.h, or with a Content-Length that is no
-// number, the client gets the 400 reply and vx_http_handler gives -1.
+// number, the client gets the 400 reply and vx_http_handler gives -1; a header line longer
+// than 4095 bytes gets 431, and a head that misses the host's header_seconds gets 408.
 int vx_http_handler(vx_http* request);
 char* vx_http_firstline(vx_http* request);
 int vx_http_handler2(vx_http* request, char* first_line);
 int vx_http_free(vx_http* request);
 // The 400 reply to a request that cannot be read.
 void vx_http_bad_request(int socket, int seconds);
+// The reply to a head that did not arrive in time (408), has a header line too long (431),
+// or cannot be read otherwise (400).
+void vx_http_head_refused(int socket, vx_http_head_status status);

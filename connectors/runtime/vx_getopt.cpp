@@ -86,10 +86,8 @@ void vx_getopt_verbose(const vx_getopt_entry* table) {
     for (; table->name; ++table) {
         if (table->type == 0)
             verbose(stderr, "--%s: %d\n", table->name, table->checked);
-        else if (std::strcmp(table->name, "pass") == 0)
-            verbose(stderr, "--%s: '%s'\n", table->name, "***");  // the whole table goes to the log
-        else
-            verbose(stderr, "--%s: '%s'\n", table->name, table->value ? table->value : "");
+        else  // the whole table goes to the log, its secrets masked
+            verbose(stderr, "--%s: '%s'\n", table->name, vx_log_value(table->name, table->value));
     }
 }
 

@@ -3,11 +3,16 @@
 #include "vx_log.h"
 #include "vx_socket.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -191,13 +196,58 @@ int vx_http_send_static2(int socket, const char* root, const char* path) {
     return 0;
 }
 
-char** vx_http_get_headers(int socket, char*** list, char* line) {
+long long vx_http_clock_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int vx_http_read_line(int socket, char* line, int size, long long deadline_ms) {
+    int stored = 0;
+    line[0] = '\0';
+    for (;;) {
+        const long long left = deadline_ms - vx_http_clock_ms();
+        if (left <= 0) return -1;
+        pollfd p{socket, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min(left, 1000LL)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return 0;
+        if (ready == 0) continue;
+        // Looked at first, then taken up to the line feed: what follows the head stays for the body.
+        char seen[4096];
+        const int room = std::min<int>(sizeof seen, size - stored + 1);
+        const ssize_t n = recv(socket, seen, room, MSG_PEEK);
+        if (n <= 0) return 0;
+        const char* feed = static_cast<const char*>(std::memchr(seen, '\n', n));
+        const int take = feed ? static_cast<int>(feed - seen) + 1 : static_cast<int>(n);
+        if (stored + take > size) return -2;
+        if (recv(socket, line + stored, take, 0) != take) return 0;
+        for (int i = stored; i < stored + take; ++i)
+            if (line[i] == '\r') line[i] = ' ';
+        stored += take;
+        line[stored] = '\0';
+        if (feed) return stored;
+    }
+}
+
+char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
+                                 vx_http_head_status* status) {
+    if (status) *status = VX_HTTP_HEAD_OK;
     int capacity = 4;
     auto* lines = static_cast<char**>(vx_malloc(capacity * sizeof(char*)));
     lines[0] = nullptr;
     int count = 1;
     while (count <= VX_HTTP_MAX_HEADERS + 1) {
-        const int n = readln_timeout(socket, line, 4095, 5);
+        const long long deadline = deadline_ms > 0 ? deadline_ms : vx_http_clock_ms() + 5000;
+        const int n = vx_http_read_line(socket, line, 4095, deadline);
+        if (n == -2) {
+            if (status) *status = VX_HTTP_HEAD_TOO_LONG;
+            break;
+        }
+        // Without a deadline of its own the block just ends where a line does not come.
+        if (n == -1 && deadline_ms > 0) {
+            if (status) *status = VX_HTTP_HEAD_TIMEOUT;
+            break;
+        }
         if (n <= 3) break;
         int end = n;
         if (line[end - 1] == '\n') --end;
@@ -212,6 +262,10 @@ char** vx_http_get_headers(int socket, char*** list, char* line) {
     lines[count] = nullptr;
     if (list) *list = lines;
     return lines;
+}
+
+char** vx_http_get_headers(int socket, char*** list, char* line) {
+    return vx_http_get_headers_until(socket, list, line, 0, nullptr);
 }
 
 int vx_http_send(vx_http* request, const char* data, int length) {

@@ -31,6 +31,10 @@ struct vx_http {
     char* query_buffer;
     char* body_buffer;
     char* cookie;
+    // Set by the host before reading: seconds the request line and all header lines may take
+    // together (0: 30 seconds for the request line and 5 for each header line).
+    int header_seconds;
+    long long header_deadline;  // steady-clock milliseconds, set while the request is read
 };
 
 // Bounds of what a request may bring before it is answered 400.
@@ -48,6 +52,19 @@ int vx_http_send_static2(int socket, const char* root, const char* path);
 // Header lines up to the empty one; at most VX_HTTP_MAX_HEADERS + 1 are read, so a caller
 // tells an overlong block by its count.
 char** vx_http_get_headers(int socket, char*** list, char* line);
+
+// What reading a request's head can end with besides its lines.
+enum vx_http_head_status { VX_HTTP_HEAD_OK = 0, VX_HTTP_HEAD_TIMEOUT = 408, VX_HTTP_HEAD_TOO_LONG = 431 };
+// The steady clock in milliseconds, for read deadlines.
+long long vx_http_clock_ms();
+// One line of at most `size` bytes (line feed included, a carriage return read as a blank),
+// NUL-terminated: its length; 0 when the peer closed or failed; -1 when the deadline passed;
+// -2 when no line feed came within `size` bytes.
+int vx_http_read_line(int socket, char* line, int size, long long deadline_ms);
+// vx_http_get_headers with one deadline for the whole block (0: 5 seconds per line) and the
+// reason it stopped early in `status`.
+char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
+                                 vx_http_head_status* status);
 int vx_http_send(vx_http* request, const char* data, int length);
 int vx_http_add_response_param(vx_http* request, const char* name, const char* value);
 int vx_http_redefine_path(vx_http* request, const char* path);

@@ -1,7 +1,9 @@
 #include "vx_log.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -58,16 +60,40 @@ const char* vx_data_folder() {
     return folder.c_str();
 }
 
+int vx_log_secret_name(const char* name) {
+    if (!name) return 0;
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("senha") != std::string::npos || lower.find("pass") != std::string::npos;
+}
+
+const char* vx_log_value(const char* name, const char* value) {
+    if (!value) return "";
+    return *value && vx_log_secret_name(name) ? "***" : value;
+}
+
+namespace {
+// Log files are the user's alone: what a module logs may still say more than others should read.
+FILE* openPrivate(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    fchmod(fd, 0600);  // a file left by an older version
+    FILE* f = fdopen(fd, "a");
+    if (!f) close(fd);
+    return f;
+}
+}  // namespace
+
 int vverbose(FILE*, const char* tag, const char* format, va_list args) {
     const struct tm t = vx_localtime();
     if (bytesLogged.load() > VX_LOG_CAP) return 0;
     char name[64];
     std::snprintf(name, sizeof name, "/log/monitor_%04d%02d%02d.log", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     const std::string day = workingFolder() + name;
-    FILE* f = std::fopen(day.c_str(), "a");
+    FILE* f = openPrivate(day);
     if (!f) {
         vx_data_folder();
-        f = std::fopen(vx_log_fallback_path(), "a");
+        f = openPrivate(vx_log_fallback_path());
     }
     // Neither file: the entries go to the standard error stream, announced once.
     FILE* out = f ? f : stderr;

@@ -1,4 +1,4 @@
-// The connectors' daily log, counted memory blocks and the clock every wait goes through.
+// The connectors' daily log (files 0600), counted memory blocks and the clock every wait goes through.
 #pragma once
 
 #include <cstdarg>
@@ -13,6 +13,12 @@ int vverbose(FILE* stream, const char* tag, const char* format, va_list args);
 int verbose(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int verbose2(unsigned level, unsigned threshold, FILE* stream, const char* tag, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+
+// 1 for the name of a parameter or option that holds a secret (senha, pass, password,
+// PASSHASH and names containing them, in any case): its value never goes to a log.
+int vx_log_secret_name(const char* name);
+// The value as a log shows it: "***" for a secret's (an empty one stays empty).
+const char* vx_log_value(const char* name, const char* value);
 
 void init_critical();
 void* vx_malloc(size_t size);

@@ -7,8 +7,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <openssl/evp.h>
+#include <thread>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -104,6 +107,37 @@ protected:
 };
 
 using conector_teste::pede;
+
+using conector_teste::conectaDe;
+using conector_teste::leAteFechar;
+using conector_teste::pedeDe;
+
+std::string loginBasico(const std::string& usuario, const std::string& senha) {
+    const std::string texto = usuario + ":" + senha;
+    std::vector<unsigned char> codigo(4 * ((texto.size() + 2) / 3) + 1);
+    EVP_EncodeBlock(codigo.data(), reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+    return "Authorization: Basic " + std::string(reinterpret_cast<char*>(codigo.data())) + "\r\n";
+}
+
+std::string statusDe(const std::string& resposta) { return resposta.substr(0, resposta.find("\r\n")); }
+
+// The runtime's clock stood still at a second the test moves; pauses are real.
+class RelogioParado {
+public:
+    RelogioParado() {
+        relogio_ = vx_clock{[](void* u) { return static_cast<time_t>(static_cast<RelogioParado*>(u)->agora_.load()); },
+                            [](void*, int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }, this};
+        vx_clock_set(&relogio_);
+    }
+    ~RelogioParado() { vx_clock_set(nullptr); }
+    void avanca(long long segundos) { agora_ += segundos; }
+
+private:
+    std::atomic<long long> agora_{1800000000};
+    vx_clock relogio_{};
+};
+
+bool falhaAoCriarThread(void (*)(void*), void*) { return false; }
 
 }  // namespace hospedeiro_teste
 
@@ -232,4 +266,117 @@ TEST(HospedeiroSenha, ModulesEndWithTheHost) {
     opcoes[1].value = texto.c_str();
     EXPECT_EQ(tarvos_host_start(opcoes, modulosDoTeste), nullptr);
     close(outro);
+}
+
+TEST_F(HospedeiroTeste, ACredentialIsCheckedOnceUntilTheLoginChanges) {
+    tarvos_login_forget();
+    const auto antes = tarvos_login_counts_get();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pede(porta_, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    auto agora = tarvos_login_counts_get();
+    EXPECT_EQ(agora.checks - antes.checks, 1);
+    EXPECT_EQ(agora.remembered - antes.remembered, 2);
+    // The same wrong password again is refused from memory too.
+    const std::string errada = loginBasico("admin", "errada");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(statusDe(pede(porta_, "GET /teste/texto HTTP/1.1\r\n" + errada + "\r\n")), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(tarvos_login_counts_get().checks - agora.checks, 1);
+
+    // A new hash of the same password (another salt), then a new password set: checked again each time.
+    char* novo = tarvos_password_hash("segredo", 1000);
+    const std::string hash = novo;
+    vx_free(novo);
+    (*opcoes_)[3].value = hash.c_str();
+    agora = tarvos_login_counts_get();
+    EXPECT_EQ(statusDe(pede(porta_, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_login_counts_get().checks - agora.checks, 1);
+    tarvos_login_forget();
+    EXPECT_EQ(statusDe(pede(porta_, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_login_counts_get().checks - agora.checks, 2);
+    // A login kept under the old password does not survive it.
+    char* outra = tarvos_password_hash("outra", 1000);
+    const std::string hashOutra = outra;
+    vx_free(outra);
+    (*opcoes_)[3].value = hashOutra.c_str();
+    EXPECT_EQ(statusDe(pede(porta_, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(chamadas, 5);
+}
+
+TEST_F(HospedeiroTeste, WrongLoginsMakeTheirAddressWaitAndNoOtherOne) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    const auto antes = tarvos_login_counts_get();
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute" + std::to_string(i))))),
+                  "HTTP/1.1 401 Unauthorized");
+    // The fourth guess from that address waits, unchecked, and is told so.
+    const std::string esperar = pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute3")));
+    EXPECT_EQ(statusDe(esperar), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_NE(esperar.find("Muitas tentativas de login. Tente mais tarde.\n"), std::string::npos);
+    EXPECT_EQ(tarvos_login_counts_get().checks - antes.checks, 3);
+    EXPECT_EQ(tarvos_login_counts_get().throttled - antes.throttled, 1);
+    // Another address is checked at once, right or wrong.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", porta_, pedido(loginBasico("admin", "chute4")))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_login_counts_get().checks - antes.checks, 5);
+    // A login already verified needs no check, so it is not held back either.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
+    // Once its wait is over the address is checked again, and waits longer after a new failure.
+    relogio.avanca(1);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute5")))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute6")))),
+              "HTTP/1.1 429 Too Many Requests");
+    relogio.avanca(1);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute6")))),
+              "HTTP/1.1 429 Too Many Requests");
+    relogio.avanca(1);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute6")))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(tarvos_login_counts_get().checks - antes.checks, 7);
+    tarvos_login_forget();
+}
+
+TEST(HospedeiroLimites, ConnectionsBeyondTheCapAndSlowHeadsAreRefused) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("www"));
+    conector_teste::OpcoesHost opcoes(pasta.em("www"));
+    opcoes[5].value = "2";
+    opcoes[6].value = "1";
+    tarvos_host* host = tarvos_host_start(opcoes.dados(), modulosDoTeste);
+    ASSERT_NE(host, nullptr);
+    const int porta = tarvos_host_port(host);
+    // Two clients from elsewhere that never send their heads hold the two connections.
+    const int lento1 = conectaDe("127.0.0.2", porta);
+    const int lento2 = conectaDe("127.0.0.2", porta);
+    ASSERT_GE(lento1, 0);
+    ASSERT_GE(lento2, 0);
+    const std::string ocupado = pedeDe("127.0.0.2", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n");
+    EXPECT_EQ(ocupado, "HTTP/1.1 503 Service Unavailable\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                       "Retry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n\r\nServidor Ocupado.\n");
+    // The host's own programs on 127.0.0.1 are still served.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    // The slow ones are ended when their time for the head is out.
+    for (int lento : {lento1, lento2})
+        EXPECT_EQ(leAteFechar(lento),
+                  "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+    tarvos_host_stop(host);
+}
+
+TEST(HospedeiroLimites, AConnectionWhoseThreadCannotStartIsAnsweredAndClosed) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("www"));
+    conector_teste::OpcoesHost opcoes(pasta.em("www"));
+    tarvos_host* host = tarvos_host_start(opcoes.dados(), modulosDoTeste);
+    ASSERT_NE(host, nullptr);
+    const int porta = tarvos_host_port(host);
+    tarvos_host_set_thread_starter(falhaAoCriarThread);
+    const std::string recusa = pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n");
+    tarvos_host_set_thread_starter(nullptr);
+    EXPECT_EQ(statusDe(recusa), "HTTP/1.1 503 Service Unavailable");
+    // The refused connection holds no place: the host serves the next ones.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                  "HTTP/1.1 200 OK");
+    tarvos_host_stop(host);
 }

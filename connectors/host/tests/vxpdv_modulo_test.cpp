@@ -77,4 +77,29 @@ TEST_F(ModuloVxpdv, WithoutItsIniTheModuleIsLeftOut) {
     EXPECT_NE(log().find("Falha ao tentar ler: conf/vxpdv.ini\n"), std::string::npos) << log();
 }
 
+TEST_F(ModuloVxpdv, NoPasswordOfARequestOrCallReachesTheLog) {
+    fi_log_level = 5;
+    char corpo[] = "call=Nada&senha=s3gr3d0&Password=p4ss&operador=Ana&json-call={\"senha\":\"s3gr3d0\"}";
+    vx_http* pedido = vx_http_new(-1);
+    pedido->body_params = tokenizer_params(corpo);
+    char* saida = nullptr;
+    call_FI_base(pedido, &saida);
+    vx_free(saida);
+    pedido->body_params = nullptr;  // the buffer is the test's
+    vx_http_free(pedido);
+    char valorSenha[] = "s3gr3d0", valorPass[] = "p4ss", valorNome[] = "Ana";
+    const service_parameter_list parametros[] = {
+        {1, "senha", valorSenha}, {1, "pass", valorPass}, {1, "operador", valorNome}, {0, nullptr, nullptr}};
+    const fi_func tabela[] = {{reinterpret_cast<fi_proc>(&call_FI_base), "Daruma_FI_Abre"}, {nullptr, nullptr}};
+    fi_get_func_and_log(&call_FI_base, tabela, parametros);
+    const std::string texto = log();
+    EXPECT_EQ(texto.find("s3gr3d0"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("p4ss"), std::string::npos) << texto;
+    for (const char* linha : {"'senha':'***'", "'Password':'***'", "'operador':'Ana'", "'json-call':'{...}'", "'pass':'***'"})
+        EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
+    for (const auto& f : std::filesystem::directory_iterator("log"))
+        EXPECT_EQ(std::filesystem::status(f.path()).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 }  // namespace teste_modulo_vxpdv

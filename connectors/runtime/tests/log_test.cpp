@@ -1,7 +1,9 @@
 #include "conector_teste.h"
+#include "vx_getopt.h"
 #include "vx_log.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -163,4 +165,34 @@ TEST(MemoriaContada, AFailedAllocationIsLogged) {
     vx_free(nullptr);
     EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")),
               "01/04/2026 08:05:03: mem_count: " + std::to_string(antes + 1) + "   -   0 = malloc(-1);\n");
+}
+
+TEST(LogDiario, OptionDumpsMaskEverySecretAndFilesArePrivate) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril());
+    // A file an older version left readable by others is made private too.
+    {
+        std::ofstream antigo(pasta.em("log/monitor_20260401.log"));
+    }
+    chmod(pasta.em("log/monitor_20260401.log").c_str(), 0644);
+    vx_getopt_entry tabela[] = {
+        {0, 'n', 1, "NOME", "portaria", 0, ""},  {0, 'p', 1, "pass", "p1", 0, ""},
+        {0, 's', 1, "senha", "s2", 0, ""},        {0, 'w', 1, "password", "w3", 0, ""},
+        {0, 'k', 1, "PASSHASH", "pbkdf2", 0, ""}, {0, 'v', 1, "SENHA_ADM", "a4", 0, ""},
+        {0, 'e', 1, "pass", "", 0, ""},          {0, 0, 0, nullptr, nullptr, 0, nullptr},
+    };
+    vx_getopt_verbose(tabela);
+    const std::string texto = leArquivo(pasta.em("log/monitor_20260401.log"));
+    EXPECT_EQ(texto, "01/04/2026 08:05:03: --NOME: 'portaria'\n01/04/2026 08:05:03: --pass: '***'\n"
+                     "01/04/2026 08:05:03: --senha: '***'\n01/04/2026 08:05:03: --password: '***'\n"
+                     "01/04/2026 08:05:03: --PASSHASH: '***'\n01/04/2026 08:05:03: --SENHA_ADM: '***'\n"
+                     "01/04/2026 08:05:03: --pass: ''\n");
+    struct stat st {};
+    ASSERT_EQ(stat(pasta.em("log/monitor_20260401.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::filesystem::remove(pasta.em("log/monitor_20260401.log"));
+    verbose(stderr, "novo\n");
+    ASSERT_EQ(stat(pasta.em("log/monitor_20260401.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -226,6 +226,43 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
     EXPECT_EQ(le(cemLinhas + "\r\n").lido, 0);
 }
 
+TEST(ModuloWeb, AnOverlongHeaderLineIsRefusedNotTakenForTheEnd) {
+    const std::string resposta431 =
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    for (const char* depois : {"\r\n", "\r\nHost: h\r\n\r\n"}) {
+        bool chamado = false;
+        const Atendimento a = atende("GET /m/f HTTP/1.1\r\nX-Longo: " + std::string(5000, 'a') + depois, true,
+                                     [&](vx_http*) { chamado = true; });
+        EXPECT_EQ(a.lido, -1);
+        EXPECT_FALSE(chamado);
+        EXPECT_EQ(a.enviado, resposta431);
+    }
+    // The longest line taken: 4095 bytes with its line end.
+    EXPECT_EQ(le("GET /m/f HTTP/1.1\r\nX: " + std::string(4090, 'a') + "\r\n\r\n").lido, 0);
+}
+
+TEST(ModuloWeb, AHeadThatDoesNotArriveInTimeGetsTimeout) {
+    // A request line and one header, then nothing: the client never ends its head.
+    for (const std::string parte : {"", "GET /m/f HTTP/1.1\r\n", "GET /m/f HTTP/1.1\r\nHost: h\r\n"}) {
+        SCOPED_TRACE(parte);
+        int par[2];
+        socketpair(AF_UNIX, SOCK_STREAM, 0, par);
+        send(par[1], parte.data(), parte.size(), MSG_NOSIGNAL);
+        vx_http* r = vx_http_new(par[0]);
+        r->header_seconds = 1;
+        EXPECT_EQ(vx_http_handler(r), -1);
+        vx_http_free(r);
+        shutdown(par[0], SHUT_WR);
+        std::string enviado;
+        char b[512];
+        ssize_t n;
+        while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
+        EXPECT_EQ(enviado, "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+        close(par[0]);
+        close(par[1]);
+    }
+}
+
 TEST(ModuloWeb, PrintfSendsOneChunkPerCall) {
     const Atendimento a = atende("GET /m/f HTTP/1.1\r\n\r\n", true, [](vx_http* r) {
         EXPECT_EQ(vx_http_printf(r, "%s-%d", "ab", 12), 5);

@@ -1,0 +1,101 @@
+// The built tarvos as its users run it: help, options and what it says on standard error.
+#include "conector_teste.h"
+#include "tarvos_compilacao.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tarvos_programa_teste {
+
+struct Saida {
+    int codigo = -1;
+    std::string erros;
+};
+
+// Starts tarvos in the working folder with `args` and `entrada` as its standard input;
+// `enquanto` runs while it lives (with its pid and its standard-error file) and may stop it.
+template <typename Enquanto>
+Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enquanto enquanto) {
+    args.insert(args.begin(), TARVOS_PROGRAMA);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ofstream("tarvos.in", std::ios::binary) << entrada;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("tarvos.in", "r", stdin) || !freopen("tarvos.err", "w", stderr)) _exit(127);
+        execv(TARVOS_PROGRAMA, argv.data());
+        _exit(127);
+    }
+    enquanto(pid);
+    Saida s;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    s.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    s.erros = conector_teste::leArquivo("tarvos.err");
+    return s;
+}
+
+Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada = "") {
+    return rodaTarvos(std::move(args), entrada, [](pid_t) {});
+}
+
+}  // namespace tarvos_programa_teste
+
+using namespace tarvos_programa_teste;
+
+TEST(ProgramaTarvos, HelpEndsWellWithTheBuildDayAndOneLetterPerOption) {
+    conector_teste::PastaDeTrabalho pasta;
+    const Saida ajuda = rodaTarvos({"-h"});
+    EXPECT_EQ(ajuda.codigo, 0);
+    const std::string dia = TARVOS_BUILD_DAY;
+    const std::string data = dia.substr(6, 2) + "/" + dia.substr(4, 2) + "/" + dia.substr(0, 4) + " 00:00:00";
+    EXPECT_EQ(ajuda.erros.rfind("tarvos - Servidor de modulos web.\nVersao 1.0.0 (rev. 0) de " + data + "\n", 0), 0u)
+        << ajuda.erros;
+    // Each option its own letter: WEBHOST keeps -x, PASSHASH has -k.
+    std::set<std::string> letras;
+    std::istringstream linhas(ajuda.erros);
+    for (std::string linha; std::getline(linhas, linha);) {
+        const size_t p = linha.find(") -");
+        if (p == std::string::npos) continue;
+        EXPECT_TRUE(letras.insert(linha.substr(p + 2, 2)).second) << linha;
+    }
+    EXPECT_NE(ajuda.erros.find("-x, --WEBHOST"), std::string::npos);
+    EXPECT_NE(ajuda.erros.find("-k, --PASSHASH"), std::string::npos);
+    EXPECT_EQ(rodaTarvos({"solto"}).codigo, 1);  // an argument that is no option
+}
+
+TEST(ProgramaTarvos, ShortLettersReachTheirOptions) {
+    conector_teste::PastaDeTrabalho pasta;
+    const Saida s = rodaTarvos({"-u", "admin", "-x", "10.1.2.3", "-k", "velho", "-s"}, "segredo\n");
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::string ini = conector_teste::leArquivo("conf/tarvos.ini");
+    EXPECT_NE(ini.find("WEBHOST=10.1.2.3\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("PASSHASH=pbkdf2-sha256$200000$"), std::string::npos) << ini;
+}
+
+TEST(ProgramaTarvos, AModuleThatCannotStartIsSaidOnTheConsole) {
+    conector_teste::PastaDeTrabalho pasta;  // no conf/acesso.ini, no conf/vxpdv.ini
+    bool atendendo = false;
+    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+        for (int i = 0; i < 200 && !atendendo; ++i) {
+            atendendo = conector_teste::leArquivo("tarvos.err").find("tarvos atendendo em") != std::string::npos;
+            if (!atendendo) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGTERM);
+    });
+    EXPECT_TRUE(atendendo) << s.erros;
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_NE(s.erros.find("Falha ao iniciar o modulo 'acesso'.\n"), std::string::npos) << s.erros;
+    EXPECT_NE(s.erros.find("Falha ao iniciar o modulo 'vxpdv'.\n"), std::string::npos) << s.erros;
+}
