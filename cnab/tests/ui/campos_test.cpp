@@ -74,17 +74,10 @@ TEST(ConexaoCnab, StringsAsTheCommandLineAndTheSettingsGiveThem) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags(c.linha))), c.esperado) << c.linha;
-}
-
-TEST(ConexaoCnab, ThePortComesFromTheConnectionSettings) {
-    quelvar::teste::PastasTeste pastas;
-    const QString chave = "Software\\Quelvar\\Conexao";
-    SaveString(HKEY_CURRENT_USER, chave, "host", "srv1");
-    SaveString(HKEY_CURRENT_USER, chave, "usuario", "ana");
-    SaveString(HKEY_CURRENT_USER, chave, "pwd", "x");
+    // The port the settings name, when they name one.
     SaveString(HKEY_CURRENT_USER, chave, "porta", "3317");
     EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags("/data:empresa"))),
-              "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3317; UID=ana; PWD=x; "
+              "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3317; UID=ana; PWD={s;e}}nha}; "
               "database=empresa; ");
 }
 

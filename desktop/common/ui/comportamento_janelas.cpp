@@ -203,6 +203,13 @@ void acompanhaTexto(Texto* t) {
     });
 }
 
+// Whether a view has a cell editor open (its state is not public).
+struct EstadoDaVista : QAbstractItemView {
+    static bool editando(const QAbstractItemView* v) {
+        return (v->*(&EstadoDaVista::state))() == QAbstractItemView::EditingState;
+    }
+};
+
 // The open list box, popup or cell editor an Esc sent to `o` belongs to; nullptr for none.
 QWidget* controleAberto(const QObject* o) {
     if (!o || !o->isWidgetType()) return nullptr;
@@ -212,6 +219,7 @@ QWidget* controleAberto(const QObject* o) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
         auto* vista = qobject_cast<QAbstractItemView*>(p);
         if (!vista || p == w) continue;
+        if (!EstadoDaVista::editando(vista)) break;
         // An editor the view opened is the viewport's child that holds the widget.
         for (QWidget* c = w; c && c != vista; c = c->parentWidget())
             if (c->parentWidget() == vista->viewport()) return c;
@@ -319,23 +327,32 @@ protected:
         if (o != janela_) return false;
         if (e->type() == QEvent::Hide) {
             DigitacaoSalva(janela_);
-        } else if (e->type() == QEvent::Close && (e->spontaneous() || escEmCurso) && !perguntando_) {
-            const bool pendente = naoSalvo_ ? naoSalvo_() : TemDigitacao(janela_);
-            if (!pendente) return false;
-            perguntando_ = true;
-            const Resposta r =
-                Pergunta(pergunta_, Botoes::YesNo, Icone::Pergunta, janela_->windowTitle(), 2);
-            perguntando_ = false;
-            if (r != Resposta::Yes) {
+        } else if (e->type() == QEvent::Close && (e->spontaneous() || escEmCurso)) {
+            if (!podeFechar()) {
                 e->ignore();
                 return true;
             }
-            DigitacaoSalva(janela_);
+        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                   janela_->inherits("QDialog")) {
+            // A dialog's Esc rejects it without a close event.
+            if (!podeFechar()) return true;
         }
         return false;
     }
 
 private:
+    bool podeFechar() {
+        if (perguntando_) return false;
+        const bool pendente = naoSalvo_ ? naoSalvo_() : TemDigitacao(janela_);
+        if (!pendente) return true;
+        perguntando_ = true;
+        const Resposta r = Pergunta(pergunta_, Botoes::YesNo, Icone::Pergunta, janela_->windowTitle(), 2);
+        perguntando_ = false;
+        if (r != Resposta::Yes) return false;
+        DigitacaoSalva(janela_);
+        return true;
+    }
+
     QWidget* janela_;
     QString pergunta_;
     std::function<bool()> naoSalvo_;
@@ -378,7 +395,50 @@ private:
     bool convertendo_ = false;
 };
 
+class FiltroConfirma : public QObject {
+public:
+    FiltroConfirma(QLineEdit* caixa, std::function<void(const QString&)> confirma)
+        : QObject(caixa), caixa_(caixa), confirma_(std::move(confirma)) {
+        connect(caixa, &QLineEdit::textEdited, this, [this] { digitado_ = true; });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != caixa_) return false;
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                digitado_ = true;  // Enter loads again what stands in the box
+                confirma();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) confirma();
+        }
+        return false;
+    }
+
+private:
+    void confirma() {
+        if (!digitado_ || ocupado_ || caixa_->text().trimmed().isEmpty()) return;
+        digitado_ = false;
+        // What it runs may show a message, which takes the focus for a moment.
+        ocupado_ = true;
+        confirma_(caixa_->text().trimmed());
+        ocupado_ = false;
+    }
+    QLineEdit* caixa_;
+    std::function<void(const QString&)> confirma_;
+    bool digitado_ = false;
+    bool ocupado_ = false;
+};
+
 }  // namespace
+
+void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma) {
+    caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
+}
 
 const QString kPerguntaDescartar =
     QStringLiteral("Os dados digitados nesta janela ainda não foram salvos e serão perdidos. Deseja fechar assim mesmo?");
@@ -428,6 +488,16 @@ void CaixaDeData(QLineEdit* caixa, std::function<QString(const QString&)> conver
 void ConfirmaDatas(QWidget* janela) {
     for (QObject* o : janela->findChildren<QObject*>(QLatin1String(kFiltroData)))
         static_cast<FiltroData*>(o)->confirma();
+}
+
+void LarguraDeCaracteres(QLineEdit* caixa, int caracteres) {
+    const int moldura = 2 * caixa->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caixa);
+    const QMargins m = caixa->textMargins();
+    // The text's own side margins inside the box, as QLineEdit lays them out.
+    const int largura = caixa->fontMetrics().horizontalAdvance(QString(caracteres, u'0')) + moldura + m.left() +
+                        m.right() + 2 * 2 + 4;
+    caixa->setMinimumWidth(largura);
+    caixa->setMaximumWidth(largura);
 }
 
 QStringList ProblemasDeTamanho(QWidget* janela, const QSize& tela) {

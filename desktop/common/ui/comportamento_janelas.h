@@ -107,7 +107,17 @@ void CaixaDeData(QLineEdit* caixa, std::function<QString(const QString&)> conver
 // reads them, so a click on a button that takes no focus reads the date too.
 void ConfirmaDatas(QWidget* janela);
 
+// ---- Boxes confirmed by Enter or by leaving them ----
+
+// Runs `confirma` with the box's text when the user typed in it and then presses Enter or
+// leaves it (Tab, a click elsewhere); a text the program set runs nothing.
+void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma);
+
 // ---- Fitting the screen ----
+
+// A box as wide as `caracteres` digits and its frame, no wider: short fields (codes, rates,
+// dates) leave the room of a screen to the others.
+void LarguraDeCaracteres(QLineEdit* caixa, int caracteres);
 
 // What keeps `janela` from fitting `tela` (a screen's available size): wider content, a
 // horizontal scroll bar, boxes narrower than their size hint. Empty when it fits.
