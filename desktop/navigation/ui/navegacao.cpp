@@ -97,7 +97,7 @@ void InstalaNavegacao() {
     frmHeader::menus() = [](const QString& secao) -> QMenu* {
         frmHeaderMenu& m = Janelas::obter<frmHeaderMenu>();
         // "Excluir Cliente" does nothing while the client has open titles: shown disabled then.
-        if (ItemHabilitado(QStringLiteral("mnuclieFicha")) && IDR_CLIENTE != 0) {
+        if (ItemHabilitado(QStringLiteral("mnufechar")) && IDR_CLIENTE != 0) {
             try {
                 HabilitaItemMenu(QStringLiteral("mnuexcluiCli"), !ClienteTemTitulosAbertos(IDR_CLIENTE));
             } catch (const db::Erro&) {

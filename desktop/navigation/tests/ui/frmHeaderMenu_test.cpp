@@ -451,7 +451,7 @@ TEST_F(HeaderMenuTest, DeletingTheClientIsShownDisabledWhileItHasOpenTitles) {
     habilitaItensCliente()(true);
     frmHeader::menus()(QStringLiteral("mnuClientes"));
     EXPECT_FALSE(acao("mnuexcluiCli")->isEnabled());
-    EXPECT_TRUE(acao("mnuclieFicha")->isEnabled());
+    EXPECT_TRUE(acao("mnufechar")->isEnabled());
     // Settled: the item can act again.
     db::executar(quelvar::strConn, QStringLiteral("UPDATE digitacao SET baixado = 1 WHERE cli_id = 77"));
     frmHeader::menus()(QStringLiteral("mnuClientes"));

@@ -419,6 +419,10 @@ TEST_F(FrmTitDigitacaoTest, EnterOnObservacaoAndTheSaveButtonSaveWhereverTheFocu
         SCOPED_TRACE(c.caso);
         executa("DELETE FROM checagem");
         executa("DELETE FROM digitacao");
+        // Out of the order box silently, as the fixture opens the window.
+        w.txordem->setText("0");
+        w.vg1->setFocus();
+        processa();
         preencheDuplicata(w, "NF1");
         p_.mensagens.clear();
         c.pede(w);
