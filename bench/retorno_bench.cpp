@@ -40,6 +40,9 @@ QByteArray numero(qint64 v, int largura) { return QByteArray::number(v).rightJus
 struct BaseRetorno {
     teste::ServidorTeste servidor;
     QString nome, erro, conn;
+    // The first id of the next batch: every iteration and every repetition pays titles of
+    // its own on the one database.
+    qint64 proximo = kPrimeiro;
 
     BaseRetorno() {
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
@@ -53,8 +56,10 @@ struct BaseRetorno {
             erro = QString::fromUtf8(e.what());
         }
     }
-    // Another 10,000 open titles from `primeiro` on, and the return that pays them all.
-    QByteArray novosTitulos(qint64 primeiro) {
+    // Another 10,000 open titles with ids never used before, and the return that pays them all.
+    QByteArray novosTitulos() {
+        const qint64 primeiro = proximo;
+        proximo += kRegistros;
         db::executar(conn, QStringLiteral(
                                "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, "
                                "conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, data_tr) "
@@ -129,11 +134,15 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     const QString antes = quelvar::strConn;
     quelvar::strConn = b.conn;
     double segundos = 0, leitura = 0;
-    qint64 primeiro = kPrimeiro;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray arquivo = b.novosTitulos(primeiro);
-        primeiro += kRegistros;
+        QByteArray arquivo;
+        try {
+            arquivo = b.novosTitulos();
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
         state.ResumeTiming();
         const auto inicio = std::chrono::steady_clock::now();
         cnab::ArquivoRetorno a;

@@ -22,7 +22,8 @@ DadosConexao LeDadosConexao(const QStringList& tags) {
 
 QString StringConexao(const DadosConexao& d) {
     if (d.banco.startsWith(QLatin1String("ODBC"))) return QStringLiteral("DSN=") + ValorConexao(d.banco.mid(4));
-    const QString meio = QStringLiteral("Server=") + ValorConexao(d.host) + QStringLiteral("; port=3306; UID=") +
+    const QString meio = QStringLiteral("Server=") + ValorConexao(d.host) + QStringLiteral("; port=") + PortaConexao() +
+                         QStringLiteral("; UID=") +
                          ValorConexao(d.usuario) + QStringLiteral("; PWD=") + ValorConexao(d.pwd) +
                          QStringLiteral("; database=");
     if (d.banco.startsWith(QLatin1String("DV25")))

@@ -125,21 +125,29 @@ QString ValorConexao(const QString& v) {
     return QLatin1Char('{') + r + QLatin1Char('}');
 }
 
+QString PortaConexao() {
+    const QString v = GetString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("porta")).trimmed();
+    bool ok = false;
+    const int porta = v.toInt(&ok);
+    // A missing or unreadable value keeps the server's usual port.
+    return ok && porta > 0 && porta <= 65535 ? QString::number(porta) : QStringLiteral("3306");
+}
+
 QString MontaStrConn() {
     if (T_database.startsWith(QLatin1String("ODBC")))
         return QStringLiteral("DSN=") + ValorConexao(T_database.mid(4));
     if (T_database.startsWith(QLatin1String("DV25")))
-        return QStringLiteral("DRIVER={MySQL};Server=") + ValorConexao(T_host) + QStringLiteral(";port=3306;UID=") +
+        return QStringLiteral("DRIVER={MySQL};Server=") + ValorConexao(T_host) + QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") +
                ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) + QStringLiteral(";database=") +
                ValorConexao(T_database.mid(4)) + QStringLiteral(";OPTION=3;");
     return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
-           QStringLiteral(";port=3306;UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
+           QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
            QStringLiteral(";database=") + ValorConexao(T_database) + QStringLiteral(";OPTION=3;");
 }
 
 QString MontaStrConnCCF() {
     return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
-           QStringLiteral(";port=3306;UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
+           QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
            QStringLiteral(";database=ccf;OPTION=3;");
 }
 

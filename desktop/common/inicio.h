@@ -34,6 +34,9 @@ QString ValorTag(const QStringList& tags, const QString& nome, bool* achou = nul
 // Puts a value into an ODBC connection string, in braces when it needs them.
 QString ValorConexao(const QString& v);
 
+// The server's port from the connection settings ("porta"), 3306 when none is set.
+QString PortaConexao();
+
 // The connection strings for the current T_database, T_host, T_user, T_senha.
 QString MontaStrConn();
 QString MontaStrConnCCF();

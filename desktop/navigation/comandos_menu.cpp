@@ -141,10 +141,19 @@ QString mnuRecLog_Click() {
     return caminho;
 }
 
+namespace {
+const QString kContagemAbertos =
+    QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) As Total From digitacao WHERE cli_id = ?  AND baixado = 0");
+}  // namespace
+
+bool ClienteTemTitulosAbertos(qint64 cli_id) {
+    const QVariant total = db::escalar(strConn, kContagemAbertos, {QVariant::fromValue<qlonglong>(cli_id)});
+    return total.isValid() && total.toString() != QLatin1String("0");
+}
+
 bool mnuexcluiCli_Click(const std::function<void()>& fechaCliente) {
     const qint64 id = IDR_CLIENTE;
-    const QString contagem = QStringLiteral(
-        "SELECT SQL_NO_CACHE COUNT(*) As Total From digitacao WHERE cli_id = ?  AND baixado = 0");
+    const QString& contagem = kContagemAbertos;
     const QVariant total = db::escalar(strConn, contagem, {id});
     // Open titles: nothing is asked or said.
     if (total.isValid() && total.toString() != QLatin1String("0")) return false;

@@ -38,6 +38,9 @@ QString TextoDataHoraPadrao(const QDateTime& t);
 // the client locked (a title saved meanwhile elsewhere: said so, nothing deleted). True
 // when it deleted.
 bool mnuexcluiCli_Click(const std::function<void()>& fechaCliente);
+// True when the client has titles not yet settled: "Excluir Cliente" does nothing then.
+// Throws db::Erro.
+bool ClienteTemTitulosAbertos(qint64 cli_id);
 
 // "Comunicação Recebiveis": the updater in both modes; in fund mode a notice and then
 // Transfer, otherwise the "Pequeno engano" notice.

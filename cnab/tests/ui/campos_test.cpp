@@ -74,6 +74,11 @@ TEST(ConexaoCnab, StringsAsTheCommandLineAndTheSettingsGiveThem) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags(c.linha))), c.esperado) << c.linha;
+    // The port the settings name, when they name one.
+    SaveString(HKEY_CURRENT_USER, chave, "porta", "3317");
+    EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags("/data:empresa"))),
+              "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3317; UID=ana; PWD={s;e}}nha}; "
+              "database=empresa; ");
 }
 
 TEST(ConexaoCnab, AnOpenConnectionIsNotOpenedAgain) {

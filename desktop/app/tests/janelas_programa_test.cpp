@@ -7,6 +7,7 @@
 #include "estado.h"
 #include "frmHeader.h"
 #include "frm_resop.h"
+#include "frm_tit_digitacao.h"
 #include "frm_tit_planilhamento.h"
 #include "frm_titulos.h"
 #include "instala_programa.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -358,6 +360,45 @@ TEST_F(JanelasProgramaTest, EscOnAPopupMenuClosesOnlyThePopup) {
     EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
     // The summary's "Documentação" and the title's menu at least.
     EXPECT_GE(menus, 2);
+}
+
+// The same walk on a 1366x768 screen (the test run with the offscreen platform set to it).
+class Tela1366x768 : public JanelasProgramaTest {
+protected:
+    void SetUp() override {
+        const QScreen* tela = QGuiApplication::primaryScreen();
+        if (!tela || tela->geometry().size() != QSize(1366, 768)) GTEST_SKIP() << "the screen is not 1366x768";
+        JanelasProgramaTest::SetUp();
+    }
+};
+
+TEST_F(Tela1366x768, EveryWindowFitsWithItsContent) {
+    const QStringList achados = percorre([](QWidget* w) {
+        QStringList erros = ProblemasDeTamanho(w, w->screen()->availableGeometry().size());
+        // The pages of a tab widget that are not in front.
+        for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
+            if (!t->isVisibleTo(w)) continue;
+            const int atual = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (i == atual) continue;
+                t->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                for (const QString& e : ProblemasDeTamanho(w, w->screen()->availableGeometry().size()))
+                    erros << t->tabText(i) + QStringLiteral(" / ") + e;
+            }
+            t->setCurrentIndex(atual);
+        }
+        erros.removeDuplicates();
+        return erros;
+    });
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+
+    // Title entry shows only with an operation loaded: laid out as it opens on this screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    frm_tit_digitacao& d = Janelas::obter<frm_tit_digitacao>();
+    d.resize(std::min(d.width(), area.width() - 8), std::min(d.height(), area.height() - 34));
+    const QStringList digitacao = ProblemasDeTamanho(&d, area.size());
+    EXPECT_TRUE(digitacao.isEmpty()) << digitacao.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(TraducaoQt, FileDialogsAndStandardButtonsSpeakPortuguese) {

@@ -171,6 +171,28 @@ TEST_F(InicioTest, FundModeAndConnectionStringForms) {
     }
 }
 
+TEST_F(InicioTest, ThePortComesFromTheConnectionSettings) {
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kConexao, "host", "srv");
+    SaveString(HKEY_CURRENT_USER, kConexao, "usuario", "u");
+    SaveString(HKEY_CURRENT_USER, kConexao, "pwd", "p");
+    const struct {
+        const char* porta;
+        const char* esperada;
+    } casos[] = {{"3310", "3310"}, {"", "3306"}, {"abc", "3306"}, {"70000", "3306"}, {" 41234 ", "41234"}};
+    PrompterRoteiro p;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.porta);
+        SaveString(HKEY_CURRENT_USER, kConexao, "porta", c.porta);
+        EstabeleceConexao("/data:zizuzedav");
+        EXPECT_EQ(strConn, QString("DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=%1;UID=u;PWD=p;database=zizuzedav;"
+                                   "OPTION=3;").arg(c.esperada));
+        EXPECT_EQ(strConnCCF,
+                  QString("DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=%1;UID=u;PWD=p;database=ccf;OPTION=3;")
+                      .arg(c.esperada));
+    }
+}
+
 TEST_F(InicioTest, UnreadableCommandLinesEndWithAMessage) {
     SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
     for (const char* linha : {"", "/data"}) {

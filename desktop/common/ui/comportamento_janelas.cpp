@@ -1,6 +1,17 @@
 #include "comportamento_janelas.h"
 
+#include "prompter.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QGridLayout>
@@ -9,6 +20,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,14 +38,34 @@ const char* const kEditadoPeloUsuario = "quelvarEditadoPeloUsuario";
 const char* const kAcompanhada = "quelvarInicioDoTexto";
 const char* const kRolagem = "quelvarRolagem";
 const char* const kEspacoTitulo = "quelvarEspacoTitulo";
+const char* const kDigitado = "quelvarDigitado";
+const char* const kFiltroData = "quelvarCaixaData";
+
+// An Esc or a close box being handled now: closing from there is the user's, while a
+// close the program makes after saving is not.
+bool escEmCurso = false;
+// The program's windows by the last time each was shown or activated, latest last.
+QList<QPointer<QWidget>> recentes;
+
+void ficaRecente(QWidget* w) {
+    if (qobject_cast<QMessageBox*>(w) || w->inherits("QInputDialog") || w->inherits("QFileDialog")) return;
+    recentes.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+    recentes.append(w);
+}
+
+void marcaDigitado(QWidget* controle) {
+    if (QWidget* j = controle->window()) j->setProperty(kDigitado, true);
+}
 
 // A box shows the start of a text the program sets; the user's own typing, pasting and
 // dropping leave the cursor where they put it.
 void acompanhaCaixa(QLineEdit* caixa) {
     if (caixa->property(kAcompanhada).toBool()) return;
     caixa->setProperty(kAcompanhada, true);
-    QObject::connect(caixa, &QLineEdit::textEdited, caixa,
-                     [caixa](const QString& t) { caixa->setProperty(kEditadoPeloUsuario, t); });
+    QObject::connect(caixa, &QLineEdit::textEdited, caixa, [caixa](const QString& t) {
+        caixa->setProperty(kEditadoPeloUsuario, t);
+        if (!caixa->isReadOnly()) marcaDigitado(caixa);
+    });
     QObject::connect(caixa, &QLineEdit::textChanged, caixa, [caixa](const QString& t) {
         const QVariant editado = caixa->property(kEditadoPeloUsuario);
         caixa->setProperty(kEditadoPeloUsuario, QVariant());
@@ -162,17 +194,100 @@ void posiciona(QWidget* w) {
     if (x != quadro.left() || y != quadro.top()) w->move(w->pos() + QPoint(x - quadro.left(), y - quadro.top()));
 }
 
+template <class Texto>
+void acompanhaTexto(Texto* t) {
+    if (t->property(kAcompanhada).toBool()) return;
+    t->setProperty(kAcompanhada, true);
+    QObject::connect(t, &Texto::textChanged, t, [t] {
+        if (t->hasFocus() && !t->isReadOnly()) marcaDigitado(t);
+    });
+}
+
+// Whether a view has a cell editor open (its state is not public).
+struct EstadoDaVista : QAbstractItemView {
+    static bool editando(const QAbstractItemView* v) {
+        return (v->*(&EstadoDaVista::state))() == QAbstractItemView::EditingState;
+    }
+};
+
+// The open list box, popup or cell editor an Esc sent to `o` belongs to; nullptr for none.
+QWidget* controleAberto(const QObject* o) {
+    if (!o || !o->isWidgetType()) return nullptr;
+    auto* w = const_cast<QWidget*>(static_cast<const QWidget*>(o));
+    // Popup menus close themselves one level at a time.
+    if (QWidget* popup = w->window(); popup->windowType() == Qt::Popup && !qobject_cast<QMenu*>(popup)) return popup;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        auto* vista = qobject_cast<QAbstractItemView*>(p);
+        if (!vista || p == w) continue;
+        if (!EstadoDaVista::editando(vista)) break;
+        // An editor the view opened is the viewport's child that holds the widget.
+        for (QWidget* c = w; c && c != vista; c = c->parentWidget())
+            if (c->parentWidget() == vista->viewport()) return c;
+        break;
+    }
+    return nullptr;
+}
+
+void fechaControle(QWidget* c) {
+    for (QWidget* p = c; p; p = p->parentWidget()) {
+        if (auto* combo = qobject_cast<QComboBox*>(p)) {
+            combo->hidePopup();
+            return;
+        }
+    }
+    if (c->windowType() == Qt::Popup) {
+        c->close();
+        return;
+    }
+    if (auto* vista = qobject_cast<QAbstractItemView*>(c->parentWidget() ? c->parentWidget()->parentWidget() : nullptr))
+        QMetaObject::invokeMethod(vista, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, c),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+}
+
 class Comportamento : public QObject {
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Polish:
             if (auto* caixa = qobject_cast<QLineEdit*>(o)) acompanhaCaixa(caixa);
+            else if (auto* t = qobject_cast<QPlainTextEdit*>(o)) acompanhaTexto(t);
+            else if (auto* t = qobject_cast<QTextEdit*>(o)) acompanhaTexto(t);
+            break;
+        case QEvent::MouseButtonPress:
+            escEmCurso = false;
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() != Qt::Key_Escape) {
+                if (e->type() == QEvent::KeyPress) escEmCurso = false;
+                break;
+            }
+            if (e->type() == QEvent::KeyPress) {
+                if (QWidget* c = controleAberto(o)) {
+                    // The window never sees this Esc, nor its release.
+                    fechaControle(c);
+                    engoleSoltura_ = true;
+                    return true;
+                }
+            } else if (engoleSoltura_) {
+                engoleSoltura_ = false;
+                return true;
+            }
+            if (!escEmCurso) {
+                escEmCurso = true;
+                QTimer::singleShot(0, qApp, [] { escEmCurso = false; });
+            }
+            break;
+        }
+        case QEvent::WindowActivate:
+            if (o->isWidgetType() && ehJanelaDoPrograma(static_cast<QWidget*>(o))) ficaRecente(static_cast<QWidget*>(o));
             break;
         case QEvent::Show:
             if (o->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(o);
                 if (ehJanelaDoPrograma(w)) {
+                    ficaRecente(w);
                     AjustaNaTela(w);
                     // Again once the window placed itself and the frame is known.
                     QPointer<QWidget> p(w);
@@ -195,9 +310,246 @@ protected:
         }
         return false;
     }
+
+private:
+    bool engoleSoltura_ = false;
+};
+
+class GuardaFechamento : public QObject {
+public:
+    GuardaFechamento(QWidget* janela, QString pergunta, std::function<bool()> naoSalvo)
+        : QObject(janela), janela_(janela), pergunta_(std::move(pergunta)), naoSalvo_(std::move(naoSalvo)) {
+        setObjectName(QStringLiteral("quelvarGuardaFechamento"));
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != janela_) return false;
+        if (e->type() == QEvent::Hide) {
+            DigitacaoSalva(janela_);
+        } else if (e->type() == QEvent::Close && (e->spontaneous() || escEmCurso)) {
+            if (!podeFechar()) {
+                e->ignore();
+                return true;
+            }
+        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                   janela_->inherits("QDialog")) {
+            // A dialog's Esc rejects it without a close event.
+            if (!podeFechar()) return true;
+        }
+        return false;
+    }
+
+private:
+    bool podeFechar() {
+        if (perguntando_) return false;
+        const bool pendente = naoSalvo_ ? naoSalvo_() : TemDigitacao(janela_);
+        if (!pendente) return true;
+        perguntando_ = true;
+        const Resposta r = Pergunta(pergunta_, Botoes::YesNo, Icone::Pergunta, janela_->windowTitle(), 2);
+        perguntando_ = false;
+        if (r != Resposta::Yes) return false;
+        DigitacaoSalva(janela_);
+        return true;
+    }
+
+    QWidget* janela_;
+    QString pergunta_;
+    std::function<bool()> naoSalvo_;
+    bool perguntando_ = false;
+};
+
+bool soDigitos(const QString& t) {
+    if (t.size() != 6 && t.size() != 8) return false;
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+class FiltroData : public QObject {
+public:
+    FiltroData(QLineEdit* caixa, std::function<QString(const QString&)> converte)
+        : QObject(caixa), caixa_(caixa), converte_(std::move(converte)) {
+        setObjectName(QLatin1String(kFiltroData));
+    }
+    void confirma() {
+        if (convertendo_ || !soDigitos(caixa_->text())) return;
+        // The conversion may show a message, which takes the focus for a moment.
+        convertendo_ = true;
+        caixa_->setText(converte_(caixa_->text()));
+        convertendo_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == caixa_ && e->type() == QEvent::FocusOut) {
+            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) confirma();
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* caixa_;
+    std::function<QString(const QString&)> converte_;
+    bool convertendo_ = false;
+};
+
+class FiltroConfirma : public QObject {
+public:
+    FiltroConfirma(QLineEdit* caixa, std::function<void(const QString&)> confirma)
+        : QObject(caixa), caixa_(caixa), confirma_(std::move(confirma)) {
+        connect(caixa, &QLineEdit::textEdited, this, [this] { digitado_ = true; });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != caixa_) return false;
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                digitado_ = true;  // Enter loads again what stands in the box
+                confirma();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) confirma();
+        }
+        return false;
+    }
+
+private:
+    void confirma() {
+        if (!digitado_ || ocupado_ || caixa_->text().trimmed().isEmpty()) return;
+        digitado_ = false;
+        // What it runs may show a message, which takes the focus for a moment.
+        ocupado_ = true;
+        confirma_(caixa_->text().trimmed());
+        ocupado_ = false;
+    }
+    QLineEdit* caixa_;
+    std::function<void(const QString&)> confirma_;
+    bool digitado_ = false;
+    bool ocupado_ = false;
 };
 
 }  // namespace
+
+void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma) {
+    caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
+}
+
+const QString kPerguntaDescartar =
+    QStringLiteral("Os dados digitados nesta janela ainda não foram salvos e serão perdidos. Deseja fechar assim mesmo?");
+
+bool TemDigitacao(const QWidget* janela) { return janela && janela->property(kDigitado).toBool(); }
+
+void DigitacaoSalva(QWidget* janela) {
+    if (janela) janela->setProperty(kDigitado, false);
+}
+
+void PerguntaAntesDeFechar(QWidget* janela, const QString& pergunta, std::function<bool()> naoSalvo) {
+    InstalaComportamentoJanelas();
+    if (auto* antiga = janela->findChild<QObject*>(QStringLiteral("quelvarGuardaFechamento"),
+                                                   Qt::FindDirectChildrenOnly))
+        delete antiga;
+    janela->installEventFilter(new GuardaFechamento(janela, pergunta, std::move(naoSalvo)));
+}
+
+bool EscDeControleAberto(const QObject* alvo) { return controleAberto(alvo) != nullptr; }
+
+QWidget* JanelaDona() {
+    if (QWidget* a = QApplication::activeWindow()) return a;
+    if (QWidget* f = QApplication::focusWidget()) return f->window();
+    for (auto i = recentes.crbegin(); i != recentes.crend(); ++i)
+        if (*i && (*i)->isVisible()) return *i;
+    return nullptr;
+}
+
+void CentraNaJanela(QWidget* caixa, const QWidget* dona) {
+    if (!dona || !dona->isVisible()) return;
+    const QRect quadro = dona->frameGeometry();
+    QRect r(QPoint(0, 0), caixa->size());
+    r.moveCenter(quadro.center());
+    if (QScreen* tela = dona->screen()) {
+        const QRect area = tela->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+    }
+    caixa->move(r.topLeft());
+}
+
+void CaixaDeData(QLineEdit* caixa, std::function<QString(const QString&)> converte) {
+    if (auto* antigo = caixa->findChild<QObject*>(QLatin1String(kFiltroData), Qt::FindDirectChildrenOnly)) delete antigo;
+    caixa->installEventFilter(new FiltroData(caixa, std::move(converte)));
+}
+
+void ConfirmaDatas(QWidget* janela) {
+    for (QObject* o : janela->findChildren<QObject*>(QLatin1String(kFiltroData)))
+        static_cast<FiltroData*>(o)->confirma();
+}
+
+void LarguraDeCaracteres(QLineEdit* caixa, int caracteres) {
+    const int moldura = 2 * caixa->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caixa);
+    const QMargins m = caixa->textMargins();
+    // The text's own side margins inside the box, as QLineEdit lays them out.
+    const int largura = caixa->fontMetrics().horizontalAdvance(QString(caracteres, u'0')) + moldura + m.left() +
+                        m.right() + 2 * 2 + 4;
+    caixa->setMinimumWidth(largura);
+    caixa->setMaximumWidth(largura);
+}
+
+QStringList ProblemasDeTamanho(QWidget* janela, const QSize& tela) {
+    QStringList problemas;
+    if (QLayout* l = janela->layout()) l->activate();
+    const QMargins m = moldura(janela);
+    const int cabe = tela.width() - m.left() - m.right();
+    // What the content asks for: its layout's minimum, or the size the window was given.
+    int largura = janela->minimumSizeHint().width();
+    if (!janela->layout() || janela->layout()->sizeConstraint() == QLayout::SetFixedSize)
+        largura = std::max(largura, janela->width());
+    if (QWidget* r = RolagemDaJanela(janela)) {
+        auto* area = static_cast<QScrollArea*>(r);
+        if (area->widget()) largura = std::max(largura, area->widget()->minimumSizeHint().width());
+        if (area->horizontalScrollBar()->isVisible() || area->horizontalScrollBar()->maximum() > 0)
+            problemas << QStringLiteral("horizontal scroll bar");
+    }
+    if (largura > cabe) problemas << QStringLiteral("content %1 px wide, the screen has %2").arg(largura).arg(cabe);
+    // Boxes a layout squeezed below what they ask for.
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(janela)) continue;
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractSpinBox*>(w)) continue;
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        QWidget* pai = w->parentWidget();
+        if (!pai || !pai->layout() || pai->layout()->indexOf(w) < 0) {
+            bool noLayout = false;
+            if (pai && pai->layout())
+                for (QLayout* sub : pai->layout()->findChildren<QLayout*>())
+                    if (sub->indexOf(w) >= 0) noLayout = true;
+            if (!noLayout) continue;
+        }
+        if (w->maximumWidth() < QWIDGETSIZE_MAX || w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
+        const int quer = w->sizeHint().width();
+        if (w->width() < quer)
+            problemas << QStringLiteral("%1 %2 px wide, asks %3")
+                             .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                            : w->objectName())
+                             .arg(w->width())
+                             .arg(quer);
+    }
+    return problemas;
+}
+
+void SemAcao(QWidget* controle, bool semAcao, const QString& motivo) {
+    controle->setEnabled(!semAcao);
+    controle->setToolTip(semAcao ? motivo : QString());
+}
+
+void SemAcao(QAction* item, bool semAcao, const QString& motivo) {
+    item->setEnabled(!semAcao);
+    item->setToolTip(semAcao ? motivo : QString());
+}
 
 void InstalaComportamentoJanelas() {
     static QPointer<Comportamento> instalado;

@@ -6,9 +6,19 @@
 //     area opens within it, its content in scroll bars;
 //   - a window is at least as wide as its title;
 //   - the key filters of amount and digit boxes hold for any change (paste, drop);
-//   - a window's key filter leaves its popup menus alone, so Esc closes only the popup.
+//   - a window's key filter leaves its popup menus alone, so Esc closes only the popup;
+//   - Esc on an open list box or cell editor closes only that;
+//   - Esc or the close box ask before typed, unsaved input is discarded (where the window
+//     asks for it);
+//   - message boxes open centred on the window that raised them;
+//   - date boxes take digits alike on Enter, Tab or a click elsewhere;
+//   - a control that can do nothing at the moment is disabled.
 #include <QValidator>
 
+#include <functional>
+
+class QAbstractButton;
+class QAction;
 class QLineEdit;
 class QTableView;
 class QObject;
@@ -56,5 +66,67 @@ private:
 
 // Puts the rule on the box; a box with an input mask is left to its mask.
 void ValidaTeclas(QLineEdit* caixa, TeclasAceitas teclas);
+
+// ---- Typed work and closing ----
+
+// The question asked where the window has none of its own.
+extern const QString kPerguntaDescartar;
+
+// True when the user typed into one of the window's boxes since it opened or since
+// DigitacaoSalva.
+bool TemDigitacao(const QWidget* janela);
+// What was typed is saved (or deliberately dropped): closing asks no more.
+void DigitacaoSalva(QWidget* janela);
+
+// Esc (as the window handles it) and the close box ask `pergunta` (Yes closes, No keeps
+// the window and its input) while `naoSalvo` says there is typed, unsaved input; by
+// default, while TemDigitacao. A close the program makes itself (after saving) asks
+// nothing.
+void PerguntaAntesDeFechar(QWidget* janela, const QString& pergunta = kPerguntaDescartar,
+                           std::function<bool()> naoSalvo = {});
+
+// True when an Esc sent to `alvo` belongs to an open list box, popup or cell editor,
+// which it closes, and not to the window.
+bool EscDeControleAberto(const QObject* alvo);
+
+// ---- Message boxes ----
+
+// The window a message raised now belongs to: the active window, else the one holding
+// the focus, else the program window activated last; nullptr when none is shown.
+QWidget* JanelaDona();
+// Moves `caixa` (its size known) to the centre of `dona`, kept on the screen.
+void CentraNaJanela(QWidget* caixa, const QWidget* dona);
+
+// ---- Date boxes ----
+
+// The box takes a date typed as digits (ddmmyy, ddmmyyyy) through `converte` whenever it
+// is left (Tab, a click elsewhere, Enter as the window moves on) and whenever
+// ConfirmaDatas runs; other texts are left to the window.
+void CaixaDeData(QLineEdit* caixa, std::function<QString(const QString&)> converte);
+// Converts the date boxes of `janela` that still hold digits: an action calls it before it
+// reads them, so a click on a button that takes no focus reads the date too.
+void ConfirmaDatas(QWidget* janela);
+
+// ---- Boxes confirmed by Enter or by leaving them ----
+
+// Runs `confirma` with the box's text when the user typed in it and then presses Enter or
+// leaves it (Tab, a click elsewhere); a text the program set runs nothing.
+void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma);
+
+// ---- Fitting the screen ----
+
+// A box as wide as `caracteres` digits and its frame, no wider: short fields (codes, rates,
+// dates) leave the room of a screen to the others.
+void LarguraDeCaracteres(QLineEdit* caixa, int caracteres);
+
+// What keeps `janela` from fitting `tela` (a screen's available size): wider content, a
+// horizontal scroll bar, boxes narrower than their size hint. Empty when it fits.
+QStringList ProblemasDeTamanho(QWidget* janela, const QSize& tela);
+
+// ---- Controls without an action ----
+
+// Shows the control disabled while `semAcao` holds; `motivo` is its tooltip meanwhile.
+void SemAcao(QWidget* controle, bool semAcao, const QString& motivo = {});
+void SemAcao(QAction* item, bool semAcao, const QString& motivo = {});
 
 }  // namespace quelvar

@@ -1,5 +1,7 @@
 #include "frm_config_empresa.h"
 
+#include "comportamento_janelas.h"
+
 #include "banco.h"
 #include "estado.h"
 #include "frm_impostos_config.h"
@@ -86,13 +88,11 @@ bool taxaLegivel(const QString& texto) {
 }
 
 void centra(QWidget* w) {
-    QWidget* dono = w->parentWidget() ? w->parentWidget() : QApplication::activeWindow();
-    QRect area;
+    QWidget* dono = w->parentWidget() ? w->parentWidget() : JanelaDona();
     if (dono && dono != w)
-        area = dono->frameGeometry();
+        CentraNaJanela(w, dono);
     else if (w->screen())
-        area = w->screen()->availableGeometry();
-    if (area.isValid()) w->move(area.center() - w->rect().center());
+        w->move(w->screen()->availableGeometry().center() - w->rect().center());
 }
 
 class FonteJanelas final : public FonteConfiguracoes {

@@ -1,5 +1,7 @@
 #include "frm_impostos_config.h"
 
+#include "comportamento_janelas.h"
+
 #include "estado.h"
 #include "frm_config_empresa.h"
 #include "janelas.h"
@@ -90,13 +92,11 @@ void frm_impostos_config::closeEvent(QCloseEvent* ev) {
 
 void frm_impostos_config::showEvent(QShowEvent* ev) {
     if (!posicionada_) {
-        QWidget* dono = parentWidget() ? parentWidget() : QApplication::activeWindow();
-        QRect area;
+        QWidget* dono = parentWidget() ? parentWidget() : JanelaDona();
         if (dono && dono != this)
-            area = dono->frameGeometry();
+            CentraNaJanela(this, dono);
         else if (screen())
-            area = screen()->availableGeometry();
-        if (area.isValid()) move(area.center() - rect().center());
+            move(screen()->availableGeometry().center() - rect().center());
         posicionada_ = true;
     }
     QDialog::showEvent(ev);

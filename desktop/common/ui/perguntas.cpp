@@ -1,5 +1,7 @@
 #include "perguntas.h"
 
+#include "comportamento_janelas.h"
+
 #include "estado.h"
 #include "frmMoraBox.h"
 #include "janelas.h"
@@ -9,14 +11,17 @@
 namespace quelvar {
 namespace {
 
-// Shows a fresh box modally over the active window. Each question unloads the box
+// Shows a fresh box modally, centred on the window that asks. Each question unloads the box
 // afterwards, so the next one starts from its design state.
 void mostraPergunta(const QString& titulo, const QString& pergunta, bool comSim) {
     frmMoraBox& f = Janelas::obter<frmMoraBox>();
-    if (QWidget* dono = QApplication::activeWindow(); dono && dono != &f) f.setParent(dono, f.windowFlags());
+    QWidget* dono = JanelaDona();
+    if (dono && dono != &f) f.setParent(dono, f.windowFlags());
     f.Command1->setVisible(comSim);
     f.setWindowTitle(titulo);
     f.lbAviso->setText(pergunta);
+    f.adjustSize();
+    CentraNaJanela(&f, dono);
     f.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "prompter_qt.h"
 
+#include "comportamento_janelas.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -13,7 +15,8 @@ namespace quelvar {
 
 Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo,
                               int botaoPadrao) {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* dona = JanelaDona();
+    QMessageBox box(dona);
     box.setWindowTitle(titulo.isEmpty() ? QApplication::applicationName() : titulo);
     box.setText(texto);
     switch (icone) {
@@ -63,6 +66,8 @@ Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, 
     for (const Btn& b : lista)
         if (b.r == Resposta::Cancel) escape = &b;
     box.setEscapeButton(box.button(escape->qt));
+    box.adjustSize();
+    CentraNaJanela(&box, dona);
     // The box takes the keyboard as it opens, whichever window had it, so that Enter and Esc
     // answer it at once.
     QTimer::singleShot(0, &box, [&box] {
@@ -82,27 +87,30 @@ Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, 
 
 std::optional<QString> PrompterQt::entrada(const QString& texto, const QString& titulo, const QString& padrao,
                                            bool mascarado) {
-    QInputDialog d(QApplication::activeWindow());
+    QWidget* dona = JanelaDona();
+    QInputDialog d(dona);
     d.setWindowTitle(titulo.isEmpty() ? QApplication::applicationName() : titulo);
     d.setLabelText(texto);
     d.setTextValue(padrao);
     d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Cancelar"));
+    d.adjustSize();
+    CentraNaJanela(&d, dona);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.textValue();
 }
 
 QString PrompterQt::abrirArquivo(const QString& titulo, const QString& pasta, const QString& filtro) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, pasta, filtro);
+    return QFileDialog::getOpenFileName(JanelaDona(), titulo, pasta, filtro);
 }
 
 QString PrompterQt::salvarArquivo(const QString& titulo, const QString& pasta, const QString& filtro) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo, pasta, filtro);
+    return QFileDialog::getSaveFileName(JanelaDona(), titulo, pasta, filtro);
 }
 
 QString PrompterQt::escolherPasta(const QString& titulo, const QString& pasta) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, pasta);
+    return QFileDialog::getExistingDirectory(JanelaDona(), titulo, pasta);
 }
 
 }  // namespace quelvar

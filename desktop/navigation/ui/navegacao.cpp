@@ -1,5 +1,6 @@
 #include "navegacao.h"
 
+#include "banco.h"
 #include "cliente_atual.h"
 #include "comandos_menu.h"
 #include "frmAguarde.h"
@@ -9,6 +10,7 @@
 #include "frmMensagensCnab.h"
 #include "frmOtimiza.h"
 #include "frm_config_empresa.h"
+#include "estado.h"
 #include "menu.h"
 
 #include <QApplication>
@@ -94,6 +96,14 @@ void InstalaNavegacao() {
     };
     frmHeader::menus() = [](const QString& secao) -> QMenu* {
         frmHeaderMenu& m = Janelas::obter<frmHeaderMenu>();
+        // "Excluir Cliente" does nothing while the client has open titles: shown disabled then.
+        if (ItemHabilitado(QStringLiteral("mnufechar")) && IDR_CLIENTE != 0) {
+            try {
+                HabilitaItemMenu(QStringLiteral("mnuexcluiCli"), !ClienteTemTitulosAbertos(IDR_CLIENTE));
+            } catch (const db::Erro&) {
+                // Unknown: left as it is; the command counts again itself.
+            }
+        }
         m.atualiza();
         return m.menuDaSecao(secao);
     };

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTimer>
@@ -140,6 +141,13 @@ void frm_tit_digitacao::montaTela() {
         {"Esp", txesp},       {"Banco", txbanco},      {"Agência", txagencia},       {"CMP", txcmp},
         {"Mora %", txmora},   {"Desc ($)", txdesc_2},  {"Custodia ($)", txcustodia}, {"Multa %", Text1},
     };
+    // Twelve boxes in a row fit a 1366-pixel screen when the short ones are as wide as
+    // what they hold.
+    const std::pair<QLineEdit*, int> larguras[] = {{txordem, 6},  {txvalor, 14}, {txvencimento, 10},
+                                                   {txbanco, 3},  {txagencia, 4}, {txcmp, 3},
+                                                   {txmora, 6},   {txdesc_2, 12}, {txcustodia, 12},
+                                                   {Text1, 6}};
+    for (const auto& [caixa, caracteres] : larguras) LarguraDeCaracteres(caixa, caracteres);
     int c = 0;
     for (const auto& [legenda, w] : linha1) PoeComRotulo(g1, 0, c++, QString::fromUtf8(legenda), w);
     // "Multa %" is drawn disabled with its caption.
@@ -188,6 +196,13 @@ void frm_tit_digitacao::montaTela() {
     PoeComRotulo(g3, 0, 2, QStringLiteral("Notificado"), cbnotificacao);
     PoeComRotulo(g3, 1, 2, QStringLiteral("Restritivo OK"), cbrestritivo);
     PoeComRotulo(g3, 0, 3, QStringLiteral("Observação"), txobservacao, 3);
+    cmdSalvar = new QPushButton(QStringLiteral("Salvar"), this);
+    cmdSalvar->setObjectName(QStringLiteral("cmdSalvar"));
+    // Enter in the other boxes does nothing: never the dialog's default button. Clicking
+    // it leaves the focus where it was, so that leaving "Observação" saves nothing twice.
+    cmdSalvar->setAutoDefault(false);
+    cmdSalvar->setFocusPolicy(Qt::NoFocus);
+    g3->addWidget(cmdSalvar, 2, 5);
     g3->addWidget(new QLabel(QStringLiteral("CMC7:")), 3, 3);
     g3->addWidget(lbCMC7, 3, 4, 1, 2);
     raiz->addLayout(g3);
@@ -267,7 +282,9 @@ void frm_tit_digitacao::ligaCampos() {
     // The key filters hold for pasted and dropped text too.
     for (QLineEdit* e : {txordem, txvencimento, txbanco, txagencia, txcmp, txcep, txcnpj_cpf, txemissao})
         ValidaTeclas(e, TeclasAceitas::Numeros);
-    for (QLineEdit* e : {txmora, txdesc_2, txcustodia, Text1}) ValidaTeclas(e, TeclasAceitas::Valores);
+    for (QLineEdit* e : {txvalor, txmora, txdesc_2, txcustodia, Text1}) ValidaTeclas(e, TeclasAceitas::Valores);
+    connect(cmdSalvar, &QPushButton::clicked, this, &frm_tit_digitacao::salvaPedido);
+    PerguntaAntesDeFechar(this);
     connect(txbanco, &QLineEdit::textChanged, this, [this] {
         txagencia->clear();
         txcmp->clear();
@@ -442,6 +459,10 @@ bool frm_tit_digitacao::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 bool frm_tit_digitacao::teclaApertada(QObject* obj, QKeyEvent* k) {
+    if (obj == txobservacao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        salvaPedido();
+        return true;
+    }
     return TeclaDoTitulo(caixas(), obj, k, [this] { segue(); });
 }
 
@@ -452,7 +473,7 @@ CaixasTitulo frm_tit_digitacao::caixas() const {
             txendereco_cob, txbairro,       txpraca_pagto, txuf,     txCNAB_obs,    txobservacao,
             lbCMC7,         cbnota_fiscal_original, cbnota_fiscal_xerox, cbcanhoto_original, cbporte_documento,
             cbrestritivo,   cbnotificacao,  lbvencidos, lbavencer,   lbpagosatraso, lbliquidados,
-            lbprimeiraoper, lbultimaoper,   false};
+            lbprimeiraoper, lbultimaoper,   true};
 }
 
 void frm_tit_digitacao::entrou(QObject* obj) {
@@ -626,6 +647,13 @@ void frm_tit_digitacao::escreveCampos(const TituloDigitado& t) {
     lbCMC7->setText(t.lbCMC7);
 }
 
+void frm_tit_digitacao::salvaPedido() {
+    if (ocupado_ || fechada_) return;
+    ocupado_ = true;
+    salva();
+    ocupado_ = false;
+}
+
 void frm_tit_digitacao::salva() {
     TituloDigitado t = campos();
     try {
@@ -640,11 +668,16 @@ void frm_tit_digitacao::salva() {
             avisaOperacaoFechada();
             return;
         }
-        if (salvo.gravou) {
-            PreparaProximoTitulo(t);
-            escreveCampos(t);
-            vaiPara(txordem);
+        if (!salvo.gravou) {
+            // Incomplete: the boxes a title needs.
+            MsgBox(QStringLiteral("O título não foi salvo: preencha Valor, Vencimento, Número Doc, CNPJ/CPF e Sacado."),
+                   Icone::Exclamacao, QStringLiteral("Atenção"));
+            return;
         }
+        PreparaProximoTitulo(t);
+        escreveCampos(t);
+        DigitacaoSalva(this);
+        vaiPara(txordem);
     } catch (const db::Erro& e) {
         // Rolled back: the title stays typed for another try.
         MostraErroBanco(e);

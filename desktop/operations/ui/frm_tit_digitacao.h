@@ -74,6 +74,8 @@ public:
     QComboBox* cbnotificacao;
     QComboBox* cbrestritivo;
     QLineEdit* txobservacao;
+    // Saves the title typed, as leaving "Observação" does.
+    QPushButton* cmdSalvar;
     QTableWidget* vg1;
     QLineEdit* txvencimento;
 
@@ -120,6 +122,8 @@ private:
     void sacado();
     void cep();
     void salva();
+    // Saving asked for by Enter or the button: the focus it moves is no leaving.
+    void salvaPedido();
 
     TituloDigitado campos() const;
     CaixasTitulo caixas() const;

@@ -191,6 +191,8 @@ frm_tit_planilhamento::frm_tit_planilhamento()
     // The window sees every key before its controls.
     installEventFilter(this);
     FiltraControles(this, this);
+    // Esc on tab 0 and the close box ask before what was typed is left behind.
+    PerguntaAntesDeFechar(this);
 }
 
 frm_tit_planilhamento::~frm_tit_planilhamento() = default;

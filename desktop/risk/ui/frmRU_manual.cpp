@@ -91,6 +91,7 @@ frmRU_manual::frmRU_manual() {
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmRU_manual::Adicionar);
     // "Salvar" keeps nothing: the lines are only a list while the window is open.
+    SemAcao(Command2, true, QStringLiteral("As linhas não são gravadas: valem enquanto a janela está aberta."));
     FiltraControles(this, this);
 }
 

@@ -1,5 +1,7 @@
 #include "frmRiscoCliente.h"
 
+#include "comportamento_janelas.h"
+
 #include "alvos.h"
 #include "banco.h"
 #include "contatos_risco.h"
@@ -147,6 +149,11 @@ frmRiscoCliente::frmRiscoCliente() {
             txObservacoes->setPlainText(txObservacoes->toPlainText().left(65000));
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // A document typed in the box loads its client on Enter or on leaving the box.
+    AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) {
+        ClienteSolicitado = 0;
+        CarregaRiscoCliente(documento);
+    });
 
     Form_Load();
 }

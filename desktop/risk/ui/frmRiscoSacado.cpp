@@ -1,5 +1,7 @@
 #include "frmRiscoSacado.h"
 
+#include "comportamento_janelas.h"
+
 #include "alvos.h"
 #include "banco.h"
 #include "contatos_risco.h"
@@ -134,6 +136,8 @@ frmRiscoSacado::frmRiscoSacado() {
         confereUf();
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // A document typed in the box loads its drawee on Enter or on leaving the box.
+    AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) { CarregaRiscoSacado(documento); });
 }
 
 void frmRiscoSacado::carrega_combo_sac() {

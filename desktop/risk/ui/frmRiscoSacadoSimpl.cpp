@@ -1,5 +1,7 @@
 #include "frmRiscoSacadoSimpl.h"
 
+#include "comportamento_janelas.h"
+
 #include "alvos.h"
 #include "banco.h"
 #include "consulta_ccf.h"
@@ -106,6 +108,8 @@ frmRiscoSacadoSimpl::frmRiscoSacadoSimpl() {
     connect(vgRisco1, &QTableWidget::cellDoubleClicked, this,
             [this](int linha, int) { duploCliqueVgRisco1(linha + 1); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // A document typed in the box loads its drawee on Enter or on leaving the box.
+    AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) { CarregaRiscoSacado(documento); });
 }
 
 void frmRiscoSacadoSimpl::CarregaCNPJCliente(double sac_id) {

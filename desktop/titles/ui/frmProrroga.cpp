@@ -73,7 +73,10 @@ frmProrroga::frmProrroga() {
     connect(cmdProrroga, &QPushButton::clicked, this, &frmProrroga::cmdProrroga_Click);
     for (QLineEdit* e : {txdata_anterior, txdata_atual, txMotivo}) e->installEventFilter(this);
     // The key filters hold for pasted and dropped text too.
-    for (QLineEdit* e : {txdata_anterior, txdata_atual}) ValidaTeclas(e, TeclasAceitas::Numeros);
+    for (QLineEdit* e : {txdata_anterior, txdata_atual}) {
+        ValidaTeclas(e, TeclasAceitas::Numeros);
+        CaixaDeData(e, [](const QString& t) { return DiaUtil(t); });
+    }
 }
 
 QString frmProrroga::tag() const { return cmdProrroga->property("tag").toString(); }
@@ -111,6 +114,7 @@ void frmProrroga::Prorroga(qint64 digitacao_id, QDate& nova_data) {
 }
 
 void frmProrroga::cmdProrroga_Click() {
+    ConfirmaDatas(this);
     const Resposta r = Pergunta(QStringLiteral("Deseja realmente prorrogar este título?"), Botoes::YesNoCancel,
                                 Icone::Nenhum, QStringLiteral("Prorrogar"));
     if (r == Resposta::No) {
@@ -189,9 +193,6 @@ bool frmProrroga::eventFilter(QObject* o, QEvent* e) {
         }
         qint16 codigo = codigoTecla(k);
         if (data && codigo != 0 && SoNumeros(codigo) == 0) return true;
-    } else if (e->type() == QEvent::FocusOut && data && !fechada_ && !saindo_ && saidaDeVerdade(e)) {
-        auto* caixa = static_cast<QLineEdit*>(o);
-        if (!caixa->text().isEmpty()) normalizaData(caixa);
     }
     return QDialog::eventFilter(o, e);
 }

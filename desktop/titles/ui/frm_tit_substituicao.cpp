@@ -263,6 +263,7 @@ void frm_tit_substituicao::monta() {
     connect(cmd_salva, &QPushButton::clicked, this, &frm_tit_substituicao::cmd_salva_Click);
     // The window sees every key first.
     FiltraControles(this, this);
+    PerguntaAntesDeFechar(this);
     TamanhoInicial(this, 15000, 8500);
 }
 
@@ -378,6 +379,14 @@ bool frm_tit_substituicao::teclaApertada(QObject* o, QKeyEvent* k) {
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
     if (k->key() == Qt::Key_Escape) {
         close();
+        return true;
+    }
+    if (o == txobservacao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        if (!ocupado_) {
+            ocupado_ = true;
+            salvaTitulo();
+            ocupado_ = false;
+        }
         return true;
     }
     return TeclaDoTitulo(caixas(), o, k, [this] { segue(); });
@@ -523,20 +532,26 @@ TituloSubstituto frm_tit_substituicao::campos() const {
     return s;
 }
 
-void frm_tit_substituicao::salvaTitulo() {
+bool frm_tit_substituicao::tituloNasCaixas() const {
+    for (const QLineEdit* e : {txvalor, txDocto, txvencimento})
+        if (!e->text().trimmed().isEmpty()) return true;
+    return false;
+}
+
+bool frm_tit_substituicao::salvaTitulo(bool perguntaOutro) {
     const TituloSubstituto t = campos();
     SubstitutoSalvo r;
     try {
         r = SalvaSubstituto(strConn, t, total_, substituido_);
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
-        return;
+        return false;
     }
     switch (r.fim) {
     case FimSalvaSubstituto::SemValor:
-    case FimSalvaSubstituto::ValorInvalido: vaiPara(txvalor); return;
-    case FimSalvaSubstituto::DocumentoInvalido: vaiPara(txcnpj_cpf); return;
-    case FimSalvaSubstituto::Desistiu: return;
+    case FimSalvaSubstituto::ValorInvalido: vaiPara(txvalor); return false;
+    case FimSalvaSubstituto::DocumentoInvalido: vaiPara(txcnpj_cpf); return false;
+    case FimSalvaSubstituto::Desistiu: return false;
     case FimSalvaSubstituto::Listado: break;
     }
     total_ = r.total;
@@ -556,16 +571,26 @@ void frm_tit_substituicao::salvaTitulo() {
     txCNAB_obs->setCurrentIndex(-1);
     txCNAB_obs->setEditText(QString());
     lbCMC7->clear();
+    if (!perguntaOutro) return true;
     if (Pergunta(QStringLiteral("Deseja cadastrar outro título?"), Botoes::YesNo, Icone::Pergunta,
                  QStringLiteral("Substituir")) == Resposta::Yes)
         vaiPara(txvalor);
     else
         vaiPara(cmd_salva);
+    return true;
 }
 
 // ---- The commit ----
 
 void frm_tit_substituicao::cmd_salva_Click() {
+    // A title still in the boxes is listed first, as leaving "Observação" lists it.
+    if (tituloNasCaixas()) {
+        if (ocupado_) return;
+        ocupado_ = true;
+        const bool listado = salvaTitulo(false);
+        ocupado_ = false;
+        if (!listado) return;
+    }
     PedidoSubstituicao p;
     p.substitutos = substitutos();
     p.substituidoMostrado = substituido_;

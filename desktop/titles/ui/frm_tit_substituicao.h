@@ -113,7 +113,11 @@ private:
     void emissao();
     void sacado();
     void cep();
-    void salvaTitulo();
+    // Lists the title typed; false when it was not listed. `perguntaOutro`: ask whether
+    // another title follows.
+    bool salvaTitulo(bool perguntaOutro = true);
+    // A title typed and not yet listed.
+    bool tituloNasCaixas() const;
     TituloSubstituto campos() const;
     CaixasTitulo caixas() const;
 

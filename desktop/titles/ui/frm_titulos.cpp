@@ -192,6 +192,13 @@ void frm_titulos::monta() {
     txMoraValor = NovaCaixa(this, "txMoraValor");
     txdesc_2 = NovaCaixa(this, "txdesc_2");
     txcustodia = NovaCaixa(this, "txcustodia");
+    // Twelve boxes in a row fit a 1366-pixel screen when the short ones are as wide as
+    // what they hold.
+    const std::pair<QLineEdit*, int> larguras[] = {{txdigitacao_id, 10}, {txvalor, 14}, {txvencimento, 10},
+                                                   {txbanco, 4},          {txagencia, 5}, {txcmp, 3},
+                                                   {txmora, 6},           {txMoraValor, 14}, {txdesc_2, 12},
+                                                   {txcustodia, 12}};
+    for (const auto& [caixa, caracteres] : larguras) LarguraDeCaracteres(caixa, caracteres);
     linha({{QStringLiteral("ID interno"), txdigitacao_id},
            {QStringLiteral("Valor"), txvalor},
            {QStringLiteral("Vencimento"), txvencimento},
@@ -295,6 +302,8 @@ void frm_titulos::monta() {
     txcalcJurosDias = NovaCaixa(frJuros, "txcalcJurosDias");
     txcalcJurosMora = NovaCaixa(frJuros, "txcalcJurosMora");
     txcalcJurosValor = resultado(frJuros, "txcalcJurosValor");
+    LarguraDeCaracteres(txcalcJurosDias, 5);
+    LarguraDeCaracteres(txcalcJurosMora, 6);
     PoeComRotulo(gJ, 0, 0, QStringLiteral("Dias Vencido"), txcalcJurosDias);
     PoeComRotulo(gJ, 0, 1, QStringLiteral("Mora a.m. (%)"), txcalcJurosMora);
     PoeComRotulo(gJ, 0, 2, QStringLiteral("Valor"), txcalcJurosValor);
@@ -304,6 +313,9 @@ void frm_titulos::monta() {
     txcalcProDias = NovaCaixa(frPro, "txcalcProDias");
     txcalcProMora = NovaCaixa(frPro, "txcalcProMora");
     txcalcProValor = resultado(frPro, "txcalcProValor");
+    LarguraDeCaracteres(txcalcProData, 10);
+    LarguraDeCaracteres(txcalcProDias, 5);
+    LarguraDeCaracteres(txcalcProMora, 6);
     PoeComRotulo(gP, 0, 0, QStringLiteral("Nova Data"), txcalcProData);
     PoeComRotulo(gP, 0, 1, QStringLiteral("Dias"), txcalcProDias);
     PoeComRotulo(gP, 0, 2, QStringLiteral("Mora a.m. (%)"), txcalcProMora);

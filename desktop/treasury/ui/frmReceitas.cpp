@@ -1,5 +1,7 @@
 #include "frmReceitas.h"
 
+#include "comportamento_janelas.h"
+
 #include "alvos.h"
 #include "datas.h"
 #include "estado.h"
@@ -95,6 +97,8 @@ frmReceitas::frmReceitas() {
     cmdExibir->setObjectName(QStringLiteral("cmdExibir"));
     cmdFundo = new QPushButton(QStringLiteral("Visualizar dados do fundo de recebíveis"), this);
     cmdFundo->setObjectName(QStringLiteral("cmdFundo"));
+    // The button has no action of its own.
+    SemAcao(cmdFundo, true, QStringLiteral("Não disponível."));
     topo->addWidget(TxOperacao_data_2_ini, 1, 0);
     topo->addWidget(TxOperacao_data_2_fim, 1, 1);
     topo->addWidget(cmdExibir, 1, 2);

@@ -172,6 +172,7 @@ void frm_cheque::EmitirPag() {
     for (QLineEdit* e : {txoperacao_id, txnumero_doc, txvalor, txExt1, txExt2, txfavorecido, txfav_ag, txfav_cc, txverso,
                          txobservacao})
         e->clear();
+    pagamentoGravado();
 }
 
 void frm_cheque::saiuDe(QObject* o) {

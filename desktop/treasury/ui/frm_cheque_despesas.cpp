@@ -101,6 +101,7 @@ std::optional<Pagamento> frm_cheque_despesas::PagamentoAEmitir(Moeda valor, qint
 void frm_cheque_despesas::EmitirPag(qint64 credito_id) {
     tag_ = QString::number(credito_id);
     for (QLineEdit* e : {txnumero_doc, txvalor, txExt1, txExt2, txobservacao}) e->clear();
+    pagamentoGravado();
 }
 
 }  // namespace quelvar

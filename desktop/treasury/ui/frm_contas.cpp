@@ -73,6 +73,9 @@ void frm_contas::monta() {
     txNome = caixa(aba1, "txNome");
     txBanco_Numero = caixa(aba1, "txBanco_Numero");
     txBanco = caixa(aba1, "txBanco");
+    // Both boxes are captioned "Banco": the tooltips tell them apart.
+    txBanco_Numero->setToolTip(QStringLiteral("Número do banco (código de compensação, só algarismos)"));
+    txBanco->setToolTip(QStringLiteral("Nome do banco"));
     txAg = caixa(aba1, "txAg");
     txCc = caixa(aba1, "txCc");
     ckCnab = new QCheckBox(QStringLiteral("CNAB"), aba1);

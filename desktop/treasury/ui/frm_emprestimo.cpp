@@ -128,6 +128,7 @@ bool JanelaEmprestimo::EmitirPag() {
     cmdEmitir->setEnabled(true);
     tag_ = QString::number(credito);
     for (QLineEdit* e : {txnumero_doc, txvalor, txExt1, txExt2, txfavorecido, txverso, txobservacao}) e->clear();
+    pagamentoGravado();
     return true;
 }
 

@@ -19,8 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
 
 namespace quelvar {
 
@@ -62,6 +65,21 @@ JanelaCheque::JanelaCheque(const QString& legenda, int largura, int altura) {
     setPalette(p);
     setFixedSize(Twips(largura), Twips(altura));
     setProperty("twipsPorPixel", kTwipsPorPixel);
+    PerguntaAntesDeFechar(this);
+}
+
+void JanelaCheque::pagamentoGravado() { DigitacaoSalva(this); }
+
+void JanelaCheque::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!cmbContas) return;
+    for (int i = 0; i < cmbContas->count(); ++i)
+        if (cmbContas->itemData(i).toLongLong() > 0) return;
+    // Said once the window stands, over it.
+    QPointer<JanelaCheque> eu(this);
+    QTimer::singleShot(0, this, [eu] {
+        if (eu && eu->isVisible()) MsgBox(kSemContaCorrente, Icone::Exclamacao, eu->windowTitle());
+    });
 }
 
 QLabel* JanelaCheque::rotulo(const char* nome, const char* texto, int l, int t, int w, int h) {
@@ -199,6 +217,7 @@ void JanelaCheque::preencheContas(QComboBox* c, qint64 preSelecao, bool todasSel
         if (todasSelecionam || e.agenciaEConta || e.conta_id == preSelecao) selecao = c->count() - 1;
     }
     c->setCurrentIndex(primeira.isEmpty() ? selecao : 0);
+    c->setPlaceholderText(QStringLiteral("Nenhuma conta corrente cadastrada"));
 }
 
 void JanelaCheque::AtualizaExtenso() {

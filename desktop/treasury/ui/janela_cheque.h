@@ -87,6 +87,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    // What was typed went into a payment: Esc asks no more.
+    void pagamentoGravado();
     // A box of the subclass left by the user.
     virtual void saiuDe(QObject*) {}
     // A key of the subclass; true when it was taken.
@@ -97,6 +100,9 @@ private:
     bool saindo_ = false;
 };
 
+// The message of a payment window opened while no bank account exists.
+inline const QString kSemContaCorrente = QStringLiteral(
+    "Não há conta corrente cadastrada para pagar. Cadastre uma no menu Caixa, \"Minhas Contas Correntes\".");
 // The message of a refused or impossible payment.
 inline const QString kPreenchaDados = QStringLiteral("Preencha os dados corretamente");
 // The message of a payment whose rows could not be written.

@@ -1,6 +1,8 @@
 #include "../nav_teste.h"
 #include "abridor_falso.h"
 #include "cliente_atual.h"
+#include "banco.h"
+#include "estado.h"
 #include "frmHeader.h"
 #include "frmHeaderMenu.h"
 #include "janelas.h"
@@ -437,6 +439,25 @@ TEST_F(HeaderMenuTest, ClosingAClientDisablesTheFourClientItems) {
     FechaCliente();
     for (const char* n : {"mnuclieFicha", "mnuCliAltera", "mnuexcluiCli", "mnufechar"})
         EXPECT_FALSE(acao(n)->isEnabled()) << n;
+}
+
+TEST_F(HeaderMenuTest, DeletingTheClientIsShownDisabledWhileItHasOpenTitles) {
+    InstalaNavegacao();
+    db::executar(quelvar::strConn, QStringLiteral("DELETE FROM digitacao WHERE cli_id = 77"));
+    db::executar(quelvar::strConn,
+                 QStringLiteral("INSERT INTO digitacao (vencimento, operacao_id, cli_id, baixado) VALUES "
+                                "('2025-01-10', 1, 77, 0)"));
+    IDR_CLIENTE = 77;
+    habilitaItensCliente()(true);
+    frmHeader::menus()(QStringLiteral("mnuClientes"));
+    EXPECT_FALSE(acao("mnuexcluiCli")->isEnabled());
+    EXPECT_TRUE(acao("mnufechar")->isEnabled());
+    // Settled: the item can act again.
+    db::executar(quelvar::strConn, QStringLiteral("UPDATE digitacao SET baixado = 1 WHERE cli_id = 77"));
+    frmHeader::menus()(QStringLiteral("mnuClientes"));
+    EXPECT_TRUE(acao("mnuexcluiCli")->isEnabled());
+    db::executar(quelvar::strConn, QStringLiteral("DELETE FROM digitacao WHERE cli_id = 77"));
+    IDR_CLIENTE = 0;
 }
 
 TEST_F(HeaderMenuTest, OnlyOneContractItemIsVisibleByTheCompanyName) {

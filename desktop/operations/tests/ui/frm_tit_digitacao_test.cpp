@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -377,19 +378,67 @@ TEST_F(FrmTitDigitacaoTest, OnlyLeavingObservacaoInsideTheWindowSaves) {
     w.vg1->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
 
-    // An incomplete title: nothing written, no message, checklist and history reset.
+    // An incomplete title: nothing written, a message says why, the title stays as typed.
     w.txordem->setText("0");
     p_.mensagens.clear();
     w.txdocto->setText("1");
     w.txsacado->setText("LOJA");
     w.cbrestritivo->setCurrentIndex(0);
-    w.lbvencidos->setText("R$ 5,00");
     salva(w);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
-    EXPECT_TRUE(p_.mensagens.isEmpty());
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_FALSE(p_.mensagens[0].texto.isEmpty());
     EXPECT_EQ(w.txdocto->text(), "1");
-    EXPECT_EQ(w.cbrestritivo->currentText(), "Não");
-    EXPECT_EQ(w.lbvencidos->text(), "");
+    EXPECT_EQ(w.cbrestritivo->currentText(), "Sim");
+}
+
+TEST_F(FrmTitDigitacaoTest, EnterOnObservacaoAndTheSaveButtonSaveWhereverTheFocusWas) {
+    frm_tit_digitacao& w = abre(operacaoDeDois());
+    EXPECT_EQ(w.cmdSalvar->text(), "Salvar");
+    const struct {
+        const char* caso;
+        std::function<void(frm_tit_digitacao&)> pede;
+    } casos[] = {
+        {"Enter on Observação",
+         [](frm_tit_digitacao& j) {
+             j.txobservacao->setFocus();
+             QTest::keyClick(j.txobservacao, Qt::Key_Return);
+         }},
+        {"the button, the focus in the grid",
+         [](frm_tit_digitacao& j) {
+             j.vg1->setFocus();
+             QTest::mouseClick(j.cmdSalvar, Qt::LeftButton);
+         }},
+        {"the button, the focus on Observação",
+         [](frm_tit_digitacao& j) {
+             j.txobservacao->setFocus();
+             QTest::mouseClick(j.cmdSalvar, Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM checagem");
+        executa("DELETE FROM digitacao");
+        // Out of the order box silently, as the fixture opens the window.
+        w.txordem->setText("0");
+        w.vg1->setFocus();
+        processa();
+        preencheDuplicata(w, "NF1");
+        p_.mensagens.clear();
+        c.pede(w);
+        processa();
+        // Saved once, and nothing else said.
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 1);
+        EXPECT_TRUE(p_.mensagens.isEmpty()) << textos().join(" | ").toStdString();
+        EXPECT_EQ(w.txdocto->text(), "");
+    }
+    // Enter in another box still does nothing.
+    preencheDuplicata(w, "NF2");
+    executa("DELETE FROM checagem");
+    executa("DELETE FROM digitacao");
+    w.txsacado->setFocus();
+    QTest::keyClick(w.txsacado, Qt::Key_Return);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
 }
 
 TEST_F(FrmTitDigitacaoTest, EscShowsTheSummaryAgainReloaded) {
@@ -425,6 +474,7 @@ TEST_F(FrmTitDigitacaoTest, KeyFiltersAndCapitals) {
         {&frm_tit_digitacao::txmora, "1,5.x-", "1,5-"},
         {&frm_tit_digitacao::txdesc_2, "2.5", "25"},
         {&frm_tit_digitacao::txcustodia, "r$ 1", "1"},
+        {&frm_tit_digitacao::txvalor, "1a0,5x", "10,5"},
     };
     for (const auto& c : casos) {
         QLineEdit* e = w.*(c.caixa);

@@ -8,6 +8,7 @@
 #include "arquivo_linhas.h"
 #include "banco.h"
 #include "banco_teste.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frm_cadastrados.h"
 #include "frmHeader.h"
@@ -27,9 +28,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFile>
+#include <QWindow>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -799,6 +802,39 @@ TEST_F(PlanilhamentoTest, ClosingAndReopeningRestoresTheRowsAndTheOptions) {
         EXPECT_EQ(linhas.celula(i, coluna::valor), kTitulosPlanilha[i - 1].valor);
         EXPECT_FALSE(linhas.celula(i, coluna::prazo).isEmpty());
     }
+}
+
+TEST_F(PlanilhamentoTest, EscWithTypedWorkAsksAndNoKeepsTheWorksheet) {
+    frm_tit_planilhamento& f = abre();
+    // Nothing typed: Esc closes without a word.
+    p_.mensagens.clear();
+    f.txVencto->setFocus();
+    tecla(f, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(p_.mensagens.isEmpty());
+    EXPECT_FALSE(Janelas::carregada<frm_tit_planilhamento>());
+
+    frm_tit_planilhamento& g = abre();
+    digitaTitulo(g, kTitulosPlanilha[0]);
+    g.txVencto->setFocus();
+    QTest::keyClicks(g.txVencto, "1504");
+    p_.mensagens.clear();
+    p_.respostas.enqueue(Resposta::No);
+    tecla(g, Qt::Key_Escape);
+    processa();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(p_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_EQ(p_.mensagens[0].botoes, Botoes::YesNo);
+    ASSERT_TRUE(Janelas::carregada<frm_tit_planilhamento>());
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_EQ(g.txVencto->text(), "1504");
+    // The close box asks the same; Yes closes.
+    p_.respostas.enqueue(Resposta::Yes);
+    QCloseEvent fecha;
+    QCoreApplication::sendEvent(g.windowHandle(), &fecha);
+    processa();
+    EXPECT_EQ(p_.mensagens.size(), 2);
+    EXPECT_FALSE(Janelas::carregada<frm_tit_planilhamento>());
 }
 
 TEST_F(PlanilhamentoTest, F5WritesTheRowFileAndF6ReadsItBack) {

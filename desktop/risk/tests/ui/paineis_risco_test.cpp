@@ -181,6 +181,39 @@ TEST_F(PaineisRiscoTest, TargetsOpenEachPanelOnTheRightClientOrDrawee) {
     EXPECT_EQ(d.SacadoAtual, s);
 }
 
+TEST_F(PaineisRiscoTest, ATypedDocumentLoadsOnEnterOrOnLeavingTheBox) {
+    const qint64 s = sacado(kCpfSacado, "MARIA");
+    const struct {
+        const char* caso;
+        bool enter;
+    } casos[] = {{"Enter", true}, {"Tab", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        frmRiscoCliente& f = painelCliente();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.txcnpj_cpf->clear();
+        f.txcnpj_cpf->setFocus();
+        QTest::keyClicks(f.txcnpj_cpf, "12345678000195");
+        QTest::keyClick(f.txcnpj_cpf, c.enter ? Qt::Key_Return : Qt::Key_Tab);
+        EXPECT_EQ(f.ClienteAtual, cli_);
+        EXPECT_EQ(f.txCLIENTE->currentText(), "EMPRESA A");
+        EXPECT_EQ(f.vg2->rowCount(), 4);
+
+        frmRiscoSacado& d = painelSacado();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.txcnpj_cpf->clear();
+        d.txcnpj_cpf->setFocus();
+        QTest::keyClicks(d.txcnpj_cpf, "01234567890");
+        QTest::keyClick(d.txcnpj_cpf, c.enter ? Qt::Key_Return : Qt::Key_Tab);
+        EXPECT_EQ(d.SacadoAtual, s);
+        EXPECT_EQ(d.cb_sacado->currentText(), "MARIA");
+        Janelas::descarregarTodas();
+        processa();
+    }
+}
+
 TEST_F(PaineisRiscoTest, ABlacklistedClientWarnsThenLoads) {
     const qint64 negra = cliente("NEGRA", kDocB, true, 1);
     operacao(negra);

@@ -275,7 +275,9 @@ TEST_F(RuUiTest, ManualLinesAreAListOnly) {
     EXPECT_EQ(m.grade().texto(2, 0), "");
     EXPECT_EQ(m.grade().texto(2, 2), "");
 
-    // "Salvar" keeps nothing.
+    // "Salvar" keeps nothing, and shows it: disabled.
+    EXPECT_FALSE(m.Command2->isEnabled());
+    EXPECT_FALSE(m.Command2->toolTip().isEmpty());
     QTest::mouseClick(m.Command2, Qt::LeftButton);
     EXPECT_EQ(m.grade().linhas(), 3);
     EXPECT_TRUE(m.isVisible());

@@ -131,6 +131,40 @@ TEST_F(FrmProrrogaTest, DateBoxTakesDigitsAndMovesToABusinessDay) {
     }
 }
 
+TEST_F(FrmProrrogaTest, DigitsAreTakenAsOnEnterWhenTheBoxIsLeftOrTheButtonClicked) {
+    // 13/03/2027 is a Saturday: Enter would make it Monday 15/03/2027.
+    const struct {
+        const char* caso;
+        bool sai;  // left by Tab before the click, or the button clicked straight away
+    } casos[] = {{"Tab then the button", true}, {"the button at once", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM prorrogacoes");
+        const qint64 id = titulo({});
+        frmProrroga& w = abre(id, estacao());
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txdata_atual->clear();
+        w.txdata_atual->setFocus();
+        QTest::keyClicks(w.txdata_atual, "13032027");
+        if (c.sai) {
+            QTest::keyClick(w.txdata_atual, Qt::Key_Tab);
+            EXPECT_EQ(w.txdata_atual->text(), "15/03/2027");
+        }
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        Respondedor r('N');
+        w.cmdProrroga->click();
+        processa();
+        for (const MensagemMostrada& m : prompter_.mensagens)
+            EXPECT_NE(m.texto, QStringLiteral("Data de vencimento inválida."));
+        EXPECT_EQ(valor("SELECT vencimento FROM digitacao WHERE digitacao_id = ?", {id}).toDate(), QDate(2027, 3, 15));
+        Janelas::descarregar<frmProrroga>();
+        processa();
+    }
+}
+
 TEST_F(FrmProrrogaTest, EachAnswerAndWhatItWrites) {
     const struct {
         const char* caso;

@@ -623,6 +623,33 @@ TEST_F(FrmTitSubstTest, ListsTitlesAndCommitsFromSalvar) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas WHERE historico_id IN (13, 14) AND valor = 100").toInt(), 2);
 }
 
+TEST_F(FrmTitSubstTest, SalvarListsATitleStillInTheBoxesWhereverTheFocusWas) {
+    frm_tit_subst& w = abre();
+    frm_tit_substituicao& e = entrega(w);
+    preenche(e, "N-1", "R$ 1.500,00");
+    // The focus never went through "Observação".
+    e.cbnotificacao->setFocus();
+    prompter_.mensagens.clear();
+    QPointer<frm_tit_substituicao> ponteiro = &e;
+    QTest::mouseClick(e.cmd_salva, Qt::LeftButton);
+    EXPECT_EQ(mensagens(), QStringList{"Título substituído com sucesso!"});
+    processa();
+    EXPECT_TRUE(ponteiro.isNull());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE substituto = 1 AND docto = 'N-1'").toInt(), 1);
+}
+
+TEST_F(FrmTitSubstTest, EnterOnObservacaoListsTheTitle) {
+    frm_tit_subst& w = abre();
+    frm_tit_substituicao& e = entrega(w);
+    preenche(e, "N-1", "R$ 1.500,00");
+    e.txobservacao->setFocus();
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(e.txobservacao, Qt::Key_Return);
+    EXPECT_EQ(e.vg1->rowCount(), 1);
+    EXPECT_EQ(foco(), e.cmd_salva);
+}
+
 TEST_F(FrmTitSubstTest, SalvarAfterTheMarksChangedWritesNothing) {
     frm_tit_subst& w = abre();
     frm_tit_substituicao& e = entrega(w);

@@ -20,6 +20,7 @@
 #include "janelas.h"
 #include "lancamentos.h"
 #include "pastas_teste.h"
+#include "comportamento_janelas.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
+#include <QAbstractItemView>
 #include <QTest>
 
 using namespace quelvar;
@@ -131,6 +133,48 @@ TEST_F(PagamentosUi, ChequeAbreComHojeCidadeEContaCompleta) {
     EXPECT_NEAR(w.height() * t, 5160, t);
     QTest::keyClick(w.txvalor, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(PagamentosUi, EscNaListaAbertaFechaSoALista) {
+    auto& w = abre<frm_cheque>("frm_cheque");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmbContas->setFocus();
+    w.cmbContas->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.cmbContas->view()->isVisible(); }));
+    QTest::keyClick(w.cmbContas->view(), Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(w.cmbContas->view()->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    // A payment typed and not emitted: Esc asks, No keeps it.
+    QTest::keyClicks(w.txnumero_doc, "123");
+    prompter.mensagens.clear();
+    prompter.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txnumero_doc, Qt::Key_Escape);
+    processa();
+    EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txnumero_doc->text(), "123");
+}
+
+TEST_F(PagamentosUi, SemContaCorrenteDizOndeCadastrar) {
+    executa("UPDATE contas SET banco_cc = 0");
+    prompter.mensagens.clear();
+    auto& w = abre<frm_cheque>("frm_cheque");
+    processa();
+    EXPECT_EQ(w.cmbContas->count(), 0);
+    EXPECT_EQ(w.cmbContas->placeholderText(), "Nenhuma conta corrente cadastrada");
+    ASSERT_EQ(textos(), QStringList{kSemContaCorrente});
+    EXPECT_EQ(prompter.mensagens[0].titulo, "Pagamentos de Operações");
+    EXPECT_TRUE(kSemContaCorrente.contains("Minhas Contas Correntes"));
+    // With an account, nothing is said.
+    w.close();
+    processa();
+    executa("UPDATE contas SET banco_cc = 1 WHERE conta_id = 4");
+    prompter.mensagens.clear();
+    abre<frm_cheque>("frm_cheque");
+    processa();
+    EXPECT_TRUE(prompter.mensagens.isEmpty());
 }
 
 TEST_F(PagamentosUi, CarregaOperacaoComESemPagamentoAnterior) {

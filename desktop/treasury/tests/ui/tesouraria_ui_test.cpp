@@ -228,6 +228,16 @@ TEST_F(TesourariaUi, F11ImprimeAListagemSoDepoisDaPrimeira) {
     EXPECT_EQ(lidas, QStringList{"SD DIA"});
 }
 
+TEST_F(TesourariaUi, AsDuasCaixasBancoDizemQualEOCodigoEQualONome) {
+    auto& w = abre<frm_contas>("frm_contas");
+    EXPECT_EQ(w.txBanco_Numero->toolTip(), "Número do banco (código de compensação, só algarismos)");
+    EXPECT_EQ(w.txBanco->toolTip(), "Nome do banco");
+    // Both keep their caption "Banco".
+    int bancos = 0;
+    for (const QLabel* l : w.findChildren<QLabel*>()) bancos += l->text() == "Banco";
+    EXPECT_EQ(bancos, 2);
+}
+
 TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
     auto& w = abre<frm_contas>("frm_contas");
     EXPECT_EQ(w.cmbContas->itemText(0), "Nova Conta");

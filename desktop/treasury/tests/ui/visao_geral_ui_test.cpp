@@ -120,6 +120,12 @@ TEST_F(VisaoGeralUi, ExibirShowsTheFiguresOfThePeriod) {
     captura(f, "visao_geral");
 }
 
+TEST_F(VisaoGeralUi, TheFundButtonWithoutAnActionIsDisabled) {
+    frmReceitas& f = visao();
+    EXPECT_EQ(f.cmdFundo->text(), "Visualizar dados do fundo de recebíveis");
+    EXPECT_FALSE(f.cmdFundo->isEnabled());
+}
+
 TEST_F(VisaoGeralUi, F12CopiesOneLinePerDay) {
     frmReceitas& f = visao();
     QGuiApplication::clipboard()->setText("antes");

@@ -1,0 +1,225 @@
+// What every window does alike: Esc and the close box with typed work, Esc on an open list
+// box or cell editor, message boxes centred on their window, date boxes left by a click,
+// and the fitting check.
+#include "comportamento_janelas.h"
+#include "prompter_qt.h"
+#include "prompter_roteiro.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace quelvar;
+using namespace quelvar::teste;
+
+namespace {
+
+// A window that closes on Esc, as the program's windows do, with one box and one list.
+class JanelaEscFechaTeste : public QWidget {
+public:
+    JanelaEscFechaTeste() {
+        setWindowTitle(QStringLiteral("Janela de teste"));
+        auto* l = new QVBoxLayout(this);
+        caixa = new QLineEdit(this);
+        lista = new QComboBox(this);
+        lista->addItems({QStringLiteral("um"), QStringLiteral("dois")});
+        grade = new QTableView(this);
+        modelo.setRowCount(1);
+        modelo.setColumnCount(1);
+        modelo.setItem(0, 0, new QStandardItem(QStringLiteral("x")));
+        grade->setModel(&modelo);
+        l->addWidget(caixa);
+        l->addWidget(lista);
+        l->addWidget(grade);
+        // The window's own filter on its controls, closing on Esc.
+        for (QWidget* w : QList<QWidget*>{caixa, lista, lista->view(), grade})
+            w->installEventFilter(this);
+    }
+    QLineEdit* caixa;
+    QComboBox* lista;
+    QTableView* grade;
+    QStandardItemModel modelo;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        return QWidget::eventFilter(o, e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) close();
+        else QWidget::keyPressEvent(e);
+    }
+};
+
+class ComportamentoJanelasTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstalaComportamentoJanelas();
+        j = std::make_unique<JanelaEscFechaTeste>();
+        j->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(j.get()));
+        j->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(j.get()));
+    }
+    std::unique_ptr<JanelaEscFechaTeste> j;
+};
+
+TEST_F(ComportamentoJanelasTeste, EscWithTypedWorkAsksAndNoKeepsTheWindow) {
+    PerguntaAntesDeFechar(j.get());
+    PrompterRoteiro p;
+    j->caixa->setFocus();
+    QTest::keyClicks(j->caixa, "123");
+    EXPECT_TRUE(TemDigitacao(j.get()));
+    p.respostas.enqueue(Resposta::No);
+    QTest::keyClick(j->caixa, Qt::Key_Escape);
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_EQ(p.mensagens[0].botoes, Botoes::YesNo);
+    EXPECT_TRUE(j->isVisible());
+    EXPECT_EQ(j->caixa->text(), "123");
+    // Yes discards and closes.
+    p.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(j->caixa, Qt::Key_Escape);
+    EXPECT_EQ(p.mensagens.size(), 2);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_F(ComportamentoJanelasTeste, TheCloseBoxAsksTooButNotAWindowLeftUntypedOrClosedByTheProgram) {
+    PerguntaAntesDeFechar(j.get(), QStringLiteral("Sair sem gravar?"));
+    PrompterRoteiro p;
+    // Nothing typed: Esc closes at once.
+    QTest::keyClick(j->caixa, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.mensagens.isEmpty());
+    EXPECT_FALSE(j->isVisible());
+    // Typed, then closed by the window manager's close box.
+    j->show();
+    j->caixa->setFocus();
+    QTest::keyClicks(j->caixa, "9");
+    p.respostas.enqueue(Resposta::No);
+    // As the window manager's close box arrives: at the window's handle.
+    QCloseEvent fecha;
+    QCoreApplication::sendEvent(j->windowHandle(), &fecha);
+    EXPECT_FALSE(fecha.isAccepted());
+    EXPECT_TRUE(j->isVisible());
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].texto, "Sair sem gravar?");
+    // The program closing the window after its own save asks nothing.
+    j->close();
+    EXPECT_EQ(p.mensagens.size(), 1);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_F(ComportamentoJanelasTeste, EscOnAnOpenListBoxOrCellEditorClosesOnlyThat) {
+    PrompterRoteiro p;
+    j->lista->setFocus();
+    j->lista->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return j->lista->view()->isVisible(); }));
+    EXPECT_TRUE(EscDeControleAberto(j->lista->view()));
+    QTest::keyClick(j->lista->view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !j->lista->view()->isVisible(); }));
+    EXPECT_TRUE(j->isVisible());
+
+    j->grade->setFocus();
+    j->grade->setCurrentIndex(j->modelo.index(0, 0));
+    j->grade->edit(j->modelo.index(0, 0));
+    QPointer<QLineEdit> editor = j->grade->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(EscDeControleAberto(editor));
+    QTest::keyClicks(editor, "novo");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(j->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_EQ(j->modelo.item(0, 0)->text(), "x");
+    EXPECT_FALSE(EscDeControleAberto(j->caixa));
+    // With nothing open, Esc is the window's again.
+    QTest::keyClick(j->grade, Qt::Key_Escape);
+    EXPECT_FALSE(j->isVisible());
+}
+
+TEST_F(ComportamentoJanelasTeste, AMessageBoxOpensCentredOnItsWindow) {
+    // A window that raises a message before the window manager made it the active one.
+    j->hide();
+    QWidget nova;
+    nova.setWindowTitle(QStringLiteral("Nova"));
+    nova.setAttribute(Qt::WA_ShowWithoutActivating);
+    nova.setGeometry(30, 40, 320, 220);
+    nova.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nova));
+    // As under a window manager that activates it a moment later.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    PrompterQt real;
+    QRect vista;
+    QTimer::singleShot(50, [&vista] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            vista = box->frameGeometry();
+            box->accept();
+        }
+    });
+    real.mensagem(QStringLiteral("Aviso"), Botoes::Ok, Icone::Informacao, QStringLiteral("Teste"), 1);
+    ASSERT_TRUE(vista.isValid());
+    const QPoint centro = nova.frameGeometry().center();
+    EXPECT_LE(std::abs(vista.center().x() - centro.x()), 12) << vista.center().x() << " vs " << centro.x();
+    EXPECT_LE(std::abs(vista.center().y() - centro.y()), 24) << vista.center().y() << " vs " << centro.y();
+}
+
+TEST_F(ComportamentoJanelasTeste, ADateBoxTakesDigitsWhenLeftByAClickOrReadByAnAction) {
+    auto converte = [](const QString& t) { return t.left(2) + '/' + t.mid(2, 2) + '/' + t.mid(4); };
+    CaixaDeData(j->caixa, converte);
+    j->caixa->setFocus();
+    QTest::keyClicks(j->caixa, "15032027");
+    // A click on another control.
+    QTest::mouseClick(j->grade->viewport(), Qt::LeftButton);
+    EXPECT_EQ(j->caixa->text(), "15/03/2027");
+    // A click on something that takes no focus leaves the box as it is; the action reads
+    // it through ConfirmaDatas.
+    j->caixa->setFocus();
+    j->caixa->setText("010224");
+    ConfirmaDatas(j.get());
+    EXPECT_EQ(j->caixa->text(), "01/02/24");
+    // Other texts are the window's.
+    j->caixa->setText("abc");
+    ConfirmaDatas(j.get());
+    EXPECT_EQ(j->caixa->text(), "abc");
+}
+
+TEST(ComportamentoJanelasTamanho, ContentWiderThanTheScreenAndSqueezedBoxesAreFound) {
+    QWidget larga;
+    auto* l = new QHBoxLayout(&larga);
+    auto* caixa = new QLineEdit(&larga);
+    caixa->setObjectName("txLarga");
+    l->addWidget(caixa);
+    auto* fixo = new QWidget(&larga);
+    fixo->setMinimumWidth(1500);
+    l->addWidget(fixo);
+    EXPECT_TRUE(ProblemasDeTamanho(&larga, QSize(1366, 768)).join(' ').contains("content"));
+    fixo->setMinimumWidth(200);
+    larga.show();
+    larga.resize(220, 100);
+    QCoreApplication::processEvents();
+    const QStringList apertada = ProblemasDeTamanho(&larga, QSize(1366, 768));
+    EXPECT_TRUE(apertada.join(' ').contains("txLarga")) << apertada.join(' ').toStdString();
+    larga.resize(700, 100);
+    EXPECT_TRUE(ProblemasDeTamanho(&larga, QSize(1366, 768)).isEmpty())
+        << ProblemasDeTamanho(&larga, QSize(1366, 768)).join(' ').toStdString();
+}
+
+}  // namespace
