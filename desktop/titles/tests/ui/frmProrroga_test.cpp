@@ -140,7 +140,7 @@ TEST_F(FrmProrrogaTest, DigitsAreTakenAsOnEnterWhenTheBoxIsLeftOrTheButtonClicke
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         executa("DELETE FROM prorrogacoes");
-        const qint64 id = titulo({});
+        const qint64 id = tituloAberto({});
         frmProrroga& w = abre(id, estacao());
         w.show();
         w.activateWindow();
