@@ -16,9 +16,12 @@ FimEstorno DevolveCheque(const Devolucao& d) {
                                 "WHERE digitacao.digitacao_id = ?"),
                  {d.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(d.observacao),
                   QVariant::fromValue<qlonglong>(d.digitacao_id)});
-    // The same undo as a reversal's value: only the line carries the sign.
+    // The settlement undone as a reversal undoes it: every part its lines left (value, late
+    // interest, discount taken), so nothing of it stays in the account while the title is
+    // open. A settlement whose postings name no title leaves only the row: its value alone
+    // comes back, as the window shows it.
     for (const ParteLancada& p : t.aEstornar)
-        if (p.parte == ParteEstorno::Valor)
+        if (t.lidoDasLinhas || p.parte == ParteEstorno::Valor)
             LancaEstornoDoLancado(p.parte, d.digitacao_id, p.lancado, t.docto, p.conta_id, d.observacao,
                                   d.dataDevolucao);
     tr.commit();

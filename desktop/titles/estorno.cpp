@@ -68,6 +68,7 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
     q.finish();
 
     t.aEstornar.clear();
+    t.lidoDasLinhas = false;
     const LancadoNoTitulo l = LeLancadoNoTitulo(digitacao_id);
     // The bank return posts totals that name no title; a settlement older than the lines
     // that name it left none. A settlement line reversed in the cash book still counts: its
@@ -87,6 +88,7 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t) {
                                                               : c.desconto;
                 if (v != Moeda{}) t.aEstornar.append({parte, c.conta_id, v});
             }
+        t.lidoDasLinhas = true;
         return FimEstorno::Feito;
     }
     // Nothing of the settlement names the title: the row is all there is.

@@ -54,6 +54,8 @@ struct TituloBaixado {
     // lines) left none there: then the row's value, mora_valor and desconto, into the
     // title's account.
     QList<ParteLancada> aEstornar;
+    // True when aEstornar was read from the title's own lines, false when from the row.
+    bool lidoDasLinhas = false;
 };
 
 // Inside the caller's transaction on quelvar::strConn: reads the title FOR UPDATE and

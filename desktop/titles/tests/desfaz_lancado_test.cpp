@@ -8,6 +8,7 @@
 #include "cheque_devolvido.h"
 #include "estorno.h"
 #include "lancamento_baixa.h"
+#include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "prorrogacao_estorno_teste.h"
 #include "recompra.h"
@@ -108,6 +109,48 @@ TEST_F(DesfazLancadoTest, ReversalBooksBackTheDiscountTheSettlementPosted) {
         naEstacaoA();
         EXPECT_EQ(contasComSaldo(), QStringList{});
         EXPECT_EQ(EstornaBaixa(estorno(id)), FimEstorno::NaoBaixado);
+    }
+}
+
+// A returned cheque undoes the settlement as a reversal does: the discount taken and the
+// late interest received come back with the value, so the title, open again, leaves
+// nothing in its account. Settled on B; A's window, loaded before, returns it; B's stale
+// window is refused and writes nothing.
+TEST_F(DesfazLancadoTest, ReturnedChequeBooksBackTheDiscountAndInterestTheSettlementPosted) {
+    const struct {
+        const char* caso;
+        Resposta resposta;
+        qint64 conta;
+        double mora;  // received after the settlement; 0 none
+        int paresDesconto;
+    } casos[] = {
+        {"discount taken", Resposta::Yes, 3, 0, 2},
+        {"discount taken, into account 1", Resposta::Yes, 1, 0, 2},
+        {"discount taken, late interest received", Resposta::Yes, 2, 12.5, 2},
+        {"discount declined", Resposta::No, 3, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        const qint64 id = aberto("CH-1", 271, 5.5);
+        naEstacaoB();
+        ASSERT_EQ(baixa({linha(id, "CH-1", MostraValor(271))}, c.conta, c.resposta), FimBaixaTitulos::Baixada);
+        if (c.mora > 0)
+            ASSERT_TRUE(GravaPagamentoMora({id, c.conta, Moeda::deDouble(c.mora), QDate(2026, 3, 13), "mora"}));
+        naEstacaoA();
+        ASSERT_EQ(DevolveCheque({id, QDate(2026, 3, 16), QStringLiteral("voltou")}), FimEstorno::Feito);
+        EXPECT_EQ(contasComSaldo(), QStringList{});
+        EXPECT_EQ(entradasDe(kHistoricoDesconto), c.paresDesconto);
+        EXPECT_DOUBLE_EQ(somaEntradas(kHistoricoEstorno), 271);
+        EXPECT_EQ(baixado(id), 0);
+        EXPECT_EQ(valor("SELECT devolvido FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 1);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        naEstacaoB();
+        EXPECT_EQ(DevolveCheque({id, QDate(2026, 3, 16), QStringLiteral("voltou")}), FimEstorno::NaoBaixado);
+        naEstacaoA();
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_EQ(contasComSaldo(), QStringList{});
     }
 }
 

@@ -350,11 +350,13 @@ protected:
              }},
             // A bank return with the title paid on time, applied to the account of the
             // bank the title was sent to, as its window classified the file when it read it
-            // (the value as it was then). A title sent to no bank is in no bank's file.
+            // (the value as it was then). A title sent to no bank is in no bank's file, and the
+            // general cash (account 1) is no bank: the return program posts its totals as they
+            // are, without the titles' account-1 sign rule, into a bank's account.
             {"retorno do banco", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
                  const qint64 conta = valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong();
-                 if (conta == 0) return false;
+                 if (conta == 0 || conta == 1) return false;
                  cnab::LinhaClasse l;
                  l.id = QString::number(id);
                  l.docto = QStringLiteral("D%1").arg(id);
@@ -685,7 +687,10 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         b.executa([&eb] { eb.janelas.clear(); });
     }
     // Every action ran many times, and wrote at least once; the title actions were also
-    // refused, a stale window or the other workstation having got there first.
+    // refused, a stale window or the other workstation having got there first. Only over a
+    // whole run of enough sequences: a failure ends the run early, and one sequence (a seed
+    // repeated alone) is too short to draw every action.
+    if (HasFailure() || kSequencias < 20) return;
     const int media = kSequencias * kPassos / static_cast<int>(tabela.size());
     for (const Acao& acao : tabela) {
         const QString nome = QString::fromUtf8(acao.nome);
