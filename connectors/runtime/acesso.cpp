@@ -93,12 +93,15 @@ void vxa_offbkp_path(int nro, char* out, int size) { std::snprintf(out, size, "o
 
 void vxa_login_ini(vx_getopt_entry* options) {
     const char* nomes[] = {"login", "pass", nullptr};
-    // Kept for the run: the option table holds the pointers.
-    static const char* valores[3];
-    valores[0] = valores[1] = valores[2] = nullptr;
+    // What the file lacks stays this text of ours; the rest are copies to free.
+    static const char faltou[] = "";
+    const char* valores[3] = {faltou, faltou, nullptr};
     if (get_config_ini("conf/acesso.ini", nomes, valores) != 0) return;
-    for (int i = 0; nomes[i]; ++i)
-        if (valores[i] && *valores[i]) vx_getopt_setValue(options, nomes[i], valores[i]);
+    for (int i = 0; nomes[i]; ++i) {
+        if (valores[i] == faltou) continue;
+        if (*valores[i]) vx_getopt_setValue_copy(options, nomes[i], valores[i]);
+        vx_free(const_cast<char*>(valores[i]));
+    }
 }
 
 void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {

@@ -94,7 +94,10 @@ int vx_tarvos_init(tarvos_module* module) {
     vxa_supervisor_start(acesso_config, pastaProgramas.empty() ? nullptr : pastaProgramas.c_str());
     // Every driver probes the host's own port.
     const char* portaWeb = module && module->options ? vx_getopt_getValue(module->options, "WEBPORT") : nullptr;
-    vx_getopt_setValue(acesso_config, "MODPORT", vx_strdup(portaWeb ? portaWeb : "0"));
+    {
+        Trava trava(vxa_supervisor_mutex());
+        vx_getopt_setValue_copy(acesso_config, "MODPORT", portaWeb ? portaWeb : "0");
+    }
 
     process_context* ctx = vxa_supervisor_get()->context;
     tarvos_define_func(module, "send_template", 1, send_template, ctx);

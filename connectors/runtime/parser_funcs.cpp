@@ -91,6 +91,8 @@ json_value* parser_module_func_init() { return parser_compile_json_funcs(funcs);
 void parser_module_func_finalize() {}
 
 int parser_init_modules() {
+    // Afresh: the modules of an earlier start go first.
+    parser_finalize_modules();
     parser_module* m = parser_module_new("core");
     m->init = parser_module_func_init;
     m->finalize = parser_module_func_finalize;

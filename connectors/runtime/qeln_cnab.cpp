@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -125,23 +126,35 @@ int conn_sendCNAB(conn* c, cnab_handle* h) {
         json_object_add(valor, "info", json_string_new(resposta));
     }
     vx_free(resposta);
-    json_value_free(h->reply);
-    h->reply = valor;
+    {
+        // A send in the foreground may run beside one of the same handle in the background.
+        static std::mutex trocaResposta;
+        std::lock_guard<std::mutex> trava(trocaResposta);
+        json_value_free(h->reply);
+        h->reply = valor;
+    }
     return 0;
 }
 
 int th_sendCNAB(std::atomic<int>*, int, void* block) {
     auto* b = static_cast<cnab_background*>(block);
     conn_sendCNAB(b->target, b->handle);
+    vx_free(b);
     return 0;
 }
 
 int conn_sendCNAB_background(conn* c, cnab_handle* h) {
     if (!c || !h) return -1;
-    h->background.target = c;
-    h->background.handle = h;
-    vx_thread* t = vx_thread_add(c->background, th_sendCNAB, h->id, &h->background);
-    if (!t) return -2;
+    // Each send its own block: a second send must not rewrite what a running one reads.
+    auto* b = static_cast<cnab_background*>(vx_malloc(sizeof(cnab_background)));
+    b->target = c;
+    b->handle = h;
+    b->thread = nullptr;
+    vx_thread* t = vx_thread_add(c->background, th_sendCNAB, h->id, b);
+    if (!t) {
+        vx_free(b);
+        return -2;
+    }
     h->background.thread = t;
     return 0;
 }

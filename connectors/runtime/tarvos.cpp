@@ -135,6 +135,11 @@ void tarvos_free(tarvos_module* module) {
         tarvos_func* next = f->next;
         if (f->handler == tarvos_config) {
             auto* conf = static_cast<ConfData*>(f->user);
+            {
+                // The module made the table's copies; they go with it.
+                TableLock guard(conf->tableLock);
+                vx_getopt_release(conf->table);
+            }
             vx_free(conf->path);
             vx_free(conf);
         }
@@ -277,7 +282,7 @@ int vx_http_printf(vx_http* request, const char* format, ...) {
 
 int tarvos_define_conf_init(vx_getopt_entry* table) {
     int n = 0;
-    for (; table && table[n].name; ++n) table[n].value = vx_strdup(table[n].value ? table[n].value : "");
+    for (; table && table[n].name; ++n) vx_getopt_set_copy(&table[n], table[n].value);
     return n;
 }
 
@@ -313,8 +318,7 @@ int tarvos_config_update(vx_http* request, vx_getopt_entry* table, const char* p
     for (vx_getopt_entry* row = table; row->name; ++row) {
         const char* value = vx_http_get_param(request->body_params, row->name, 0);
         if (!*value) continue;
-        vx_free(const_cast<char*>(row->value));
-        row->value = vx_strdup(value);
+        vx_getopt_set_copy(row, value);
         ++changed;
     }
     if (path && *path) vx_getopt_save_private(path, table);

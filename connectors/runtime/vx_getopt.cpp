@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +80,46 @@ int vx_getopt_setValue(vx_getopt_entry* table, const char* name, const char* val
     return n;
 }
 
+namespace {
+// The copies the tables own, by the value field holding them, with what the field held before.
+struct CopiaPropria {
+    char* copia;
+    const char* anterior;
+};
+std::mutex travaCopias;
+std::map<const char* const*, CopiaPropria> copiasProprias;
+}  // namespace
+
+void vx_getopt_set_copy(vx_getopt_entry* row, const char* value) {
+    if (!row) return;
+    // Copied first: the new value may be the copy being replaced.
+    char* nova = vx_strdup(value ? value : "");
+    std::lock_guard<std::mutex> trava(travaCopias);
+    auto [it, primeira] = copiasProprias.try_emplace(&row->value, CopiaPropria{nullptr, row->value});
+    if (!primeira) vx_free(it->second.copia);
+    it->second.copia = nova;
+    row->value = nova;
+}
+
+int vx_getopt_setValue_copy(vx_getopt_entry* table, const char* name, const char* value) {
+    int n = 0;
+    for (; table[n].name; ++n)
+        if (std::strcmp(table[n].name, name) == 0) vx_getopt_set_copy(&table[n], value);
+    return n;
+}
+
+void vx_getopt_release(vx_getopt_entry* table) {
+    std::lock_guard<std::mutex> trava(travaCopias);
+    for (; table && table->name; ++table) {
+        auto it = copiasProprias.find(&table->value);
+        if (it == copiasProprias.end()) continue;
+        // A value set since by hand (not a copy) stays.
+        if (table->value == it->second.copia) table->value = it->second.anterior;
+        vx_free(it->second.copia);
+        copiasProprias.erase(it);
+    }
+}
+
 int vx_getopt_getIndex(const vx_getopt_entry* table, const char* name) {
     const vx_getopt_entry* row = findRow(table, name);
     return row ? row->index : -1;
@@ -133,7 +176,7 @@ int vx_getopt_ini(const char* path, vx_getopt_entry* table) {
             if (!row->name) break;
             const size_t nameLen = std::strlen(row->name);
             if (len > nameLen && line[nameLen] == '=' && std::strncmp(line, row->name, nameLen) == 0) {
-                row->value = vx_strdup(line + nameLen + 1);
+                vx_getopt_set_copy(row, line + nameLen + 1);
                 row->checked = n;
                 row->index = static_cast<int>(nameLen) + 1;
                 ++set;
@@ -165,17 +208,24 @@ int vx_getopt_save(const char* path, const vx_getopt_entry* table) {
 int get_config_ini(const char* path, const char** names, const char** values) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return 1;
+    // The last line of a name wins; only that one is copied.
+    std::map<int, std::string> lidos;
     char line[4096];
     while (std::fgets(line, sizeof line, f)) {
         cutLine(line);
         for (int i = 0; names[i]; ++i) {
-            if (!values[i]) values[i] = "";
             const size_t nameLen = std::strlen(names[i]);
-            if (std::strncmp(line, names[i], nameLen) == 0 && line[nameLen] == '=')
-                values[i] = vx_strdup(line + nameLen + 1);
+            if (std::strncmp(line, names[i], nameLen) == 0 && line[nameLen] == '=') lidos[i] = line + nameLen + 1;
         }
     }
     std::fclose(f);
+    for (int i = 0; names[i]; ++i) {
+        auto it = lidos.find(i);
+        if (it != lidos.end())
+            values[i] = vx_strdup(it->second.c_str());
+        else if (!values[i])
+            values[i] = "";
+    }
     return 0;
 }
 

@@ -20,6 +20,12 @@ int vx_getopt_process(vx_getopt_entry* row, int argc, char** argv, int i, int ne
 int vx_getopt_isChecked(const vx_getopt_entry* table, const char* name);
 const char* vx_getopt_getValue(const vx_getopt_entry* table, const char* name);
 int vx_getopt_setValue(vx_getopt_entry* table, const char* name, const char* value);
+// Own copies of values: setting one frees the copy it replaces; release frees a table's copies
+// and puts back what the rows held before the first (the defaults), so a table can be read again.
+// Whoever may read the table meanwhile must hold its lock, and keep a copy of what it reads.
+void vx_getopt_set_copy(vx_getopt_entry* row, const char* value);
+int vx_getopt_setValue_copy(vx_getopt_entry* table, const char* name, const char* value);
+void vx_getopt_release(vx_getopt_entry* table);
 int vx_getopt_getIndex(const vx_getopt_entry* table, const char* name);
 void vx_getopt_verbose(const vx_getopt_entry* table);
 void vx_getopt_help(const vx_getopt_entry* table);
@@ -29,4 +35,6 @@ int vx_getopt_ini(const char* path, vx_getopt_entry* table);
 int vx_getopt_save(const char* path, const vx_getopt_entry* table);
 // The same into a file private to the user (0600), for tables that hold secrets.
 int vx_getopt_save_private(const char* path, const vx_getopt_entry* table);
+// Each name found in the file gets a copy of its value (the caller frees it); a name not
+// found keeps its value, an empty text where it had none.
 int get_config_ini(const char* path, const char** names, const char** values);

@@ -96,6 +96,8 @@ public:
             postagensDrox.clear();
         }
         anterior_ = vxa_set_post(capturaPostagem);
+        // The rows go back as they were: the texts set here die with the reader.
+        for (const vx_getopt_entry* e = acesso_config; e->name; ++e) configAnterior_.push_back(*e);
         vx_getopt_setValue(acesso_config, "host", "127.0.0.1");
         vx_getopt_setValue(acesso_config, "port", porta_.c_str());
         vx_getopt_setValue(acesso_config, "nro", "7");
@@ -111,6 +113,7 @@ public:
         drox_close(leitor_);
         drox_free(leitor_);
         vxa_set_post(anterior_);
+        for (size_t i = 0; i < configAnterior_.size(); ++i) acesso_config[i] = configAnterior_[i];
     }
     LeitorDroxTeste(const LeitorDroxTeste&) = delete;
     LeitorDroxTeste& operator=(const LeitorDroxTeste&) = delete;
@@ -123,6 +126,7 @@ private:
     PastaDeTrabalho pasta_;
     std::string porta_;
     std::string afd_;
+    std::vector<vx_getopt_entry> configAnterior_;
     vxa_post_function anterior_ = nullptr;
     vxa_reader* leitor_ = nullptr;
 };

@@ -26,6 +26,8 @@ protected:
     }
     void TearDown() override {
         if (host_) tarvos_host_stop(host_);
+        // The copies the module read go before the rows are put back.
+        vx_getopt_release(fi_config);
         for (size_t i = 0; i < configOriginal_.size(); ++i) fi_config[i] = configOriginal_[i];
         fi_log_level = nivelOriginal_;
     }
@@ -85,7 +87,8 @@ TEST_F(ModuloVxpdv, NoPasswordOfARequestOrCallReachesTheLog) {
     char* saida = nullptr;
     call_FI_base(pedido, &saida);
     vx_free(saida);
-    pedido->body_params = nullptr;  // the buffer is the test's
+    vx_free(pedido->body_params);  // the array only: its texts are in the test's buffer
+    pedido->body_params = nullptr;
     vx_http_free(pedido);
     char valorSenha[] = "s3gr3d0", valorPass[] = "p4ss", valorNome[] = "Ana";
     const service_parameter_list parametros[] = {

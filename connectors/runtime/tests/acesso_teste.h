@@ -23,6 +23,7 @@ public:
         r.options = opcoes_.data();
     }
     ~LeitorTeste() {
+        vx_getopt_release(opcoes_.data());
         for (vxa_evento* e = r.offline_queue; e;) {
             vxa_evento* s = e->next;
             vx_free(e);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -29,6 +30,10 @@ const vx_getopt_entry modeloOpcoes[] = {
 
 struct Opcoes {
     std::vector<vx_getopt_entry> linhas{std::begin(modeloOpcoes), std::end(modeloOpcoes)};
+    Opcoes() = default;
+    Opcoes(const Opcoes&) = delete;
+    Opcoes& operator=(const Opcoes&) = delete;
+    ~Opcoes() { vx_getopt_release(tabela()); }
     vx_getopt_entry* tabela() { return linhas.data(); }
 };
 
@@ -169,11 +174,45 @@ TEST(ArquivoIni, GetConfigIniFillsTheCallersArrays) {
     }
     const char* nomes[] = {"login", "pass", "outro", nullptr};
     const char* valores[3] = {nullptr, nullptr, nullptr};
+    const int blocosAntes = vx_mem_count();
     EXPECT_EQ(get_config_ini(ini.c_str(), nomes, valores), 0);
     EXPECT_STREQ(valores[0], "segundo");
     EXPECT_STREQ(valores[1], "");
     EXPECT_STREQ(valores[2], "");
     EXPECT_EQ(get_config_ini(pasta.em("falta.ini").c_str(), nomes, valores), 1);
+    // One copy for each name found, the last line's: none for the line it replaced.
+    EXPECT_EQ(vx_mem_count(), blocosAntes + 2);
+    vx_free(const_cast<char*>(valores[0]));
+    vx_free(const_cast<char*>(valores[1]));
+}
+
+TEST(ArquivoIni, ValuesReadAreTheTablesOwnUntilReleased) {
+    PastaDeTrabalho pasta;
+    const std::string ini = pasta.em("opcoes.ini");
+    std::ofstream(ini) << "host=1.2.3.4\nport=81\n";
+    const int blocosAntes = vx_mem_count();
+    std::vector<vx_getopt_entry> linhas{std::begin(modeloOpcoes), std::end(modeloOpcoes)};
+    vx_getopt_entry* t = linhas.data();
+    const char* padraoHost = t[0].value;
+    const char* padraoPass = t[6].value;
+    // Read twice, then replaced by copies and by hand: each replaced copy is freed at once.
+    ASSERT_EQ(vx_getopt_ini(ini.c_str(), t), 2);
+    ASSERT_EQ(vx_getopt_ini(ini.c_str(), t), 2);
+    EXPECT_EQ(vx_getopt_setValue_copy(t, "host", vx_getopt_getValue(t, "host")), 8);
+    vx_getopt_set_copy(&t[6], "segredo");
+    EXPECT_STREQ(vx_getopt_getValue(t, "host"), "1.2.3.4");
+    EXPECT_STREQ(vx_getopt_getValue(t, "pass"), "segredo");
+    EXPECT_EQ(vx_mem_count(), blocosAntes + 3);
+    const char manual[] = "9999";
+    vx_getopt_setValue(t, "port", manual);
+
+    vx_getopt_release(t);
+    EXPECT_EQ(vx_mem_count(), blocosAntes);
+    EXPECT_EQ(t[0].value, padraoHost);
+    EXPECT_EQ(t[6].value, padraoPass);
+    EXPECT_EQ(t[1].value, manual);
+    vx_getopt_release(t);
+    EXPECT_EQ(vx_mem_count(), blocosAntes);
 }
 
 TEST(AjudaDoPrograma, BannerAndOptionLines) {

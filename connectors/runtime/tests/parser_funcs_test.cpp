@@ -88,6 +88,18 @@ TEST(FormattingFunctions, EveryExample) {
     EXPECT_EQ(parser_getFunc(1), nullptr);
 }
 
+TEST(FormattingFunctions, StartingTheModulesAgainKeepsOneSet) {
+    parser_finalize_modules();
+    const int blocosAntes = vx_mem_count();
+    ASSERT_EQ(parser_init_modules(), 1);
+    const int blocosDeUmInicio = vx_mem_count() - blocosAntes;
+    ASSERT_EQ(parser_init_modules(), 1);
+    EXPECT_EQ(vx_mem_count() - blocosAntes, blocosDeUmInicio);
+    EXPECT_NE(parser_getFunc(7), nullptr);
+    parser_finalize_modules();
+    EXPECT_EQ(vx_mem_count(), blocosAntes);
+}
+
 TEST(FormattingFunctions, ValuesStopAtTheirRoom) {
     parser_init_modules();
     json_value* p = json_parse_mem("[{'name':'prefixo','value':'abcdef'},{'name':'sufixo','value':'XYZ'}]");

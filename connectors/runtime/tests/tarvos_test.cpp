@@ -194,6 +194,7 @@ TEST(ModuloWeb, RequestLineHeadersCookiesAndBody) {
     a = atende("POST /m/f HTTP/1.1\r\nContent-Length: 1048576\r\n\r\n" + grande, true, copia);
     EXPECT_EQ(a.lido, 0);
     EXPECT_EQ(lido.body_length, VX_HTTP_MAX_BODY);
+    EXPECT_EQ(conector_teste::toma(lido.path), "m/f");
     EXPECT_EQ(conector_teste::toma(lido.body).size(), grande.size());
 }
 
@@ -276,6 +277,7 @@ TEST(ModuloWeb, PrintfSendsOneChunkPerCall) {
 
 TEST(ModuloWeb, ConfigurationPageShowsAndSavesTheOptions) {
     PastaDeTrabalho pasta;
+    const int blocosAntes = vx_mem_count();
     tarvos_module* m = tarvos_new();
     std::snprintf(m->name, sizeof m->name, "kelmo");
     const std::string ini = pasta.em("acesso.ini");
@@ -318,6 +320,10 @@ TEST(ModuloWeb, ConfigurationPageShowsAndSavesTheOptions) {
     EXPECT_EQ(nlohmann::json::parse(corpoTexto(a.enviado))[3]["value"], "");
     EXPECT_EQ(tarvos_config_get_type(7), std::string("string"));
     tarvos_free(m);
+    // The module's copies of the values went with it; the table is back to its defaults.
+    EXPECT_EQ(vx_mem_count(), blocosAntes);
+    EXPECT_STREQ(opcoesModulo[0].value, "exemplo.com.br");
+    EXPECT_STREQ(opcoesModulo[3].value, "09273");
 }
 
 namespace modulo_web_teste {

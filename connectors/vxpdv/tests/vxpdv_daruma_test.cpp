@@ -332,6 +332,7 @@ protected:
     }
     void TearDown() override {
         if (host_) tarvos_host_stop(host_);
+        vx_getopt_release(fi_config);  // the module's copies go before the rows are put back
         for (size_t i = 0; i < configOriginal_.size(); ++i) fi_config[i] = configOriginal_[i];
         fi_context.services = nullptr;
     }
