@@ -10,6 +10,7 @@
 #include "senha.h"
 
 #include <QSqlRecord>
+#include <vector>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -122,7 +123,9 @@ TEST_F(ExclusaoOperacaoTest, ExcluiEEstornaOQueOFechamentoLancou) {
         EXPECT_EQ(linhasDaOperacao(kOp, planilha), 0);
         EXPECT_EQ(linhasDaOperacao(kOutraOp, outra), 4);  // its row, title, worksheet and worksheet row
         EXPECT_EQ(IDR_PLANILHA, planilha);
-        EXPECT_EQ(abertos_, c.cliente > 0 ? QList<qint64>{c.cliente} : QList<qint64>{});
+        // As vectors: Qt's comparison of two empty lists hands memcmp a null pointer.
+        EXPECT_EQ(std::vector<qint64>(abertos_.begin(), abertos_.end()),
+                  c.cliente > 0 ? std::vector<qint64>{c.cliente} : std::vector<qint64>{});
         EXPECT_TRUE(textosLog().isEmpty());
 
         ASSERT_EQ(livro(), lancadas_ + (c.estornaLiquido ? 2 : 0) + (c.acerto ? 1 : 0));
