@@ -301,14 +301,11 @@ QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
 }
 
 std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id) {
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT e.conta_id FROM entradas e WHERE e.digitacao_id = ? AND e.historico_id = ? AND NOT "
-                       "EXISTS (SELECT 1 FROM entradas r WHERE r.digitacao_id = e.digitacao_id AND r.historico_id = ? "
-                       "AND r.entrada_id > e.entrada_id) ORDER BY e.entrada_id DESC LIMIT 1"),
-        {id64(digitacao_id), kHistoricoBaixa, kHistoricoEstorno});
-    if (!q.next()) return std::nullopt;
-    return q.value(0).toLongLong();
+    // The account that still holds the title's value by its own lines (a settlement or a
+    // repurchase); none when no line names it (a bank return's totals, older rows).
+    for (const LancadoNoTitulo::Conta& c : LeLancadoNoTitulo(digitacao_id).contas)
+        if (c.valor != Moeda{}) return c.conta_id;
+    return std::nullopt;
 }
 
 QString DescrevePagamento(const PagamentoDaOperacao& p) {

@@ -151,9 +151,9 @@ struct LancadoNoTitulo {
 // lines holds that lock, and they are read as committed when it was granted.
 LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id);
 
-// The account of the title's standing settlement or repurchase: that of its newest
-// history-25 posting naming the title, unless a reversal naming it (history 28) came
-// after; nullopt when there is none. Call with the title's row locked.
+// The account of the title's standing settlement or repurchase: the one where the lines
+// naming the title (LeLancadoNoTitulo) still hold its value; nullopt when there is none.
+// Call with the title's row locked.
 std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id);
 
 // ---- the cash book ----

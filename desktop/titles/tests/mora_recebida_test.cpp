@@ -165,6 +165,22 @@ TEST_F(MoraRecebidaTest, AccountOfTheTitlesOwnSettlementPosting) {
     }
 }
 
+// A settlement by hand names the title on its cash line only (one line per title under
+// the run's summary entry): the late interest goes where that line put the value, even
+// when the row names another account by now.
+TEST_F(MoraRecebidaTest, AccountOfTheSettlementLineNamingTheTitle) {
+    const qint64 id = vencido(2);
+    executa("INSERT INTO entradas (historico_id, valor, conta_id, data_lanc) VALUES (?, 3000, 4, '2026-03-02')",
+            {kHistoricoBaixa});
+    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES "
+            "(LAST_INSERT_ID(), ?, 3000, 4, '2026-03-02')",
+            {id});
+    ASSERT_EQ(RegistraMoraRecebida({id, 1, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
+    EXPECT_EQ(valor("SELECT conta_id FROM entradas WHERE historico_id = 13").toLongLong(), 4);
+    EXPECT_DOUBLE_EQ(somaConta(4), 3010);
+    EXPECT_DOUBLE_EQ(somaConta(2), 0);
+}
+
 // The window loaded a settled title; another workstation then reversed its settlement or
 // took the returned cheque (the title is open again), or saved its late interest first:
 // nothing is written, from the stale window twice and from the other workstation.
