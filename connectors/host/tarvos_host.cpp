@@ -276,14 +276,18 @@ void acceptLoop(tarvos_host* host) {
     while (!host->stopping) {
         const int client = accept_timeout(host->listener, 1, nullptr, nullptr);
         if (client <= 0) continue;
+        // The answer to a refused client is written outside the lock: a client that does not
+        // read must not hold up the others.
+        const int cap = host->maxConnections + (fromOwnAddress(client) ? kOwnReserve : 0);
+        bool cheio = false;
         {
             std::lock_guard<std::mutex> lock(host->servingLock);
-            const int cap = host->maxConnections + (fromOwnAddress(client) ? kOwnReserve : 0);
-            if (host->serving >= cap) {
-                refuse(client);
-                continue;
-            }
-            ++host->serving;
+            cheio = host->serving >= cap;
+            if (!cheio) ++host->serving;
+        }
+        if (cheio) {
+            refuse(client);
+            continue;
         }
         auto* job = new Job{host, client};
         const tarvos_thread_starter starter = threadStarter.load();
@@ -435,17 +439,6 @@ tarvos_login_counts tarvos_login_counts_get() {
 }
 
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
-
-int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options) {
-    const char* user = vx_getopt_getValue(options, "USER");
-    const char* stored = vx_getopt_getValue(options, "PASSHASH");
-    // No login configured lets nobody in.
-    if (!request || !user || !*user || !stored || !*stored) return 0;
-    std::string givenUser, givenPassword;
-    if (!basicCredentials(request, &givenUser, &givenPassword)) return 0;
-    const int passwordOk = tarvos_password_check(stored, givenPassword.c_str());
-    return givenUser == user && passwordOk;
-}
 
 namespace {
 

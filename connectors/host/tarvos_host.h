@@ -47,8 +47,6 @@ void tarvos_host_serve(tarvos_host* host, int socket);
 // The salted hash kept in the ini: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 char* tarvos_password_hash(const char* password, int iterations);
 int tarvos_password_check(const char* stored, const char* password);
-// 1 when the request carries the options' USER and a password matching PASSHASH.
-int tarvos_host_login(const vx_http* request, const vx_getopt_entry* options);
 
 // The login of a request from `address`, as the host decides it: a credential is checked
 // against PASSHASH once and its verdict kept for a minute (by a keyed hash of the header,

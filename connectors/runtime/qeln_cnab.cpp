@@ -102,6 +102,14 @@ const char* cnab_getGlobalValue(cnab_handle* h, int index) {
 
 int conn_sendCNAB_in_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
 
+// A send in the foreground may run beside one of the same handle in the background: the
+// reply is replaced, read and freed under one lock. A text read from it stays valid until
+// the handle's next send ends, as before.
+static std::mutex& travaResposta() {
+    static std::mutex m;
+    return m;
+}
+
 int conn_sendCNAB(conn* c, cnab_handle* h) {
     if (!c || !h) return -1;
     char* dados = json_serialize(h->data);
@@ -127,9 +135,7 @@ int conn_sendCNAB(conn* c, cnab_handle* h) {
     }
     vx_free(resposta);
     {
-        // A send in the foreground may run beside one of the same handle in the background.
-        static std::mutex trocaResposta;
-        std::lock_guard<std::mutex> trava(trocaResposta);
+        std::lock_guard<std::mutex> trava(travaResposta());
         json_value_free(h->reply);
         h->reply = valor;
     }
@@ -169,7 +175,9 @@ int cnab_getSendingState(conn* c, cnab_handle* h) {
 }
 
 const char* cnab_getResponseParam(cnab_handle* h, const char* name) {
-    if (!h || !name || json_get_type(h->reply) != JSON_TYPE_OBJECT) return kVazioCnab;
+    if (!h || !name) return kVazioCnab;
+    std::lock_guard<std::mutex> trava(travaResposta());
+    if (json_get_type(h->reply) != JSON_TYPE_OBJECT) return kVazioCnab;
     return qeln_value_text(json_object_find(h->reply, name));
 }
 
@@ -180,6 +188,9 @@ void cnab_close(cnab_handle* h) {
         json_value_free(h->records->columns);
         vx_free(h->records);
     }
-    json_value_free(h->reply);
+    {
+        std::lock_guard<std::mutex> trava(travaResposta());
+        json_value_free(h->reply);
+    }
     vx_free(h);
 }

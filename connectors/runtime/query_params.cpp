@@ -5,18 +5,12 @@
 
 #include <cstring>
 
-namespace {
-
-int hexValue(char c) { return vx_hex_value(c); }
-
-}  // namespace
-
 char* query_decode(char* text) {
     if (!text) return text;
     char* out = text;
     for (char* in = text; *in;) {
-        if (*in == '%' && in[1] && in[2] && hexValue(in[1]) >= 0 && hexValue(in[2]) >= 0) {
-            *out++ = static_cast<char>(hexValue(in[1]) * 16 + hexValue(in[2]));
+        if (*in == '%' && in[1] && in[2] && vx_hex_value(in[1]) >= 0 && vx_hex_value(in[2]) >= 0) {
+            *out++ = static_cast<char>(vx_hex_value(in[1]) * 16 + vx_hex_value(in[2]));
             in += 3;
         } else if (*in == '+') {
             *out++ = ' ';

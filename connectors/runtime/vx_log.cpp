@@ -62,9 +62,7 @@ const char* vx_data_folder() {
 
 int vx_log_secret_name(const char* name) {
     if (!name) return 0;
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("senha") != std::string::npos || lower.find("pass") != std::string::npos;
+    return strcasestr(name, "senha") != nullptr || strcasestr(name, "pass") != nullptr;
 }
 
 const char* vx_log_value(const char* name, const char* value) {

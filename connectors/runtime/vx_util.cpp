@@ -268,7 +268,10 @@ int vx_hex_value(char c) {
 
 namespace {
 // A character that is no digit counts as 0 there.
-int hexDigit(char c) { return vx_hex_value(c) < 0 ? 0 : vx_hex_value(c); }
+int hexDigit(char c) {
+    const int v = vx_hex_value(c);
+    return v < 0 ? 0 : v;
+}
 }  // namespace
 
 unsigned char* hex2bin(const char* text) {

@@ -181,8 +181,9 @@ const char* fi_get_func_and_log(fi_proc fn, const fi_func* table, const service_
     for (const fi_func* row = table; row->fn; ++row) {
         if (row->fn != fn) continue;
         verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "%s\n", row->name);
-        for (const service_parameter_list* p = parameters; p && p->name; ++p)
-            verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "\t'%s':'%s'\n", p->name, vx_log_value(p->name, p->value));
+        if (fi_log_level >= 5)
+            for (const service_parameter_list* p = parameters; p && p->name; ++p)
+                verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "\t'%s':'%s'\n", p->name, vx_log_value(p->name, p->value));
         return row->name;
     }
     return nullptr;
