@@ -257,7 +257,10 @@ void frmEnvio::CmdProx1_Click() {
                                               "cnab_cnpj, cnab_banco, cnab_pasta_rem, cnab_pasta_ret FROM contas WHERE "
                                               "conta_id = ?"),
                                {id});
-    if (!q.next()) return;
+    // Deleted on another workstation since the list was filled.
+    if (!q.next())
+        return falta(cmbContas, QStringLiteral("A conta escolhida não foi encontrada: o arquivo de remessa não foi "
+                                               "gerado."));
     PedidoRemessa p;
     p.conta.conta_id = id;
     p.conta.banco_numero = q.value(1).toString();

@@ -155,6 +155,19 @@ TEST_F(FrmEnvioTest, IncompleteInputSaysWhatIsMissingAndWritesNothing) {
     }
 }
 
+// The account deleted on another workstation after the list was filled: said, nothing written.
+TEST_F(FrmEnvioTest, AnAccountDeletedMeanwhileIsNamedAndNothingIsWritten) {
+    preenche("Bradesco Cobranca");
+    // Moved away rather than deleted: the suite's other tests keep the account.
+    db::executar(strConn(), "UPDATE contas SET conta_id = 9010 WHERE conta_id = 10");
+    w_->CmdProx1->click();
+    db::executar(strConn(), "UPDATE contas SET conta_id = 10 WHERE conta_id = 9010");
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "A conta escolhida não foi encontrada: o arquivo de remessa não foi gerado.");
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    EXPECT_EQ(w_->SSTab1->currentIndex(), 0);
+}
+
 // An account with no title in the dates: no file (not even header and trailer), no
 // "Concluido!", and the account's number stays for the next remittance.
 TEST_F(FrmEnvioTest, ARunThatMatchesNoTitleWritesNoFileAndKeepsTheNumber) {

@@ -325,7 +325,9 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != janela_) return false;
-        if (e->type() == QEvent::Hide) {
+        // Hidden by the program (after a save or its own close) ends the typed work; a
+        // minimise by the window system is spontaneous and keeps it.
+        if (e->type() == QEvent::Hide && !e->spontaneous()) {
             DigitacaoSalva(janela_);
         } else if (e->type() == QEvent::Close && (e->spontaneous() || escEmCurso)) {
             if (!podeFechar()) {
@@ -465,6 +467,14 @@ QWidget* JanelaDona() {
     for (auto i = recentes.crbegin(); i != recentes.crend(); ++i)
         if (*i && (*i)->isVisible()) return *i;
     return nullptr;
+}
+
+void CentraNaDona(QWidget* janela) {
+    QWidget* dona = janela->parentWidget() ? janela->parentWidget() : JanelaDona();
+    if (dona && dona != janela)
+        CentraNaJanela(janela, dona);
+    else if (janela->screen())
+        janela->move(janela->screen()->availableGeometry().center() - janela->rect().center());
 }
 
 void CentraNaJanela(QWidget* caixa, const QWidget* dona) {

@@ -96,6 +96,9 @@ bool EscDeControleAberto(const QObject* alvo);
 QWidget* JanelaDona();
 // Moves `caixa` (its size known) to the centre of `dona`, kept on the screen.
 void CentraNaJanela(QWidget* caixa, const QWidget* dona);
+// Centres a window on its parent, else on the window that raised it (JanelaDona), else on
+// its screen.
+void CentraNaDona(QWidget* janela);
 
 // ---- Date boxes ----
 

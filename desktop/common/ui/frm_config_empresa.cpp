@@ -87,14 +87,6 @@ bool taxaLegivel(const QString& texto) {
     return ok;
 }
 
-void centra(QWidget* w) {
-    QWidget* dono = w->parentWidget() ? w->parentWidget() : JanelaDona();
-    if (dono && dono != w)
-        CentraNaJanela(w, dono);
-    else if (w->screen())
-        w->move(w->screen()->availableGeometry().center() - w->rect().center());
-}
-
 class FonteJanelas final : public FonteConfiguracoes {
 public:
     Configuracoes carregaConfig() override { return Janelas::obter<frm_config_empresa>().campos(); }
@@ -433,7 +425,7 @@ void frm_config_empresa::hideEvent(QHideEvent* ev) {
 
 void frm_config_empresa::showEvent(QShowEvent* ev) {
     if (!posicionada_) {
-        centra(this);
+        CentraNaDona(this);
         posicionada_ = true;
     }
     QDialog::showEvent(ev);

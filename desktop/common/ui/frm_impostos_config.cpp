@@ -92,11 +92,7 @@ void frm_impostos_config::closeEvent(QCloseEvent* ev) {
 
 void frm_impostos_config::showEvent(QShowEvent* ev) {
     if (!posicionada_) {
-        QWidget* dono = parentWidget() ? parentWidget() : JanelaDona();
-        if (dono && dono != this)
-            CentraNaJanela(this, dono);
-        else if (screen())
-            move(screen()->availableGeometry().center() - rect().center());
+        CentraNaDona(this);
         posicionada_ = true;
     }
     QDialog::showEvent(ev);

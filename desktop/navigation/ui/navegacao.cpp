@@ -96,8 +96,10 @@ void InstalaNavegacao() {
     };
     frmHeader::menus() = [](const QString& secao) -> QMenu* {
         frmHeaderMenu& m = Janelas::obter<frmHeaderMenu>();
-        // "Excluir Cliente" does nothing while the client has open titles: shown disabled then.
-        if (ItemHabilitado(QStringLiteral("mnufechar")) && IDR_CLIENTE != 0) {
+        // "Excluir Cliente" does nothing while the client has open titles: shown disabled then,
+        // counted when its own menu opens.
+        if (MenuDaSecao(secao) == QLatin1String("mnuClientes") && ItemHabilitado(QStringLiteral("mnufechar")) &&
+            IDR_CLIENTE != 0) {
             try {
                 HabilitaItemMenu(QStringLiteral("mnuexcluiCli"), !ClienteTemTitulosAbertos(IDR_CLIENTE));
             } catch (const db::Erro&) {

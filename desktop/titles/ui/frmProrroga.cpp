@@ -175,19 +175,12 @@ void frmProrroga::cobraDoCliente(qint64 id) {
     }
 }
 
-void frmProrroga::normalizaData(QLineEdit* caixa) {
-    // DiaUtil may show a message, which takes the focus again.
-    saindo_ = true;
-    caixa->setText(DiaUtil(caixa->text()));
-    saindo_ = false;
-}
-
 bool frmProrroga::eventFilter(QObject* o, QEvent* e) {
     const bool data = o == txdata_anterior || o == txdata_atual;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (ehEnter(k)) {
-            if (data) normalizaData(static_cast<QLineEdit*>(o));
+            // Leaving a date box converts it (CaixaDeData), as Tab and a click do.
             focusNextChild();
             return true;
         }

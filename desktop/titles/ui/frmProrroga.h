@@ -35,7 +35,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void normalizaData(QLineEdit* caixa);
     // "Cargo do Cliente": the adjustments window with the extension's interest proposed.
     void cobraDoCliente(qint64 id);
 
@@ -43,7 +42,6 @@ private:
     // still has it.
     QDate vencimentoLido_;
     bool fechada_ = false;
-    bool saindo_ = false;
 };
 
 }  // namespace quelvar
