@@ -195,6 +195,25 @@ QStringList legendasSobrepostas(QWidget* janela) {
     return achados;
 }
 
+// What `acha` finds in the window, then in each tab page not in front, brought in front
+// in turn (its findings prefixed by the tab's text).
+QStringList comAbasOcultas(QWidget* w, const std::function<QStringList(QWidget*)>& acha) {
+    QStringList r = acha(w);
+    for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
+        if (!t->isVisibleTo(w)) continue;
+        const int atual = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+            if (i == atual) continue;
+            t->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const QString& c : acha(t->widget(i))) r << t->tabText(i) + QStringLiteral(" / ") + c;
+        }
+        t->setCurrentIndex(atual);
+    }
+    r.removeDuplicates();
+    return r;
+}
+
 class JanelasProgramaTest : public BancoTeste {
 public:
     static void SetUpTestSuite() {
@@ -292,23 +311,9 @@ protected:
 
 TEST_F(JanelasProgramaTest, NoCaptionIsWiderThanItsControl) {
     const QStringList achados = percorre([](QWidget* w) {
-        QStringList cortes = legendasCortadas(w) + legendasSobrepostas(w) + cabecalhosEDatasCortados(w);
-        // The pages of a tab widget that are not in front.
-        for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
-            if (!t->isVisibleTo(w)) continue;
-            const int atual = t->currentIndex();
-            for (int i = 0; i < t->count(); ++i) {
-                if (i == atual) continue;
-                t->setCurrentIndex(i);
-                QCoreApplication::processEvents();
-                for (const QString& c : legendasCortadas(t->widget(i)) + legendasSobrepostas(t->widget(i)) +
-                                             cabecalhosEDatasCortados(t->widget(i)))
-                    cortes << t->tabText(i) + QStringLiteral(" / ") + c;
-            }
-            t->setCurrentIndex(atual);
-        }
-        cortes.removeDuplicates();
-        return cortes;
+        return comAbasOcultas(w, [](QWidget* pagina) {
+            return legendasCortadas(pagina) + legendasSobrepostas(pagina) + cabecalhosEDatasCortados(pagina);
+        });
     });
     EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
 }
@@ -374,22 +379,8 @@ protected:
 
 TEST_F(Tela1366x768, EveryWindowFitsWithItsContent) {
     const QStringList achados = percorre([](QWidget* w) {
-        QStringList erros = ProblemasDeTamanho(w, w->screen()->availableGeometry().size());
-        // The pages of a tab widget that are not in front.
-        for (QTabWidget* t : w->findChildren<QTabWidget*>()) {
-            if (!t->isVisibleTo(w)) continue;
-            const int atual = t->currentIndex();
-            for (int i = 0; i < t->count(); ++i) {
-                if (i == atual) continue;
-                t->setCurrentIndex(i);
-                QCoreApplication::processEvents();
-                for (const QString& e : ProblemasDeTamanho(w, w->screen()->availableGeometry().size()))
-                    erros << t->tabText(i) + QStringLiteral(" / ") + e;
-            }
-            t->setCurrentIndex(atual);
-        }
-        erros.removeDuplicates();
-        return erros;
+        // The whole window each time: a page in front changes what must fit.
+        return comAbasOcultas(w, [w](QWidget*) { return ProblemasDeTamanho(w, w->screen()->availableGeometry().size()); });
     });
     EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
 
