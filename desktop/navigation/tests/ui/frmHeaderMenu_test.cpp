@@ -449,12 +449,15 @@ TEST_F(HeaderMenuTest, DeletingTheClientIsShownDisabledWhileItHasOpenTitles) {
                                 "('2025-01-10', 1, 77, 0)"));
     IDR_CLIENTE = 77;
     habilitaItensCliente()(true);
-    frmHeader::menus()(QStringLiteral("mnuClientes"));
+    // Another section's menu does not count the titles; the clients' button's menu does.
+    frmHeader::menus()(QStringLiteral("BTmnuOper"));
+    EXPECT_TRUE(acao("mnuexcluiCli")->isEnabled());
+    frmHeader::menus()(QStringLiteral("BTmnuClie"));
     EXPECT_FALSE(acao("mnuexcluiCli")->isEnabled());
     EXPECT_TRUE(acao("mnufechar")->isEnabled());
     // Settled: the item can act again.
     db::executar(quelvar::strConn, QStringLiteral("UPDATE digitacao SET baixado = 1 WHERE cli_id = 77"));
-    frmHeader::menus()(QStringLiteral("mnuClientes"));
+    frmHeader::menus()(QStringLiteral("BTmnuClie"));
     EXPECT_TRUE(acao("mnuexcluiCli")->isEnabled());
     db::executar(quelvar::strConn, QStringLiteral("DELETE FROM digitacao WHERE cli_id = 77"));
     IDR_CLIENTE = 0;
