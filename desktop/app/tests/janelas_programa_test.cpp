@@ -25,6 +25,12 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -365,6 +371,77 @@ TEST_F(JanelasProgramaTest, EscOnAPopupMenuClosesOnlyThePopup) {
     EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
     // The summary's "Documentação" and the title's menu at least.
     EXPECT_GE(menus, 2);
+}
+
+// The first box of the window, in the order Tab visits them, that a user can type into.
+QWidget* primeiraCaixaDigitavel(QWidget* janela) {
+    QWidget* w = janela;
+    for (int i = 0; i < 500; ++i) {
+        w = w->nextInFocusChain();
+        if (!w || w == janela) break;
+        if (!w->isVisibleTo(janela) || !w->isEnabled() || w->window() != janela) continue;
+        if (auto* c = qobject_cast<QLineEdit*>(w); c && !c->isReadOnly() && !c->completer() &&
+                                                   !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
+                                                   !qobject_cast<QComboBox*>(c->parentWidget()))
+            return c;
+        if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && !t->isReadOnly()) return t;
+        if (auto* t = qobject_cast<QTextEdit*>(w); t && !t->isReadOnly()) return t;
+    }
+    return nullptr;
+}
+
+// Windows whose boxes only choose what to show (a search, a period, a key to load): what
+// is typed there is not work of the user's, and Esc closes them at once.
+const QStringList kSoCriterios = {
+};
+
+TEST_F(JanelasProgramaTest, EscOrTheCloseBoxNeverDiscardTypedWorkSilently) {
+    int digitadas = 0;
+    const QStringList achados = percorre([this, &digitadas](QWidget* w) {
+        QStringList erros;
+        QWidget* caixa = primeiraCaixaDigitavel(w);
+        if (!caixa) return erros;
+        const QString nome = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (kSoCriterios.contains(nome)) return erros;
+        ++digitadas;
+        caixa->setFocus();
+        QTest::keyClicks(caixa, "7");
+        processa();
+        const QPointer<QWidget> vista = w;
+        if (!vista || !vista->isVisible()) return erros;
+        const auto texto = [caixa] {
+            if (auto* c = qobject_cast<QLineEdit*>(caixa)) return c->text();
+            if (auto* t = qobject_cast<QPlainTextEdit*>(caixa)) return t->toPlainText();
+            return static_cast<QTextEdit*>(caixa)->toPlainText();
+        };
+        const QString digitado = texto();
+        const QString qual = caixa->objectName() + QStringLiteral(" typed, ");
+
+        // Esc: asks (answered No: the window and its text stay) or does nothing.
+        const qsizetype antes = p_.mensagens.size();
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        processa();
+        const bool perguntouEsc = p_.mensagens.size() > antes;
+        if (!vista || !vista->isVisible()) {
+            erros << qual + QStringLiteral("Esc closed the window") +
+                         (perguntouEsc ? QStringLiteral(" after its question was answered No") : QStringLiteral(" without asking"));
+            return erros;
+        }
+        if (texto() != digitado) erros << qual + QStringLiteral("Esc changed the box");
+
+        // The window manager's close box.
+        const qsizetype antesFechar = p_.mensagens.size();
+        QCloseEvent fecha;
+        QCoreApplication::sendEvent(w->windowHandle(), &fecha);
+        processa();
+        if (!vista || !vista->isVisible())
+            erros << qual + QStringLiteral("the close box closed the window") +
+                         (p_.mensagens.size() > antesFechar ? QStringLiteral(" after its question was answered No")
+                                                            : QStringLiteral(" without asking"));
+        return erros;
+    });
+    EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(digitadas, 20);
 }
 
 // The same walk on a 1366x768 screen (the test run with the offscreen platform set to it).

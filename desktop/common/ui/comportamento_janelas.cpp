@@ -40,6 +40,7 @@ const char* const kRolagem = "quelvarRolagem";
 const char* const kEspacoTitulo = "quelvarEspacoTitulo";
 const char* const kDigitado = "quelvarDigitado";
 const char* const kFiltroData = "quelvarCaixaData";
+const char* const kEscFecha = "quelvarEscFecha";
 
 // An Esc or a close box being handled now: closing from there is the user's, while a
 // close the program makes after saving is not.
@@ -278,6 +279,13 @@ protected:
                 escEmCurso = true;
                 QTimer::singleShot(0, qApp, [] { escEmCurso = false; });
             }
+            if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+                QWidget* janela = static_cast<QWidget*>(o)->window();
+                if (janela && janela->property(kEscFecha).toBool()) {
+                    janela->close();
+                    return true;
+                }
+            }
             break;
         }
         case QEvent::WindowActivate:
@@ -457,6 +465,11 @@ void PerguntaAntesDeFechar(QWidget* janela, const QString& pergunta, std::functi
                                                    Qt::FindDirectChildrenOnly))
         delete antiga;
     janela->installEventFilter(new GuardaFechamento(janela, pergunta, std::move(naoSalvo)));
+}
+
+void EscFecha(QWidget* janela) {
+    InstalaComportamentoJanelas();
+    janela->setProperty(kEscFecha, true);
 }
 
 bool EscDeControleAberto(const QObject* alvo) { return controleAberto(alvo) != nullptr; }

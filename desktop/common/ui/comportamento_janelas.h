@@ -85,6 +85,11 @@ void DigitacaoSalva(QWidget* janela);
 void PerguntaAntesDeFechar(QWidget* janela, const QString& pergunta = kPerguntaDescartar,
                            std::function<bool()> naoSalvo = {});
 
+// Esc anywhere in the window closes it through its close (so PerguntaAntesDeFechar asks
+// first), except an Esc that closes an open list box, popup or cell editor. The window's
+// own key handling never sees that Esc.
+void EscFecha(QWidget* janela);
+
 // True when an Esc sent to `alvo` belongs to an open list box, popup or cell editor,
 // which it closes, and not to the window.
 bool EscDeControleAberto(const QObject* alvo);

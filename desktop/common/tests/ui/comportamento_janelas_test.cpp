@@ -27,7 +27,8 @@ using namespace quelvar::teste;
 
 namespace {
 
-// A window that closes on Esc, as the program's windows do, with one box and one list.
+// A window that closes on Esc through the shared behaviour, with one box, one list and
+// one grid, and a filter of its own on its controls, as the program's windows have.
 class JanelaEscFechaTeste : public QWidget {
 public:
     JanelaEscFechaTeste() {
@@ -44,26 +45,24 @@ public:
         l->addWidget(caixa);
         l->addWidget(lista);
         l->addWidget(grade);
-        // The window's own filter on its controls, closing on Esc.
         for (QWidget* w : QList<QWidget*>{caixa, lista, lista->view(), grade})
             w->installEventFilter(this);
+        EscFecha(this);
     }
     QLineEdit* caixa;
     QComboBox* lista;
     QTableView* grade;
     QStandardItemModel modelo;
+    int escsVistos = 0;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++escsVistos;
         return QWidget::eventFilter(o, e);
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
+        if (e->key() == Qt::Key_Escape) ++escsVistos;
+        QWidget::keyPressEvent(e);
     }
 };
 
@@ -98,6 +97,8 @@ TEST_F(ComportamentoJanelasTeste, EscWithTypedWorkAsksAndNoKeepsTheWindow) {
     QTest::keyClick(j->caixa, Qt::Key_Escape);
     EXPECT_EQ(p.mensagens.size(), 2);
     EXPECT_FALSE(j->isVisible());
+    // The window's own key handling saw none of these Escs.
+    EXPECT_EQ(j->escsVistos, 0);
 }
 
 TEST_F(ComportamentoJanelasTeste, TheCloseBoxAsksTooButNotAWindowLeftUntypedOrClosedByTheProgram) {
