@@ -393,6 +393,16 @@ QWidget* primeiraCaixaDigitavel(QWidget* janela) {
 // Windows whose boxes only choose what to show (a search, a period, a key to load): what
 // is typed there is not work of the user's, and Esc closes them at once.
 const QStringList kSoCriterios = {
+    // clients, navigation, common
+
+    // operations
+
+    // titles
+
+    // treasury
+
+    // risk, reports
+
 };
 
 TEST_F(JanelasProgramaTest, EscOrTheCloseBoxNeverDiscardTypedWorkSilently) {
