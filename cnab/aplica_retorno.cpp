@@ -133,6 +133,12 @@ QString nomeDoBanco(int numero, const QString& nome) {
 // Whether the return may be posted to the account: refused (the why in `erro`) when the
 // account's bank is another, asked once when the account has none.
 bool contaDoBancoDoArquivo(const QString& strConn, const PedidoAplicacao& pedido, ResultadoAplicacao* r) {
+    // A title settled into the general cash is a repurchase by the client, posted with that
+    // account's own signs; what a bank paid belongs in a bank account.
+    if (pedido.conta == kContaFechamento) {
+        r->erro = QStringLiteral("A conta escolhida é o caixa geral, não uma conta de banco: o retorno não foi aplicado.");
+        return false;
+    }
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT banco_numero, banco FROM contas WHERE conta_id = ?"),
                                {id64(pedido.conta)});
     if (!q.next()) {

@@ -466,5 +466,19 @@ TEST_F(AplicaRetornoTest, TheAccountMustBeOfTheFilesBank) {
     EXPECT_EQ(prompter_.mensagens.size(), 2);  // the question once, then the warnings
 }
 
+// The general cash takes no bank return, even marked for the bank program with the file's
+// bank: settling there means a repurchase, whose reversal books the opposite signs.
+TEST_F(AplicaRetornoTest, TheGeneralCashTakesNoBankReturn) {
+    db::executar(strConn(), "UPDATE contas SET banco_numero = '237', cnab = 1 WHERE conta_id = 1");
+    const Lido l = le("bradesco.ret");
+    const QString antes = estado(101) + estado(102) + estado(103) + estado(104);
+    const ResultadoAplicacao r = aplica(l, 1);
+    EXPECT_FALSE(r.aplicado);
+    EXPECT_EQ(r.erro, "A conta escolhida é o caixa geral, não uma conta de banco: o retorno não foi aplicado.");
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(conta("entradas") + conta("cnab"), 0);
+    EXPECT_EQ(estado(101) + estado(102) + estado(103) + estado(104), antes);
+}
+
 }  // namespace
 }  // namespace quelvar::cnab::teste_aplica
