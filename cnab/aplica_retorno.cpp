@@ -1,6 +1,7 @@
 #include "aplica_retorno.h"
 
 #include "banco.h"
+#include "campos.h"
 #include "estado.h"
 #include "lancamentos.h"
 #include "prompter.h"
@@ -116,15 +117,6 @@ QString textoDesconto(const LinhaClasse& l) {
     return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" PAGO COM DESCONTO. Desconto de: ") + l.desconto;
 }
 
-// The bank number of an account as typed ("0341", "237-2"): its leading digits.
-std::optional<int> numeroDoBanco(const QString& texto) {
-    const QString t = texto.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && n < 9 && t[n].isDigit() && t[n].unicode() < 128) ++n;
-    if (n == 0) return std::nullopt;
-    return t.left(n).toInt();
-}
-
 QString nomeDoBanco(int numero, const QString& nome) {
     const QString n = QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'));
     return nome.trimmed().isEmpty() ? n : n + QStringLiteral(" (") + nome.trimmed() + u')';
@@ -146,7 +138,7 @@ bool contaDoBancoDoArquivo(const QString& strConn, const PedidoAplicacao& pedido
         return false;
     }
     const QString doArquivo = nomeDoBanco(pedido.bancoArquivo, pedido.nomeBancoArquivo);
-    const auto numero = numeroDoBanco(q.value(0).toString());
+    const auto numero = NumeroDoBanco(q.value(0).toString());
     if (!numero) {
         if (Pergunta(QStringLiteral("A conta escolhida não tem o número do banco cadastrado.\r\nO arquivo de retorno é "
                                     "do banco ") +

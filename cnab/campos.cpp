@@ -25,4 +25,12 @@ QString AjustaData(const QString& texto) {
     return textoData(d);
 }
 
+std::optional<int> NumeroDoBanco(const QString& texto) {
+    const QString t = texto.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && n < 9 && t[n].isDigit() && t[n].unicode() < 128) ++n;
+    if (n == 0) return std::nullopt;
+    return t.left(n).toInt();
+}
+
 }  // namespace quelvar::cnab

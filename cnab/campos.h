@@ -2,6 +2,7 @@
 // The small text routines of the bank program: fixed-width fields, typed dates, stored
 // document numbers.
 #include <QString>
+#include <optional>
 
 namespace quelvar::cnab {
 
@@ -18,5 +19,9 @@ QString TiraPrimeiro(const QString& texto);
 // A typed date (ddmmyy, ddmmyyyy or dd/mm/yyyy) as dd/mm/yyyy, a Saturday or Sunday moved
 // to the Monday after; a text that is no date comes back unchanged.
 QString AjustaData(const QString& texto);
+
+// An account's bank number as stored ("0341", "237-2"): the value of its leading digits;
+// none when it starts with no digit.
+std::optional<int> NumeroDoBanco(const QString& texto);
 
 }  // namespace quelvar::cnab

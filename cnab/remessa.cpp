@@ -487,9 +487,9 @@ struct Execucao {
 };
 
 Layout escolheLayout(const ContaRemessa& c) {
-    const QString n = c.banco_numero.trimmed();
-    if (!soDigitos(n) || n.size() > 9) return Layout::Nenhum;
-    switch (n.toInt()) {
+    const auto n = NumeroDoBanco(c.banco_numero);
+    if (!n) return Layout::Nenhum;
+    switch (*n) {
         case 479: return Layout::B479;
         case 1:
             if (c.convenio.size() == 12) return Layout::BB12;

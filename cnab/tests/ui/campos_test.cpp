@@ -28,6 +28,17 @@ TEST(CamposCnab, ValorSemMascaraETiraPrimeiro) {
     EXPECT_EQ(TiraPrimeiro("12"), "");
 }
 
+// The remittance and the return read an account's bank number alike.
+TEST(CamposCnab, NumeroDoBancoReadsTheLeadingDigits) {
+    EXPECT_EQ(NumeroDoBanco("237"), 237);
+    EXPECT_EQ(NumeroDoBanco(" 0341 "), 341);
+    EXPECT_EQ(NumeroDoBanco("001"), 1);
+    EXPECT_EQ(NumeroDoBanco("237-2"), 237);
+    EXPECT_EQ(NumeroDoBanco("BRA"), std::nullopt);
+    EXPECT_EQ(NumeroDoBanco(""), std::nullopt);
+    EXPECT_EQ(NumeroDoBanco("\u0663\u0664\u0661"), std::nullopt);  // digits of another script
+}
+
 TEST(CamposCnab, AjustaData) {
     quelvar::teste::RelogioFixo relogio(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     const struct {

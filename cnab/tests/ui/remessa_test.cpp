@@ -182,6 +182,9 @@ TEST_F(RemessaTest, RunsThatCannotBeServedWriteNothingAndLeaveAnOldFile) {
         {15, SituacaoRemessa::BancoNaoSuportado, "Banco nao Suportado pelo sistema.", {}},
         {10, SituacaoRemessa::BancoNaoSuportado, "Banco nao Suportado pelo sistema.",
          [](PedidoRemessa& p) { p.conta.banco_numero = "BRA"; }},
+        // "237-2" picks Bradesco's layout, as the return reads it, whose header takes digits only.
+        {10, SituacaoRemessa::Recusada, "Conta: número do banco não é um número: \"237-2\"",
+         [](PedidoRemessa& p) { p.conta.banco_numero = "237-2"; }},
         {19, SituacaoRemessa::Recusada, "Título 901: CEP do sacado não cabe em 8 dígitos: 123456789", {}},
         {11, SituacaoRemessa::Recusada, "Conta: conta vazia", [](PedidoRemessa& p) { p.conta.cc.clear(); }},
         {13, SituacaoRemessa::Recusada, "Conta: agência não cabe em 4 dígitos: 12345",
