@@ -396,6 +396,9 @@ const QStringList kSoCriterios = {
     // clients, navigation, common
 
     // operations
+    QStringLiteral("frmBorderoGerar"),   // the number of the operation whose bordero is made
+    QStringLiteral("frm_procura_oper"),  // the search's filters and period
+    QStringLiteral("frm_titulos_aux"),   // the document number to look up
 
     // titles
 

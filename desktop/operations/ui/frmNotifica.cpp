@@ -89,15 +89,22 @@ frmNotifica::frmNotifica() {
     CmdEndosso->setEnabled(RegistroAlvos::disponivel(kRelatorio + QStringLiteral("notificacao_endosso")));
 
     connect(txOpe, &QLineEdit::textChanged, this, &frmNotifica::atualizaCabecalho);
+    connect(txCabecalho, &QLineEdit::textEdited, this, [this] { cabecalhoDigitado_ = true; });
     connect(cmdCompra, &QPushButton::clicked, this, &frmNotifica::cmdCompra_Click);
     connect(CmdEndosso, &QPushButton::clicked, this, &frmNotifica::CmdEndosso_Click);
     FiltraControles(this, this);
+    EscFecha(this);
+    // A heading the user wrote is the letters' text; the operation box only drives it.
+    PerguntaAntesDeFechar(this, kPerguntaDescartar, [this] { return cabecalhoDigitado_; });
 }
 
 void frmNotifica::atualizaCabecalho() {
     if (txOpe->text().isEmpty()) return;
     try {
-        if (const auto c = CabecalhoNotificacao(strConn, txOpe->text())) txCabecalho->setText(*c);
+        if (const auto c = CabecalhoNotificacao(strConn, txOpe->text())) {
+            txCabecalho->setText(*c);
+            cabecalhoDigitado_ = false;
+        }
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
@@ -148,6 +155,7 @@ void frmNotifica::cmdCompra_Click() {
                                                       : QStringLiteral("notificacao_compra"));
     for (qsizetype i = 0; i < lista.size(); ++i) {
         if (!notifica(metodo, lista[i])) return;
+        cabecalhoDigitado_ = false;
         if (i + 1 < lista.size() &&
             Pergunta(kProximo, Botoes::YesNo, Icone::Nenhum, QStringLiteral("Compra")) != Resposta::Yes)
             return;
@@ -161,6 +169,7 @@ void frmNotifica::sequencial(const QStringList& lista) {
         } catch (const NotificacaoInterrompida&) {
             return;
         }
+        cabecalhoDigitado_ = false;
         // The window steps aside while the letters print; it stays loaded with its ticks.
         if (i == 0) hide();
     }
@@ -173,6 +182,7 @@ void frmNotifica::CmdEndosso_Click() {
         checklote->isChecked() ? QStringLiteral("notificacao_endosso_lote") : QStringLiteral("notificacao_endosso");
     for (qsizetype i = 0; i < lista.size(); ++i) {
         if (!notifica(metodo, lista[i])) return;
+        cabecalhoDigitado_ = false;
         if (i + 1 < lista.size() &&
             Pergunta(kProximo, Botoes::YesNo, Icone::Nenhum, QStringLiteral("Endosso")) != Resposta::Yes)
             return;
@@ -198,22 +208,10 @@ void frmNotifica::GerarNot(double operacao, const QString&) {
 bool frmNotifica::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (o == txOpe && codigo != 0 && SoNumeros(codigo) == 0) return true;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmNotifica::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmNotifica::showEvent(QShowEvent* e) {

@@ -36,7 +36,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -47,6 +46,9 @@ private:
     // One notice through its report target; false when it stopped.
     bool notifica(const QString& metodo, const QString& sacado);
     void sequencial(const QStringList& lista);
+
+    // The user wrote the heading and no notice has carried it yet.
+    bool cabecalhoDigitado_ = false;
 };
 
 // What the printer question names: the default printer, or else the PDF the letters go to.

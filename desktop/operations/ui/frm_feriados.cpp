@@ -61,6 +61,9 @@ frm_feriados::frm_feriados() {
 
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
+    // A description typed and not yet added is asked about before it is dropped.
+    PerguntaAntesDeFechar(this);
     CarregaFeriados();
 }
 
@@ -97,6 +100,7 @@ void frm_feriados::adiciona() {
     }
     CarregaFeriados();
     txdesc->clear();
+    DigitacaoSalva(this);
 }
 
 void frm_feriados::removeSelecionado() {
@@ -117,10 +121,6 @@ void frm_feriados::removeSelecionado() {
 bool frm_feriados::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            descarrega();
-            return true;
-        }
         if (o == vg1 && k->key() == Qt::Key_Delete) {
             removeSelecionado();
             return true;
@@ -130,14 +130,6 @@ bool frm_feriados::eventFilter(QObject* o, QEvent* e) {
         CarregaFeriados();
     }
     return QDialog::eventFilter(o, e);
-}
-
-void frm_feriados::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void frm_feriados::closeEvent(QCloseEvent* e) {

@@ -1,6 +1,7 @@
 #pragma once
 // "Feriados": the holiday table, listed by date; "Adiciona" adds the picked date, Delete
-// in the list removes the selected row after asking. Esc closes and unloads it.
+// in the list removes the selected row after asking. Esc closes and unloads it, asking
+// first while a description typed is not yet added.
 #include <QDialog>
 
 class QDateEdit;
@@ -25,7 +26,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -8,7 +8,6 @@
 #include "navegacao.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -48,7 +47,7 @@ frm_print_planilha::frm_print_planilha() {
     for (QLabel* l : {Label3, Label4}) l->setAlignment(Qt::AlignHCenter);
     Label2 = rotulo("Label2", QString(), 120, 1800, 600);
     Label2->hide();
-    FiltraControles(this, this);
+    EscFecha(this);
     setFixedSize(Twips(4920), Twips(1800));
 }
 
@@ -56,22 +55,6 @@ void frm_print_planilha::imprime(const QString& metodo) {
     // The printout reads Label2 while the chooser is still loaded.
     RegistroAlvos::chamar(metodo, {QString()});
     Janelas::esconderEDescarregar(this);
-}
-
-bool frm_print_planilha::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void frm_print_planilha::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frm_print_planilha::closeEvent(QCloseEvent* e) {

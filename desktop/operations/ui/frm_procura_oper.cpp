@@ -294,6 +294,7 @@ void frm_procura_oper::monta() {
 
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
     // The key filters hold for pasted and dropped text too.
     for (QLineEdit* e : {txOperacao, txoppart, TxOperacao_data_2_ini, TxOperacao_data_2_fim})
         ValidaTeclas(e, TeclasAceitas::Numeros);
@@ -516,10 +517,6 @@ bool frm_procura_oper::eventFilter(QObject* o, QEvent* e) {
     if (w && w->window() != this) return QWidget::eventFilter(o, e);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (o == vg1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             AbreOperacao();
             return true;

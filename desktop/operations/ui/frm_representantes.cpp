@@ -100,6 +100,8 @@ frm_representantes::frm_representantes() : modelo_(new GradeTextos(this)) {
     connect(cmdInclui, &QPushButton::clicked, this, &frm_representantes::cmdInclui_Click);
     connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { abreLinha(i.row()); });
     FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txcpf, TeclasAceitas::Numeros);
     CarregaRepresentantes();
@@ -156,6 +158,7 @@ void frm_representantes::cmdInclui_Click() {
     }
     if (!Adiciona()) return;
     for (QLineEdit* c : caixas()) c->clear();
+    DigitacaoSalva(this);
 }
 
 void frm_representantes::abreLinha(int linha) {
@@ -175,10 +178,6 @@ bool frm_representantes::event(QEvent* e) {
 bool frm_representantes::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (o == txcpf) {
             qint16 codigo = codigoTecla(k);
             if (codigo != 0 && SoNumeros(codigo) == 0) return true;

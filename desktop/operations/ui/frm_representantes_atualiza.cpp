@@ -75,6 +75,8 @@ frm_representantes_atualiza::frm_representantes_atualiza() {
     connect(cmdAtualiza, &QPushButton::clicked, this, [this] { AtualizaRep(); });
     connect(Command1, &QPushButton::clicked, this, &frm_representantes_atualiza::Command1_Click);
     FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txcpf, TeclasAceitas::Numeros);
 }
@@ -88,9 +90,11 @@ void frm_representantes_atualiza::CarregaRep() {
     const QList<QLineEdit*> c = {txnome, txtelefone, txcpf, txrg, txendereco, txcidade, txbairro, txuf, txcep,
                                  txcelular, txpx_desagio, txobservacoes};
     try {
-        if (const std::optional<DadosRepresentante> r = LeRepresentante(strConn, rep_id_))
+        if (const std::optional<DadosRepresentante> r = LeRepresentante(strConn, rep_id_)) {
             EscreveCaixasRepresentante(c, *r);
-        else
+            // The boxes show the stored row again.
+            DigitacaoSalva(this);
+        } else
             naoEncontrado();
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
@@ -102,7 +106,10 @@ bool frm_representantes_atualiza::AtualizaRep() {
                                                    txcep, txcelular, txpx_desagio, txobservacoes});
     r.rep_id = rep_id_;
     try {
-        if (AtualizaDadosRepresentante(strConn, r)) return true;
+        if (AtualizaDadosRepresentante(strConn, r)) {
+            DigitacaoSalva(this);
+            return true;
+        }
         naoEncontrado();
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
@@ -141,24 +148,12 @@ void frm_representantes_atualiza::descarrega() { Janelas::esconderEDescarregar(t
 bool frm_representantes_atualiza::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            descarrega();
-            return true;
-        }
         if (o == txcpf) {
             qint16 codigo = codigoTecla(k);
             if (codigo != 0 && SoNumeros(codigo) == 0) return true;
         }
     }
     return QDialog::eventFilter(o, e);
-}
-
-void frm_representantes_atualiza::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void frm_representantes_atualiza::closeEvent(QCloseEvent* e) {

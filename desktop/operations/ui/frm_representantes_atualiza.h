@@ -1,7 +1,8 @@
 #pragma once
 // "Atualizar dados de Representante": one representative's boxes, saved back with
 // "Salvar" and deleted with "Apagar Representante" after three questions. The window
-// keeps the rep_id it shows (its Tag) until the list opens another row in it.
+// keeps the rep_id it shows (its Tag) until the list opens another row in it. Esc and the
+// close box ask before changes typed and not saved are dropped.
 #include <QDialog>
 
 class QLineEdit;
@@ -42,7 +43,6 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 

@@ -278,6 +278,10 @@ void frm_resop::monta() {
         if (QLineEdit* e = caixas_.value(c); e && !e->isReadOnly()) ValidaTeclas(e, TeclasAceitas::Valores);
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
+    // Expenses and rates typed in an open operation live only here until "Fechar" or a
+    // document stores them.
+    PerguntaAntesDeFechar(this);
 }
 
 void frm_resop::vincula() {
@@ -483,7 +487,6 @@ void frm_resop::GeraAditivo() { abreDocumento(kAditivo); }
 bool frm_resop::teclaJanela(QKeyEvent* k) {
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F5: CalculaPlanilha(); return true;
     case Qt::Key_A:
         if (mods != Qt::ControlModifier) return false;

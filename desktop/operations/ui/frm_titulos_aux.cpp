@@ -1,6 +1,7 @@
 #include "frm_titulos_aux.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "janelas.h"
 #include "menu.h"
@@ -41,6 +42,7 @@ frm_titulos_aux::frm_titulos_aux() {
     connect(lsResultados, &QListWidget::itemDoubleClicked, this, [this] { hide(); });
     txDocto->installEventFilter(this);
     lsResultados->installEventFilter(this);
+    EscFecha(this);
 }
 
 void frm_titulos_aux::Procura() {

@@ -52,6 +52,7 @@ PedidoOperacao::PedidoOperacao(const QString& titulo, const QString& instrucao, 
 
 void PedidoOperacao::terminaMontagem() {
     FiltraControles(this, this);
+    EscFecha(this);
     setFixedSize(sizeHint().expandedTo(QSize(LarguraDoTitulo(this), 0)));
 }
 
@@ -69,10 +70,6 @@ void PedidoOperacao::Command1_Click() {
 bool PedidoOperacao::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             Command1_Click();
             return true;
@@ -84,10 +81,6 @@ bool PedidoOperacao::eventFilter(QObject* o, QEvent* e) {
 }
 
 void PedidoOperacao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         Command1_Click();
         return;

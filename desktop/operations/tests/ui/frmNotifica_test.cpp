@@ -5,6 +5,7 @@
 #include "frm_resop.h"
 #include "notificacoes_operacao.h"
 
+#include "comportamento_janelas.h"
 #include "resumo_janelas.h"
 
 #include <QCheckBox>
@@ -123,6 +124,34 @@ TEST_F(FrmNotificaTest, AbreComONumeroEOCabecalhoDaOperacao) {
     ResumoJanelas::processa();
     EXPECT_FALSE(Janelas::achar("frmNotifica"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// The heading is the letters' text: typed, Esc asks until a notice has carried it. The
+// operation box only picks the heading, so Esc after typing there asks nothing.
+TEST_F(FrmNotificaTest, EscPerguntaPeloCabecalhoDigitadoAteUmaNotificacaoOLevar) {
+    abre(500, [this](frmNotifica& w) {
+        QTest::keyClick(w.txCabecalho, Qt::Key_End);
+        QTest::keyClicks(w.txCabecalho, " - 2a via");
+        prompter_.respostas.enqueue(Resposta::No);
+        QTest::keyClick(w.txCabecalho, Qt::Key_Escape);
+        ResumoJanelas::processa();
+        EXPECT_EQ(perguntas(), QStringList{QStringLiteral("Notificações: ") + kPerguntaDescartar});
+        ASSERT_TRUE(w.isVisible());
+        QTest::mouseClick(w.CmdEndosso, Qt::LeftButton);
+        ASSERT_FALSE(avisos_.isEmpty());
+        EXPECT_EQ(avisos_[0].cabecalho, QStringLiteral("SÃO PAULO, 05 de Março de 2010 - 2a via"));
+        prompter_.mensagens.clear();
+        QTest::keyClick(w.txCabecalho, Qt::Key_Escape);
+        EXPECT_TRUE(prompter_.mensagens.isEmpty());
+        EXPECT_FALSE(w.isVisible());
+    });
+    abre(501, [this](frmNotifica& w) {
+        prompter_.mensagens.clear();
+        QTest::keyClicks(w.txOpe, "0");
+        QTest::keyClick(w.txOpe, Qt::Key_Escape);
+        EXPECT_TRUE(prompter_.mensagens.isEmpty());
+        EXPECT_FALSE(w.isVisible());
+    });
 }
 
 TEST_F(FrmNotificaTest, FormaDeCadaNotificacao) {

@@ -4,6 +4,7 @@
 
 #include "banco.h"
 #include "banco_teste.h"
+#include "comportamento_janelas.h"
 #include "datas.h"
 #include "estado.h"
 #include "janelas.h"
@@ -132,6 +133,27 @@ TEST_F(FrmFeriadosTest, AnyKeyInTheListReloadsItAndEscUnloads) {
 
     QTest::keyClick(f.txdesc, Qt::Key_Escape);
     QCoreApplication::processEvents();
+    EXPECT_FALSE(Janelas::carregada<frm_feriados>());
+}
+
+TEST_F(FrmFeriadosTest, EscAsksWhileATypedDescriptionIsNotAdded) {
+    frm_feriados& f = abre();
+    f.txdesc->setFocus();
+    QTest::keyClicks(f.txdesc, "Carnaval");
+    p_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(f.txdesc, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(p_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.txdesc->text(), "Carnaval");
+
+    // Added, nothing typed is left to lose.
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_EQ(guardados(), 1);
+    QTest::keyClick(f.txdesc, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p_.mensagens.size(), 1);
     EXPECT_FALSE(Janelas::carregada<frm_feriados>());
 }
 

@@ -6,6 +6,7 @@
 
 #include "../gerenciador_teste.h"
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "frm_representantes_atualiza.h"
 #include "grade_textos.h"
 #include "instala_gerenciador_operacoes.h"
@@ -248,6 +249,45 @@ TEST_F(FrmRepresentantesTest, EscFechaAsDuasJanelas) {
     QTest::keyClick(w.txnome, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     processa();
+    EXPECT_FALSE(Janelas::carregada<frm_representantes>());
+}
+
+// Typed and not saved, Esc asks (No keeps the window and the text); a save that wrote
+// nothing (the row deleted at another workstation) still asks; one that wrote does not.
+TEST_F(FrmRepresentantesTest, EscPerguntaPeloDigitadoAteSerGravado) {
+    frm_representantes& w = abre();
+    const auto escPergunta = [this](QWidget& janela, QLineEdit* caixa) {
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::No);
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        processa();
+        return prompter_.mensagens.size() == 1 && prompter_.mensagens[0].texto == kPerguntaDescartar &&
+               janela.isVisible();
+    };
+
+    w.abreLinha(1);
+    frm_representantes_atualiza& e = Janelas::obter<frm_representantes_atualiza>();
+    QTest::keyClick(e.txnome, Qt::Key_End);
+    QTest::keyClicks(e.txnome, "X");
+    EXPECT_TRUE(escPergunta(e, e.txnome));
+    EXPECT_EQ(e.txnome->text(), "CARLOSX");
+    db::executar(strConn(), "DELETE FROM representante WHERE rep_id = ?", {repCarlos});
+    QTest::mouseClick(e.cmdAtualiza, Qt::LeftButton);
+    EXPECT_TRUE(escPergunta(e, e.txnome));
+    prompter_.respostas.clear();
+    e.close();
+    processa();
+
+    QTest::keyClicks(w.txnome, "ZECA");
+    QTest::keyClicks(w.txcpf, "321");
+    EXPECT_TRUE(escPergunta(w, w.txnome));
+    prompter_.respostas.clear();
+    QTest::mouseClick(w.cmdInclui, Qt::LeftButton);
+    EXPECT_TRUE(nomes(w).contains("ZECA"));
+    prompter_.mensagens.clear();
+    QTest::keyClick(w.txnome, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
     EXPECT_FALSE(Janelas::carregada<frm_representantes>());
 }
 
