@@ -113,7 +113,8 @@ QString ArquivoNotaFiscal() { return PastaUsuario() + QStringLiteral("/NotaFisca
 
 namespace {
 
-void imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, const QString& data_inicio,
+// False when the run was declined or stopped by a failure.
+bool imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, const QString& data_inicio,
                   const QDate& data_fim) {
     ImpressoraBruta& impressora = impressoraBruta();
     const DestinoBruto destino = impressora.padrao(ArquivoNotaFiscal());
@@ -121,7 +122,7 @@ void imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, 
     if (!reduzida) pergunta << QStringLiteral("Que está conectada na porta:") << destino.porta;
     pergunta << QString() << QStringLiteral("Confirma?");
     if (Pergunta(pergunta.join(kCrLf), Botoes::YesNo, Icone::Pergunta, QStringLiteral("Continuar?")) == Resposta::No)
-        return;
+        return false;
     // The file that stands for the printer holds this run's invoices only.
     if (!destino.arquivo.isEmpty()) QFile::remove(destino.arquivo);
 
@@ -131,7 +132,7 @@ void imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, 
                                         data_fim, IDR_CLIENTE);
     } catch (const db::Erro& e) {
         MostraErroDocumento(e.texto());
-        return;
+        return false;
     }
     auto numero = static_cast<qint64>(nota);
     for (const ClienteNotaFiscal& c : clientes) {
@@ -145,22 +146,23 @@ void imprimeNotas(bool reduzida, double nota, const QDate& emissao, double iss, 
         if (!erro.isEmpty()) {
             MsgBox(QStringLiteral("A nota fiscal não foi impressa: ") + erro, Icone::Critico,
                    QStringLiteral("Nota Fiscal"));
-            return;
+            return false;
         }
         if (!reduzida) ++numero;
     }
+    return true;
 }
 
 }  // namespace
 
-void frm_notafiscal::carreganf(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
+bool frm_notafiscal::carreganf(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
                                const QDate& data_fim) {
-    imprimeNotas(false, nota, data_emissao, iss, data_inicio, data_fim);
+    return imprimeNotas(false, nota, data_emissao, iss, data_inicio, data_fim);
 }
 
-void frm_notafiscal::carreganfRdz(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
+bool frm_notafiscal::carreganfRdz(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
                                   const QDate& data_fim) {
-    imprimeNotas(true, nota, data_emissao, iss, data_inicio, data_fim);
+    return imprimeNotas(true, nota, data_emissao, iss, data_inicio, data_fim);
 }
 
 }  // namespace quelvar

@@ -29,14 +29,15 @@ QString TextoNotaFiscalReduzida(const ClienteNotaFiscal& c, const QDate& emissao
 QString ArquivoNotaFiscal();
 
 // The invoice printer, never shown: each operation asks for the printer, selects the
-// clients, prints their invoices and stops at the first failure, after showing it.
+// clients, prints their invoices and stops at the first failure, after showing it; false
+// when the printer was declined or a failure stopped the run.
 class frm_notafiscal {
 public:
     // The normal form, numbered from `nota`, each client asked for.
-    static void carreganf(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
+    static bool carreganf(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
                           const QDate& data_fim);
     // The reduced form: no number, no question per client.
-    static void carreganfRdz(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
+    static bool carreganfRdz(double nota, const QDate& data_emissao, double iss, const QString& data_inicio,
                              const QDate& data_fim);
 };
 

@@ -405,7 +405,20 @@ const QStringList kSoCriterios = {
     // treasury
 
     // risk, reports
-
+    "frmCCF",                       // the document to query the bad-cheque registry for
+    "frmPlanConf",                  // the drawee to show, by document; it writes nothing
+    "frmPosicao",                   // the date of the position shown
+    "frmRiscoCliente",              // its first box is the client to load; edited contact data has the panel's own save question
+    "frmRiscoSacado",               // its first box is the drawee to load; edited contact data has the panel's own save question
+    "frmRiscoSacadoSimpl",          // the drawee to show; nothing typed there is stored
+    "frmSerasa",                    // the period of the file to generate
+    "frm_risco_seleciona_cliente",  // a search by name or document
+    "frm_risco_seleciona_sacado",   // a search by name or document
+    "frmAditivo",                   // the number of the operation whose addendum is issued
+    "frmGeraContrato",              // the client to issue for, by name or document
+    "frmGeraContratoFundo",         // the client to issue for, by name or document
+    "frmQuitacao",                  // issued for the client loaded; the boxes only find one
+    "frm_carta_recompra",           // issued for the client loaded; the boxes only find one
 };
 
 TEST_F(JanelasProgramaTest, EscOrTheCloseBoxNeverDiscardTypedWorkSilently) {

@@ -1,12 +1,12 @@
 #include "apoio_escolha.h"
 
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "janelas.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
@@ -15,18 +15,14 @@
 namespace quelvar {
 namespace {
 
-// Esc anywhere in the chooser hides and unloads it; the window sees the keys first.
-class EscFecha : public QObject {
+// Closing the chooser (Esc, its title bar) hides and unloads it, so the next opening loads
+// it afresh.
+class FechaDescarrega : public QObject {
 public:
-    explicit EscFecha(QWidget* janela) : QObject(janela), janela_(janela) {}
+    explicit FechaDescarrega(QWidget* janela) : QObject(janela), janela_(janela) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        // Closed by its title bar: unloaded too, so the next opening loads it afresh.
         if (o == janela_ && e->type() == QEvent::Close) {
             e->accept();
-            Janelas::esconderEDescarregar(janela_);
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             Janelas::esconderEDescarregar(janela_);
             return true;
         }
@@ -69,9 +65,8 @@ void PreparaEscolha(QWidget* janela, const QString& titulo) {
     p.setColor(QPalette::Window, Qt::white);
     janela->setPalette(p);
     janela->setAutoFillBackground(true);
-    auto* filtro = new EscFecha(janela);
-    janela->installEventFilter(filtro);
-    for (QWidget* c : janela->findChildren<QWidget*>()) c->installEventFilter(filtro);
+    janela->installEventFilter(new FechaDescarrega(janela));
+    EscFecha(janela);
 }
 
 void CentraNaTela(QWidget* janela) {

@@ -77,6 +77,8 @@ frm_nf_Aux::frm_nf_Aux() {
     connect(Command1, &QPushButton::clicked, this, &frm_nf_Aux::Command1_Click);
     // The window sees the keys before its controls.
     FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 void frm_nf_Aux::Command1_Click() {
@@ -95,19 +97,16 @@ void frm_nf_Aux::Command1_Click() {
     const QDate emissao = dataDaCaixa(Text2);
     const QDate fim = dataDaCaixa(Text5);
     if (!numero || !iss || !emissao.isValid() || !dataDaCaixa(Text4).isValid() || !fim.isValid()) return falta();
-    if (ckNotaRdz->isChecked())
-        frm_notafiscal::carreganfRdz(nota, emissao, *iss, Text4->text(), fim);
-    else
-        frm_notafiscal::carreganf(nota, emissao, *iss, Text4->text(), fim);
+    const bool impressa = ckNotaRdz->isChecked()
+                              ? frm_notafiscal::carreganfRdz(nota, emissao, *iss, Text4->text(), fim)
+                              : frm_notafiscal::carreganf(nota, emissao, *iss, Text4->text(), fim);
+    // Once the invoices are out, closing drops nothing; a run that did not print keeps asking.
+    if (impressa) DigitacaoSalva(this);
 }
 
 bool frm_nf_Aux::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             Command1_Click();
             return true;
@@ -126,14 +125,6 @@ bool frm_nf_Aux::eventFilter(QObject* o, QEvent* e) {
         c->setText(DiaUtil(c->text()));
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frm_nf_Aux::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frm_nf_Aux::closeEvent(QCloseEvent* e) {

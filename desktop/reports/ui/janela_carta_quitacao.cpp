@@ -22,8 +22,7 @@
 namespace quelvar {
 
 JanelaCartaQuitacao::JanelaCartaQuitacao(const QString& titulo, const QString& botao, Qt::WindowFlags tipo,
-                                         bool escFecha)
-    : escFecha_(escFecha) {
+                                         bool escFecha) {
     setWindowTitle(titulo);
     setWindowFlags(tipo | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -57,6 +56,8 @@ JanelaCartaQuitacao::JanelaCartaQuitacao(const QString& titulo, const QString& b
 
     connect(cmdGeraContrato, &QPushButton::clicked, this, &JanelaCartaQuitacao::cmdGeraContrato_Click);
     FiltraControles(this, this);
+    // Closing hides and unloads (closeEvent); a window without Esc is closed by its button.
+    if (escFecha) EscFecha(this);
 }
 
 void JanelaCartaQuitacao::ProcuraCliente(qint64 Proc_Cli_id) {
@@ -87,10 +88,6 @@ void JanelaCartaQuitacao::GerarContrato(qint64 TScli_id) { GeraContratoMdb(TScli
 bool JanelaCartaQuitacao::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            if (escFecha_) Janelas::esconderEDescarregar(this);
-            return escFecha_;
-        }
         if (enviaMaiuscula(o, k)) return true;
         // Tab only moves on: it is no key typed into the box.
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
@@ -102,14 +99,6 @@ bool JanelaCartaQuitacao::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void JanelaCartaQuitacao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && escFecha_) {
-        Janelas::esconderEDescarregar(this);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void JanelaCartaQuitacao::showEvent(QShowEvent* e) {

@@ -38,13 +38,11 @@ protected:
     virtual void gera(qint64 cli_id) = 0;
 
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     qint64 cli_id_ = 0;
-    bool escFecha_;
 };
 
 // Registers the window and its methods ProcuraCliente and GerarContrato (client id).

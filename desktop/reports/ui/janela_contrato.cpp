@@ -1,6 +1,7 @@
 #include "janela_contrato.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "contratos.h"
 #include "estado.h"
 #include "formatos.h"
@@ -48,6 +49,8 @@ JanelaContratoCliente::JanelaContratoCliente(const QString& titulo, bool nomeEdi
     for (QObject* o : {static_cast<QObject*>(txNome), static_cast<QObject*>(txCpf_cnpj),
                        static_cast<QObject*>(cmdGeraContrato)})
         o->installEventFilter(this);
+    // Esc closes through reject, which unloads.
+    EscFecha(this);
 }
 
 void JanelaContratoCliente::ProcuraCliente(double Proc_Cli_id) {
@@ -73,10 +76,6 @@ void JanelaContratoCliente::ProcuraCliente(double Proc_Cli_id) {
 bool JanelaContratoCliente::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() == Qt::Key_Escape) {
-            descarrega();
-            return true;
-        }
         if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
             if (obj == txCpf_cnpj) txNome->clear();
             if (obj == txNome) txCpf_cnpj->clear();
@@ -88,14 +87,6 @@ bool JanelaContratoCliente::eventFilter(QObject* obj, QEvent* ev) {
         }
     }
     return QDialog::eventFilter(obj, ev);
-}
-
-void JanelaContratoCliente::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
 }
 
 void JanelaContratoCliente::showEvent(QShowEvent* ev) {

@@ -31,7 +31,6 @@ protected:
     virtual void gera() = 0;
 
     bool eventFilter(QObject* obj, QEvent* ev) override;
-    void keyPressEvent(QKeyEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
     void reject() override;
 

@@ -1,5 +1,6 @@
 #include "frmCCF.h"
 
+#include "comportamento_janelas.h"
 #include "consulta_ccf.h"
 #include "cpfcnpj.h"
 #include "grade_ccf.h"
@@ -8,6 +9,7 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,6 +53,7 @@ frmCCF::frmCCF() {
 
     connect(cmdBusca, &QPushButton::clicked, this, &frmCCF::cmdBusca_Click);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    EscFecha(this);
 }
 
 void frmCCF::cmdBusca_Click() {
@@ -73,10 +76,6 @@ void frmCCF::cmdBusca_Click() {
 bool frmCCF::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            Janelas::esconderEDescarregar(this);
-            return true;
-        }
         // Enter presses the default button wherever the focus is.
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o != tx_result) {
             if (cmdBusca->isEnabled()) cmdBusca->click();
@@ -91,12 +90,9 @@ bool frmCCF::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
 }
 
-void frmCCF::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        Janelas::esconderEDescarregar(this);
-        return;
-    }
-    QWidget::keyPressEvent(e);
+void frmCCF::closeEvent(QCloseEvent* e) {
+    e->accept();
+    Janelas::esconderEDescarregar(this);
 }
 
 }  // namespace quelvar

@@ -1,6 +1,7 @@
 #include "frmFluxo.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "fluxo_recebiveis.h"
 #include "janela_risco.h"
@@ -11,7 +12,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,8 +52,7 @@ frmFluxo::frmFluxo() {
     g->addWidget(txChq, 1, 3);
     g->addWidget(Command1, 1, 4);
     connect(Command1, &QPushButton::clicked, this, &frmFluxo::Command1_Click);
-    vg1->installEventFilter(this);
-    Command1->installEventFilter(this);
+    EscFecha(this);
 }
 
 void frmFluxo::Command1_Click() {
@@ -72,22 +71,6 @@ void frmFluxo::Command1_Click() {
     }
     vg1->setUpdatesEnabled(true);
     Command1->setEnabled(false);
-}
-
-bool frmFluxo::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void frmFluxo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmFluxo::closeEvent(QCloseEvent* e) {

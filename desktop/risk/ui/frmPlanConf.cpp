@@ -205,6 +205,7 @@ frmPlanConf::frmPlanConf() {
         ValidaTeclas(e, TeclasAceitas::Numeros);
     }
     setFixedSize(sizeHint());
+    EscFecha(this);
 }
 
 void frmPlanConf::mostra(const DadosSacado& d) {
@@ -275,10 +276,6 @@ void frmPlanConf::CarregaCNPJCliente(qint64 sac_id) {
 bool frmPlanConf::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (o == txcnpj_cpf && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             CarregaRiscoSacado(txcnpj_cpf->text());
             return true;
@@ -287,14 +284,6 @@ bool frmPlanConf::eventFilter(QObject* o, QEvent* e) {
         if (codigo != 0 && SoNumeros(codigo) == 0) return true;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmPlanConf::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmPlanConf::closeEvent(QCloseEvent* e) {

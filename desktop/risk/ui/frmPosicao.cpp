@@ -2,6 +2,7 @@
 
 #include "alvos.h"
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "datas.h"
 #include "estado.h"
 #include "formatos.h"
@@ -110,6 +111,7 @@ frmPosicao::frmPosicao() {
     // Today, not moved to a business day; the grid stays empty until a load.
     txData->setText(textoData(relogio().hoje()));
     atualizaComandos();
+    EscFecha(this);
 }
 
 frmPosicao::~frmPosicao() = default;
@@ -179,10 +181,6 @@ void frmPosicao::duploClique(int linha) {
 bool frmPosicao::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (k->key() == Qt::Key_F11) {
             imprime();
             return true;
@@ -191,17 +189,14 @@ bool frmPosicao::eventFilter(QObject* o, QEvent* e) {
             qint16 codigo = codigoTecla(k);
             if (codigo != 0 && SoNumeros(codigo) == 0) return true;
         }
-    } else if (e->type() == QEvent::FocusOut && o == txData && !txData->text().isEmpty()) {
+    } else if (e->type() == QEvent::FocusOut && o == txData && !fechada_ && !txData->text().isEmpty()) {
+        // Closing the window leaves the box too: no date to read then.
         txData->setText(DiaUtil(txData->text()));
     }
     return QWidget::eventFilter(o, e);
 }
 
 void frmPosicao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
     if (e->key() == Qt::Key_F11) {
         imprime();
         return;

@@ -93,6 +93,7 @@ frmRU_manual::frmRU_manual() {
     // "Salvar" keeps nothing: the lines are only a list while the window is open.
     SemAcao(Command2, true, QStringLiteral("As linhas não são gravadas: valem enquanto a janela está aberta."));
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frmRU_manual::Adicionar() {
@@ -120,10 +121,6 @@ void frmRU_manual::Adicionar() {
 bool frmRU_manual::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (codigo != 0 && o == txData && SoNumeros(codigo) == 0) return true;
         if (codigo != 0 && o == txValor && SoValores(codigo) == 0) return true;
@@ -133,14 +130,6 @@ bool frmRU_manual::eventFilter(QObject* o, QEvent* e) {
         saindo_ = false;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmRU_manual::keyPressEvent(QKeyEvent* k) {
-    if (k->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(k);
 }
 
 void frmRU_manual::closeEvent(QCloseEvent* e) {

@@ -149,6 +149,8 @@ frmRiscoCliente::frmRiscoCliente() {
             txObservacoes->setPlainText(txObservacoes->toPlainText().left(65000));
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // Esc closes through the closing steps, which ask about edited contact data.
+    EscFecha(this);
     // A document typed in the box loads its client on Enter or on leaving the box.
     AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) {
         ClienteSolicitado = 0;
@@ -326,10 +328,6 @@ void frmRiscoCliente::abrePicker() {
 bool frmRiscoCliente::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         const bool naCaixa = o == txcnpj_cpf;
         const bool noNome = o == txCLIENTE || o == txCLIENTE->lineEdit();
         if (k->key() == Qt::Key_F3 && (naCaixa || noNome)) {
@@ -352,14 +350,6 @@ bool frmRiscoCliente::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmRiscoCliente::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmRiscoCliente::closeEvent(QCloseEvent* e) {

@@ -1,6 +1,7 @@
 #include "frmRiscoDuplo.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "janelas.h"
 #include "listas_risco.h"
 #include "menu.h"
@@ -8,7 +9,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -37,7 +37,7 @@ frmRiscoDuplo::frmRiscoDuplo() {
     vg1->setFont(f);
     raiz->addWidget(vg1);
     resize(420, 240);
-    vg1->installEventFilter(this);
+    EscFecha(this);
 }
 
 void frmRiscoDuplo::CarregaRiscoDuplo(qint64 clicnpj) {
@@ -63,22 +63,6 @@ void frmRiscoDuplo::CarregaRiscoDuplo(qint64 clicnpj) {
     if (QWidget* painel = Janelas::achar(QStringLiteral("frmRiscoCliente")))
         if (auto* cb = painel->findChild<QComboBox*>(QStringLiteral("txCLIENTE"))) cliente = cb->currentText();
     setWindowTitle(QStringLiteral("Clientes com os quais o sacado ") + cliente + QStringLiteral(" opera."));
-}
-
-bool frmRiscoDuplo::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void frmRiscoDuplo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmRiscoDuplo::closeEvent(QCloseEvent* e) {

@@ -136,6 +136,8 @@ frmRiscoSacado::frmRiscoSacado() {
         confereUf();
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // Esc closes through the closing steps, which ask about edited contact data.
+    EscFecha(this);
     // A document typed in the box loads its drawee on Enter or on leaving the box.
     AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) { CarregaRiscoSacado(documento); });
 }
@@ -323,10 +325,6 @@ void frmRiscoSacado::abrePicker() {
 bool frmRiscoSacado::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         const bool naCaixa = o == txcnpj_cpf;
         const bool noNome = o == cb_sacado || o == cb_sacado->lineEdit();
         if (k->key() == Qt::Key_F3 && (naCaixa || noNome)) {
@@ -345,14 +343,6 @@ bool frmRiscoSacado::eventFilter(QObject* o, QEvent* e) {
         confereUf();
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmRiscoSacado::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmRiscoSacado::closeEvent(QCloseEvent* e) {

@@ -108,6 +108,7 @@ frmRiscoSacadoSimpl::frmRiscoSacadoSimpl() {
     connect(vgRisco1, &QTableWidget::cellDoubleClicked, this,
             [this](int linha, int) { duploCliqueVgRisco1(linha + 1); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    EscFecha(this);
     // A document typed in the box loads its drawee on Enter or on leaving the box.
     AoConfirmarDigitado(txcnpj_cpf, [this](const QString& documento) { CarregaRiscoSacado(documento); });
 }
@@ -211,24 +212,12 @@ void frmRiscoSacadoSimpl::duploCliqueVgRisco1(int linha) {
 bool frmRiscoSacadoSimpl::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (o == txcnpj_cpf) {
             qint16 codigo = codigoTecla(k);
             if (codigo != 0 && SoNumeros(codigo) == 0) return true;
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmRiscoSacadoSimpl::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmRiscoSacadoSimpl::showEvent(QShowEvent* e) {

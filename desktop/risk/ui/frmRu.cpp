@@ -110,6 +110,7 @@ frmRu::frmRu() {
         painelStatus->setText(QStringLiteral("Linha: %1 - Coluna: %2").arg(i.row() + 1).arg(i.column() + 1));
     });
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 frmRu::~frmRu() = default;
@@ -177,32 +178,15 @@ void frmRu::abreLinhasManuais() {
 }
 
 bool frmRu::tecla(QKeyEvent* k) {
-    if (k->isAutoRepeat()) return false;
-    if (k->key() != Qt::Key_Insert && k->key() != Qt::Key_Escape) return false;
-    // An Esc pressed in the manual lines window, released here, is not ours.
-    const bool escAqui = escPressionado_;
-    escPressionado_ = false;
-    // While a statement is made the keys wait for it.
-    if (gerando_) return true;
-    if (k->key() == Qt::Key_Insert)
-        abreLinhasManuais();
-    else if (escAqui)
-        close();
+    if (k->isAutoRepeat() || k->key() != Qt::Key_Insert) return false;
+    // While a statement is made the key waits for it.
+    if (!gerando_) abreLinhasManuais();
     return true;
 }
 
 bool frmRu::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escPressionado_ = true;
     if (e->type() == QEvent::KeyRelease && tecla(static_cast<QKeyEvent*>(e))) return true;
     return QWidget::eventFilter(o, e);
-}
-
-void frmRu::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        escPressionado_ = true;
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frmRu::keyReleaseEvent(QKeyEvent* e) {
@@ -211,6 +195,11 @@ void frmRu::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void frmRu::closeEvent(QCloseEvent* e) {
+    // While a statement is made Esc waits for it; the close box hides the window meanwhile.
+    if (gerando_ && !e->spontaneous()) {
+        e->ignore();
+        return;
+    }
     e->accept();
     fechada_ = true;
     Janelas::esconderEDescarregar(this, [this] { return gerando_; });

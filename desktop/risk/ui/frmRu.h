@@ -36,20 +36,18 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
     void carregaAnos();
-    // The window's keys, on release; true when handled.
+    // Insert, on release; true when handled.
     bool tecla(QKeyEvent* k);
     void abreLinhasManuais();
 
     GradeTextos* grade_;
     bool gerando_ = false;
     bool fechada_ = false;
-    bool escPressionado_ = false;
 };
 
 }  // namespace quelvar

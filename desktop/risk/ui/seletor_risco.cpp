@@ -1,6 +1,7 @@
 #include "seletor_risco.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "formatos.h"
 #include "janelas.h"
 #include "menu.h"
@@ -78,6 +79,7 @@ JanelaSeletorRisco::JanelaSeletorRisco(SeletorRisco tipo, const QString& painel)
     setTabOrder(txDocumento, vg1);
     connect(vg1, &QTableWidget::cellDoubleClicked, this, [this](int, int) { escolhe(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    EscFecha(this);
 }
 
 frm_risco_seleciona_sacado::frm_risco_seleciona_sacado()
@@ -135,10 +137,6 @@ bool JanelaSeletorRisco::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const int tecla = k->key();
-        if (tecla == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
         if (o == txNome) {
             txDocumento->clear();
@@ -177,14 +175,6 @@ bool JanelaSeletorRisco::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void JanelaSeletorRisco::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void JanelaSeletorRisco::showEvent(QShowEvent* e) {

@@ -29,7 +29,6 @@ public:
 protected:
     JanelaSeletorRisco(SeletorRisco tipo, const QString& painel);
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -197,3 +197,44 @@ TEST_F(NotaFiscalJanela, ReduzidaEEsc) {
 }
 
 }  // namespace nota_fiscal_janela_teste
+
+namespace nota_fiscal_janela_teste {
+
+// The figures typed for an invoice are work until it is printed: Esc asks (No keeps them),
+// a declined printer keeps asking, and once the invoices are out Esc closes at once.
+TEST_F(NotaFiscalJanela, EscPerguntaAteAsNotasSairem) {
+    const std::pair<QLineEdit*, const char*> campos[] = {
+        {w->Text1, "1"}, {w->Text3, "5"}, {w->Text4, "11032024"}, {w->Text5, "20032024"}};
+    for (const auto& [caixa, texto] : campos) {
+        caixa->setFocus();
+        QTest::keyClicks(caixa, QString::fromLatin1(texto));
+    }
+    w->ckNotaRdz->setChecked(true);
+    const auto esc = [this] {
+        const qsizetype antes = prompter_.mensagens.size();
+        QTest::keyClick(w->Text3, Qt::Key_Escape);
+        processa();
+        return prompter_.mensagens.size() > antes;
+    };
+
+    prompter_.respostas.enqueue(Resposta::No);
+    EXPECT_TRUE(esc());
+    ASSERT_TRUE(Janelas::carregada<frm_nf_Aux>());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Text3->text(), "5");
+
+    // The printer declined: nothing printed, the question stays.
+    prompter_.respostas.enqueue(Resposta::No);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_TRUE(impressora_.trabalhos.isEmpty());
+    prompter_.respostas.enqueue(Resposta::No);
+    EXPECT_TRUE(esc());
+    ASSERT_TRUE(Janelas::carregada<frm_nf_Aux>());
+
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    ASSERT_EQ(impressora_.trabalhos.size(), 1);
+    EXPECT_FALSE(esc());
+    EXPECT_FALSE(Janelas::carregada<frm_nf_Aux>());
+}
+
+}  // namespace nota_fiscal_janela_teste

@@ -117,6 +117,19 @@ TEST_F(PosicaoFluxoUiTest, TheDateBoxTakesDigitsAndMovesToABusinessDay) {
     EXPECT_EQ(f.txData->text(), "09/03/2026");
 }
 
+// Esc closes at once whatever the date box holds: the date is not read on the way out.
+TEST_F(PosicaoFluxoUiTest, EscClosesWithoutReadingTheDateBox) {
+    frmPosicao& f = posicao();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.txData->setFocus();
+    QTest::keyClicks(f.txData, "7");
+    QTest::keyClick(f.txData, Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(Janelas::carregada<frmPosicao>());
+    for (const MensagemMostrada& m : p_.mensagens) ADD_FAILURE() << m.texto.toStdString();
+}
+
 TEST_F(PosicaoFluxoUiTest, AnEmptyOrUnreadableDateLoadsNothingAndDrillsNowhere) {
     frmPosicao& f = posicao();
     ASSERT_TRUE(f.GerarPos());
