@@ -495,11 +495,22 @@ TEST_F(DespesasUi, FalhaNaTerceiraLinhaNaoGravaNadaEGuardaOsCampos) {
     EXPECT_EQ(d.grade().linhas(), 3);
     EXPECT_EQ(w.txvalor->text(), "R$ 6,00");
     EXPECT_EQ(w.txnumero_doc->text(), "10");
-    // Once the failure is gone the same save goes through.
+    // The lines are still unsaved, though their boxes were emptied: Esc asks, No keeps them.
+    prompter.mensagens.clear();
+    prompter.respostas.enqueue(Resposta::No);
+    QTest::keyClick(d.txDescr, Qt::Key_Escape);
+    processa();
+    EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.grade().linhas(), 3);
+    // Once the failure is gone the same save goes through, and closes asking nothing.
     AoGravarEntrada = nullptr;
     QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     EXPECT_EQ(contagem("creditos"), 1);
     EXPECT_EQ(contagem("caixa_nova"), 5);
+    processa();
+    EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
+    EXPECT_FALSE(Janelas::carregada<frmDespesa>());
 }
 
 TEST_F(DespesasUi, AdicionarRecusaSemDespesaEValorSemDigito) {
@@ -615,6 +626,25 @@ TEST_F(PagamentosUi, ListaContagemF11EDuploClique) {
     QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
     EXPECT_EQ(w.lbltot->text(), "Nenhum lançamento");
     EXPECT_EQ(w.grade().linhas(), 1);
+}
+
+TEST_F(PagamentosUi, ListaEscNaListaAbertaFechaSoAListaEDepoisAJanela) {
+    auto& w = abre<frmPagamentos>("frmPagamentos");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClicks(w.txFavorecido, "LUZ");
+    w.cmbtipo->setFocus();
+    w.cmbtipo->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.cmbtipo->view()->isVisible(); }));
+    QTest::keyClick(w.cmbtipo->view(), Qt::Key_Escape);
+    processa();
+    EXPECT_FALSE(w.cmbtipo->view()->isVisible());
+    ASSERT_TRUE(w.isVisible());
+    // Its boxes only narrow the listing: the next Esc closes it at once.
+    QTest::keyClick(w.cmbtipo, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(prompter.mensagens.isEmpty()) << textos().join('\n').toStdString();
+    EXPECT_FALSE(Janelas::carregada<frmPagamentos>());
 }
 
 }  // namespace
