@@ -81,6 +81,25 @@ protected:
         w->show();
         return *w;
     }
+    // Opens `lista` and presses Esc on it: only the list closes.
+    static void escNaListaAberta(QWidget& w, QComboBox* lista) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        lista->setFocus();
+        lista->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([lista] { return lista->view()->isVisible(); }));
+        QTest::keyClick(lista->view(), Qt::Key_Escape);
+        processa();
+        EXPECT_FALSE(lista->view()->isVisible());
+        EXPECT_TRUE(w.isVisible());
+    }
+    // Esc on `caixa`, its question answered `r`; the messages before it are forgotten.
+    void escRespondendo(QWidget* caixa, Resposta r) {
+        prompter.mensagens.clear();
+        prompter.respostas.enqueue(r);
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        processa();
+    }
     static void escolhe(QComboBox* c, qint64 dado) { c->setCurrentIndex(c->findData(QVariant::fromValue<qlonglong>(dado))); }
     QStringList textos() const {
         QStringList r;
@@ -137,21 +156,11 @@ TEST_F(PagamentosUi, ChequeAbreComHojeCidadeEContaCompleta) {
 
 TEST_F(PagamentosUi, EscNaListaAbertaFechaSoALista) {
     auto& w = abre<frm_cheque>("frm_cheque");
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.cmbContas->setFocus();
-    w.cmbContas->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.cmbContas->view()->isVisible(); }));
-    QTest::keyClick(w.cmbContas->view(), Qt::Key_Escape);
-    processa();
-    EXPECT_FALSE(w.cmbContas->view()->isVisible());
-    EXPECT_TRUE(w.isVisible());
+    escNaListaAberta(w, w.cmbContas);
+    if (HasFatalFailure()) return;
     // A payment typed and not emitted: Esc asks, No keeps it.
     QTest::keyClicks(w.txnumero_doc, "123");
-    prompter.mensagens.clear();
-    prompter.respostas.enqueue(Resposta::No);
-    QTest::keyClick(w.txnumero_doc, Qt::Key_Escape);
-    processa();
+    escRespondendo(w.txnumero_doc, Resposta::No);
     EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.txnumero_doc->text(), "123");
@@ -496,10 +505,7 @@ TEST_F(DespesasUi, FalhaNaTerceiraLinhaNaoGravaNadaEGuardaOsCampos) {
     EXPECT_EQ(w.txvalor->text(), "R$ 6,00");
     EXPECT_EQ(w.txnumero_doc->text(), "10");
     // The lines are still unsaved, though their boxes were emptied: Esc asks, No keeps them.
-    prompter.mensagens.clear();
-    prompter.respostas.enqueue(Resposta::No);
-    QTest::keyClick(d.txDescr, Qt::Key_Escape);
-    processa();
+    escRespondendo(d.txDescr, Resposta::No);
     EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.grade().linhas(), 3);
@@ -630,16 +636,9 @@ TEST_F(PagamentosUi, ListaContagemF11EDuploClique) {
 
 TEST_F(PagamentosUi, ListaEscNaListaAbertaFechaSoAListaEDepoisAJanela) {
     auto& w = abre<frmPagamentos>("frmPagamentos");
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClicks(w.txFavorecido, "LUZ");
-    w.cmbtipo->setFocus();
-    w.cmbtipo->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.cmbtipo->view()->isVisible(); }));
-    QTest::keyClick(w.cmbtipo->view(), Qt::Key_Escape);
-    processa();
-    EXPECT_FALSE(w.cmbtipo->view()->isVisible());
-    ASSERT_TRUE(w.isVisible());
+    escNaListaAberta(w, w.cmbtipo);
+    if (HasFatalFailure() || !w.isVisible()) return;
     // Its boxes only narrow the listing: the next Esc closes it at once.
     QTest::keyClick(w.cmbtipo, Qt::Key_Escape);
     processa();

@@ -364,10 +364,13 @@ TEST_F(TesourariaUi, EscComONomeDigitadoPerguntaESalvarQueFalhaMantemAJanela) {
     w.txNome->selectAll();
     QTest::keyClicks(w.txNome, QStringLiteral("NOVO NOME"));
     ASSERT_FALSE(w.alterado());
+    const auto esc = [&](Resposta r) {
+        prompter.respostas.enqueue(r);
+        QTest::keyClick(w.txNome, Qt::Key_Escape);
+        processa();
+    };
     // A typed name alone asks too; Cancel keeps the window shown with the name.
-    prompter.respostas.enqueue(Resposta::Cancel);
-    QTest::keyClick(w.txNome, Qt::Key_Escape);
-    processa();
+    esc(Resposta::Cancel);
     ASSERT_EQ(prompter.mensagens.size(), 1);
     EXPECT_EQ(prompter.mensagens[0].texto, "Deseja salvar as alterações?");
     EXPECT_TRUE(w.isVisible());
@@ -378,18 +381,14 @@ TEST_F(TesourariaUi, EscComONomeDigitadoPerguntaESalvarQueFalhaMantemAJanela) {
     struct Volta {
         ~Volta() { executa("DROP TRIGGER IF EXISTS contas_recusa"); }
     } volta;
-    prompter.respostas.enqueue(Resposta::Yes);
-    QTest::keyClick(w.txNome, Qt::Key_Escape);
-    processa();
+    esc(Resposta::Yes);
     ASSERT_EQ(prompter.mensagens.size(), 3);
     EXPECT_EQ(prompter.mensagens[2].titulo, "Erro");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.txNome->text(), "NOVO NOME");
     // Saved once the database takes it, and closed.
     executa("DROP TRIGGER contas_recusa");
-    prompter.respostas.enqueue(Resposta::Yes);
-    QTest::keyClick(w.txNome, Qt::Key_Escape);
-    processa();
+    esc(Resposta::Yes);
     EXPECT_TRUE(w.fechada());
     EXPECT_EQ(escalar("SELECT nome FROM contas WHERE conta_id = 2").toString(), "NOVO NOME");
 }
