@@ -403,6 +403,14 @@ const QStringList kSoCriterios = {
     // titles
 
     // treasury
+    QStringLiteral("frm_CaixaNovo"),       // period and account of the cash-book listing
+    QStringLiteral("frm_cnab"),            // account and period of the remittance to write
+    QStringLiteral("frm_despesasDescr"),   // period and history of the expense listing
+    QStringLiteral("frm_relat_acertos"),   // period of the adjustments report
+    QStringLiteral("frm_relat_fluxo"),     // period of the cash-flow search
+    QStringLiteral("frmPagamentos"),       // period, amount, document and payee narrowing the listing
+    QStringLiteral("frmReceitas"),         // period of the overview figures
+    QStringLiteral("frmRUperiodo"),        // month and year of the statement
 
     // risk, reports
     "frmCCF",                       // the document to query the bad-cheque registry for

@@ -130,6 +130,9 @@ frmDespesa::frmDespesa() {
     connect(cmdAdd, &QPushButton::clicked, this, &frmDespesa::Adicionar);
     connect(cmdSave, &QPushButton::clicked, this, &frmDespesa::Salvar);
     FiltraControles(this, this);
+    EscFecha(this);
+    // The lines added are typed work too, though their boxes were emptied.
+    PerguntaAntesDeFechar(this, kPerguntaDescartar, [this] { return TemDigitacao(this) || !linhas_.isEmpty(); });
 }
 
 void frmDespesa::carregaDespesas(bool categoria1) {
@@ -256,10 +259,6 @@ void frmDespesa::Salvar() {
 bool frmDespesa::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (codigo != 0 && (o == txData || o == txLanc) && SoNumeros(codigo) == 0) return true;
         if (codigo != 0 && o == txValor && SoValores(codigo) == 0) return true;
@@ -271,14 +270,6 @@ bool frmDespesa::eventFilter(QObject* o, QEvent* e) {
         saindo_ = false;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frmDespesa::keyPressEvent(QKeyEvent* k) {
-    if (k->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(k);
 }
 
 void frmDespesa::closeEvent(QCloseEvent* e) {

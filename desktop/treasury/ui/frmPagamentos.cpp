@@ -117,6 +117,7 @@ frmPagamentos::frmPagamentos() {
     connect(vg1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmPagamentos::OrdenaColuna);
     connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ImprimeLinha(i.row()); });
     FiltraControles(this, this);
+    EscFecha(this);
     setMinimumSize(1000, 520);
 }
 
@@ -182,7 +183,6 @@ void frmPagamentos::OrdenaColuna(int coluna) {
 
 bool frmPagamentos::teclaJanela(QKeyEvent* k) {
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F11:
         // Before the first listing there is nothing to print.
         if (!preenchendo_ && grade_->linhas() > 0) RegistroAlvos::chamar(kRelatorio, {QString()});

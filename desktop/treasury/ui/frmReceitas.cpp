@@ -186,6 +186,7 @@ frmReceitas::frmReceitas() {
     TxOperacao_data_2_ini->setText(hoje);
     TxOperacao_data_2_fim->setText(hoje);
     atualizaComandos();
+    EscFecha(this);
 }
 
 void frmReceitas::atualizaComandos() {
@@ -284,7 +285,6 @@ void frmReceitas::imprime() {
 
 bool frmReceitas::tecla(QKeyEvent* k) {
     switch (k->key()) {
-        case Qt::Key_Escape: close(); return true;
         case Qt::Key_F11: imprime(); return true;
         case Qt::Key_F12: ListagemDiaria(); return true;
         default: return false;

@@ -1,6 +1,7 @@
 #include "frmReceitasVincular.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "contas_lista.h"
 #include "estado.h"
 #include "formatos.h"
@@ -64,6 +65,8 @@ frmReceitasVincular::frmReceitasVincular() {
     connect(cmdVincular, &QPushButton::clicked, this, &frmReceitasVincular::cmdVincular_Click);
     connect(cmdSalvar, &QPushButton::clicked, this, &frmReceitasVincular::cmdSalvar_Click);
     txvalor->installEventFilter(this);
+    // A value typed and not saved is asked about; either button saves and closes.
+    PerguntaAntesDeFechar(this);
 }
 
 void frmReceitasVincular::Form_Activate() {

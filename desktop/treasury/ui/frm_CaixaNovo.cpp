@@ -122,6 +122,7 @@ void frm_CaixaNovo::monta() {
     connect(cmdExibir, &QPushButton::clicked, this, &frm_CaixaNovo::exibir);
     connect(vg1->horizontalHeader(), &QHeaderView::sectionClicked, this, &frm_CaixaNovo::OrdenaColuna);
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frm_CaixaNovo::CarregaContas(qint64 conta_id) {
@@ -250,7 +251,6 @@ void frm_CaixaNovo::OrdenaColuna(int coluna) {
 
 bool frm_CaixaNovo::teclaJanela(QKeyEvent* k) {
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F11:
         // Before the first listing there is nothing to print.
         if (!preenchendo_ && grade_->linhas() > 0) RegistroAlvos::chamar(kRelatorio, {QString()});

@@ -104,8 +104,9 @@ frm_cnab::frm_cnab()
     }
     datas_ = CaixasPeriodo(txData, txDatafim);
     connect(cmdProcessa, &QPushButton::clicked, this, [this] { cmdProcessa_Click(); });
-    // The window sees the keys before its controls.
+    // The window sees the keys before its controls, and its own.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    installEventFilter(this);
 
     // Opened without an owner, so centred on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
@@ -184,20 +185,13 @@ void frm_cnab::cmdProcessa_Click() {
 }
 
 bool frm_cnab::eventFilter(QObject* o, QEvent* e) {
+    // Esc only hides: the window keeps its account, dates and progress until unloaded.
     if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         hide();
         return true;
     }
     if (datas_.filtra(o, e, fechada_)) return true;
     return QWidget::eventFilter(o, e);
-}
-
-void frm_cnab::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        hide();
-        return;
-    }
-    QWidget::keyReleaseEvent(e);
 }
 
 void frm_cnab::closeEvent(QCloseEvent* e) {

@@ -143,6 +143,8 @@ void frm_contas::monta() {
     });
     connect(cmbContas, &QComboBox::activated, this, [this] { Carrega_dados(); });
     FiltraControles(this, this);
+    // Esc asks, as the close box does, while the window is still shown.
+    EscFecha(this);
 }
 
 qint64 frm_contas::escolhida() const {
@@ -177,6 +179,7 @@ void frm_contas::Carrega_dados() {
         ckCnab->setChecked(false);
         ckbanco_cc->setChecked(false);
         alterado_ = false;
+        DigitacaoSalva(this);
         return;
     }
     std::optional<DadosConta> d;
@@ -201,6 +204,7 @@ void frm_contas::Carrega_dados() {
     ckCnab->setChecked(d->cnab);
     ckbanco_cc->setChecked(d->banco_cc);
     alterado_ = false;
+    DigitacaoSalva(this);
 }
 
 void frm_contas::InsereConta() {
@@ -217,9 +221,9 @@ void frm_contas::InsereConta() {
     CarregaContas(id);
 }
 
-void frm_contas::ModificaDados() {
+bool frm_contas::ModificaDados() {
     const qint64 id = escolhida();
-    if (cmbContas->currentIndex() <= 0 || id < 1) return;
+    if (cmbContas->currentIndex() <= 0 || id < 1) return true;
     DadosConta d;
     d.nome = txNome->text();
     d.banco = txBanco->text();
@@ -237,24 +241,30 @@ void frm_contas::ModificaDados() {
         ModificaConta(strConn, id, d);
     } catch (const db::Erro& e) {
         mostraErro(e);
-        return;
+        return false;
     }
     // The saved account stays chosen, so that a later save writes to it again.
     CarregaContas(id, false);
     alterado_ = false;
+    DigitacaoSalva(this);
+    return true;
 }
 
 bool frm_contas::perguntaSalvar(bool aoFechar) {
-    if (!alterado_ || perguntando_) return true;
+    // On closing, a typed name (which sets no changed flag) is not dropped unasked either.
+    const bool pendente = alterado_ || (aoFechar && TemDigitacao(this));
+    if (!pendente || perguntando_) return true;
     perguntando_ = true;
     const Resposta r = Pergunta(QStringLiteral("Deseja salvar as alterações?"), Botoes::YesNoCancel, Icone::Pergunta,
                                 QStringLiteral("Salvar"));
     perguntando_ = false;
     if (r == Resposta::Cancel) return false;
     if (r == Resposta::Yes) {
-        ModificaDados();
+        // A failed save keeps the window and what was typed.
+        if (!ModificaDados() && aoFechar) return false;
     } else if (!aoFechar) {
         alterado_ = false;
+        DigitacaoSalva(this);
         fechandoComResposta_ = true;
         close();
         fechandoComResposta_ = false;
@@ -282,11 +292,6 @@ bool frm_contas::eventFilter(QObject* o, QEvent* e) {
         perguntaSalvar(false);
     } else if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            hide();
-            close();
-            return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (o == txNome && escolhida() == 0) InsereConta();
             focusNextChild();
@@ -299,15 +304,6 @@ bool frm_contas::eventFilter(QObject* o, QEvent* e) {
             return true;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frm_contas::keyPressEvent(QKeyEvent* k) {
-    if (k->key() == Qt::Key_Escape) {
-        hide();
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(k);
 }
 
 void frm_contas::closeEvent(QCloseEvent* e) {

@@ -24,8 +24,9 @@ public:
     Q_INVOKABLE void Carrega_dados();
     // Creates an account named by txNome, after the question.
     Q_INVOKABLE void InsereConta();
-    // Saves the fields into the chosen account.
-    Q_INVOKABLE void ModificaDados();
+    // Saves the fields into the chosen account; false when the save failed (the fields
+    // keep what was typed).
+    Q_INVOKABLE bool ModificaDados();
 
     bool alterado() const { return alterado_; }
     bool fechada() const { return fechada_; }
@@ -52,7 +53,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void monta();

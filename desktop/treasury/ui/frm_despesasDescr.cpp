@@ -119,6 +119,7 @@ void frm_despesasDescr::monta() {
     connect(cmdExibir, &QPushButton::clicked, this, &frm_despesasDescr::cmdExibir_Click);
     connect(vg1, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ClicaDuploHistorico(i.row()); });
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frm_despesasDescr::larguras() {
@@ -176,7 +177,6 @@ void frm_despesasDescr::ClicaDuploHistorico(int linha) {
 
 bool frm_despesasDescr::teclaJanela(QKeyEvent* k) {
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F11: RegistroAlvos::chamar(kRelatorioGrades, {QString()}); return true;
     default: return false;
     }

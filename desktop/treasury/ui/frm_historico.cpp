@@ -61,6 +61,8 @@ frm_historico::frm_historico() {
     raiz->addLayout(baixo);
     connect(cmdAdd, &QPushButton::clicked, this, &frm_historico::Adiciona);
     FiltraControles(this, this);
+    // No key closes it; the close box asks while a new code is typed and not added.
+    PerguntaAntesDeFechar(this);
     ativada();
     setFixedSize(QSize(401, 301).expandedTo(sizeHint()));
 }
@@ -109,6 +111,7 @@ void frm_historico::Adiciona() {
         return;
     }
     txHistorico->clear();
+    DigitacaoSalva(this);
     Carrega_historicos();
 }
 
@@ -168,12 +171,16 @@ frm_historicos_catadd::frm_historicos_catadd() {
     g->addWidget(cmdadd, 1, 1);
     connect(cmdadd, &QPushButton::clicked, this, &frm_historicos_catadd::Adicionar);
     FiltraControles(this, this);
+    PerguntaAntesDeFechar(this);
     setFixedSize(QSize(384, 56).expandedTo(sizeHint()));
 }
 
 void frm_historicos_catadd::Adicionar() {
     try {
-        if (InsereCategoria(strConn, txcategoria->text())) txcategoria->clear();
+        if (InsereCategoria(strConn, txcategoria->text())) {
+            txcategoria->clear();
+            DigitacaoSalva(this);
+        }
     } catch (const db::Erro& e) {
         mostraErro(e);
     }

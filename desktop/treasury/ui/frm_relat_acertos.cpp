@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +46,7 @@ frm_relat_acertos::frm_relat_acertos() {
     connect(cmd_OK, &QPushButton::clicked, this, &frm_relat_acertos::cmd_OK_Click);
     periodo_ = std::make_unique<CaixasPeriodo>(tx_data_ini, tx_data_fim);
     FiltraControles(this, this);
+    EscFecha(this);
     setFixedSize(sizeHint().expandedTo(QSize(LarguraDoTitulo(this), 0)));
 }
 
@@ -60,20 +60,8 @@ void frm_relat_acertos::cmd_OK_Click() {
 }
 
 bool frm_relat_acertos::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (periodo_ && periodo_->filtra(o, e, fechada_)) return true;
     return QWidget::eventFilter(o, e);
-}
-
-void frm_relat_acertos::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frm_relat_acertos::closeEvent(QCloseEvent* e) {

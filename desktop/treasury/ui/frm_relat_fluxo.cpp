@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +85,7 @@ frm_relat_fluxo::frm_relat_fluxo() {
     connect(vg1, &QTableWidget::cellDoubleClicked, this, &frm_relat_fluxo::ClicaDuplo);
     periodo_ = std::make_unique<CaixasPeriodo>(tx_data_ini, tx_data_fim);
     FiltraControles(this, this);
+    EscFecha(this);
     resize(sizeHint().expandedTo(QSize(640, 420)));
 }
 
@@ -142,20 +142,8 @@ void frm_relat_fluxo::cmd_flux_Click() {
 }
 
 bool frm_relat_fluxo::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (periodo_ && periodo_->filtra(o, e, fechada_)) return true;
     return QWidget::eventFilter(o, e);
-}
-
-void frm_relat_fluxo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void frm_relat_fluxo::closeEvent(QCloseEvent* e) {

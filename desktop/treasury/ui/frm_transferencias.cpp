@@ -91,6 +91,8 @@ frm_transferencias::frm_transferencias() {
         c->setCurrentIndex(-1);
     }
     FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
     setFixedSize(sizeHint());
 }
 
@@ -145,10 +147,6 @@ void frm_transferencias::Salvar() {
 bool frm_transferencias::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (codigo != 0 && (o == tx_valor || o == Text1) && SoValores(codigo) == 0) return true;
     } else if (e->type() == QEvent::FocusOut && !fechada_ && !saindo_ && saidaDeVerdade(e)) {
@@ -158,14 +156,6 @@ bool frm_transferencias::eventFilter(QObject* o, QEvent* e) {
         saindo_ = false;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frm_transferencias::keyPressEvent(QKeyEvent* k) {
-    if (k->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(k);
 }
 
 void frm_transferencias::closeEvent(QCloseEvent* e) {

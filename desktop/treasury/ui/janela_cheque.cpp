@@ -65,6 +65,7 @@ JanelaCheque::JanelaCheque(const QString& legenda, int largura, int altura) {
     setPalette(p);
     setFixedSize(Twips(largura), Twips(altura));
     setProperty("twipsPorPixel", kTwipsPorPixel);
+    EscFecha(this);
     PerguntaAntesDeFechar(this);
 }
 
@@ -239,10 +240,6 @@ void JanelaCheque::ImprimeCheque() {
 bool JanelaCheque::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (tecla(o, k)) return true;
         qint16 codigo = codigoTecla(k);
         if (codigo != 0 && o == txvalor && SoValores(codigo) == 0) return true;
@@ -255,14 +252,6 @@ bool JanelaCheque::eventFilter(QObject* o, QEvent* e) {
         saindo_ = false;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void JanelaCheque::keyPressEvent(QKeyEvent* k) {
-    if (k->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(k);
 }
 
 void JanelaCheque::closeEvent(QCloseEvent* e) {

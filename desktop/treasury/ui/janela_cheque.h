@@ -85,7 +85,6 @@ protected:
     QString tag_;
 
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     // What was typed went into a payment: Esc asks no more.

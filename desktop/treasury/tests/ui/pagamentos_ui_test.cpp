@@ -81,6 +81,25 @@ protected:
         w->show();
         return *w;
     }
+    // Opens `lista` and presses Esc on it: only the list closes.
+    static void escNaListaAberta(QWidget& w, QComboBox* lista) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        lista->setFocus();
+        lista->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([lista] { return lista->view()->isVisible(); }));
+        QTest::keyClick(lista->view(), Qt::Key_Escape);
+        processa();
+        EXPECT_FALSE(lista->view()->isVisible());
+        EXPECT_TRUE(w.isVisible());
+    }
+    // Esc on `caixa`, its question answered `r`; the messages before it are forgotten.
+    void escRespondendo(QWidget* caixa, Resposta r) {
+        prompter.mensagens.clear();
+        prompter.respostas.enqueue(r);
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        processa();
+    }
     static void escolhe(QComboBox* c, qint64 dado) { c->setCurrentIndex(c->findData(QVariant::fromValue<qlonglong>(dado))); }
     QStringList textos() const {
         QStringList r;
@@ -137,21 +156,11 @@ TEST_F(PagamentosUi, ChequeAbreComHojeCidadeEContaCompleta) {
 
 TEST_F(PagamentosUi, EscNaListaAbertaFechaSoALista) {
     auto& w = abre<frm_cheque>("frm_cheque");
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.cmbContas->setFocus();
-    w.cmbContas->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.cmbContas->view()->isVisible(); }));
-    QTest::keyClick(w.cmbContas->view(), Qt::Key_Escape);
-    processa();
-    EXPECT_FALSE(w.cmbContas->view()->isVisible());
-    EXPECT_TRUE(w.isVisible());
+    escNaListaAberta(w, w.cmbContas);
+    if (HasFatalFailure()) return;
     // A payment typed and not emitted: Esc asks, No keeps it.
     QTest::keyClicks(w.txnumero_doc, "123");
-    prompter.mensagens.clear();
-    prompter.respostas.enqueue(Resposta::No);
-    QTest::keyClick(w.txnumero_doc, Qt::Key_Escape);
-    processa();
+    escRespondendo(w.txnumero_doc, Resposta::No);
     EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.txnumero_doc->text(), "123");
@@ -495,11 +504,19 @@ TEST_F(DespesasUi, FalhaNaTerceiraLinhaNaoGravaNadaEGuardaOsCampos) {
     EXPECT_EQ(d.grade().linhas(), 3);
     EXPECT_EQ(w.txvalor->text(), "R$ 6,00");
     EXPECT_EQ(w.txnumero_doc->text(), "10");
-    // Once the failure is gone the same save goes through.
+    // The lines are still unsaved, though their boxes were emptied: Esc asks, No keeps them.
+    escRespondendo(d.txDescr, Resposta::No);
+    EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.grade().linhas(), 3);
+    // Once the failure is gone the same save goes through, and closes asking nothing.
     AoGravarEntrada = nullptr;
     QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     EXPECT_EQ(contagem("creditos"), 1);
     EXPECT_EQ(contagem("caixa_nova"), 5);
+    processa();
+    EXPECT_EQ(textos(), QStringList{kPerguntaDescartar});
+    EXPECT_FALSE(Janelas::carregada<frmDespesa>());
 }
 
 TEST_F(DespesasUi, AdicionarRecusaSemDespesaEValorSemDigito) {
@@ -615,6 +632,18 @@ TEST_F(PagamentosUi, ListaContagemF11EDuploClique) {
     QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
     EXPECT_EQ(w.lbltot->text(), "Nenhum lançamento");
     EXPECT_EQ(w.grade().linhas(), 1);
+}
+
+TEST_F(PagamentosUi, ListaEscNaListaAbertaFechaSoAListaEDepoisAJanela) {
+    auto& w = abre<frmPagamentos>("frmPagamentos");
+    QTest::keyClicks(w.txFavorecido, "LUZ");
+    escNaListaAberta(w, w.cmbtipo);
+    if (HasFatalFailure() || !w.isVisible()) return;
+    // Its boxes only narrow the listing: the next Esc closes it at once.
+    QTest::keyClick(w.cmbtipo, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(prompter.mensagens.isEmpty()) << textos().join('\n').toStdString();
+    EXPECT_FALSE(Janelas::carregada<frmPagamentos>());
 }
 
 }  // namespace

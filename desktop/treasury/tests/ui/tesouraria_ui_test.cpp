@@ -5,6 +5,7 @@
 #include "../caixa_teste.h"
 #include "qt_gtest.h"
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "estacao_teste.h"
 #include "frm_CaixaNovo.h"
 #include "frm_conta_corrente.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -353,6 +355,63 @@ TEST_F(TesourariaUi, CategoriasEHistoricos) {
     EXPECT_TRUE(w.txHistorico->text().isEmpty());
     EXPECT_EQ(w.lstHist->findItems("LUCROS - ALUGUEL (Débito)", Qt::MatchExactly).size(), 1);
     EXPECT_EQ(w.lstHist->findItems("LUCROS - JUROS (Crédito)", Qt::MatchExactly).size(), 1);
+}
+
+TEST_F(TesourariaUi, EscComONomeDigitadoPerguntaESalvarQueFalhaMantemAJanela) {
+    auto& w = abre<frm_contas>("frm_contas");
+    w.cmbContas->setCurrentIndex(w.cmbContas->findData(QVariant::fromValue<qlonglong>(2)));
+    w.Carrega_dados();
+    w.txNome->selectAll();
+    QTest::keyClicks(w.txNome, QStringLiteral("NOVO NOME"));
+    ASSERT_FALSE(w.alterado());
+    const auto esc = [&](Resposta r) {
+        prompter.respostas.enqueue(r);
+        QTest::keyClick(w.txNome, Qt::Key_Escape);
+        processa();
+    };
+    // A typed name alone asks too; Cancel keeps the window shown with the name.
+    esc(Resposta::Cancel);
+    ASSERT_EQ(prompter.mensagens.size(), 1);
+    EXPECT_EQ(prompter.mensagens[0].texto, "Deseja salvar as alterações?");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.fechada());
+    // Yes with a save that fails: the error, and the window keeps what was typed.
+    executa("CREATE TRIGGER contas_recusa BEFORE UPDATE ON contas FOR EACH ROW "
+            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha simulada'");
+    struct Volta {
+        ~Volta() { executa("DROP TRIGGER IF EXISTS contas_recusa"); }
+    } volta;
+    esc(Resposta::Yes);
+    ASSERT_EQ(prompter.mensagens.size(), 3);
+    EXPECT_EQ(prompter.mensagens[2].titulo, "Erro");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txNome->text(), "NOVO NOME");
+    // Saved once the database takes it, and closed.
+    executa("DROP TRIGGER contas_recusa");
+    esc(Resposta::Yes);
+    EXPECT_TRUE(w.fechada());
+    EXPECT_EQ(escalar("SELECT nome FROM contas WHERE conta_id = 2").toString(), "NOVO NOME");
+}
+
+TEST_F(TesourariaUi, HistoricoDigitadoPerguntaAoFecharSoAntesDeAdicionado) {
+    auto& w = abre<frm_historico>("frm_historico");
+    QTest::keyClicks(w.txHistorico, QStringLiteral("tarifa"));
+    const auto fechaPelaMoldura = [&w] {
+        QCloseEvent fecha;
+        QCoreApplication::sendEvent(w.windowHandle(), &fecha);
+        processa();
+    };
+    prompter.respostas.enqueue(Resposta::No);
+    fechaPelaMoldura();
+    ASSERT_EQ(prompter.mensagens.size(), 1);
+    EXPECT_EQ(prompter.mensagens[0].texto, kPerguntaDescartar);
+    ASSERT_TRUE(w.isVisible());
+    w.cmbCat->setCurrentIndex(0);
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(w.txHistorico->text().isEmpty());
+    fechaPelaMoldura();
+    EXPECT_EQ(prompter.mensagens.size(), 1);
+    EXPECT_FALSE(Janelas::carregada<frm_historico>());
 }
 
 TEST_F(TesourariaUi, TransferirConfereEGravaUmaVez) {
