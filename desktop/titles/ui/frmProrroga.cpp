@@ -78,7 +78,7 @@ frmProrroga::frmProrroga() {
         CaixaDeData(e, [](const QString& t) { return DiaUtil(t); });
     }
     PerguntaAntesDeFechar(this);
-    // Esc does nothing here; filtered after the close question, so it runs first.
+    // Esc does nothing here: this filter, installed after the close question's, runs first.
     installEventFilter(this);
 }
 

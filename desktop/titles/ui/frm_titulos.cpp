@@ -767,7 +767,7 @@ void frm_titulos::showEvent(QShowEvent* e) {
 void frm_titulos::closeEvent(QCloseEvent* e) {
     if (!salvaAoFechar()) {
         e->ignore();
-        // Cancelled after Esc had hidden it: the edits come back into view, not reloaded.
+        // Cancelled while hidden: the edits come back into view, not reloaded.
         if (!isVisible()) {
             show();
             recarregaAoAtivar_ = false;
