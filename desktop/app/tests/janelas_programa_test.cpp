@@ -401,6 +401,11 @@ const QStringList kSoCriterios = {
     QStringLiteral("frm_titulos_aux"),   // the document number to look up
 
     // titles
+    "frmChecagem",      // the filters of the checking list
+    "frm_procura_tit",  // the filters of the title manager's search
+    "frm_tit_baixas",   // search filters; the titles to settle are marked, the date is today's
+    "frm_tit_subst",    // search filters; the replacements are typed in frm_tit_substituicao
+    "frm_transferir",   // search filters; the titles to transfer are marked, not typed
 
     // treasury
     QStringLiteral("frm_CaixaNovo"),       // period and account of the cash-book listing

@@ -489,7 +489,7 @@ bool EventoPainelTitulos(QWidget* janela, PainelFiltrosTitulos& p, FormaBusca fo
     if (e->type() == QEvent::KeyPress) return TeclaCampoTitulos(janela, o, static_cast<QKeyEvent*>(e));
     if (e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
-        return TeclaListaComTotal(janela, vg1, total, k) || TeclaBuscaTitulos(p, forma, o, k);
+        return TeclaListaComTotal(vg1, total, k) || TeclaBuscaTitulos(p, forma, o, k);
     }
     if (e->type() == QEvent::FocusOut && !fechada && !saindo && saidaDeVerdade(e)) {
         // The date rule may show a message, which takes the focus again.

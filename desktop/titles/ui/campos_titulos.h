@@ -119,7 +119,7 @@ void SaiCampoTitulos(QWidget* janela, QObject* o);
 namespace quelvar {
 
 // The window's event filter for its panel and list, the same in both windows: the
-// fields' key filters and date rules, the lookups, and the list keys Esc, F10 and F12
+// fields' key filters and date rules, the lookups, and the list keys F10 and F12
 // (F10 replaces `total`). `saindo` guards a date rule whose message takes the focus; a
 // closed window runs no rule. True when the event was taken.
 bool EventoPainelTitulos(QWidget* janela, PainelFiltrosTitulos& p, FormaBusca forma, const QTableView* vg1,

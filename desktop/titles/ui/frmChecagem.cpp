@@ -139,6 +139,7 @@ void frmChecagem::monta() {
 
     // The window sees every key first; its popup menu keeps its own keys.
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frmChecagem::Form_Load() {

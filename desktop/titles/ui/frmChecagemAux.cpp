@@ -1,11 +1,11 @@
 #include "frmChecagemAux.h"
 
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "frmChecagem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,6 +48,7 @@ frmChecagemAux::frmChecagemAux(frmChecagem& checagem) : QWidget(&checagem), chec
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setGeometry(px(1920), px(840), px(2175), px(375));
     connect(cmdPrint, &QPushButton::clicked, this, &frmChecagemAux::cmdPrint_Click);
+    EscFecha(this);
 
     // The one option that fits the list's order, selected; the others disabled.
     const struct {
@@ -79,14 +80,6 @@ void frmChecagemAux::cmdPrint_Click() {
     else if (Option5->isChecked()) RegistroAlvos::chamar(QLatin1String(kRelatChecagemSacado), {estados});
     // Closed also when no listing fits the order.
     close();
-}
-
-void frmChecagemAux::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 }  // namespace quelvar

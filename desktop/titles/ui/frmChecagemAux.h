@@ -32,9 +32,6 @@ public:
     QRadioButton* Option5;
     QPushButton* cmdPrint;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     const frmChecagem& checagem_;
 };

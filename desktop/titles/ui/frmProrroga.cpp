@@ -77,6 +77,9 @@ frmProrroga::frmProrroga() {
         ValidaTeclas(e, TeclasAceitas::Numeros);
         CaixaDeData(e, [](const QString& t) { return DiaUtil(t); });
     }
+    PerguntaAntesDeFechar(this);
+    // Esc does nothing here: this filter, installed after the close question's, runs first.
+    installEventFilter(this);
 }
 
 QString frmProrroga::tag() const { return cmdProrroga->property("tag").toString(); }
@@ -179,6 +182,8 @@ bool frmProrroga::eventFilter(QObject* o, QEvent* e) {
     const bool data = o == txdata_anterior || o == txdata_atual;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape) return true;
+        if (o == this) return false;
         if (ehEnter(k)) {
             // Leaving a date box converts it (CaixaDeData), as Tab and a click do.
             focusNextChild();
@@ -188,12 +193,6 @@ bool frmProrroga::eventFilter(QObject* o, QEvent* e) {
         if (data && codigo != 0 && SoNumeros(codigo) == 0) return true;
     }
     return QDialog::eventFilter(o, e);
-}
-
-// No Esc: the window has no key handling of its own.
-void frmProrroga::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 void frmProrroga::closeEvent(QCloseEvent* e) {

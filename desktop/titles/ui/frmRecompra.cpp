@@ -232,6 +232,8 @@ void frmRecompra::monta() {
 
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
     atualizaComandos();
 }
 
@@ -441,10 +443,6 @@ bool frmRecompra::eventFilter(QObject* o, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            fecha();
-            return true;
-        }
         // The kind is shown, not chosen: only the focus moves through it.
         if (o == txesp && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return true;
         break;
@@ -460,14 +458,6 @@ bool frmRecompra::eventFilter(QObject* o, QEvent* e) {
     default: break;
     }
     return QWidget::eventFilter(o, e);
-}
-
-// Keys that reach the window itself (no control has the focus).
-void frmRecompra::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        fecha();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 void frmRecompra::showEvent(QShowEvent* e) {

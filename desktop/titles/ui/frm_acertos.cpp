@@ -146,6 +146,14 @@ void frm_acertos::monta() {
     // The key filters hold for pasted and dropped text too.
     for (QLineEdit* e : {TxOperacao_data_2_ini, TxOperacao_data_2_fim}) ValidaTeclas(e, TeclasAceitas::Numeros);
     ValidaTeclas(txvalor, TeclasAceitas::Valores);
+    EscFecha(this);
+    // Lines included but not yet saved are work too, even once the entry boxes are cleared.
+    PerguntaAntesDeFechar(this, kPerguntaDescartar, [this] {
+        if (TemDigitacao(this)) return true;
+        for (int i = 0; i < vg1->rowCount(); ++i)
+            if (chaveLinha(i) == 0) return true;
+        return false;
+    });
 }
 
 void frm_acertos::carregaHistoricos() {
@@ -306,7 +314,6 @@ void frm_acertos::imprime() {
 
 bool frm_acertos::teclaJanela(QKeyEvent* k) {
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F11: imprime(); return true;
     default: return false;
     }

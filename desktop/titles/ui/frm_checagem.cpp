@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,8 +98,8 @@ frm_checagem::frm_checagem() {
     raiz->addLayout(botoes);
 
     connect(cmdSave, &QPushButton::clicked, this, &frm_checagem::Salvar);
-    // The window sees every key first (Esc anywhere).
-    FiltraControles(this, this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 void frm_checagem::Carregachecagem(qint64 digitacao_id) {
@@ -147,21 +146,6 @@ void frm_checagem::Salvar() {
                                                : QStringLiteral("Atualizado com êxito"),
            Icone::Informacao, QStringLiteral("Checagem"));
     close();
-}
-
-bool frm_checagem::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-void frm_checagem::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 void frm_checagem::closeEvent(QCloseEvent* e) {

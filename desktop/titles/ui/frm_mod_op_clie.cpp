@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,8 +45,7 @@ frm_mod_op_clie::frm_mod_op_clie() {
     }
     cb_clie->setCurrentIndex(-1);
 
-    // The window sees every key first.
-    FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frm_mod_op_clie::altera() {
@@ -68,22 +66,6 @@ void frm_mod_op_clie::altera() {
     Janelas::esconderEDescarregar(this);
     // The summary shows the operation under its old client: it goes too.
     if (QWidget* resumo = Janelas::achar(QStringLiteral("frm_resop"))) resumo->close();
-}
-
-bool frm_mod_op_clie::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        Janelas::esconderEDescarregar(this);
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
-}
-
-void frm_mod_op_clie::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        Janelas::esconderEDescarregar(this);
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void frm_mod_op_clie::closeEvent(QCloseEvent* e) {

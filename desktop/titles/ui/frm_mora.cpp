@@ -25,6 +25,10 @@ frm_mora::frm_mora()
     txmora->setObjectName(QStringLiteral("txmora"));
     grade()->addWidget(new QLabel(QStringLiteral("Valor da Mora"), this), 0, 0);
     grade()->addWidget(txmora, 0, 1);
+    // The amount leads the chain, so the window opens in it. Made after the base's boxes, it
+    // is put after the date and then the date after it: setTabOrder alone takes the cycle
+    // (amount, date) as already in order and leaves the date first.
+    setTabOrder(txdata_dev, txmora);
     setTabOrder(txmora, txdata_dev);
     setTabOrder(txdata_dev, txobservacao);
     setTabOrder(txobservacao, cmdSalva);

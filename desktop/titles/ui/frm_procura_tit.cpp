@@ -130,6 +130,7 @@ void frm_procura_tit::monta() {
 
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frm_procura_tit::Form_Load() {

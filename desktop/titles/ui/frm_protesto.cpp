@@ -92,10 +92,12 @@ frm_protesto::frm_protesto() {
     raiz->addLayout(botoes);
 
     connect(cmdProtesta, &QPushButton::clicked, this, &frm_protesto::cmdProtesta_Click);
-    // Key preview: the window sees every key first (Esc anywhere).
+    // Key preview: the window sees every key first.
     FiltraControles(this, this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txdata_protesto, TeclasAceitas::Numeros);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 void frm_protesto::CarregaDados(const QString& Tdigitacao_id) {
@@ -159,10 +161,6 @@ void frm_protesto::saiData() {
 bool frm_protesto::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (o == txdata_protesto && codigo != 0 && SoNumeros(codigo) == 0) return true;
     } else if (e->type() == QEvent::FocusOut && o == txdata_protesto && !fechada_ && !saindo_ &&
@@ -170,13 +168,6 @@ bool frm_protesto::eventFilter(QObject* o, QEvent* e) {
         saiData();
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frm_protesto::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 void frm_protesto::closeEvent(QCloseEvent* e) {

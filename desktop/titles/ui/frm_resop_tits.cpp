@@ -1,5 +1,6 @@
 #include "frm_resop_tits.h"
 
+#include "comportamento_janelas.h"
 #include "alvos.h"
 #include "banco.h"
 #include "estado.h"
@@ -65,8 +66,9 @@ frm_resop_tits::frm_resop_tits() {
     raiz->addWidget(vg1, 1);
 
     connect(vg1, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { abreTitulo(linha); });
-    // The window sees every key first (Esc anywhere).
+    // Delete on a row removes its title.
     vg1->installEventFilter(this);
+    EscFecha(this);
 }
 
 qint64 frm_resop_tits::tituloLinha(int linha) const {
@@ -136,23 +138,12 @@ void frm_resop_tits::removeSelecionado() {
 bool frm_resop_tits::eventFilter(QObject* o, QEvent* e) {
     if (o == vg1 && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
         if (k->key() == Qt::Key_Delete) {
             removeSelecionado();
             return true;
         }
     }
     return QWidget::eventFilter(o, e);
-}
-
-void frm_resop_tits::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 void frm_resop_tits::closeEvent(QCloseEvent* e) {

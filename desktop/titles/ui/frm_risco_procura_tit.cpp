@@ -60,6 +60,7 @@ frm_risco_procura_tit::frm_risco_procura_tit() : modelo_(new GradeTextos(this)) 
     // The window sees every key first.
     installEventFilter(this);
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void frm_risco_procura_tit::Form_Load() {
@@ -125,7 +126,6 @@ bool frm_risco_procura_tit::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyRelease) {
         switch (TeclaDaLista(static_cast<QKeyEvent*>(e))) {
         case TeclaLista::Nenhuma: break;
-        case TeclaLista::Fechar: close(); return true;
         case TeclaLista::SomaColuna: {
             double total = 0;
             if (const std::optional<QList<double>> parcelas = ParcelasDaColuna(vg1))

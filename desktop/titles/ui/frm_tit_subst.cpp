@@ -161,8 +161,7 @@ void frm_tit_subst::Imprimir() {
 bool frm_tit_subst::teclaJanela(QObject* o, QKeyEvent* k) {
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (!enter) return k->key() == Qt::Key_Escape || k->key() == Qt::Key_F11 ? JanelaListaTitulos::teclaJanela(o, k)
-                                                                            : false;
+    if (!enter) return k->key() == Qt::Key_F11 ? JanelaListaTitulos::teclaJanela(o, k) : false;
     if (o == txData_Incial) {
         txData_Incial->setText(FormataData(txData_Incial->text()));
         txData_final->setText(txData_Incial->text());

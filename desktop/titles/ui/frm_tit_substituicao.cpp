@@ -263,6 +263,7 @@ void frm_tit_substituicao::monta() {
     connect(cmd_salva, &QPushButton::clicked, this, &frm_tit_substituicao::cmd_salva_Click);
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
     PerguntaAntesDeFechar(this);
     TamanhoInicial(this, 15000, 8500);
 }
@@ -377,10 +378,6 @@ void frm_tit_substituicao::keyPressEvent(QKeyEvent* e) {
 
 bool frm_tit_substituicao::teclaApertada(QObject* o, QKeyEvent* k) {
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
-    if (k->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (o == txobservacao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         if (!ocupado_) {
             ocupado_ = true;

@@ -330,6 +330,8 @@ void frm_titulos::monta() {
 
     // The window sees every key first.
     FiltraControles(this, this);
+    // The save question on closing is the window's own (closeEvent).
+    EscFecha(this);
     // The key filters hold for pasted and dropped text too.
     for (QLineEdit* e : {txcalcJurosDias, txcalcJurosMora, txcalcProData, txcalcProMora, txcalcProDias})
         ValidaTeclas(e, TeclasAceitas::Numeros);
@@ -667,13 +669,6 @@ bool frm_titulos::salvaAoFechar() {
     return true;
 }
 
-bool frm_titulos::teclaJanela(QKeyEvent* k) {
-    if (k->key() != Qt::Key_Escape) return false;
-    hide();
-    close();
-    return true;
-}
-
 void frm_titulos::teclaSolta(QObject* o) {
     if (o == txcalcJurosDias || o == txcalcJurosMora) {
         CalculaJuros();
@@ -712,7 +707,6 @@ bool frm_titulos::eventFilter(QObject* o, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (teclaJanela(k)) return true;
         qint16 codigo = codigoTecla(k);
         if (simulador && codigo != 0 && SoNumeros(codigo) == 0) return true;
         // The account is only shown here: transfers are title actions.
@@ -741,11 +735,6 @@ bool frm_titulos::eventFilter(QObject* o, QEvent* e) {
     default: break;
     }
     return QWidget::eventFilter(o, e);
-}
-
-// Keys that reach the window itself (no control has the focus).
-void frm_titulos::keyPressEvent(QKeyEvent* e) {
-    if (!teclaJanela(e)) QWidget::keyPressEvent(e);
 }
 
 bool frm_titulos::event(QEvent* e) {
@@ -778,7 +767,7 @@ void frm_titulos::showEvent(QShowEvent* e) {
 void frm_titulos::closeEvent(QCloseEvent* e) {
     if (!salvaAoFechar()) {
         e->ignore();
-        // Cancelled after Esc had hidden it: the edits come back into view, not reloaded.
+        // Cancelled while hidden: the edits come back into view, not reloaded.
         if (!isVisible()) {
             show();
             recarregaAoAtivar_ = false;

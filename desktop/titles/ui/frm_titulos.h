@@ -127,7 +127,6 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -149,7 +148,6 @@ private:
     void preencheEspecies(int esp);
     void mostra(const TituloDetalhe& t);
     void atualizaComandos();
-    bool teclaJanela(QKeyEvent* k);
     void teclaSolta(QObject* o);
     void entraNovaData();
     void saiNovaData();

@@ -209,6 +209,7 @@ void frm_transferir::monta() {
     for (QLineEdit* e : {txData_Incial, txData_final, TxOperacao_data_2_ini, TxOperacao_data_2_fim, txOperacao, txdigitacao_id})
         ValidaTeclas(e, TeclasAceitas::Numeros);
     ValidaTeclas(txValor, TeclasAceitas::Valores);
+    EscFecha(this);
 }
 
 void frm_transferir::carregaListas() {
@@ -362,7 +363,6 @@ bool frm_transferir::teclaJanela(QObject* o, QKeyEvent* k) {
     // Keys of a list's open popup belong to the popup.
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (qobject_cast<QPushButton*>(o)) return false;

@@ -87,10 +87,12 @@ JanelaAcaoTitulo::JanelaAcaoTitulo(const QString& legenda, const QString& quadro
 }
 
 void JanelaAcaoTitulo::termina() {
-    // Key preview: the window sees every key first (Esc anywhere).
+    // Key preview: the window sees every key first.
     FiltraControles(this, this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txdata_dev, TeclasAceitas::Numeros);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
     adjustSize();
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
@@ -160,10 +162,6 @@ void JanelaAcaoTitulo::fecha() {
 bool JanelaAcaoTitulo::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            fecha();
-            return true;
-        }
         qint16 codigo = codigoTecla(k);
         if (o == txdata_dev && codigo != 0 && SoNumeros(codigo) == 0) return true;
     } else if (e->type() == QEvent::FocusOut && o == txdata_dev && !fechada_ && !saindo_ && saidaDeVerdade(e)) {
@@ -173,13 +171,6 @@ bool JanelaAcaoTitulo::eventFilter(QObject* o, QEvent* e) {
         saindo_ = false;
     }
     return QWidget::eventFilter(o, e);
-}
-
-void JanelaAcaoTitulo::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape)
-        fecha();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 void JanelaAcaoTitulo::closeEvent(QCloseEvent* e) {

@@ -167,6 +167,7 @@ void JanelaListaTitulos::monta() {
     caixasNumeros_ = {txData_Incial, txData_final};
     // The window sees every key first.
     FiltraControles(this, this);
+    EscFecha(this);
 }
 
 void JanelaListaTitulos::carregaListas(qint64 cliente) {
@@ -308,7 +309,6 @@ bool JanelaListaTitulos::teclaJanela(QObject* o, QKeyEvent* k) {
     // Keys of a list's open popup belong to the popup.
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
     switch (k->key()) {
-    case Qt::Key_Escape: close(); return true;
     case Qt::Key_F11: Imprimir(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

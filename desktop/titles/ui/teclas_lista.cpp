@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
-#include <QWidget>
 
 namespace quelvar {
 
@@ -44,7 +43,6 @@ int contaColunas(const QTableView* vg1) { return vg1->model()->columnCount(); }
 TeclaLista TeclaDaLista(const QKeyEvent* k) {
     if (k->type() != QEvent::KeyRelease || k->isAutoRepeat()) return TeclaLista::Nenhuma;
     switch (k->key()) {
-    case Qt::Key_Escape: return TeclaLista::Fechar;
     case Qt::Key_F10: return TeclaLista::SomaColuna;
     case Qt::Key_F11: return TeclaLista::Relatorio;
     case Qt::Key_F12: return TeclaLista::Imprime;
@@ -52,9 +50,8 @@ TeclaLista TeclaDaLista(const QKeyEvent* k) {
     }
 }
 
-bool TeclaListaComTotal(QWidget* janela, const QTableView* vg1, Moeda& total, const QKeyEvent* k) {
+bool TeclaListaComTotal(const QTableView* vg1, Moeda& total, const QKeyEvent* k) {
     switch (TeclaDaLista(k)) {
-    case TeclaLista::Fechar: janela->close(); return true;
     case TeclaLista::SomaColuna:
         if (const std::optional<QList<double>> parcelas = ParcelasDaColuna(vg1)) {
             total = Moeda{};

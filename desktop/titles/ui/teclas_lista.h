@@ -1,7 +1,8 @@
 #pragma once
 // The keys the two title lists (frm_procura_tit, frm_risco_procura_tit) answer on release,
-// wherever the focus is: Esc closes, F10 adds up a column, F11 the list's report (the
-// risk list only), F12 prints the first six columns. Shift, Ctrl and Alt are not looked at.
+// wherever the focus is: F10 adds up a column, F11 the list's report (the risk list only),
+// F12 prints the first six columns. Shift, Ctrl and Alt are not looked at. Esc closes them
+// as it closes every window (EscFecha).
 #include "numeros.h"
 
 #include <QList>
@@ -10,19 +11,18 @@
 
 class QKeyEvent;
 class QTableView;
-class QWidget;
 
 namespace quelvar {
 
-enum class TeclaLista { Nenhuma, Fechar, SomaColuna, Relatorio, Imprime };
+enum class TeclaLista { Nenhuma, SomaColuna, Relatorio, Imprime };
 
 // The list key of a key release; Nenhuma for any other key and for auto-repeats.
 TeclaLista TeclaDaLista(const QKeyEvent* k);
 
-// Esc, F10 and F12 of a list that keeps a money total of its own (the title manager, the
-// checking window): Esc closes `janela`, F10 replaces `total` with the column's sum (the
-// total line is left as it is) and shows it, F12 prints. True when the key was one of them.
-bool TeclaListaComTotal(QWidget* janela, const QTableView* vg1, Moeda& total, const QKeyEvent* k);
+// F10 and F12 of a list that keeps a money total of its own (the title manager, the
+// checking window): F10 replaces `total` with the column's sum (the total line is left as
+// it is) and shows it, F12 prints. True when the key was one of them.
+bool TeclaListaComTotal(const QTableView* vg1, Moeda& total, const QKeyEvent* k);
 
 // The column number an answer of the column-sum prompt asks for: nullopt when the number
 // that starts it is not above 0 (Cancel, empty, text, 0). An answer that starts with a

@@ -4,6 +4,7 @@
 
 #include "acao_titulo_teste.h"
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "datas.h"
 #include "frmMoraBox.h"
 #include "frm_acertos.h"
@@ -13,6 +14,7 @@
 #include "planilha_modelo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -309,6 +311,39 @@ TEST_F(FrmProrrogaTest, NewDateThatIsNoDateIsRefused) {
         EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
         EXPECT_TRUE(w.isVisible());
     }
+}
+
+// Esc does nothing in this window, typed date or not; its close box asks before the typed
+// date is dropped.
+TEST_F(FrmProrrogaTest, EscDoesNothingAndTheCloseBoxAsksForATypedDate) {
+    frmProrroga& w = abre(tituloAberto({}), estacao());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txdata_atual->clear();
+    w.txdata_atual->setFocus();
+    QTest::keyClicks(w.txdata_atual, "200326");
+    prompter_.mensagens.clear();
+    for (QWidget* alvo : {static_cast<QWidget*>(w.txdata_atual), static_cast<QWidget*>(w.cmdProrroga),
+                          static_cast<QWidget*>(&w)}) {
+        QTest::keyClick(alvo, Qt::Key_Escape);
+        processa();
+        EXPECT_TRUE(w.isVisible()) << alvo->objectName().toStdString();
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(w.txdata_atual->text(), "200326");
+
+    for (const Resposta r : {Resposta::No, Resposta::Yes}) {
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(r);
+        QCloseEvent fecha;
+        QCoreApplication::sendEvent(w.windowHandle(), &fecha);
+        processa();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, kPerguntaDescartar);
+        EXPECT_EQ(Janelas::carregada<frmProrroga>(), r == Resposta::No);
+    }
+    EXPECT_EQ(contaLinhas("prorrogacoes"), 0);
 }
 
 }  // namespace

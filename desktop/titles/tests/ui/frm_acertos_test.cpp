@@ -4,10 +4,12 @@
 
 #include "../acertos_teste.h"
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "instala_titulos.h"
 #include "janelas.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -390,14 +392,31 @@ TEST_F(FrmAcertosTest, SalvarComFalhaNaoGravaNadaEFica) {
 }
 
 TEST_F(FrmAcertosTest, FecharSemGravar) {
+    const auto esc = [](frm_acertos& w) { QTest::keyClick(w.txobservacoes, Qt::Key_Escape); };
     const struct {
         const char* nome;
         std::function<void(frm_acertos&)> fecha;
-        int perguntas;
+        Resposta resposta;
+        const char* pergunta;
+        bool fica;
     } casos[] = {
-        {"Salvar, Não", [](frm_acertos& w) { QTest::mouseClick(w.cmdSalva, Qt::LeftButton); }, 1},
-        {"Esc", [](frm_acertos& w) { QTest::keyClick(w.txobservacoes, Qt::Key_Escape); }, 0},
-        {"caixa de fechar", [](frm_acertos& w) { w.close(); }, 0},
+        {"Salvar, Não", [](frm_acertos& w) { QTest::mouseClick(w.cmdSalva, Qt::LeftButton); }, Resposta::No,
+         "Deseja Salvar os acertos ao Cliente?", false},
+        {"Esc, Não", esc, Resposta::No, nullptr, true},
+        {"Esc, Sim", esc, Resposta::Yes, nullptr, false},
+        // The boxes' typing counts as saved: the included line alone still asks.
+        {"Esc, só a linha",
+         [esc](frm_acertos& w) {
+             DigitacaoSalva(&w);
+             esc(w);
+         },
+         Resposta::No, nullptr, true},
+        {"caixa de fechar, Sim",
+         [](frm_acertos& w) {
+             QCloseEvent fecha;
+             QCoreApplication::sendEvent(w.windowHandle(), &fecha);
+         },
+         Resposta::Yes, nullptr, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -407,12 +426,18 @@ TEST_F(FrmAcertosTest, FecharSemGravar) {
         inclui(w, "10", 13, "não vai");
         ASSERT_EQ(w.vg1->rowCount(), 1);
         prompter_.respostas.clear();
-        prompter_.respostas.enqueue(Resposta::No);
+        prompter_.respostas.enqueue(c.resposta);
         c.fecha(w);
-        EXPECT_EQ(prompter_.mensagens.size(), c.perguntas);
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, c.pergunta ? QString::fromUtf8(c.pergunta) : kPerguntaDescartar);
         EXPECT_EQ(conta(), 0);
         processa();
-        EXPECT_FALSE(carregada());
+        EXPECT_EQ(carregada(), c.fica);
+        if (c.fica) {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.vg1->rowCount(), 1);
+            Janelas::descarregar<frm_acertos>();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "acao_titulo_teste.h"
 #include "alvos.h"
+#include "comportamento_janelas.h"
 #include "baixa_titulos.h"
 #include "estacao_teste.h"
 #include "instala_prorrogacao_estorno.h"
@@ -223,6 +224,39 @@ TEST_F(FrmMoraTest, SettlementReversedSinceTheLoadIsRefused) {
     EXPECT_EQ(pares13(), 0);
     EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
     EXPECT_TRUE(w.isVisible());
+}
+
+// A typed amount is asked about on Esc (No keeps it); once saved, the window the next
+// title reuses closes on Esc without a question, the kept observation being saved work.
+TEST_F(FrmMoraTest, EscAsksForATypedAmountUntilItIsSaved) {
+    const qint64 primeiro = vencido("D-1"), segundo = vencido("D-2");
+    frm_mora& w = carrega(primeiro);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txmora->clear();
+    w.txmora->setFocus();
+    QTest::keyClicks(w.txmora, "50");
+    QTest::keyClicks(w.txobservacao, "lote");
+    prompter_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txmora, Qt::Key_Escape);
+    processa();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txmora->text(), "50");
+
+    w.cmdSalva->click();
+    EXPECT_EQ(pares13(), 1);
+    EXPECT_FALSE(w.isVisible());
+    carrega(segundo);
+    w.show();
+    prompter_.mensagens.clear();
+    QTest::keyClick(w.txmora, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    EXPECT_FALSE(Janelas::carregada<frm_mora>());
+    EXPECT_EQ(pares13(), 1);
 }
 
 }  // namespace

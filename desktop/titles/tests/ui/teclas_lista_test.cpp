@@ -129,7 +129,8 @@ TEST_F(TeclasGerenciadorTest, SomaImprimeEFecha) {
     // The sum never rewrites the total line.
     EXPECT_EQ(w->lbTOT->text(), "Total em títulos: R$ 1.900,00");
 
-    QTest::keyRelease(w->cbCliente->lineEdit(), Qt::Key_Escape);
+    // Esc closes it as it closes every window: on the press.
+    QTest::keyClick(w->cbCliente->lineEdit(), Qt::Key_Escape);
     EXPECT_TRUE(w->fechada());
     EXPECT_FALSE(w->isVisible());
 }
