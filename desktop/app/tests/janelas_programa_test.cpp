@@ -394,6 +394,10 @@ QWidget* primeiraCaixaDigitavel(QWidget* janela) {
 // is typed there is not work of the user's, and Esc closes them at once.
 const QStringList kSoCriterios = {
     // clients, navigation, common
+    QStringLiteral("frmBuscaCep"),       // a street, a CEP or a town to look up
+    QStringLiteral("frmBuscaClientes"),  // a name or a document to find a client by
+    QStringLiteral("frmBuscaSacado"),    // a name or a document to find a drawee by
+    QStringLiteral("frm_cadastrados"),   // a name or a document to find the client to open
 
     // operations
     QStringLiteral("frmBorderoGerar"),   // the number of the operation whose bordero is made

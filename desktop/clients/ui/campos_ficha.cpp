@@ -147,6 +147,8 @@ int LarguraFicha() {
 
 JanelaFicha::JanelaFicha(bool* aberta) : aberta_(aberta) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 JanelaFicha::~JanelaFicha() { *aberta_ = false; }

@@ -1,7 +1,8 @@
 #pragma once
 // Field behaviour of the client record windows: the key filters SoNumeros/SoValores,
 // "select all" on entering a field, a handler on leaving it, and the base of the four
-// sub-windows (placement under the header, Esc, the client they were loaded for).
+// sub-windows (placement under the header, Esc and the close box, the client they were
+// loaded for).
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -57,7 +58,7 @@ protected:
     const QString& nomeCliente() const { return nome_; }
 
     bool event(QEvent* e) override;
-    // Esc: hides and unloads.
+    // Esc and the close box (after asking about typed, unsaved data): hides and unloads.
     void reject() override;
 
 private:

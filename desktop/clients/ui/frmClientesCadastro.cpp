@@ -2,6 +2,7 @@
 
 #include "cadastro_cliente.h"
 #include "campos_cliente.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frmHeader.h"
 #include "menu.h"
@@ -136,7 +137,10 @@ DadosCadastro frmClientesCadastro::leCampos() const {
 }
 
 void frmClientesCadastro::cmdSave_Click() {
-    if (!GravaCadastroCliente(strConn, clienteId(), leCampos())) hide();
+    if (GravaCadastroCliente(strConn, clienteId(), leCampos()))
+        DigitacaoSalva(this);
+    else
+        hide();
 }
 
 }  // namespace quelvar

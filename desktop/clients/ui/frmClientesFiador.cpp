@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "campos_cliente.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frmHeader.h"
 #include "fiador.h"
@@ -132,7 +133,10 @@ DadosFiador frmClientesFiador::leCampos() const {
 }
 
 void frmClientesFiador::cmdSave_Click() {
-    if (!GravaFiador(strConn, clienteId(), leCampos())) hide();
+    if (GravaFiador(strConn, clienteId(), leCampos()))
+        DigitacaoSalva(this);
+    else
+        hide();
 }
 
 }  // namespace quelvar

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "campos_cliente.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frmHeader.h"
 #include "mais_informacoes.h"
@@ -198,6 +199,16 @@ frmClientesMaisInf::frmClientesMaisInf() : JanelaFicha(&MaisInfClienteAberto) {
         });
     }
 
+    for (QWidget* pagina : {p1, p2, p3}) {
+        const auto digitou = [this, pagina] { paginasDigitadas_.insert(pagina); };
+        for (QLineEdit* e : pagina->findChildren<QLineEdit*>()) connect(e, &QLineEdit::textEdited, this, digitou);
+        for (QCheckBox* c : pagina->findChildren<QCheckBox*>()) connect(c, &QCheckBox::clicked, this, digitou);
+    }
+    connect(txrestricoes, &QPlainTextEdit::textChanged, this, [this, p3] {
+        if (txrestricoes->hasFocus()) paginasDigitadas_.insert(p3);
+    });
+    PerguntaAntesDeFechar(this, kPerguntaDescartar, [this] { return !paginasDigitadas_.isEmpty(); });
+
     connect(cmdSave, &QPushButton::clicked, this, &frmClientesMaisInf::cmdSave_Click);
     connect(Command1, &QPushButton::clicked, this, &frmClientesMaisInf::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmClientesMaisInf::Command2_Click);
@@ -300,13 +311,20 @@ DadosMaisInf frmClientesMaisInf::leCampos() const {
     return d;
 }
 
-void frmClientesMaisInf::aposGravar(const ResultadoMaisInf& r) {
+void frmClientesMaisInf::aposGravar(const ResultadoMaisInf& r, QWidget* pagina) {
+    if (r.gravado) paginasDigitadas_.remove(pagina);
     if (r.campo.isEmpty()) return;
     if (auto* w = findChild<QWidget*>(r.campo)) w->setFocus();
 }
 
-void frmClientesMaisInf::cmdSave_Click() { aposGravar(SalvaHistorico(strConn, clienteId(), leCampos())); }
-void frmClientesMaisInf::Command1_Click() { aposGravar(SalvaParticipacoes(strConn, clienteId(), leCampos())); }
-void frmClientesMaisInf::Command2_Click() { aposGravar(SalvaBancarias(strConn, clienteId(), leCampos())); }
+void frmClientesMaisInf::cmdSave_Click() {
+    aposGravar(SalvaHistorico(strConn, clienteId(), leCampos()), SSTab1->widget(0));
+}
+void frmClientesMaisInf::Command1_Click() {
+    aposGravar(SalvaParticipacoes(strConn, clienteId(), leCampos()), SSTab1->widget(1));
+}
+void frmClientesMaisInf::Command2_Click() {
+    aposGravar(SalvaBancarias(strConn, clienteId(), leCampos()), SSTab1->widget(2));
+}
 
 }  // namespace quelvar

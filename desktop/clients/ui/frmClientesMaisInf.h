@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSet>
 #include <array>
 
 namespace quelvar {
@@ -71,7 +72,11 @@ public:
 
 private:
     DadosMaisInf leCampos() const;
-    void aposGravar(const ResultadoMaisInf& r);
+    void aposGravar(const ResultadoMaisInf& r, QWidget* pagina);
+
+    // The pages the user typed in since they were last saved: each "Salvar" writes its
+    // own page only.
+    QSet<QWidget*> paginasDigitadas_;
 };
 
 }  // namespace quelvar

@@ -3,6 +3,7 @@
 #include "alvos.h"
 #include "banco.h"
 #include "campos_cliente.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frmHeader.h"
 #include "navegacao.h"
@@ -147,6 +148,7 @@ void frmClientesSocios::cm_ctr_socio_Click() {
     switch (r) {
         case ResultadoSocio::Gravado:
             limpaCampos(true);
+            DigitacaoSalva(this);
             carregaGrade();
             break;
         case ResultadoSocio::DadosIncorretos: limpaCampos(false); break;

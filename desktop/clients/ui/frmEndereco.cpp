@@ -1,6 +1,7 @@
 #include "frmEndereco.h"
 
 #include "campos_ficha.h"
+#include "comportamento_janelas.h"
 #include "frmHeader.h"
 #include "janelas.h"
 
@@ -35,6 +36,9 @@ frmEndereco::frmEndereco() {
     SelecionaAoEntrar(txNumero);
     // Hidden, the window stays loaded with its texts; the modal display returns.
     connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
+    // Esc gives the caller no number: a number typed is asked about first.
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 void frmEndereco::CarregaEndereço(const QString& Endereco) {

@@ -1,5 +1,6 @@
 #include "frmProcura.h"
 
+#include "comportamento_janelas.h"
 #include "janelas.h"
 #include "pastas.h"
 #include "prompter.h"
@@ -7,8 +8,8 @@
 #include "rtf.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFile>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QTextEdit>
@@ -33,6 +34,9 @@ frmProcura::frmProcura() {
     connect(salvar, &QAction::triggered, this, &frmProcura::Salvar);
     connect(imprimir, &QAction::triggered, this, &frmProcura::Imprimir);
     resize(largura + 40, static_cast<int>((297.0 / 25.4) * logicalDpiY() * 0.6));
+    EscFecha(this);
+    // Edits made in the preview are asked about until they are saved to a file.
+    PerguntaAntesDeFechar(this);
 }
 
 bool frmProcura::CarregaRtf(const QString& caminho) {
@@ -70,6 +74,7 @@ void frmProcura::Salvar() {
         MsgBox(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo, Icone::Critico, QStringLiteral("Erro"));
         return;
     }
+    DigitacaoSalva(this);
 }
 
 void frmProcura::Imprimir() {
@@ -86,12 +91,9 @@ void frmProcura::Imprimir() {
     ImprimeRelatorio(arquivo);
 }
 
-void frmProcura::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        Janelas::esconderEDescarregar(this);
-        return;
-    }
-    QMainWindow::keyPressEvent(ev);
+void frmProcura::closeEvent(QCloseEvent* ev) {
+    ev->accept();
+    Janelas::esconderEDescarregar(this);
 }
 
 }  // namespace quelvar

@@ -28,7 +28,8 @@ public:
     void Imprimir();
 
 protected:
-    void keyPressEvent(QKeyEvent* ev) override;
+    // Esc and the close box: hidden and unloaded.
+    void closeEvent(QCloseEvent* ev) override;
 };
 
 }  // namespace quelvar

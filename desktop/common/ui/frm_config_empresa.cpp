@@ -111,6 +111,9 @@ void instalarJanelasConfiguracoes() {
 frm_config_empresa::frm_config_empresa(QWidget* parent) : QDialog(parent) {
     instalarJanelasConfiguracoes();
     montaTela();
+    // Esc is the dialog's own (reject: the edits dropped, the window loaded again
+    // hidden), not a close; both ask first about typed, unsaved edits.
+    PerguntaAntesDeFechar(this);
     carregar();
 }
 
@@ -189,7 +192,7 @@ void frm_config_empresa::montaTela() {
 
     raiz->addWidget(new QLabel(QStringLiteral("F12 - Salvar dados"), this));
 
-    // The window sees every key of every field first (F12, Esc, upper case).
+    // The window sees every key of every field first (F12, upper case).
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
 }
 
@@ -297,7 +300,9 @@ void frm_config_empresa::Salvar() {
         SalvaConfiguracoes(strConn, c);
     } catch (const db::Erro& e) {
         mostraErroAoSalvar(e);
+        return;
     }
+    DigitacaoSalva(this);
 }
 
 QLineEdit* frm_config_empresa::taxaIlegivel() const {
@@ -376,10 +381,6 @@ bool frm_config_empresa::eventFilter(QObject* obj, QEvent* ev) {
             Salvar();
             return true;
         }
-        if (k->key() == Qt::Key_Escape) {
-            esc();
-            return true;
-        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
             obj == edit(QStringLiteral("txCep"))) {
             buscaCep();
@@ -397,10 +398,6 @@ bool frm_config_empresa::eventFilter(QObject* obj, QEvent* ev) {
 void frm_config_empresa::keyPressEvent(QKeyEvent* ev) {
     if (ev->key() == Qt::Key_F12) {
         Salvar();
-        return;
-    }
-    if (ev->key() == Qt::Key_Escape) {
-        esc();
         return;
     }
     QDialog::keyPressEvent(ev);

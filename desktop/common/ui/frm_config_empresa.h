@@ -37,6 +37,7 @@ protected:
     void closeEvent(QCloseEvent* ev) override;
     void hideEvent(QHideEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
+    // Esc: the edits dropped, the window loaded again hidden.
     void reject() override;
 
 private:

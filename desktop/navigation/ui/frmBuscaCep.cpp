@@ -92,6 +92,8 @@ frmBuscaCep::frmBuscaCep() {
     FiltraControles(this, this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txCep, TeclasAceitas::Numeros);
+    // The boxes only say what to look up: Esc closes at once.
+    EscFecha(this);
     txEndereco->setFocus();
 }
 
@@ -140,10 +142,6 @@ void frmBuscaCep::LocalizaCep(const QString& texto) {
 bool frmBuscaCep::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Escape) {
-        descarrega();
-        return true;
-    }
     if (enviaMaiuscula(o, k)) return true;
     if (o == txCep) {
         // Any key here turns to the CEP search, even one the box refuses.
@@ -156,14 +154,6 @@ bool frmBuscaCep::eventFilter(QObject* o, QEvent* e) {
         txCep->clear();
     }
     return QDialog::eventFilter(o, e);
-}
-
-void frmBuscaCep::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void frmBuscaCep::showEvent(QShowEvent* e) {

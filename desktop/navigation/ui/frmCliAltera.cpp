@@ -3,6 +3,7 @@
 #include "altera_cliente.h"
 #include "alvos.h"
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "janelas.h"
 #include "prompter.h"
@@ -59,6 +60,8 @@ frmCliAltera::frmCliAltera() {
     connect(cmdSalva, &QPushButton::clicked, this, &frmCliAltera::cmdSalva_Click);
     for (QObject* o : {static_cast<QObject*>(txnome), static_cast<QObject*>(txcnpj_cpf), static_cast<QObject*>(cmdSalva)})
         o->installEventFilter(this);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 
     // Load: the current client's row; without one both boxes stay empty.
     try {
@@ -118,24 +121,11 @@ void frmCliAltera::descarrega() {
 
 bool frmCliAltera::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() == Qt::Key_Escape) {
-            descarrega();
-            return true;
-        }
-        if (enviaMaiuscula(obj, k)) return true;
+        if (enviaMaiuscula(obj, static_cast<QKeyEvent*>(ev))) return true;
     } else if (ev->type() == QEvent::FocusOut && obj == txcnpj_cpf && saidaDeVerdade(ev) && isVisible()) {
         ConfereDocumento();
     }
     return QDialog::eventFilter(obj, ev);
-}
-
-void frmCliAltera::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
 }
 
 void frmCliAltera::showEvent(QShowEvent* ev) {

@@ -1,6 +1,7 @@
 #pragma once
 // "Alterar Dados do Cliente": corrects the name and the CPF/CNPJ of the current client
-// (IDR_CLIENTE). Loads the client when created; closes after a save or on Esc.
+// (IDR_CLIENTE). Loads the client when created; closes after a save, or on Esc or the close
+// box once the user agrees to drop what was typed.
 #include <QDialog>
 
 class QLineEdit;
@@ -24,7 +25,6 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
-    void keyPressEvent(QKeyEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
     void reject() override;
 

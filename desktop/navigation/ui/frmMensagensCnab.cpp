@@ -1,21 +1,21 @@
 #include "frmMensagensCnab.h"
 
 #include "banco.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frmHeader.h"
 #include "janelas.h"
 #include "menu.h"
 #include "mensagens_cnab.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 
 namespace quelvar {
@@ -50,6 +50,9 @@ frmMensagensCnab::frmMensagensCnab()
     for (QWidget* w : {static_cast<QWidget*>(txMensagem), static_cast<QWidget*>(cmdInserir),
                        static_cast<QWidget*>(lsmensagem)})
         w->installEventFilter(this);
+    EscFecha(this);
+    // A message typed and not yet inserted is asked about.
+    PerguntaAntesDeFechar(this);
 
     // Opened without an owner, so centred on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
@@ -68,6 +71,7 @@ void frmMensagensCnab::cmdInserir_Click() {
     try {
         if (!InsereMensagemCnab(strConn, txMensagem->text())) return;
         txMensagem->clear();
+        DigitacaoSalva(this);
         CarregaMensagem();
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
@@ -85,36 +89,19 @@ void frmMensagensCnab::lsmensagem_Delete() {
     }
 }
 
-void frmMensagensCnab::esc() {
-    hide();
-    // Unloaded once the key event that asked for it is over.
-    QPointer<frmMensagensCnab> eu(this);
-    QTimer::singleShot(0, [eu] {
-        if (eu && Janelas::achar(eu->objectName()) == eu) Janelas::descarregar(eu->objectName());
-    });
+void frmMensagensCnab::closeEvent(QCloseEvent* ev) {
+    ev->accept();
+    Janelas::esconderEDescarregar(this);
 }
 
 bool frmMensagensCnab::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() == Qt::Key_Escape) {
-            esc();
-            return true;
-        }
-        if (obj == lsmensagem && k->key() == Qt::Key_Delete) {
+        if (obj == lsmensagem && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Delete) {
             lsmensagem_Delete();
             return true;
         }
     }
     return QWidget::eventFilter(obj, ev);
-}
-
-void frmMensagensCnab::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        esc();
-        return;
-    }
-    QWidget::keyPressEvent(ev);
 }
 
 }  // namespace quelvar

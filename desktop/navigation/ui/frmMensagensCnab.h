@@ -28,10 +28,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
-    void keyPressEvent(QKeyEvent* ev) override;
-
-private:
-    void esc();
+    // Esc and the close box: hidden and unloaded.
+    void closeEvent(QCloseEvent* ev) override;
 };
 
 }  // namespace quelvar

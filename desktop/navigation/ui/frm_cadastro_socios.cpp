@@ -100,6 +100,8 @@ frm_cadastro_socios::frm_cadastro_socios() {
     cm_ctr_socio->installEventFilter(this);
     // The key filters hold for pasted and dropped text too.
     ValidaTeclas(txcli_dados_oe_data, TeclasAceitas::Numeros);
+    EscFecha(this);
+    PerguntaAntesDeFechar(this);
 }
 
 QString frm_cadastro_socios::tag() const { return cm_ctr_socio->property("Tag").toString(); }
@@ -158,6 +160,7 @@ void frm_cadastro_socios::cm_ctr_socio_Click() {
                             Icone::Critico, QStringLiteral("Erro"));
         return;
     }
+    DigitacaoSalva(this);
     MsgBox(QStringLiteral("Dados Atualizados!"), Icone::Informacao, QStringLiteral("Parabéns"));
 }
 
@@ -167,13 +170,8 @@ void frm_cadastro_socios::descarrega() {
 
 bool frm_cadastro_socios::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        if (k->key() == Qt::Key_Escape) {
-            descarrega();
-            return true;
-        }
         if (obj == txcli_dados_oe_data) {
-            qint16 c = codigoTecla(k);
+            qint16 c = codigoTecla(static_cast<QKeyEvent*>(ev));
             if (c != 0 && SoNumeros(c) == 0) return true;
         }
     } else if (ev->type() == QEvent::FocusOut && obj == txcli_dados_oe_data && saidaDeVerdade(ev)) {
@@ -181,14 +179,6 @@ bool frm_cadastro_socios::eventFilter(QObject* obj, QEvent* ev) {
         txcli_dados_oe_data->setText(FormataData(txcli_dados_oe_data->text()));
     }
     return QDialog::eventFilter(obj, ev);
-}
-
-void frm_cadastro_socios::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        descarrega();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
 }
 
 void frm_cadastro_socios::showEvent(QShowEvent* ev) {

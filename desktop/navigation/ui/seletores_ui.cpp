@@ -120,6 +120,8 @@ JanelaBusca::JanelaBusca(const DesenhoBusca& desenho, const TabelaBusca& tabela)
         o->installEventFilter(this);
     // The document box's key filter holds for pasted and dropped text too.
     ValidaTeclas(txCpf_cnpj, TeclasAceitas::Numeros);
+    // The boxes only choose what the grid lists: Esc closes at once.
+    EscFecha(this);
 }
 
 void JanelaBusca::larguraColunas(int larguraGrade) {
@@ -248,10 +250,6 @@ bool JanelaBusca::eventFilter(QObject* obj, QEvent* ev) {
     switch (ev->type()) {
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(ev);
-            if (k->key() == Qt::Key_Escape) {
-                escPressionado_ = true;
-                return true;
-            }
             if (obj == txNome && teclaNome(k->key())) return true;
             if (obj == txCpf_cnpj) {
                 if (teclaDocumento(k->key())) return true;
@@ -265,15 +263,6 @@ bool JanelaBusca::eventFilter(QObject* obj, QEvent* ev) {
             if (enviaMaiuscula(obj, k)) return true;
             break;
         }
-        case QEvent::KeyRelease:
-            if (static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Escape) {
-                if (escPressionado_) {
-                    escPressionado_ = false;
-                    descarrega();
-                }
-                return true;
-            }
-            break;
         case QEvent::FocusIn:
             if (obj == txNome) {
                 nomeMaiusculo();
@@ -312,24 +301,6 @@ void JanelaBusca::showEvent(QShowEvent* ev) {
     aoMostrar();
     recarregaAoVoltar_ = false;
     ativada();
-}
-
-void JanelaBusca::keyPressEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape) {
-        escPressionado_ = true;
-        ev->accept();
-        return;
-    }
-    QDialog::keyPressEvent(ev);
-}
-
-void JanelaBusca::keyReleaseEvent(QKeyEvent* ev) {
-    if (ev->key() == Qt::Key_Escape && escPressionado_) {
-        escPressionado_ = false;
-        descarrega();
-        return;
-    }
-    QDialog::keyReleaseEvent(ev);
 }
 
 void JanelaBusca::reject() { descarrega(); }

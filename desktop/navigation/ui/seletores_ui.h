@@ -77,8 +77,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     bool event(QEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
-    void keyPressEvent(QKeyEvent* ev) override;
-    void keyReleaseEvent(QKeyEvent* ev) override;
+    // Esc and the close box: hidden and unloaded, no pick.
     void reject() override;
 
 private:
@@ -87,7 +86,6 @@ private:
 
     DesenhoBusca desenho_;
     const TabelaBusca& tabela_;
-    bool escPressionado_ = false;
     bool recarregaAoVoltar_ = false;
     int tabGeracao_ = 0;
 };

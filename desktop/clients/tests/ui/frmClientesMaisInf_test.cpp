@@ -1,5 +1,6 @@
 #include "frmClientesMaisInf.h"
 
+#include "comportamento_janelas.h"
 #include "ficha_janelas.h"
 #include "frmClientesGerenciador.h"
 
@@ -117,6 +118,30 @@ TEST_F(FrmClientesMaisInfTest, SavingTheHoldingsPageNeedsTheDeclaration) {
     EXPECT_EQ(p_.mensagens[0].texto, "Dados Processados!");
     EXPECT_EQ(valor("SELECT part1 FROM cli_dados WHERE cli_id = 3").toString(), "HOLDING X");
     EXPECT_EQ(valor("SELECT part1_cnpj FROM cli_dados WHERE cli_id = 3").toInt(), 1);
+}
+
+TEST_F(FrmClientesMaisInfTest, EscAsksUntilEveryPageTypedInIsSaved) {
+    frmClientesMaisInf& w = abre(3);
+    QTest::keyClicks(w.txConstituicao, "LTDA");
+    w.ckdocs_cnpj->click();
+    w.cmdSave->click();  // the history page only
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(valor("SELECT constituicao FROM cli_dados WHERE cli_id = 3").toString(), "LTDA");
+    p_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txConstituicao, Qt::Key_Escape);
+    processaDescargas();
+    ASSERT_EQ(p_.mensagens.size(), 2);
+    EXPECT_EQ(p_.mensagens[1].texto, kPerguntaDescartar);
+    ASSERT_TRUE(Janelas::carregada<frmClientesMaisInf>());
+    EXPECT_TRUE(w.ckdocs_cnpj->isChecked());
+
+    w.Command2->click();
+    ASSERT_EQ(p_.mensagens.size(), 3);
+    QTest::keyClick(w.txConstituicao, Qt::Key_Escape);
+    processaDescargas();
+    EXPECT_EQ(p_.mensagens.size(), 3);
+    EXPECT_FALSE(Janelas::carregada<frmClientesMaisInf>());
+    EXPECT_EQ(valor("SELECT docs_cnpj FROM cli_dados WHERE cli_id = 3").toInt(), 1);
 }
 
 TEST_F(FrmClientesMaisInfTest, EscUnloadsAndClearsTheFlag) {

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "banco_teste.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "frm_impostos_config.h"
 #include "janelas.h"
@@ -378,20 +379,52 @@ TEST_F(FrmConfigCepTest, AConfirmedAddressAsksForTheNumberThroughTheInstalledPro
     EXPECT_EQ(ruas, QStringList({"Avenida Paulista", "Avenida Paulista"}));
 }
 
-TEST_F(FrmConfigTest, EscDropsUnsavedEditsAndLeavesTheWindowLoadedHidden) {
+TEST_F(FrmConfigTest, EscAsksBeforeDroppingTypedEditsAndLeavesTheWindowLoadedHidden) {
     gravaLinhas();
     frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
     w.show();
     digita(w, "txEmpresa", "outra");
+    p_.respostas.enqueue(Resposta::No);
     QTest::keyClick(campo(w, "txEmpresa"), Qt::Key_Escape);
     processaDescargas();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(p_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(campo(w, "txEmpresa")->text(), "OUTRA");
 
+    p_.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(campo(w, "txEmpresa"), Qt::Key_Escape);
+    processaDescargas();
+    EXPECT_EQ(p_.mensagens.size(), 2);
     ASSERT_TRUE(Janelas::carregada<frm_config_empresa>());
     frm_config_empresa& depois = Janelas::obter<frm_config_empresa>();
     EXPECT_FALSE(depois.isVisible());
     EXPECT_EQ(campo(depois, "txEmpresa")->text(), "FOMENTO ALFA");
     EXPECT_EQ(valor("SELECT empresa FROM configs_empresa").toString(), "FOMENTO ALFA");
-    EXPECT_TRUE(p_.mensagens.isEmpty());
+}
+
+TEST_F(FrmConfigTest, ARefusedSaveStillAsksOnEscAndASavedOneDoesNot) {
+    gravaLinhas();
+    frm_config_empresa& w = Janelas::obter<frm_config_empresa>();
+    w.show();
+    digita(w, "txEmpresa", "outra");
+    digita(w, "txmora", "abc");
+    QTest::keyClick(campo(w, "txmora"), Qt::Key_F12);
+    ASSERT_EQ(p_.mensagens.size(), 1);  // not a number: nothing saved
+    p_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(campo(w, "txEmpresa"), Qt::Key_Escape);
+    ASSERT_EQ(p_.mensagens.size(), 2);
+    EXPECT_EQ(p_.mensagens[1].texto, kPerguntaDescartar);
+    EXPECT_TRUE(w.isVisible());
+
+    digita(w, "txmora", "2");
+    QTest::keyClick(campo(w, "txmora"), Qt::Key_F12);
+    EXPECT_EQ(valor("SELECT empresa FROM configs_empresa").toString(), "OUTRA");
+    QTest::keyClick(campo(w, "txEmpresa"), Qt::Key_Escape);
+    processaDescargas();
+    EXPECT_EQ(p_.mensagens.size(), 2);
+    ASSERT_TRUE(Janelas::carregada<frm_config_empresa>());
+    EXPECT_FALSE(Janelas::obter<frm_config_empresa>().isVisible());
 }
 
 TEST_F(FrmConfigTest, ClosingWithAnEmptyBaseRateAsksAndYesKeepsTheWindowOpen) {

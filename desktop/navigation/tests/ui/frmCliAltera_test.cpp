@@ -4,6 +4,7 @@
 
 #include "banco.h"
 #include "banco_teste.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "janelas.h"
 #include "prompter_roteiro.h"
@@ -170,8 +171,17 @@ TEST_F(FrmCliAlteraTest, EscClosesWithoutSavingAndTypingIsUpperCase) {
     f.txnome->clear();
     QTest::keyClicks(f.txnome, "nova razao");
     EXPECT_EQ(f.txnome->text(), "NOVA RAZAO");
+    // What was typed is asked about: No keeps it.
+    p_.respostas.enqueue(Resposta::No);
     QTest::keyClick(f.txnome, Qt::Key_Escape);
     processa();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    EXPECT_EQ(p_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.txnome->text(), "NOVA RAZAO");
+    QTest::keyClick(f.txnome, Qt::Key_Escape);
+    processa();
+    EXPECT_EQ(p_.mensagens.size(), 2);
     EXPECT_FALSE(Janelas::carregada<frmCliAltera>());
     EXPECT_EQ(linha(), (QVariantList{"COMERCIAL ALFA LTDA", "111222333000181"}));
 }

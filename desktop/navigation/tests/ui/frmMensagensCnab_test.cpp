@@ -1,4 +1,5 @@
 #include "../nav_teste.h"
+#include "comportamento_janelas.h"
 #include "frmMensagensCnab.h"
 #include "janelas.h"
 #include "mensagens_cnab.h"
@@ -119,6 +120,25 @@ TEST_F(FrmMensagensCnabTest, EscAnywhereHidesAndUnloadsTheWindow) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(Janelas::carregada<frmMensagensCnab>());
     }
+}
+
+TEST_F(FrmMensagensCnabTest, AMessageTypedAndNotInsertedIsAskedAboutOnEsc) {
+    frmMensagensCnab& w = janela();
+    QTest::keyClicks(w.txMensagem, "Baixa");  // too short: not inserted
+    QTest::mouseClick(w.cmdInserir, Qt::LeftButton);
+    prompter_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txMensagem, Qt::Key_Escape);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txMensagem->text(), "Baixa");
+
+    QTest::keyClicks(w.txMensagem, "r titulo");
+    QTest::mouseClick(w.cmdInserir, Qt::LeftButton);
+    EXPECT_TRUE(doBanco().contains("Baixar titulo"));
+    QTest::keyClick(w.txMensagem, Qt::Key_Escape);
+    EXPECT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "banco_teste.h"
+#include "comportamento_janelas.h"
 #include "estado.h"
 #include "janelas.h"
 #include "prompter_roteiro.h"
@@ -141,6 +142,34 @@ TEST_F(FrmCadastroSociosTest, AFailedSaveShowsTheErrorInsteadOfSuccess) {
     ASSERT_EQ(p_.mensagens.size(), 1);
     EXPECT_EQ(p_.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(linha("oe"), QVariantList{"SSP"});
+}
+
+TEST_F(FrmCadastroSociosTest, EscAsksWhileTypedDataIsUnsavedAndClosesAtOnceAfterASave) {
+    frm_cadastro_socios& f = Janelas::obter<frm_cadastro_socios>();
+    f.Carregasocio(40000);
+    f.show();
+    f.txcli_dados_nome->clear();
+    QTest::keyClicks(f.txcli_dados_nome, "OUTRO");
+    f.txcli_dados_oe->setText(QString(30, 'O'));  // longer than the column: the save fails
+    f.cm_ctr_socio_Click();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    p_.respostas.enqueue(Resposta::No);
+    QTest::keyClick(f.txcli_dados_nome, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p_.mensagens.size(), 2);
+    EXPECT_EQ(p_.mensagens[1].texto, kPerguntaDescartar);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.txcli_dados_nome->text(), "OUTRO");
+
+    f.txcli_dados_oe->setText("SSP");
+    f.cm_ctr_socio_Click();
+    ASSERT_EQ(p_.mensagens.size(), 3);
+    EXPECT_EQ(p_.mensagens[2].texto, "Dados Atualizados!");
+    QTest::keyClick(f.txcli_dados_nome, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p_.mensagens.size(), 3);
+    EXPECT_FALSE(Janelas::carregada<frm_cadastro_socios>());
+    EXPECT_EQ(linha("nome"), QVariantList{"OUTRO"});
 }
 
 TEST_F(FrmCadastroSociosTest, EscUnloadsWithoutSaving) {
