@@ -405,11 +405,11 @@ const QStringList kSoCriterios = {
     QStringLiteral("frm_titulos_aux"),   // the document number to look up
 
     // titles
-    "frmChecagem",      // the filters of the checking list
-    "frm_procura_tit",  // the filters of the title manager's search
-    "frm_tit_baixas",   // search filters; the titles to settle are marked, the date is today's
-    "frm_tit_subst",    // search filters; the replacements are typed in frm_tit_substituicao
-    "frm_transferir",   // search filters; the titles to transfer are marked, not typed
+    QStringLiteral("frmChecagem"),      // the filters of the checking list
+    QStringLiteral("frm_procura_tit"),  // the filters of the title manager's search
+    QStringLiteral("frm_tit_baixas"),   // search filters; the titles to settle are marked, the date is today's
+    QStringLiteral("frm_tit_subst"),    // search filters; the replacements are typed in frm_tit_substituicao
+    QStringLiteral("frm_transferir"),   // search filters; the titles to transfer are marked, not typed
 
     // treasury
     QStringLiteral("frm_CaixaNovo"),       // period and account of the cash-book listing
@@ -422,20 +422,20 @@ const QStringList kSoCriterios = {
     QStringLiteral("frmRUperiodo"),        // month and year of the statement
 
     // risk, reports
-    "frmCCF",                       // the document to query the bad-cheque registry for
-    "frmPlanConf",                  // the drawee to show, by document; it writes nothing
-    "frmPosicao",                   // the date of the position shown
-    "frmRiscoCliente",              // its first box is the client to load; edited contact data has the panel's own save question
-    "frmRiscoSacado",               // its first box is the drawee to load; edited contact data has the panel's own save question
-    "frmRiscoSacadoSimpl",          // the drawee to show; nothing typed there is stored
-    "frmSerasa",                    // the period of the file to generate
-    "frm_risco_seleciona_cliente",  // a search by name or document
-    "frm_risco_seleciona_sacado",   // a search by name or document
-    "frmAditivo",                   // the number of the operation whose addendum is issued
-    "frmGeraContrato",              // the client to issue for, by name or document
-    "frmGeraContratoFundo",         // the client to issue for, by name or document
-    "frmQuitacao",                  // issued for the client loaded; the boxes only find one
-    "frm_carta_recompra",           // issued for the client loaded; the boxes only find one
+    QStringLiteral("frmCCF"),                       // the document to query the bad-cheque registry for
+    QStringLiteral("frmPlanConf"),                  // the drawee to show, by document; it writes nothing
+    QStringLiteral("frmPosicao"),                   // the date of the position shown
+    QStringLiteral("frmRiscoCliente"),              // its first box is the client to load; edited contact data has the panel's own save question
+    QStringLiteral("frmRiscoSacado"),               // its first box is the drawee to load; edited contact data has the panel's own save question
+    QStringLiteral("frmRiscoSacadoSimpl"),          // the drawee to show; nothing typed there is stored
+    QStringLiteral("frmSerasa"),                    // the period of the file to generate
+    QStringLiteral("frm_risco_seleciona_cliente"),  // a search by name or document
+    QStringLiteral("frm_risco_seleciona_sacado"),   // a search by name or document
+    QStringLiteral("frmAditivo"),                   // the number of the operation whose addendum is issued
+    QStringLiteral("frmGeraContrato"),              // the client to issue for, by name or document
+    QStringLiteral("frmGeraContratoFundo"),         // the client to issue for, by name or document
+    QStringLiteral("frmQuitacao"),                  // issued for the client loaded; the boxes only find one
+    QStringLiteral("frm_carta_recompra"),           // issued for the client loaded; the boxes only find one
 };
 
 TEST_F(JanelasProgramaTest, EscOrTheCloseBoxNeverDiscardTypedWorkSilently) {
