@@ -22,6 +22,9 @@ namespace {
 
 const char emptyText[] = "";
 
+// The capacity of a scalar whose text shares the record's block (unused by scalars otherwise).
+constexpr int kTextInOwnBlock = -1;
+
 json_member* members(const json_value* object) { return static_cast<json_member*>(object->data); }
 
 uint32_t hashName(const char* s) {
@@ -127,7 +130,9 @@ char* json_text_block(const char* text, int n) {
 void json_text_free(char* text) { vx_free(text - sizeof(json_value)); }
 
 json_value* json_scalar_take(int type, char* text) {
-    return fillRecord(reinterpret_cast<json_value*>(text - sizeof(json_value)), type, text);
+    json_value* v = fillRecord(reinterpret_cast<json_value*>(text - sizeof(json_value)), type, text);
+    v->capacity = kTextInOwnBlock;
+    return v;
 }
 
 json_value* json_value_new(int type, const void* data) {
@@ -267,8 +272,10 @@ int json_value_free(json_value* value) {
     case JSON_TYPE_POINTER:
         break;
     default:
-        // The parser's scalars hold their text in the record's own block.
-        if (value->data != reinterpret_cast<char*>(value) + sizeof(json_value)) vx_free(value->data);
+        // The parser's scalars hold their text in the record's own block. Said by a mark, not
+        // by the text's address: an allocator without block headers may put a text of its own
+        // right after its record.
+        if (value->capacity != kTextInOwnBlock) vx_free(value->data);
     }
     vx_free(value);
     return 0;

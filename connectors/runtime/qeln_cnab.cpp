@@ -156,12 +156,18 @@ int conn_sendCNAB_background(conn* c, cnab_handle* h) {
     b->target = c;
     b->handle = h;
     b->thread = nullptr;
+    // Under the list's lock the manager cannot reap the entry before it is looked at: one whose
+    // thread did not start (state 0) never runs the send, so its block is freed here and the
+    // caller told, rather than left polling a send that never was and reading an older reply.
+    vx_thread_mutex_lock(c->background);
     vx_thread* t = vx_thread_add(c->background, th_sendCNAB, h->id, b);
-    if (!t) {
+    const bool partiu = t && t->state.load() != 0;
+    if (partiu) h->background.thread = t;
+    vx_thread_mutex_unlock(c->background);
+    if (!partiu) {
         vx_free(b);
         return -2;
     }
-    h->background.thread = t;
     return 0;
 }
 

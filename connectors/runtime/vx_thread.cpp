@@ -74,6 +74,8 @@ void managerBody(vx_thread_list* list) {
 
 }  // namespace
 
+__attribute__((weak)) int vx_thread_start_refused() { return 0; }
+
 vx_thread_list* vx_thread_list_new(vx_thread_callback callback) {
     auto* list = new (vx_malloc(sizeof(vx_thread_list))) vx_thread_list{};
     list->state = 2;
@@ -107,6 +109,8 @@ vx_thread* vx_thread_add(vx_thread_list* list, vx_thread_function function, int 
         t->function = function;
         t->data = data;
         try {
+            if (vx_thread_start_refused())
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             t->handle = new std::thread(workerBody, t);
         } catch (const std::system_error&) {
             verbose(stderr, "Qtd. de thread excedida.\n");

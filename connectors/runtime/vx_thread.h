@@ -36,6 +36,9 @@ struct vx_thread {
 };
 
 vx_thread_list* vx_thread_list_new(vx_thread_callback callback);
+// 1 to refuse a worker's start as the system does when it has no thread left. Always 0 in the
+// programs; a test binary links a definition of its own to reach that path.
+int vx_thread_start_refused();
 vx_thread* vx_thread_add(vx_thread_list* list, vx_thread_function function, int id, void* data);
 vx_thread* vx_thread_get_id(vx_thread_list* list, int id);
 int vx_thread_stop(vx_thread_list* list, int id);

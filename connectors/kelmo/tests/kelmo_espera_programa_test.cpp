@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <regex>
 
 namespace kelmo_espera_programa_teste {
@@ -19,6 +21,23 @@ std::string dataHoraDaLeitura(const std::string& resto) {
     localtime_r(&agora, &t);
     return std::to_string(t.tm_year + 1900) + resto;
 }
+// The backlog as the web system received it: written on the fake's thread, read on the test's.
+class BacklogRecebido {
+public:
+    void guarda(std::string texto) {
+        std::lock_guard trava(mutex_);
+        texto_ = std::move(texto);
+    }
+    std::string texto() const {
+        std::lock_guard trava(mutex_);
+        return texto_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string texto_;
+};
+
 using terminal_kelmo::anuncioRegistros;
 using terminal_kelmo::codificaEvento;
 using terminal_kelmo::codificaRelato;
@@ -110,9 +129,9 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
         default: return sistema_web_falso::Resposta{200, "x|1"};
         }
     });
-    std::string enviado;
-    web.responder("/offline.php", [&](const sistema_web_falso::Post&) {
-        enviado = leArquivo(pasta.em("offbkp9.csv"));
+    auto recebido = std::make_shared<BacklogRecebido>();
+    web.responder("/offline.php", [this, recebido](const sistema_web_falso::Post&) {
+        recebido->guarda(leArquivo(pasta.em("offbkp9.csv")));
         return sistema_web_falso::Resposta{200, "OK"};
     });
     for (const auto& r : {leituraPrograma(127, 30), leituraPrograma(127, 30), leituraPrograma(127, 33),
@@ -154,6 +173,7 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
     EXPECT_EQ(m[3].payload[0], 1);
     EXPECT_EQ(texto(m[3].payload, 1, 32), "REGISTRO OK" + std::string(21, ' '));
     // The read without a reply went to the backlog, which the idle step uploaded.
+    const std::string enviado = recebido->texto();
     EXPECT_TRUE(std::regex_match(enviado, std::regex(R"(4;12345;\d;\d{4}-\d\d-\d\d \d\d:\d\d:\d\d;E;\n)"))) << enviado;
 
     const std::string l = log();
@@ -185,9 +205,10 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
             std::filesystem::create_directory(pasta.em("offbkp9.csv"));
             std::ofstream(pasta.em("offbkp9.csv/x")) << "x";
         }
-        std::string enviado;
-        web.responder("/offline.php", [&](const sistema_web_falso::Post&) {
-            enviado = leArquivo(pasta.em("offbkp9.csv"));
+        // Shared with the page, which outlives this turn.
+        auto recebido = std::make_shared<BacklogRecebido>();
+        web.responder("/offline.php", [this, recebido](const sistema_web_falso::Post&) {
+            recebido->guarda(leArquivo(pasta.em("offbkp9.csv")));
             return sistema_web_falso::Resposta{200, "OK"};
         });
         terminal.registros({evento(10, 1, "111"), evento(10, 2, "222"), evento(0, 3, "333")}, 16);
@@ -200,7 +221,7 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
             EXPECT_TRUE(aguarda([&] { return log().find(erro) != std::string::npos; }, 30)) << log();
             sonda.fecha();
         } else {
-            EXPECT_TRUE(aguarda([&] { return !enviado.empty(); }, 30)) << log();
+            EXPECT_TRUE(aguarda([&] { return !recebido->texto().empty(); }, 30)) << log();
         }
         // Left alone, the program ends by itself: with nothing more to report the terminal answers
         // each poll with an empty header, and the 14th empty turn of period 3 takes it as lost.
@@ -219,7 +240,7 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
             // All three erased; the two dated events written, newest first, and uploaded.
             ASSERT_EQ(terminal.recebidos(0x89).size(), 1u);
             EXPECT_EQ(terminal.registrosGuardados(), 0u);
-            EXPECT_EQ(enviado, "4;222;1;2024-12-10 08:01:02;E;\n4;111;1;2024-12-10 08:01:01;E;\n");
+            EXPECT_EQ(recebido->texto(), "4;222;1;2024-12-10 08:01:02;E;\n4;111;1;2024-12-10 08:01:01;E;\n");
         }
     }
 }

@@ -2,11 +2,14 @@
 #include "json.h"
 #include "vx_log.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -360,6 +363,34 @@ TEST(JsonValores, ObjectsKeepPlacesAndCounts) {
     for (json_value* v : {i, n, b, lista, o}) json_value_free(v);
     EXPECT_EQ(json_value_free(nullptr), 0);
     EXPECT_EQ(vx_mem_count(), antes);
+}
+
+// An allocator without block headers (ThreadSanitizer's) hands out blocks of one size side
+// by side, from the last given back. Two neighbours given back last, in either order, may
+// put a value's text right after its record, where the parser's scalars keep theirs.
+TEST(JsonValores, TextRightAfterItsRecordIsFreedWithIt) {
+    const int antes = vx_mem_count();
+    for (int n = 1; n < 48; ++n) {
+        const std::string texto(n, 'x');  // before the blocks: it takes one of their size
+        for (const bool depoisPrimeiro : {false, true}) {
+            std::vector<char*> blocos;
+            blocos.reserve(64);
+            for (int i = 0; i < 64; ++i) blocos.push_back(static_cast<char*>(std::malloc(sizeof(json_value))));
+            std::sort(blocos.begin(), blocos.end());
+            auto vizinho = std::adjacent_find(blocos.begin(), blocos.end(),
+                                              [](char* a, char* b) { return a + sizeof(json_value) == b; });
+            char* antesDoPar = vizinho == blocos.end() ? nullptr : *vizinho;
+            char* depoisDoPar = antesDoPar ? antesDoPar + sizeof(json_value) : nullptr;
+            for (char* b : blocos)
+                if (b != antesDoPar && b != depoisDoPar) std::free(b);
+            std::free(depoisPrimeiro ? depoisDoPar : antesDoPar);
+            std::free(depoisPrimeiro ? antesDoPar : depoisDoPar);
+            json_value* v = json_string_new(texto.c_str());
+            EXPECT_STREQ(json_get_string(v), texto.c_str());
+            json_value_free(v);
+            EXPECT_EQ(vx_mem_count(), antes) << n << (depoisPrimeiro ? " (second first)" : " (first first)");
+        }
+    }
 }
 
 TEST(JsonValores, LargeObjectsFindByTheStoredNames) {

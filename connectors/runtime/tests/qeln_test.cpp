@@ -5,6 +5,8 @@
 #include "sistema_web_falso.h"
 #include "vx_log.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using conector_teste::leArquivo;
@@ -84,7 +87,17 @@ std::string logsDe(const std::string& pasta) {
     return r;
 }
 
+// Thread starts the thread list is to refuse next, as a system out of threads would.
+std::atomic<int> partidasRecusadas{0};
+
 }  // namespace qeln_teste
+
+int vx_thread_start_refused() {
+    int n = qeln_teste::partidasRecusadas.load();
+    while (n > 0 && !qeln_teste::partidasRecusadas.compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 0;
+}
 
 TEST(Qeln, ExportsExactlyTheInterface) {
     const char* biblioteca = std::getenv("QELN_BIBLIOTECA");
@@ -433,4 +446,41 @@ TEST(Qeln, CnabImportFailuresAndEdges) {
     cnab_close(h);
     cnab_close(nullptr);
     EXPECT_EQ(vx_mem_count(), blocos);
+}
+
+// A background send whose thread cannot start is refused at once: nothing is posted, its block
+// is given back, the reply of the send before stays unread as this one's, and a later send runs.
+TEST(Qeln, BackgroundSendWhoseThreadCannotStartIsRefused) {
+    conector_teste::PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    std::atomic<int> respostas{0};
+    SistemaWebFalso web;
+    web.responder("cnab.php", [&respostas](const Post&) {
+        return Resposta(200, R"({"success":"1","n":")" + std::to_string(++respostas) + R"("})");
+    });
+    conn* c = conn_create_url((web.base() + "/cnab.php").c_str());
+    cnab_handle* h = cnab_importFile(qeln_teste::golden("retorno_cnab400.ret").c_str(),
+                                     qeln_teste::golden("retorno_cnab400_modelo.json").c_str());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(conn_sendCNAB(c, h), 0);
+    const int blocos = vx_mem_count();
+    // Until the list has reaped the handle's entry, a refused one (state 0) included.
+    auto esperaSair = [&] {
+        while (vx_thread_get_id(c->background, h->id)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+
+    qeln_teste::partidasRecusadas = 1;
+    EXPECT_EQ(conn_sendCNAB_background(c, h), -2);
+    esperaSair();
+    EXPECT_EQ(web.postsDe("cnab.php").size(), 1u);
+    EXPECT_EQ(vx_mem_count(), blocos);
+    EXPECT_NE(qeln_teste::logsDe(pasta.caminho().string()).find("Qtd. de thread excedida."), std::string::npos);
+
+    EXPECT_EQ(conn_sendCNAB_background(c, h), 0);
+    esperaSair();
+    EXPECT_EQ(web.postsDe("cnab.php").size(), 2u);
+    EXPECT_STREQ(cnab_getResponseParam(h, "n"), "2");
+    EXPECT_EQ(vx_mem_count(), blocos);
+    cnab_close(h);
+    conn_close(c);
 }
