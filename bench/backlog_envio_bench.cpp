@@ -38,7 +38,6 @@ void BM_VxaSendOff(benchmark::State& state) {
     const std::string porta = web.porta();
     vx_getopt_setValue(opcoes.data(), "WEBHOST", "127.0.0.1");
     vx_getopt_setValue(opcoes.data(), "WEBPORT", porta.c_str());
-    vxa_init_params(opcoes.data());
     vxa_reader leitor{};
     leitor.nro = 1;
     leitor.codigo = 1;
