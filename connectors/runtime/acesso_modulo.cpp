@@ -110,7 +110,17 @@ int vx_tarvos_init(tarvos_module* module) {
     tarvos_define_info(module, "Kelmo", "Modulo de comunicacao para equipamentos kelmo.", "kelmo.png");
     tarvos_update_status(module, "Equipamentos", result_new());
 
-    vx_thread_add(threadsModulo, run_client, proximoIdThread++, nullptr);
+    // Under the list's lock the manager cannot reap a refused entry before it is looked at.
+    vx_thread_mutex_lock(threadsModulo);
+    const vx_thread* t = vx_thread_add(threadsModulo, run_client, proximoIdThread++, nullptr);
+    const bool partiu = t && t->state.load() != 0;
+    vx_thread_mutex_unlock(threadsModulo);
+    if (!partiu) {
+        // A module without its loop would answer while supervising nothing: the host leaves it
+        // out and finalizes it.
+        verbose(stderr, "|%s| Falha ao iniciar a thread do supervisor.\n", kTag);
+        return 1;
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "terminal_kelmo_falso.h"
 #include "url.h"
 #include "vx_log.h"
+#include "vx_thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -150,7 +151,18 @@ protected:
     tarvos_host* host_ = nullptr;
 };
 
+// Thread starts the next test refuses, as a system out of threads would.
+std::atomic<int> partidasRecusadasModulo{0};
+
 }  // namespace teste_modulo_acesso
+
+// The tests' own seam: only this binary can make a thread start fail.
+int vx_thread_start_refused() {
+    int n = teste_modulo_acesso::partidasRecusadasModulo.load();
+    while (n > 0 && !teste_modulo_acesso::partidasRecusadasModulo.compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 0;
+}
 
 using namespace teste_modulo_acesso;
 
@@ -160,6 +172,17 @@ TEST_F(SupervisorNoHospedeiro, WithoutItsConfigurationTheModuleStaysOut) {
     EXPECT_EQ(vx_tarvos_count(tarvos_host_server(host_)), 0);
     EXPECT_EQ(pagina("list_readers3", true), "Nao Encontrado.\n");
     EXPECT_NE(leArquivo("log/monitor_20261215.log").find("Falha ao tentar ler: conf/acesso.ini\n"), std::string::npos);
+}
+
+TEST_F(SupervisorNoHospedeiro, WithoutItsLoopThreadTheModuleStaysOut) {
+    partidasRecusadasModulo = 1;
+    inicia();
+    EXPECT_EQ(partidasRecusadasModulo.load(), 0);
+    EXPECT_EQ(vx_tarvos_count(tarvos_host_server(host_)), 0);
+    EXPECT_EQ(pagina("list_readers3", true), "Nao Encontrado.\n");
+    const std::string log = leArquivo("log/monitor_20261215.log");
+    EXPECT_NE(log.find("Falha ao iniciar a thread do supervisor.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Falha ao iniciar o modulo 'acesso'.\n"), std::string::npos) << log;
 }
 
 TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
