@@ -101,8 +101,13 @@ void ProximoTituloCaixas(const CaixasTitulo& c) {
         l->clear();
 }
 
-bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::function<void()>& segue) {
+bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::function<void()>& segue,
+                   const std::function<void()>& salva) {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (enter && o == c.txobservacao) {
+        salva();
+        return true;
+    }
     if (enter && (o == c.txagencia || o == c.txcmp || o == c.txdocto || o == c.txdesc_2 || o == c.txcustodia)) {
         segue();
         return true;

@@ -57,9 +57,11 @@ TituloDigitado LeCaixasTitulo(const CaixasTitulo& c);
 void ProximoTituloCaixas(const CaixasTitulo& c);
 
 // A key pressed in one of the fields: Enter moves on (`segue`) in the document, agency,
-// clearing code, discount and custody; typed letters arrive in upper case; the digit and
-// amount boxes swallow what their filter refuses. True when the key was dealt with.
-bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::function<void()>& segue);
+// clearing code, discount and custody, and saves the title (`salva`) in the note, the last
+// box; typed letters arrive in upper case; the digit and amount boxes swallow what their
+// filter refuses. True when the key was dealt with.
+bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::function<void()>& segue,
+                   const std::function<void()>& salva);
 // A key released in a full bank (3), agency (4), clearing-code (3) or postal-code (8) box.
 bool CaixaCheia(const CaixasTitulo& c, QObject* o);
 

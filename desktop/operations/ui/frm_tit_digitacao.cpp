@@ -459,11 +459,7 @@ bool frm_tit_digitacao::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 bool frm_tit_digitacao::teclaApertada(QObject* obj, QKeyEvent* k) {
-    if (obj == txobservacao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-        salvaPedido();
-        return true;
-    }
-    return TeclaDoTitulo(caixas(), obj, k, [this] { segue(); });
+    return TeclaDoTitulo(caixas(), obj, k, [this] { segue(); }, [this] { salvaPedido(); });
 }
 
 CaixasTitulo frm_tit_digitacao::caixas() const {

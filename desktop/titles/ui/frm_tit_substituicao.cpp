@@ -378,15 +378,12 @@ void frm_tit_substituicao::keyPressEvent(QKeyEvent* e) {
 
 bool frm_tit_substituicao::teclaApertada(QObject* o, QKeyEvent* k) {
     if (auto* w = qobject_cast<QWidget*>(o); w && w->window() != this) return false;
-    if (o == txobservacao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-        if (!ocupado_) {
-            ocupado_ = true;
-            salvaTitulo();
-            ocupado_ = false;
-        }
-        return true;
-    }
-    return TeclaDoTitulo(caixas(), o, k, [this] { segue(); });
+    return TeclaDoTitulo(caixas(), o, k, [this] { segue(); }, [this] {
+        if (ocupado_) return;
+        ocupado_ = true;
+        salvaTitulo();
+        ocupado_ = false;
+    });
 }
 
 CaixasTitulo frm_tit_substituicao::caixas() const {
