@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -386,10 +387,14 @@ TEST_F(TesourariaUi, EscComONomeDigitadoPerguntaESalvarQueFalhaMantemAJanela) {
     EXPECT_EQ(prompter.mensagens[2].titulo, "Erro");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.txNome->text(), "NOVO NOME");
-    // Saved once the database takes it, and closed.
+    // Saved once the database takes it, and closed (unloaded, so watched from outside).
     executa("DROP TRIGGER contas_recusa");
-    esc(Resposta::Yes);
+    const QPointer<frm_contas> janela(&w);
+    prompter.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.txNome, Qt::Key_Escape);
     EXPECT_TRUE(w.fechada());
+    processa();
+    EXPECT_TRUE(janela.isNull() || !janela->isVisible());
     EXPECT_EQ(escalar("SELECT nome FROM contas WHERE conta_id = 2").toString(), "NOVO NOME");
 }
 
