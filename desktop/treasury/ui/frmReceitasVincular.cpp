@@ -116,8 +116,9 @@ void frmReceitasVincular::cmdSalvar_Click() {
 }
 
 bool frmReceitasVincular::event(QEvent* e) {
-    // Ticks changed and not saved are lost when the dialog is left and entered again.
-    if (e->type() == QEvent::WindowActivate && !Tag.isEmpty()) Form_Activate();
+    // Ticks changed and not saved are lost when the dialog is left and entered again; a
+    // value typed and not saved is not (the close question answered No comes back here).
+    if (e->type() == QEvent::WindowActivate && !Tag.isEmpty() && !TemDigitacao(this)) Form_Activate();
     return QWidget::event(e);
 }
 

@@ -16,6 +16,7 @@
 #include "relogio_fixo.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -218,6 +219,39 @@ TEST_F(VisaoGeralUi, TheBindingsDialogStoresTicksAndValuesAndRecomputes) {
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\VisaoGeral\\Caixas", "Modo"), "");
     EXPECT_EQ(t(f, "txCaixas"), "0");
     EXPECT_TRUE(p_.mensagens.isEmpty());
+}
+
+// A value typed is kept when the close question is answered No: the dialog, active again
+// once the question is gone, does not read the stored value back over it.
+TEST_F(VisaoGeralUi, AValueTypedSurvivesTheCloseQuestionAnsweredNo) {
+    SaveStrings(HKEY_CURRENT_USER, "Software\\Quelvar\\VisaoGeral\\Caixas",
+                {{QStringLiteral("Modo"), QStringLiteral("2")}, {QStringLiteral("Valor"), QStringLiteral("1500,5")}});
+    frmReceitas& f = visao();
+    QTest::mouseClick(f.caixa("txCaixas"), Qt::LeftButton);
+    processa();
+    frmReceitasVincular& d = dialogo();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.txvalor->setFocus();
+    d.txvalor->selectAll();
+    QTest::keyClicks(d.txvalor, "2750");
+    ASSERT_EQ(d.txvalor->text(), "2750");
+
+    p_.respostas.enqueue(Resposta::No);
+    QCloseEvent fecha;
+    QCoreApplication::sendEvent(d.windowHandle(), &fecha);
+    processa();
+    ASSERT_EQ(p_.mensagens.size(), 1);
+    ASSERT_TRUE(d.isVisible());
+    // The question's box gone, the dialog is the active window again.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    processa();
+    EXPECT_EQ(d.txvalor->text(), "2750");
+    clica(d.cmdSalvar);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, "Software\\Quelvar\\VisaoGeral\\Caixas", "Valor"), "2750");
 }
 
 TEST_F(VisaoGeralUi, TheExpenseLinkOpensTheExpenseControlWithThePeriod) {
