@@ -185,9 +185,15 @@ void frm_cnab::cmdProcessa_Click() {
 }
 
 bool frm_cnab::eventFilter(QObject* o, QEvent* e) {
-    // Esc only hides: the window keeps its account, dates and progress until unloaded.
+    // Esc only hides: the window keeps its account, dates and progress until unloaded. It
+    // acts on the release of an Esc pressed here; one pressed in a window that closed on
+    // it is not ours.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escPressionado_ = true;
     if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-        hide();
+        if (escPressionado_ && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            escPressionado_ = false;
+            hide();
+        }
         return true;
     }
     if (datas_.filtra(o, e, fechada_)) return true;

@@ -47,6 +47,7 @@ protected:
 private:
     CaixasPeriodo datas_;
     bool fechada_ = false;
+    bool escPressionado_ = false;
 };
 
 }  // namespace quelvar

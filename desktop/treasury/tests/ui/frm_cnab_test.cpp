@@ -118,9 +118,13 @@ TEST_F(FrmCnabFundo, TheHiddenMenuItemOpensTheWindowWithTheCnabAccounts) {
     EXPECT_LT(w.cmbContas->findText("Sem Agencia", Qt::MatchStartsWith), 0);
     EXPECT_LT(w.cmbContas->findText("Fora do CNAB", Qt::MatchStartsWith), 0);
     EXPECT_TRUE(textosLogGeral(strConn()).contains("Menu mnuCNABrec_Click"));
-    // Esc hides it; it stays loaded with what it showed.
+    // The release of an Esc pressed in another window (which closed on the press and left
+    // this one in front) is not this window's.
     w.txData->setText("01/06/2024");
-    QTest::keyRelease(&w, Qt::Key_Escape);
+    QTest::keyRelease(w.txData, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    // Its own Esc hides it; it stays loaded with what it showed.
+    QTest::keyClick(w.txData, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
     ASSERT_TRUE(Janelas::carregada<frm_cnab>());
     EXPECT_EQ(abre().txData->text(), "01/06/2024");
