@@ -125,6 +125,7 @@ void frmBuscaCep::LocalizaCep(const QString& texto) {
         return;
     }
     int contagem = 0;
+    ++listando_;
     for (const EnderecoCep& l : linhas) {
         QCoreApplication::processEvents();
         const int i = vg1->rowCount();
@@ -133,6 +134,7 @@ void frmBuscaCep::LocalizaCep(const QString& texto) {
         for (int c = 0; c < 5; ++c) vg1->setItem(i, c, new QTableWidgetItem(celulas[c]));
         lbEncontrados->setText(QString::number(++contagem) + QStringLiteral(" Endereço(s) encontrado(s)."));
     }
+    --listando_;
     for (int c = 0; c < 5; ++c) {
         vg1->resizeColumnToContents(c);
         vg1->setColumnWidth(c, vg1->columnWidth(c) + 15);
@@ -167,7 +169,7 @@ void frmBuscaCep::closeEvent(QCloseEvent* e) {
 }
 
 void frmBuscaCep::descarrega() {
-    Janelas::esconderEDescarregar(this);
+    Janelas::esconderEDescarregar(this, [this] { return listando_ > 0; });
 }
 
 }  // namespace quelvar

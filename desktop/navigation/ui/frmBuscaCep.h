@@ -37,6 +37,10 @@ protected:
 private:
     void busca();
     void descarrega();
+
+    // Listings under way: the listing yields to events, Esc among them, and the window is
+    // unloaded only once they are over.
+    int listando_ = 0;
 };
 
 }  // namespace quelvar

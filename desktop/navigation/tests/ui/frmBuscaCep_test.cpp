@@ -7,11 +7,13 @@
 #include "navegacao.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -155,6 +157,28 @@ TEST_F(FrmBuscaCepTest, ATownSearchStopsAtFiveHundredStreets) {
     f.LocalizaCep("SAO PAULO");
     // The limit is on the rows read: the street with the short CEP is one of the 500.
     EXPECT_EQ(f.vg1->rowCount(), 499);
+}
+
+// Esc while the found streets are being listed hides the window at once; it is unloaded
+// once the listing is over, not under it.
+TEST_F(FrmBuscaCepTest, EscDuringTheListingUnloadsAfterIt) {
+    QString sql = "INSERT INTO logradouros (cep, logradouro, sigla, codbairroinicial) VALUES ";
+    QVariantList valores;
+    for (int i = 0; i < 20; ++i) {
+        sql += i ? ", (?, ?, 'SP', 10)" : "(?, ?, 'SP', 10)";
+        valores << 20000000 + i << QString("RUA %1").arg(i);
+    }
+    db::executar(quelvar::strConn, sql, valores);
+    frmBuscaCep& f = abre();
+    f.Option3->setChecked(true);
+    const QPointer<frmBuscaCep> vista(&f);
+    QTimer::singleShot(0, f.txEndereco, [&f] { QTest::keyClick(f.txEndereco, Qt::Key_Escape); });
+    f.LocalizaCep("SAO PAULO");
+    ASSERT_TRUE(vista);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.vg1->rowCount(), 22);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Janelas::carregada<frmBuscaCep>());
 }
 
 TEST_F(FrmBuscaCepTest, TheMenuItemOpensItAndEscUnloadsIt) {
