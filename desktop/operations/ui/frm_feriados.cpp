@@ -72,6 +72,7 @@ void frm_feriados::CarregaFeriados() {
     const int atual = vg1->currentRow();
     vg1->setUpdatesEnabled(false);
     vg1->setRowCount(0);
+    ++carregando_;
     try {
         const QList<FeriadoCadastrado> lista = ListaFeriados(strConn);
         for (const FeriadoCadastrado& f : lista) {
@@ -87,6 +88,7 @@ void frm_feriados::CarregaFeriados() {
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
+    --carregando_;
     if (atual >= 0 && vg1->rowCount() > 0) vg1->setCurrentCell(qMin(atual, vg1->rowCount() - 1), 0);
     vg1->setUpdatesEnabled(true);
 }
@@ -138,7 +140,7 @@ void frm_feriados::closeEvent(QCloseEvent* e) {
 }
 
 void frm_feriados::descarrega() {
-    Janelas::esconderEDescarregar(this);
+    Janelas::esconderEDescarregar(this, [this] { return carregando_ > 0; });
 }
 
 }  // namespace quelvar

@@ -32,6 +32,10 @@ private:
     void adiciona();
     void removeSelecionado();
     void descarrega();
+
+    // Reloads under way: the reload yields to events, Esc among them, and the window is
+    // unloaded only once they are over.
+    int carregando_ = 0;
 };
 
 }  // namespace quelvar

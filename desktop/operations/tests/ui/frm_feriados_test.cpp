@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quelvar;
@@ -132,6 +134,22 @@ TEST_F(FrmFeriadosTest, AnyKeyInTheListReloadsItAndEscUnloads) {
     EXPECT_EQ(linhas(f), QStringList{"17/02/2026 Carnaval"});
 
     QTest::keyClick(f.txdesc, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Janelas::carregada<frm_feriados>());
+}
+
+// Esc while the list reloads hides the window at once; it is unloaded once the reload is
+// over, not under it.
+TEST_F(FrmFeriadosTest, EscDuringAReloadUnloadsAfterIt) {
+    for (int dia = 1; dia <= 10; ++dia) insere(QStringLiteral("Feriado %1").arg(dia), QDate(2026, 5, dia));
+    frm_feriados& f = abre();
+    const QPointer<frm_feriados> vista(&f);
+    f.vg1->setFocus();
+    QTimer::singleShot(0, f.txdesc, [&f] { QTest::keyClick(f.txdesc, Qt::Key_Escape); });
+    QTest::keyRelease(f.vg1, Qt::Key_Down);
+    ASSERT_TRUE(vista);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.vg1->rowCount(), 10);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Janelas::carregada<frm_feriados>());
 }
