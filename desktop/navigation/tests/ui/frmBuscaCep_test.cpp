@@ -49,6 +49,16 @@ protected:
         f.show();
         return f;
     }
+    // `n` more streets of Sao Paulo, "RUA 0" onwards.
+    static void insereRuas(int n) {
+        QString sql = "INSERT INTO logradouros (cep, logradouro, sigla, codbairroinicial) VALUES ";
+        QVariantList valores;
+        for (int i = 0; i < n; ++i) {
+            sql += i ? ", (?, ?, 'SP', 10)" : "(?, ?, 'SP', 10)";
+            valores << 20000000 + i << QString("RUA %1").arg(i);
+        }
+        db::executar(quelvar::strConn, sql, valores);
+    }
     static QStringList linhas(const frmBuscaCep& f) {
         QStringList l;
         for (int i = 0; i < f.vg1->rowCount(); ++i) {
@@ -145,13 +155,7 @@ TEST_F(FrmBuscaCepTest, NothingFoundShowsOneLineAndAZeroCount) {
 }
 
 TEST_F(FrmBuscaCepTest, ATownSearchStopsAtFiveHundredStreets) {
-    QString sql = "INSERT INTO logradouros (cep, logradouro, sigla, codbairroinicial) VALUES ";
-    QVariantList valores;
-    for (int i = 0; i < 510; ++i) {
-        sql += i ? ", (?, ?, 'SP', 10)" : "(?, ?, 'SP', 10)";
-        valores << 20000000 + i << QString("RUA %1").arg(i);
-    }
-    db::executar(quelvar::strConn, sql, valores);
+    insereRuas(510);
     frmBuscaCep& f = abre();
     f.Option3->setChecked(true);
     f.LocalizaCep("SAO PAULO");
@@ -162,13 +166,7 @@ TEST_F(FrmBuscaCepTest, ATownSearchStopsAtFiveHundredStreets) {
 // Esc while the found streets are being listed hides the window at once; it is unloaded
 // once the listing is over, not under it.
 TEST_F(FrmBuscaCepTest, EscDuringTheListingUnloadsAfterIt) {
-    QString sql = "INSERT INTO logradouros (cep, logradouro, sigla, codbairroinicial) VALUES ";
-    QVariantList valores;
-    for (int i = 0; i < 20; ++i) {
-        sql += i ? ", (?, ?, 'SP', 10)" : "(?, ?, 'SP', 10)";
-        valores << 20000000 + i << QString("RUA %1").arg(i);
-    }
-    db::executar(quelvar::strConn, sql, valores);
+    insereRuas(20);
     frmBuscaCep& f = abre();
     f.Option3->setChecked(true);
     const QPointer<frmBuscaCep> vista(&f);
