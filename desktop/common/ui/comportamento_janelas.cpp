@@ -45,6 +45,9 @@ const char* const kEscFecha = "quelvarEscFecha";
 // An Esc or a close box being handled now: closing from there is the user's, while a
 // close the program makes after saving is not.
 bool escEmCurso = false;
+// The window that Esc was pressed in: an Esc that dismissed a message makes the program's
+// close of the window behind it no user's close.
+QPointer<QWidget> janelaDoEsc;
 // The program's windows by the last time each was shown or activated, latest last.
 QList<QPointer<QWidget>> recentes;
 
@@ -279,6 +282,7 @@ protected:
                 escEmCurso = true;
                 QTimer::singleShot(0, qApp, [] { escEmCurso = false; });
             }
+            if (o->isWidgetType()) janelaDoEsc = static_cast<QWidget*>(o)->window();
             if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
                 QWidget* janela = static_cast<QWidget*>(o)->window();
                 if (janela && janela->property(kEscFecha).toBool()) {
@@ -337,7 +341,7 @@ protected:
         // minimise by the window system is spontaneous and keeps it.
         if (e->type() == QEvent::Hide && !e->spontaneous()) {
             DigitacaoSalva(janela_);
-        } else if (e->type() == QEvent::Close && (e->spontaneous() || escEmCurso)) {
+        } else if (e->type() == QEvent::Close && (e->spontaneous() || (escEmCurso && janelaDoEsc == janela_))) {
             if (!podeFechar()) {
                 e->ignore();
                 return true;

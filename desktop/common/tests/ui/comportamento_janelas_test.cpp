@@ -127,6 +127,22 @@ TEST_F(ComportamentoJanelasTeste, TheCloseBoxAsksTooButNotAWindowLeftUntypedOrCl
     EXPECT_FALSE(j->isVisible());
 }
 
+// A window the program closes after its save, once the user has dismissed the save's
+// message with Esc, asks nothing: that Esc was the message's, not the window's.
+TEST_F(ComportamentoJanelasTeste, AnEscThatDismissedAnotherWindowDoesNotMakeTheProgramsCloseAsk) {
+    PerguntaAntesDeFechar(j.get());
+    PrompterRoteiro p;
+    j->caixa->setFocus();
+    QTest::keyClicks(j->caixa, "5");
+    QWidget mensagem;
+    mensagem.show();
+    QTest::keyClick(&mensagem, Qt::Key_Escape);
+    mensagem.hide();
+    j->close();
+    EXPECT_TRUE(p.mensagens.isEmpty());
+    EXPECT_FALSE(j->isVisible());
+}
+
 TEST_F(ComportamentoJanelasTeste, EscOnAnOpenListBoxOrCellEditorClosesOnlyThat) {
     PrompterRoteiro p;
     j->lista->setFocus();
