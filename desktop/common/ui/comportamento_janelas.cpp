@@ -282,10 +282,10 @@ protected:
                 escEmCurso = true;
                 QTimer::singleShot(0, qApp, [] { escEmCurso = false; });
             }
-            if (o->isWidgetType()) janelaDoEsc = static_cast<QWidget*>(o)->window();
-            if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+            if (o->isWidgetType()) {
                 QWidget* janela = static_cast<QWidget*>(o)->window();
-                if (janela && janela->property(kEscFecha).toBool()) {
+                janelaDoEsc = janela;
+                if (e->type() == QEvent::KeyPress && janela->property(kEscFecha).toBool()) {
                     janela->close();
                     return true;
                 }
