@@ -92,6 +92,21 @@ std::optional<Moeda> MoedaDoBanco(const QVariant& valor) {
 
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra) {
     db::Transacao t(strConn);
+    // A title's settlement line: the title's lock first, as its own reversal takes it, and
+    // only while the title is settled; once reopened, its reversal booked the line back.
+    {
+        QSqlQuery d = db::executar(strConn,
+                                   QStringLiteral("SELECT caixa_nova.digitacao_id FROM caixa_nova JOIN entradas ON "
+                                                  "caixa_nova.entrada_id = entradas.entrada_id WHERE caixa_id = ? AND "
+                                                  "caixa_nova.digitacao_id > 0 AND entradas.historico_id IN (?, ?, ?)"),
+                                   {id64(caixa_id), kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto});
+        if (d.next()) {
+            const QVariant baixado =
+                db::escalar(strConn, QStringLiteral("SELECT baixado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"),
+                            {id64(d.value(0).toLongLong())});
+            if (baixado.isValid() && baixado.toInt() == 0) return {ResultadoEstornoCaixa::TituloAberto, 0};
+        }
+    }
     // Marking first takes the line's lock: a second reversal, here or elsewhere, finds it
     // marked and writes nothing.
     if (db::executarComando(strConn,

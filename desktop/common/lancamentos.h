@@ -168,12 +168,16 @@ std::optional<Moeda> MoedaDoBanco(const QVariant& valor);
 enum class ResultadoEstornoCaixa {
     Estornado,    // the line marked and its reversing pair written
     JaEstornado,  // marked before (here or on another workstation): nothing written
+    TituloAberto,  // a title's settlement line whose title is open again: nothing written
 };
 struct EstornoCaixa {
     ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
     qint64 entrada_id = 0;  // the reversing posting
 };
 inline const QString kMsgJaEstornado = QStringLiteral("Este lançamento já foi estornado.");
+inline const QString kMsgTituloAberto = QStringLiteral(
+    "Este lançamento é da baixa de um título que não está mais baixado (a baixa foi estornada ou o cheque "
+    "devolvido): o estorno não foi feito.");
 
 // Reverses one cash line, in one transaction: the line is marked reversed
 // (estornado = 1) only while it is not, and then a pair of the stored amount negated is

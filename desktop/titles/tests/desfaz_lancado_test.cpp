@@ -248,6 +248,24 @@ TEST_F(DesfazLancadoTest, ReversalAfterTheCashBookReversedTheSettlementLine) {
     EXPECT_EQ(baixado(id), 0);
 }
 
+// The other way round: the title's reversal booked its settlement line back, so the cash
+// book's reversal of that line, from a window loaded before, writes nothing and says why.
+TEST_F(DesfazLancadoTest, CashBookReversalOfASettlementLineAfterTheTitlesReversal) {
+    const qint64 id = aberto("D-1", 1500);
+    naEstacaoB();
+    ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
+    const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
+    naEstacaoA();
+    ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
+    const int linhas = valor("SELECT COUNT(*) FROM caixa_nova").toInt();
+    naEstacaoB();
+    EXPECT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::TituloAberto);
+    naEstacaoA();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixa}).toInt(), 0);
+    EXPECT_EQ(contasComSaldo(), QStringList{});
+}
+
 // Settled by substitution: its replacements are in the operation, so neither the reversal
 // nor a returned cheque reopens it; nothing is written.
 TEST_F(DesfazLancadoTest, TitleSettledBySubstitutionIsNotReopened) {

@@ -221,8 +221,9 @@ void frm_CaixaNovo::EstornaSelecionado() {
         mostraErro(e);
         return;
     }
-    if (r.resultado == ResultadoEstornoCaixa::JaEstornado) {
-        MsgBox(kMsgJaEstornado, Icone::Exclamacao, QStringLiteral("Atenção!"));
+    if (r.resultado != ResultadoEstornoCaixa::Estornado) {
+        MsgBox(r.resultado == ResultadoEstornoCaixa::JaEstornado ? kMsgJaEstornado : kMsgTituloAberto,
+               Icone::Exclamacao, QStringLiteral("Atenção!"));
         return;
     }
     CarregaCaixa();
