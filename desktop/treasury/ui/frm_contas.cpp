@@ -254,6 +254,18 @@ bool frm_contas::perguntaSalvar(bool aoFechar) {
     // On closing, a typed name (which sets no changed flag) is not dropped unasked either.
     const bool pendente = alterado_ || (aoFechar && TemDigitacao(this));
     if (!pendente || perguntando_) return true;
+    if (aoFechar && (cmbContas->currentIndex() <= 0 || escolhida() < 1)) {
+        // No account chosen: nothing can be saved, only what was typed dropped or kept.
+        perguntando_ = true;
+        const bool fecha =
+            Pergunta(kPerguntaDescartar, Botoes::YesNo, Icone::Pergunta, windowTitle(), 2) == Resposta::Yes;
+        perguntando_ = false;
+        if (fecha) {
+            alterado_ = false;
+            DigitacaoSalva(this);
+        }
+        return fecha;
+    }
     perguntando_ = true;
     const Resposta r = Pergunta(QStringLiteral("Deseja salvar as alterações?"), Botoes::YesNoCancel, Icone::Pergunta,
                                 QStringLiteral("Salvar"));

@@ -398,6 +398,31 @@ TEST_F(TesourariaUi, EscComONomeDigitadoPerguntaESalvarQueFalhaMantemAJanela) {
     EXPECT_EQ(escalar("SELECT nome FROM contas WHERE conta_id = 2").toString(), "NOVO NOME");
 }
 
+// With "Nova Conta" chosen nothing can be saved: Esc asks only whether to drop the typed
+// name (No keeps it), never offers a save that would write nothing.
+TEST_F(TesourariaUi, EscSemContaEscolhidaPerguntaSoSeDescarta) {
+    auto& w = abre<frm_contas>("frm_contas");
+    w.cmbContas->setCurrentIndex(0);
+    w.Carrega_dados();
+    w.txNome->setFocus();
+    QTest::keyClicks(w.txNome, QStringLiteral("BANCO NOVO"));
+    const int antes = contagem("contas");
+    prompter.respostas.enqueue(Resposta::No);
+    QTest::keyClick(w.txNome, Qt::Key_Escape);
+    processa();
+    ASSERT_EQ(prompter.mensagens.size(), 1);
+    EXPECT_EQ(prompter.mensagens[0].texto, kPerguntaDescartar);
+    EXPECT_EQ(prompter.mensagens[0].botoes, Botoes::YesNo);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txNome->text(), "BANCO NOVO");
+    const QPointer<frm_contas> janela(&w);
+    prompter.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.txNome, Qt::Key_Escape);
+    processa();
+    EXPECT_TRUE(janela.isNull() || !janela->isVisible());
+    EXPECT_EQ(contagem("contas"), antes);
+}
+
 TEST_F(TesourariaUi, HistoricoDigitadoPerguntaAoFecharSoAntesDeAdicionado) {
     auto& w = abre<frm_historico>("frm_historico");
     QTest::keyClicks(w.txHistorico, QStringLiteral("tarifa"));
