@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "cliente_atual.h"
 #include "comandos_menu.h"
+#include "comportamento_janelas.h"
 #include "frmAguarde.h"
 #include "frmHeader.h"
 #include "frmHeaderMenu.h"
@@ -98,16 +99,24 @@ void InstalaNavegacao() {
         frmHeaderMenu& m = Janelas::obter<frmHeaderMenu>();
         // "Excluir Cliente" does nothing while the client has open titles: shown disabled then,
         // counted when its own menu opens.
+        bool comTitulos = false;
         if (MenuDaSecao(secao) == QLatin1String("mnuClientes") && ItemHabilitado(QStringLiteral("mnufechar")) &&
             IDR_CLIENTE != 0) {
             try {
-                HabilitaItemMenu(QStringLiteral("mnuexcluiCli"), !ClienteTemTitulosAbertos(IDR_CLIENTE));
+                comTitulos = ClienteTemTitulosAbertos(IDR_CLIENTE);
+                HabilitaItemMenu(QStringLiteral("mnuexcluiCli"), !comTitulos);
             } catch (const db::Erro&) {
                 // Unknown: left as it is; the command counts again itself.
             }
         }
         m.atualiza();
-        return m.menuDaSecao(secao);
+        QMenu* menu = m.menuDaSecao(secao);
+        if (QAction* excluir = m.item(QStringLiteral("mnuexcluiCli")); excluir && menu) {
+            SemAcao(excluir, !excluir->isEnabled(),
+                    comTitulos ? QStringLiteral("O cliente tem títulos em aberto: não pode ser excluído.") : QString());
+            menu->setToolTipsVisible(true);
+        }
+        return menu;
     };
     habilitaItensCliente() = [](bool habilitado) {
         Janelas::obter<frmHeaderMenu>();

@@ -454,11 +454,13 @@ TEST_F(HeaderMenuTest, DeletingTheClientIsShownDisabledWhileItHasOpenTitles) {
     EXPECT_TRUE(acao("mnuexcluiCli")->isEnabled());
     frmHeader::menus()(QStringLiteral("BTmnuClie"));
     EXPECT_FALSE(acao("mnuexcluiCli")->isEnabled());
+    EXPECT_EQ(acao("mnuexcluiCli")->toolTip(), "O cliente tem títulos em aberto: não pode ser excluído.");
     EXPECT_TRUE(acao("mnufechar")->isEnabled());
     // Settled: the item can act again.
     db::executar(quelvar::strConn, QStringLiteral("UPDATE digitacao SET baixado = 1 WHERE cli_id = 77"));
     frmHeader::menus()(QStringLiteral("BTmnuClie"));
     EXPECT_TRUE(acao("mnuexcluiCli")->isEnabled());
+    EXPECT_NE(acao("mnuexcluiCli")->toolTip(), "O cliente tem títulos em aberto: não pode ser excluído.");
     db::executar(quelvar::strConn, QStringLiteral("DELETE FROM digitacao WHERE cli_id = 77"));
     IDR_CLIENTE = 0;
 }
