@@ -73,7 +73,8 @@ void JanelaCheque::pagamentoGravado() { DigitacaoSalva(this); }
 
 void JanelaCheque::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!cmbContas) return;
+    // A restore from minimised shows the window again without anything new to say.
+    if (!cmbContas || e->spontaneous()) return;
     for (int i = 0; i < cmbContas->count(); ++i)
         if (cmbContas->itemData(i).toLongLong() > 0) return;
     // Said once the window stands, over it.
