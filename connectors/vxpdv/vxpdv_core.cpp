@@ -292,8 +292,11 @@ std::string padraoSerial = "/dev/ttyS%d";
 
 int print_paralela(const char* text) {
     const char* device = vx_getopt_getValue(fi_config, "PRINTER");
-    // A device, or a plain file that grows with each text (made when missing).
-    const int fd = open(device ? device : "", O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0600);
+    // A device, or a plain file that grows with each text (made when missing). A missing
+    // device is never made: as a file it would take the text as printed.
+    const char* caminho = device ? device : "";
+    const int criar = std::strncmp(caminho, "/dev/", 5) == 0 ? 0 : O_CREAT;
+    const int fd = open(caminho, O_WRONLY | criar | O_APPEND | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         verbose2(1, 1, stderr, VXPDV_TAG, "Erro ao tentar abrir: '%s'\n", device ? device : "");
         return -1;

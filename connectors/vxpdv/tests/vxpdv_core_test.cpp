@@ -240,6 +240,12 @@ TEST(VxpdvImpressao, ParallelWritesTheWholeTextToThePrinterDevice) {
     OpcaoTemporaria outra("PRINTER", semPasta.c_str());
     EXPECT_EQ(print_paralela("x"), -1);
     EXPECT_NE(v.log().find("|VXPDV| Erro ao tentar abrir: '" + semPasta + "'\n"), std::string::npos) << v.log();
+    // A device that is not there is not made as a file, which would take the text as printed.
+    const std::string semDispositivo = "/dev/quelvar-lp-ausente";
+    OpcaoTemporaria ausente("PRINTER", semDispositivo.c_str());
+    EXPECT_EQ(print_paralela("x"), -1);
+    EXPECT_FALSE(std::filesystem::exists(semDispositivo));
+    std::filesystem::remove(semDispositivo);
 }
 
 TEST(VxpdvImpressao, SerialTakesTheFirstPortThatOpensAndKeepsIt) {
