@@ -345,11 +345,17 @@ QList<LinhaClasse> Classifica(Classe classe, const QList<RegistroRetorno>& regis
         c.id = g.numero;
         c.docto = g.docto;
         c.nossoNumero = g.nossoNumero;
-        c.valor = textoMoeda(g.valor);
+        // A field the record holds no amount in shows so, never as 0,00.
+        const auto mostra = [&g](const QString& campo, Moeda m) {
+            for (const QString& i : g.ilegiveis)
+                if (i.startsWith(campo)) return kIlegivel;
+            return textoMoeda(m);
+        };
+        c.valor = mostra(QStringLiteral("valor do título"), g.valor);
         c.vencimento = textoData(g.vencimento);
         c.motivo = codigo.size() == 2 && soDigitos(codigo) ? TextoOcorrencia(codigo.toInt(), banco) : QString();
-        c.mora = textoMoeda(g.mora);
-        c.desconto = textoMoeda(g.desconto);
+        c.mora = mostra(QStringLiteral("juros de mora"), g.mora);
+        c.desconto = mostra(QStringLiteral("desconto"), g.desconto);
         c.pagamento = textoData(g.dataCredito);
         c.valorMoeda = g.valor;
         c.moraMoeda = g.mora;
@@ -381,7 +387,7 @@ QString NomeDoTitulo(const LinhaClasse& l) {
 Moeda SomaValores(const QList<LinhaClasse>& linhas) {
     Moeda s;
     for (const LinhaClasse& l : linhas)
-        if (!l.marcador) s += l.valorMoeda;
+        if (!l.marcador && l.valor != kIlegivel) s += l.valorMoeda;
     return s;
 }
 

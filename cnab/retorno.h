@@ -94,6 +94,8 @@ struct Vinculo {
 };
 inline const QString kStatusOk = QStringLiteral("OK");
 inline const QString kStatusIgnorado = QStringLiteral("Ignorado");
+// The cell of an amount field that holds no amount (left out of the totals).
+inline const QString kIlegivel = QStringLiteral("ilegível");
 
 // Looks the keys up in batches, one row per record in order.
 QList<Vinculo> Vincula(const QString& strConn, const QList<RegistroRetorno>& registros);

@@ -406,6 +406,14 @@ TEST_F(AplicaRetornoTest, AReturnWithoutPaidTitlesPostsNothingAndAOneCentDiffere
 TEST_F(AplicaRetornoTest, APaidRecordWithAnUnreadableAmountIsLeftOutAndNamed) {
     const Lido l = le("bradesco_ilegivel.ret");
     EXPECT_EQ(ids(l.pagos), (QStringList{"103", "104", "105", "106", "107", "108"}));
+    // Shown as unreadable, never as 0,00, and left out of the paid total.
+    EXPECT_EQ(l.pagos[0].valor, kIlegivel);
+    EXPECT_EQ(l.pagos[1].mora, kIlegivel);
+    EXPECT_EQ(l.pagos[2].desconto, kIlegivel);
+    EXPECT_NE(l.pagos[1].valor, kIlegivel);
+    EXPECT_EQ(SomaValores({l.pagos[0]}), Moeda{});
+    EXPECT_EQ(SomaValores({l.pagos[1]}), l.pagos[1].valorMoeda);
+    EXPECT_NE(l.pagos[1].valorMoeda, Moeda{});
     const QString antes = estado(103) + estado(104) + estado(105) + estado(107);
     const ResultadoAplicacao r = aplica(l, 10);
     ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
