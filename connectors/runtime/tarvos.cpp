@@ -34,9 +34,6 @@ private:
     std::recursive_mutex* m_;
 };
 
-// The one option whose value the configuration page never sends back.
-constexpr const char* kSecretOption = "pass";
-
 void copyName(char* field, const char* text) {
     std::snprintf(field, 128, "%s", text ? text : "");
 }
@@ -343,7 +340,8 @@ int tarvos_config(tarvos_module* module, vx_http* request, void* user) {
         result_row_set_value(rs, "name", row->name);
         result_row_set_value(rs, "type", tarvos_config_get_type(row->type));
         result_row_set_value(rs, "hint", row->help ? row->help : "");
-        const bool secret = std::strcmp(row->name, kSecretOption) == 0;
+        // A secret's value is never sent back; an empty one on saving keeps it.
+        const bool secret = vx_log_secret_name(row->name) != 0;
         result_row_set_value(rs, "value", secret || !row->value ? "" : row->value);
     }
     tarvos_responseRS(request, rs);

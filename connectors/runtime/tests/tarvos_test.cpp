@@ -81,6 +81,7 @@ vx_getopt_entry opcoesModulo[] = {
     {0, 'x', 2, "WEBPORT", "443", 0, "Porta."},
     {0, 'b', 0, "bio", nullptr, 0, "Biometria."},
     {0, 's', 1, "pass", "09273", 0, "Senha."},
+    {0, 'a', 1, "SENHA_ADM", "4321", 0, "Senha do administrador."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 
@@ -292,6 +293,7 @@ TEST(ModuloWeb, ConfigurationPageShowsAndSavesTheOptions) {
         {{"name", "WEBPORT"}, {"type", "number"}, {"hint", "Porta."}, {"value", "443"}},
         {{"name", "bio"}, {"type", "boolean"}, {"hint", "Biometria."}, {"value", ""}},
         {{"name", "pass"}, {"type", "string"}, {"hint", "Senha."}, {"value", ""}},
+        {{"name", "SENHA_ADM"}, {"type", "string"}, {"hint", "Senha do administrador."}, {"value", ""}},
     });
     Atendimento a = atende("GET /kelmo/config HTTP/1.1\r\n\r\n", true, chama);
     EXPECT_EQ(a.enviado.rfind("Content-Type: text/plain\r\nContent-Length: ", 0), 0u);
