@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "campos.h"
 #include "estado.h"
+#include "formatos.h"
 #include "lancamentos.h"
 #include "prompter.h"
 #include "relogio.h"
@@ -45,19 +46,34 @@ struct Estado {
     int baixado = 0;
     qint64 conta = 0;
     QDate vencimento;
+    Moeda valor;
 };
+
+// A face value in the file more than a cent away from the stored one is no rounding: such
+// a record is not settled as the file says.
+bool valorConfere(Moeda arquivo, Moeda guardado) {
+    const Moeda diferenca = arquivo - guardado;
+    const Moeda centavo{Moeda::kEscala / 100};
+    return diferenca <= centavo && -diferenca <= centavo;
+}
+
+QString textoValores(Moeda arquivo, Moeda guardado) {
+    return MostraMoeda(arquivo) + QStringLiteral(" no arquivo, ") + MostraMoeda(guardado) + QStringLiteral(" gravado");
+}
 
 // The titles' state, locked until the transaction ends when `bloqueia`.
 QHash<qint64, Estado> leTitulos(const QString& strConn, const QList<qint64>& ids, bool bloqueia) {
     QHash<qint64, Estado> r;
     emLotes(ids, [&](const QList<qint64>& lote) {
         QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT digitacao_id, baixado, conta_id, vencimento FROM digitacao "
+                                   QStringLiteral("SELECT digitacao_id, baixado, conta_id, vencimento, CAST(valor * 10000 AS "
+                                                  "SIGNED) FROM digitacao "
                                                   "WHERE digitacao_id IN (") +
                                        marcadores(lote.size()) + (bloqueia ? QStringLiteral(") FOR UPDATE") : QStringLiteral(")")),
                                    valoresIds(lote));
         while (q.next())
-            r.insert(q.value(0).toLongLong(), {q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDate()});
+            r.insert(q.value(0).toLongLong(), {q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDate(),
+                                               Moeda{q.value(4).toLongLong()}});
     });
     return r;
 }
@@ -192,19 +208,32 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
         candidatos << &l;
         idsPagos << *id;
     }
-    if (!ilegiveis.isEmpty())
-        MsgBox(QStringLiteral("Títulos pagos com valor ilegível no arquivo, não baixados:\r\n") +
-                   ilegiveis.join(QStringLiteral("\r\n")),
-               Icone::Exclamacao, QStringLiteral("Atencao"));
-    if (!semData.isEmpty())
-        MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
-               Icone::Exclamacao, QStringLiteral("Atencao"));
 
     QList<Pago> pagos;
     QStringList avisos;  // shown together once the return is applied
     QList<const LinhaClasse*> repetidos;  // a title twice in the file: settled once, named after
     try {
         const QHash<qint64, Estado> antes = leTitulos(strConn, idsPagos, false);
+        QStringList diferentes;
+        for (qsizetype i = 0; i < candidatos.size(); ++i) {
+            const auto e = antes.constFind(idsPagos[i]);
+            if (e == antes.cend() || e->baixado > 0 || valorConfere(candidatos[i]->valorMoeda, e->valor)) continue;
+            diferentes << QStringLiteral("Linha %1, ID Interno %2: ").arg(candidatos[i]->linha).arg(idsPagos[i]) +
+                              textoValores(candidatos[i]->valorMoeda, e->valor);
+        }
+        // Left out beside the unreadable ones, in one message.
+        QStringList fora;
+        if (!ilegiveis.isEmpty())
+            fora << QStringLiteral("Títulos pagos com valor ilegível no arquivo, não baixados:\r\n") +
+                        ilegiveis.join(QStringLiteral("\r\n"));
+        if (!diferentes.isEmpty())
+            fora << QStringLiteral("Títulos pagos com valor diferente do título gravado, não baixados:\r\n") +
+                        diferentes.join(QStringLiteral("\r\n"));
+        if (!fora.isEmpty()) MsgBox(fora.join(QStringLiteral("\r\n\r\n")), Icone::Exclamacao, QStringLiteral("Atencao"));
+        if (!semData.isEmpty())
+            MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
+                   Icone::Exclamacao, QStringLiteral("Atencao"));
+
         QSet<qint64> vistos;
         for (qsizetype i = 0; i < candidatos.size(); ++i) {
             const LinhaClasse& l = *candidatos[i];
@@ -220,6 +249,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
                 avisos << textoJaBaixado(l);
                 continue;
             }
+            if (!valorConfere(l.valorMoeda, e->valor)) continue;  // named above
             Pago p{id, &l, false};
             const qint64 dias = e->vencimento.isValid() ? e->vencimento.daysTo(l.dataPagamento) : 0;
             if (dias > kDiasAtraso)
@@ -237,6 +267,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
     // ---- one transaction ----
     if (aoIniciar) aoIniciar();
     QList<const LinhaClasse*> baixadosNoMeio;
+    QStringList valorMudou;  // a face value changed at another workstation since the questions
     QList<const LinhaClasse*> comDesconto;
     try {
         db::Transacao t(strConn);
@@ -288,6 +319,11 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             if (e == agoraPagos.cend()) continue;
             if (e->baixado > 0) {
                 baixadosNoMeio << p.linha;
+                continue;
+            }
+            if (!valorConfere(p.linha->valorMoeda, e->valor)) {
+                valorMudou << QStringLiteral("Titulo ") + NomeDoTitulo(*p.linha) + QStringLiteral(" não baixado: ") +
+                                  textoValores(p.linha->valorMoeda, e->valor) + u'.';
                 continue;
             }
             baixar << p;
@@ -368,6 +404,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
     r.aplicado = true;
     for (const LinhaClasse* l : baixadosNoMeio) avisos << textoJaBaixado(*l);
     for (const LinhaClasse* l : repetidos) avisos << textoJaBaixado(*l);
+    avisos << valorMudou;
     for (const LinhaClasse* l : comDesconto) avisos << textoDesconto(*l);
     if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\r\n")), Icone::Exclamacao, kTituloAvisosRetorno);
     return r;

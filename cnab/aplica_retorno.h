@@ -33,12 +33,13 @@ inline const QString kTituloAvisosRetorno = QStringLiteral("Avisos do Retorno");
 inline const QString kTituloConfereBanco = QStringLiteral("Conferir Banco");
 
 // Refuses an account of another bank than the file's (asks when the account has no bank
-// number); leaves out the paid records whose amounts cannot be read, naming them; asks the
-// questions through the prompter, then writes in one transaction on strConn
-// (which must be the program's connection, quelvar::strConn, that the ledger writes on).
-// `aoIniciar` runs right before the transaction begins. Rolled back on any failure, with
-// the failure in `erro`. The titles found settled already and those paid with a discount
-// are listed together in one message at the end.
+// number); leaves out the paid records whose amounts cannot be read and those whose face
+// value is more than a cent away from the stored title's (checked again under the lock),
+// naming them; asks the questions through the prompter, then writes in one transaction
+// on strConn (which must be the program's connection, quelvar::strConn, that the ledger
+// writes on). `aoIniciar` runs right before the transaction begins. Rolled back on any
+// failure, with the failure in `erro`. The titles found settled already and those paid
+// with a discount are listed together in one message at the end.
 ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
                                  const std::function<void()>& aoIniciar = {});
 

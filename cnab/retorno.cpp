@@ -129,6 +129,19 @@ ResultadoCarga CarregaRetorno(const QString& caminho, ArquivoRetorno* a, bool co
     return {CargaRetorno::Lida, {}};
 }
 
+QString ConfereArquivoRetorno(const ArquivoRetorno& a) {
+    bool algo = false;
+    for (int i = 1; i <= a.TotalLinhas && !algo; ++i) algo = !a.Linhas[i].trimmed().isEmpty();
+    if (!algo) return kMsgRetornoSemRegistros;
+    const QString& h = a.Linhas[1];
+    if (!h.startsWith(u'0') || (h.mid(1, 1) != u"2" && h.mid(2, 7) != u"RETORNO")) return kMsgNaoERetorno;
+    for (int i = 2; i <= a.TotalLinhas; ++i) {
+        if (a.Linhas[i].startsWith(u'9')) break;
+        if (!a.Linhas[i].trimmed().isEmpty()) return {};
+    }
+    return kMsgRetornoSemRegistros;
+}
+
 Moeda CentavosDoCampo(const QString& campo) {
     // Up to 18 digits always fit; longer fields are wider than any amount of a layout.
     if (!soDigitos(campo) || campo.size() > 18) return {};

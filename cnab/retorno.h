@@ -27,6 +27,9 @@ inline constexpr qint64 kMaiorRetorno = 64LL * 1024 * 1024;
 inline const QString kMsgRetornoGrande = QStringLiteral("Arquivo grande demais para um retorno (mais de 64 MB).");
 inline const QString kMsgBancoNaoSuportado = QStringLiteral("Banco nao Suportado pelo sistema.");
 inline const QString kMsgSelecioneConta = QStringLiteral("Selecione uma Conta Corrente!");
+inline const QString kMsgRetornoSemRegistros = QStringLiteral("O arquivo não contém registros de retorno.");
+inline const QString kMsgNaoERetorno =
+    QStringLiteral("O arquivo não é um arquivo de retorno de cobrança: a primeira linha não é o cabeçalho de um retorno.");
 
 // The file's bytes (CP1252) split into lines: CR, CR LF and a lone LF end a line. With
 // `comCabecalho` the header of a file of three lines or more is read into `cabecalho` and
@@ -40,6 +43,12 @@ struct ResultadoCarga {
 };
 // Empties the buffer, then reads the file into it (nothing is kept of a refused file).
 ResultadoCarga CarregaRetorno(const QString& caminho, ArquivoRetorno* arquivo, bool comCabecalho);
+
+// Why a loaded file cannot be read as a return (empty when it can): nothing in it but
+// blanks, or a header with no detail record before the trailer, holds no return records;
+// a first line that is no return header (type 0, file 2 or the literal RETORNO) is no
+// return file at all.
+QString ConfereArquivoRetorno(const ArquivoRetorno& arquivo);
 
 // A field written in cents as money text ("0000000012345" gives "R$ 123,45"); a field that
 // is not all digits counts 0.

@@ -189,6 +189,7 @@ void frmRetorno::AbreArquivo(const QString& caminho) {
     for (GradeTextos* g : {grade1, grade2, gradeOrf, gradePay, gradeEnv, gradeIgn}) g->limpa();
     TxRelat->clear();
     lsHeader->clear();
+    arquivoLido_ = false;
     const ResultadoCarga c = CarregaRetorno(caminho, &arquivo_, true);
     if (c.situacao == CargaRetorno::GrandeDemais) {
         MsgBox(c.erro, Icone::Critico, QStringLiteral("Atencao"));
@@ -200,6 +201,7 @@ void frmRetorno::AbreArquivo(const QString& caminho) {
                Icone::Critico, QStringLiteral("Atencao"));
         return;
     }
+    arquivoLido_ = true;
     lsHeader->addItems(arquivo_.cabecalho);
 }
 
@@ -218,6 +220,13 @@ bool frmRetorno::temConta() {
 }
 
 void frmRetorno::CmdProx1_Click() {
+    if (arquivoLido_) {
+        const QString problema = ConfereArquivoRetorno(arquivo_);
+        if (!problema.isEmpty()) {
+            MsgBox(problema, Icone::Critico, QStringLiteral("Atencao"));
+            return;
+        }
+    }
     if (!BancoSuportado(arquivo_.BancoArquivo)) {
         MsgBox(kMsgBancoNaoSuportado, Icone::Critico, QStringLiteral("Atencao"));
         return;

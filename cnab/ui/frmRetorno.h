@@ -65,6 +65,7 @@ private:
     void mostraClasse(Classe classe, QList<LinhaClasse>* lista, GradeTextos* g, QTableView* v, int pagina);
 
     ArquivoRetorno arquivo_;
+    bool arquivoLido_ = false;  // a file was opened (without one the bank is 0)
     QList<RegistroRetorno> registros_;
     QList<Vinculo> vinculos_;
     QList<LinhaClasse> orfaos_, pagos_, enviados_, ignorados_;

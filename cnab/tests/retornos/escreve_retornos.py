@@ -199,3 +199,21 @@ def escreve_ilegivel():
 
 
 escreve_ilegivel()
+
+
+# Paid Bradesco records whose face value (153-165) is not the stored title's: 102
+# unreadable; 103 1.000.000,00 for 1.000,00; 104 one cent above (300,01), 105 one cent
+# below (999,99) and 108 10,01 for 10,005: a rounding; 106 two cents above, 107 two below.
+def escreve_valores():
+    ks = chaves("bradesco.rem", 38, 62)
+    linhas = [cabecalho("237", "BRADESCO")]
+    for suf, face in [(2, "0000000000,50"), (3, num(100000000, 13)), (4, num(30001, 13)), (5, num(99999, 13)),
+                      (6, num(100002, 13)), (7, num(1498, 13)), (8, num(1001, 13))]:
+        reg = detalhe("237", ks[suf], 38, suf, "06", "070307", 0, 0, 0, num(suf, 11))
+        linhas.append(troca(troca(reg, 153, 165, face), 254, 266, face if face.isdigit() else num(50, 13)))
+    linhas.append(registro({(1, 1): "9", (395, 400): num(len(linhas) + 1, 6)}))
+    with open(os.path.join(AQUI, "bradesco_valores.ret"), "wb") as f:
+        f.write(("\r\n".join(linhas) + "\r\n").encode("cp1252"))
+
+
+escreve_valores()

@@ -438,6 +438,43 @@ TEST_F(AplicaRetornoTest, APaidRecordWithAnUnreadableAmountIsLeftOutAndNamed) {
     EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id IN (103, 104, 105, 107)").toInt(), 0);
 }
 
+// A paid record whose face value is more than a cent away from the stored title's is not
+// settled: named with both values beside the unreadable ones before anything is written,
+// or after, when another workstation changed the value once the questions were asked. A
+// cent either way is a rounding, settled for what the file says.
+TEST_F(AplicaRetornoTest, APaidRecordWhoseValueIsNotTheTitlesIsLeftOutAndNamed) {
+    const Lido l = le("bradesco_valores.ret");
+    EXPECT_EQ(ids(l.pagos), (QStringList{"102", "103", "104", "105", "106", "107", "108"}));
+    const QList<qint64> fora{102, 103, 105, 106, 107};
+    QString antes;
+    for (qint64 id : fora) antes += estado(id);
+    EstacaoTeste outra;
+    const ResultadoAplicacao r = aplica(l, 10, [&] {
+        outra.executa([&] { db::executar(strConn(), "UPDATE digitacao SET valor = 1200 WHERE digitacao_id = 105"); });
+    });
+    ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+    EXPECT_EQ(r.baixados, 2);
+    EXPECT_EQ(r.totalValores, Moeda::deTexto("310,02", 2).value());
+    EXPECT_EQ(textos(prompter_.mensagens),
+              QStringList({"Atencao: Títulos pagos com valor ilegível no arquivo, não baixados:\r\n"
+                           "Linha 2, ID Interno 102: valor do título (posições 153 a 165)\r\n\r\n"
+                           "Títulos pagos com valor diferente do título gravado, não baixados:\r\n"
+                           "Linha 3, ID Interno 103: R$ 1.000.000,00 no arquivo, R$ 1.000,00 gravado\r\n"
+                           "Linha 6, ID Interno 106: R$ 1.000,02 no arquivo, R$ 1.000,00 gravado\r\n"
+                           "Linha 7, ID Interno 107: R$ 14,98 no arquivo, R$ 15,00 gravado"}) +
+                  avisos({"Titulo 99/1 não baixado: R$ 999,99 no arquivo, R$ 1.200,00 gravado."}));
+    QString depois;
+    for (qint64 id : fora) depois += estado(id);
+    EXPECT_EQ(depois, antes);
+    EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id IN (102, 103, 105, 106, 107)").toInt(), 0);
+    EXPECT_EQ(estado(104).section(u'|', 0, 2), "5|5|2007-03-07");
+    EXPECT_EQ(estado(108).section(u'|', 0, 2), "5|5|2007-03-07");
+    // Posted for what the file says of the two settled.
+    EXPECT_EQ(v("SELECT CAST(SUM(valor) AS CHAR) FROM entradas WHERE historico_id = 25 AND conta_id = 10").toString(),
+              "310.0200");
+    EXPECT_EQ(v("SELECT CAST(SUM(valor) AS CHAR) FROM caixa_nova WHERE conta_id = 10").toString(), "310.0200");
+}
+
 // A return is posted only to an account of the file's bank: another bank is refused
 // before anything is written; an account with no bank number asks once.
 TEST_F(AplicaRetornoTest, TheAccountMustBeOfTheFilesBank) {

@@ -186,6 +186,43 @@ TEST_F(FrmRetornoTest, WithoutAnAccountOrWithAnUnknownBank) {
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM cnab").toInt(), 0);
 }
 
+// An empty file, a header alone and random bytes are named for what they are, not as a
+// bank the program does not know; the wizard stays on its first page with no record read.
+TEST_F(FrmRetornoTest, AFileWithoutRecordsIsNamedAndNothingIsRead) {
+    QFile bradesco(retorno(servidor().raiz, "bradesco.ret"));
+    ASSERT_TRUE(bradesco.open(QIODevice::ReadOnly));
+    const QByteArray cabecalho = bradesco.readLine();
+    QByteArray aleatorio(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < aleatorio.size(); ++i) aleatorio[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        QString mensagem;
+    } casos[] = {
+        {"vazio.ret", {}, kMsgRetornoSemRegistros},
+        {"cabecalho.ret", cabecalho, kMsgRetornoSemRegistros},
+        {"aleatorio.ret", aleatorio, kMsgNaoERetorno},
+    };
+    QTemporaryDir dir;
+    escolhe("Bradesco Cobranca");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile f(dir.filePath(QLatin1String(c.nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        prompter_.mensagens.clear();
+        prompter_.arquivos.enqueue(f.fileName());
+        w_->cmdAbrir->click();
+        w_->CmdProx1->click();
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, c.mensagem);
+        EXPECT_EQ(prompter_.mensagens[0].titulo, "Atencao");
+        EXPECT_EQ(w_->SSTab1->currentIndex(), 0);
+        EXPECT_EQ(w_->grade1->linhas(), 0);
+    }
+}
+
 // A Bradesco file concluded with the Itaú account: refused with both banks named, nothing
 // written, the button kept; an account without a bank number is asked for, and "No" says
 // nothing more.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <random>
 
 namespace quelvar::cnab::teste_leitura {
 namespace {
@@ -160,6 +161,43 @@ TEST(RetornoArquivo, LineEndsAndTheHeader) {
     EXPECT_EQ(a.Linhas[1], QStringLiteral("AÇÃO"));
     EXPECT_EQ(a.Linhas[2], "");
     EXPECT_EQ(a.BancoArquivo, 341);
+}
+
+// What the reading step is told of a file before it looks at the bank: an empty file, a
+// header with no record after it and a file that starts with no return header are named
+// as such; a return header (by type and file code or by its literal) with one record is
+// read on.
+TEST(RetornoArquivo, AFileWithoutRecordsOrNoReturnAtAllIsNamed) {
+    const QByteArray h = cabecalho("237").toLatin1();
+    QByteArray h02 = h;
+    h02.replace(1, 8, "2       ");
+    const QByteArray d = linha({{38, "0000000000000000000000101"}, {109, "06"}}).toLatin1();
+    QByteArray aleatorio(1 << 20, Qt::Uninitialized);
+    std::mt19937 gerador(58);
+    for (char& c : aleatorio) c = static_cast<char>(gerador() & 0xFF);
+    const QByteArray remessa = linha({{2, "1REMESSA01COBRANCA"}, {77, "237"}}, u'0').toLatin1();
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        QString mensagem;
+    } casos[] = {
+        {"0 bytes", {}, kMsgRetornoSemRegistros},
+        {"blank lines", "\r\n   \r\n\r\n", kMsgRetornoSemRegistros},
+        {"header alone", h, kMsgRetornoSemRegistros},
+        {"header and line end", h + "\r\n", kMsgRetornoSemRegistros},
+        {"header and trailer", h + "\r\n9\r\n", kMsgRetornoSemRegistros},
+        {"header, blank line, trailer, record after it", h + "\r\n \r\n9\r\n" + d, kMsgRetornoSemRegistros},
+        {"random bytes", aleatorio, kMsgNaoERetorno},
+        {"a remittance", remessa + "\r\n" + d + "\r\n9\r\n", kMsgNaoERetorno},
+        {"a record first", d + "\r\n" + h + "\r\n9\r\n", kMsgNaoERetorno},
+        {"header by its literal, one record", h + "\r\n" + d + "\r\n9\r\n", QString()},
+        {"header by type and file code, no trailer", h02 + "\r\n" + d, QString()},
+    };
+    for (const auto& c : casos) {
+        ArquivoRetorno a;
+        LeTextoRetorno(c.bytes, &a, true);
+        EXPECT_EQ(ConfereArquivoRetorno(a), c.mensagem) << c.caso;
+    }
 }
 
 // The amounts a paid record is settled with: a face value must be digits; an interest or a
