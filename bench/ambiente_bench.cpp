@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +79,104 @@ double segundosCliente(const BaseCarregada& b, const QString& sql) {
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("mariadb client failed: " + p.readAllStandardError().toStdString());
     return t.nsecsElapsed() / 1e9;
+}
+
+namespace {
+
+// The mariadb client on `banco` (none when empty) reading `entrada` (a file, or `sql` as
+// -e when empty); gives what it printed. Throws std::runtime_error.
+QByteArray cliente(const teste::ServidorTeste& s, const QString& banco, const QString& sql,
+                   const QString& entrada = QString()) {
+    QProcess p;
+    QStringList args{QStringLiteral("--defaults-extra-file=") + s.clientCnf, QStringLiteral("--batch"),
+                     QStringLiteral("--binary-mode"), QStringLiteral("--skip-column-names")};
+    if (entrada.isEmpty()) args << QStringLiteral("-e") << sql;
+    if (!banco.isEmpty()) args << banco;
+    p.setStandardInputFile(entrada.isEmpty() ? QProcess::nullDevice() : entrada);
+    p.start(QStringLiteral("mariadb"), args);
+    if (!p.waitForStarted(-1)) throw std::runtime_error("the mariadb client did not start");
+    QByteArray saida;
+    // Read as it comes: a replay's rows can fill the pipe.
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput();
+    }
+    saida += p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("mariadb client failed: " + p.readAllStandardError().toStdString());
+    return saida;
+}
+
+const QByteArray kMarca = "marca_reproducao";
+
+}  // namespace
+
+QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, const std::function<void()>& faz) {
+    const qint64 sessao = db::escalar(strConn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    const QList<QByteArray> antes = cliente(s, {}, QStringLiteral("SELECT @@GLOBAL.log_output, @@GLOBAL.general_log"))
+                                        .trimmed()
+                                        .split('\t');
+    if (antes.size() != 2) throw std::runtime_error("the server's log settings could not be read");
+    cliente(s, {},
+            QStringLiteral("SET GLOBAL log_output = 'TABLE'; TRUNCATE TABLE mysql.general_log; SET GLOBAL general_log "
+                           "= 1"));
+    const auto devolve = [&] {
+        cliente(s, {},
+                QStringLiteral("SET GLOBAL general_log = %1; SET GLOBAL log_output = '%2'")
+                    .arg(QString::fromLatin1(antes[1]), QString::fromLatin1(antes[0])));
+    };
+    try {
+        faz();
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+    // Read and emptied from another session too: this one may have a transaction open, and
+    // a table it read stays locked against the TRUNCATE until that ends.
+    QStringList r;
+    for (const QByteArray& l : cliente(s, {},
+                                       QStringLiteral("SELECT HEX(argument) FROM mysql.general_log WHERE thread_id = %1 "
+                                                      "AND command_type IN ('Query', 'Execute'); TRUNCATE TABLE "
+                                                      "mysql.general_log")
+                                           .arg(sessao))
+                                   .split('\n'))
+        if (!l.isEmpty()) r << QString::fromUtf8(QByteArray::fromHex(l));
+    return r;
+}
+
+QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& banco, const QList<QStringList>& partes,
+                                 const QStringList& antes, const QStringList& depois) {
+    QTemporaryFile f;
+    if (!f.open()) throw std::runtime_error("no temporary file for the replay");
+    const auto escreve = [&f](const QString& comando) {
+        QString c = comando.trimmed();
+        while (c.endsWith(u';')) c = c.chopped(1).trimmed();
+        if (!c.isEmpty()) f.write(c.toUtf8() + ";\n");
+    };
+    // The server's clock, not the session's (a statement may pin the session's time).
+    const QString marca = QStringLiteral("SELECT '%1', UNIX_TIMESTAMP(SYSDATE(6))").arg(QLatin1String(kMarca));
+    for (const QString& c : antes) escreve(c);
+    for (const QStringList& parte : partes) {
+        escreve(marca);
+        for (const QString& c : parte) escreve(c);
+    }
+    escreve(marca);
+    for (const QString& c : depois) escreve(c);
+    f.close();
+    QList<double> marcas;
+    for (const QByteArray& l : cliente(s, banco, {}, f.fileName()).split('\n'))
+        if (l.startsWith(kMarca + '\t')) marcas << l.mid(kMarca.size() + 1).toDouble();
+    if (marcas.size() != partes.size() + 1) throw std::runtime_error("the replay's time marks were not all read");
+    QList<double> r;
+    for (qsizetype i = 1; i < marcas.size(); ++i) r << marcas[i] - marcas[i - 1];
+    return r;
+}
+
+double mediana(QList<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void registra(const Figura& f) { figuras().push_back(f); }

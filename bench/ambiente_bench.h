@@ -5,7 +5,9 @@
 #include "banco_teste.h"
 #include "prompter.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -45,6 +47,21 @@ T& unico() {
 // Seconds the mariadb client takes to run `sql` on `banco` and send its rows to /dev/null
 // (--quick: row by row, as a reader of a large result would). Throws std::runtime_error.
 double segundosCliente(const BaseCarregada& b, const QString& sql);
+
+// The statements that strConn's connection of this thread sends while `faz` runs, in
+// order, as the server's general log records them (switched on for that time only, from
+// another session, and put back as it was). Throws std::runtime_error.
+QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, const std::function<void()>& faz);
+
+// Seconds the mariadb client takes to send each of `partes` to `banco`, one part after
+// another in one session (rows to nowhere), timed by the server's clock between the parts;
+// `antes` and `depois` run around them untimed (START TRANSACTION and ROLLBACK to leave
+// nothing behind). Throws std::runtime_error.
+QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& banco, const QList<QStringList>& partes,
+                                 const QStringList& antes = {}, const QStringList& depois = {});
+
+// The median of a few figures (0 for none).
+double mediana(QList<double> v);
 
 // A line of the summary: what was measured, against what, and the target.
 struct Figura {

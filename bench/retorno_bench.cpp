@@ -1,8 +1,10 @@
 // A Bradesco return of 10,000 paid records: the file read, its records bound to their
 // titles and sorted, and the return applied (questions answered, one transaction), as
-// the wizard's steps and "Concluir" run them. Beside it, the reference: the mariadb client
-// sending 10,000 settlement UPDATEs, one per title, in one transaction rolled back. Each
-// run pays its own fresh titles, so no run waits on the clean-up of the one before.
+// the wizard's steps and "Concluir" run them. Beside it, the reference: the statements
+// such a return sends, recorded from the server's general log while the same work ran on
+// a twin database, replayed by the mariadb client on a third one that has lived the same
+// history. Each round pays fresh titles of its own on all three; the figures are the
+// medians of the rounds after the first.
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "banco.h"
@@ -11,11 +13,9 @@
 #include "retorno.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -37,42 +37,52 @@ QByteArray registroRetorno(std::initializer_list<std::pair<int, QByteArray>> cam
 
 QByteArray numero(qint64 v, int largura) { return QByteArray::number(v).rightJustified(largura, '0'); }
 
+struct Banco {
+    QString nome, conn;
+};
+
 struct BaseRetorno {
     teste::ServidorTeste servidor;
-    QString nome, erro, conn;
-    // The first id of the next batch: every iteration and every repetition pays titles of
-    // its own on the one database.
+    QString erro;
+    // The program's, the one whose statements are recorded, and the one they are replayed on.
+    Banco programa, gravado, reproducao;
+    // The first id of the next batch: every round pays titles of its own.
     qint64 proximo = kPrimeiro;
 
     BaseRetorno() {
         if (!teste::ServidorTeste::ler(&servidor, &erro)) return;
-        nome = QStringLiteral("bench_retorno_%1").arg(QCoreApplication::applicationPid());
+        const qint64 pid = QCoreApplication::applicationPid();
         try {
-            teste::criarBanco(servidor, nome,
-                              {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql"),
-                               QStringLiteral("db/fixtures/cnab.sql")});
-            conn = servidor.stringConexao(nome);
+            const std::pair<Banco*, char> bancos[] = {{&programa, 'p'}, {&gravado, 'g'}, {&reproducao, 'r'}};
+            for (auto [b, sufixo] : bancos) {
+                b->nome = QStringLiteral("bench_retorno_%1_%2").arg(pid).arg(QLatin1Char(sufixo));
+                teste::criarBanco(servidor, b->nome,
+                                  {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql"),
+                                   QStringLiteral("db/fixtures/cnab.sql")});
+                b->conn = servidor.stringConexao(b->nome);
+            }
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
         }
     }
-    // Another 10,000 open titles with ids never used before, and the return that pays them all.
+    // Another 10,000 open titles with ids never used before in each database, and the
+    // return that pays them all.
     QByteArray novosTitulos() {
         const qint64 primeiro = proximo;
         proximo += kRegistros;
-        db::executar(conn, QStringLiteral(
-                               "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, mora, "
-                               "conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, data_tr) "
-                               "SELECT ? - 1 + i, CONCAT('D', i), 2, '2024-06-01', 100 + i DIV 100, '2024-08-01', 2, "
-                               "?, 133000167000101, '2024-06-01', 1, 1, '2024-06-10' FROM (SELECT 1 + a.d + "
-                               "10 * b.d + 100 * c.d + 1000 * e.d AS i FROM " DIGITOS_RET " a, " DIGITOS_RET
-                               " b, " DIGITOS_RET " c, " DIGITOS_RET " e) n WHERE i <= ?"),
-                     {primeiro, kConta, kRegistros});
-        QByteArray arquivo =
-            registroRetorno({{1, "0"}, {3, "RETORNO"}, {77, "237"}, {80, "BRADESCO"}, {95, "050824"}}) + "\r\n";
+        for (const Banco* b : {&programa, &gravado, &reproducao})
+            db::executar(b->conn, QStringLiteral(
+                                      "INSERT INTO digitacao (digitacao_id, docto, esp, emissao, valor, vencimento, "
+                                      "mora, conta_id, cnpj_cpf, data_digitacao, operacao_id, cli_id, data_tr) "
+                                      "SELECT ? - 1 + i, CONCAT('D', i), 2, '2024-06-01', 100 + i DIV 100, "
+                                      "'2024-08-01', 2, ?, 133000167000101, '2024-06-01', 1, 1, '2024-06-10' FROM "
+                                      "(SELECT 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d AS i FROM " DIGITOS_RET
+                                      " a, " DIGITOS_RET " b, " DIGITOS_RET " c, " DIGITOS_RET " e) n WHERE i <= ?"),
+                         {primeiro, kConta, kRegistros});
+        QByteArray arquivo = registroRetorno({{1, "02RETORNO"}, {77, "237"}, {80, "BRADESCO"}, {95, "050824"}}) + "\r\n";
         for (int i = 1; i <= kRegistros; ++i) {
             const qint64 centavos = (100 + i / 100) * 100;
-            // Every tenth paid late with a discount: their messages are part of the run.
+            // Every tenth paid with late interest and a discount: their messages are part of the run.
             const bool extra = i % 10 == 0;
             arquivo += registroRetorno({{1, "1"},
                                         {38, numero(primeiro - 1 + i, 25)},
@@ -90,38 +100,45 @@ struct BaseRetorno {
         arquivo += registroRetorno({{1, "9"}}) + "\r\n";
         return arquivo;
     }
+    // Titles of the batch starting at `primeiro` that `b` holds settled by a return.
+    qint64 baixados(const Banco& b, qint64 primeiro) const {
+        return db::escalar(b.conn,
+                           QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE digitacao_id BETWEEN ? AND ? AND "
+                                          "baixado = 5"),
+                           {primeiro, primeiro + kRegistros - 1})
+            .toLongLong();
+    }
     ~BaseRetorno() {
         db::fecharConexoes();
-        if (!nome.isEmpty()) {
+        for (const Banco* b : {&programa, &gravado, &reproducao}) {
+            if (b->nome.isEmpty()) continue;
             try {
-                teste::apagarBanco(servidor, nome);
+                teste::apagarBanco(servidor, b->nome);
             } catch (...) {
             }
         }
     }
-    // Seconds the mariadb client takes for the settlement UPDATEs sent one by one.
-    double referencia() const {
-        QTemporaryFile f;
-        if (!f.open()) return 0;
-        f.write("START TRANSACTION;\n");
-        for (int i = 0; i < kRegistros; ++i)
-            f.write("UPDATE digitacao SET baixado = 5, baixa = '2024-08-02', mora_valor = '0.0000', desconto = "
-                    "'0.0000', tipo_baixa = 5, observacao = '06 - Liquidacao Normal', cnab_id = '1' WHERE "
-                    "digitacao_id = " +
-                    QByteArray::number(kPrimeiro + i) + ";\n");
-        f.write("ROLLBACK;\n");
-        f.close();
-        QProcess p;
-        p.setStandardInputFile(f.fileName());
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + servidor.clientCnf,
-                                            QStringLiteral("--batch"), nome});
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return 0;
-        return t.nsecsElapsed() / 1e9;
-    }
 };
+
+// The wizard's steps and "Concluir" on `b` for the file; the error when the return was not
+// applied whole.
+QString aplicaRetorno(const Banco& b, const QByteArray& arquivo) {
+    quelvar::strConn = b.conn;
+    cnab::ArquivoRetorno a;
+    cnab::LeTextoRetorno(arquivo, &a, true);
+    const QList<cnab::RegistroRetorno> regs = cnab::LeRegistros(a);
+    const QList<cnab::Vinculo> vinc = cnab::Vincula(b.conn, regs);
+    cnab::PedidoAplicacao p{kConta, cnab::Classifica(cnab::Classe::Orfaos, regs, vinc, a.BancoArquivo),
+                            cnab::Classifica(cnab::Classe::Pagos, regs, vinc, a.BancoArquivo),
+                            cnab::Classifica(cnab::Classe::Enviados, regs, vinc, a.BancoArquivo), a.BancoArquivo,
+                            a.NomeBancoArquivo};
+    const auto ign = cnab::Classifica(cnab::Classe::Ignorados, regs, vinc, a.BancoArquivo);
+    const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(b.conn, p);
+    if (!r.aplicado) return QStringLiteral("the return was not applied: ") + r.erro;
+    if (r.baixados != kRegistros || ign.size() != 1)
+        return QStringLiteral("the return settled %1 of %2 titles").arg(r.baixados).arg(kRegistros);
+    return {};
+}
 
 void BM_RetornoBradescoDezMil(benchmark::State& state) {
     auto& b = bench::unico<BaseRetorno>();
@@ -132,49 +149,52 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     bench::PrompterSim prompter;
     instalarPrompter(&prompter);
     const QString antes = quelvar::strConn;
-    quelvar::strConn = b.conn;
-    double segundos = 0, leitura = 0;
+    QList<double> medidos, referencias;
+    int rodada = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         QByteArray arquivo;
+        const qint64 primeiro = b.proximo;
+        QString erro;
         try {
             arquivo = b.novosTitulos();
+            const auto inicio = std::chrono::steady_clock::now();
+            erro = aplicaRetorno(b.programa, arquivo);
+            const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
+            state.SetIterationTime(s.count());
+            // The first round opens the connections and brings the pages in: not a figure.
+            const bool conta = rodada++ > 0;
+            if (conta) medidos << s.count();
+            // The same return on the twin, its statements recorded, then replayed.
+            QStringList comandos;
+            if (erro.isEmpty())
+                comandos = bench::comandosEnviados(b.servidor, b.gravado.conn,
+                                                   [&] { erro = aplicaRetorno(b.gravado, arquivo); });
+            if (erro.isEmpty()) {
+                const double r = bench::segundosReproducao(b.servidor, b.reproducao.nome, {comandos}).value(0);
+                if (conta) referencias << r;
+                if (b.baixados(b.reproducao, primeiro) != kRegistros)
+                    erro = QStringLiteral("the replay did not settle the batch (%1 statements)").arg(comandos.size());
+                else
+                    std::printf("bank return round: %.3f s; replay of its %lld statements %.3f s\n", s.count(),
+                                static_cast<long long>(comandos.size()), r);
+            }
         } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            break;
+            erro = QString::fromUtf8(e.what());
         }
-        state.ResumeTiming();
-        const auto inicio = std::chrono::steady_clock::now();
-        cnab::ArquivoRetorno a;
-        cnab::LeTextoRetorno(arquivo, &a, true);
-        const QList<cnab::RegistroRetorno> regs = cnab::LeRegistros(a);
-        const QList<cnab::Vinculo> vinc = cnab::Vincula(b.conn, regs);
-        cnab::PedidoAplicacao p{kConta, cnab::Classifica(cnab::Classe::Orfaos, regs, vinc, a.BancoArquivo),
-                                cnab::Classifica(cnab::Classe::Pagos, regs, vinc, a.BancoArquivo),
-                                cnab::Classifica(cnab::Classe::Enviados, regs, vinc, a.BancoArquivo),
-                                a.BancoArquivo, a.NomeBancoArquivo};
-        const auto ign = cnab::Classifica(cnab::Classe::Ignorados, regs, vinc, a.BancoArquivo);
-        const std::chrono::duration<double> lido = std::chrono::steady_clock::now() - inicio;
-        leitura = lido.count();
-        const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(b.conn, p);
-        const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
-        state.SetIterationTime(s.count());
-        segundos = s.count();
-        if (!r.aplicado || r.baixados != kRegistros || ign.size() != 1) {
-            state.SkipWithError(("the return was not applied: " + r.erro).toStdString().c_str());
+        if (!erro.isEmpty()) {
+            state.SkipWithError(erro.toStdString().c_str());
             break;
         }
     }
     quelvar::strConn = antes;
     instalarPrompter(nullptr);
-    const double referencia = b.referencia();
-    state.counters["leitura_s"] = leitura;
+    const double segundos = bench::mediana(medidos), referencia = bench::mediana(referencias);
     state.counters["referencia_s"] = referencia;
     state.counters["alvo_s"] = 3.0;
     bench::registra({QStringLiteral("Bradesco return, 10,000 paid (read, bind, apply)"), segundos, referencia,
-                     QStringLiteral("s"), QStringLiteral("mariadb client, 10,000 UPDATEs"), QStringLiteral("<= 3 s"),
+                     QStringLiteral("s"), QStringLiteral("client replay of its statements"), QStringLiteral("<= 3 s"),
                      segundos <= 3.0});
 }
-BENCHMARK(BM_RetornoBradescoDezMil)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_RetornoBradescoDezMil)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
 }  // namespace

@@ -2,7 +2,9 @@
 // one overview run for the last whole month of the data, the position at that month's last
 // day, and the day-by-day listing over 30 days. Reference: the mariadb client summing the
 // titles of the operations up to that day by kind in one statement, in the same run.
-// Targets: a run and a position under 1 s; the listing is measured and reported.
+// Targets: a run and a position under 1 s; the listing is measured and reported. The
+// overview and the position give the fastest of their iterations, the reference the fastest
+// of three runs.
 #include "ambiente_bench.h"
 #include "banco.h"
 #include "estado.h"
@@ -27,12 +29,22 @@ Mes ultimoMes() {
     return {inicio, inicio.addMonths(1).addDays(-1)};
 }
 
-double referencia(const QDate& dia) {
+double umaReferencia(const QDate& dia) {
     return bench::segundosCliente(
         bench::baseCarregada(),
         QStringLiteral("SELECT SQL_NO_CACHE COUNT(*), esp, SUM(valor) FROM digitacao JOIN operacao ON "
                        "digitacao.operacao_id = operacao.operacao_id WHERE operacao.data_2 <= '%1' GROUP BY esp")
             .arg(dia.toString(Qt::ISODate)));
+}
+
+// The fastest of three, as the figure it stands beside is the fastest of its iterations.
+double referencia(const QDate& dia) {
+    double melhor = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double t = umaReferencia(dia);
+        if (i == 0 || t < melhor) melhor = t;
+    }
+    return melhor;
 }
 
 void figura(const QString& nome, double t, double ref, const QString& alvo, bool cumprido) {
@@ -52,7 +64,8 @@ void BM_VisaoGeralMes(benchmark::State& state) {
         QElapsedTimer r;
         r.start();
         const bool certo = ExecutaVisaoGeral(strConn, v);
-        t = r.nsecsElapsed() / 1e9;
+        const double s = r.nsecsElapsed() / 1e9;
+        if (t == 0 || s < t) t = s;
         if (!certo) state.SkipWithError("a figure failed");
     }
     const double ref = referencia(m.fim);
@@ -69,7 +82,8 @@ void BM_PosicaoNaData(benchmark::State& state) {
         QElapsedTimer r;
         r.start();
         const PosicaoCarteira p = CalculaPosicaoCarteira(strConn, m.fim);
-        t = r.nsecsElapsed() / 1e9;
+        const double s = r.nsecsElapsed() / 1e9;
+        if (t == 0 || s < t) t = s;
         benchmark::DoNotOptimize(p.linhas.size());
     }
     const double ref = referencia(m.fim);

@@ -428,15 +428,17 @@ CREATE TABLE digitacao (
   PRIMARY KEY (digitacao_id),
   KEY idx_digitacao_operacao_docto (operacao_id, docto),
   -- The portfolio at a date reads every title of the operations up to it; these two let it
-  -- read the index alone: by operation for the settled, by settlement date for the open.
-  KEY idx_digitacao_operacao_carteira (operacao_id, baixa, vencimento, esp, valor, custodia, fechado, substituido),
-  KEY idx_digitacao_cli_baixado (cli_id, baixado),
+  -- read the index alone: by operation for the settled, by settlement date for the open
+  -- (deleted titles left out by the index too).
+  KEY idx_digitacao_operacao_carteira (operacao_id, baixa, vencimento, esp, valor, custodia, fechado, substituido,
+                                       excluido),
+  KEY idx_digitacao_cli_baixado (cli_id, baixado, excluido),
   -- Wide enough that a drawee's risk figures and monthly chart read the index alone.
   KEY idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, valor, baixa, protesto, recompra,
                                  prorrogado, baixa_vencido, mora_valor, operacao_id),
   KEY idx_digitacao_vencimento (vencimento),
   KEY idx_digitacao_conta_tr (conta_id, data_tr),
-  KEY idx_digitacao_baixa (baixa, vencimento, esp, valor, custodia, fechado, substituido, operacao_id),
+  KEY idx_digitacao_baixa (baixa, vencimento, esp, valor, custodia, fechado, substituido, operacao_id, excluido),
   KEY idx_digitacao_data_digitacao (data_digitacao)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
