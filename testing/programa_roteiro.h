@@ -28,14 +28,18 @@ struct SaidaPrograma {
 };
 
 // Runs `programa` with the command line `linha`, the data sources of `odbcIni` and the
-// stored connection settings (user of the server, password `senhaRegistro`).
+// stored connection settings (user and port of the server, password `senhaRegistro`;
+// `porta` and a wait of `tempoConexao` seconds when given).
 inline SaidaPrograma RodaProgramaRoteiro(const QString& programa, const QString& linha, const QString& odbcIni,
                                          const ServidorTeste& s, const QString& senhaRegistro,
-                                         const PastasTeste& pastas) {
+                                         const PastasTeste& pastas, const QString& porta = {},
+                                         const QString& tempoConexao = {}) {
     const QString chave = QStringLiteral("Software\\Quelvar\\Conexao");
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("usuario"), s.usuario);
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("pwd"), senhaRegistro);
+    SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("porta"), porta.isEmpty() ? s.porta : porta);
+    SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("tempo_conexao"), tempoConexao);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELVAR_SMOKE_RUN"), QStringLiteral("1"));
