@@ -5,6 +5,7 @@
 #include "banco_teste.h"
 #include "pastas_teste.h"
 #include "registro.h"
+#include "servidor_mudo.h"
 
 #include <QFile>
 #include <QProcess>
@@ -52,6 +53,19 @@ inline SaidaPrograma RodaProgramaRoteiro(const QString& programa, const QString&
     p.start(programa, {linha});
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+// Runs `programa` on database `banco` with the stored settings pointing at a port that
+// takes the connection and never answers, and a wait of 1 second. `sentenca` gets the
+// sentence that must name that server and port.
+inline SaidaPrograma RodaContraServidorMudo(const QString& programa, const QString& banco, const ServidorTeste& s,
+                                            const PastasTeste& pastas, QString* sentenca) {
+    ServidorMudo mudo;
+    EXPECT_TRUE(mudo.valido());
+    *sentenca = QStringLiteral("O servidor de banco de dados em 127.0.0.1, porta ") + mudo.porta() +
+                QStringLiteral(", não respondeu em 1 segundo.");
+    return RodaProgramaRoteiro(programa, QStringLiteral("/data:") + banco, QString(), s, s.senha, pastas,
+                               mudo.porta(), QStringLiteral("1"));
 }
 
 }  // namespace quelvar::teste

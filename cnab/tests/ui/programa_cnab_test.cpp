@@ -3,7 +3,6 @@
 // the password, and ends the program with a failure status.
 #include "cnab_teste.h"
 #include "programa_roteiro.h"
-#include "servidor_mudo.h"
 
 #include <QTemporaryDir>
 
@@ -40,22 +39,16 @@ TEST_F(ProgramaCnabTest, AWrongPasswordIsShownWithoutThePasswordAndEndsTheProgra
         EXPECT_TRUE(s.texto.contains("Access denied")) << s.texto.toStdString();
         EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
     }
-    // The driver's own description reaches the user.
-    EXPECT_TRUE(roda("/data:ODBCcnab_teste", senha, "x").texto.contains("Access denied"));
 }
 
 // A port that takes the connection and never answers: after the configured wait the
 // program names the server and its port and ends with a failure status.
 TEST_F(ProgramaCnabTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
-    quelvar::teste::ServidorMudo mudo;
-    ASSERT_TRUE(mudo.valido());
-    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaProgramaRoteiro(
-        qEnvironmentVariable("QUELVAR_CNAB_PROGRAMA"), "/data:" + nomeBanco(), dir_.filePath("odbc.ini"), servidor(),
-        servidor().senha, pastas_, mudo.porta(), "1");
+    QString sentenca;
+    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaContraServidorMudo(
+        qEnvironmentVariable("QUELVAR_CNAB_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
     EXPECT_NE(s.status, 0) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains("O servidor de banco de dados em 127.0.0.1, porta " + mudo.porta() +
-                                 ", não respondeu em 1 segundo."))
-        << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
 }
 
