@@ -66,11 +66,8 @@ double rodaFilho(const QString& modo, const QString& banco, const QProcessEnviro
 }
 
 void BM_InicioZizuzedav(benchmark::State& state) {
+    if (!usaBaseCarregada(state)) return;
     const BaseCarregada& b = baseCarregada();
-    if (b.banco.isEmpty()) {
-        state.SkipWithError(b.erro.toStdString());
-        return;
-    }
     // The settings of a later start (the supervisor password stored as its hash), in
     // folders of this run's own.
     QTemporaryDir pasta;
