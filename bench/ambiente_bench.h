@@ -96,6 +96,10 @@ private:
 // templates of the source tree copied beside the program.
 void ModelosEmPastaPropria(const QString& pasta);
 
+// The child started by the start-up benchmark ("--inicio-filho janela|zizuzedav <banco>"):
+// shows a bare window, or runs Zizuzedav's start to its header bar, and ends the process.
+[[noreturn]] void FilhoInicio(int argc, char** argv);
+
 // The process's peak resident size so far (VmHWM), in MB.
 double picoMemoriaMb();
 

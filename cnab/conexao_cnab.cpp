@@ -26,11 +26,12 @@ QString StringConexao(const DadosConexao& d) {
                          QStringLiteral("; UID=") +
                          ValorConexao(d.usuario) + QStringLiteral("; PWD=") + ValorConexao(d.pwd) +
                          QStringLiteral("; database=");
+    // The wait for an answer is bounded: a hung server ends the open with a message.
+    const QString fim = QStringLiteral("; ") + LimiteConexao() + QStringLiteral("; ");
     if (d.banco.startsWith(QLatin1String("DV25")))
         return QStringLiteral("DRIVER={MySQL}; ") + meio + ValorConexao(d.banco.mid(4).chopped(qMin<qsizetype>(1, d.banco.size() - 4))) +
-               QStringLiteral("; ");
-    return QStringLiteral("Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; ") + meio + ValorConexao(d.banco) +
-           QStringLiteral("; ");
+               fim;
+    return QStringLiteral("Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; ") + meio + ValorConexao(d.banco) + fim;
 }
 
 void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde) {

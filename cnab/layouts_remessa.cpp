@@ -6,7 +6,7 @@ using namespace reg;
 
 namespace {
 
-const QString kConta = QStringLiteral("Conta");
+const QString& kConta = kOndeConta;
 
 QString agencia(const ContaRemessa& c, int n) { return numero(c.ag, n, kConta, QStringLiteral("agência")); }
 QString conta(const ContaRemessa& c, int n) { return numero(c.cc, n, kConta, QStringLiteral("conta")); }
@@ -129,6 +129,7 @@ constexpr int k240 = 240;
 
 QString convenio2(const ContaRemessa& c) {
     const QString v = limpo(c.convenio);
+    if (v.trimmed().isEmpty()) recusaVazio(kConta, QStringLiteral("convênio"));
     if (v.size() < 2) recusa(kConta, QStringLiteral("convênio"), QStringLiteral("com menos de 2 caracteres"));
     return v.left(2);
 }

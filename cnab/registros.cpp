@@ -9,6 +9,36 @@ void recusa(const QString& onde, const QString& campo, const QString& motivo) {
     throw Recusa{onde + QStringLiteral(": ") + campo + QStringLiteral(" ") + motivo};
 }
 
+namespace {
+
+// The account settings the files take: the box that holds each one and its tab in
+// Caixa › Minhas Contas Correntes.
+struct AjusteConta {
+    const char* campo;
+    const char* caixa;
+    const char* aba;
+};
+const AjusteConta kAjustesConta[] = {
+    {"convênio", "Convênio", "CNAB"},
+    {"código da empresa", "Convênio", "CNAB"},
+    {"CNPJ da empresa", "CNPJ da Empresa", "CNAB"},
+    {"número do banco", "Banco (número)", "Conta Corrente"},
+    {"agência", "Agência", "Conta Corrente"},
+    {"conta", "Conta Corrente", "Conta Corrente"},
+};
+
+}  // namespace
+
+void recusaVazio(const QString& onde, const QString& campo) {
+    for (const AjusteConta& a : kAjustesConta)
+        if (campo == QString::fromUtf8(a.campo))
+            recusa(onde, campo,
+                   QStringLiteral("em branco. Preencha o campo \"") + QString::fromUtf8(a.caixa) +
+                       QStringLiteral("\" em Caixa › Minhas Contas Correntes, aba ") + QString::fromUtf8(a.aba) +
+                       QLatin1Char('.'));
+    recusa(onde, campo, QStringLiteral("em branco"));
+}
+
 Registro::Registro(QString onde, int tamanho) : onde_(std::move(onde)), tamanho_(tamanho) { s_.reserve(tamanho); }
 
 void Registro::campo(int inicio, int tamanho, const QString& valor) {
@@ -42,6 +72,7 @@ bool soDigitos(const QString& t) {
 
 QString numero(const QString& valor, int n, const QString& onde, const QString& campo) {
     const QString t = valor.trimmed();
+    if (t.isEmpty()) recusaVazio(onde, campo);
     if (!soDigitos(t)) recusa(onde, campo, QStringLiteral("não é um número: \"") + valor + QLatin1Char('"'));
     qsizetype i = 0;
     while (i < t.size() - 1 && t.at(i) == u'0') ++i;

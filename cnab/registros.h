@@ -19,6 +19,12 @@ struct Recusa {
 
 [[noreturn]] void recusa(const QString& onde, const QString& campo, const QString& motivo);
 
+// Where a run names the account's own settings.
+inline const QString kOndeConta = QStringLiteral("Conta");
+// Refuses a field left empty; an account setting is refused naming the box and the tab
+// where it is typed.
+[[noreturn]] void recusaVazio(const QString& onde, const QString& campo);
+
 // One record, field after field; each field must start where the layout places it and
 // have its exact width, so a record is always of its length (400, or 240) or refused.
 class Registro {

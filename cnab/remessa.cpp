@@ -73,7 +73,7 @@ struct Execucao {
     Layout layout = Layout::Nenhum;
     ResultadoRemessa r;
     int contador = 1;
-    QString contaOnde = QStringLiteral("Conta");
+    QString contaOnde = kOndeConta;
     Config487 config487;
 
     QList<Pergunta> perguntas() const {
@@ -510,7 +510,7 @@ Layout escolheLayout(const ContaRemessa& c) {
 
 ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedido, const Encurtador& encurta,
                               const QDateTime& agora) {
-    Execucao e{pedido, encurta, agora, agora.date(), escolheLayout(pedido.conta), {}, 1, QStringLiteral("Conta"), {}};
+    Execucao e{pedido, encurta, agora, agora.date(), escolheLayout(pedido.conta), {}, 1, kOndeConta, {}};
     if (e.layout == Layout::Nenhum) {
         ResultadoRemessa r;
         r.situacao = SituacaoRemessa::BancoNaoSuportado;
@@ -518,8 +518,7 @@ ResultadoRemessa MontaRemessa(const QString& strConn, const PedidoRemessa& pedid
         return r;
     }
     try {
-        if (pedido.conta.cc.trimmed().isEmpty())
-            recusa(e.contaOnde, QStringLiteral("conta"), QStringLiteral("vazia"));
+        if (pedido.conta.cc.trimmed().isEmpty()) recusaVazio(e.contaOnde, QStringLiteral("conta"));
         e.executa(strConn);
     } catch (const Recusa& x) {
         ResultadoRemessa r;

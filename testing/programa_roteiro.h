@@ -5,6 +5,7 @@
 #include "banco_teste.h"
 #include "pastas_teste.h"
 #include "registro.h"
+#include "servidor_mudo.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,14 +29,18 @@ struct SaidaPrograma {
 };
 
 // Runs `programa` with the command line `linha`, the data sources of `odbcIni` and the
-// stored connection settings (user of the server, password `senhaRegistro`).
+// stored connection settings (user and port of the server, password `senhaRegistro`;
+// `porta` and a wait of `tempoConexao` seconds when given).
 inline SaidaPrograma RodaProgramaRoteiro(const QString& programa, const QString& linha, const QString& odbcIni,
                                          const ServidorTeste& s, const QString& senhaRegistro,
-                                         const PastasTeste& pastas) {
+                                         const PastasTeste& pastas, const QString& porta = {},
+                                         const QString& tempoConexao = {}) {
     const QString chave = QStringLiteral("Software\\Quelvar\\Conexao");
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("usuario"), s.usuario);
     SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("pwd"), senhaRegistro);
+    SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("porta"), porta.isEmpty() ? s.porta : porta);
+    SaveString(HKEY_CURRENT_USER, chave, QStringLiteral("tempo_conexao"), tempoConexao);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELVAR_SMOKE_RUN"), QStringLiteral("1"));
@@ -48,6 +53,19 @@ inline SaidaPrograma RodaProgramaRoteiro(const QString& programa, const QString&
     p.start(programa, {linha});
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+// Runs `programa` on database `banco` with the stored settings pointing at a port that
+// takes the connection and never answers, and a wait of 1 second. `sentenca` gets the
+// sentence that must name that server and port.
+inline SaidaPrograma RodaContraServidorMudo(const QString& programa, const QString& banco, const ServidorTeste& s,
+                                            const PastasTeste& pastas, QString* sentenca) {
+    ServidorMudo mudo;
+    EXPECT_TRUE(mudo.valido());
+    *sentenca = QStringLiteral("O servidor de banco de dados em 127.0.0.1, porta ") + mudo.porta() +
+                QStringLiteral(", não respondeu em 1 segundo.");
+    return RodaProgramaRoteiro(programa, QStringLiteral("/data:") + banco, QString(), s, s.senha, pastas,
+                               mudo.porta(), QStringLiteral("1"));
 }
 
 }  // namespace quelvar::teste

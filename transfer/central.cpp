@@ -31,7 +31,7 @@ QString StringCentral(const ConfigCentral& c) {
                 QStringLiteral("; database=") + ValorConexao(c.banco) +
                 QStringLiteral("; OPTION=3; FORCETLS=1; SSLVERIFY=1; ");
     if (!c.ca.isEmpty()) s += QStringLiteral("SSLCA=") + ValorConexao(c.ca) + QStringLiteral("; ");
-    return s + QStringLiteral("CONN_TIMEOUT=15;");
+    return s + LimiteConexao() + QLatin1Char(';');
 }
 
 QString FormaCp1252(const QString& texto) { return DeCp1252(ParaCp1252(texto)); }

@@ -12,6 +12,7 @@ namespace quelvar::transfer {
 
 using cnab::reg::Recusa;
 using cnab::reg::recusa;
+using cnab::reg::recusaVazio;
 
 PreparoDia PreparaDia(const QString& strConn, const QDate& hoje) {
     const QString onde = QStringLiteral("Conta de cobrança");
@@ -34,7 +35,7 @@ PreparoDia PreparaDia(const QString& strConn, const QDate& hoje) {
     // The texts could not be built with these: refuse before the number is spent.
     cnab::reg::numero(p.conta.convenio, 20, onde, QStringLiteral("convênio"));
     cnab::reg::numero(p.conta.ag, 8, onde, QStringLiteral("agência"));
-    if (p.conta.cc.isEmpty()) recusa(onde, QStringLiteral("conta"), QStringLiteral("vazia"));
+    if (p.conta.cc.isEmpty()) recusaVazio(onde, QStringLiteral("conta"));
     cnab::reg::numero(p.conta.cc, 8, onde, QStringLiteral("conta"));
     cnab::reg::numero(p.sequencial, 7, onde, QStringLiteral("número da remessa"));
     db::executarComando(strConn, QStringLiteral("UPDATE contas SET seq = ? WHERE conta_id = ?"),

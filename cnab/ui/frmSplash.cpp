@@ -1,10 +1,12 @@
 #include "frmSplash.h"
 
 #include "banco.h"
+#include "conexao_cnab.h"
 #include "frmAguarde.h"
 #include "frmEnvio.h"
 #include "frmLeitor.h"
 #include "frmRetorno.h"
+#include "inicio.h"
 #include "prompter.h"
 
 #include <QApplication>
@@ -70,7 +72,8 @@ bool frmSplash::abre(Janela* f, Janela** guarda) {
         aguarde.hide();
         delete f;
         // The driver's own words: never the connection string, which holds the password.
-        MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro ao conectar"));
+        MsgBox(DescricaoFalhaConexao(e, StringConexao(LeDadosConexao(tags_))), Icone::Critico,
+               QStringLiteral("Erro ao conectar"));
         return false;
     }
     *guarda = f;

@@ -1,6 +1,7 @@
 #include "inicio.h"
 
 #include "banco.h"
+#include "destino_conexao.h"
 #include "estado.h"
 #include "pastas.h"
 #include "programa.h"
@@ -133,22 +134,54 @@ QString PortaConexao() {
     return ok && porta > 0 && porta <= 65535 ? QString::number(porta) : QStringLiteral("3306");
 }
 
+int TempoConexao() {
+    const QString v = GetString(HKEY_CURRENT_USER, kChaveConexao, QStringLiteral("tempo_conexao")).trimmed();
+    bool ok = false;
+    const int s = v.toInt(&ok);
+    return ok && s >= 1 && s <= 3600 ? s : 15;
+}
+
+QString LimiteConexao() { return QStringLiteral("CONN_TIMEOUT=") + QString::number(TempoConexao()); }
+
+std::optional<QString> AvisoServidorSemResposta(const db::Erro& e, const QString& strConn) {
+    // The driver's words for a server that took the connection and sent nothing
+    // ("handshake: reading initial communication packet"), or a connect attempt that
+    // timed out (system error 110, ETIMEDOUT).
+    const QString t = e.texto();
+    const bool semResposta = t.contains(QLatin1String("handshake"), Qt::CaseInsensitive) ||
+                             t.contains(QLatin1String("system error: 110")) || t.contains(QLatin1String("(110)")) ||
+                             t.contains(QLatin1String("timeout expired"), Qt::CaseInsensitive);
+    if (!semResposta) return std::nullopt;
+    const DestinoConexao d = LeDestinoConexao(strConn);
+    const QString host = d.host.isEmpty() ? QStringLiteral("localhost") : d.host;
+    const QString porta = d.porta.isEmpty() ? QStringLiteral("3306") : d.porta;
+    const int tempo = TempoConexao();
+    return QStringLiteral("O servidor de banco de dados em %1, porta %2, não respondeu em %3 %4.")
+        .arg(host, porta, QString::number(tempo), tempo == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
+}
+
+QString DescricaoFalhaConexao(const db::Erro& e, const QString& strConn) {
+    const std::optional<QString> aviso = AvisoServidorSemResposta(e, strConn);
+    return aviso ? *aviso + QLatin1Char('\n') + e.texto() : e.texto();
+}
+
 QString MontaStrConn() {
     if (T_database.startsWith(QLatin1String("ODBC")))
         return QStringLiteral("DSN=") + ValorConexao(T_database.mid(4));
     if (T_database.startsWith(QLatin1String("DV25")))
         return QStringLiteral("DRIVER={MySQL};Server=") + ValorConexao(T_host) + QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") +
                ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) + QStringLiteral(";database=") +
-               ValorConexao(T_database.mid(4)) + QStringLiteral(";OPTION=3;");
+               ValorConexao(T_database.mid(4)) + QStringLiteral(";OPTION=3;") + LimiteConexao() + QLatin1Char(';');
     return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
            QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
-           QStringLiteral(";database=") + ValorConexao(T_database) + QStringLiteral(";OPTION=3;");
+           QStringLiteral(";database=") + ValorConexao(T_database) + QStringLiteral(";OPTION=3;") + LimiteConexao() +
+           QLatin1Char(';');
 }
 
 QString MontaStrConnCCF() {
     return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};Server=") + ValorConexao(T_host) +
            QStringLiteral(";port=") + PortaConexao() + QStringLiteral(";UID=") + ValorConexao(T_user) + QStringLiteral(";PWD=") + ValorConexao(T_senha) +
-           QStringLiteral(";database=ccf;OPTION=3;");
+           QStringLiteral(";database=ccf;OPTION=3;") + LimiteConexao() + QLatin1Char(';');
 }
 
 QString NomeComputador() { return QSysInfo::machineHostName().left(15); }
@@ -162,7 +195,7 @@ void EstabeleceConexao(const QString& linhaComando) {
     if (T_tags.size() < 2)
         linhaIlegivel(QStringLiteral("Linha de comando vazia: informe o banco de dados com /data:nome."));
 
-    SenhaSuperv = HashSenha(QString::fromLatin1(kSenhaSupervPadrao));
+    SenhaSuperv = kSenhaSupervPadraoAdiada;
     T_host.clear();
     T_user.clear();
     T_senha.clear();
@@ -217,7 +250,7 @@ void EstabeleceConexao(const QString& linhaComando) {
             SaveString(HKEY_CURRENT_USER, kChaveVersao, QStringLiteral("Registro"), QStringLiteral("1"));
             SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("MultipleServer"), QStringLiteral("0"));
             // Only the hash of the supervisor password is ever stored.
-            SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Superv"), SenhaSuperv);
+            SaveString(HKEY_CURRENT_USER, kChaveConfig, QStringLiteral("Superv"), SenhaSupervHash());
         }
         if (T_database.size() < 3) T_database.clear();
         if (tipo.isEmpty()) tipo = QStringLiteral("0");

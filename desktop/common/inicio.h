@@ -4,8 +4,13 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quelvar {
+
+namespace db {
+class Erro;
+}
 
 // Program version: major, minor, revision.
 inline constexpr int kVersaoMaior = 1;
@@ -36,6 +41,21 @@ QString ValorConexao(const QString& v);
 
 // The server's port from the connection settings ("porta"), 3306 when none is set.
 QString PortaConexao();
+
+// How long, in seconds, opening a connection waits for the server to answer, from the
+// connection settings ("tempo_conexao", 1 to 3600), 15 when none is set. A server that
+// takes the connection and never answers (hung, or another service on its port) would
+// otherwise keep the program waiting with nothing on screen.
+int TempoConexao();
+// The connection string item that bounds that wait: "CONN_TIMEOUT=<s>".
+QString LimiteConexao();
+
+// When opening a connection failed because the server did not answer in time: the
+// sentence that names the server, its port and the wait. nullopt for any other failure.
+std::optional<QString> AvisoServidorSemResposta(const db::Erro& e, const QString& strConn);
+// The description of a failed open: that sentence, when it applies, before the driver's
+// own words.
+QString DescricaoFalhaConexao(const db::Erro& e, const QString& strConn);
 
 // The connection strings for the current T_database, T_host, T_user, T_senha.
 QString MontaStrConn();

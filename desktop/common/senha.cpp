@@ -1,6 +1,7 @@
 #include "senha.h"
 
 #include "estado.h"
+#include "inicio.h"
 #include "prompter.h"
 
 #include <QByteArray>
@@ -87,10 +88,15 @@ bool ConfereSenha(const QString& digitada, const QString& armazenada) {
 
 bool EhHashDeSenha(const QString& texto) { return leHash(texto, nullptr); }
 
+const QString& SenhaSupervHash() {
+    if (SenhaSuperv == kSenhaSupervPadraoAdiada) SenhaSuperv = HashSenha(QString::fromLatin1(kSenhaSupervPadrao));
+    return SenhaSuperv;
+}
+
 bool SenhaSupervisor() {
     const QString titulo = QStringLiteral("Insira senha superusuário");
     const std::optional<QString> digitada = prompter().entrada(titulo, titulo, QString(), true);
-    if (ConfereSenha(digitada.value_or(QString()), SenhaSuperv)) return true;
+    if (ConfereSenha(digitada.value_or(QString()), SenhaSupervHash())) return true;
     MsgBox(QStringLiteral("Senha incorreta, tente novamente"), Icone::Critico, QStringLiteral("Atencão"));
     return false;
 }

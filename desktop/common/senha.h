@@ -12,6 +12,13 @@ bool ConfereSenha(const QString& digitada, const QString& armazenada);
 // True when the text has the form HashSenha produces.
 bool EhHashDeSenha(const QString& texto);
 
+// What SenhaSuperv holds at start-up for the built-in default password. Its hash is
+// deliberately slow, so it is made only when a password is first checked or stored,
+// never at each start; this marker is no hash and is never stored.
+inline const QString kSenhaSupervPadraoAdiada = QStringLiteral("padrao-adiada");
+// SenhaSuperv as a stored hash: the default's hash is made here on first use and kept.
+const QString& SenhaSupervHash();
+
 // Asks for the supervisor password and checks it against SenhaSuperv; a wrong or
 // cancelled entry gets a message and false. Asks once: a caller that wants another try
 // calls again.

@@ -6,6 +6,7 @@
 #include "lancamentos.h"
 #include "pastas.h"
 #include "prompter.h"
+#include "titulos_notificados.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -17,7 +18,8 @@ namespace quelvar {
 
 QStringList SacadosNotificacao(const QString& strConn, qint64 operacao) {
     QSqlQuery q = db::executar(strConn,
-                               QStringLiteral("SELECT cnpj_cpf FROM digitacao WHERE operacao_id = ? GROUP BY cnpj_cpf"),
+                               QStringLiteral("SELECT cnpj_cpf FROM digitacao WHERE operacao_id = ? AND ") +
+                                   CondicaoTituloNotificado() + QStringLiteral(" GROUP BY cnpj_cpf"),
                                {QVariant::fromValue<qlonglong>(operacao)});
     QStringList r;
     while (q.next()) r.append(q.value(0).toString());
@@ -86,7 +88,8 @@ QList<SacadoNotificacaoMdb> LeNotificacoesMdb(const QString& strConn, qint64 ope
             "Ctelefone, configs_empresa.fax As Cfax, operacao.data_2 FROM digitacao RIGHT JOIN (operacao, clientes, "
             "configs_empresa, cli_dados, sacados) ON (digitacao.cli_id = operacao.cli_id AND digitacao.cnpj_cpf = "
             "sacados.cnpj_cpf AND configs_empresa.configs_empresa_id >= 0 AND digitacao.cli_id = clientes.cli_id AND "
-            "digitacao.cli_id = cli_dados.cli_id) WHERE digitacao.operacao_id = ? GROUP BY digitacao.cnpj_cpf "),
+            "digitacao.cli_id = cli_dados.cli_id) WHERE digitacao.operacao_id = ? AND ") +
+            CondicaoTituloNotificado() + QStringLiteral(" GROUP BY digitacao.cnpj_cpf "),
         {op});
     QList<SacadoNotificacaoMdb> r;
     while (q.next()) {
@@ -102,8 +105,8 @@ QList<SacadoNotificacaoMdb> LeNotificacoesMdb(const QString& strConn, qint64 ope
     QHash<qint64, QList<TituloNotificacaoMdb>> porSacado;
     QSqlQuery t = db::executar(strConn,
                                QStringLiteral("SELECT SQL_NO_CACHE digitacao.cnpj_cpf, digitacao.docto, digitacao.valor, "
-                                              "digitacao.vencimento FROM digitacao WHERE digitacao.operacao_id = ? "
-                                              "ORDER BY digitacao.valor DESC"),
+                                              "digitacao.vencimento FROM digitacao WHERE digitacao.operacao_id = ? AND ") +
+                                   CondicaoTituloNotificado() + QStringLiteral(" ORDER BY digitacao.valor DESC"),
                                {op});
     while (t.next()) {
         const QDate venc = dataColuna(t.value(3));

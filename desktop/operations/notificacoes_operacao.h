@@ -10,8 +10,8 @@
 
 namespace quelvar {
 
-// The distinct stored documents of the operation's titles, as text, in the database's
-// order. Throws db::Erro.
+// The distinct stored documents of the operation's titles that a notice lists
+// (CondicaoTituloNotificado), as text, in the database's order. Throws db::Erro.
 QStringList SacadosNotificacao(const QString& strConn, qint64 operacao);
 
 // "Curitiba, 05 de Março de 2010": the company's city and the operation's date, the day in

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "cpfcnpj.h"
 #include "documentos.h"
+#include "titulos_notificados.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -30,8 +31,8 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
                        "clientes.cpf_cnpj AS clicnpj, cli_dados.fone, contas.nome AS conome FROM digitacao JOIN "
                        "clientes ON clientes.cli_id = digitacao.cli_id LEFT JOIN contas ON contas.conta_id = "
                        "digitacao.conta_id JOIN cli_dados ON cli_dados.cli_id = digitacao.cli_id WHERE "
-                       "digitacao.operacao_id = ? AND digitacao.cnpj_cpf = ? AND digitacao.esp <> 1 AND "
-                       "digitacao.substituido = 0 AND digitacao.excluido = 0"),
+                       "digitacao.operacao_id = ? AND digitacao.cnpj_cpf = ? AND digitacao.esp <> 1 AND ") +
+            CondicaoTituloNotificado(),
         chaves);
     CartaNotificacaoCompra c;
     c.titulos = kQuebra + QStringLiteral("Título") + kQuebra;

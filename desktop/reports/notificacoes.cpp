@@ -4,6 +4,7 @@
 #include "cpfcnpj.h"
 #include "estado.h"
 #include "relatorios.h"
+#include "titulos_notificados.h"
 
 #include <QSqlQuery>
 
@@ -30,7 +31,8 @@ DadosNotificacaoHtml LeDadosNotificacaoHtml(const QString& strConn, qint64 opera
             QStringLiteral("cli_dados.fone, contas.nome as conome FROM digitacao JOIN clientes ON clientes.cli_id = "
                            "digitacao.cli_id LEFT JOIN contas ON contas.conta_id = digitacao.conta_id JOIN cli_dados "
                            "ON cli_dados.cli_id = digitacao.cli_id WHERE digitacao.operacao_id = ? AND "
-                           "digitacao.cnpj_cpf = ?"),
+                           "digitacao.cnpj_cpf = ? AND ") +
+            CondicaoTituloNotificado(),
         {QVariant::fromValue<qlonglong>(operacao), docto});
     const int c = compra ? 1 : 0;
     while (q.next()) {

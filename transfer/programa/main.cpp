@@ -2,6 +2,7 @@
 #include "aplicacao.h"
 #include "banco.h"
 #include "comportamento_janelas.h"
+#include "conexao_transfer.h"
 #include "frmInicio.h"
 #include "inicio.h"
 #include "prompter.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
         janela.Form_Load(tags);
     } catch (const quelvar::db::Erro& e) {
         // The driver's own words: never the connection string, which holds the password.
-        quelvar::MsgBox(QString::number(e.numero()) + QStringLiteral(" - ") + e.texto(), quelvar::Icone::Critico, QStringLiteral("Transfer"));
+        const QString destino = quelvar::transfer::StringConexaoTransfer(quelvar::cnab::LeDadosConexao(tags));
+        quelvar::MsgBox(QString::number(e.numero()) + QStringLiteral(" - ") + quelvar::DescricaoFalhaConexao(e, destino),
+                        quelvar::Icone::Critico, QStringLiteral("Transfer"));
         return 1;
     }
     // The scripted run of the tests: the boxes as loaded, and the end.

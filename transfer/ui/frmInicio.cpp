@@ -144,7 +144,11 @@ int frmInicio::Remessa(const QString& empresa, const QDate& processamento) {
             // The driver's words only: the string holds the password.
             erroCodigo_ = e.numero();
             erroTexto_ = e.texto();
-            if (Pergunta(QStringLiteral("Não foi possivel conectar-se ao servidor"), Botoes::RetryCancel,
+            // A server that took the connection and never answered is named, with its port.
+            const std::optional<QString> semResposta = AvisoServidorSemResposta(e, central);
+            if (Pergunta(QStringLiteral("Não foi possivel conectar-se ao servidor") +
+                             (semResposta ? QLatin1Char('\n') + *semResposta : QString()),
+                         Botoes::RetryCancel,
                          Icone::Exclamacao, QStringLiteral("Repetir?")) != Resposta::Retry)
                 return 0;
         }

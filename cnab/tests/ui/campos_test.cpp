@@ -69,19 +69,19 @@ TEST(ConexaoCnab, StringsAsTheCommandLineAndTheSettingsGiveThem) {
     } casos[] = {
         {"/data:empresa",
          "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3306; UID=ana; PWD={s;e}}nha}; "
-         "database=empresa; "},
+         "database=empresa; CONN_TIMEOUT=15; "},
         {"/data:ODBCcontabil", "DSN=contabil"},
         {"/data:DV25empresa1",
-         "DRIVER={MySQL}; Server=srv1; port=3306; UID=ana; PWD={s;e}}nha}; database=empresa; "},
+         "DRIVER={MySQL}; Server=srv1; port=3306; UID=ana; PWD={s;e}}nha}; database=empresa; CONN_TIMEOUT=15; "},
         {"/data:empresa /host:outro",
          "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=outro; port=3306; UID=ana; PWD={s;e}}nha}; "
-         "database=empresa; "},
+         "database=empresa; CONN_TIMEOUT=15; "},
         {"/data:um/data:dois/Data:tres",  // the last one wins; tags are case-sensitive
          "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3306; UID=ana; PWD={s;e}}nha}; "
-         "database=dois; "},
+         "database=dois; CONN_TIMEOUT=15; "},
         {"/tipo:x",
          "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3306; UID=ana; PWD={s;e}}nha}; "
-         "database=; "},
+         "database=; CONN_TIMEOUT=15; "},
     };
     for (const auto& c : casos)
         EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags(c.linha))), c.esperado) << c.linha;
@@ -89,7 +89,7 @@ TEST(ConexaoCnab, StringsAsTheCommandLineAndTheSettingsGiveThem) {
     SaveString(HKEY_CURRENT_USER, chave, "porta", "3317");
     EXPECT_EQ(StringConexao(LeDadosConexao(SeparaTags("/data:empresa"))),
               "Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; Server=srv1; port=3317; UID=ana; PWD={s;e}}nha}; "
-              "database=empresa; ");
+              "database=empresa; CONN_TIMEOUT=15; ");
 }
 
 TEST(ConexaoCnab, AnOpenConnectionIsNotOpenedAgain) {

@@ -214,6 +214,24 @@ TEST_F(FrmEnvioTest, AnUnservedBankOrARefusedTitleLeavesNumberAndFile) {
     }
 }
 
+// An account whose CNAB settings were never filled: the message names the setting and
+// where it is typed, and nothing is written.
+TEST_F(FrmEnvioTest, EmptyCnabSettingsAreNamedWithWhereToFillThem) {
+    db::executar(strConn(), "UPDATE contas SET convenio = '', cnab_empresa = '', cnab_cnpj = '', cnab_banco = '' "
+                            "WHERE conta_id = 19");
+    const qint64 antes = seq(19);
+    preenche("Bradesco CEP");
+    w_->CmdProx1->click();
+    db::executar(strConn(), "UPDATE contas SET convenio = '4567890', cnab_empresa = 'QUELVAR FOMENTO MERCANTIL LTDA', "
+                            "cnab_cnpj = '12345678000195', cnab_banco = 'BRADESCO' WHERE conta_id = 19");
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto,
+              "Arquivo não gerado.\r\nConta: convênio em branco. Preencha o campo \"Convênio\" em Caixa › Minhas "
+              "Contas Correntes, aba CNAB.");
+    EXPECT_EQ(seq(19), antes);
+    EXPECT_FALSE(QFile::exists(arquivo()));
+}
+
 TEST_F(FrmEnvioTest, TypedDatesMoveOffTheWeekend) {
     w_->txData->setText("150624");
     sai(w_->txData);

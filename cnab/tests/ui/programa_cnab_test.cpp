@@ -35,10 +35,21 @@ TEST_F(ProgramaCnabTest, AWrongPasswordIsShownWithoutThePasswordAndEndsTheProgra
         const quelvar::teste::SaidaPrograma s = roda(linha, senha, senha);
         EXPECT_NE(s.status, 0) << s.texto.toStdString();
         EXPECT_FALSE(s.texto.contains(senha)) << s.texto.toStdString();
+        // Both forms reach the test server, so both are refused for the password.
+        EXPECT_TRUE(s.texto.contains("Access denied")) << s.texto.toStdString();
         EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
     }
-    // The driver's own description reaches the user.
-    EXPECT_TRUE(roda("/data:ODBCcnab_teste", senha, "x").texto.contains("Access denied"));
+}
+
+// A port that takes the connection and never answers: after the configured wait the
+// program names the server and its port and ends with a failure status.
+TEST_F(ProgramaCnabTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
+    QString sentenca;
+    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaContraServidorMudo(
+        qEnvironmentVariable("QUELVAR_CNAB_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
+    EXPECT_NE(s.status, 0) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
+    EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
 }
 
 }  // namespace

@@ -186,7 +186,23 @@ TEST_F(RemessaTest, RunsThatCannotBeServedWriteNothingAndLeaveAnOldFile) {
         {10, SituacaoRemessa::Recusada, "Conta: número do banco não é um número: \"237-2\"",
          [](PedidoRemessa& p) { p.conta.banco_numero = "237-2"; }},
         {19, SituacaoRemessa::Recusada, "Título 901: CEP do sacado não cabe em 8 dígitos: 123456789", {}},
-        {11, SituacaoRemessa::Recusada, "Conta: conta vazia", [](PedidoRemessa& p) { p.conta.cc.clear(); }},
+        // A setting left empty names its box and where it is typed.
+        {11, SituacaoRemessa::Recusada,
+         "Conta: conta em branco. Preencha o campo \"Conta Corrente\" em Caixa › Minhas Contas Correntes, aba "
+         "Conta Corrente.",
+         [](PedidoRemessa& p) { p.conta.cc.clear(); }},
+        {10, SituacaoRemessa::Recusada,
+         "Conta: convênio em branco. Preencha o campo \"Convênio\" em Caixa › Minhas Contas Correntes, aba CNAB.",
+         [](PedidoRemessa& p) {
+             p.conta.convenio.clear();
+             p.conta.cnab_empresa.clear();
+             p.conta.cnab_cnpj.clear();
+             p.conta.cnab_banco.clear();
+         }},
+        {13, SituacaoRemessa::Recusada,
+         "Conta: agência em branco. Preencha o campo \"Agência\" em Caixa › Minhas Contas Correntes, aba Conta "
+         "Corrente.",
+         [](PedidoRemessa& p) { p.conta.ag = " "; }},
         {13, SituacaoRemessa::Recusada, "Conta: agência não cabe em 4 dígitos: 12345",
          [](PedidoRemessa& p) { p.conta.ag = "12345"; }},
         {10, SituacaoRemessa::Recusada, "Conta: número da remessa não cabe em 7 dígitos: 10000000",

@@ -65,7 +65,7 @@ TEST_F(InicioTest, FirstStartFromTheItemsStoresTheConnection) {
     EXPECT_TRUE(ConfereSenha("pomba", superv));
     EXPECT_FALSE(superv.contains("pomba"));
     EXPECT_EQ(strConn,
-              "DRIVER={MySQL ODBC 3.51 Driver};Server=db1;port=3306;UID=ana;PWD=s3nha;database=zizuzedav;OPTION=3;");
+              "DRIVER={MySQL ODBC 3.51 Driver};Server=db1;port=3306;UID=ana;PWD=s3nha;database=zizuzedav;OPTION=3;CONN_TIMEOUT=15;");
 }
 
 TEST_F(InicioTest, FirstStartFromTheFilesAndTheHostItem) {
@@ -133,6 +133,23 @@ TEST_F(InicioTest, LaterStartReadsTheStoreAndIgnoresConnectionItems) {
     EXPECT_TRUE(ConfereSenha("antiga", le(kConfig, "Superv")));
 }
 
+// A start that keeps the built-in supervisor password spends nothing on its slow hash:
+// the hash is made when the password is first checked, and the default still opens.
+TEST_F(InicioTest, TheDefaultSupervisorPasswordIsHashedOnlyWhenChecked) {
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "2");
+    PrompterRoteiro p;
+    EstabeleceConexao("/data:zz");
+    EXPECT_FALSE(EhHashDeSenha(SenhaSuperv));
+    EXPECT_FALSE(SenhaSuperv.contains(QLatin1String(kSenhaSupervPadrao)));
+    p.entradas.enqueue(QString("errada"));
+    EXPECT_FALSE(SenhaSupervisor());
+    EXPECT_TRUE(EhHashDeSenha(SenhaSuperv));
+    p.entradas.enqueue(QString(kSenhaSupervPadrao));
+    EXPECT_TRUE(SenhaSupervisor());
+    EXPECT_TRUE(ConfereSenha(kSenhaSupervPadrao, SenhaSuperv));
+    SenhaSuperv.clear();
+}
+
 TEST_F(InicioTest, FirstStartEmptiesShortDatabaseNames) {
     PrompterRoteiro p;
     EstabeleceConexao("/data:zz /host:h /user:u /pass:p");
@@ -150,15 +167,15 @@ TEST_F(InicioTest, FundModeAndConnectionStringForms) {
         const char* conn;
     } casos[] = {
         {"/data:recebfundo", true,
-         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=recebfundo;OPTION=3;"},
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=recebfundo;OPTION=3;CONN_TIMEOUT=15;"},
         {"/data:Recebfundo", false,
-         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=Recebfundo;OPTION=3;"},
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=Recebfundo;OPTION=3;CONN_TIMEOUT=15;"},
         {"/data:zizuzedav /tipo:1", true,
-         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;"},
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;CONN_TIMEOUT=15;"},
         {"/data:zizuzedav /tipo:01", false,
-         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;"},
+         "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=zizuzedav;OPTION=3;CONN_TIMEOUT=15;"},
         {"/data:ODBCMinhaFonte", false, "DSN=MinhaFonte"},
-        {"/data:DV25empresa", false, "DRIVER={MySQL};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=empresa;OPTION=3;"},
+        {"/data:DV25empresa", false, "DRIVER={MySQL};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=empresa;OPTION=3;CONN_TIMEOUT=15;"},
     };
     PrompterRoteiro p;
     for (const auto& c : casos) {
@@ -167,7 +184,7 @@ TEST_F(InicioTest, FundModeAndConnectionStringForms) {
         EXPECT_EQ(Recebiveis, c.fundo);
         EXPECT_EQ(strConn, QString(c.conn));
         EXPECT_EQ(strConnCCF,
-                  "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=ccf;OPTION=3;");
+                  "DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=3306;UID=u;PWD={a;b}}c};database=ccf;OPTION=3;CONN_TIMEOUT=15;");
     }
 }
 
@@ -186,10 +203,30 @@ TEST_F(InicioTest, ThePortComesFromTheConnectionSettings) {
         SaveString(HKEY_CURRENT_USER, kConexao, "porta", c.porta);
         EstabeleceConexao("/data:zizuzedav");
         EXPECT_EQ(strConn, QString("DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=%1;UID=u;PWD=p;database=zizuzedav;"
-                                   "OPTION=3;").arg(c.esperada));
+                                   "OPTION=3;CONN_TIMEOUT=15;").arg(c.esperada));
         EXPECT_EQ(strConnCCF,
-                  QString("DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=%1;UID=u;PWD=p;database=ccf;OPTION=3;")
+                  QString("DRIVER={MySQL ODBC 3.51 Driver};Server=srv;port=%1;UID=u;PWD=p;database=ccf;OPTION=3;CONN_TIMEOUT=15;")
                       .arg(c.esperada));
+    }
+}
+
+// How long a connection waits for the server to answer, from the settings; anything
+// unreadable or out of range keeps 15 seconds.
+TEST_F(InicioTest, TheWaitForTheServerComesFromTheConnectionSettings) {
+    SaveString(HKEY_CURRENT_USER, kChaveVersao, "Registro", "1");
+    SaveString(HKEY_CURRENT_USER, kConexao, "host", "srv");
+    const struct {
+        const char* tempo;
+        const char* esperado;
+    } casos[] = {{"", "15"}, {"4", "4"}, {" 60 ", "60"}, {"0", "15"}, {"3601", "15"}, {"abc", "15"}};
+    PrompterRoteiro p;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tempo);
+        SaveString(HKEY_CURRENT_USER, kConexao, "tempo_conexao", c.tempo);
+        EstabeleceConexao("/data:zizuzedav");
+        const QString fim = QString(";OPTION=3;CONN_TIMEOUT=%1;").arg(c.esperado);
+        EXPECT_TRUE(strConn.endsWith(fim)) << strConn.toStdString();
+        EXPECT_TRUE(strConnCCF.endsWith(fim)) << strConnCCF.toStdString();
     }
 }
 

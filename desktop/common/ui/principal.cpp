@@ -46,7 +46,7 @@ void Main(const QString& linhaComando) {
         trace(QStringLiteral("frmHeader.Show"));
         header.show();
     } catch (const db::Erro& e) {
-        FalhaConexaoInicio(e.texto());
+        FalhaConexaoInicio(DescricaoFalhaConexao(e, strConn));
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include "banco.h"
 #include "banco_teste.h"
+#include "titulos_notificados_teste.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -134,6 +135,18 @@ TEST_F(NotificacaoCompraBanco, SacadosSemEnderecoSemLinhaOuSoCheques) {
     EXPECT_FALSE(carta("111111111000111", true, 302));
     EXPECT_FALSE(carta("199999999000199", true));
     EXPECT_FALSE(carta("1 OR 1=1", true));
+}
+
+// Only what the drawee still owes: no replaced, deleted or repurchased title, the
+// repurchase judged by the settlement and not by the flag; no letter when nothing is owed.
+TEST_F(NotificacaoCompraBanco, ListaSoOsTitulosDevidos) {
+    GravaTitulosEstados(strConn(), 310, 7, 1);
+    const auto c = carta(QByteArray::number(kSacadoEstados).constData(), false, 310);
+    ASSERT_TRUE(c);
+    QStringList doctos = c->titulos.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+    doctos.sort();
+    EXPECT_EQ(doctos, TitulosListados());
+    EXPECT_FALSE(carta(QByteArray::number(kSacadoSoRecomprado).constData(), false, 310));
 }
 
 // ---- layout ----

@@ -13,6 +13,7 @@
 #include "impressao_navegador.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
+#include "titulos_notificados_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,22 @@ TEST_F(NotificacoesBanco, ColunasNulasFicamVazias) {
                                                     : "Fomento Alfa &amp; Cia||Rua das Flores, 100||Curitiba||<#OUTRO#>"));
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// Every form lists only what the drawee still owes: no replaced, deleted or repurchased
+// title, the repurchase judged by the settlement and not by the flag.
+TEST_F(NotificacoesBanco, ListaSoOsTitulosDevidos) {
+    db::executar(strConn(), "INSERT INTO operacao (operacao_id, cli_id, data_2) VALUES (210, 7, '2024-03-07')");
+    GravaTitulosEstados(strConn(), 210, 7, 51);
+    for (const auto forma :
+         {FormaNotificacaoHtml::Compra, FormaNotificacaoHtml::CompraAnuencia, FormaNotificacaoHtml::Endosso}) {
+        SCOPED_TRACE(static_cast<int>(forma));
+        ASSERT_TRUE(GeraNotificacaoHtml(forma, 210, QString::number(kSacadoEstados), QString(), true));
+        QStringList doctos;
+        for (const QString& t : titulos()) doctos.append(t.section(QLatin1Char(';'), 0, 0));
+        doctos.sort();
+        EXPECT_EQ(doctos, TitulosListados());
+    }
 }
 
 // A missing template or a statement that fails is told, writes nothing and says so.

@@ -37,8 +37,8 @@ TEST(TransferConexao, TheDriverOptionEndsEveryStringButADataSource) {
     struct Caso {
         QString banco, fim;
     } casos[] = {
-        {"empresa", "; database=empresa; OPTION=3;"},
-        {"DV25empresax", "; database=empresa; OPTION=3;"},
+        {"empresa", "; database=empresa; CONN_TIMEOUT=15; OPTION=3;"},
+        {"DV25empresax", "; database=empresa; CONN_TIMEOUT=15; OPTION=3;"},
         {"ODBCfundo", "DSN=fundo"},
     };
     for (const Caso& c : casos) {

@@ -36,10 +36,21 @@ TEST_F(ProgramaTransferTest, AWrongPasswordIsShownWithoutThePasswordAndEndsThePr
         const quelvar::teste::SaidaPrograma s = roda(linha, senha);
         EXPECT_NE(s.status, 0) << s.texto.toStdString();
         EXPECT_FALSE(s.texto.contains(senha)) << s.texto.toStdString();
+        // Both forms reach the test server, so both are refused for the password.
+        EXPECT_TRUE(s.texto.contains("Access denied")) << s.texto.toStdString();
         EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
     }
-    // The driver's own description reaches the user.
-    EXPECT_TRUE(roda("/data:ODBCtransfer_teste", senha).texto.contains("Access denied"));
+}
+
+// A port that takes the connection and never answers: after the configured wait the
+// program names the server and its port and ends with a failure status.
+TEST_F(ProgramaTransferTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
+    QString sentenca;
+    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaContraServidorMudo(
+        qEnvironmentVariable("QUELVAR_TRANSFER_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
+    EXPECT_NE(s.status, 0) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
+    EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST_F(RemessaDiaTest, WhatIsMissingOrUnfitIsNamedAndNothingIsWritten) {
         {"UPDATE contas SET ag = '12A4' WHERE conta_id = 20", "UPDATE contas SET ag = '1234' WHERE conta_id = 20",
          "Conta de cobrança: agência não é um número: \"12A4\""},
         {"UPDATE contas SET cc = '' WHERE conta_id = 20", "UPDATE contas SET cc = '0012345' WHERE conta_id = 20",
-         "Conta de cobrança: conta vazia"},
+         "Conta de cobrança: conta em branco. Preencha o campo \"Conta Corrente\" em Caixa › Minhas Contas "
+         "Correntes, aba Conta Corrente."},
     };
     const QStringList antes = contas();
     for (const Caso& c : casos) {

@@ -9,6 +9,7 @@
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 #include "registro.h"
+#include "servidor_mudo.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,27 @@ TEST_F(PrincipalTest, UnknownDataSourceGivesTheConnectionMessageAndEnds) {
     EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
     EXPECT_FALSE(Janelas::carregada<frmHeader>());
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), 0);
+}
+
+// A port that takes the connection and never answers: after the configured wait the
+// start-up names the server and its port and ends, instead of waiting for ever.
+TEST_F(PrincipalTest, AServerThatNeverAnswersIsNamedAndEndsTheStart) {
+    ServidorMudo mudo;
+    ASSERT_TRUE(mudo.valido());
+    const QString conexao = "Software\\Quelvar\\Conexao";
+    SaveString(HKEY_CURRENT_USER, conexao, "host", "127.0.0.1");
+    SaveString(HKEY_CURRENT_USER, conexao, "usuario", servidor().usuario);
+    SaveString(HKEY_CURRENT_USER, conexao, "pwd", servidor().senha);
+    SaveString(HKEY_CURRENT_USER, conexao, "porta", mudo.porta());
+    SaveString(HKEY_CURRENT_USER, conexao, "tempo_conexao", "1");
+    PrompterRoteiro p;
+    EXPECT_THROW(Main("/data:" + nomeBanco()), ProgramaEncerrado);
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
+    EXPECT_TRUE(p.mensagens[0].texto.contains("\nO servidor de banco de dados em 127.0.0.1, porta " + mudo.porta() +
+                                              ", não respondeu em 1 segundo.\n"))
+        << p.mensagens[0].texto.toStdString();
+    EXPECT_FALSE(Janelas::carregada<frmHeader>());
 }
 
 }  // namespace
