@@ -274,11 +274,14 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
     const qint64 marco = MarcoDasLinhas();
     if (marco <= 0) return r;
     db::Transacao t(strConn);
+    // The older lines with the undos of them written since (which name themselves): once
+    // booked back, they net to zero and nothing is booked again.
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED), COALESCE(MAX(c.estornado), 0) FROM "
                        "caixa_nova c JOIN entradas ON c.entrada_id = entradas.entrada_id WHERE c.operacao_id = ? AND "
-                       "c.conta_id = ? AND c.caixa_id < ? AND entradas.historico_id IN (1, ?)"),
+                       "c.conta_id = ? AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND "
+                       "entradas.historico_id IN (1, ?)"),
         {id64(operacaoId), id64(kContaFechamento), id64(marco), kHistoricoEstorno});
     if (q.next()) {
         r.liquido = Moeda{q.value(0).toLongLong()};
