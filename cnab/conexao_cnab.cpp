@@ -1,5 +1,6 @@
 #include "conexao_cnab.h"
 
+#include "atualizacoes.h"
 #include "banco.h"
 #include "estado.h"
 #include "inicio.h"
@@ -45,10 +46,16 @@ void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde) {
     if (aguarde) aguarde(false);
 }
 
+void ConfereVersaoBanco(const QString& s) {
+    if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
+        throw db::Erro(recusa, QString(), QString());
+}
+
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {
     if (!strConnCnab.isEmpty()) return;
     const QString s = StringConexao(LeDadosConexao(tags));
     AbreConexao(s, aguarde);
+    ConfereVersaoBanco(s);
     strConnCnab = s;
     // The ledger module posts a return's pairs on the program's connection.
     quelvar::strConn = s;

@@ -241,10 +241,13 @@ TEST_F(DesfazLancadoTest, ReversalAfterTheCashBookReversedTheSettlementLine) {
     ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
     const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
     ASSERT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::Estornado);
+    const int linhas = valor("SELECT COUNT(*) FROM caixa_nova").toInt();
     naEstacaoA();
     ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
     EXPECT_EQ(contasComSaldo(), QStringList{});
-    EXPECT_EQ(entradasDe(kHistoricoEstorno), 0);
+    // The one reversal is the cash book's, naming the line.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {caixa}).toInt(), 1);
     EXPECT_EQ(baixado(id), 0);
 }
 
@@ -262,7 +265,9 @@ TEST_F(DesfazLancadoTest, CashBookReversalOfASettlementLineAfterTheTitlesReversa
     EXPECT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::TituloAberto);
     naEstacaoA();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
-    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixa}).toInt(), 0);
+    // Marked by the title's reversal, which named it, and by nothing else.
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixa}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {caixa}).toInt(), 1);
     EXPECT_EQ(contasComSaldo(), QStringList{});
 }
 

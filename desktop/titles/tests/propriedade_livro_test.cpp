@@ -581,13 +581,15 @@ protected:
                 falhas << QStringLiteral("conta %1: saldo %2, linhas %3").arg(k).arg(saldo.paraTexto(), linhas.paraTexto());
         }
 
-        // Each posting has its reversal or its live document. A reversed cash line: a
-        // reversing line of the opposite amount in its account, one for each.
+        // Each posting has its reversal or its live document. A reversed cash line: the one
+        // line naming it, of the opposite amount in its account; a reversing line is never
+        // reversed.
         if (const qint64 n = conta(
-                "SELECT COUNT(*) FROM (SELECT conta_id, valor, COUNT(*) AS n FROM caixa_nova WHERE estornado = 1 GROUP "
-                "BY conta_id, valor) m WHERE m.n > (SELECT COUNT(*) FROM caixa_nova r JOIN entradas e ON e.entrada_id = "
-                "r.entrada_id WHERE e.descricao = 'ESTORNO' AND r.conta_id = m.conta_id AND r.valor = -m.valor)"))
+                "SELECT COUNT(*) FROM caixa_nova l WHERE l.estornado = 1 AND NOT EXISTS (SELECT 1 FROM caixa_nova r "
+                "WHERE r.estorna_caixa_id = l.caixa_id AND r.conta_id = l.conta_id AND r.valor = -l.valor)"))
             falhas << QStringLiteral("%1 linha(s) estornada(s) sem o estorno").arg(n);
+        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id IS NOT NULL AND estornado = 1"))
+            falhas << QStringLiteral("%1 estorno(s) estornado(s)").arg(n);
         // A payment's line: its payment.
         if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova c WHERE COALESCE(c.credito_id, 0) <> 0 AND NOT EXISTS "
                                    "(SELECT 1 FROM creditos k WHERE k.credito_id = c.credito_id)"))

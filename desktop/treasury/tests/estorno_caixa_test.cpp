@@ -83,7 +83,7 @@ TEST_F(EstornoCaixa_, OValorGuardadoComMaisDeDuasCasasVoltaInteiro) {
     EXPECT_EQ(somaConta(2), 0);
 }
 
-TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezMasOEstornoPodeSerEstornado) {
+TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezEOEstornoNuncaEEstornado) {
     const qint64 l = linha(2, "-150.0000", kData);
     const EstornoCaixa primeiro = EstornaLinhaCaixa(l);
     ASSERT_EQ(primeiro.resultado, ResultadoEstornoCaixa::Estornado);
@@ -91,13 +91,14 @@ TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezMasOEstornoPodeSerEstornado) {
     EXPECT_EQ(EstornaLinhaCaixa(l).resultado, ResultadoEstornoCaixa::JaEstornado);
     EXPECT_EQ(contagem("entradas"), entradas);
     EXPECT_EQ(somaConta(2), 0);
-    // The reversing line itself, once.
+    // The reversing line names the line and is itself refused, with nothing written.
     const qint64 reverso =
         escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE entrada_id = ?"), {primeiro.entrada_id}).toLongLong();
-    EXPECT_EQ(EstornaLinhaCaixa(reverso).resultado, ResultadoEstornoCaixa::Estornado);
-    EXPECT_EQ(somaConta(2), -1500000);
-    EXPECT_EQ(EstornaLinhaCaixa(reverso).resultado, ResultadoEstornoCaixa::JaEstornado);
-    EXPECT_EQ(contagem("caixa_nova"), 3);
+    EXPECT_EQ(escalar(QStringLiteral("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?"), {reverso}).toLongLong(),
+              l);
+    EXPECT_THROW(EstornaLinhaCaixa(reverso), LinhaNaoEstornada);
+    EXPECT_EQ(somaConta(2), 0);
+    EXPECT_EQ(contagem("caixa_nova"), 2);
     livroConsistente();
 }
 
