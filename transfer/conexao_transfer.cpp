@@ -16,6 +16,8 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
     const cnab::DadosConexao d = cnab::LeDadosConexao(tags);
     const QString s = StringConexaoTransfer(d);
     cnab::AbreConexao(s, aguarde);
+    // It writes titles and accounts: never on a database another version of the program laid out.
+    cnab::ConfereVersaoBanco(s);
     dadosTransfer = d;
     strConnTransfer = s;
 }

@@ -296,11 +296,13 @@ const QList<IndiceEsperado>& IndicesDaVersao() {
         {"caixa_nova", "idx_caixa_data", "data_lanc,conta_id,entrada_id,valor"},
         {"acertos", "idx_acertos_operacao", "operacao_id"},
         {"digitacao", "idx_digitacao_operacao_carteira",
-         "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido"},
+         "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido,excluido"},
         {"digitacao", "idx_digitacao_doc_baixado",
          "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,mora_valor,"
          "operacao_id"},
-        {"digitacao", "idx_digitacao_baixa", "baixa,vencimento,esp,valor,custodia,fechado,substituido,operacao_id"},
+        {"digitacao", "idx_digitacao_baixa",
+         "baixa,vencimento,esp,valor,custodia,fechado,substituido,operacao_id,excluido"},
+        {"digitacao", "idx_digitacao_cli_baixado", "cli_id,baixado,excluido"},
         {"log_geral", "idx_log_geral_data", "data_trans"},
     };
     return indices;

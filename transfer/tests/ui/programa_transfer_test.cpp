@@ -1,6 +1,7 @@
 // The built program as the closing starts it: "/data:" and the database, through the
 // connection settings; a connection that fails is shown with the driver's words, never
 // the password, and ends the program with a failure status.
+#include "atualizacoes.h"
 #include "programa_roteiro.h"
 #include "transfer_teste.h"
 
@@ -50,6 +51,16 @@ TEST_F(ProgramaTransferTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
         qEnvironmentVariable("QUELVAR_TRANSFER_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
     EXPECT_NE(s.status, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
+    EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
+}
+
+// It writes titles and accounts, and runs no upgrade step: a database laid out by another
+// version of the program is named and left alone.
+TEST_F(ProgramaTransferTest, ADatabaseOfAnotherVersionIsNamedAndEndsTheProgram) {
+    db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco + 1});
+    const quelvar::teste::SaidaPrograma s = roda("/data:ODBCtransfer_teste", servidor().senha);
+    EXPECT_NE(s.status, 0) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(MensagemVersaoBanco(kVersaoBanco + 1))) << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
 }
 
