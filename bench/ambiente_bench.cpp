@@ -79,6 +79,19 @@ double segundosCliente(const BaseCarregada& b, const QString& sql) {
     return t.nsecsElapsed() / 1e9;
 }
 
+double segundosClienteScript(const BaseCarregada& b, const QString& script) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/null"));
+    p.setStandardInputFile(script);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + b.servidor.clientCnf,
+                                        QStringLiteral("--quick"), QStringLiteral("--batch"), b.banco});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("mariadb client failed: " + p.readAllStandardError().toStdString());
+    return t.nsecsElapsed() / 1e9;
+}
+
 void registra(const Figura& f) { figuras().push_back(f); }
 
 void imprimeFiguras() {

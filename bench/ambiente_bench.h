@@ -46,6 +46,11 @@ T& unico() {
 // (--quick: row by row, as a reader of a large result would). Throws std::runtime_error.
 double segundosCliente(const BaseCarregada& b, const QString& sql);
 
+// Seconds the mariadb client takes to run the statements of the file `script` on `banco`,
+// read from its standard input (a script too long for a command line). Throws
+// std::runtime_error.
+double segundosClienteScript(const BaseCarregada& b, const QString& script);
+
 // A line of the summary: what was measured, against what, and the target.
 struct Figura {
     QString nome;

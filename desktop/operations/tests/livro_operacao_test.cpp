@@ -148,6 +148,43 @@ TEST_F(LivroOperacaoTest, ExcluirRecusaTituloBaixado) {
     }
 }
 
+// A title repurchased, or settled into account 1, and reversed since is open again though
+// its `recompra` mark stays: the deletion goes through; while it stands it is refused.
+TEST_F(LivroOperacaoTest, ExcluirAceitaRecompraEstornada) {
+    const struct {
+        const char* caso;
+        const char* acao;  // what the repurchase or settlement leaves on the title
+    } casos[] = {
+        {"repurchased", "baixado = 1, recompra = 1, tipo_baixa = 3, conta_id = 2, baixa = '2026-03-05'"},
+        {"settled into account 1", "baixado = 1, recompra = 1, tipo_baixa = 1, conta_id = 1, baixa = '2026-03-05'"},
+    };
+    // What the reversal writes on the title: `recompra` and the account stay as they were.
+    const char* estorno = "data_tr = CURDATE(), baixa_id = 0, baixa = NULL, baixado = 0, tipo_baixa = 0, estorno = 1, "
+                          "estorno_data = '2026-03-06'";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 0);
+        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        auto w = janela(kOpLivro);
+        EstacaoTeste b;
+        b.executa([&] { db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.acao)); });
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Recusada);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, kMsgExclusaoComTitulosBaixados + QStringLiteral("\nD-77 (recomprado)"));
+        b.executa([&] { db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(estorno)); });
+        ASSERT_EQ(valor("SELECT recompra FROM digitacao").toInt(), 1);
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Excluida);
+        EXPECT_EQ(situacao(kOpLivro), -1);
+        EXPECT_EQ(conta("digitacao"), 0);
+        EXPECT_TRUE(confere(kOpLivro));
+    }
+}
+
 // Reopening an operation that was paid: the payment stays with it, untouched, and the
 // reopening names it; from a stale window the second reopening writes nothing.
 TEST_F(LivroOperacaoTest, ReabrirMantemENomeiaOsPagamentos) {

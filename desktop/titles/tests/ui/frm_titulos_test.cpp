@@ -615,6 +615,42 @@ TEST_F(FrmTitulosTest, TheDiscountOfASettledTitleIsNotChanged) {
     EXPECT_EQ(prompter_.mensagens[1].texto, kDescontoTituloBaixado);
 }
 
+// With its operation open, a settled title's value is fixed in the window as its
+// discount is; loaded open and settled elsewhere since, neither typed figure is written
+// and one message says so.
+TEST_F(FrmTitulosTest, TheValueOfASettledTitleIsNotChangedWithTheOperationOpen) {
+    altera("fechado = 0, baixado = 1", {});
+    {
+        frm_titulos& w = carrega();
+        EXPECT_TRUE(w.txvalor->isReadOnly());
+        EXPECT_TRUE(w.txdesc_2->isReadOnly());
+    }
+    Janelas::descarregarTodas();
+    processa();
+
+    altera("baixado = 0", {});
+    frm_titulos& w = carrega();
+    ativa(&w);
+    ASSERT_FALSE(w.txvalor->isReadOnly());
+    w.txvalor->setText("R$ 1.000,00");
+    w.txdesc_2->setText("500");
+    w.txdocto->setText("EDITADO");
+    altera("baixado = 1", {});
+    prompter_.mensagens.clear();
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.close();
+    processa();
+    EXPECT_EQ(db::escalar(strConn(),
+                          "SELECT CONCAT(docto, '|', valor, '|', desconto) FROM digitacao WHERE digitacao_id = ?",
+                          {kTitulo})
+                  .toString(),
+              "EDITADO|1234.5600|12.5000");
+    ASSERT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_EQ(prompter_.mensagens[1].texto,
+              "Este título foi baixado em outra estação: o valor e o desconto não foram alterados.");
+    EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Exclamacao);
+}
+
 TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {
     frm_titulos& w = carrega();
     ativa(&w);
