@@ -51,6 +51,16 @@ protected:
         while (q.next()) r << q.value(0).toLongLong();
         return r;
     }
+    // A fresh ledger with the operation closed, its one title numbered D-77, and the
+    // summary window loaded after the close; null when the close failed.
+    std::unique_ptr<ResumoOperacao> fechadaComTituloD77() {
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 0);
+        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
+        if (fecha(*janela(kOpLivro)) != ResultadoFechamento::Fechada) return nullptr;
+        return janela(kOpLivro);
+    }
     static Moeda somaConta2() {
         return Moeda{valor("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 2")
                          .toLongLong()};
@@ -114,12 +124,8 @@ TEST_F(LivroOperacaoTest, ExcluirRecusaTituloBaixado) {
                                 "excluir a operação:"));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.estado);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOpLivro, kClienteBeta, 950, 0);
-        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
-        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
-        auto w = janela(kOpLivro);
+        auto w = fechadaComTituloD77();
+        ASSERT_TRUE(w);
         EstacaoTeste b;
         b.executa([&] {
             db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.marca));
@@ -163,12 +169,8 @@ TEST_F(LivroOperacaoTest, ExcluirAceitaRecompraEstornada) {
                           "estorno_data = '2026-03-06'";
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOpLivro, kClienteBeta, 950, 0);
-        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
-        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
-        auto w = janela(kOpLivro);
+        auto w = fechadaComTituloD77();
+        ASSERT_TRUE(w);
         EstacaoTeste b;
         b.executa([&] { db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.acao)); });
         prompter_.mensagens.clear();

@@ -580,4 +580,61 @@ TEST_F(BaixaTitulosTest, VencimentoAlteradoDesdeALista) {
     }
 }
 
+// A long list is locked, settled and posted a thousand titles to a statement, not one
+// statement per title (counted by the server on this connection), with the rows the
+// title-by-title writes gave: each title settled into account 1 and marked repurchased,
+// one summary entry and a line per title naming it.
+TEST_F(BaixaTitulosTest, MilTitulosPorInstrucao) {
+    constexpr int kTitulos = 2500;
+    executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, cnpj_cpf, esp, docto, valor, vencimento, "
+            "conta_id, fechado, baixado, excluido) SELECT 500000 + seq, 10, 2, ?, 2, CONCAT('L-', seq), 10 + seq % 7, "
+            "'2026-04-10', 0, 1, 0, 0 FROM seq_1_to_2500",
+            {kSacado1});
+    QList<LinhaBaixaTitulos> linhas;
+    double total = 0;
+    for (int k = 1; k <= kTitulos; ++k) {
+        const double v = 10 + k % 7;
+        LinhaBaixaTitulos l = linha(500000 + k, "", v);
+        l.titulo = QStringLiteral("L-%1").arg(k);
+        l.vencimento = "10/04/2026";
+        linhas << l;
+        total += v;
+    }
+    prompter_.mensagens.clear();
+    prompter_.respostas.append({Resposta::Yes, Resposta::Yes, Resposta::Yes, Resposta::Yes});
+    const auto perguntas = [] {
+        return db::escalar(strConn(), "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE "
+                                      "VARIABLE_NAME = 'QUESTIONS'")
+            .toLongLong();
+    };
+    const qint64 antes = perguntas();
+    const ResultadoBaixaTitulos r = BaixaMarcados(pedido(linhas, kContaCaixa), mora_);
+    const qint64 instrucoes = perguntas() - antes - 1;
+    ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
+    EXPECT_EQ(r.total, Moeda::deDouble(total));
+    // Three reads of the discounts, three locking reads, three updates, the entry, its key,
+    // three inserts of lines, a dozen of the log, the transaction's own: a few dozen at
+    // most, where a statement per title would send thousands.
+    EXPECT_LT(instrucoes, 60);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM digitacao WHERE digitacao_id > 500000 AND baixado = 1 AND "
+                                     "tipo_baixa = 1 AND recompra = 1 AND conta_id = 1 AND baixa = '2026-03-09'")
+                  .toInt(),
+              kTitulos);
+    const QList<Lancamento> l = lancamentos();
+    ASSERT_EQ(l.size(), kTitulos);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(DISTINCT entrada_id) FROM caixa_nova").toInt(), 1);
+    EXPECT_DOUBLE_EQ(db::escalar(strConn(), "SELECT SUM(valor) FROM caixa_nova").toDouble(), -total);
+    // Each line names its title, with the title's value, in the list's order.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova c JOIN digitacao d ON d.digitacao_id = "
+                                     "c.digitacao_id WHERE c.valor = -d.valor AND c.conta_id = 1")
+                  .toInt(),
+              kTitulos);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM (SELECT digitacao_id, ROW_NUMBER() OVER (ORDER BY "
+                                     "caixa_id) AS n FROM caixa_nova) x WHERE digitacao_id <> 500000 + n")
+                  .toInt(),
+              0);
+    // The log: the prefix, then a statement per title, the entry and a line per title.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), 1 + kTitulos + 1 + kTitulos);
+}
+
 }  // namespace
