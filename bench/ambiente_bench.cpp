@@ -177,6 +177,17 @@ double mediana(QList<double> v) {
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+double segundosClienteScript(const BaseCarregada& b, const QString& script) {
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/null"));
+    p.setStandardInputFile(script);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + b.servidor.clientCnf,
+                                        QStringLiteral("--quick"), QStringLiteral("--batch"), b.banco});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("mariadb client failed: " + p.readAllStandardError().toStdString());
+    return t.nsecsElapsed() / 1e9;
 }
 
 void registra(const Figura& f) { figuras().push_back(f); }

@@ -62,6 +62,10 @@ QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& b
 
 // The median of a few figures (0 for none).
 double mediana(QList<double> v);
+// Seconds the mariadb client takes to run the statements of the file `script` on `banco`,
+// read from its standard input (a script too long for a command line). Throws
+// std::runtime_error.
+double segundosClienteScript(const BaseCarregada& b, const QString& script);
 
 // A line of the summary: what was measured, against what, and the target.
 struct Figura {

@@ -502,6 +502,92 @@ void BM_Baixa2000AposPlanilha2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Baixa2000AposPlanilha2000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// "Baixar Marcados" over 2,000 titles against the very statements it sends, replayed by
+// the mariadb client: the server's general log records them on a first run over one
+// operation, whose titles are then put back open and its postings removed; the program
+// then settles a twin operation, and the client replays the recorded statements on the
+// first. Both settle 2,000 open titles into account 1 in one transaction.
+void BM_Baixa2000ContraCliente(benchmark::State& state) {
+    Escala* e = escala(state);
+    if (!e) return;
+    teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
+    const auto nenhumaMora = [](const QString&) { return QStringLiteral("N"); };
+    for (auto _ : state) {
+        const qint64 gravada = e->operacaoAberta(2000);
+        const qint64 medida = e->operacaoAberta(2000);
+        db::executar(strConn, QStringLiteral("UPDATE digitacao SET fechado = 1 WHERE operacao_id IN (?, ?)"),
+                     {gravada, medida});
+        QTemporaryDir pasta;
+        const QString script = pasta.filePath(QStringLiteral("baixa.sql"));
+        int instrucoes = 0;
+        try {
+            const qint64 conexao = db::escalar(strConn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+            const qint64 entradas =
+                db::escalar(strConn, QStringLiteral("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas")).toLongLong();
+            db::executar(strConn, QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+            db::executar(strConn, QStringLiteral("TRUNCATE TABLE mysql.general_log"));
+            db::executar(strConn, QStringLiteral("SET GLOBAL general_log = 1"));
+            const ResultadoBaixaTitulos res = BaixaMarcados(pedidoBaixa(gravada, false, QStringLiteral("2000 títulos")),
+                                                            nenhumaMora);
+            db::executar(strConn, QStringLiteral("SET GLOBAL general_log = 0"));
+            if (res.fim != FimBaixaTitulos::Baixada) {
+                state.SkipWithError("the titles were not settled");
+                return;
+            }
+            QSqlQuery q = db::executar(strConn,
+                                       QStringLiteral("SELECT argument FROM mysql.general_log WHERE thread_id = ? AND "
+                                                      "command_type = 'Query'"),
+                                       {conexao});
+            QFile f(script);
+            if (!f.open(QIODevice::WriteOnly)) {
+                state.SkipWithError("no script file");
+                return;
+            }
+            while (q.next()) {
+                const QByteArray sql = q.value(0).toByteArray();
+                if (sql.contains("general_log")) continue;
+                f.write(sql + ";\n");
+                ++instrucoes;
+            }
+            f.close();
+            // The first operation as it was: its titles open, its postings gone.
+            db::executar(strConn,
+                         QStringLiteral("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL, data_tr = NULL, "
+                                        "conta_id = 0, recompra = 0, baixa_vencido = 0 WHERE operacao_id = ?"),
+                         {gravada});
+            db::executar(strConn, QStringLiteral("DELETE FROM caixa_nova WHERE entrada_id > ?"), {entradas});
+            db::executar(strConn, QStringLiteral("DELETE FROM entradas WHERE entrada_id > ?"), {entradas});
+        } catch (const std::exception& x) {
+            db::executar(strConn, QStringLiteral("SET GLOBAL general_log = 0"));
+            state.SkipWithError(x.what());
+            return;
+        }
+        const PedidoBaixaTitulos p = pedidoBaixa(medida, false, QStringLiteral("2000 títulos"));
+        QElapsedTimer r;
+        r.start();
+        const ResultadoBaixaTitulos res = BaixaMarcados(p, nenhumaMora);
+        const double t = segundos(r);
+        if (res.fim != FimBaixaTitulos::Baixada) {
+            state.SkipWithError("the titles were not settled");
+            return;
+        }
+        const double ref = bench::segundosClienteScript(bench::baseCarregada(), script);
+        const int baixadosPeloCliente =
+            db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE operacao_id = ? AND baixado = 1"),
+                        {gravada})
+                .toInt();
+        state.counters["instrucoes"] = instrucoes;
+        if (baixadosPeloCliente != 2000) {
+            state.SkipWithError("the replay did not settle the 2,000 titles");
+            return;
+        }
+        figura(QStringLiteral("settling 2,000 titles (%1 statements)").arg(instrucoes), t, ref,
+               QStringLiteral("client: the same statements"), QStringLiteral("<= 1.2x"), t <= 1.2 * ref);
+        e->limpar();
+    }
+}
+BENCHMARK(BM_Baixa2000ContraCliente)->Unit(benchmark::kSecond)->Iterations(1);
+
 // The grid rows of the titles due in a period holding about `n` of them.
 CelulasGrade gradeTitulos(int n) {
     const QDate inicio(2022, 1, 3);

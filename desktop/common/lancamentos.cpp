@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <limits>
+#include <algorithm>
 #include <stdexcept>
 
 namespace quelvar {
@@ -516,6 +517,35 @@ Moeda SomaCaixaOperacao(qint64 operacaoId) {
 
 Moeda SomaAcertosOperacao(qint64 operacaoId) {
     return soma(QStringLiteral("FROM acertos WHERE operacao_id = ?"), {id64(operacaoId)});
+}
+
+qint64 GravaParLancamentoEmLote(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                                const QString& insertLinha, const QList<QVariantList>& linhas,
+                                const RegistraInstrucao& registra) {
+    const qsizetype fimValues = insertLinha.lastIndexOf(QLatin1String("VALUES"), -1, Qt::CaseInsensitive);
+    if (fimValues < 0) throw std::invalid_argument("insertLinha sem VALUES");
+    const QString cabeca = insertLinha.left(fimValues + 6) + QLatin1Char(' ');
+    const QString tupla = insertLinha.mid(fimValues + 6).trimmed();
+    constexpr qsizetype kPorInstrucao = 1000;
+    db::Transacao t(strConn);
+    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId, registra);
+    if (AoGravarEntrada) AoGravarEntrada(entradaId);
+    for (qsizetype i = 0; i < linhas.size(); i += kPorInstrucao) {
+        const qsizetype n = std::min(kPorInstrucao, linhas.size() - i);
+        QString sql = cabeca;
+        QVariantList valores;
+        for (qsizetype k = 0; k < n; ++k) {
+            if (k) sql += QStringLiteral(", ");
+            sql += tupla;
+            valores << id64(entradaId);
+            valores += linhas[i + k];
+        }
+        db::executar(strConn, sql, valores);
+    }
+    if (registra)
+        for (const QVariantList& linha : linhas) registra(insertLinha, QVariantList{id64(entradaId)} + linha);
+    t.commit();
+    return entradaId;
 }
 
 }  // namespace quelvar

@@ -318,4 +318,12 @@ Moeda SomaCaixaOperacao(qint64 operacaoId);
 // Every acertos row of the operation.
 Moeda SomaAcertosOperacao(qint64 operacaoId);
 
+// GravaParLancamento with its cash lines sent a thousand to a statement: `insertLinha` is
+// the one-line INSERT, its VALUES list repeated per line; the rows are those the one-line
+// form writes, in the same order. `registra` still gets each line as that one-line INSERT.
+// For a posting with thousands of lines (a settlement of thousands of titles).
+qint64 GravaParLancamentoEmLote(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                                const QString& insertLinha, const QList<QVariantList>& linhas,
+                                const RegistraInstrucao& registra = {});
+
 }  // namespace quelvar

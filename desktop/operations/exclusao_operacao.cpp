@@ -29,24 +29,25 @@ QString ImpedimentoExclusao(qint64 operacaoId) {
         for (const PagamentoDaOperacao& pg : pagamentos) p += QStringLiteral("\n") + DescrevePagamento(pg);
         partes << p;
     }
-    // Locking reads: a settlement takes the title's row, not the operation's.
+    // Locking reads: a settlement takes the title's row, not the operation's. What counts is
+    // the title as it stands: `recompra` stays set after a repurchase is reversed, so only
+    // a title still settled is named; substituted and partly repurchased titles cannot be
+    // reversed and stay settled.
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT docto, baixado, recompra, substituido FROM digitacao WHERE operacao_id = ? AND "
-                       "excluido = 0 ORDER BY digitacao_id FOR UPDATE"),
+        QStringLiteral("SELECT docto, baixado, recompra, substituido, substituido_parcialmente FROM digitacao WHERE "
+                       "operacao_id = ? AND excluido = 0 ORDER BY digitacao_id FOR UPDATE"),
         {id64(operacaoId)});
     QString titulos;
     while (q.next()) {
-        // A partial repurchase is marked repurchased too.
+        if (q.value(1).toInt() == 0) continue;
         QString estado;
         if (q.value(3).toInt() != 0)
             estado = QStringLiteral("substituído");
-        else if (q.value(2).toInt() != 0)
+        else if (q.value(2).toInt() != 0 || q.value(4).toInt() != 0)
             estado = QStringLiteral("recomprado");
-        else if (q.value(1).toInt() != 0)
-            estado = QStringLiteral("baixado");
         else
-            continue;
+            estado = QStringLiteral("baixado");
         titulos += QStringLiteral("\n") + q.value(0).toString().trimmed() + QStringLiteral(" (") + estado +
                    QStringLiteral(")");
     }

@@ -12,7 +12,10 @@
 #include "relogio.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
 
 namespace quelvar {
 
@@ -42,25 +45,69 @@ void registraNoLog(const QString& sql, const QVariantList& valores) {
 
 int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
 
+// Rows per statement when reading, locking or settling many titles.
+constexpr qsizetype kPorInstrucao = 1000;
+
+// Runs `faz` over `ids` a thousand at a time, with the "?, ?" list of each part.
+template <typename F>
+void emLotes(const QVariantList& ids, F faz) {
+    for (qsizetype i = 0; i < ids.size(); i += kPorInstrucao) {
+        const QVariantList parte = ids.mid(i, kPorInstrucao);
+        faz(parte, QStringList(parte.size(), QStringLiteral("?")).join(u','));
+    }
+}
+
 // The discount and document of each marked title, read a thousand at a time.
 QHash<qint64, std::pair<Moeda, QString>> descontosMarcados(const PedidoBaixaTitulos& p) {
     QHash<qint64, std::pair<Moeda, QString>> r;
     QVariantList ids;
     for (const LinhaBaixaTitulos& l : p.linhas)
         if (l.marca == kSim && l.digitacao_id > 0) ids << id64(l.digitacao_id);
-    constexpr qsizetype kPorInstrucao = 1000;
-    for (qsizetype i = 0; i < ids.size(); i += kPorInstrucao) {
-        const QVariantList parte = ids.mid(i, kPorInstrucao);
-        QStringList marcas(parte.size(), QStringLiteral("?"));
-        QSqlQuery q =
-            db::executar(strConn,
-                         QStringLiteral("SELECT digitacao_id, desconto, docto FROM digitacao WHERE digitacao_id IN (") +
-                             marcas.join(u',') + u')',
-                         parte);
+    emLotes(ids, [&r](const QVariantList& parte, const QString& marcas) {
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT digitacao_id, desconto, docto FROM digitacao WHERE digitacao_id IN (") +
+                         marcas + u')',
+            parte);
         while (q.next())
             r.insert(q.value(0).toLongLong(),
                      {Moeda::deDouble(Arredondar(q.value(1).toDouble(), 2)), q.value(2).toString()});
-    }
+    });
+    return r;
+}
+
+// A title as its lock finds it.
+struct TituloTravado {
+    bool aberto = false;  // neither settled nor deleted
+    Moeda valor, desconto;  // to the cent, as the list and the question show them
+    bool prorrogado = false, protesto = false;
+    QDate vencimento;
+};
+
+// The rows of `ids`, locked until the run ends, a thousand to a statement. In ascending
+// id, so that two runs over lists that overlap take their locks in the same order.
+QHash<qint64, TituloTravado> travaTitulos(QList<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QVariantList valores;
+    for (qint64 id : ids) valores << id64(id);
+    QHash<qint64, TituloTravado> r;
+    emLotes(valores, [&r](const QVariantList& parte, const QString& marcas) {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT digitacao_id, baixado, excluido, valor, desconto, prorrogado, "
+                                                  "protesto, vencimento FROM digitacao WHERE digitacao_id IN (") +
+                                       marcas + QStringLiteral(") FOR UPDATE"),
+                                   parte);
+        while (q.next()) {
+            TituloTravado t;
+            t.aberto = q.value(1).toInt() == 0 && q.value(2).toInt() == 0;
+            t.valor = Moeda::deDouble(Arredondar(q.value(3).toDouble(), 2));
+            t.desconto = Moeda::deDouble(Arredondar(q.value(4).toDouble(), 2));
+            t.prorrogado = q.value(5).toInt() != 0;
+            t.protesto = q.value(6).toInt() != 0;
+            t.vencimento = q.value(7).toDate();
+            r.insert(q.value(0).toLongLong(), t);
+        }
+    });
     return r;
 }
 
@@ -112,50 +159,42 @@ QList<PlanoTitulo> perguntaTitulos(const PedidoBaixaTitulos& p, const PerguntaMo
     return planos;
 }
 
-enum class GravacaoTitulo { Baixado, Cancelado, OutraEstacao, Alterado };
+enum class GravacaoTitulo { Baixado, OutraEstacao, Alterado, SituacaoAlterada };
 
-// The writes of one title inside the run's transaction: not settled when it was cancelled
-// at the discount, when another workstation settled or deleted it meanwhile, or when its
-// value or discount is no longer the one the list and the question showed. `valor` gets
-// the locked row's value.
-GravacaoTitulo gravaTitulo(const PlanoTitulo& t, int linhas, qint64 conta, const QDate& data, Moeda& valor) {
-    const LinhaBaixaTitulos& l = *t.linha;
-    const QVariant id = id64(l.digitacao_id);
-    if (t.respostaDesconto) {
-        GravaLogGeral(kLog + QString::number(static_cast<int>(*t.respostaDesconto)));
-        if (*t.respostaDesconto == Resposta::Cancel) return GravacaoTitulo::Cancelado;
-    }
-    QSqlQuery q = db::executar(strConn,
-                               QStringLiteral("SELECT baixado, excluido, valor, desconto FROM digitacao WHERE "
-                                              "digitacao_id = ? FOR UPDATE"),
-                               {id});
-    if (!q.next() || q.value(0).toInt() != 0 || q.value(1).toInt() != 0) return GravacaoTitulo::OutraEstacao;
-    // To the cent, as the list and the question show them.
-    valor = Moeda::deDouble(Arredondar(q.value(2).toDouble(), 2));
-    const Moeda desconto = Moeda::deDouble(Arredondar(q.value(3).toDouble(), 2));
+// Whether a title the user decided on is still the one the list and the questions showed:
+// settled or deleted by another workstation meanwhile, or with another value or discount,
+// or extended, protested or given another due date (the kind and the overdue questions
+// went by those) is left out.
+GravacaoTitulo confereTitulo(const PlanoTitulo& t, const TituloTravado* r) {
+    if (!r || !r->aberto) return GravacaoTitulo::OutraEstacao;
     const Moeda descontoVisto = t.respostaDesconto ? t.desconto : Moeda{};
-    if (valor != t.valor || (desconto > Moeda{} ? desconto : Moeda{}) != descontoVisto) return GravacaoTitulo::Alterado;
-    q.finish();
-    if (t.respostaDesconto && *t.respostaDesconto == Resposta::Yes)
-        LancaDescontoBaixa(l.digitacao_id, desconto, l.titulo, conta, data, registraNoLog);
-    const TipoBaixa tipo = TipoBaixaManual(l.protestado == kSim, l.prorrogado == kSim, t.marcadoVencido, linhas);
-    const bool vencido = tipo == TipoBaixa::Vencido;
-    const QString d = data.toString(Qt::ISODate);
-    const QString codigo = QString::number(static_cast<int>(tipo));
-    // The log shows the statement with its values in place.
-    GravaLogGeral(kLog + (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = '")
-                                  : QStringLiteral("UPDATE digitacao SET data_tr = '")) +
-                  d + QStringLiteral("', tipo_baixa = '") + codigo + QStringLiteral("', baixa = '") + d +
-                  QStringLiteral("', conta_id = '") + QString::number(conta) +
-                  QStringLiteral("', baixado = '1' WHERE digitacao_id = ") + QString::number(l.digitacao_id));
-    db::executar(strConn,
-                 (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = ?")
-                          : QStringLiteral("UPDATE digitacao SET data_tr = ?")) +
-                     QStringLiteral(", tipo_baixa = ?, baixa = ?, conta_id = ?, baixado = 1 WHERE digitacao_id = ?"),
-                 {data, static_cast<int>(tipo), data, id64(conta), id});
-    if (conta == kContaFechamento)
-        db::executar(strConn, QStringLiteral("UPDATE digitacao SET recompra = 1 WHERE digitacao_id = ?"), {id});
+    if (r->valor != t.valor || (r->desconto > Moeda{} ? r->desconto : Moeda{}) != descontoVisto)
+        return GravacaoTitulo::Alterado;
+    const LinhaBaixaTitulos& l = *t.linha;
+    if (r->prorrogado != (l.prorrogado == kSim) || r->protesto != (l.protestado == kSim))
+        return GravacaoTitulo::SituacaoAlterada;
+    if (!l.vencimento.trimmed().isEmpty() && lerDataDigitada(l.vencimento.trimmed()) != r->vencimento)
+        return GravacaoTitulo::SituacaoAlterada;
     return GravacaoTitulo::Baixado;
+}
+
+// The settlement of titles of one kind, a thousand to a statement, each while it is still
+// open (they are locked: a part that settles fewer rows than it names is a fault).
+void baixaTitulos(const QList<qint64>& ids, TipoBaixa tipo, bool vencido, qint64 conta, const QDate& data) {
+    const QString sql =
+        (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = ?")
+                 : QStringLiteral("UPDATE digitacao SET data_tr = ?")) +
+        QStringLiteral(", tipo_baixa = ?, baixa = ?, conta_id = ?, baixado = 1") +
+        (conta == kContaFechamento ? QStringLiteral(", recompra = 1") : QString()) +
+        QStringLiteral(" WHERE baixado = 0 AND digitacao_id IN (");
+    QVariantList valores;
+    for (qint64 id : ids) valores << id64(id);
+    emLotes(valores, [&](const QVariantList& parte, const QString& marcas) {
+        QVariantList v{data, static_cast<int>(tipo), data, id64(conta)};
+        v += parte;
+        if (db::executarComando(strConn, sql + marcas + u')', v) != parte.size())
+            throw db::Erro(QStringLiteral("Um título marcado mudou durante a baixa."), QString(), sql);
+    });
 }
 
 }  // namespace
@@ -240,25 +279,61 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
         QList<MoraDaBaixa> mora;
         QStringList outraEstacao;
         QStringList alterados;
+        QStringList situacaoAlterada;
         {
             db::Transacao tr(strConn);
             // Two lines per title: written together before the commit.
             LinhasLogEmLote linhasLog;
+            QList<qint64> aTravar;
+            for (const PlanoTitulo& t : planos)
+                if (!t.respostaDesconto || *t.respostaDesconto != Resposta::Cancel)
+                    aTravar.append(t.linha->digitacao_id);
+            const QHash<qint64, TituloTravado> travados = travaTitulos(aTravar);
+            QSet<qint64> tomados;  // a title listed twice is settled once
+            std::map<std::pair<TipoBaixa, bool>, QList<qint64>> porTipo;
             QList<ParteResumo> partes;
+            const QString d = data.toString(Qt::ISODate);
             for (const PlanoTitulo& t : planos) {
-                Moeda valor;
-                const GravacaoTitulo g = gravaTitulo(t, n, conta, data, valor);
-                if (g == GravacaoTitulo::OutraEstacao) outraEstacao.append(t.linha->titulo);
-                if (g == GravacaoTitulo::Alterado) alterados.append(t.linha->titulo);
+                const LinhaBaixaTitulos& l = *t.linha;
+                if (t.respostaDesconto) {
+                    GravaLogGeral(kLog + QString::number(static_cast<int>(*t.respostaDesconto)));
+                    // Cancelled at its discount: the title stays as it is.
+                    if (*t.respostaDesconto == Resposta::Cancel) continue;
+                }
+                const auto achado = travados.constFind(l.digitacao_id);
+                const GravacaoTitulo g = tomados.contains(l.digitacao_id)
+                                             ? GravacaoTitulo::OutraEstacao
+                                             : confereTitulo(t, achado == travados.cend() ? nullptr : &*achado);
+                if (g == GravacaoTitulo::OutraEstacao) outraEstacao.append(l.titulo);
+                if (g == GravacaoTitulo::Alterado) alterados.append(l.titulo);
+                if (g == GravacaoTitulo::SituacaoAlterada) situacaoAlterada.append(l.titulo);
                 if (g != GravacaoTitulo::Baixado) continue;
-                partes.append({t.linha->digitacao_id, valor});
-                total += valor;
+                tomados.insert(l.digitacao_id);
+                const TituloTravado& travado = *achado;
+                if (t.respostaDesconto && *t.respostaDesconto == Resposta::Yes)
+                    LancaDescontoBaixa(l.digitacao_id, travado.desconto, l.titulo, conta, data, registraNoLog);
+                // The kind from the locked row, which is as the list showed it.
+                const TipoBaixa tipo = TipoBaixaManual(travado.protesto, travado.prorrogado, t.marcadoVencido, n);
+                const bool vencido = tipo == TipoBaixa::Vencido;
+                // The log shows each title's statement with its values in place.
+                GravaLogGeral(kLog +
+                              (vencido ? QStringLiteral("UPDATE digitacao SET baixa_vencido = 1, data_tr = '")
+                                       : QStringLiteral("UPDATE digitacao SET data_tr = '")) +
+                              d + QStringLiteral("', tipo_baixa = '") + QString::number(static_cast<int>(tipo)) +
+                              QStringLiteral("', baixa = '") + d + QStringLiteral("', conta_id = '") +
+                              QString::number(conta) + QStringLiteral("', baixado = '1' WHERE digitacao_id = ") +
+                              QString::number(l.digitacao_id));
+                porTipo[{tipo, vencido}].append(l.digitacao_id);
+                partes.append({l.digitacao_id, travado.valor});
+                total += travado.valor;
                 if (t.mora == QLatin1String("S") || t.mora == QLatin1String("C"))
-                    mora.append({t.linha->digitacao_id, t.mora == QLatin1String("C")});
+                    mora.append({l.digitacao_id, t.mora == QLatin1String("C")});
             }
+            for (const auto& [chave, ids] : porTipo) baixaTitulos(ids, chave.first, chave.second, conta, data);
             // A run left with nothing because titles were left out posts no summary; one
             // where every title was cancelled at its discount still does.
-            if (!partes.isEmpty() || (outraEstacao.isEmpty() && alterados.isEmpty() && semValor.isEmpty())) {
+            if (!partes.isEmpty() || (outraEstacao.isEmpty() && alterados.isEmpty() && situacaoAlterada.isEmpty() &&
+                                      semValor.isEmpty())) {
                 const LinhaBaixaTitulos& primeira = p.linhas.first();
                 const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
                                                         db::cortarTexto(primeira.sacado, 20)
@@ -271,6 +346,8 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
         QStringList avisos;
         if (!outraEstacao.isEmpty()) avisos << kTitulosDeOutraEstacao + outraEstacao.join(QStringLiteral(", "));
         if (!alterados.isEmpty()) avisos << kTitulosAlterados + alterados.join(QStringLiteral(", "));
+        if (!situacaoAlterada.isEmpty())
+            avisos << kTitulosSituacaoAlterada + situacaoAlterada.join(QStringLiteral(", "));
         if (!semValor.isEmpty()) avisos << kTitulosSemValor + semValor.join(QStringLiteral(", "));
         if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\n\n")), Icone::Exclamacao, kAtencaoExcl);
         r.fim = FimBaixaTitulos::Baixada;

@@ -26,6 +26,7 @@ struct LinhaBaixaTitulos {
     QString protestado;       // 9 "Sim"/"Não"
     QString prorrogado;       // 10 "Sim"/"Não"
     QString vencido;          // 11, negative days when overdue, else "0"
+    QString vencimento;       // 3, the due date shown (dd/mm/yyyy); empty when none is
 };
 
 struct PedidoBaixaTitulos {
@@ -61,10 +62,13 @@ struct ResultadoBaixaTitulos {
 };
 
 // The starts of the messages that name, after a commit, the marked titles left out because
-// another workstation changed their value or discount since the list was loaded, and those
-// whose value cell holds no amount (documents follow, separated by ", ").
+// another workstation changed their value or discount since the list was loaded, or their
+// extension, protest or due date (what the settlement kind and the overdue questions went
+// by), and those whose value cell holds no amount (documents follow, separated by ", ").
 inline const QString kTitulosAlterados =
     QStringLiteral("Títulos com valor ou desconto alterado em outra estação, não baixados: ");
+inline const QString kTitulosSituacaoAlterada = QStringLiteral(
+    "Títulos com prorrogação, protesto ou vencimento alterado em outra estação, não baixados: ");
 inline const QString kTitulosSemValor = QStringLiteral("Títulos sem valor legível na lista, não baixados: ");
 
 // The late-interest question (PerguntaMora): "S", "N", "C" or empty.
@@ -79,7 +83,10 @@ QString InstrucaoNoLog(const QString& sql, const QVariantList& valores);
 bool ConfirmaQuantidadeTitulos(int n, const QString& verbo, const QString& desfazer);
 
 // The whole settlement of the marked rows, on quelvar::strConn. Asks through the prompter
-// and `perguntaMora`; never throws (a database error is shown with MostraErroBanco).
+// and `perguntaMora`; never throws (a database error is shown with MostraErroBanco). The
+// titles are locked, settled and posted a thousand to a statement; each one's kind comes
+// from its locked row (extended, protested), which must still be as the list showed it.
+// A row whose due date cell is empty is compared by its extension and protest alone.
 ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& pedido, const PerguntaMoraBaixa& perguntaMora);
 
 // After a committed settlement, title by title: "S" loads "frm_mora.Carregadoc"

@@ -78,10 +78,11 @@ qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const Q
     for (const ParteResumo& p : partes)
         linhas.append({quantia(ComSinalDaConta(p.valor, conta_id)), id64(conta_id), texto(observacao),
                        db::dataOuNulo(dataBaixa), id64(p.digitacao_id)});
-    return GravaParLancamento(kEntradaAvulsa, entrada, kLeituraId,
-                              QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, "
-                                             "observacoes, data_lanc, digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
-                              linhas, registra);
+    // A settlement of thousands of titles: their lines a thousand to a statement.
+    return GravaParLancamentoEmLote(kEntradaAvulsa, entrada, kLeituraId,
+                                    QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, "
+                                                   "observacoes, data_lanc, digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
+                                    linhas, registra);
 }
 
 qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantiaEstorno, const QString& docto,

@@ -348,8 +348,9 @@ TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditad
                          t.observacao, t.nosso_numero, t.CNAB_obs, t.cnc7, t.digitacao_id};
 
     db::Transacao tr(strConn);
-    // The value may change only while the operation is open, as the title is now; the
-    // discount only while the title is not settled.
+    // The value may change only while the operation is open and the title not settled, as
+    // the title is now; the discount only while the title is not settled. What a
+    // settlement posted stays as posted, whatever the operation's state.
     int fechado = 0, baixado = 0;
     {
         QSqlQuery q = db::executar(
@@ -370,7 +371,7 @@ TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditad
         textos.removeAt(7);
         valores.removeAt(7);
     }
-    if (fechado != 0) {
+    if (fechado != 0 || baixado != 0) {
         r.valorGravado = false;
         sql.remove(QStringLiteral("valor = ?,"));
         textos.removeAt(1);

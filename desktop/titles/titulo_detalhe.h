@@ -95,7 +95,7 @@ struct TituloEditado {
 
 struct TituloDetalheSalvo {
     bool encontrado = true;    // false: the title is gone, nothing was written
-    bool valorGravado = true;  // false: its operation was closed by the time of the save
+    bool valorGravado = true;  // false: its operation was closed or the title settled by the time of the save
     bool descontoGravado = true;  // false: the title was settled by the time of the save
     bool sacadoNovo = false;
     QString sqlTitulo, sqlSacado;  // the statements as the activity log records them
@@ -108,9 +108,12 @@ std::optional<qint64> DocumentoArmazenadoTitulo(const QString& cnpj_cpf);
 // as a number (an empty rate or discount counts as none); empty when all three do.
 QString CampoNaoNumericoTitulo(const TituloEditado& t);
 
-// Said by the title window when the title was settled elsewhere after it loaded it.
+// Said by the title window when the title was settled elsewhere after it loaded it: with
+// the value box read only (its operation closed), and with both boxes open to typing.
 inline const QString kDescontoTituloBaixado =
     QStringLiteral("Este título foi baixado em outra estação: o desconto não foi alterado.");
+inline const QString kValorDescontoTituloBaixado =
+    QStringLiteral("Este título foi baixado em outra estação: o valor e o desconto não foram alterados.");
 
 // The first of value, discount, rate and issue date out of a title's limits
 // (ConfereLimitesTitulo), as the message that names it; empty when none is.
@@ -120,7 +123,8 @@ QString LimitesTituloEditado(const TituloEditado& t);
 // in the activity log, in one transaction that reads the title FOR UPDATE first: the
 // value only while its stored `fechado` is 0, the discount only while the title is not
 // settled (what its settlement posted stays as posted), nothing at all when the title is
-// gone. The due date is never written here. Throws db::Erro, and std::invalid_argument
+// gone. The value also stays once the title is settled, as the discount does. The due
+// date is never written here. Throws db::Erro, and std::invalid_argument
 // when the document box makes no number, a box of CampoNaoNumericoTitulo does not read as
 // one, or LimitesTituloEditado names a field.
 TituloDetalheSalvo SalvaTituloDetalhe(const QString& strConn, const TituloEditado& t);

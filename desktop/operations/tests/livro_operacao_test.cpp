@@ -51,6 +51,16 @@ protected:
         while (q.next()) r << q.value(0).toLongLong();
         return r;
     }
+    // A fresh ledger with the operation closed, its one title numbered D-77, and the
+    // summary window loaded after the close; null when the close failed.
+    std::unique_ptr<ResumoOperacao> fechadaComTituloD77() {
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 0);
+        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
+        if (fecha(*janela(kOpLivro)) != ResultadoFechamento::Fechada) return nullptr;
+        return janela(kOpLivro);
+    }
     static Moeda somaConta2() {
         return Moeda{valor("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 2")
                          .toLongLong()};
@@ -114,12 +124,8 @@ TEST_F(LivroOperacaoTest, ExcluirRecusaTituloBaixado) {
                                 "excluir a operação:"));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.estado);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        cria(kOpLivro, kClienteBeta, 950, 0);
-        db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
-        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
-        auto w = janela(kOpLivro);
+        auto w = fechadaComTituloD77();
+        ASSERT_TRUE(w);
         EstacaoTeste b;
         b.executa([&] {
             db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.marca));
@@ -143,6 +149,39 @@ TEST_F(LivroOperacaoTest, ExcluirRecusaTituloBaixado) {
                                     "substituido_parcialmente = 0");
         });
         EXPECT_EQ(exclui(*w), ResultadoExclusao::Excluida);
+        EXPECT_EQ(conta("digitacao"), 0);
+        EXPECT_TRUE(confere(kOpLivro));
+    }
+}
+
+// A title repurchased, or settled into account 1, and reversed since is open again though
+// its `recompra` mark stays: the deletion goes through; while it stands it is refused.
+TEST_F(LivroOperacaoTest, ExcluirAceitaRecompraEstornada) {
+    const struct {
+        const char* caso;
+        const char* acao;  // what the repurchase or settlement leaves on the title
+    } casos[] = {
+        {"repurchased", "baixado = 1, recompra = 1, tipo_baixa = 3, conta_id = 2, baixa = '2026-03-05'"},
+        {"settled into account 1", "baixado = 1, recompra = 1, tipo_baixa = 1, conta_id = 1, baixa = '2026-03-05'"},
+    };
+    // What the reversal writes on the title: `recompra` and the account stay as they were.
+    const char* estorno = "data_tr = CURDATE(), baixa_id = 0, baixa = NULL, baixado = 0, tipo_baixa = 0, estorno = 1, "
+                          "estorno_data = '2026-03-06'";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto w = fechadaComTituloD77();
+        ASSERT_TRUE(w);
+        EstacaoTeste b;
+        b.executa([&] { db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(c.acao)); });
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Recusada);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, kMsgExclusaoComTitulosBaixados + QStringLiteral("\nD-77 (recomprado)"));
+        b.executa([&] { db::executar(strConn(), QStringLiteral("UPDATE digitacao SET ") + QLatin1String(estorno)); });
+        ASSERT_EQ(valor("SELECT recompra FROM digitacao").toInt(), 1);
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*w), ResultadoExclusao::Excluida);
+        EXPECT_EQ(situacao(kOpLivro), -1);
         EXPECT_EQ(conta("digitacao"), 0);
         EXPECT_TRUE(confere(kOpLivro));
     }

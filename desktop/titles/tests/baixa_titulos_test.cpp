@@ -4,10 +4,13 @@
 #include "baixa_titulos.h"
 
 #include "alvos.h"
+#include "estacao_teste.h"
 #include "lancamento_baixa.h"
 #include "log_teste.h"
 #include "menu.h"
 #include "planilha_modelo.h"
+#include "prorrogacao.h"
+#include "protesto.h"
 #include "transferencia_teste.h"
 
 using namespace quelvar;
@@ -42,7 +45,7 @@ protected:
                                    const char* vencido = "0", const char* protestado = "Não",
                                    const char* prorrogado = "Não", const char* sacado = "MERCADO DELTA LTDA") {
         return {id, marcada ? "Sim" : "Não", QString::fromUtf8(titulo), MostraValor(valor), QString::fromUtf8(sacado),
-                QString::fromUtf8(protestado), QString::fromUtf8(prorrogado), vencido};
+                QString::fromUtf8(protestado), QString::fromUtf8(prorrogado), vencido, QString()};
     }
     static PedidoBaixaTitulos pedido(QList<LinhaBaixaTitulos> linhas, qint64 conta = kContaItau,
                                      const QString& data = "09/03/2026") {
@@ -214,6 +217,10 @@ TEST_F(BaixaTitulosTest, TipoDaBaixaEPerguntas) {
     for (const auto& c : casos) {
         SCOPED_TRACE(QString("%1 %2 %3 %4").arg(c.linhas).arg(c.vencido, c.protestado, c.prorrogado).toStdString());
         reabre(kDup1);
+        // The row as the list shows it: the settlement checks it under the lock.
+        executa("UPDATE digitacao SET protesto = ?, prorrogado = ? WHERE digitacao_id = ?",
+                {QString::fromUtf8(c.protestado) == "Sim" ? 1 : 0, QString::fromUtf8(c.prorrogado) == "Sim" ? 1 : 0,
+                 kDup1});
         prompter_.mensagens.clear();
         perguntasMora_.clear();
         prompter_.respostas.enqueue(Resposta::Yes);  // all selected
@@ -452,7 +459,8 @@ TEST_F(BaixaTitulosTest, TitulosDeOutraEstacao) {
         executa("DELETE FROM entradas");
         for (qint64 id : {kDup1, kCh2}) {
             reabre(id);
-            executa("UPDATE digitacao SET excluido = 0 WHERE digitacao_id = ?", {id});
+            // Protested, as the list shows them.
+            executa("UPDATE digitacao SET excluido = 0, protesto = 1 WHERE digitacao_id = ?", {id});
         }
         if (c.cancelaCh2) executa("UPDATE digitacao SET desconto = 2 WHERE digitacao_id = ?", {kCh2});
         prompter_.mensagens.clear();
@@ -480,6 +488,153 @@ TEST_F(BaixaTitulosTest, TitulosDeOutraEstacao) {
         // What the other workstation did stays as it left it: not settled here.
         EXPECT_EQ(titulo(kDup1).tipo, c.muda ? 0 : 7);
     }
+}
+
+// The list was loaded with DUP-1 overdue, neither extended nor protested, and the
+// questions answered from it; another workstation then extended or protested the title,
+// before the click or while the questions were on screen. The locked row decides: the
+// title is left out and named, the rest of the run goes on. Settled from the list, it
+// would have been an overdue settlement (kind 9) counted in the drawee's risk.
+TEST_F(BaixaTitulosTest, ListaAntigaDeTituloProrrogadoOuProtestado) {
+    using Acao = std::function<void()>;
+    const Acao prorroga = [] {
+        ASSERT_TRUE(GravaProrrogacao(strConn(), {kDup1, QDate(2026, 3, 7), QDate(2026, 3, 17), "outra"}));
+    };
+    const Acao protesta = [] { GravaProtesto(strConn(), kDup1, {QDate(2026, 3, 9), "1º OFÍCIO", QString()}); };
+    const struct {
+        const char* caso;
+        Acao acao;
+        bool durante;  // while the questions are answered, else before the click
+    } casos[] = {
+        {"extended before", prorroga, false},
+        {"extended meanwhile", prorroga, true},
+        {"protested before", protesta, false},
+        {"protested meanwhile", protesta, true},
+        {"untouched", nullptr, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        executa("DELETE FROM prorrogacoes");
+        executa("DELETE FROM protestos");
+        for (qint64 id : {kDup1, kCh2}) reabre(id);
+        executa("UPDATE digitacao SET vencimento = '2026-03-07', prorrogado = 0, protesto = 0 WHERE digitacao_id = ?",
+                {kDup1});
+        LinhaBaixaTitulos dup = linha(kDup1, "DUP-1", 1500, true, "-3");
+        dup.vencimento = "07/03/2026";
+        LinhaBaixaTitulos ch = linha(kCh2, "CH-2", 300);
+        ch.vencimento = "10/04/2026";
+        EstacaoTeste outra;
+        if (c.acao && !c.durante) outra.executa(c.acao);
+        prompter_.mensagens.clear();
+        prompter_.respostas.append({Resposta::Yes, Resposta::Yes});  // all selected; "Baixa Vencido"
+        const PerguntaMoraBaixa mora = [&](const QString&) {
+            if (c.acao && c.durante) outra.executa(c.acao);
+            return QString("N");
+        };
+        const ResultadoBaixaTitulos r = BaixaMarcados(pedido({dup, ch}), mora);
+        ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
+        const Titulo t = titulo(kDup1);
+        EXPECT_EQ(titulo(kCh2).baixado, 1);
+        EXPECT_EQ(titulo(kCh2).tipo, 1);
+        const QList<Lancamento> l = lancamentos();
+        if (!c.acao) {
+            EXPECT_EQ(t.baixado, 1);
+            EXPECT_EQ(t.tipo, 9);
+            EXPECT_EQ(t.vencido, 1);
+            EXPECT_EQ(r.total, Moeda::deDouble(1800));
+            EXPECT_FALSE(prompter_.mensagens.last().texto.startsWith("Títulos com prorrogação"));
+            continue;
+        }
+        EXPECT_EQ(t.baixado, 0);
+        EXPECT_EQ(t.tipo, 0);
+        EXPECT_EQ(t.vencido, 0);
+        EXPECT_EQ(r.total, Moeda::deDouble(300));
+        ASSERT_EQ(l.size(), 1);
+        EXPECT_DOUBLE_EQ(l[0].linha, 300);
+        EXPECT_EQ(l[0].digitacao_id.toLongLong(), 0);
+        EXPECT_EQ(prompter_.mensagens.last().texto,
+                  "Títulos com prorrogação, protesto ou vencimento alterado em outra estação, não baixados: DUP-1");
+        EXPECT_EQ(prompter_.mensagens.last().icone, Icone::Exclamacao);
+    }
+}
+
+// A due date moved since the list was loaded leaves the title out as well; a list row
+// without a due date is compared by its extension and protest alone.
+TEST_F(BaixaTitulosTest, VencimentoAlteradoDesdeALista) {
+    const struct {
+        const char* vencimentoLista;
+        int baixado;
+    } casos[] = {{"10/04/2026", 1}, {"09/04/2026", 0}, {"", 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vencimentoLista);
+        reabre(kCh2);
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        LinhaBaixaTitulos ch = linha(kCh2, "CH-2", 300);
+        ch.vencimento = c.vencimentoLista;
+        ASSERT_EQ(BaixaMarcados(pedido({ch}), mora_).fim, FimBaixaTitulos::Baixada);
+        EXPECT_EQ(titulo(kCh2).baixado, c.baixado);
+        EXPECT_EQ(prompter_.mensagens.last().texto.startsWith(kTitulosSituacaoAlterada), c.baixado == 0);
+    }
+}
+
+// A long list is locked, settled and posted a thousand titles to a statement, not one
+// statement per title (counted by the server on this connection), with the rows the
+// title-by-title writes gave: each title settled into account 1 and marked repurchased,
+// one summary entry and a line per title naming it.
+TEST_F(BaixaTitulosTest, MilTitulosPorInstrucao) {
+    constexpr int kTitulos = 2500;
+    executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, cnpj_cpf, esp, docto, valor, vencimento, "
+            "conta_id, fechado, baixado, excluido) SELECT 500000 + seq, 10, 2, ?, 2, CONCAT('L-', seq), 10 + seq % 7, "
+            "'2026-04-10', 0, 1, 0, 0 FROM seq_1_to_2500",
+            {kSacado1});
+    QList<LinhaBaixaTitulos> linhas;
+    double total = 0;
+    for (int k = 1; k <= kTitulos; ++k) {
+        const double v = 10 + k % 7;
+        LinhaBaixaTitulos l = linha(500000 + k, "", v);
+        l.titulo = QStringLiteral("L-%1").arg(k);
+        l.vencimento = "10/04/2026";
+        linhas << l;
+        total += v;
+    }
+    prompter_.mensagens.clear();
+    prompter_.respostas.append({Resposta::Yes, Resposta::Yes, Resposta::Yes, Resposta::Yes});
+    const auto perguntas = [] {
+        return db::escalar(strConn(), "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS WHERE "
+                                      "VARIABLE_NAME = 'QUESTIONS'")
+            .toLongLong();
+    };
+    const qint64 antes = perguntas();
+    const ResultadoBaixaTitulos r = BaixaMarcados(pedido(linhas, kContaCaixa), mora_);
+    const qint64 instrucoes = perguntas() - antes - 1;
+    ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
+    EXPECT_EQ(r.total, Moeda::deDouble(total));
+    // Three reads of the discounts, three locking reads, three updates, the entry, its key,
+    // three inserts of lines, a dozen of the log, the transaction's own: a few dozen at
+    // most, where a statement per title would send thousands.
+    EXPECT_LT(instrucoes, 60);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM digitacao WHERE digitacao_id > 500000 AND baixado = 1 AND "
+                                     "tipo_baixa = 1 AND recompra = 1 AND conta_id = 1 AND baixa = '2026-03-09'")
+                  .toInt(),
+              kTitulos);
+    const QList<Lancamento> l = lancamentos();
+    ASSERT_EQ(l.size(), kTitulos);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(DISTINCT entrada_id) FROM caixa_nova").toInt(), 1);
+    EXPECT_DOUBLE_EQ(db::escalar(strConn(), "SELECT SUM(valor) FROM caixa_nova").toDouble(), -total);
+    // Each line names its title, with the title's value, in the list's order.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova c JOIN digitacao d ON d.digitacao_id = "
+                                     "c.digitacao_id WHERE c.valor = -d.valor AND c.conta_id = 1")
+                  .toInt(),
+              kTitulos);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM (SELECT digitacao_id, ROW_NUMBER() OVER (ORDER BY "
+                                     "caixa_id) AS n FROM caixa_nova) x WHERE digitacao_id <> 500000 + n")
+                  .toInt(),
+              0);
+    // The log: the prefix, then a statement per title, the entry and a line per title.
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), 1 + kTitulos + 1 + kTitulos);
 }
 
 }  // namespace

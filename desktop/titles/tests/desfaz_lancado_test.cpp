@@ -37,7 +37,7 @@ protected:
         return id;
     }
     static LinhaBaixaTitulos linha(qint64 id, const QString& docto, const QString& valor) {
-        return {id, "Sim", docto, valor, kNomeDelta, "Não", "Não", "0"};
+        return {id, "Sim", docto, valor, kNomeDelta, "Não", "Não", "0", QString()};
     }
     static Estorno estorno(qint64 id) { return {id, QDate(2026, 3, 16), QStringLiteral("estornado")}; }
 

@@ -134,7 +134,7 @@ TEST_F(DuasEstacoesTest, SettlementFromTwoWorkstationsSettlesOnce) {
     const qint64 id = titulo({});
     executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL, conta_id = 0 WHERE digitacao_id = ?",
             {id});
-    const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-1", MostraValor(1000), kNomeDelta, "Não", "Não", "0"}};
+    const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-1", MostraValor(1000), kNomeDelta, "Não", "Não", "0", QString()}};
     const PedidoBaixaTitulos pedido{linhas, "12/03/2026", 2, "1 Títulos"};
     // Both lists were filled with the title open; workstation B settles first.
     quelvar::strConn = outraEstacao();
@@ -155,7 +155,7 @@ TEST_F(DuasEstacoesTest, TransferOfATitleSettledMeanwhileIsNotWritten) {
     executa("UPDATE digitacao SET baixado = 0, conta_id = 0 WHERE digitacao_id = ?", {aberto});
     // The transfer list showed both open; the other workstation settled one into account 3.
     executa("UPDATE digitacao SET baixado = 0, conta_id = 0 WHERE digitacao_id = ?", {liquidado});
-    const QList<LinhaBaixaTitulos> linhas{{liquidado, "Sim", "D-1", MostraValor(1000), kNomeDelta, "Não", "Não", "0"}};
+    const QList<LinhaBaixaTitulos> linhas{{liquidado, "Sim", "D-1", MostraValor(1000), kNomeDelta, "Não", "Não", "0", QString()}};
     quelvar::strConn = outraEstacao();
     ASSERT_EQ(BaixaMarcados({linhas, "12/03/2026", 3, "1 Títulos"}, {}).fim, FimBaixaTitulos::Baixada);
     quelvar::strConn = strConn();

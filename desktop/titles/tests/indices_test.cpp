@@ -243,7 +243,7 @@ QList<QString> instrucoesDosCaminhos(const QString& docMaior) {
         while (q.next())
             p.linhas.append({q.value(0).toLongLong(), QStringLiteral("Sim"), q.value(1).toString(),
                              MostraValor(100), QStringLiteral("S"), QStringLiteral("Não"), QStringLiteral("Não"),
-                             QStringLiteral("0")});
+                             QStringLiteral("0"), QString()});
         p.dataBaixa = hoje.toString(u"dd/MM/yyyy");
         p.conta_id = 1;
         p.textoTotal = QStringLiteral("5");

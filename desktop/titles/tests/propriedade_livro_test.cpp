@@ -113,7 +113,7 @@ struct Estacao {
             while (q.next())
                 listaBaixa->append({q.value(0).toLongLong(), QString(), q.value(1).toString(),
                                     MostraValor(q.value(2).toDouble()), QStringLiteral("SACADO"), QStringLiteral("Não"),
-                                    QStringLiteral("Não"), QStringLiteral("0")});
+                                    QStringLiteral("Não"), QStringLiteral("0"), QString()});
         }
         return *listaBaixa;
     }

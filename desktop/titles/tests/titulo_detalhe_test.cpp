@@ -438,6 +438,28 @@ TEST_F(TituloDetalheTest, SettledTitleKeepsItsDiscount) {
               QString::fromUtf8("Este título foi baixado em outra estação: o desconto não foi alterado."));
 }
 
+// A settled title keeps the value its settlement posted, with its operation open or
+// closed; reversed (open again), its value can change while the operation is open.
+TEST_F(TituloDetalheTest, SettledTitleKeepsItsValueWhateverTheOperation) {
+    const struct {
+        int fechado, baixado;
+        bool gravado;
+    } casos[] = {{0, 1, false}, {0, 5, false}, {1, 1, false}, {1, 0, false}, {0, 0, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QString("fechado %1 baixado %2").arg(c.fechado).arg(c.baixado).toStdString());
+        altera("valor = 1234.56, fechado = ?, baixado = ?", {c.fechado, c.baixado});
+        TituloEditado t = editado();
+        t.valor = "R$ 1.000,00";
+        EstacaoTeste outra;
+        const TituloDetalheSalvo r = outra.executa([&] { return SalvaTituloDetalhe(strConn(), t); });
+        EXPECT_TRUE(r.encontrado);
+        EXPECT_EQ(r.valorGravado, c.gravado);
+        EXPECT_EQ(r.sqlTitulo.contains("valor = "), c.gravado) << r.sqlTitulo.toStdString();
+        EXPECT_EQ(coluna("SELECT CAST(valor AS CHAR) FROM digitacao WHERE digitacao_id = ?"),
+                  c.gravado ? "1000.0000" : "1234.5600");
+    }
+}
+
 TEST_F(TituloDetalheTest, ClientAndDraweeOfATitle) {
     const qint64 semSacado = outro("X9", 10, QVariant());
     altera("cnpj_cpf = ?", {111111111111LL}, semSacado);

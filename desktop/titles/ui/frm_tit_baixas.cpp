@@ -118,7 +118,7 @@ void frm_tit_baixas::cmdTranf_Click() {
     for (int i = 0; i < vg1->rowCount(); ++i)
         p.linhas.append({chaveLinha(i), textoCelula(i, cMarca), textoCelula(i, cTitulo), textoCelula(i, cValor),
                          textoCelula(i, cSacado), textoCelula(i, cProtesto), textoCelula(i, cProrrog),
-                         textoCelula(i, cVencido)});
+                         textoCelula(i, cVencido), textoCelula(i, cVenc)});
     p.dataBaixa = txbaixa->text();
     if (cmbContas->currentIndex() >= 0) p.conta_id = cmbContas->currentData().toLongLong();
     p.textoTotal = lbTot->text();

@@ -469,8 +469,9 @@ void frm_titulos::mostra(const TituloDetalhe& t) {
     lboperacao_id->setText(QString::number(t.operacao_id));
     EscreveCaixa(txdigitacao_id, QString::number(t.digitacao_id));
     EscreveCaixa(txvalor, t.valor);
-    txvalor->setReadOnly(t.fechado);
-    // What a settlement posted stays as posted: the discount of a settled title is fixed.
+    // What a settlement posted stays as posted: the value and the discount of a settled
+    // title are fixed, whether its operation is closed or not.
+    txvalor->setReadOnly(t.fechado || t.baixado);
     txdesc_2->setReadOnly(t.baixado);
     preencheEspecies(t.esp);
     espCarregada_ = t.esp;
@@ -659,11 +660,15 @@ bool frm_titulos::salvaAoFechar() {
     if (!salvo.encontrado)
         MsgBox(QStringLiteral("Título não encontrado ou excluído!"), Icone::Informacao, QStringLiteral("Salvar"));
     else {
-        if (!salvo.valorGravado && !txvalor->isReadOnly())
-            // Loaded open, so the value could be typed; closed elsewhere since.
+        const bool valorRecusado = !salvo.valorGravado && !txvalor->isReadOnly();
+        const bool descontoRecusado = !salvo.descontoGravado && !txdesc_2->isReadOnly();
+        // Loaded open, so the boxes could be typed; settled or closed elsewhere since.
+        if (valorRecusado && descontoRecusado)
+            MsgBox(kValorDescontoTituloBaixado, Icone::Exclamacao, QStringLiteral("Salvar"));
+        else if (valorRecusado)
             MsgBox(QStringLiteral("A operação deste título foi fechada em outra estação: o valor não foi alterado."),
                    Icone::Exclamacao, QStringLiteral("Salvar"));
-        if (!salvo.descontoGravado && !txdesc_2->isReadOnly())
+        else if (descontoRecusado)
             MsgBox(kDescontoTituloBaixado, Icone::Exclamacao, QStringLiteral("Salvar"));
     }
     return true;

@@ -82,7 +82,9 @@ TEST_F(FrmMoraTest, SettlementWithSimOpensTheProposalAndSaves) {
         executa("DELETE FROM caixa_nova");
         executa("DELETE FROM entradas");
         const qint64 id = vencido(QStringLiteral("D-45"), false);
-        const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-45", MostraValor(3000), kNomeDelta, "Sim", "Não", "-45"}};
+        // Protested, as the list shows it.
+        executa("UPDATE digitacao SET protesto = 1 WHERE digitacao_id = ?", {id});
+        const QList<LinhaBaixaTitulos> linhas{{id, "Sim", "D-45", MostraValor(3000), kNomeDelta, "Sim", "Não", "-45", QString()}};
         const ResultadoBaixaTitulos r =
             BaixaMarcados({linhas, "11/03/2026", c.conta, "1 Títulos"}, [](const QString&) { return QString("S"); });
         ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);

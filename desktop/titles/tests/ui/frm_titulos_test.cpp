@@ -156,7 +156,8 @@ TEST_F(FrmTitulosTest, SettledTitleInNoAccountOfAnOpenOperation) {
            {});
     executa("DELETE FROM prorrogacoes");
     frm_titulos& w = carrega();
-    EXPECT_FALSE(w.txvalor->isReadOnly());
+    // Settled: the value stays as its settlement posted it, though the operation is open.
+    EXPECT_TRUE(w.txvalor->isReadOnly());
     EXPECT_EQ(w.cbconta_id->currentIndex(), -1);
     EXPECT_EQ(w.cbconta_id->count(), 4);
     EXPECT_EQ(w.txesp->currentIndex(), -1);
@@ -588,31 +589,52 @@ TEST_F(FrmTitulosTest, AValueTypedAfterTheOperationClosedElsewhereIsNotWritten) 
                      9999);
 }
 
-// A settled title's discount is fixed in the window; loaded open and settled elsewhere
-// since, the typed discount is not written and the save says so.
-TEST_F(FrmTitulosTest, TheDiscountOfASettledTitleIsNotChanged) {
-    altera("baixado = 1", {});
-    EXPECT_TRUE(carrega().txdesc_2->isReadOnly());
-    Janelas::descarregarTodas();
-    processa();
+// A settled title's discount and value are fixed in the window, with its operation closed
+// or open; loaded open and settled elsewhere since, the typed figures are not written and
+// one message says so.
+TEST_F(FrmTitulosTest, TheDiscountAndValueOfASettledTitleAreNotChanged) {
+    const struct {
+        int fechado;
+        const char* mensagem;
+    } casos[] = {
+        {1, "Este título foi baixado em outra estação: o desconto não foi alterado."},
+        {0, "Este título foi baixado em outra estação: o valor e o desconto não foram alterados."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fechado);
+        altera("fechado = ?, baixado = 1, valor = 1234.56, desconto = 12.5, docto = 'NF-123/1'", {c.fechado});
+        {
+            frm_titulos& w = carrega();
+            EXPECT_TRUE(w.txdesc_2->isReadOnly());
+            EXPECT_TRUE(w.txvalor->isReadOnly());
+        }
+        Janelas::descarregarTodas();
+        processa();
 
-    altera("baixado = 0", {});
-    frm_titulos& w = carrega();
-    ativa(&w);
-    ASSERT_FALSE(w.txdesc_2->isReadOnly());
-    w.txdesc_2->setText("500");
-    w.txdocto->setText("EDITADO");
-    altera("baixado = 1", {});
-    prompter_.mensagens.clear();
-    prompter_.respostas.enqueue(Resposta::Yes);
-    w.close();
-    processa();
-    EXPECT_EQ(db::escalar(strConn(), "SELECT CONCAT(docto, '|', desconto) FROM digitacao WHERE digitacao_id = ?",
-                          {kTitulo})
-                  .toString(),
-              "EDITADO|12.5000");
-    ASSERT_EQ(prompter_.mensagens.size(), 2);
-    EXPECT_EQ(prompter_.mensagens[1].texto, kDescontoTituloBaixado);
+        altera("baixado = 0", {});
+        frm_titulos& w = carrega();
+        ativa(&w);
+        ASSERT_FALSE(w.txdesc_2->isReadOnly());
+        EXPECT_EQ(w.txvalor->isReadOnly(), c.fechado == 1);
+        w.txdesc_2->setText("500");
+        if (!c.fechado) w.txvalor->setText("R$ 1.000,00");
+        w.txdocto->setText("EDITADO");
+        altera("baixado = 1", {});
+        prompter_.mensagens.clear();
+        prompter_.respostas.enqueue(Resposta::Yes);
+        w.close();
+        processa();
+        EXPECT_EQ(db::escalar(strConn(),
+                              "SELECT CONCAT(docto, '|', valor, '|', desconto) FROM digitacao WHERE digitacao_id = ?",
+                              {kTitulo})
+                      .toString(),
+                  "EDITADO|1234.5600|12.5000");
+        ASSERT_EQ(prompter_.mensagens.size(), 2);
+        EXPECT_EQ(prompter_.mensagens[1].texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(prompter_.mensagens[1].icone, Icone::Exclamacao);
+        Janelas::descarregarTodas();
+        processa();
+    }
 }
 
 TEST_F(FrmTitulosTest, AFailedSaveShowsTheErrorAndKeepsTheEdits) {
