@@ -130,6 +130,14 @@ bool Carregaplan(PlanilhaModelo& modelo, const QString& Temp_arquivo) {
 
 void LimpaPlanilha(PlanilhaModelo& modelo) {
     modelo.vg1().limpar();
+    // The pass over an empty grid leaves the results alone: they go with the rows.
+    using namespace campo;
+    for (const QString& resultado :
+         {txtotal_faturado, txBruto, txPrazo, txpmc, txfm, txPor, txEfet, txAdv, txDes, txDespesas, txPis, txCofins,
+          txCsll, txIrpf, txIss, txCpmf, txsubtot_iof, txsubtot_impostos, tx_liquido}) {
+        modelo.definirTexto(resultado, QString());
+        modelo.definirVermelho(resultado, false);
+    }
     DeleteKey(HKEY_CURRENT_USER, kChaveUltimaPlanilha);
 }
 

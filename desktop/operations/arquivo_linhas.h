@@ -25,7 +25,8 @@ bool Salva_plan(const PlanilhaModelo& modelo, const QString& nome_arquivo);
 // cannot be read leaves the grid as it was and gives false. The caller prices afterwards.
 bool Carregaplan(PlanilhaModelo& modelo, const QString& Temp_arquivo);
 
-// F8: empties the grid and deletes the last worksheet; the caller prices afterwards.
+// F8: empties the grid and the results priced from it and deletes the last worksheet;
+// the caller prices afterwards.
 void LimpaPlanilha(PlanilhaModelo& modelo);
 
 }  // namespace quelvar

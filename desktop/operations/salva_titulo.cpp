@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace quelvar {
@@ -118,11 +119,33 @@ QString ConfereLimitesTitulo(const QString& valor, const QString& desconto, cons
     return {};
 }
 
-bool TituloCompleto(const TituloDigitado& t) {
-    for (const QString* s : {&t.txsacado, &t.txcnpj_cpf, &t.txdocto, &t.txvencimento, &t.txvalor})
-        if (s->size() < 2) return false;
-    // Beyond 14 digits the stored number would no longer be exact.
-    return soDigitos(t.txcnpj_cpf) && t.txcnpj_cpf.size() <= 14;
+QStringList CamposQueFaltam(const TituloDigitado& t) {
+    QStringList faltam;
+    const std::pair<const QString*, const char*> campos[] = {
+        {&t.txvalor, "Valor"},       {&t.txvencimento, "Vencimento"}, {&t.txdocto, "Número Doc"},
+        {&t.txcnpj_cpf, "CNPJ/CPF"}, {&t.txsacado, "Sacado"},
+    };
+    for (const auto& [texto, nome] : campos) {
+        bool falta = texto->size() < 2;
+        // Beyond 14 digits the stored number would no longer be exact.
+        if (texto == &t.txcnpj_cpf) falta = falta || !soDigitos(t.txcnpj_cpf) || t.txcnpj_cpf.size() > 14;
+        if (falta) faltam << QString::fromUtf8(nome);
+    }
+    return faltam;
+}
+
+QString MensagemTituloIncompleto(const TituloDigitado& t) {
+    QStringList faltam = CamposQueFaltam(t);
+    if (faltam.isEmpty()) return {};
+    const QString ultimo = faltam.takeLast();
+    const QString lista = faltam.isEmpty() ? ultimo : faltam.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+    return QStringLiteral("O título não foi salvo: preencha ") + lista + u'.';
+}
+
+bool TituloCompleto(const TituloDigitado& t) { return CamposQueFaltam(t).isEmpty(); }
+
+bool SacadoDeOutroDocumento(const TituloDigitado& t) {
+    return !t.sacadoCarregadoDe.isEmpty() && t.sacadoCarregadoDe != t.txcnpj_cpf;
 }
 
 QString LimpaCMC7(const QString& linha) {
@@ -199,6 +222,10 @@ bool GravaSacado(const QString& conn, const TituloDigitado& t) {
 TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
     TituloSalvo r;
     if (!TituloCompleto(t)) return r;
+    if (SacadoDeOutroDocumento(t)) {
+        r.recusa = kSacadoDeOutroDocumento;
+        return r;
+    }
     r.recusa = ConfereValoresTitulo(t);
     if (!r.recusa.isEmpty()) return r;
 

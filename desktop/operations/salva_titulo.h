@@ -4,6 +4,7 @@
 // fields kept or cleared for the next title.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace quelvar {
@@ -19,6 +20,9 @@ struct TituloDigitado {
     QString txemissao, txcep, txendereco_cob, txbairro, txpraca_pagto, txuf;
     QString txCNAB_obs, txobservacao;
     QString lbCMC7;
+    // The document whose sacados record filled the drawee's boxes; empty when they were
+    // typed. Boxes loaded for another document are never written onto a drawee.
+    QString sacadoCarregadoDe;
     int nota_fiscal_original = 0, nota_fiscal_xerox = 0, canhoto_original = 0, porte_documento = 0, restritivo = 0,
         notificacao = 0;
 };
@@ -26,6 +30,16 @@ struct TituloDigitado {
 // Name, document, document number, due date and value hold two characters or more
 // (and the document is at most 14 digits).
 bool TituloCompleto(const TituloDigitado& t);
+
+// The boxes that keep the title from being complete, in the window's order ("Valor",
+// "Vencimento", "Número Doc", "CNPJ/CPF", "Sacado"); empty for a complete title.
+QStringList CamposQueFaltam(const TituloDigitado& t);
+// "O título não foi salvo: preencha ..." naming only those boxes; empty when complete.
+QString MensagemTituloIncompleto(const TituloDigitado& t);
+
+// True when the drawee's boxes hold the record loaded for another document than the one
+// the title names.
+bool SacadoDeOutroDocumento(const TituloDigitado& t);
 
 // The CMC-7 line as stored: without "ç", "<", ">", "," and ".".
 QString LimpaCMC7(const QString& linha);
@@ -55,7 +69,13 @@ struct TituloSalvo {
 inline const QString kClienteExcluidoTitulo =
     QStringLiteral("O cliente desta operação foi excluído em outra estação: o título não foi gravado.");
 
-// Writes the title when it is complete, its values can be stored (else `recusa`) and its
+// The refusal of a title whose drawee boxes were loaded for another document.
+inline const QString kSacadoDeOutroDocumento = QStringLiteral(
+    "O título não foi salvo: os dados do sacado na tela são de outro CNPJ/CPF. Saia do campo CNPJ/CPF para "
+    "carregar os dados deste sacado.");
+
+// Writes the title when it is complete, its drawee boxes belong to its document (else
+// `recusa`), its values can be stored (else `recusa`) and its
 // operation, locked for the while, is still open (another workstation may have closed it
 // since the window loaded) and its client still on file (else `recusa`). A cheque's empty bank, branch and clearing
 // code become "0" in `t` too, as the window then shows them. All or nothing: throws

@@ -5,7 +5,6 @@
 #include "frmHeader.h"
 #include "janelas.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <algorithm>
 
@@ -39,6 +38,7 @@ frmEndereco::frmEndereco() {
     // Esc gives the caller no number: a number typed is asked about first.
     EscFecha(this);
     PerguntaAntesDeFechar(this);
+    CentraAoMostrar(this);
 }
 
 void frmEndereco::CarregaEndereço(const QString& Endereco) {
@@ -47,8 +47,6 @@ void frmEndereco::CarregaEndereço(const QString& Endereco) {
 
 void frmEndereco::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (QWidget* dono = QApplication::activeWindow(); dono && dono != this)
-        move(dono->frameGeometry().center() - rect().center());
     txNumero->setFocus();
 }
 

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +46,9 @@ const char* const kEscFecha = "quelvarEscFecha";
 // An Esc or a close box being handled now: closing from there is the user's, while a
 // close the program makes after saving is not.
 bool escEmCurso = false;
+// The window whose box filled up and moved on by itself: the next key, when it is a Tab
+// that reaches another window, was typed for that box.
+QPointer<QWidget> janelaDoAvanco;
 // The window that Esc was pressed in: an Esc that dismissed a message makes the program's
 // close of the window behind it no user's close.
 QPointer<QWidget> janelaDoEsc;
@@ -248,6 +252,102 @@ void fechaControle(QWidget* c) {
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
 }
 
+// The window a message or prompt belongs to, other than `exceto`: the program window shown
+// or activated last (a window the program just showed raises its message before the
+// window manager makes it the active one), else the active window, else the one holding
+// the focus.
+QWidget* donaExceto(const QWidget* exceto) {
+    for (auto i = recentes.crbegin(); i != recentes.crend(); ++i)
+        if (*i && *i != exceto && (*i)->isVisible() && !(*i)->isMinimized()) return *i;
+    if (QWidget* a = QApplication::activeWindow(); a && a != exceto) return a;
+    if (QWidget* f = QApplication::focusWidget(); f && f->window() != exceto) return f->window();
+    return nullptr;
+}
+
+void centraAgora(QWidget* caixa, const QWidget* dona) {
+    if (dona && dona != caixa && dona->isVisible()) {
+        const QRect quadro = dona->frameGeometry();
+        QRect r(QPoint(0, 0), caixa->size());
+        r.moveCenter(quadro.center());
+        if (QScreen* tela = dona->screen()) {
+            const QRect area = tela->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+            r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+        }
+        caixa->move(r.topLeft());
+    } else if (QScreen* tela = caixa->screen()) {
+        caixa->move(tela->availableGeometry().center() - caixa->rect().center());
+    }
+}
+
+// Keeps a box centred on its window while it opens: a message box takes its final size
+// only as it is shown (its text wrapped to the screen), after the caller placed it.
+class MantemCentrada : public QObject {
+public:
+    explicit MantemCentrada(QWidget* caixa) : QObject(caixa), caixa_(caixa) {
+        setObjectName(QStringLiteral("quelvarMantemCentrada"));
+    }
+    void centra(const QWidget* dona) {
+        dona_ = const_cast<QWidget*>(dona);
+        firme_ = false;
+        centraAgora(caixa_, dona_);
+        if (caixa_->isVisible()) firmaDepois();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != caixa_) return false;
+        if (e->type() == QEvent::Resize && !firme_)
+            centraAgora(caixa_, dona_);
+        else if (e->type() == QEvent::Show)
+            firmaDepois();
+        return false;
+    }
+
+private:
+    // Settled once the box stands: a later resize by the user moves nothing.
+    void firmaDepois() {
+        QTimer::singleShot(0, this, [this] { firme_ = true; });
+    }
+
+    QWidget* caixa_;
+    QPointer<QWidget> dona_;
+    bool firme_ = false;
+};
+
+MantemCentrada* mantemCentrada(QWidget* caixa) {
+    auto* m = caixa->findChild<MantemCentrada*>(QStringLiteral("quelvarMantemCentrada"), Qt::FindDirectChildrenOnly);
+    if (!m) {
+        m = new MantemCentrada(caixa);
+        caixa->installEventFilter(m);
+    }
+    return m;
+}
+
+// A prompt window of the program's own, centred on the window that raised it each time it
+// is shown.
+class CentraAoMostrarFiltro : public QObject {
+public:
+    explicit CentraAoMostrarFiltro(QWidget* janela) : QObject(janela), janela_(janela) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == janela_ && e->type() == QEvent::Show && !e->spontaneous()) {
+            const QWidget* pai = janela_->parentWidget() ? janela_->parentWidget()->window() : nullptr;
+            mantemCentrada(janela_)->centra(pai ? pai : donaExceto(janela_));
+        }
+        return false;
+    }
+
+private:
+    QWidget* janela_;
+};
+
+bool ehData(const QString& t) {
+    static const QRegularExpression data(QStringLiteral("^\\d{2}/\\d{2}/(\\d{2}|\\d{4})$"));
+    return data.match(t).hasMatch();
+}
+
 class Comportamento : public QObject {
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -259,10 +359,33 @@ protected:
             break;
         case QEvent::MouseButtonPress:
             escEmCurso = false;
+            janelaDoAvanco = nullptr;
             break;
+        case QEvent::FocusIn: {
+            // A date box entered by Tab or a click has its date selected, so that typing
+            // replaces it; the click's own cursor would undo it, so again right after.
+            auto* caixa = qobject_cast<QLineEdit*>(o);
+            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (caixa && !caixa->isReadOnly() && ehData(caixa->text()) &&
+                (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason)) {
+                caixa->selectAll();
+                QTimer::singleShot(0, caixa, [c = QPointer<QLineEdit>(caixa)] {
+                    if (c && c->hasFocus() && !c->hasSelectedText() && ehData(c->text())) c->selectAll();
+                });
+            }
+            break;
+        }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (e->type() == QEvent::KeyPress && janelaDoAvanco) {
+                const QWidget* janela = janelaDoAvanco;
+                janelaDoAvanco = nullptr;
+                // A question the move raised: the Tab was meant for the box behind it.
+                if (k->key() == Qt::Key_Tab && o->isWidgetType() && static_cast<QWidget*>(o)->window() != janela &&
+                    !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+                    return true;
+            }
             if (k->key() != Qt::Key_Escape) {
                 if (e->type() == QEvent::KeyPress) escEmCurso = false;
                 break;
@@ -292,6 +415,10 @@ protected:
             }
             break;
         }
+        case QEvent::Hide:
+            // A question or prompt answered ends the moment a Tab could be a typed-ahead one.
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) janelaDoAvanco = nullptr;
+            break;
         case QEvent::WindowActivate:
             if (o->isWidgetType() && ehJanelaDoPrograma(static_cast<QWidget*>(o))) ficaRecente(static_cast<QWidget*>(o));
             break;
@@ -450,6 +577,11 @@ private:
 
 }  // namespace
 
+void AvancouSozinha(QWidget* caixa) {
+    InstalaComportamentoJanelas();
+    janelaDoAvanco = caixa->window();
+}
+
 void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma) {
     caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
 }
@@ -478,33 +610,18 @@ void EscFecha(QWidget* janela) {
 
 bool EscDeControleAberto(const QObject* alvo) { return controleAberto(alvo) != nullptr; }
 
-QWidget* JanelaDona() {
-    if (QWidget* a = QApplication::activeWindow()) return a;
-    if (QWidget* f = QApplication::focusWidget()) return f->window();
-    for (auto i = recentes.crbegin(); i != recentes.crend(); ++i)
-        if (*i && (*i)->isVisible()) return *i;
-    return nullptr;
-}
+QWidget* JanelaDona() { return donaExceto(nullptr); }
 
 void CentraNaDona(QWidget* janela) {
-    QWidget* dona = janela->parentWidget() ? janela->parentWidget() : JanelaDona();
-    if (dona && dona != janela)
-        CentraNaJanela(janela, dona);
-    else if (janela->screen())
-        janela->move(janela->screen()->availableGeometry().center() - janela->rect().center());
+    QWidget* dona = janela->parentWidget() ? janela->parentWidget()->window() : donaExceto(janela);
+    mantemCentrada(janela)->centra(dona);
 }
 
-void CentraNaJanela(QWidget* caixa, const QWidget* dona) {
-    if (!dona || !dona->isVisible()) return;
-    const QRect quadro = dona->frameGeometry();
-    QRect r(QPoint(0, 0), caixa->size());
-    r.moveCenter(quadro.center());
-    if (QScreen* tela = dona->screen()) {
-        const QRect area = tela->availableGeometry();
-        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
-        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
-    }
-    caixa->move(r.topLeft());
+void CentraNaJanela(QWidget* caixa, const QWidget* dona) { mantemCentrada(caixa)->centra(dona); }
+
+void CentraAoMostrar(QWidget* janela) {
+    InstalaComportamentoJanelas();
+    janela->installEventFilter(new CentraAoMostrarFiltro(janela));
 }
 
 void CaixaDeData(QLineEdit* caixa, std::function<QString(const QString&)> converte) {

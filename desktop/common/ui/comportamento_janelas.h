@@ -11,7 +11,8 @@
 //   - Esc or the close box ask before typed, unsaved input is discarded (where the window
 //     asks for it);
 //   - message boxes open centred on the window that raised them;
-//   - date boxes take digits alike on Enter, Tab or a click elsewhere;
+//   - date boxes take digits alike on Enter, Tab or a click elsewhere, and a date box
+//     entered by Tab or a click has its date selected, so typing replaces it;
 //   - a control that can do nothing at the moment is disabled.
 #include <QValidator>
 
@@ -96,14 +97,19 @@ bool EscDeControleAberto(const QObject* alvo);
 
 // ---- Message boxes ----
 
-// The window a message raised now belongs to: the active window, else the one holding
-// the focus, else the program window activated last; nullptr when none is shown.
+// The window a message raised now belongs to: the program window shown or activated last
+// (one just shown raises its message before it becomes the active one), else the active
+// window, else the one holding the focus; nullptr when none is shown.
 QWidget* JanelaDona();
-// Moves `caixa` (its size known) to the centre of `dona`, kept on the screen.
+// Moves `caixa` to the centre of `dona`, kept on the screen (on the screen's centre when
+// `dona` is not shown), and keeps it there while it opens and takes its final size.
 void CentraNaJanela(QWidget* caixa, const QWidget* dona);
 // Centres a window on its parent, else on the window that raised it (JanelaDona), else on
 // its screen.
 void CentraNaDona(QWidget* janela);
+// A prompt window of the program's own (a number, an address) opens centred on the
+// window that raised it each time it is shown.
+void CentraAoMostrar(QWidget* janela);
 
 // ---- Date boxes ----
 
@@ -120,6 +126,15 @@ void ConfirmaDatas(QWidget* janela);
 // Runs `confirma` with the box's text when the user typed in it and then presses Enter or
 // leaves it (Tab, a click elsewhere); a text the program set runs nothing.
 void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma);
+
+// ---- Boxes that move on by themselves ----
+
+// `caixa` filled up and has just moved the focus on by itself: when the move raised a
+// question, a Tab typed next, out of habit, reaches the question and is dropped, so that
+// it does not move the question off its default answer (Enter then answers as a click on
+// it does). In the box's own window the Tab goes on as usual. The next key, a click or a
+// window closing ends this.
+void AvancouSozinha(QWidget* caixa);
 
 // ---- Fitting the screen ----
 

@@ -472,3 +472,62 @@ TEST_F(SalvaTituloTest, ClienteExcluidoNoutraEstacaoRecusaOTitulo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SalvaTituloTest, AnIncompleteTitleNamesOnlyTheBoxesLeftEmpty) {
+    using Campo = QString TituloDigitado::*;
+    const struct {
+        QList<std::pair<Campo, const char*>> mudados;
+        const char* mensagem;
+    } casos[] = {
+        {{}, ""},
+        {{{&TituloDigitado::txsacado, ""}}, "O título não foi salvo: preencha Sacado."},
+        {{{&TituloDigitado::txvalor, ""}, {&TituloDigitado::txsacado, "X"}},
+         "O título não foi salvo: preencha Valor e Sacado."},
+        {{{&TituloDigitado::txcnpj_cpf, "1144477700016A"}}, "O título não foi salvo: preencha CNPJ/CPF."},
+        {{{&TituloDigitado::txcnpj_cpf, "114447770001610"}, {&TituloDigitado::txdocto, "1"}},
+         "O título não foi salvo: preencha Número Doc e CNPJ/CPF."},
+        {{{&TituloDigitado::txvalor, ""},
+          {&TituloDigitado::txvencimento, ""},
+          {&TituloDigitado::txdocto, ""},
+          {&TituloDigitado::txcnpj_cpf, ""},
+          {&TituloDigitado::txsacado, ""}},
+         "O título não foi salvo: preencha Valor, Vencimento, Número Doc, CNPJ/CPF e Sacado."},
+    };
+    for (const auto& c : casos) {
+        TituloDigitado t = duplicata();
+        for (const auto& [campo, texto] : c.mudados) t.*campo = QString::fromUtf8(texto);
+        EXPECT_EQ(MensagemTituloIncompleto(t), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(TituloCompleto(t), c.mudados.isEmpty());
+    }
+}
+
+// Boxes holding MERCADO DELTA's record, loaded for its document, under PADARIA EPSILON's.
+TEST_F(SalvaTituloTest, BoxesLoadedForAnotherDocumentAreNeverWrittenOntoADrawee) {
+    const QString sacadoEpsilon =
+        "SELECT CONCAT_WS('|', sacado, endereco_cob, bairro, praca_pagto, uf, cep, contato, telefone_contato) "
+        "FROM sacados WHERE cnpj_cpf = 124681357000140";
+    const QString epsilon = valor(sacadoEpsilon).toString();
+    const struct {
+        const char* carregadoDe;
+        bool grava;
+    } casos[] = {{"13579246000101", false}, {"", true}, {"24681357000140", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.carregadoDe);
+        TituloDigitado t = duplicata();
+        t.txcnpj_cpf = "24681357000140";
+        t.txsacado = "MERCADO DELTA LTDA";
+        t.txendereco_cob = "RUA AUGUSTA, 1200";
+        t.sacadoCarregadoDe = QString::fromLatin1(c.carregadoDe);
+        const TituloSalvo s = SalvaTitulo(strConn(), t, op_, 1, hoje());
+        EXPECT_EQ(s.gravou, c.grava);
+        EXPECT_EQ(s.recusa, c.grava ? QString() : kSacadoDeOutroDocumento);
+        if (!c.grava) {
+            EXPECT_EQ(contagem("digitacao"), 0);
+            EXPECT_EQ(valor(sacadoEpsilon).toString(), epsilon);
+        }
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "campos_ficha.h"
 #include "checagem_campos.h"
+#include "comportamento_janelas.h"
 #include "datas.h"
 #include "digitacao.h"
 #include "estado.h"
@@ -19,6 +20,13 @@
 #include <algorithm>
 
 namespace quelvar {
+
+namespace {
+// Kept on the document's box: the document the drawee's boxes stand for since its last
+// look-up, and whether they hold that drawee's record as loaded.
+const char* const kSacadoDe = "quelvarSacadoDe";
+const char* const kSacadoCarregado = "quelvarSacadoCarregado";
+}  // namespace
 
 void PreencheChecagem(const QList<QComboBox*>& listas) {
     for (QComboBox* cb : listas) {
@@ -86,6 +94,8 @@ TituloDigitado LeCaixasTitulo(const CaixasTitulo& c) {
     t.txCNAB_obs = c.txCNAB_obs->currentText();
     t.txobservacao = c.txobservacao->text();
     t.lbCMC7 = c.lbCMC7->text();
+    if (c.txcnpj_cpf->property(kSacadoCarregado).toBool())
+        t.sacadoCarregadoDe = c.txcnpj_cpf->property(kSacadoDe).toString();
     t.nota_fiscal_original = c.nota_fiscal_original->currentData().toInt();
     t.nota_fiscal_xerox = c.nota_fiscal_xerox->currentData().toInt();
     t.canhoto_original = c.canhoto_original->currentData().toInt();
@@ -128,17 +138,33 @@ bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::f
 bool CaixaCheia(const CaixasTitulo& c, QObject* o) {
     const std::pair<QLineEdit*, int> cheios[] = {{c.txbanco, 3}, {c.txagencia, 4}, {c.txcmp, 3}, {c.txcep, 8}};
     for (const auto& [caixa, tamanho] : cheios)
-        if (o == caixa && caixa->text().size() == tamanho) return true;
+        if (o == caixa && caixa->text().size() == tamanho) {
+            AvancouSozinha(caixa);
+            return true;
+        }
     return false;
+}
+
+bool SacadoPorCarregar(const CaixasTitulo& c) {
+    return c.txcnpj_cpf->property(kSacadoDe).toString() != c.txcnpj_cpf->text();
+}
+
+void SacadoEsquecido(const CaixasTitulo& c) {
+    c.txcnpj_cpf->setProperty(kSacadoDe, QVariant());
+    c.txcnpj_cpf->setProperty(kSacadoCarregado, QVariant());
 }
 
 SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje) {
     const QString digitos = c.txcnpj_cpf->text();
     if (!DocumentoSacadoValido(digitos)) return SacadoDoTitulo::Invalido;
+    const bool mesmo = c.txcnpj_cpf->property(kSacadoDe).toString() == digitos;
+    const bool carregado = c.txcnpj_cpf->property(kSacadoCarregado).toBool();
     SacadoDoTitulo r = SacadoDoTitulo::Novo;
     try {
         if (const auto s = SacadoDoDocumento(strConn, digitos)) {
             r = SacadoDoTitulo::Conhecido;
+            c.txcnpj_cpf->setProperty(kSacadoDe, digitos);
+            c.txcnpj_cpf->setProperty(kSacadoCarregado, true);
             EscreveCaixa(c.txTelefone, s->txTelefone);
             EscreveCaixa(c.txnome_pessoa, s->txnome_pessoa);
             EscreveCaixa(c.txsacado, s->txsacado);
@@ -151,8 +177,19 @@ SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje) {
             c.lbprimeiraoper->setText(s->lbprimeiraoper);
             c.lbultimaoper->setText(s->lbultimaoper);
         } else {
-            for (QLineEdit* e : {c.txendereco_cob, c.txcep, c.txTelefone, c.txnome_pessoa, c.txbairro, c.txpraca_pagto})
-                e->clear();
+            // What was typed for this new drawee stays; another drawee's record goes whole.
+            if (!mesmo) {
+                for (QLineEdit* e :
+                     {c.txendereco_cob, c.txcep, c.txTelefone, c.txnome_pessoa, c.txbairro, c.txpraca_pagto})
+                    e->clear();
+                if (carregado) {
+                    c.txsacado->clear();
+                    c.txuf->clear();
+                    c.lbultimaoper->clear();
+                }
+            }
+            c.txcnpj_cpf->setProperty(kSacadoDe, digitos);
+            c.txcnpj_cpf->setProperty(kSacadoCarregado, false);
             c.lbprimeiraoper->setText(textoData(hoje));
         }
         const HistoricoSacado h = HistoricoDoSacado(strConn, digitos, hoje);

@@ -62,15 +62,25 @@ void ProximoTituloCaixas(const CaixasTitulo& c);
 // filter refuses. True when the key was dealt with.
 bool TeclaDoTitulo(const CaixasTitulo& c, QObject* o, QKeyEvent* k, const std::function<void()>& segue,
                    const std::function<void()>& salva);
-// A key released in a full bank (3), agency (4), clearing-code (3) or postal-code (8) box.
+// A key released in a full bank (3), agency (4), clearing-code (3) or postal-code (8) box:
+// the caller moves on (a Tab typed ahead into a question this raises is dropped,
+// AvancouSozinha).
 bool CaixaCheia(const CaixasTitulo& c, QObject* o);
 
 // Leaving the drawee's document. Not a CPF or CNPJ: Invalido, nothing changed (the caller
 // warns with AvisaDocumentoInvalido). On file: its row fills the fields, Conhecido. Not on
 // file: the address block emptied and today as the first operation, Novo. The history
 // sums in both cases. A database failure is shown (Erro).
+// The boxes are loaded for a new document only: leaving the box again with the same new
+// drawee keeps what was typed for it, and a new drawee after a known one empties its name
+// and state too.
 enum class SacadoDoTitulo { Invalido, Novo, Conhecido, Erro };
 SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje);
+// True when the document's box holds another document than the drawee's boxes were
+// looked up for (changed by a look-up, or typed and not left yet).
+bool SacadoPorCarregar(const CaixasTitulo& c);
+// The drawee's boxes were emptied for the next title: they stand for no document.
+void SacadoEsquecido(const CaixasTitulo& c);
 
 // Leaving the postal code (ConfereCep): the address confirmed fills the fields. Gives the
 // field the focus goes to, nullptr for none. A database failure is shown.

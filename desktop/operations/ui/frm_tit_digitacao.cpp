@@ -538,7 +538,11 @@ void frm_tit_digitacao::ordem() {
         voltaPara(txordem);
         break;
     case Tipo::Planilhado:
-        if (!r.titulo.cpfcnpj.isEmpty()) EscreveCaixa(txcnpj_cpf, r.titulo.cpfcnpj);
+        if (!r.titulo.cpfcnpj.isEmpty()) {
+            EscreveCaixa(txcnpj_cpf, r.titulo.cpfcnpj);
+            // The drawee's boxes follow the document the worksheet gives.
+            if (SacadoPorCarregar(caixas())) BuscaSacadoDoTitulo(caixas(), relogio().hoje());
+        }
         vaiPara(txdocto);
         if (ConfirmaValorPlanilhado(r.titulo.valor))
             txvalor->setText(r.titulo.valor);
@@ -651,6 +655,12 @@ void frm_tit_digitacao::salvaPedido() {
 }
 
 void frm_tit_digitacao::salva() {
+    // A document typed and not left yet (the button takes no focus): its drawee first, as
+    // leaving the box does.
+    if (SacadoPorCarregar(caixas()) && DocumentoSacadoValido(txcnpj_cpf->text())) {
+        sacado();
+        if (SacadoPorCarregar(caixas())) return;
+    }
     TituloDigitado t = campos();
     try {
         const TituloSalvo salvo = SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje());
@@ -666,12 +676,12 @@ void frm_tit_digitacao::salva() {
         }
         if (!salvo.gravou) {
             // Incomplete: the boxes a title needs.
-            MsgBox(QStringLiteral("O título não foi salvo: preencha Valor, Vencimento, Número Doc, CNPJ/CPF e Sacado."),
-                   Icone::Exclamacao, QStringLiteral("Atenção"));
+            MsgBox(MensagemTituloIncompleto(t), Icone::Exclamacao, QStringLiteral("Atenção"));
             return;
         }
         PreparaProximoTitulo(t);
         escreveCampos(t);
+        SacadoEsquecido(caixas());
         DigitacaoSalva(this);
         vaiPara(txordem);
     } catch (const db::Erro& e) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,7 +21,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <string>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -196,6 +199,92 @@ TEST_F(ComportamentoJanelasTeste, AMessageBoxOpensCentredOnItsWindow) {
     const QPoint centro = nova.frameGeometry().center();
     EXPECT_LE(std::abs(vista.center().x() - centro.x()), 12) << vista.center().x() << " vs " << centro.x();
     EXPECT_LE(std::abs(vista.center().y() - centro.y()), 24) << vista.center().y() << " vs " << centro.y();
+}
+
+// Where the modal box the next call opens stands once it is shown; the box is then
+// dismissed.
+QRect quadroDaProximaCaixa(const std::function<void()>& abre) {
+    QRect vista;
+    QTimer::singleShot(0, [&vista] {
+        // Once more round the loop: the box is shown and placed.
+        QTimer::singleShot(0, [&vista] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                vista = d->frameGeometry();
+                d->reject();
+            }
+        });
+    });
+    abre();
+    return vista;
+}
+
+TEST_F(ComportamentoJanelasTeste, EveryKindOfBoxOpensCentredOnTheWindowThatRaisedIt) {
+    PrompterQt real;
+    QDialog endereco;
+    endereco.setWindowTitle(QStringLiteral("Digite o Endereço"));
+    endereco.setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    endereco.move(0, 0);  // a window that was placed once before
+    endereco.setFixedSize(420, 93);
+    CentraAoMostrar(&endereco);
+    const struct {
+        const char* caixa;
+        std::function<void()> abre;
+    } caixas[] = {
+        {"mensagem",
+         [&real] { real.mensagem(QStringLiteral("Título substituído com sucesso!"), Botoes::Ok, Icone::Nenhum,
+                                 QStringLiteral("Parabéns!"), 1); }},
+        {"pergunta", [&real] { real.mensagem(kPerguntaDescartar, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Teste"), 2); }},
+        {"entrada", [&real] { real.entrada(QStringLiteral("Número:"), QStringLiteral("Teste"), QString(), false); }},
+        {"janela de entrada", [&endereco] { endereco.exec(); }},
+    };
+    // The window raising them was just shown: the one active before is still active (the
+    // window manager activates the new one a moment later), or none is (a box that
+    // answered a moment ago took the activation with it).
+    for (const auto& c : caixas) {
+        for (const bool nenhumaAtiva : {false, true}) {
+            SCOPED_TRACE(std::string(c.caixa) + (nenhumaAtiva ? ", none active" : ", another active"));
+            j->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(j.get()));
+            QWidget dona;
+            dona.setWindowTitle(QStringLiteral("Pagamento"));
+            dona.setGeometry(140, 110, 520, 380);
+            dona.show();
+            if (nenhumaAtiva) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dona));
+                QApplication::setActiveWindow(nullptr);
+            }
+            ASSERT_EQ(QApplication::activeWindow(), nenhumaAtiva ? nullptr : j.get());
+            const QPoint centro = dona.frameGeometry().center();
+            const QRect vista = quadroDaProximaCaixa(c.abre);
+            ASSERT_TRUE(vista.isValid());
+            EXPECT_LE(std::abs(vista.center().x() - centro.x()), 6) << vista.center().x() << " vs " << centro.x();
+            EXPECT_LE(std::abs(vista.center().y() - centro.y()), 20) << vista.center().y() << " vs " << centro.y();
+        }
+    }
+}
+
+// Qt selects a box's text entered by Tab already; a click selects a date too.
+TEST_F(ComportamentoJanelasTeste, ADateBoxEnteredByAClickHasItsDateSelected) {
+    auto* outra = new QLineEdit(j.get());
+    j->layout()->addWidget(outra);
+    const struct {
+        const char* texto;
+        bool selecionado;
+    } casos[] = {{"01/12/2026", true}, {"01/12/26", true}, {"ABC", false}, {"1/12", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        outra->setText(QString::fromUtf8(c.texto));
+        j->caixa->setFocus();
+        QCoreApplication::processEvents();
+        QTest::mouseClick(outra, Qt::LeftButton, {}, QPoint(outra->width() / 2, outra->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), outra);
+        EXPECT_EQ(outra->selectedText(), c.selecionado ? QString::fromUtf8(c.texto) : QString());
+        if (c.selecionado) {
+            QTest::keyClicks(outra, "31122026");
+            EXPECT_EQ(outra->text(), "31122026");
+        }
+    }
 }
 
 TEST_F(ComportamentoJanelasTeste, ADateBoxTakesDigitsWhenLeftByAClickOrReadByAnAction) {

@@ -215,6 +215,14 @@ TEST_F(FrmProcuraOperTest, CamposDePeriodoEFiltrosDeTecla) {
     QTest::keyClicks(w.TxOperacao_data_2_ini, "5");
     EXPECT_EQ(w.TxOperacao_data_2_ini->text(), "10/03/2025");
     w.TxOperacao_data_2_ini->setText("10/03/2026");
+    // The end, filled by the program, entered by a click: the digits typed replace its date.
+    w.TxOperacao_data_2_fim->setText("10/03/2026");
+    QLineEdit* ate = w.TxOperacao_data_2_fim;
+    QTest::mouseClick(ate, Qt::LeftButton, {}, QPoint(ate->width() / 2, ate->height() / 2));
+    processa();
+    QTest::keyClicks(ate, "17032026");
+    w.txOperacao->setFocus();
+    EXPECT_EQ(ate->text(), "17/03/2026");
 
     // Value boxes: digits, comma and minus; pasted text that is not is refused.
     w.txValor->setFocus();

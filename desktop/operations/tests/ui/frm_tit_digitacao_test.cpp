@@ -10,11 +10,13 @@
 #include "frmEndereco.h"
 #include "instala_digitacao.h"
 #include "janelas.h"
+#include "prompter_qt.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -748,17 +750,147 @@ TEST_F(FrmTitDigitacaoTest, DraweeLookupFillsTheFieldsAndHistory) {
     EXPECT_EQ(foco(), w.txendereco_cob);
     EXPECT_TRUE(p_.mensagens.isEmpty());
 
-    // A new document empties the address block, keeps the name and state.
+    // A new document empties the address block, and the name and state that were loaded
+    // for the other drawee with it.
     w.txcnpj_cpf->setFocus();
     w.txcnpj_cpf->setText(kCnpjNovo);
     tab();
     EXPECT_EQ(foco(), w.txsacado);
-    for (QLineEdit* e : {w.txendereco_cob, w.txcep, w.txTelefone, w.txnome_pessoa, w.txbairro, w.txpraca_pagto})
+    for (QLineEdit* e : {w.txendereco_cob, w.txcep, w.txTelefone, w.txnome_pessoa, w.txbairro, w.txpraca_pagto,
+                         w.txsacado, w.txuf})
         EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
-    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
-    EXPECT_EQ(w.txuf->text(), "SP");
     EXPECT_EQ(w.lbprimeiraoper->text(), "10/03/2026");
     EXPECT_EQ(w.lbliquidados->text(), "R$ 0,00");
+}
+
+// The order look-up brings another drawee's document: the boxes follow it, and the save
+// writes no drawee's record with another's name and address.
+TEST_F(FrmTitDigitacaoTest, TheDraweeBoxesFollowTheDocumentAndTheSaveNeverRewritesAnotherDrawee) {
+    constexpr qint64 kEpsilon = 124681357000140;  // PADARIA EPSILON LTDA
+    const qint64 op = criaOperacao(
+        2, {{1, QDate(2026, 4, 10), 1000, kEpsilon}, {2, QDate(2026, 4, 20), 500, kDelta}, {3, QDate(2026, 4, 20), 100, 0}},
+        1600);
+    const QString sacados =
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', cnpj_cpf, sacado, endereco_cob, bairro, praca_pagto, uf, cep, contato, "
+        "telefone_contato) ORDER BY cnpj_cpf SEPARATOR '\n') FROM sacados";
+    const QString antes = valor(sacados).toString();
+    frm_tit_digitacao& w = abre(op);
+
+    // The drawee's boxes loaded once, for MERCADO DELTA.
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText("13579246000101");
+    tab();
+    ASSERT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    // Then the worksheet's order number, priced for PADARIA EPSILON: Yes to value and date.
+    w.txordem->setFocus();
+    w.txordem->setText("1");
+    tab();
+    EXPECT_EQ(w.txcnpj_cpf->text(), "24681357000140");
+    const std::pair<QLineEdit*, const char*> epsilon[] = {
+        {w.txsacado, "PADARIA EPSILON LTDA"}, {w.txendereco_cob, "RUA BARÃO DE JAGUARA, 45"},
+        {w.txbairro, "CENTRO"},               {w.txpraca_pagto, "CAMPINAS"},
+        {w.txuf, "SP"},                       {w.txcep, "13010111"},
+        {w.txnome_pessoa, "LUCIA"},           {w.txTelefone, ""},
+    };
+    for (const auto& [caixa, texto] : epsilon) EXPECT_EQ(caixa->text(), QString::fromUtf8(texto)) << caixa->objectName().toStdString();
+    w.txdocto->setText("NF-7");
+    w.txemissao->setText("02/03/2026");
+    w.cmdSalvar->click();
+    EXPECT_EQ(textos(), QStringList({"O Valor do Título é de: R$ 1.000,00?", "O VENCIMENTO do Título é: 10/04/2026?"}));
+    EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-7'").toLongLong(), kEpsilon);
+
+    // A document typed and "Salvar" clicked at once, the focus still in its box: the
+    // drawee's own record is loaded first.
+    p_.mensagens.clear();
+    w.txordem->setText("0");
+    w.txvalor->setText("R$ 500,00");
+    w.txdocto->setText("NF-8");
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText("13579246000101");
+    w.cmdSalvar->click();
+    EXPECT_TRUE(p_.mensagens.isEmpty()) << textos().join(u'|').toStdString();
+    EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-8'").toLongLong(), kDelta);
+    EXPECT_EQ(valor(sacados).toString(), antes);
+
+    // A new document after a known one: the known drawee's boxes are emptied whole; what
+    // is then typed for the new drawee stays when its box is left again.
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText("13579246000101");
+    tab();
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText(kCnpjNovo);
+    tab();
+    for (QLineEdit* e : {w.txsacado, w.txendereco_cob, w.txbairro, w.txpraca_pagto, w.txuf, w.txcep, w.txnome_pessoa})
+        EXPECT_EQ(e->text(), "") << e->objectName().toStdString();
+    w.txsacado->setText("LOJA NOVA LTDA");
+    w.txuf->setText("RJ");
+    w.txbairro->setText("CENTRO");
+    w.txcnpj_cpf->setFocus();
+    tab();
+    EXPECT_EQ(w.txsacado->text(), "LOJA NOVA LTDA");
+    EXPECT_EQ(w.txuf->text(), "RJ");
+    EXPECT_EQ(w.txbairro->text(), "CENTRO");
+}
+
+TEST_F(FrmTitDigitacaoTest, AnIncompleteTitleNamesOnlyItsEmptyBoxes) {
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    preencheDuplicata(w, "NF-1");
+    w.txsacado->clear();
+    w.cmdSalvar->click();
+    EXPECT_EQ(textos(), QStringList{"O título não foi salvo: preencha Sacado."});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao").toInt(), 0);
+}
+
+// Enter on the address question answers as a click on its default button does, also
+// after the Tab typed out of habit once the full postal code moved on by itself.
+TEST_F(FrmTitDigitacaoTest, EnterOnTheAddressQuestionAsksTheNumberAndFillsTheAddress) {
+    PrompterQt real;
+    instalarPrompter(&real);
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText(kCnpjNovo);
+    tab();
+    for (const bool tabAntes : {false, true}) {
+        SCOPED_TRACE(tabAntes ? "Tab, then Enter" : "Enter");
+        // The offscreen platform gives the activation back from the prompt only when asked.
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (QLineEdit* e : {w.txcep, w.txendereco_cob, w.txbairro, w.txpraca_pagto, w.txuf}) e->clear();
+        bool perguntou = false, pediuNumero = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* pergunta = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!pergunta) return;
+                perguntou = pergunta->text().startsWith("Confirma Endereço?");
+                naJanelaModal([&](QWidget* m) {
+                    auto* e = qobject_cast<frmEndereco*>(m);
+                    if (!e) return;
+                    pediuNumero = true;
+                    QTest::keyClicks(e->txNumero, "300");
+                    e->Command1->click();
+                });
+                // The keys as the keyboard sends them: to the control that has the focus.
+                const auto alvo = [pergunta] {
+                    QWidget* f = QApplication::focusWidget();
+                    return f && f->window() == pergunta ? f : static_cast<QWidget*>(pergunta);
+                };
+                if (tabAntes) QTest::keyClick(alvo(), Qt::Key_Tab);
+                QTest::keyClick(alvo(), Qt::Key_Return);
+            });
+        });
+        w.txcep->setFocus();
+        QTest::keyClicks(w.txcep, "01310100");  // full: moves on and asks
+        if (QWidget* m = QApplication::activeModalWidget()) static_cast<QDialog*>(m)->reject();
+        EXPECT_TRUE(perguntou);
+        EXPECT_TRUE(pediuNumero);
+        EXPECT_EQ(w.txendereco_cob->text(), "Avenida Paulista, 300 ");
+        EXPECT_EQ(w.txbairro->text(), "Bela Vista");
+        EXPECT_EQ(w.txpraca_pagto->text(), "São Paulo");
+        EXPECT_EQ(w.txuf->text(), "SP");
+    }
+    instalarPrompter(&p_);
 }
 
 }  // namespace

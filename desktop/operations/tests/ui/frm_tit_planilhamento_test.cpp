@@ -670,7 +670,18 @@ TEST_F(PlanilhamentoTest, F8ClearsTheGridAndTheLastWorksheet) {
     frm_tit_planilhamento& f = abre();
     for (const TituloPlanilha& t : kTitulosPlanilha) digitaTitulo(f, t);
     ASSERT_EQ(ultima("Rows"), "3");
+    // The figures priced from the rows go with them.
+    QLineEdit* const resultados[] = {f.txBruto, f.txPrazo, f.txpmc,  f.txAdv,  f.txDes,     f.txPis,
+                                     f.txCofins, f.txCsll, f.txIrpf, f.txIss, f.txsubtot_iof, f.txsubtot_impostos,
+                                     f.tx_liquido};
+    for (QLineEdit* r : resultados) ASSERT_FALSE(r->text().isEmpty()) << r->objectName().toStdString();
+    ASSERT_NE(f.tx_liquido->text(), "R$ 0,00");
     tecla(f, Qt::Key_F8);
+    QStringList depois;
+    for (QLineEdit* r : resultados) depois << r->objectName() + u'=' + r->text();
+    EXPECT_EQ(depois.join(u' '),
+              "txBruto=R$ 0,00 txPrazo= txpmc= txAdv=R$ 0,00 txDes= txPis= txCofins=R$ 0,00 txCsll=R$ 0,00 "
+              "txIrpf=R$ 0,00 txIss=R$ 0,00 txsubtot_iof=R$ 0,00 txsubtot_impostos= tx_liquido=R$ 0,00");
     EXPECT_EQ(f.modelo().vg1().linhas(), 1);
     EXPECT_EQ(f.modelo().vg1().celula(1, coluna::valor), "");
     // The key holds only the empty row the pass leaves.
