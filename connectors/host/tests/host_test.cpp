@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <openssl/evp.h>
@@ -568,4 +569,18 @@ TEST_F(HospedeiroTeste, ALoginSavedInTheWatchedIniTakesOverAtOnce) {
     EXPECT_EQ(statusDe(pede(porta_, pedido + kLogin + "\r\n")), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(statusDe(pede(porta_, pedido + loginBasico("maria", "nova") + "\r\n")), "HTTP/1.1 200 OK");
     tarvos_login_forget();
+}
+
+TEST_F(HospedeiroTeste, AConfigurationValueWithAControlCharacterIsRefusedNamingItsField) {
+    for (const char* corpo : {"NOME=a%0AMAXCONN%3D1&pass=nova", "pass=x%0Dy&NOME=novo", "NOME=tab%09"}) {
+        SCOPED_TRACE(corpo);
+        const std::string r = pede(porta_, "POST /teste/config HTTP/1.1\r\n" + kLogin + "Content-Length: " +
+                                               std::to_string(std::strlen(corpo)) + "\r\n\r\n" + corpo);
+        const std::string campo = std::string(corpo).rfind("pass", 0) == 0 ? "pass" : "NOME";
+        EXPECT_EQ(corpoDe(r), "{'success':'false','msg':'Caractere de controle no campo " + campo +
+                                  "; nada foi gravado.'}");
+    }
+    EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
+    EXPECT_STREQ(opcoesDoTeste[1].value, "09273");
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
 }
