@@ -112,6 +112,7 @@ using conector_teste::pede;
 
 using conector_teste::conectaDe;
 using conector_teste::leAteFechar;
+using conector_teste::leAteOFim;
 using conector_teste::pedeDe;
 
 std::string loginBasico(const std::string& usuario, const std::string& senha) {
@@ -406,17 +407,6 @@ private:
     conector_teste::OpcoesHost opcoes_;
     tarvos_host* host_ = nullptr;
 };
-
-// Reads until the host ends its side of the connection (a reply's end), keeping the socket open.
-std::string leAteOFim(int s) {
-    timeval limite{30, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-    std::string r;
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, static_cast<size_t>(n));
-    return r;
-}
 
 // Sends one byte every 50 ms, at most `vezes` times; the number sent before the host closed
 // the connection, or -1 when it never did.
