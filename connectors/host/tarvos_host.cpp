@@ -34,7 +34,7 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 'p', 2, "WEBPORT", "8080", 0, "Porta em que o servidor atende."},
     {0, 'u', 1, "USER", "", 0, "Usuario do login."},
     {0, 'k', 1, "PASSHASH", "", 0, "Hash da senha do login (gravado por --setpass)."},
-    {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava seu hash no ini."},
+    {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
     {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
     {0, 'a', 2, "MAXCONNADDR", "0", 0, "Conexoes que um mesmo endereco mantem com o servidor cheio (0: metade de MAXCONN)."},
