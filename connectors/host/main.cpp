@@ -106,8 +106,14 @@ int setPassword() {
 
 }  // namespace
 
+// The ini's values are copies that live as long as the program; kept here too, they stay
+// reachable when the command line points their rows elsewhere.
+const char* iniValues[64];
+
 int main(int argc, char** argv) {
     vx_getopt_ini(TARVOS_HOST_INI, tarvos_host_options);
+    for (int i = 0; tarvos_host_options[i].name && i < 64; ++i)
+        if (tarvos_host_options[i].checked) iniValues[i] = tarvos_host_options[i].value;
     // The saved file lists the switches too; they count only on the command line.
     for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row)
         if (row->type == 0) row->checked = 0;
