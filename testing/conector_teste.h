@@ -186,14 +186,21 @@ inline int conectaDe(const char* origem, int porta) {
     return s;
 }
 
-// Everything the peer sends until it closes (30 seconds without a byte end it); closes `s`.
-inline std::string leAteFechar(int s) {
+// Everything the peer sends until it ends its side (30 seconds without a byte end it); `s`
+// stays open.
+inline std::string leAteOFim(int s) {
     timeval limite{30, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
     std::string r;
     char b[4096];
     ssize_t n;
     while ((n = recv(s, b, sizeof b, 0)) > 0) r.append(b, static_cast<size_t>(n));
+    return r;
+}
+
+// The same, then closes `s`.
+inline std::string leAteFechar(int s) {
+    std::string r = leAteOFim(s);
     close(s);
     return r;
 }

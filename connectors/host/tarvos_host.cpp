@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -20,7 +21,9 @@
 #include <openssl/rand.h>
 #include <string>
 #include <strings.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,12 +34,23 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 'p', 2, "WEBPORT", "8080", 0, "Porta em que o servidor atende."},
     {0, 'u', 1, "USER", "", 0, "Usuario do login."},
     {0, 'k', 1, "PASSHASH", "", 0, "Hash da senha do login (gravado por --setpass)."},
-    {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava seu hash no ini."},
+    {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
     {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
+    {0, 'a', 2, "MAXCONNADDR", "0", 0, "Conexoes que um mesmo endereco mantem com o servidor cheio (0: metade de MAXCONN)."},
     {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
+
+namespace {
+// One accepted connection, from its admission to its close.
+struct Conexao {
+    std::string address;
+    long long order = 0;   // admission order: the oldest of an address is cut first
+    bool counted = false;  // holds a slot (and a place in its address's share)
+    bool inHead = true;    // still reading its request line and headers
+};
+}  // namespace
 
 struct tarvos_host {
     vx_getopt_entry* options;
@@ -46,13 +60,27 @@ struct tarvos_host {
     int listener;
     int port;
     int maxConnections;
+    int addressShare;  // slots one address keeps while the host is full
     int headerSeconds;
     std::atomic<bool> stopping;
     std::thread* acceptor;
     std::mutex servingLock;
     std::condition_variable servingDone;
-    int serving;  // connections with a thread of their own, under servingLock
-    int held;     // of those, refused logins held back before their answer, not counted in `serving`
+    // Under servingLock: every connection with a thread of its own, by socket; the slots taken,
+    // in all and by address; refused logins held back (holding no slot); threads draining a
+    // client's leftover input after the reply (holding no slot either).
+    std::map<int, Conexao> live;
+    std::map<std::string, int> byAddress;
+    int serving;
+    int held;
+    int draining;
+    long long admitted;
+    // The login, re-read from `loginFile` when that file changes (a new --setpass).
+    std::mutex loginLock;
+    std::string loginFile;
+    struct stat loginSeen;
+    bool loginFromFile;
+    std::string fileUser, fileHash;
 };
 
 namespace {
@@ -181,19 +209,24 @@ LoginMemory& loginMemory() {
     return *m;
 }
 
+// A header found right stays right while the login it was checked against stands, so its
+// verdict does not run out: a user is never sent back to the check, where the failures of
+// someone else at the same address would make it wait. Wrong ones are forgotten in time.
+bool standing(const Verdict& v, time_t now) { return v.ok || v.until > now; }
+
 // Under the lock. Index of the verdict with this digest, -1 when none; every entry is compared
 // whole, whatever matched before.
 int findVerdict(const LoginMemory& m, const unsigned char* digest, time_t now) {
     int found = -1;
     for (size_t i = 0; i < m.verdicts.size(); ++i) {
         const bool same = CRYPTO_memcmp(m.verdicts[i].digest, digest, 32) == 0;
-        if (same && m.verdicts[i].until > now) found = static_cast<int>(i);
+        if (same && standing(m.verdicts[i], now)) found = static_cast<int>(i);
     }
     return found;
 }
 
 void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t now) {
-    std::erase_if(m.verdicts, [now](const Verdict& v) { return v.until <= now; });
+    std::erase_if(m.verdicts, [now](const Verdict& v) { return !standing(v, now); });
     if (m.verdicts.size() >= kMaxVerdicts) {
         // A crowd of wrong guesses must not push out the logins of the users.
         const auto wrong = std::find_if(m.verdicts.begin(), m.verdicts.end(), [](const Verdict& v) { return !v.ok; });
@@ -227,13 +260,6 @@ int optionNumber(const vx_getopt_entry* options, const char* name, int fallback)
     return n > 0 ? n : fallback;
 }
 
-bool fromOwnAddress(int socket) {
-    sockaddr_in a{};
-    socklen_t n = sizeof a;
-    return getpeername(socket, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET &&
-           a.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
-}
-
 // A refusal from the accepting thread: the reply, then whatever of the request has already
 // arrived is read, so that the close does not reset the connection before the reply is read.
 void refuse(int socket) {
@@ -261,14 +287,106 @@ struct Job {
     int socket;
 };
 
+// Under servingLock: the connection gives back its slot and its place in its address's share.
+void uncount(tarvos_host* host, Conexao& c) {
+    if (!c.counted) return;
+    c.counted = false;
+    --host->serving;
+    const auto it = host->byAddress.find(c.address);
+    if (it != host->byAddress.end() && --it->second <= 0) host->byAddress.erase(it);
+    host->servingDone.notify_all();
+}
+
+void count(tarvos_host* host, Conexao& c) {
+    if (c.counted) return;
+    c.counted = true;
+    ++host->serving;
+    ++host->byAddress[c.address];
+}
+
+// Under servingLock, with the host full: room for a connection from `address` when it holds
+// less than its share and another address holds more than its own; the oldest connection of
+// the address holding the most, still sending its head, is cut (it is the one a slow client
+// keeps open). False when there is none to cut.
+bool makeRoomFor(tarvos_host* host, const std::string& address) {
+    const auto mine = host->byAddress.find(address);
+    if (mine != host->byAddress.end() && mine->second >= host->addressShare) return false;
+    const std::string* hog = nullptr;
+    int most = host->addressShare;
+    for (const auto& [other, n] : host->byAddress)
+        if (n > most) {
+            most = n;
+            hog = &other;
+        }
+    if (!hog) return false;
+    std::pair<const int, Conexao>* victim = nullptr;
+    for (auto& entry : host->live)
+        if (entry.second.counted && entry.second.inHead && entry.second.address == *hog &&
+            (!victim || entry.second.order < victim->second.order))
+            victim = &entry;
+    if (!victim) return false;
+    // Its thread sees the connection end and finishes on its own.
+    shutdown(victim->first, SHUT_RDWR);
+    uncount(host, victim->second);
+    return true;
+}
+
+// Admits a connection (true) or tells it to be refused; under servingLock.
+bool admit(tarvos_host* host, int socket, const std::string& address) {
+    const int cap = host->maxConnections + (address == "127.0.0.1" ? kOwnReserve : 0);
+    if (host->serving >= cap && !makeRoomFor(host, address)) return false;
+    Conexao& c = host->live[socket];
+    c.address = address;
+    c.order = ++host->admitted;
+    count(host, c);
+    return true;
+}
+
+// After the reply: the client's leftover input is read for a short while so that the close does
+// not reset the connection before the reply is read, but never for long: a client that keeps
+// sending cannot keep the connection (nor the host's stop) waiting.
+constexpr int kDrainMilliseconds = 2000;
+constexpr int kDrainBytes = 65536;
+
+void drain(int socket) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMilliseconds);
+    char rest[4096];
+    for (int drained = 0; drained < kDrainBytes;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{socket, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        const ssize_t n = recv(socket, rest, sizeof rest, 0);
+        if (n <= 0) break;
+        drained += static_cast<int>(n);
+    }
+}
+
+void answer(tarvos_host* host, int socket);
+
 void serveJob(void* data) {
     auto* job = static_cast<Job*>(data);
     tarvos_host* host = job->host;
-    tarvos_host_serve(host, job->socket);
+    const int socket = job->socket;
     delete job;
-    // Notified under the lock: the host may be freed as soon as the stopping thread sees zero.
+    answer(host, socket);
+    bool drains = false;
+    {
+        // The slot is free before the client can see the end of its reply.
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        uncount(host, host->live[socket]);
+        // Draining threads are bounded too: beyond them the connection is closed at once.
+        drains = !host->stopping && host->draining < host->maxConnections + kOwnReserve;
+        if (drains) ++host->draining;
+    }
+    shutdown(socket, SHUT_WR);
+    if (drains) drain(socket);
+    // Notified under the lock: the host may be freed as soon as the stopping thread sees none left.
     std::lock_guard<std::mutex> lock(host->servingLock);
-    --host->serving;
+    if (drains) --host->draining;
+    host->live.erase(socket);
+    vx_closesocket(socket);
     host->servingDone.notify_all();
 }
 
@@ -278,14 +396,13 @@ void acceptLoop(tarvos_host* host) {
         if (client <= 0) continue;
         // The answer to a refused client is written outside the lock: a client that does not
         // read must not hold up the others.
-        const int cap = host->maxConnections + (fromOwnAddress(client) ? kOwnReserve : 0);
-        bool cheio = false;
+        const std::string address = peerAddress(client);
+        bool admitted = false;
         {
             std::lock_guard<std::mutex> lock(host->servingLock);
-            cheio = host->serving >= cap;
-            if (!cheio) ++host->serving;
+            admitted = admit(host, client, address);
         }
-        if (cheio) {
+        if (!admitted) {
             refuse(client);
             continue;
         }
@@ -294,10 +411,12 @@ void acceptLoop(tarvos_host* host) {
         if (!(starter ? starter : startDetached)(serveJob, job)) {
             verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
             delete job;
+            {
+                std::lock_guard<std::mutex> lock(host->servingLock);
+                uncount(host, host->live[client]);
+                host->live.erase(client);
+            }
             refuse(client);
-            std::lock_guard<std::mutex> lock(host->servingLock);
-            --host->serving;
-            host->servingDone.notify_all();
         }
     }
 }
@@ -351,10 +470,10 @@ int tarvos_password_check(const char* stored, const char* password) {
     return CRYPTO_memcmp(hash, expected, kHashBytes) == 0;
 }
 
-tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
-                                           const char* address) {
-    const char* user = vx_getopt_getValue(options, "USER");
-    const char* stored = vx_getopt_getValue(options, "PASSHASH");
+namespace {
+
+tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
+                               time_t* retryAt) {
     if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
     const std::string value = authorizationValue(request);
     if (value.empty()) return TARVOS_LOGIN_DENIED;
@@ -386,6 +505,7 @@ tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_geto
         AddressRecord& a = m.addresses[from];
         if (now < a.until) {
             ++m.throttled;
+            if (retryAt) *retryAt = a.until;
             return TARVOS_LOGIN_THROTTLED;
         }
         // One check at a time per address. The same header again (a browser's parallel
@@ -393,6 +513,7 @@ tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_geto
         if (!a.checking) break;
         if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
             ++m.throttled;
+            if (retryAt) *retryAt = now + 1;
             return TARVOS_LOGIN_THROTTLED;
         }
         m.turn.wait(lock);
@@ -425,6 +546,14 @@ tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_geto
     return TARVOS_LOGIN_DENIED;
 }
 
+}  // namespace
+
+tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
+                                           const char* address, time_t* retryAt) {
+    return authorize(request, vx_getopt_getValue(options, "USER"), vx_getopt_getValue(options, "PASSHASH"), address,
+                     retryAt);
+}
+
 void tarvos_login_forget() {
     LoginMemory& m = loginMemory();
     std::lock_guard<std::mutex> lock(m.lock);
@@ -442,30 +571,71 @@ void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStart
 
 namespace {
 
-void holdBack(tarvos_host* host) {
+// The held connection gives back its slot: only the reply is left to send.
+void holdBack(tarvos_host* host, int socket) {
     {
         std::lock_guard<std::mutex> lock(host->servingLock);
         if (host->held >= kMaxHeld) return;
         ++host->held;
-        --host->serving;
+        uncount(host, host->live[socket]);
     }
     for (int waited = 0; waited < kHoldMilliseconds && !host->stopping; waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::lock_guard<std::mutex> lock(host->servingLock);
     --host->held;
-    ++host->serving;
 }
 
-}  // namespace
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
-void tarvos_host_serve(tarvos_host* host, int socket) {
+// The login in force: the options' until the watched ini changes, then the ini's.
+void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
+    std::lock_guard<std::mutex> lock(host->loginLock);
+    struct stat now {};
+    if (!host->loginFile.empty() && stat(host->loginFile.c_str(), &now) == 0 && !sameFile(now, host->loginSeen)) {
+        std::ifstream in(host->loginFile, std::ios::binary);
+        if (in) {
+            host->loginSeen = now;
+            host->loginFromFile = true;
+            host->fileUser.clear();
+            host->fileHash.clear();
+            // As the ini is read at the start: the last line of a name wins.
+            for (std::string line; std::getline(in, line);) {
+                line = line.substr(0, line.find_first_of("\r\n"));
+                if (line.rfind("USER=", 0) == 0) host->fileUser = line.substr(5);
+                if (line.rfind("PASSHASH=", 0) == 0) host->fileHash = line.substr(9);
+            }
+        }
+    }
+    if (host->loginFromFile) {
+        *user = host->fileUser;
+        *hash = host->fileHash;
+    } else {
+        *user = vx_getopt_getValue(host->options, "USER");
+        *hash = vx_getopt_getValue(host->options, "PASSHASH");
+    }
+}
+
+void answer(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
     request->header_seconds = host->headerSeconds;
-    if (vx_http_handler(request) == 0) {
-        const tarvos_login_verdict verdict = tarvos_host_authorize(request, host->options, peerAddress(socket).c_str());
+    const bool read = vx_http_handler(request) == 0;
+    {
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        host->live[socket].inHead = false;
+    }
+    if (read) {
+        std::string user, hash;
+        currentLogin(host, &user, &hash);
+        time_t retryAt = 0;
+        const tarvos_login_verdict verdict =
+            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt);
         if (verdict == TARVOS_LOGIN_THROTTLED) {
-            holdBack(host);
-            replyPlain(socket, "429 Too Many Requests", "Retry-After: 1\r\n",
+            holdBack(host, socket);
+            const long long wait = std::max<long long>(1, static_cast<long long>(retryAt - vx_now()));
+            replyPlain(socket, "429 Too Many Requests", ("Retry-After: " + std::to_string(wait) + "\r\n").c_str(),
                        "Muitas tentativas de login. Tente mais tarde.\n");
         } else if (verdict != TARVOS_LOGIN_OK) {
             replyPlain(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"tarvos\"\r\n", "Nao Autorizado.\n");
@@ -486,17 +656,9 @@ void tarvos_host_serve(tarvos_host* host, int socket) {
         }
     }
     vx_http_free(request);
-    // Whatever the client still sends is read and dropped before the close: closing with
-    // unread input resets the connection, and the client could lose the reply.
-    shutdown(socket, SHUT_WR);
-    char rest[4096];
-    for (long long drained = 0; drained < 4LL * VX_HTTP_MAX_BODY;) {
-        const int n = read_timeout(socket, rest, sizeof rest, 1);
-        if (n <= 0) break;
-        drained += n;
-    }
-    vx_closesocket(socket);
 }
+
+}  // namespace
 
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules) {
     int port = 0;
@@ -509,6 +671,8 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
     host->listener = listener;
     host->port = port;
     host->maxConnections = optionNumber(options, "MAXCONN", 64);
+    host->addressShare = std::min(optionNumber(options, "MAXCONNADDR", std::max(1, host->maxConnections / 2)),
+                                  host->maxConnections);
     host->headerSeconds = optionNumber(options, "HEADERTIMEOUT", 10);
     host->guard = vx_thread_list_new(nullptr);
     tarvos_module** last = &host->server.modules;
@@ -536,6 +700,13 @@ int tarvos_host_port(const tarvos_host* host) { return host ? host->port : -1; }
 
 tarvos_server* tarvos_host_server(tarvos_host* host) { return host ? &host->server : nullptr; }
 
+void tarvos_host_watch_login(tarvos_host* host, const char* path) {
+    if (!host || !path) return;
+    std::lock_guard<std::mutex> lock(host->loginLock);
+    host->loginFile = path;
+    if (stat(path, &host->loginSeen) != 0) host->loginSeen = {};
+}
+
 void tarvos_host_stop(tarvos_host* host) {
     if (!host) return;
     host->stopping = true;
@@ -543,9 +714,11 @@ void tarvos_host_stop(tarvos_host* host) {
     delete host->acceptor;
     vx_closesocket(host->listener);
     {
-        // Each connection ends within its header, body and send bounds.
+        // Every client is cut: a read or send on its connection ends at once, so only the
+        // module functions already running are waited for.
         std::unique_lock<std::mutex> lock(host->servingLock);
-        host->servingDone.wait(lock, [host] { return host->serving == 0 && host->held == 0; });
+        for (const auto& entry : host->live) shutdown(entry.first, SHUT_RDWR);
+        host->servingDone.wait(lock, [host] { return host->live.empty(); });
     }
     for (tarvos_module* m = host->server.modules; m;) {
         tarvos_module* next = m->next;

@@ -33,29 +33,38 @@ struct tarvos_host;
 // Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port);
 // null when the port cannot be opened. Modules whose entry function fails are left out (and
 // said so on standard error). At most MAXCONN connections (default 64) are served at once,
-// 8 more from 127.0.0.1; beyond them the client gets 503. A request whose line and headers
-// take longer than HEADERTIMEOUT seconds (default 10) gets 408.
+// 8 more from 127.0.0.1; beyond them the client gets 503. While the host is full, a client
+// from an address holding fewer than MAXCONNADDR of them (default half of MAXCONN) still gets
+// in, in place of the oldest connection still sending its head from the address holding the
+// most beyond that share. A request whose line and headers take longer than HEADERTIMEOUT
+// seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
+// what the client sends after it is read for at most 2 seconds or 64 KiB, then the
+// connection is closed.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);
 int tarvos_host_port(const tarvos_host* host);
 tarvos_server* tarvos_host_server(tarvos_host* host);
-// Stops accepting, waits for the requests being served, runs the modules' exit functions.
+// From now on the login (USER and PASSHASH) is read again from this ini file whenever the
+// file changes, so a password set while the host runs takes effect at once.
+void tarvos_host_watch_login(tarvos_host* host, const char* path);
+// Stops accepting, cuts every client connection, waits for the module functions still
+// running, runs the modules' exit functions. No client can hold it up.
 void tarvos_host_stop(tarvos_host* host);
-
-// Serves one accepted connection and closes it.
-void tarvos_host_serve(tarvos_host* host, int socket);
 
 // The salted hash kept in the ini: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 char* tarvos_password_hash(const char* password, int iterations);
 int tarvos_password_check(const char* stored, const char* password);
 
 // The login of a request from `address`, as the host decides it: a credential is checked
-// against PASSHASH once and its verdict kept for a minute (by a keyed hash of the header,
-// forgotten when USER or PASSHASH change); after 3 failed checks an address waits 1, 2, 4 ...
-// up to 60 seconds before its next check, other addresses not at all. The host answers such a
-// refused request (429) after a second, its connection not counted in MAXCONN meanwhile.
+// against PASSHASH once and its verdict kept (by a keyed hash of the header, forgotten when
+// USER or PASSHASH change): a right one for as long as the login stands, a wrong one for a
+// minute. After 3 failed checks an address waits 1, 2, 4 ... up to 60 seconds before its next
+// check, other addresses and headers already found right not at all. The host answers such a
+// refused request (429, its Retry-After the seconds left of that wait) after a second, its
+// connection not counted in MAXCONN meanwhile. `retryAt`, when given, receives the moment
+// (runtime clock) a throttled address may be checked again.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
-                                           const char* address);
+                                           const char* address, time_t* retryAt = nullptr);
 // Forgets every kept verdict and every address's failures (a new password was set).
 void tarvos_login_forget();
 // Since the process started: slow checks made, verdicts taken from memory, checks refused to

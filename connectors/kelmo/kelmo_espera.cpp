@@ -221,7 +221,9 @@ void kelmo_wait_online(kelmo* leitor, const uint8_t* header, const uint8_t* cont
         verbose2(leitor->verbosity, 4, stderr, kTag, "%02d/%02d/20%02d %02d:%02d:%02d - BUG KELMO (segundos)\n",
                  evento->dia, evento->mes, evento->ano, evento->hora, evento->minuto, evento->segundo);
     *last = agora;
-    std::snprintf(evento->cartao, 26, "%s", leitor->badge_text);
+    // The event's text has the room of the reader's: the badge goes whole.
+    static_assert(sizeof evento->cartao >= sizeof leitor->badge_text);
+    std::snprintf(evento->cartao, sizeof evento->cartao, "%s", leitor->badge_text);
 
     resposta->acao = evento->sentido == 1 ? 2 : 1;
     resposta->tempo = 3;

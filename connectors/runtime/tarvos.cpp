@@ -309,8 +309,19 @@ const char* tarvos_config_get_type(int type) {
     }
 }
 
+const char* tarvos_config_refused(vx_http* request, const vx_getopt_entry* table) {
+    if (!request || !table) return nullptr;
+    for (const vx_getopt_entry* row = table; row->name; ++row)
+        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(
+                 vx_http_get_param(request->body_params, row->name, 0));
+             *c; ++c)
+            if (*c < 0x20 || *c == 0x7f) return row->name;
+    return nullptr;
+}
+
 int tarvos_config_update(vx_http* request, vx_getopt_entry* table, const char* path) {
     if (!request || !table) return 0;
+    if (tarvos_config_refused(request, table)) return -1;
     int changed = 0;
     for (vx_getopt_entry* row = table; row->name; ++row) {
         const char* value = vx_http_get_param(request->body_params, row->name, 0);
@@ -329,6 +340,12 @@ int tarvos_config(tarvos_module* module, vx_http* request, void* user) {
     ModuleLock lock(module);
     TableLock tableLock(conf->tableLock);
     if (request->post) {
+        if (const char* field = tarvos_config_refused(request, conf->table)) {
+            const std::string reply = std::string("{'success':'false','msg':'Caractere de controle no campo ") + field +
+                                      "; nada foi gravado.'}";
+            tarvos_responseTXT(request, reply.c_str());
+            return 0;
+        }
         tarvos_config_update(request, conf->table, conf->path);
         tarvos_responseTXT(request, "{'success':'true'}");
         return 0;

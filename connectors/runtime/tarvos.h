@@ -85,7 +85,11 @@ tarvos_func* tarvos_define_conf_locked(tarvos_module* module, vx_getopt_entry* t
                                        std::recursive_mutex* lock);
 int tarvos_define_conf_init(vx_getopt_entry* table);
 int tarvos_config(tarvos_module* module, vx_http* request, void* user);
+// Saves nothing and returns -1 when a posted value holds a control character (a line feed
+// would split the ini's line and make a key of its own); see tarvos_config_refused.
 int tarvos_config_update(vx_http* request, vx_getopt_entry* table, const char* path);
+// The long name of the first option whose posted value holds a control character; null when none.
+const char* tarvos_config_refused(vx_http* request, const vx_getopt_entry* table);
 const char* tarvos_config_get_type(int type);
 
 int tarvos_update_status(tarvos_module* module, const char* title, result* rs);

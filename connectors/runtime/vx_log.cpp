@@ -1,5 +1,7 @@
 #include "vx_log.h"
 
+#include "json.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -62,13 +64,111 @@ const char* vx_data_folder() {
 
 int vx_log_secret_name(const char* name) {
     if (!name) return 0;
-    return strcasestr(name, "senha") != nullptr || strcasestr(name, "pass") != nullptr;
+    for (const char* word : {"senha", "pass", "pwd", "token", "secret", "chave"})
+        if (strcasestr(name, word)) return 1;
+    return 0;
 }
+
+namespace {
+
+// A copy of a JSON value with every member of a secret's name masked, at any depth; `masked`
+// tells whether one was.
+json_value* maskedCopy(json_value* value, bool* masked);
+
+struct MaskWalk {
+    json_value* copy;
+    bool* masked;
+};
+
+json_value* maskedCopy(json_value* value, bool* masked) {
+    const int type = json_get_type(value);
+    if (type == JSON_TYPE_OBJECT) {
+        MaskWalk walk{json_object_new(json_object_length(value)), masked};
+        json_object_iter(
+            value,
+            [](const char* name, json_value* member, void* user) {
+                auto* w = static_cast<MaskWalk*>(user);
+                const bool empty = json_get_type(member) == JSON_TYPE_STRING && !*json_get_string(member);
+                if (vx_log_secret_name(name) && !empty) {
+                    *w->masked = true;
+                    json_object_add(w->copy, name, json_string_new("***"));
+                } else {
+                    json_object_add(w->copy, name, maskedCopy(member, w->masked));
+                }
+                return 0;
+            },
+            &walk);
+        return walk.copy;
+    }
+    if (type == JSON_TYPE_ARRAY) {
+        MaskWalk walk{json_array_new(json_array_length(value)), masked};
+        json_array_iter(
+            value,
+            [](json_value* item, void* user) {
+                auto* w = static_cast<MaskWalk*>(user);
+                json_array_add(w->copy, maskedCopy(item, w->masked));
+                return 0;
+            },
+            &walk);
+        return walk.copy;
+    }
+    return json_clone(value);
+}
+
+}  // namespace
 
 const char* vx_log_value(const char* name, const char* value) {
     if (!value) return "";
-    return *value && vx_log_secret_name(name) ? "***" : value;
+    if (*value && vx_log_secret_name(name)) return "***";
+    // A JSON argument (an object or a list) shows its members by the same rule.
+    const char* start = value;
+    while (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n') ++start;
+    if (*start != '{' && *start != '[') return value;
+    json_value* parsed = json_parse_mem(value);
+    if (!parsed) return "***";  // unreadable: whatever it carries stays out of the log
+    bool masked = false;
+    json_value* copy = maskedCopy(parsed, &masked);
+    json_value_free(parsed);
+    if (!masked) {
+        json_value_free(copy);
+        return value;
+    }
+    // A few texts per thread, so that one log line may show several values.
+    static thread_local std::string shown[4];
+    static thread_local int next = 0;
+    std::string& text = shown[next++ % 4];
+    char* serialized = json_serialize(copy);
+    text = serialized ? serialized : "***";
+    vx_free(serialized);
+    json_value_free(copy);
+    return text.c_str();
 }
+
+namespace {
+
+// A log entry is one line: control characters inside a message (a line feed in a reader's name
+// would forge an entry of its own) are written as escapes; the line feed that ends it stays.
+std::string escapeControls(const std::string& message) {
+    std::string out;
+    out.reserve(message.size());
+    for (size_t i = 0; i < message.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(message[i]);
+        if ((c >= 0x20 && c != 0x7f) || c == '\t' || (c == '\n' && i + 1 == message.size())) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 namespace {
 // Log files are the user's alone: what a module logs may still say more than others should read.
@@ -102,7 +202,16 @@ int vverbose(FILE*, const char* tag, const char* format, va_list args) {
                          t.tm_min, t.tm_sec);
     n += std::fprintf(out, " ");
     if (tag) n += std::fprintf(out, "|%s| ", tag);
-    n += std::vfprintf(out, format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        std::string message(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(message.data(), message.size(), format, args);
+        message.resize(static_cast<size_t>(length));
+        n += std::fprintf(out, "%s", escapeControls(message).c_str());
+    }
     if (f) std::fclose(f);
     bytesLogged += n;
     return n;

@@ -36,11 +36,9 @@ int call_FI_base(vx_http* request, char** output) {
     if (!temPares(pares)) return 0;
     if (fi_log_level >= 5) {
         verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "Params:\n");
-        // A JSON call's text may carry a password; its parameters are logged one by one,
-        // masked, when the call is made.
+        // A JSON argument (a JSON call's text too) shows its members masked by the same rule.
         for (int i = 0; pares[i] && pares[i + 1]; i += 2)
-            verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "\t'%s':'%s'\n", pares[i],
-                     std::strcmp(pares[i], "json-call") == 0 ? "{...}" : vx_log_value(pares[i], pares[i + 1]));
+            verbose2(fi_log_level, 5, stderr, VXPDV_TAG, "\t'%s':'%s'\n", pares[i], vx_log_value(pares[i], pares[i + 1]));
     }
     if (fi_context.lock) vx_thread_mutex_lock(fi_context.lock);
     json_value* reply = service_name_value_call(pares, &fi_context);

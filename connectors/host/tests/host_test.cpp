@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <openssl/evp.h>
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace hospedeiro_teste {
@@ -110,6 +112,7 @@ using conector_teste::pede;
 
 using conector_teste::conectaDe;
 using conector_teste::leAteFechar;
+using conector_teste::leAteOFim;
 using conector_teste::pedeDe;
 
 std::string loginBasico(const std::string& usuario, const std::string& senha) {
@@ -379,4 +382,195 @@ TEST(HospedeiroLimites, AConnectionWhoseThreadCannotStartIsAnsweredAndClosed) {
         EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
                   "HTTP/1.1 200 OK");
     tarvos_host_stop(host);
+}
+
+namespace hospedeiro_teste {
+
+// A host of the test's modules with MAXCONN and HEADERTIMEOUT given.
+class HostLimitado {
+public:
+    HostLimitado(const char* maxconn, const char* tempoCabecalho) : opcoes_(pasta_.em("www")) {
+        std::filesystem::create_directory(pasta_.em("www"));
+        opcoes_[5].value = maxconn;
+        opcoes_[6].value = tempoCabecalho;
+        host_ = tarvos_host_start(opcoes_.dados(), modulosDoTeste);
+    }
+    ~HostLimitado() {
+        if (host_) tarvos_host_stop(host_);
+    }
+    tarvos_host* solta() { return std::exchange(host_, nullptr); }
+    tarvos_host* host() const { return host_; }
+    int porta() const { return tarvos_host_port(host_); }
+
+private:
+    PastaDeTrabalho pasta_;
+    conector_teste::OpcoesHost opcoes_;
+    tarvos_host* host_ = nullptr;
+};
+
+// Sends one byte every 50 ms, at most `vezes` times; the number sent before the host closed
+// the connection, or -1 when it never did.
+int mandaAosPoucos(int s, int vezes) {
+    for (int i = 0; i < vezes; ++i) {
+        if (send(s, "x", 1, MSG_NOSIGNAL) != 1) return i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+// True when the peer has ended the connection; false while it holds it open with nothing sent.
+bool fechadaPeloHost(int s) {
+    char c;
+    return recv(s, &c, 1, MSG_DONTWAIT) == 0;
+}
+
+}  // namespace hospedeiro_teste
+
+TEST(HospedeiroLimites, AfterItsReplyAConnectionEndsSoonWhateverTheClientKeepsSending) {
+    HostLimitado h("64", "10");
+    ASSERT_NE(h.host(), nullptr);
+    for (const std::string& login : {kLogin, std::string()}) {
+        const int s = conectaDe("127.0.0.2", h.porta());
+        ASSERT_GE(s, 0);
+        const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n";
+        send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(statusDe(leAteOFim(s)), login.empty() ? "HTTP/1.1 401 Unauthorized" : "HTTP/1.1 200 OK");
+        // A byte every 50 ms for up to 20 s: the host must have cut it off well before.
+        EXPECT_GE(mandaAosPoucos(s, 400), 0) << (login.empty() ? "without login" : "with login");
+        close(s);
+    }
+}
+
+TEST(HospedeiroLimites, TheStopWaitsOnNoClient) {
+    // A head may take an hour: only the stop can end these connections now.
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const int mudo = conectaDe("127.0.0.2", h.porta());
+    const int lento = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(mudo, 0);
+    ASSERT_GE(lento, 0);
+    send(lento, "GET /teste/te", 13, MSG_NOSIGNAL);
+    // Both admitted before the stop: a request served after them went through the same queue.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    std::atomic<bool> parou{false};
+    std::thread parada([&h, &parou] {
+        tarvos_host_stop(h.solta());
+        parou = true;
+    });
+    for (int i = 0; i < 200 && !parou; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(parou.load()) << "the stop waited on its clients";
+    close(mudo);  // lets an old host finish
+    close(lento);
+    parada.join();
+}
+
+TEST(HospedeiroLimites, ASlotIsFreeOnceItsReplyIsSent) {
+    HostLimitado h("1", "10");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The only slot's client has its whole reply and keeps talking.
+        const int primeiro = conectaDe("127.0.0.2", h.porta());
+        ASSERT_GE(primeiro, 0);
+        send(primeiro, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(statusDe(leAteOFim(primeiro)), "HTTP/1.1 200 OK");
+        send(primeiro, "x", 1, MSG_NOSIGNAL);
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        close(primeiro);
+    }
+}
+
+TEST(HospedeiroLimites, WhileFullAnAddressBeyondItsShareGivesWayToAnother) {
+    HostLimitado h("4", "3600");  // share: 2 of the 4
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // Alone, one address may take every slot.
+    std::vector<int> lentos;
+    for (int i = 0; i < 4; ++i) {
+        lentos.push_back(conectaDe("127.0.0.3", h.porta()));
+        ASSERT_GE(lentos.back(), 0);
+    }
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
+    // Another address is served in place of that address's oldest slow head.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(fechadaPeloHost(lentos[0]));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(fechadaPeloHost(lentos[i])) << i;
+    // Full again (a mute client elsewhere takes the free slot): the crowding address is refused
+    // and another one takes its next slow head.
+    const int outro = conectaDe("127.0.0.4", h.porta());
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.5", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(fechadaPeloHost(lentos[1]));
+    // Full again: now at its share, that address keeps its two and a newcomer is refused.
+    const int maisUm = conectaDe("127.0.0.7", h.porta());
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.6", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
+    for (int i = 2; i < 4; ++i) EXPECT_FALSE(fechadaPeloHost(lentos[i])) << i;
+    close(maisUm);
+    close(outro);
+    for (int s : lentos) close(s);
+}
+
+TEST_F(HospedeiroTeste, ARightLoginIsNeverHeldBehindAnotherClientsGuesses) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "velha" + std::to_string(i))))),
+                  "HTTP/1.1 401 Unauthorized");
+    // Long after the right login was verified, the old password keeps failing at the same address.
+    relogio.avanca(61);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "velha9")))),
+              "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
+    // The guesser is told the wait it really has: two seconds after its fourth failure.
+    const std::string espera = pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "velha3")));
+    EXPECT_EQ(statusDe(espera), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_NE(espera.find("\r\nRetry-After: 2\r\n"), std::string::npos) << espera;
+    relogio.avanca(1);
+    EXPECT_NE(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "velha3"))).find("\r\nRetry-After: 1\r\n"),
+              std::string::npos);
+    // A new password ends what the old one let in.
+    char* outra = tarvos_password_hash("outra", 1000);
+    const std::string hashOutra = outra;
+    vx_free(outra);
+    (*opcoes_)[3].value = hashOutra.c_str();
+    relogio.avanca(60);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 401 Unauthorized");
+    tarvos_login_forget();
+}
+
+TEST_F(HospedeiroTeste, ALoginSavedInTheWatchedIniTakesOverAtOnce) {
+    const std::string ini = pasta_.em("tarvos.ini");
+    auto grava = [&ini](const std::string& usuario, const char* senha) {
+        char* h = tarvos_password_hash(senha, 1000);
+        const std::string texto = "WEBPORT=1\nUSER=" + usuario + "\nPASSHASH=" + h + "\n";
+        vx_free(h);
+        std::ofstream(ini + ".novo", std::ios::binary) << texto;
+        std::filesystem::rename(ini + ".novo", ini);
+    };
+    grava("admin", "segredo");
+    tarvos_host_watch_login(host_, ini.c_str());
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n";
+    EXPECT_EQ(statusDe(pede(porta_, pedido + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    grava("maria", "nova");
+    EXPECT_EQ(statusDe(pede(porta_, pedido + kLogin + "\r\n")), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pede(porta_, pedido + loginBasico("maria", "nova") + "\r\n")), "HTTP/1.1 200 OK");
+    tarvos_login_forget();
+}
+
+TEST_F(HospedeiroTeste, AConfigurationValueWithAControlCharacterIsRefusedNamingItsField) {
+    for (const char* corpo : {"NOME=a%0AMAXCONN%3D1&pass=nova", "pass=x%0Dy&NOME=novo", "NOME=tab%09"}) {
+        SCOPED_TRACE(corpo);
+        const std::string r = pede(porta_, "POST /teste/config HTTP/1.1\r\n" + kLogin + "Content-Length: " +
+                                               std::to_string(std::strlen(corpo)) + "\r\n\r\n" + corpo);
+        const std::string campo = std::string(corpo).rfind("pass", 0) == 0 ? "pass" : "NOME";
+        EXPECT_EQ(corpoDe(r), "{'success':'false','msg':'Caractere de controle no campo " + campo +
+                                  "; nada foi gravado.'}");
+    }
+    EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
+    EXPECT_STREQ(opcoesDoTeste[1].value, "09273");
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
 }

@@ -3,7 +3,11 @@
 #include "tarvos_compilacao.h"
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <openssl/evp.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,13 +79,62 @@ TEST(ProgramaTarvos, HelpEndsWellWithTheBuildDayAndOneLetterPerOption) {
     EXPECT_EQ(rodaTarvos({"solto"}).codigo, 1);  // an argument that is no option
 }
 
-TEST(ProgramaTarvos, ShortLettersReachTheirOptions) {
+TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     conector_teste::PastaDeTrabalho pasta;
-    const Saida s = rodaTarvos({"-u", "admin", "-x", "10.1.2.3", "-k", "velho", "-s"}, "segredo\n");
+    std::filesystem::create_directory("conf");
+    std::ofstream("conf/tarvos.ini", std::ios::binary) << "# nota\nWEBPORT=8081\nUSER=velho\n";
+    // The other options of the command line are for that run only; short letters reach theirs.
+    const Saida s = rodaTarvos({"-u", "admin", "-p", "9999", "-m", "2", "-x", "10.1.2.3", "-k", "velho", "-s"},
+                               "segredo\n");
     EXPECT_EQ(s.codigo, 0) << s.erros;
     const std::string ini = conector_teste::leArquivo("conf/tarvos.ini");
-    EXPECT_NE(ini.find("WEBHOST=10.1.2.3\n"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("PASSHASH=pbkdf2-sha256$200000$"), std::string::npos) << ini;
+    const std::string inicio = "# nota\nWEBPORT=8081\nUSER=admin\nPASSHASH=pbkdf2-sha256$200000$";
+    EXPECT_EQ(ini.rfind(inicio, 0), 0u) << ini;
+    EXPECT_EQ(std::count(ini.begin(), ini.end(), '\n'), 4) << ini;
+    EXPECT_EQ(ini.back(), '\n');
+    struct stat st {};
+    ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    // A user that would split the ini's line is refused.
+    EXPECT_EQ(rodaTarvos({"-u", "ana\nMAXCONN=1", "-s"}, "segredo\n").codigo, 1);
+    EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
+}
+
+TEST(ProgramaTarvos, ARunningHostTakesANewPasswordAtOnce) {
+    conector_teste::PastaDeTrabalho pasta;
+    ASSERT_EQ(rodaTarvos({"-u", "admin", "--setpass"}, "segredo\n").codigo, 0);
+    std::vector<std::string> status;
+    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+        std::string erros;
+        for (int i = 0; i < 200 && erros.find("tarvos atendendo em 127.0.0.1:") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            erros = conector_teste::leArquivo("tarvos.err");
+        }
+        const size_t p = erros.find("tarvos atendendo em 127.0.0.1:");
+        if (p != std::string::npos) {
+            const int porta = std::atoi(erros.c_str() + p + 30);
+            auto pede = [porta](const char* senha) {
+                const std::string texto = std::string("admin:") + senha;
+                std::vector<unsigned char> codigo(4 * ((texto.size() + 2) / 3) + 1);
+                EVP_EncodeBlock(codigo.data(), reinterpret_cast<const unsigned char*>(texto.data()),
+                                static_cast<int>(texto.size()));
+                const std::string r = conector_teste::pede(
+                    porta, "GET /nada.html HTTP/1.1\r\nAuthorization: Basic " +
+                               std::string(reinterpret_cast<char*>(codigo.data())) + "\r\n\r\n");
+                return r.substr(0, r.find("\r\n"));
+            };
+            status.push_back(pede("segredo"));
+            // Another process sets a new password while the host runs.
+            status.push_back(std::to_string(rodaTarvos({"-u", "admin", "--setpass"}, "nova\n").codigo));
+            status.push_back(pede("segredo"));
+            status.push_back(pede("nova"));
+        }
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::vector<std::string> esperado = {"HTTP/1.1 404 Not Found", "0", "HTTP/1.1 401 Unauthorized",
+                                               "HTTP/1.1 404 Not Found"};
+    EXPECT_EQ(status, esperado) << s.erros;
 }
 
 TEST(ProgramaTarvos, AModuleThatCannotStartIsSaidOnTheConsole) {

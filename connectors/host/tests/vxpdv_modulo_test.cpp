@@ -81,7 +81,9 @@ TEST_F(ModuloVxpdv, WithoutItsIniTheModuleIsLeftOut) {
 
 TEST_F(ModuloVxpdv, NoPasswordOfARequestOrCallReachesTheLog) {
     fi_log_level = 5;
-    char corpo[] = "call=Nada&senha=s3gr3d0&Password=p4ss&operador=Ana&json-call={\"senha\":\"s3gr3d0\"}";
+    char corpo[] = "call=Nada&senha=s3gr3d0&Password=p4ss&operador=Ana&PWD=s3gr3d0&Token=s3gr3d0&api_SECRET=s3gr3d0"
+                   "&chave=s3gr3d0&dados={\"usuario\":\"ana\",\"senha\":\"s3gr3d0\",\"itens\":[{\"Token\":\"p4ss\"}]}"
+                   "&json-call={\"name\":\"Nada\",\"parameters\":{\"senha\":\"s3gr3d0\",\"n\":\"1\"}}";
     vx_http* pedido = vx_http_new(-1);
     pedido->body_params = tokenizer_params(corpo);
     char* saida = nullptr;
@@ -90,15 +92,22 @@ TEST_F(ModuloVxpdv, NoPasswordOfARequestOrCallReachesTheLog) {
     vx_free(pedido->body_params);  // the array only: its texts are in the test's buffer
     pedido->body_params = nullptr;
     vx_http_free(pedido);
-    char valorSenha[] = "s3gr3d0", valorPass[] = "p4ss", valorNome[] = "Ana";
-    const service_parameter_list parametros[] = {
-        {1, "senha", valorSenha}, {1, "pass", valorPass}, {1, "operador", valorNome}, {0, nullptr, nullptr}};
+    char valorSenha[] = "s3gr3d0", valorPass[] = "p4ss", valorNome[] = "Ana", valorChave[] = "s3gr3d0";
+    char valorJson[] = "{\"cpf\":\"1\",\"SenhaFiscal\":\"p4ss\"}";
+    const service_parameter_list parametros[] = {{1, "senha", valorSenha},     {1, "pass", valorPass},
+                                                 {1, "operador", valorNome},   {1, "ChaveAcesso", valorChave},
+                                                 {1, "dados", valorJson},      {0, nullptr, nullptr}};
     const fi_func tabela[] = {{reinterpret_cast<fi_proc>(&call_FI_base), "Daruma_FI_Abre"}, {nullptr, nullptr}};
     fi_get_func_and_log(&call_FI_base, tabela, parametros);
     const std::string texto = log();
     EXPECT_EQ(texto.find("s3gr3d0"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("p4ss"), std::string::npos) << texto;
-    for (const char* linha : {"'senha':'***'", "'Password':'***'", "'operador':'Ana'", "'json-call':'{...}'", "'pass':'***'"})
+    for (const char* linha :
+         {"'senha':'***'", "'Password':'***'", "'operador':'Ana'", "'pass':'***'", "'PWD':'***'", "'Token':'***'",
+          "'api_SECRET':'***'", "'chave':'***'", "'ChaveAcesso':'***'",
+          "'dados':'{\"usuario\":\"ana\",\"senha\":\"***\",\"itens\":[{\"Token\":\"***\"}]}'",
+          "'json-call':'{\"name\":\"Nada\",\"parameters\":{\"senha\":\"***\",\"n\":\"1\"}}'",
+          "'dados':'{\"cpf\":\"1\",\"SenhaFiscal\":\"***\"}'"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
     for (const auto& f : std::filesystem::directory_iterator("log"))
         EXPECT_EQ(std::filesystem::status(f.path()).permissions() & std::filesystem::perms::all,

@@ -229,7 +229,8 @@ TEST_F(KelmoEspera, DuplicadaConfirmacaoSituacaoNaoTratadaENovaPassagem) {
 
 TEST_F(KelmoEspera, CrachaNuncaPassaDoSeuEspacoEModeloBiometricoSegueComZero) {
     web.responder("/online.php", "x|77|L|E|Ok||x|12|x|x|99");
-    // Byte 15 asks for 20 badge bytes: the 32 digits sent stop at the text's room.
+    // Byte 15 asks for 20 badge bytes: the 32 digits sent stop at the text's room (27 digits),
+    // and the event takes all of them.
     terminal.configuracao(15, 20);
     Relato longo = leitura(127, 10, 0, "12345678901234567890123456789012");
     longo.bytesCracha = 16;
@@ -238,7 +239,7 @@ TEST_F(KelmoEspera, CrachaNuncaPassaDoSeuEspacoEModeloBiometricoSegueComZero) {
     roda();
     auto posts = consultas();
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].valor("cartao"), "1234567890123456789012345");
+    EXPECT_EQ(posts[0].valor("cartao"), "123456789012345678901234567");
 
     // A report long enough to carry a template at byte 6 + byte 15 / 2: no look-up is set, so
     // the read goes on with badge "0" (posted without its zeros).

@@ -180,7 +180,9 @@ TEST(LeitorBacklog, LinesSortedCleanedAndPostedUntilTheWebSystemSaysOk) {
         EXPECT_EQ(c.url, "http://web.exemplo:8080//offline.php");
         EXPECT_EQ(c.campo("events"), esperado);
     }
-    EXPECT_NE(logDoDia().find("offbkp - possivel perda de evento: '1;9;1;2013-05-01  07:00:00;S;\n'"), std::string::npos);
+    // The line's own end is shown escaped: the entry stays one line.
+    EXPECT_NE(logDoDia().find("offbkp - possivel perda de evento: '1;9;1;2013-05-01  07:00:00;S;\\n'\n"),
+              std::string::npos);
     EXPECT_EQ(vxa_send_off(&l.r), -1);
 
     std::ofstream("offbkp44.csv") << "1;5;1;2013-05-02 08:00:00;E;\n";

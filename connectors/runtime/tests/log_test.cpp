@@ -196,3 +196,39 @@ TEST(LogDiario, OptionDumpsMaskEverySecretAndFilesArePrivate) {
     ASSERT_EQ(stat(pasta.em("log/monitor_20260401.log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+TEST(LogDiario, ControlCharactersInsideAnEntryAreEscapedSoItStaysOneLine) {
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    RelogioManual relogio(umDeAbril());
+    // A reader's name as a peer may send it, trying to forge an entry of its own.
+    const char* nome = "Portaria\n01/04/2026 08:05:03: |ACESSO| forjada\r\x01\x7f\tfim";
+    const std::string esperado =
+        "01/04/2026 08:05:03: |ACESSO| Leitor 'Portaria\\n01/04/2026 08:05:03: |ACESSO| forjada\\r\\x01\\x7f\tfim' "
+        "iniciado\n";
+    EXPECT_EQ(verbose2(4, 4, stderr, "ACESSO", "Leitor '%s' iniciado\n", nome), static_cast<int>(esperado.size()));
+    EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")), esperado);
+}
+
+TEST(LogDiario, SecretNamesAndSecretMembersOfJsonArgumentsAreMasked) {
+    struct Caso {
+        const char* nome;
+        const char* valor;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"pwd", "x", "***"},
+        {"TOKEN", "x", "***"},
+        {"client_Secret", "x", "***"},
+        {"Chave", "x", "***"},
+        {"senha", "", ""},
+        {"nome", "Ana", "Ana"},
+        {"dados", "{\"senha\":\"1\",\"a\":[{\"PWD\":2}],\"nome\":\"Ana\"}",
+         "{\"senha\":\"***\",\"a\":[{\"PWD\":\"***\"}],\"nome\":\"Ana\"}"},
+        {"dados", " [{\"chave\":{\"x\":1}}]", "[{\"chave\":\"***\"}]"},
+        {"dados", "{\"nome\":\"Ana\"}", "{\"nome\":\"Ana\"}"},
+        {"dados", "{\"senha\":\"\"}", "{\"senha\":\"\"}"},
+        {"dados", "{\"senha\":\"1\"", "***"},  // unreadable: nothing of it is shown
+    };
+    for (const Caso& c : casos) EXPECT_STREQ(vx_log_value(c.nome, c.valor), c.mostrado) << c.nome << " " << c.valor;
+}
