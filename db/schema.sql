@@ -1,4 +1,4 @@
--- Company database, current schema version (3).
+-- Company database, current schema version (4).
 --
 -- Load into an empty database: mariadb NAME < db/schema.sql, then db/seed.sql.
 -- Every upgrade step's change is already in, so a new installation passes all
@@ -57,7 +57,11 @@ CREATE TABLE caixa_nova (
   observacoes    VARCHAR(255) NULL,
   data_lanc      DATE NOT NULL,
   estornado      TINYINT NOT NULL DEFAULT 0,
+  -- The line this one reverses; itself for a reversal that names no single line
+  -- (of lines older than configs_empresa.caixa_marco_id); NULL when no reversal.
+  estorna_caixa_id INT UNSIGNED NULL DEFAULT NULL,
   PRIMARY KEY (caixa_id),
+  UNIQUE KEY uk_caixa_estorna (estorna_caixa_id),
   KEY idx_caixa_entrada (entrada_id),
   KEY idx_caixa_conta_data (conta_id, data_lanc, valor),
   -- A period's lines summed by account and history without reading the rows.
@@ -254,7 +258,10 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 3,
+  bd_versao           BIGINT NULL DEFAULT 4,
+  -- First caixa_nova line written knowing what it reverses and naming its document;
+  -- lines below it are never undone line by line. 0 on a database created so.
+  caixa_marco_id      BIGINT NOT NULL DEFAULT 0,
   PRIMARY KEY (configs_empresa_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 

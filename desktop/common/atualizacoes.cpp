@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -287,16 +288,116 @@ void Atualizacao545() {
     });
 }
 
+const QList<IndiceEsperado>& IndicesDaVersao() {
+    static const QList<IndiceEsperado> indices{
+        {"caixa_nova", "uk_caixa_estorna", "estorna_caixa_id", true},
+        {"caixa_nova", "idx_caixa_digitacao", "digitacao_id"},
+        {"caixa_nova", "idx_caixa_conta_data", "conta_id,data_lanc,valor"},
+        {"caixa_nova", "idx_caixa_data", "data_lanc,conta_id,entrada_id,valor"},
+        {"acertos", "idx_acertos_operacao", "operacao_id"},
+        {"digitacao", "idx_digitacao_operacao_carteira",
+         "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido"},
+        {"digitacao", "idx_digitacao_doc_baixado",
+         "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,mora_valor,"
+         "operacao_id"},
+        {"digitacao", "idx_digitacao_baixa", "baixa,vencimento,esp,valor,custodia,fechado,substituido,operacao_id"},
+        {"log_geral", "idx_log_geral_data", "data_trans"},
+    };
+    return indices;
+}
+
+namespace {
+
+bool temColuna(const QString& tabela, const QString& coluna) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
+                                      "AND table_name = ? AND column_name = ?"),
+                       {tabela, coluna})
+               .toLongLong() > 0;
+}
+
+// Adds the index, or rebuilds it when an older one of that name covers other columns.
+void garanteIndice(const IndiceEsperado& i) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ','), MIN(non_unique) FROM "
+                       "information_schema.statistics WHERE table_schema = DATABASE() AND table_name = ? AND "
+                       "index_name = ?"),
+        {QString::fromLatin1(i.tabela), QString::fromLatin1(i.nome)});
+    const bool existe = q.next() && !q.value(0).isNull();
+    if (existe && q.value(0).toString() == QLatin1String(i.colunas) && (q.value(1).toInt() == 0) == i.unico) return;
+    const QString nome = QLatin1String(i.nome);
+    const QString cria = (i.unico ? QStringLiteral("ADD UNIQUE INDEX ") : QStringLiteral("ADD INDEX ")) + nome +
+                         QStringLiteral(" (") + QString::fromLatin1(i.colunas).replace(QLatin1Char(','), QStringLiteral(", ")) +
+                         QLatin1Char(')');
+    db::executar(strConn, QStringLiteral("ALTER TABLE ") + QLatin1String(i.tabela) + QLatin1Char(' ') +
+                              (existe ? QStringLiteral("DROP INDEX ") + nome + QStringLiteral(", ") : QString()) + cria);
+}
+
+}  // namespace
+
+void Atualizacao560() {
+    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {3}), [] {
+        // Each part looks before it alters: a start cut short halfway redoes only what is missing.
+        if (!temColuna(QStringLiteral("caixa_nova"), QStringLiteral("estorna_caixa_id")))
+            db::executar(strConn, QStringLiteral("ALTER TABLE caixa_nova ADD COLUMN estorna_caixa_id INT UNSIGNED NULL "
+                                                 "DEFAULT NULL AFTER estornado"));
+        if (!temColuna(QStringLiteral("configs_empresa"), QStringLiteral("caixa_marco_id")))
+            db::executar(strConn, QStringLiteral("ALTER TABLE configs_empresa ADD COLUMN caixa_marco_id BIGINT NOT "
+                                                 "NULL DEFAULT 0 AFTER bd_versao"));
+        {
+            db::Transacao transacao(strConn);
+            // Lines from here on are written knowing what they reverse and naming their document.
+            db::executar(strConn,
+                         QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT COALESCE(MAX(caixa_id), 0) "
+                                        "+ 1 FROM caixa_nova) WHERE configs_empresa_id = 1 AND caixa_marco_id = 0"));
+            // The older reversals name no line: each names itself, so it is never reversed
+            // or taken for a live line.
+            db::executar(strConn,
+                         QStringLiteral("UPDATE caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id SET "
+                                        "c.estorna_caixa_id = c.caixa_id WHERE c.estorna_caixa_id IS NULL AND "
+                                        "c.caixa_id < (SELECT caixa_marco_id FROM configs_empresa WHERE "
+                                        "configs_empresa_id = 1) AND (e.historico_id = ? OR c.observacoes = ? OR "
+                                        "e.descricao = ?)"),
+                         {28, QStringLiteral("ESTORNO"), QStringLiteral("ESTORNO")});
+            transacao.commit();
+        }
+        for (const IndiceEsperado& i : IndicesDaVersao()) garanteIndice(i);
+        db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
+        return QStringList();
+    });
+}
+
+std::optional<qint64> VersaoDoBanco(const QString& conexao) {
+    QSqlQuery q = db::executar(conexao, QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE configs_empresa_id = ?"),
+                               {1});
+    if (!q.next()) return std::nullopt;
+    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+}
+
+QString MensagemVersaoBanco(std::optional<qint64> versao) {
+    if (!versao || *versao == kVersaoBanco) return {};
+    return QStringLiteral("O banco de dados está na versão %1 e este programa é da versão %2: nada será gravado. "
+                          "Atualize o Quelvar desta estação (todas as estações devem ter a mesma versão).")
+        .arg(*versao)
+        .arg(kVersaoBanco);
+}
+
 void ExecutaAtualizacoes() {
     const std::pair<void (*)(), const char*> passos[] = {
         {Atualizacao376, "Atualizacao376"}, {Atualizacao384, "Atualizacao384"}, {Atualizacao436, "Atualizacao436"},
         {Atualizacao454, "Atualizacao454"}, {Atualizacao468, "Atualizacao468"}, {Atualizacao518, "Atualizacao518"},
-        {Atualizacao540, "Atualizacao540"}, {Atualizacao545, "Atualizacao545"},
+        {Atualizacao540, "Atualizacao540"}, {Atualizacao545, "Atualizacao545"}, {Atualizacao560, "Atualizacao560"},
     };
     for (const auto& [passo, nome] : passos) {
         passo();
         // Start-up's trace names each step once it has returned.
         GravaDebug(QStringLiteral("Sub Main() ") + QLatin1String(nome));
+    }
+    // A newer program upgraded this database: this one no longer knows how to write to it.
+    if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(strConn)); !recusa.isEmpty()) {
+        prompter().mensagem(recusa, Botoes::Ok, Icone::Critico, kTitulo);
+        EncerraPrograma();
     }
 }
 

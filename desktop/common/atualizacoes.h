@@ -4,9 +4,13 @@
 // and ends the program, so at most one step is applied per start.
 //
 // 376 to 518 skip their own failing statements and then name them in the closing
-// message; 540 and 545 let a failure reach the caller as db::Erro. Probe and apply run
+// message; 540, 545 and 560 let a failure reach the caller as db::Erro. Probe and apply run
 // under a server lock per database, so two workstations starting together apply a step
 // once.
+
+#include <QList>
+#include <QString>
+#include <optional>
 
 namespace quelvar {
 
@@ -18,9 +22,35 @@ void Atualizacao468();
 void Atualizacao518();
 void Atualizacao540();
 void Atualizacao545();
+// Version 4: caixa_nova.estorna_caixa_id and its unique key, the mark of the first line
+// written under it (configs_empresa.caixa_marco_id), the older reversing lines marked as
+// reversals, and the indexes a database created at this version has (IndicesDaVersao).
+void Atualizacao560();
 
-// The eight steps in their order, as start-up calls them; each one that returns gets
+// The schema version this program reads and writes.
+inline constexpr int kVersaoBanco = 4;
+
+// An index the current schema has, as the upgrade brings it to an older database.
+struct IndiceEsperado {
+    const char* tabela;
+    const char* nome;
+    const char* colunas;  // comma-separated, in order, no blanks
+    bool unico = false;
+};
+// Every index 560 checks and, when missing or on other columns, (re)creates. A new index
+// of the current schema goes here too.
+const QList<IndiceEsperado>& IndicesDaVersao();
+
+// The version stored in configs_empresa row 1; nullopt when there is no row (a database
+// created at this version whose settings were never saved).
+std::optional<qint64> VersaoDoBanco(const QString& strConn);
+// The refusal when `versao` is not kVersaoBanco; empty when it is (or unknown).
+QString MensagemVersaoBanco(std::optional<qint64> versao);
+
+// The nine steps in their order, as start-up calls them; each one that returns gets
 // its trace line "Sub Main() " + its name.
+// Then a database at another version than kVersaoBanco (a newer program upgraded it) ends
+// the program before it writes anything.
 void ExecutaAtualizacoes();
 
 }  // namespace quelvar

@@ -5,6 +5,8 @@
 #include "formatos.h"
 
 #include <QSqlQuery>
+#include <QStringList>
+#include <limits>
 #include <stdexcept>
 
 namespace quelvar {
@@ -78,6 +80,28 @@ qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entr
     return entradaId;
 }
 
+qint64 GravaTotalPorTitulo(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                           qint64 conta_id, const QDate& data, const QList<LinhaDoTitulo>& linhas, qsizetype lote) {
+    db::Transacao t(strConn);
+    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId);
+    if (AoGravarEntrada) AoGravarEntrada(entradaId);
+    const QVariant dia = db::dataOuNulo(data);
+    for (qsizetype i = 0; i < linhas.size(); i += lote) {
+        const QList<LinhaDoTitulo> parte = linhas.mid(i, lote);
+        QVariantList valores;
+        valores.reserve(parte.size() * 5);
+        for (const LinhaDoTitulo& l : parte)
+            valores << id64(entradaId) << quantia(l.valor) << dia << id64(l.digitacao_id) << id64(conta_id);
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, digitacao_id, "
+                                    "conta_id) VALUES ") +
+                         QStringLiteral("(?, ?, NOW(), ?, ?, ?),").repeated(parte.size()).chopped(1),
+                     valores);
+    }
+    t.commit();
+    return entradaId;
+}
+
 std::optional<Moeda> MoedaDoBanco(const QVariant& valor) {
     if (valor.isNull()) return std::nullopt;
     QString texto = valor.toString();
@@ -107,37 +131,174 @@ EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registr
             if (baixado.isValid() && baixado.toInt() == 0) return {ResultadoEstornoCaixa::TituloAberto, 0};
         }
     }
-    // Marking first takes the line's lock: a second reversal, here or elsewhere, finds it
-    // marked and writes nothing.
-    if (db::executarComando(strConn,
-                            QStringLiteral("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ? AND estornado = 0"),
-                            {id64(caixa_id)}) == 0)
+    // The line's own lock decides: a second reversal, here or elsewhere, finds it marked
+    // and writes nothing.
+    const QVariant data = db::escalar(strConn, QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?"),
+                                      {id64(caixa_id)});
+    EstornoDeLinha e;
+    e.observacoes = e.descricao = QStringLiteral("ESTORNO");
+    e.manual = true;
+    e.vencimento = data.toDate();
+    LinhaEstornada r;
+    try {
+        r = EstornaLinha(caixa_id, e, registra);
+    } catch (const LinhaNaoEstornada& erro) {
+        if (erro.motivo() != MotivoLinhaNaoEstornada::JaEstornada) throw;
         return {};
+    }
+    t.commit();
+    return {ResultadoEstornoCaixa::Estornado, r.entrada_id};
+}
+
+LinhaNaoEstornada::LinhaNaoEstornada(MotivoLinhaNaoEstornada motivo, qint64 caixa_id)
+    : db::Erro(motivo == MotivoLinhaNaoEstornada::Estorno       ? kMsgLinhaDeEstorno
+               : motivo == MotivoLinhaNaoEstornada::JaEstornada ? kMsgJaEstornado
+                                                                : kMsgLinhaInexistente,
+               QString(), QString()),
+      motivo_(motivo),
+      caixa_id_(caixa_id) {}
+
+int HistoricoDoEstorno(int historicoDaLinha) {
+    return historicoDaLinha == kHistoricoBaixa || historicoDaLinha == 1 ? kHistoricoEstorno : historicoDaLinha;
+}
+
+LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const RegistraInstrucao& registra) {
+    db::Transacao t(strConn);
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT caixa_nova.conta_id, caixa_nova.credito_id, caixa_nova.valor, caixa_nova.data_lanc, "
-                       "entradas.historico_id, caixa_nova.digitacao_id FROM caixa_nova JOIN entradas on "
-                       "caixa_nova.entrada_id = entradas.entrada_id WHERE caixa_id = ?"),
+        QStringLiteral("SELECT c.conta_id, c.valor, c.data_lanc, c.digitacao_id, c.operacao_id, c.credito_id, "
+                       "c.estorna_caixa_id, entradas.historico_id FROM caixa_nova c JOIN entradas ON c.entrada_id = "
+                       "entradas.entrada_id WHERE c.caixa_id = ? FOR UPDATE"),
         {id64(caixa_id)});
-    // A line without its posting is not listed, so it cannot be chosen; nothing is kept.
-    if (!q.next()) return {};
+    if (!q.next()) throw LinhaNaoEstornada(MotivoLinhaNaoEstornada::Inexistente, caixa_id);
+    if (!q.value(6).isNull()) throw LinhaNaoEstornada(MotivoLinhaNaoEstornada::Estorno, caixa_id);
     const qint64 conta = q.value(0).toLongLong();
-    const Moeda valor = -MoedaDoBanco(q.value(2)).value_or(Moeda{});
-    const QVariant data = db::dataOuNulo(q.value(3).toDate());
-    const qint64 historico = q.value(4).toLongLong();
-    // The reversing line names the title the line named, so that the title's own lines
-    // still sum to what it holds.
-    const QVariant titulo = q.value(5).isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : id64(q.value(5).toLongLong());
-    const QString estorno = QStringLiteral("ESTORNO");
-    const qint64 entrada = GravaParLancamento(
-        QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, descricao, conta_id, data_lanc) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {id64(historico), quantia(valor), 1, data, estorno, id64(conta), data}, kLeituraId,
-        QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc, "
-                       "digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
-        QList<QVariantList>{{quantia(valor), id64(conta), estorno, data, titulo}}, registra);
+    const std::optional<Moeda> lancado = MoedaDoBanco(q.value(1));
+    if (!lancado) throw db::Erro(kMsgLinhaInexistente, QString(), QString());
+    const Moeda valor = -*lancado;
+    const QVariant data = db::dataOuNulo(e.data.isValid() ? e.data : q.value(2).toDate());
+    const auto idOuNulo = [](const QVariant& v) {
+        return v.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : id64(v.toLongLong());
+    };
+    const QVariant titulo = idOuNulo(q.value(3));
+    const QVariant operacao = idOuNulo(q.value(4));
+    const QVariant credito = idOuNulo(q.value(5));
+    const int historico = HistoricoDoEstorno(q.value(7).toInt());
+    q.finish();
+    // The mark is the line's own lock's condition: of two reversals only one finds it unset.
+    if (db::executarComando(strConn,
+                            QStringLiteral("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ? AND estornado = 0 "
+                                           "AND estorna_caixa_id IS NULL"),
+                            {id64(caixa_id)}) != 1)
+        throw LinhaNaoEstornada(MotivoLinhaNaoEstornada::JaEstornada, caixa_id);
+    const auto textoOuNulo = [](const QString& s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
+    const Moeda naEntrada = e.entradaSemSinal && valor < Moeda{} ? -valor : valor;
+    const qint64 entrada = GravaEntrada(
+        QStringLiteral("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, "
+                       "docto, descricao, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {historico, titulo, operacao, quantia(naEntrada), e.manual ? 1 : 0, db::dataOuNulo(e.vencimento),
+         textoOuNulo(e.docto), textoOuNulo(e.descricao), id64(conta), data},
+        kLeituraId, registra);
+    if (AoGravarEntrada) AoGravarEntrada(entrada);
+    const QString insereLinha = QStringLiteral(
+        "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
+        "observacoes, data_lanc, estorna_caixa_id) VALUES (?, ?, ?, ?, ?, NOW(), ?, ?, ?, ?)");
+    const QVariantList linha{id64(entrada), credito, operacao, titulo, quantia(valor), id64(conta),
+                             textoSql(e.observacoes), data, id64(caixa_id)};
+    db::executar(strConn, insereLinha, linha);
+    const qint64 nova = db::ultimoId(strConn);
+    if (registra) registra(insereLinha, linha);
     t.commit();
-    return {ResultadoEstornoCaixa::Estornado, entrada};
+    return {entrada, nova};
+}
+
+bool EhLinhaDeEstorno(qint64 caixa_id) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM caixa_nova WHERE caixa_id = ? AND estorna_caixa_id IS NOT NULL"),
+                       {id64(caixa_id)})
+               .toLongLong() > 0;
+}
+
+qint64 MarcoDasLinhas() {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COALESCE(MAX(caixa_marco_id), 0) FROM configs_empresa WHERE "
+                                      "configs_empresa_id = 1"))
+        .toLongLong();
+}
+
+namespace {
+
+// Live lines naming one document: `coluna` is caixa_nova's column of the document's kind.
+QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QList<int>& historicos) {
+    QList<LinhaViva> r;
+    if (historicos.isEmpty()) return r;
+    QVariantList valores{id64(documento), id64(MarcoDasLinhas())};
+    QStringList marcas;
+    for (int h : historicos) {
+        marcas << QStringLiteral("?");
+        valores << h;
+    }
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, entradas.historico_id, CAST(c.valor * 10000 AS SIGNED) FROM "
+                       "caixa_nova c JOIN entradas ON c.entrada_id = entradas.entrada_id WHERE c.") +
+            coluna +
+            QStringLiteral(" = ? AND c.estornado = 0 AND c.estorna_caixa_id IS NULL AND c.caixa_id >= ? AND "
+                           "entradas.historico_id IN (") +
+            marcas.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY c.caixa_id"),
+        valores);
+    while (q.next())
+        r.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(), Moeda{q.value(3).toLongLong()}});
+    return r;
+}
+
+}  // namespace
+
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos) {
+    return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos);
+}
+
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos) {
+    return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos);
+}
+
+void MarcaEstornoSemLinha(qint64 entrada_id) {
+    db::executar(strConn,
+                 QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE entrada_id = ? AND "
+                                "estorna_caixa_id IS NULL"),
+                 {id64(entrada_id)});
+}
+
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes) {
+    EstornoOperacaoAntiga r;
+    const qint64 marco = MarcoDasLinhas();
+    if (marco <= 0) return r;
+    db::Transacao t(strConn);
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED), COALESCE(MAX(c.estornado), 0) FROM "
+                       "caixa_nova c JOIN entradas ON c.entrada_id = entradas.entrada_id WHERE c.operacao_id = ? AND "
+                       "c.conta_id = ? AND c.caixa_id < ? AND entradas.historico_id IN (1, ?)"),
+        {id64(operacaoId), id64(kContaFechamento), id64(marco), kHistoricoEstorno});
+    if (q.next()) {
+        r.liquido = Moeda{q.value(0).toLongLong()};
+        if (q.value(1).toInt() != 0) {
+            r.fim = FimEstornoOperacaoAntiga::Recusado;
+            r.mensagem = QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do "
+                                        "sistema, foi estornado no livro caixa: o estorno não foi feito. Os "
+                                        "lançamentos do fechamento somam %1 no caixa geral.")
+                             .arg(MostraMoeda(r.liquido));
+            return r;
+        }
+    }
+    if (r.liquido == Moeda{}) return r;
+    const QVariantList entrada{kHistoricoEstorno, id64(operacaoId), quantia(-r.liquido), 0, QStringLiteral("0"),
+                               textoSql(QString()), id64(kContaFechamento), db::dataOuNulo(data)};
+    const QVariantList linha{0, id64(operacaoId), quantia(-r.liquido), id64(kContaFechamento), textoSql(observacoes),
+                             db::dataOuNulo(data)};
+    MarcaEstornoSemLinha(GravaParLancamento(kInsertEntrada, entrada, kLeituraId, kInsertCaixa, linha));
+    t.commit();
+    return r;
 }
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
@@ -212,16 +373,17 @@ bool LancadoNoTitulo::temValor() const {
     return false;
 }
 
-LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id) {
+LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe) {
     LancadoNoTitulo r;
     // Plain read, as LeLancadoNaOperacao's: the title's lock is held.
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT caixa_nova.conta_id, entradas.historico_id, CAST(SUM(caixa_nova.valor) * 10000 AS "
                        "SIGNED) FROM caixa_nova JOIN entradas ON caixa_nova.entrada_id = entradas.entrada_id WHERE "
-                       "caixa_nova.digitacao_id = ? AND entradas.historico_id IN (?, ?, ?, ?) GROUP BY "
-                       "caixa_nova.conta_id, entradas.historico_id ORDER BY caixa_nova.conta_id"),
-        {id64(digitacao_id), kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+                       "caixa_nova.digitacao_id = ? AND caixa_nova.caixa_id < ? AND entradas.historico_id IN (?, ?, "
+                       "?, ?) GROUP BY caixa_nova.conta_id, entradas.historico_id ORDER BY caixa_nova.conta_id"),
+        {id64(digitacao_id), id64(antesDe.value_or(std::numeric_limits<qint64>::max())), kHistoricoBaixa,
+         kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
     while (q.next()) {
         const qint64 conta = q.value(0).toLongLong();
         if (r.contas.isEmpty() || r.contas.last().conta_id != conta) r.contas.append({conta, {}, {}, {}});
@@ -300,13 +462,14 @@ LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
 }
 
 QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
-    // A line reversed in the cash book is marked; its reversing line names no payment.
+    // A line reversed in the cash book is marked; its reversing line names the payment too,
+    // but is a reversal.
     QSqlQuery q = db::executar(
         strConn,
         // The operation's payments first, then their lines by payment: both by index.
         QStringLiteral("SELECT STRAIGHT_JOIN c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM "
                        "creditos c JOIN caixa_nova l ON l.credito_id = c.credito_id WHERE c.operacao_id = ? AND "
-                       "l.estornado = 0 GROUP BY c.credito_id ORDER BY c.credito_id"),
+                       "l.estornado = 0 AND l.estorna_caixa_id IS NULL GROUP BY c.credito_id ORDER BY c.credito_id"),
         {id64(operacaoId)});
     QList<PagamentoDaOperacao> r;
     while (q.next())
@@ -315,10 +478,10 @@ QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
     return r;
 }
 
-std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id) {
+std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe) {
     // The account that still holds the title's value by its own lines (a settlement or a
-    // repurchase); none when no line names it (a bank return's totals, older rows).
-    for (const LancadoNoTitulo::Conta& c : LeLancadoNoTitulo(digitacao_id).contas)
+    // repurchase); none when no line names it (older bank return totals, older rows).
+    for (const LancadoNoTitulo::Conta& c : LeLancadoNoTitulo(digitacao_id, antesDe).contas)
         if (c.valor != Moeda{}) return c.conta_id;
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 //
 // Everything runs on quelvar::strConn and joins the caller's transaction (db::Transacao);
 // each writer opens its own when there is none. Throws db::Erro.
+#include "banco.h"
 #include "numeros.h"
 
 #include <QDate>
@@ -43,6 +44,19 @@ qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entr
 qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
                           const QString& insertLinha, const QList<QVariantList>& linhas,
                           const RegistraInstrucao& registra = {});
+
+// One title's line under a posting of several titles' total.
+struct LinhaDoTitulo {
+    qint64 digitacao_id = 0;
+    Moeda valor;  // as it moves the account
+};
+// A posting of a total: the entradas INSERT, its key read back by `leituraId`, then one
+// caixa_nova line per title under it in `conta_id`, dated `data`, naming the title, written
+// `lote` rows a statement. The lines' sum is the caller's total. Joins the caller's
+// transaction. Gives the new entrada_id.
+qint64 GravaTotalPorTitulo(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
+                           qint64 conta_id, const QDate& data, const QList<LinhaDoTitulo>& linhas,
+                           qsizetype lote = 1000);
 
 // Runs inside every posting pair's transaction right after its entradas row is written,
 // with the new key. Empty in the program; tests make a write fail there.
@@ -148,13 +162,111 @@ struct LancadoNoTitulo {
     bool temValor() const;  // some account still holds a value of the title
 };
 // Call after locking the title's row (SELECT ... FOR UPDATE): every writer of the title's
-// lines holds that lock, and they are read as committed when it was granted.
-LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id);
+// lines holds that lock, and they are read as committed when it was granted. With
+// `antesDe`, only the lines below that caixa_id (those older than MarcoDasLinhas).
+LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe = std::nullopt);
 
-// The account of the title's standing settlement or repurchase: the one where the lines
-// naming the title (LeLancadoNoTitulo) still hold its value; nullopt when there is none.
-// Call with the title's row locked.
-std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id);
+// The account where the lines naming the title (LeLancadoNoTitulo, with `antesDe` as
+// there) still hold its value; nullopt when there is none. Call with the title's row
+// locked.
+std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe = std::nullopt);
+
+// ---- reversing one line ----
+
+inline const QString kMsgJaEstornado = QStringLiteral("Este lançamento já foi estornado.");
+inline const QString kMsgLinhaDeEstorno = QStringLiteral("Este lançamento é um estorno e não pode ser estornado.");
+inline const QString kMsgLinhaInexistente = QStringLiteral("Lançamento não encontrado: nada foi estornado.");
+
+// Why EstornaLinha wrote nothing. The caller's transaction is rolled back by the throw.
+enum class MotivoLinhaNaoEstornada {
+    Inexistente,  // no such line (or no posting of its own)
+    Estorno,      // the line is itself a reversal: never reversed
+    JaEstornada,  // marked reversed before, here or on another workstation
+};
+class LinhaNaoEstornada : public db::Erro {
+public:
+    LinhaNaoEstornada(MotivoLinhaNaoEstornada motivo, qint64 caixa_id);
+    MotivoLinhaNaoEstornada motivo() const { return motivo_; }
+    qint64 caixa_id() const { return caixa_id_; }
+
+private:
+    MotivoLinhaNaoEstornada motivo_;
+    qint64 caixa_id_;
+};
+
+// What the reversing pair carries beyond what EstornaLinha copies from the line.
+struct EstornoDeLinha {
+    QDate data;           // data_lanc of the pair; invalid: the reversed line's own
+    QString observacoes;  // of the reversing line
+    QString docto;        // of the entry
+    QString descricao;    // of the entry
+    bool manual = false;  // entradas.manual
+    QDate vencimento;     // of the entry; invalid: NULL
+    // The entry holds the unsigned amount (as a title's pairs do); otherwise the
+    // reversing line's signed amount.
+    bool entradaSemSinal = false;
+};
+
+// The history a line's reversal is posted under: 28 for a value or close line (histories
+// 25 and 1); the line's own for late interest (13), discount (17) and every other line.
+int HistoricoDoEstorno(int historicoDaLinha);
+
+struct LinhaEstornada {
+    qint64 entrada_id = 0;
+    qint64 caixa_id = 0;  // the reversing line
+};
+
+// Reverses one caixa_nova line, joining the caller's transaction (its own when there is
+// none): marks the line reversed (estornado = 1) under the condition that it is neither
+// reversed nor a reversal (exactly one row, else LinhaNaoEstornada is thrown and the
+// whole action rolls back), then writes one entradas row and the opposite line in the
+// same account, under HistoricoDoEstorno, with the line's digitacao_id, operacao_id and
+// credito_id (the entry gets the first two), naming the line in estorna_caixa_id; the
+// unique key on that column refuses a second reversal of the line. The amount is read
+// from the locked line, never from the caller. Throws db::Erro.
+LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e = {}, const RegistraInstrucao& registra = {});
+
+// True when the line reverses another (or names itself as an old lines' reversal).
+bool EhLinhaDeEstorno(qint64 caixa_id);
+
+// The first line written knowing what it reverses (configs_empresa.caixa_marco_id; 0 on
+// a database created at this version). Lines below it are never live.
+qint64 MarcoDasLinhas();
+
+// A line that still stands for its document: from the mark on, not reversed, not a
+// reversal.
+struct LinhaViva {
+    qint64 caixa_id = 0;
+    qint64 conta_id = 0;
+    int historico = 0;  // of its posting
+    Moeda valor;        // as it moved the account
+};
+// The title's live lines of the given histories (settlement and repurchase 25, late
+// interest 13, discount 17 by default), by caixa_id. Call with the title's row locked.
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id,
+                                     const QList<int>& historicos = {kHistoricoBaixa, kHistoricoMora,
+                                                                     kHistoricoDesconto});
+// The operation's live lines of the given histories (the close, 1, by default), by
+// caixa_id. Call with the operation's row locked.
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos = {1});
+
+// Marks the lines of the posting `entrada_id` as reversals naming themselves: the undo of
+// lines older than the mark, which names no single line. Inside the writer's transaction.
+void MarcaEstornoSemLinha(qint64 entrada_id);
+
+// Undo of an operation closed before the mark: its old history-1 and 28 lines on
+// account 1 booked back by their net, as a history-28 pair naming itself a reversal.
+enum class FimEstornoOperacaoAntiga {
+    Feito,       // the net booked back (nothing written when it was zero already)
+    Recusado,    // one of those lines is marked reversed (the cash book): nothing written
+};
+struct EstornoOperacaoAntiga {
+    FimEstornoOperacaoAntiga fim = FimEstornoOperacaoAntiga::Feito;
+    Moeda liquido;      // the net of the old lines, as they moved account 1
+    QString mensagem;   // Recusado: why, with the amounts
+};
+// Call with the operation's row locked, inside the caller's transaction; dated `data`.
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes);
 
 // ---- the cash book ----
 
@@ -174,15 +286,14 @@ struct EstornoCaixa {
     ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
     qint64 entrada_id = 0;  // the reversing posting
 };
-inline const QString kMsgJaEstornado = QStringLiteral("Este lançamento já foi estornado.");
 inline const QString kMsgTituloAberto = QStringLiteral(
     "Este lançamento é da baixa de um título que não está mais baixado (a baixa foi estornada ou o cheque "
     "devolvido): o estorno não foi feito.");
 
-// Reverses one cash line, in one transaction: the line is marked reversed
-// (estornado = 1) only while it is not, and then a pair of the stored amount negated is
-// written on its account, history code and launch date, described "ESTORNO". The new
-// line keeps estornado 0, so it can be reversed in turn. Throws db::Erro.
+// Reverses one cash line through EstornaLinha, in one transaction: a pair of the stored
+// amount negated on its account and launch date (HistoricoDoEstorno), described
+// "ESTORNO", naming the line. A reversing line is never reversed (LinhaNaoEstornada,
+// a db::Erro, is thrown). Throws db::Erro.
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra = {});
 
 // A transfer between accounts: one entradas row of history 24 on the receiving account,

@@ -157,7 +157,7 @@ private:
     QString nome_;
 };
 
-TEST_F(AtualizacoesTest, OldDatabaseReachesVersion3InEightStartsAndMatchesACurrentOne) {
+TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInNineStartsAndMatchesACurrentOne) {
     bancoAntigo();
     const Prova provas[] = {
         {"376", kContaTabelas, {"log_titulos", "envio_banco"}, 2},
@@ -168,13 +168,14 @@ TEST_F(AtualizacoesTest, OldDatabaseReachesVersion3InEightStartsAndMatchesACurre
         {"518", kContaColuna, {"planilhas", "tot_rec"}, 1},
         {"540", kContaHistoricos, {127, 127}, 1},
         {"545", kContaTabelas, {"log_geral", "log_geral"}, 1},
+        {"560", kContaColuna, {"caixa_nova", "estorna_caixa_id"}, 1},
     };
-    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3};
-    for (int inicio = 0; inicio < 8; ++inicio) {
+    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3, 4};
+    for (int inicio = 0; inicio < 9; ++inicio) {
         SCOPED_TRACE(provas[inicio].passo);
         esperarAplicado(partir());
         // Exactly this start's step and the ones before it are in.
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
         EXPECT_EQ(versao(), versoes[inicio]);
     }
     esperarSilencio(partir());
@@ -188,6 +189,12 @@ TEST_F(AtualizacoesTest, OldDatabaseReachesVersion3InEightStartsAndMatchesACurre
     const std::vector<std::string> atualizado = linhas(strConn(), colunas);
     EXPECT_EQ(diferenca(atualizado, atual), "");
     EXPECT_EQ(atualizado.size(), atual.size());
+    // Every index too, on the same columns in the same order.
+    const QString indices =
+        "SELECT table_name, index_name, non_unique, GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+        "information_schema.statistics WHERE table_schema = DATABASE() GROUP BY table_name, index_name, non_unique "
+        "ORDER BY table_name, index_name";
+    EXPECT_EQ(diferenca(linhas(strConn(), indices), linhas(ref.conexao(), indices)), "");
 
     const QString historicos =
         "SELECT historico_id, historico_cat_id, c_d, historico, irremovivel, ruhist FROM historico "
@@ -228,6 +235,9 @@ TEST_F(AtualizacoesTest, ProbesDecideWhichStepApplies) {
         {"settings at version 1",
          {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 1}}}, true, versaoUm,
          {2}, 0, 1},
+        {"settings at version 3",
+         {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 3}}}, true, versaoUm,
+         {4}, 0, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -254,6 +264,8 @@ TEST_F(AtualizacoesTest, Version2WithLogGeralAlreadyThereStillReaches3) {
     rodar("INSERT INTO log_geral (historico, data_trans, `user`) VALUES (?, NOW(), ?)", {"AB", "CD"});
     esperarAplicado(partir());
     EXPECT_EQ(versao(), 3);
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM log_geral WHERE historico = ?", {"AB"}), 1);
     esperarSilencio(partir());
 }
@@ -345,10 +357,10 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 8},
+        {"20241705 102031", nullptr, 9},
     };
-    const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454",
-                            "Atualizacao468", "Atualizacao518", "Atualizacao540", "Atualizacao545"};
+    const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
+                            "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -408,6 +420,92 @@ TEST_F(AtualizacoesTest, WorkstationWaitingForTheLockFindsTheStepDone) {
     EXPECT_TRUE(falhaOutro.isEmpty()) << falhaOutro.toStdString();
     esperarSilencio(p);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM historico WHERE historico_id >= ?", {117}), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A database at version 3 as an installation upgraded so far holds it: the old fixture
+// through the eight earlier steps.
+class AtualizacaoVersao4Test : public AtualizacoesTest {
+protected:
+    static void bancoVersao3() {
+        bancoAntigo();
+        for (int i = 0; i < 8; ++i) partir();
+        ASSERT_EQ(versao(), 3);
+    }
+    // A posting and its line in `conta`; gives the line's id.
+    static qint64 linha(int historico, const char* valor, const char* observacoes = "", const char* descricao = "") {
+        rodar("INSERT INTO entradas (historico_id, valor, descricao, conta_id, data_lanc) VALUES (?, ?, ?, 2, CURDATE())",
+              {historico, QString::fromLatin1(valor), QString::fromLatin1(descricao)});
+        rodar("INSERT INTO caixa_nova (entrada_id, valor, conta_id, observacoes, data_lanc) VALUES (LAST_INSERT_ID(), "
+              "?, 2, ?, CURDATE())",
+              {QString::fromLatin1(valor), QString::fromLatin1(observacoes)});
+        return numero("SELECT MAX(caixa_id) FROM caixa_nova");
+    }
+};
+
+TEST_F(AtualizacaoVersao4Test, MarksTheFirstLineAndTheOlderReversalsThenWritesTheVersionLast) {
+    bancoVersao3();
+    const qint64 baixa = linha(25, "1500");
+    const qint64 estorno28 = linha(28, "-1500");
+    const qint64 digitado = linha(121, "-10", "ESTORNO", "ESTORNO");
+    const qint64 despesa = linha(121, "10", "LUZ");
+    ASSERT_EQ(numero(kContaColuna, {"caixa_nova", "estorna_caixa_id"}), 0);
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), despesa + 1);
+    // The older reversals name themselves; nothing else is marked.
+    const auto nomeia = [](qint64 id) {
+        const QVariant v = db::escalar(strConn(), "SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {id});
+        return v.isNull() ? qint64{0} : v.toLongLong();
+    };
+    EXPECT_EQ(nomeia(baixa), 0);
+    EXPECT_EQ(nomeia(estorno28), estorno28);
+    EXPECT_EQ(nomeia(digitado), digitado);
+    EXPECT_EQ(nomeia(despesa), 0);
+    // Applied once: the next start finds it done.
+    esperarSilencio(partir());
+    EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), despesa + 1);
+}
+
+// The step cut short after its first changes: the version stays, and the next start does
+// what is missing without redoing what is there.
+TEST_F(AtualizacaoVersao4Test, StepCutShortIsCompletedAtTheNextStart) {
+    bancoVersao3();
+    linha(25, "700");
+    rodar("CREATE TRIGGER bloqueia BEFORE UPDATE ON configs_empresa FOR EACH ROW "
+          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'configs bloqueado'");
+    {
+        teste::PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao560(), db::Erro);
+    }
+    EXPECT_EQ(numero(kContaColuna, {"caixa_nova", "estorna_caixa_id"}), 1);
+    EXPECT_EQ(versao(), 3);
+    rodar("DROP TRIGGER bloqueia");
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
+                     "table_name = 'caixa_nova' AND index_name = 'idx_caixa_digitacao'"),
+              1);
+}
+
+// A database another program brought to a version this one does not know: it ends before
+// writing, saying why; an older one is refused the same way by the program that cannot
+// upgrade it.
+TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
+    bancoAtual();
+    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 5});
+    const Partida p = partir();
+    EXPECT_TRUE(p.encerrou);
+    ASSERT_EQ(p.mensagens.size(), 1);
+    EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(5));
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 5")) << p.mensagens[0].texto.toStdString();
+    EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
+    EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
+    EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
+    EXPECT_FALSE(MensagemVersaoBanco(3).isEmpty());
 }
 
 }  // namespace
