@@ -100,15 +100,13 @@ QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& id
     return chaves;
 }
 
-void lancaPar(qint64 conta, int historico, Moeda valor, const QString& docto, const QString& descricao,
-              const QDate& data) {
-    GravaParLancamento(QStringLiteral("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, "
-                                      "conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {0, historico, 1, quantia(valor), docto, descricao, id64(conta), data},
-                       QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;"),
-                       QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, "
-                                      "digitacao_id, conta_id) VALUES (?, ?, NOW(), ?, ?, ?)"),
-                       QVariantList{quantia(valor), data, 0, id64(conta)});
+// One posting of a total and, under it, each title's line naming the title.
+void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, const QString& descricao,
+                const QDate& data, const QList<LinhaDoTitulo>& linhas) {
+    GravaTotalPorTitulo(QStringLiteral("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, "
+                                       "conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {0, historico, 1, quantia(total), docto, descricao, id64(conta), data},
+                        QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;"), conta, data, linhas, kLote);
 }
 
 QString textoJaBaixado(const LinhaClasse& l) { return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" já baixado."); }
@@ -293,6 +291,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             baixar << p;
         }
         QDate dataLanc(2000, 1, 1);
+        QList<LinhaDoTitulo> linhasValor, linhasMora, linhasDesconto;
         for (qsizetype i = 0; i < baixar.size(); i += kLote) {
             const QList<Pago> lote = baixar.mid(i, kLote);
             QList<qint64> ids;
@@ -309,9 +308,14 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
                   << l.motivo.trimmed() << id64(chaves.value(p.id)) << (p.vencido ? 1 : 0);
                 if (l.dataPagamento > dataLanc) dataLanc = l.dataPagamento;
                 r.totalValores += l.valorMoeda;
-                if (l.moraMoeda > Moeda{}) r.totalMora += l.moraMoeda;
+                if (l.valorMoeda != Moeda{}) linhasValor.append({p.id, l.valorMoeda});
+                if (l.moraMoeda > Moeda{}) {
+                    r.totalMora += l.moraMoeda;
+                    linhasMora.append({p.id, l.moraMoeda});
+                }
                 if (l.descontoMoeda > Moeda{}) {
                     r.totalDescontos += l.descontoMoeda;
+                    linhasDesconto.append({p.id, -l.descontoMoeda});
                     comDesconto << &l;
                 }
             }
@@ -322,24 +326,26 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
                     QStringLiteral(" v ON d.digitacao_id = v.id SET d.baixado = 5, d.baixa = v.baixa, d.mora_valor = "
                                    "v.mora, d.desconto = v.descto, d.tipo_baixa = 5, d.observacao = "
                                    "CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota), d.cnab_id = v.cnab, "
-                                   "d.baixa_vencido = IF(v.vencido = 1, 1, d.baixa_vencido) WHERE d.baixado = 0"),
-                v);
+                                   "d.baixa_vencido = IF(v.vencido = 1, 1, d.baixa_vencido), d.conta_id = ? "
+                                   "WHERE d.baixado = 0"),
+                v << id64(pedido.conta));
             if (n != lote.size())
                 throw db::Erro(QStringLiteral("Um título pago mudou durante a gravação."), QString(), QString());
             r.baixados += n;
         }
 
-        // The postings, dated by the latest payment.
+        // The postings, dated by the latest payment: one per total, a line per title under it
+        // naming the title, so that each title's undo finds its own amounts and account.
         r.dataLancamento = dataLanc;
         if (r.totalValores > Moeda{})
-            lancaPar(pedido.conta, kHistoricoBaixa, r.totalValores, QStringLiteral("BAIXAS"),
-                     QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"), dataLanc);
+            lancaTotal(pedido.conta, kHistoricoBaixa, r.totalValores, QStringLiteral("BAIXAS"),
+                       QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"), dataLanc, linhasValor);
         if (r.totalMora > Moeda{})
-            lancaPar(pedido.conta, kHistoricoMora, r.totalMora, QStringLiteral("MORA"),
-                     QStringLiteral("MORA DE TÍTULOS VIA CNAB"), dataLanc);
+            lancaTotal(pedido.conta, kHistoricoMora, r.totalMora, QStringLiteral("MORA"),
+                       QStringLiteral("MORA DE TÍTULOS VIA CNAB"), dataLanc, linhasMora);
         if (r.totalDescontos > Moeda{})
-            lancaPar(pedido.conta, kHistoricoDesconto, -r.totalDescontos, QStringLiteral("DESCONTO"),
-                     QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc);
+            lancaTotal(pedido.conta, kHistoricoDesconto, -r.totalDescontos, QStringLiteral("DESCONTO"),
+                       QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc, linhasDesconto);
 
         // Sent: the bank's number (the last record of a title wins, as in file order).
         QHash<qint64, QString> numeros;

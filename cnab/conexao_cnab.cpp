@@ -1,5 +1,6 @@
 #include "conexao_cnab.h"
 
+#include "atualizacoes.h"
 #include "banco.h"
 #include "estado.h"
 #include "inicio.h"
@@ -48,6 +49,9 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
     if (!strConnCnab.isEmpty()) return;
     const QString s = StringConexao(LeDadosConexao(tags));
     AbreConexao(s, aguarde);
+    // This program runs no upgrade step: a database of another version is not written to.
+    if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
+        throw db::Erro(recusa, QString(), QString());
     strConnCnab = s;
     // The ledger module posts a return's pairs on the program's connection.
     quelvar::strConn = s;

@@ -6,24 +6,22 @@
 
 namespace quelvar {
 
-FimEstorno DevolveCheque(const Devolucao& d) {
+FimEstorno DevolveCheque(const Devolucao& d, QString* detalhe, const QString& confirmado) {
     db::Transacao tr(strConn);
     TituloBaixado t;
-    if (const FimEstorno f = TravaTituloBaixado(d.digitacao_id, t); f != FimEstorno::Feito) return f;
+    if (const FimEstorno f = TravaTituloBaixado(d.digitacao_id, t, confirmado); f != FimEstorno::Feito) {
+        if (detalhe) *detalhe = t.detalhe;
+        return f;
+    }
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), baixa_id = 0, baixa = Null, baixado = 0, "
-                                "tipo_baixa = 0, devolvido = 1, observacao = ?, conta_id = 0 "
+                                "tipo_baixa = 0, devolvido = 1, observacao = ?, conta_id = 0, mora_valor = 0 "
                                 "WHERE digitacao.digitacao_id = ?"),
                  {d.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(d.observacao),
                   QVariant::fromValue<qlonglong>(d.digitacao_id)});
-    // The settlement undone as a reversal undoes it: every part its lines left (value, late
-    // interest, discount taken), so nothing of it stays in the account while the title is
-    // open. A settlement whose postings name no title leaves only the row: its value alone
-    // comes back, as the window shows it.
-    for (const ParteLancada& p : t.aEstornar)
-        if (t.lidoDasLinhas || p.parte == ParteEstorno::Valor)
-            LancaEstornoDoLancado(p.parte, d.digitacao_id, p.lancado, t.docto, p.conta_id, d.observacao,
-                                  d.dataDevolucao);
+    // Undone as a reversal undoes it: every part of the settlement (value, late interest,
+    // discount), so nothing of it stays in an account while the title is open.
+    EstornaPartes(d.digitacao_id, t, d.dataDevolucao, d.observacao);
     tr.commit();
     return FimEstorno::Feito;
 }

@@ -17,11 +17,9 @@ struct Devolucao {
 
 // In one transaction on quelvar::strConn: the title read FOR UPDATE (settled, not
 // deleted, not partly repurchased, else nothing is written), reopened and put in no
-// account, and the pairs that book back what its settlement left, read under the lock
-// from the title's own lines as a reversal reads them (value 28, late interest 13,
-// discount 17; the entry positive, only the line signed). A settlement whose postings name
-// no title: one history-28 pair of the row's value into its account. Throws db::Erro
-// (nothing written).
-FimEstorno DevolveCheque(const Devolucao& d);
+// account, its mora_valor cleared, and every part its settlement left booked back as a
+// reversal books it back (EstornaPartes: value 28, late interest 13, discount 17).
+// `detalhe` and `confirmado` as EstornaBaixa's. Throws db::Erro (nothing written).
+FimEstorno DevolveCheque(const Devolucao& d, QString* detalhe = nullptr, const QString& confirmado = {});
 
 }  // namespace quelvar

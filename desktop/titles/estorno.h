@@ -29,16 +29,25 @@ enum class FimEstorno {
     NaoBaixado,         // open, deleted or missing by the time of the save: nothing written
     RecompradoParcial,  // its remainder is already a new open title: nothing written
     Substituido,        // settled by substitution: its replacements stand for it; nothing written
+    // Settled before the ledger named what each line undoes, and its old lines do not say
+    // what to book back: refused, the amounts per account in the detail.
+    Antigo,
+    // Settled so by a bank return or a repurchase of the older program: the row's amounts
+    // and account are the only guess. Nothing written; the detail is the question, and the
+    // action goes on once given back as confirmed.
+    AntigoPergunta,
 };
 
-// The message of a refusal; empty for Feito.
-QString MensagemEstorno(FimEstorno f);
+// The message of a refusal; empty for Feito. `detalhe` is the action's own (Antigo,
+// AntigoPergunta).
+QString MensagemEstorno(FimEstorno f, const QString& detalhe = {});
 
 // What one part of the settlement left in one account, as its lines moved it.
 struct ParteLancada {
     ParteEstorno parte = ParteEstorno::Valor;
     qint64 conta_id = 0;
     Moeda lancado;
+    qint64 caixa_id = 0;  // the live line reversed; 0 for an amount of lines from before the mark
 };
 
 // A settled title as it stands under its row lock.
@@ -48,20 +57,23 @@ struct TituloBaixado {
     Moeda valor;  // two decimals, as the windows show it
     Moeda mora;   // mora_valor; none when empty
     Moeda desconto;
-    // What is to be booked back, in order: value, late interest, discount, by account. Read
-    // from the title's own lines (LeLancadoNoTitulo). A settlement whose postings name no
-    // title (the bank return's totals, or one posted before titles were named on its
-    // lines) left none there: then the row's value, mora_valor and desconto, into the
-    // title's account.
+    // What is to be booked back: the title's live lines (settlement or repurchase 25, late
+    // interest 13, discount 17), each in its own account. A title settled before the mark
+    // (MarcoDasLinhas) has none: then what its old lines left, where one account holds
+    // it, or else the row's value, mora_valor and desconto into its account.
     QList<ParteLancada> aEstornar;
-    // True when aEstornar was read from the title's own lines, false when from the row.
-    bool lidoDasLinhas = false;
+    QString detalhe;  // Antigo, AntigoPergunta: the amounts named
 };
 
 // Inside the caller's transaction on quelvar::strConn: reads the title FOR UPDATE and
 // says whether it may be reopened (stored baixado not 0, excluido 0, not partly
-// repurchased, not substituted), then what its settlement left. Throws db::Erro.
-FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t);
+// repurchased, not substituted), then what its settlement left. `confirmado` is the
+// question of AntigoPergunta the user agreed to. Throws db::Erro.
+FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QString& confirmado = {});
+
+// Books back t.aEstornar: each live line through EstornaLinha, each older amount as a
+// pair that names itself a reversal. Inside the caller's transaction.
+void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& data, const QString& observacao);
 
 struct Estorno {
     qint64 digitacao_id = 0;
@@ -69,11 +81,13 @@ struct Estorno {
     QString observacao;
 };
 
-// The title update and the pairs that book back what its settlement left (28 for the
-// value, 13 for late interest, 17 for the discount, each in the account that holds it),
-// in one transaction, read under the title's lock. A refusal writes nothing. On
-// quelvar::strConn, the connection the pairs are written on. Throws db::Erro (nothing
+// The title update (mora_valor cleared: the late interest is booked back) and the pairs
+// that book back what its settlement left (28 for the value, 13 for late interest, 17 for
+// the discount, each in the account that holds it), in one transaction, read under the
+// title's lock. A refusal writes nothing; `detalhe` gets the amounts of Antigo and the
+// question of AntigoPergunta; `confirmado` is that question as the user answered Yes to it.
+// On quelvar::strConn, the connection the pairs are written on. Throws db::Erro (nothing
 // written then).
-FimEstorno EstornaBaixa(const Estorno& e);
+FimEstorno EstornaBaixa(const Estorno& e, QString* detalhe = nullptr, const QString& confirmado = {});
 
 }  // namespace quelvar

@@ -5,6 +5,7 @@
 #include "lancamento_baixa.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace quelvar {
 
@@ -50,6 +51,7 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p) {
     db::Transacao tr(strConn);
     QString docto;
     qint64 contaDoTitulo = 0;
+    bool jaTemMora = false;
     {
         // The reversal, the returned cheque and another save of late interest take this
         // row too: decided from what it holds now, not from what the window loaded.
@@ -61,11 +63,25 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p) {
         if (!q.next() || q.value(1).toInt() != 0) return ResultadoMora::TituloInexistente;
         // A repurchase settles the title too.
         if (q.value(2).toInt() == 0) return ResultadoMora::NaoBaixado;
-        if (MoedaDoBanco(q.value(3)).value_or(Moeda{}) != Moeda{}) return ResultadoMora::JaTemMora;
         docto = q.value(0).toString();
         contaDoTitulo = q.value(4).toLongLong();
+        jaTemMora = MoedaDoBanco(q.value(3)).value_or(Moeda{}) != Moeda{};
     }
-    const qint64 conta = ContaDaBaixaDoTitulo(p.digitacao_id).value_or(contaDoTitulo);
+    // The standing settlement is the title's live settlement line: the late interest goes
+    // to its account, and is refused only when that settlement has its own already.
+    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(p.digitacao_id, {kHistoricoBaixa, kHistoricoMora});
+    const auto baixa = std::find_if(vivas.begin(), vivas.end(),
+                                    [](const LinhaViva& l) { return l.historico == kHistoricoBaixa; });
+    qint64 conta = contaDoTitulo;
+    if (baixa != vivas.end()) {
+        conta = baixa->conta_id;
+        jaTemMora = std::any_of(vivas.begin(), vivas.end(),
+                                [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
+    } else {
+        // Settled before the mark: its older lines, or the row, say where.
+        conta = ContaDaBaixaDoTitulo(p.digitacao_id, MarcoDasLinhas()).value_or(contaDoTitulo);
+    }
+    if (jaTemMora) return ResultadoMora::JaTemMora;
     const QVariant obs = p.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.observacao);
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET mora_valor = ?, observacao = ? WHERE digitacao.digitacao_id = ?"),

@@ -42,10 +42,11 @@ enum class ResultadoMora {
 
 // In one transaction on quelvar::strConn: the title read FOR UPDATE, which must still be
 // settled (or repurchased), hold no late interest yet, and not be deleted; else nothing is
-// written. Then its mora_valor and observacao, and the pair of history 13, +mora (− in
-// account 1) in entry and line alike, into the account of the title's own settlement or
-// repurchase posting (ContaDaBaixaDoTitulo), or, for a title whose settlement posting
-// names no title, the account the settlement stored on the title row. Throws db::Erro
+// written. "No late interest yet": its live settlement line has no live late-interest
+// line beside it (for a title settled before the mark, mora_valor is empty). Then its
+// mora_valor and observacao, and the pair of history 13, +mora (− in account 1) in entry
+// and line alike, into the account of the live settlement line (before the mark: where
+// its older lines hold the value, else the account on the title row). Throws db::Erro
 // (nothing written then).
 ResultadoMora RegistraMoraRecebida(const PagamentoMora& p);
 // The same; true when written.

@@ -1,6 +1,6 @@
 // A returned cheque: the settled title open again, in no account, flagged returned, with
-// one history-28 pair (entry positive, line negative, positive in account 1); refused,
-// with nothing written, for a title that is no longer settled.
+// every part of its settlement booked back (entry positive, line signed as the account
+// takes it); refused, with nothing written, for a title that is no longer settled.
 #include "cheque_devolvido.h"
 
 #include "lancamento_baixa.h"
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(ChequeDevolvidoTest, TitleReopenedOutOfItsAccountWithOnePair) {
+TEST_F(ChequeDevolvidoTest, TitleReopenedOutOfItsAccountWithEveryPartBookedBack) {
     const struct {
         const char* caso;
         qint64 conta;
@@ -38,7 +38,7 @@ TEST_F(ChequeDevolvidoTest, TitleReopenedOutOfItsAccountWithOnePair) {
         t.docto = QStringLiteral("CH-77");
         t.valor = 1234.567;
         t.conta = c.conta;
-        t.mora_valor = 9;  // neither interest nor discount goes back with the cheque
+        t.mora_valor = 9;  // interest and discount go back with the value
         t.desconto = 4;
         const qint64 id = titulo(t);
         executa("UPDATE digitacao SET observacao = 'antes' WHERE digitacao_id = ?", {id});
@@ -59,23 +59,34 @@ TEST_F(ChequeDevolvidoTest, TitleReopenedOutOfItsAccountWithOnePair) {
         EXPECT_EQ(q.value(7).toDate(), servidor());  // the server's day, not the typed one
         EXPECT_EQ(q.value(8).toInt(), 0);
 
+        EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
+
         QSqlQuery p = db::executar(strConn(),
                                    "SELECT e.historico_id, e.valor, c.valor, e.conta_id, c.conta_id, e.docto, "
                                    "e.data_lanc, c.data_lanc, c.observacoes, e.digitacao_id, c.digitacao_id, e.manual "
-                                   "FROM entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id");
-        ASSERT_TRUE(p.next());
-        EXPECT_EQ(p.value(0).toInt(), kHistoricoEstorno);
-        EXPECT_DOUBLE_EQ(p.value(1).toDouble(), 1234.57);
-        EXPECT_DOUBLE_EQ(p.value(2).toDouble(), c.linha);
-        EXPECT_EQ(p.value(3).toLongLong(), c.conta);
-        EXPECT_EQ(p.value(4).toLongLong(), c.conta);
-        EXPECT_EQ(p.value(5).toString(), "CH-77");
-        EXPECT_EQ(p.value(6).toDate(), QDate(2026, 3, 16));
-        EXPECT_EQ(p.value(7).toDate(), QDate(2026, 3, 16));
-        EXPECT_EQ(p.value(8).toString(), "sem fundos");
-        EXPECT_EQ(p.value(9).toLongLong(), id);
-        EXPECT_EQ(p.value(10).toLongLong(), id);
-        EXPECT_EQ(p.value(11).toInt(), 0);
+                                   "FROM entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id ORDER BY "
+                                   "e.entrada_id");
+        const double s = c.conta == 1 ? -1 : 1;
+        const struct {
+            int historico;
+            double entrada, linha;
+        } pares[] = {{kHistoricoEstorno, 1234.57, c.linha}, {kHistoricoMora, 9, -9 * s}, {kHistoricoDesconto, 4, 4 * s}};
+        for (const auto& par : pares) {
+            SCOPED_TRACE(par.historico);
+            ASSERT_TRUE(p.next());
+            EXPECT_EQ(p.value(0).toInt(), par.historico);
+            EXPECT_DOUBLE_EQ(p.value(1).toDouble(), par.entrada);
+            EXPECT_DOUBLE_EQ(p.value(2).toDouble(), par.linha);
+            EXPECT_EQ(p.value(3).toLongLong(), c.conta);
+            EXPECT_EQ(p.value(4).toLongLong(), c.conta);
+            EXPECT_EQ(p.value(5).toString(), "CH-77");
+            EXPECT_EQ(p.value(6).toDate(), QDate(2026, 3, 16));
+            EXPECT_EQ(p.value(7).toDate(), QDate(2026, 3, 16));
+            EXPECT_EQ(p.value(8).toString(), "sem fundos");
+            EXPECT_EQ(p.value(9).toLongLong(), id);
+            EXPECT_EQ(p.value(10).toLongLong(), id);
+            EXPECT_EQ(p.value(11).toInt(), 0);
+        }
         EXPECT_FALSE(p.next());
     }
 }

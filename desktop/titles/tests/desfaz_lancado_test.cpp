@@ -263,6 +263,8 @@ TEST_F(DesfazLancadoTest, CashBookRefusesTheSettlementLineTheTitlesReversalBooks
         EXPECT_EQ(contasComSaldo(), QStringList{});
     }
     EXPECT_EQ(entradasDe(kHistoricoEstorno), 1);
+    // The one reversal is the title's, naming the line.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {caixa}).toInt(), 1);
     EXPECT_EQ(baixado(id), 0);
 }
 

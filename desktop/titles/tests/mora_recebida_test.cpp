@@ -31,13 +31,20 @@ protected:
     }
     // The settlement's posting naming the title (history 25) into `conta`, as the return
     // file and the repurchase write it; or the reversal's (history 28).
+    // A reversal (28) names the title's last settlement line in that account, marked reversed.
     static void lancamentoDoTitulo(qint64 id, int historico, qint64 conta, double v) {
+        const QVariant estorna =
+            historico == kHistoricoEstorno
+                ? valor("SELECT MAX(caixa_id) FROM caixa_nova WHERE digitacao_id = ? AND conta_id = ? AND valor > 0",
+                        {id, conta})
+                : QVariant(QMetaType(QMetaType::LongLong));
         executa("INSERT INTO entradas (digitacao_id, historico_id, valor, conta_id, data_lanc) VALUES "
                 "(?, ?, ?, ?, '2026-03-02')",
                 {id, historico, v, conta});
-        executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES "
-                "(LAST_INSERT_ID(), ?, ?, ?, '2026-03-02')",
-                {id, historico == kHistoricoBaixa ? v : -v, conta});
+        executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc, estorna_caixa_id) VALUES "
+                "(LAST_INSERT_ID(), ?, ?, ?, '2026-03-02', ?)",
+                {id, historico == kHistoricoBaixa ? v : -v, conta, estorna});
+        if (!estorna.isNull()) executa("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ?", {estorna});
     }
     static double somaConta(qint64 conta) {
         return valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {conta}).toDouble();

@@ -13,9 +13,8 @@ frm_devolvido::frm_devolvido()
 void frm_devolvido::CarregaCheque(qint64 digitacao_id) { carregaComConta(digitacao_id); }
 
 void frm_devolvido::cmdSalva_Click() {
-    salvaReabertura([](qint64 id, const QDate& data, const QString& observacao) {
-        return DevolveCheque({id, data, observacao});
-    });
+    salvaReabertura([](qint64 id, const QDate& data, const QString& observacao, const QString& confirmado,
+                       QString* detalhe) { return DevolveCheque({id, data, observacao}, detalhe, confirmado); });
 }
 
 }  // namespace quelvar

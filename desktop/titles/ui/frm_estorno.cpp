@@ -13,9 +13,8 @@ frm_estorno::frm_estorno()
 void frm_estorno::Carregadoc(qint64 digitacao_id) { carregaComConta(digitacao_id); }
 
 void frm_estorno::cmdSalva_Click() {
-    salvaReabertura([](qint64 id, const QDate& data, const QString& observacao) {
-        return EstornaBaixa({id, data, observacao});
-    });
+    salvaReabertura([](qint64 id, const QDate& data, const QString& observacao, const QString& confirmado,
+                       QString* detalhe) { return EstornaBaixa({id, data, observacao}, detalhe, confirmado); });
 }
 
 }  // namespace quelvar

@@ -134,15 +134,22 @@ void JanelaAcaoTitulo::salvaReabertura(const Reabertura& acao) {
     // Nothing loaded: there is no title to act on.
     if (!idCarregado(id)) return;
     FimEstorno f;
-    try {
-        f = acao(id, data, txobservacao->text());
-    } catch (const db::Erro& erro) {
-        // Rolled back whole: the window keeps what was typed for another try.
-        MostraErroBanco(erro);
-        return;
+    QString detalhe, confirmado;
+    for (;;) {
+        try {
+            f = acao(id, data, txobservacao->text(), confirmado, &detalhe);
+        } catch (const db::Erro& erro) {
+            // Rolled back whole: the window keeps what was typed for another try.
+            MostraErroBanco(erro);
+            return;
+        }
+        // Asked with nothing written; the action decides again under its lock.
+        if (f != FimEstorno::AntigoPergunta || detalhe == confirmado) break;
+        if (Pergunta(detalhe, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
+        confirmado = detalhe;
     }
     if (f != FimEstorno::Feito) {
-        MsgBox(MensagemEstorno(f), Icone::Exclamacao, QStringLiteral("Atenção!"));
+        MsgBox(MensagemEstorno(f, detalhe), Icone::Exclamacao, QStringLiteral("Atenção!"));
         return;
     }
     fecha();

@@ -52,7 +52,10 @@ protected:
     // The save of a window that reopens a settled title: a date box that holds no date is
     // refused with "Entre com a data da devolução."; then `acao` with the loaded id, the
     // date and the observation. A refusal is shown and the window stays; done, it closes.
-    using Reabertura = std::function<FimEstorno(qint64 digitacao_id, const QDate& data, const QString& observacao)>;
+    // `confirmado`: the question of FimEstorno::AntigoPergunta the user agreed to; `detalhe`
+    // gets the action's own message.
+    using Reabertura = std::function<FimEstorno(qint64 digitacao_id, const QDate& data, const QString& observacao,
+                                                const QString& confirmado, QString* detalhe)>;
     void salvaReabertura(const Reabertura& acao);
     // The loaded id; false when nothing is loaded.
     bool idCarregado(qint64& id) const;
