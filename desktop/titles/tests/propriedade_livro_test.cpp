@@ -716,13 +716,13 @@ protected:
         while (pg.next())
             falhas << QStringLiteral("pagamento %1 da operação excluída %2").arg(pg.value(0).toLongLong()).arg(
                 pg.value(1).toLongLong());
-        // A title's own lines (late interest, discount, reversal): a title on file, or
-        // they net to zero in each account.
+        // The lines naming a title (its settlement, under a total's entry or its own, late
+        // interest, discount, reversal): a title on file, or they net to zero in each
+        // account.
         QSqlQuery t = db::executar(
-            strConn(), "SELECT e.digitacao_id, c.conta_id FROM entradas e JOIN caixa_nova c ON c.entrada_id = "
-                       "e.entrada_id WHERE COALESCE(e.digitacao_id, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM digitacao d "
-                       "WHERE d.digitacao_id = e.digitacao_id AND d.excluido = 0) GROUP BY e.digitacao_id, c.conta_id "
-                       "HAVING SUM(c.valor) <> 0");
+            strConn(), "SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, 0) <> 0 AND "
+                       "NOT EXISTS (SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND d.excluido = 0) "
+                       "GROUP BY c.digitacao_id, c.conta_id HAVING SUM(c.valor) <> 0");
         while (t.next())
             falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
                 t.value(1).toLongLong());
