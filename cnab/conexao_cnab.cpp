@@ -45,13 +45,16 @@ void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde) {
     if (aguarde) aguarde(false);
 }
 
+void ConfereVersaoBanco(const QString& s) {
+    if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
+        throw db::Erro(recusa, QString(), QString());
+}
+
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {
     if (!strConnCnab.isEmpty()) return;
     const QString s = StringConexao(LeDadosConexao(tags));
     AbreConexao(s, aguarde);
-    // This program runs no upgrade step: a database of another version is not written to.
-    if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
-        throw db::Erro(recusa, QString(), QString());
+    ConfereVersaoBanco(s);
     strConnCnab = s;
     // The ledger module posts a return's pairs on the program's connection.
     quelvar::strConn = s;

@@ -22,9 +22,13 @@ DadosConexao LeDadosConexao(const QStringList& tags);
 // Values that need it are brace-quoted, so none can add a setting of its own.
 QString StringConexao(const DadosConexao& d);
 
-// Opens the connection when it is not open yet; `aguarde` is called with true before the
-// blocking open and with false after it (the wait window). Throws db::Erro when it
-// cannot open.
+// This program runs no upgrade step: a database of another version than the program's
+// (kVersaoBanco) throws db::Erro with the reason, and is not written to.
+void ConfereVersaoBanco(const QString& s);
+
+// Opens the connection when it is not open yet and checks its version
+// (ConfereVersaoBanco); `aguarde` is called with true before the blocking open and with
+// false after it (the wait window). Throws db::Erro when it cannot open.
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde = {});
 
 // Opens the connection of string `s`, calling `aguarde` with true before the blocking open

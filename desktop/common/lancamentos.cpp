@@ -238,6 +238,8 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
     const qint64 marco = MarcoDasLinhas();
     if (marco <= 0) return r;
     db::Transacao t(strConn);
+    // The older lines with the undos of them written since (which name themselves): once
+    // booked back, they net to zero and nothing is booked again.
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED), COALESCE(MAX(c.estornado), 0) FROM "

@@ -259,7 +259,8 @@ QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& his
 void MarcaEstornoSemLinha(qint64 entrada_id);
 
 // Undo of an operation closed before the mark: its old history-1 and 28 lines on
-// account 1 booked back by their net, as a history-28 pair naming itself a reversal.
+// account 1, with the earlier such undos, booked back by their net, as a history-28 pair
+// naming itself a reversal.
 enum class FimEstornoOperacaoAntiga {
     Feito,       // the net booked back (nothing written when it was zero already)
     Recusado,    // one of those lines is marked reversed (the cash book): nothing written

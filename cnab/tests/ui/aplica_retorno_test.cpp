@@ -5,7 +5,9 @@
 // a failure midway, nothing is settled or posted twice and nothing half-written stays.
 #include "aplica_retorno.h"
 #include "banco.h"
+#include "atualizacoes.h"
 #include "cnab_teste.h"
+#include "conexao_cnab.h"
 #include "estacao_teste.h"
 #include "estado.h"
 #include "prompter_roteiro.h"
@@ -69,14 +71,23 @@ protected:
                           q.value(7).toString());
         return r;
     }
-    // The cash lines must mirror the ledger rows one to one.
+    // Under each ledger row, one cash line per title, naming a settled title, in the row's
+    // account and date, summing to the row's total.
     void caixaBate() {
-        EXPECT_EQ(v("SELECT COUNT(*) FROM entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id AND "
-                    "c.valor = e.valor AND c.data_lanc = e.data_lanc AND c.conta_id = e.conta_id AND "
-                    "c.digitacao_id = 0 AND c.data_computer IS NOT NULL")
+        EXPECT_EQ(v("SELECT COUNT(*) FROM entradas e WHERE e.valor <> (SELECT SUM(c.valor) FROM caixa_nova c WHERE "
+                    "c.entrada_id = e.entrada_id)")
                       .toLongLong(),
-                  conta("entradas"));
-        EXPECT_EQ(conta("caixa_nova"), conta("entradas"));
+                  0);
+        EXPECT_EQ(v("SELECT COUNT(*) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE "
+                    "c.conta_id <> e.conta_id OR c.data_lanc <> e.data_lanc OR c.data_computer IS NULL OR NOT EXISTS "
+                    "(SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND d.baixado = 5 AND "
+                    "d.conta_id = c.conta_id)")
+                      .toLongLong(),
+                  0);
+        EXPECT_EQ(v("SELECT COUNT(*) FROM (SELECT entrada_id, digitacao_id FROM caixa_nova GROUP BY entrada_id, "
+                    "digitacao_id HAVING COUNT(*) > 1) x")
+                      .toLongLong(),
+                  0);
     }
     QString estado(qint64 id) {
         QSqlQuery q = db::executar(strConn(),
@@ -486,6 +497,24 @@ TEST_F(AplicaRetornoTest, TheGeneralCashTakesNoBankReturn) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
     EXPECT_EQ(conta("entradas") + conta("cnab"), 0);
     EXPECT_EQ(estado(101) + estado(102) + estado(103) + estado(104), antes);
+}
+
+// The program runs no upgrade step: it leaves alone a database of another version.
+TEST_F(AplicaRetornoTest, ADatabaseOfAnotherVersionIsNotConnectedTo) {
+    EXPECT_NO_THROW(ConfereVersaoBanco(strConn()));
+    for (const qint64 versao : {3, 5}) {
+        db::executar(strConn(), "INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (1, ?) ON DUPLICATE "
+                                "KEY UPDATE bd_versao = VALUES(bd_versao)",
+                     {versao});
+        try {
+            ConfereVersaoBanco(strConn());
+            ADD_FAILURE() << versao;
+        } catch (const db::Erro& e) {
+            EXPECT_EQ(e.texto(), MensagemVersaoBanco(versao));
+        }
+    }
+    db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco});
+    EXPECT_NO_THROW(ConfereVersaoBanco(strConn()));
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST_F(LinhasDoTituloTest, LateInterestOfTheNextSettlementAfterAReversal) {
               "40.0000");
 }
 
-// Row 9: the reversal's line is not reversed again in the cash book, so the title settled
-// again stands once in B.
+// Row 9: the reversal's line is never reversed again (the cash book reverses through the
+// same routine), so the title settled again stands once in B.
 TEST_F(LinhasDoTituloTest, TheReversalsLineIsNeverReversedAgain) {
     const qint64 id = aberto("L-5", 1000);
     quelvar::strConn = outraEstacao();
