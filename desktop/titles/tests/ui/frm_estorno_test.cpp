@@ -121,6 +121,39 @@ TEST_F(FrmEstornoTest, DatabaseFailureKeepsTheWindowAndWritesNothing) {
     EXPECT_TRUE(w.isVisible());
 }
 
+// Settled by the older bank return, before the ledger named its lines: the window asks,
+// naming the account and the amounts; No writes nothing and keeps the window, Yes reverses.
+TEST_F(FrmEstornoTest, OlderBankReturnIsAskedAboutBeforeAnythingIsWritten) {
+    Titulo t;
+    t.valor = 1500;
+    t.conta = 3;
+    const qint64 id = titulo(t);
+    executa("UPDATE digitacao SET baixado = 5, tipo_baixa = 5 WHERE digitacao_id = ?", {id});
+    executa("UPDATE configs_empresa SET caixa_marco_id = 1000000 WHERE configs_empresa_id = 1");
+    struct Volta {
+        ~Volta() { executa("UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1"); }
+    } volta;
+    frm_estorno& w = abre(id);
+    w.txdata_dev->setText(QStringLiteral("16/03/2026"));
+    prompter_.respostas.enqueue(Resposta::No);
+    w.cmdSalva->click();
+    processa();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].botoes, Botoes::YesNo);
+    EXPECT_TRUE(prompter_.mensagens[0].texto.contains(QStringLiteral("conta 3")) &&
+                prompter_.mensagens[0].texto.contains(QStringLiteral("R$ 1.500,00")))
+        << prompter_.mensagens[0].texto.toStdString();
+    EXPECT_EQ(contaLinhas("entradas"), 0);
+    EXPECT_TRUE(w.isVisible());
+    prompter_.respostas.enqueue(Resposta::Yes);
+    w.cmdSalva->click();
+    processa();
+    EXPECT_EQ(prompter_.mensagens.size(), 2);
+    EXPECT_FALSE(Janelas::carregada<frm_estorno>());
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 3").toDouble(), -1500);
+    EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
+}
+
 TEST_F(FrmEstornoTest, EscUnloads) {
     frm_estorno& w = abre(titulo({}));
     w.activateWindow();
