@@ -115,42 +115,6 @@ std::optional<Moeda> MoedaDoBanco(const QVariant& valor) {
     }
 }
 
-EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra) {
-    db::Transacao t(strConn);
-    // A title's settlement line: the title's lock first, as its own reversal takes it, and
-    // only while the title is settled; once reopened, its reversal booked the line back.
-    {
-        QSqlQuery d = db::executar(strConn,
-                                   QStringLiteral("SELECT caixa_nova.digitacao_id FROM caixa_nova JOIN entradas ON "
-                                                  "caixa_nova.entrada_id = entradas.entrada_id WHERE caixa_id = ? AND "
-                                                  "caixa_nova.digitacao_id > 0 AND entradas.historico_id IN (?, ?, ?)"),
-                                   {id64(caixa_id), kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto});
-        if (d.next()) {
-            const QVariant baixado =
-                db::escalar(strConn, QStringLiteral("SELECT baixado FROM digitacao WHERE digitacao_id = ? FOR UPDATE"),
-                            {id64(d.value(0).toLongLong())});
-            if (baixado.isValid() && baixado.toInt() == 0) return {ResultadoEstornoCaixa::TituloAberto, 0};
-        }
-    }
-    // The line's own lock decides: a second reversal, here or elsewhere, finds it marked
-    // and writes nothing.
-    const QVariant data = db::escalar(strConn, QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?"),
-                                      {id64(caixa_id)});
-    EstornoDeLinha e;
-    e.observacoes = e.descricao = QStringLiteral("ESTORNO");
-    e.manual = true;
-    e.vencimento = data.toDate();
-    LinhaEstornada r;
-    try {
-        r = EstornaLinha(caixa_id, e, registra);
-    } catch (const LinhaNaoEstornada& erro) {
-        if (erro.motivo() != MotivoLinhaNaoEstornada::JaEstornada) throw;
-        return {};
-    }
-    t.commit();
-    return {ResultadoEstornoCaixa::Estornado, r.entrada_id};
-}
-
 LinhaNaoEstornada::LinhaNaoEstornada(MotivoLinhaNaoEstornada motivo, qint64 caixa_id)
     : db::Erro(motivo == MotivoLinhaNaoEstornada::Estorno       ? kMsgLinhaDeEstorno
                : motivo == MotivoLinhaNaoEstornada::JaEstornada ? kMsgJaEstornado
@@ -498,13 +462,22 @@ QString DescrevePagamento(const PagamentoDaOperacao& p) {
     return r;
 }
 
-void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto) {
+QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto) {
     db::Transacao t(strConn);
-    const LancadoNaOperacao l = LeLancadoNaOperacao(operacaoId);
-    if (l.liquido != Moeda{}) LancaNoCaixa(28, operacaoId, -l.liquido, data, observacoes);
-    for (const LancadoNaOperacao::Acerto& a : l.acertos)
+    const EstornoOperacaoAntiga antigo = EstornaFechamentoAntigo(operacaoId, data, observacoes);
+    if (antigo.fim == FimEstornoOperacaoAntiga::Recusado) return antigo.mensagem;
+    // The pair as the close's own: document "0", no description, not manual.
+    EstornoDeLinha e;
+    e.data = data;
+    e.observacoes = textoSql(observacoes).toString();
+    e.docto = QStringLiteral("0");
+    e.descricao = QStringLiteral("");
+    for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId))
+        if (l.conta_id == kContaFechamento) EstornaLinha(l.caixa_id, e);
+    for (const LancadoNaOperacao::Acerto& a : LeLancadoNaOperacao(operacaoId).acertos)
         LancaAcerto(a.cliId, -a.valor, data, operacaoId, textoAcerto + QString::number(operacaoId), 15);
     t.commit();
+    return {};
 }
 
 Moeda SomaEntradasOperacao(qint64 operacaoId) {

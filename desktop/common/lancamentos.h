@@ -135,11 +135,15 @@ QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId);
 // "Nº 123 de 02/03/2026, R$ 100,00, FULANO": one line naming a payment.
 QString DescrevePagamento(const PagamentoDaOperacao& p);
 
-// Books back whatever LeLancadoNaOperacao finds not zero: a history-28 pair for the net
-// value, and per client an acertos row (history 15) of the opposite sign whose
-// observation is `textoAcerto` followed by the operation number. Dated `data`. Afterwards
-// the operation's rows sum to zero. Call with the operation's row locked.
-void EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto);
+// Books back what the operation's close posted, dated `data`: its live close line
+// (history 1, account 1) reversed through EstornaLinha, a history-28 line naming it with
+// `observacoes`; the lines of a close from before the mark by EstornaFechamentoAntigo;
+// and per client an acertos row (history 15) of the opposite sign of what LeLancadoNaOperacao
+// finds, whose observation is `textoAcerto` followed by the operation number. The close's
+// 13/15 pair nets to zero and stays. Afterwards the operation's own rows sum to zero.
+// Empty when done; else why nothing was written (an old close line reversed in the cash
+// book): the caller rolls back. Call with the operation's row locked.
+QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto);
 
 // A repurchase, total or partial: history 25, the entry unsigned with the title's due date
 // and document, the line +amount (− in account 1) with no observation. Entry and line name
@@ -278,24 +282,8 @@ inline constexpr int kHistoricoTransferencia = 24;
 // or a text that is no number.
 std::optional<Moeda> MoedaDoBanco(const QVariant& valor);
 
-enum class ResultadoEstornoCaixa {
-    Estornado,    // the line marked and its reversing pair written
-    JaEstornado,  // marked before (here or on another workstation): nothing written
-    TituloAberto,  // a title's settlement line whose title is open again: nothing written
-};
-struct EstornoCaixa {
-    ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
-    qint64 entrada_id = 0;  // the reversing posting
-};
-inline const QString kMsgTituloAberto = QStringLiteral(
-    "Este lançamento é da baixa de um título que não está mais baixado (a baixa foi estornada ou o cheque "
-    "devolvido): o estorno não foi feito.");
-
-// Reverses one cash line through EstornaLinha, in one transaction: a pair of the stored
-// amount negated on its account and launch date (HistoricoDoEstorno), described
-// "ESTORNO", naming the line. A reversing line is never reversed (LinhaNaoEstornada,
-// a db::Erro, is thrown). Throws db::Erro.
-EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id, const RegistraInstrucao& registra = {});
+// The cash book's own reversal, which reverses only the lines that have no undo of their
+// own, is the treasury's (livro_caixa.h), through EstornaLinha.
 
 // A transfer between accounts: one entradas row of history 24 on the receiving account,
 // then four lines: +V on `para`, -V on `de`, +V and -V on account 1. Account 0 (no

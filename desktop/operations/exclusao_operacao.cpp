@@ -85,8 +85,10 @@ ResultadoExclusao ExcluiOperacao(const ResumoOperacao& resumo, const std::functi
         if (planilha && impedimento.isEmpty()) {
             // What is posted, whatever the window shows: a window loaded before another
             // workstation closed or reopened the operation reverses what is there now.
-            EstornaOperacao(op, data.isValid() ? data : dataJanela, m.texto(txobserva),
-                            QStringLiteral("(AUTO) Exclusão de OP: "));
+            impedimento = EstornaOperacao(op, data.isValid() ? data : dataJanela, m.texto(txobserva),
+                                          QStringLiteral("(AUTO) Exclusão de OP: "));
+        }
+        if (planilha && impedimento.isEmpty()) {
             db::executar(strConn, QStringLiteral("DELETE FROM digitacao WHERE operacao_id = ?"), {id64(op)});
             db::executar(strConn, QStringLiteral("DELETE FROM operacao WHERE operacao_id = ?"), {id64(op)});
             db::executar(strConn, QStringLiteral("DELETE FROM planilhas WHERE planilha_id = ?"), {id64(*planilha)});

@@ -15,7 +15,8 @@ enum class ResultadoExclusao {
     SenhaIncorreta,  // the password routine has said so
     NaoConfirmada,   // "Deseja Excluir esta operação" answered other than Yes
     NaoEncontrada,   // deleted meanwhile elsewhere: said so, nothing written
-    Recusada,        // payments not reversed, or titles settled: said so, nothing written
+    Recusada,        // payments not reversed, titles settled, or a close that cannot be booked back:
+                     // said so, nothing written
     Erro,            // a field or the database failed: shown, nothing written
     Excluida,        // the summary unloads itself
 };

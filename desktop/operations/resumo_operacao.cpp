@@ -178,7 +178,8 @@ void ResumoOperacao::CalculaPlanilha() {
     motor.CalculaPlanilha();
 }
 
-bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje, QList<PagamentoDaOperacao>* pagamentos) {
+bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje, QList<PagamentoDaOperacao>* pagamentos,
+                    QString* recusa) {
     db::Transacao t(conn);
     QSqlQuery q = db::executar(
         conn, QStringLiteral("SELECT SQL_NO_CACHE situacao, data_2 FROM operacao WHERE operacao_id = ? FOR UPDATE"),
@@ -188,7 +189,13 @@ bool ReabreOperacao(const QString& conn, qint64 operacaoId, const QDate& hoje, Q
     q.finish();
     if (pagamentos) *pagamentos = PagamentosNaoEstornados(operacaoId);
     // What the close posted goes back, as its own rows say, before the operation opens.
-    EstornaOperacao(operacaoId, data.isValid() ? data : hoje, QString(), QStringLiteral("(AUTO) Reabertura de OP: "));
+    if (const QString r =
+            EstornaOperacao(operacaoId, data.isValid() ? data : hoje, QString(), QStringLiteral("(AUTO) Reabertura de OP: "));
+        !r.isEmpty()) {
+        if (pagamentos) pagamentos->clear();
+        if (recusa) *recusa = r;
+        return false;
+    }
     db::executar(conn, QStringLiteral("UPDATE operacao SET situacao = ?, observa = ? WHERE operacao_id = ?"),
                  {0, QStringLiteral("OP reaberta em: ") + textoData(hoje), id64(operacaoId)});
     db::executar(conn, QStringLiteral("UPDATE digitacao SET fechado = ? WHERE operacao_id = ?"), {0, id64(operacaoId)});

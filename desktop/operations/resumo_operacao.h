@@ -74,11 +74,13 @@ private:
 // operation open again with the reopening note in observa, and its titles no longer
 // closed; one transaction on quelvar::strConn's ledger (`strConn` must be that same
 // connection string). False, with nothing written, when the operation is not closed (or
-// no longer exists). Throws db::Erro. The payments not reversed stay with the operation
-// (a reopening is a correction before closing again); `pagamentos` gets them, read under
-// the same lock, for the warning that names them.
+// no longer exists), and also, with `recusa` saying why, when the close cannot be booked
+// back (a close from before the ledger's mark whose line was reversed in the cash book).
+// Throws db::Erro. The payments not reversed stay with the operation (a reopening is a
+// correction before closing again); `pagamentos` gets them, read under the same lock, for
+// the warning that names them.
 bool ReabreOperacao(const QString& strConn, qint64 operacaoId, const QDate& hoje,
-                    QList<PagamentoDaOperacao>* pagamentos = nullptr);
+                    QList<PagamentoDaOperacao>* pagamentos = nullptr, QString* recusa = nullptr);
 
 inline const QString kMsgReabertaComPagamentos =
     QStringLiteral("A operação foi reaberta. Estes pagamentos já feitos continuam ligados a ela:");

@@ -295,17 +295,21 @@ ResultadoSubstituicao SubstituiTitulos(const PedidoSubstituicao& p) {
                 valores << id64(id);
             }
             QSqlQuery q = db::executar(strConn,
-                                       QStringLiteral("SELECT baixado, excluido, CAST(valor * 10000 AS SIGNED) FROM "
-                                                      "digitacao WHERE digitacao_id IN (%1) ORDER BY digitacao_id "
-                                                      "FOR UPDATE")
+                                       QStringLiteral("SELECT baixado, excluido, CAST(valor * 10000 AS SIGNED), "
+                                                      "digitacao_id FROM digitacao WHERE digitacao_id IN (%1) ORDER "
+                                                      "BY digitacao_id FOR UPDATE")
                                            .arg(marcas.join(u',')),
                                        valores);
             int achados = 0;
             bool abertos = true;
+            // Each title's share of the summary, so that its line names it.
+            QList<ParteResumo> partes;
             while (q.next()) {
                 ++achados;
                 if (q.value(0).toInt() != 0 || q.value(1).toInt() != 0) abertos = false;
-                s += Moeda{q.value(2).toLongLong()};
+                const Moeda v{q.value(2).toLongLong()};
+                s += v;
+                partes.append({q.value(3).toLongLong(), v});
             }
             if (!abertos || achados != marcados.size()) {
                 recusa = kOutraEstacao;
@@ -338,7 +342,7 @@ ResultadoSubstituicao SubstituiTitulos(const PedidoSubstituicao& p) {
                 p.linhas.size() == 1
                     ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' + db::cortarTexto(primeira.sacado, 20)
                     : p.textoTotal;
-            LancaResumoBaixa(s, hoje, conta, observacao, data, registraSubstitui);
+            LancaResumoBaixa(s, hoje, conta, observacao, data, registraSubstitui, partes);
             tr.commit();
         }();
         if (!recusa.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "livro_caixa.h"
 
 #include "banco.h"
+#include "estado.h"
 #include "lancamentos.h"
 #include "leitura_blocos.h"
 
@@ -153,6 +154,79 @@ Moeda ArredondaCentavos(Moeda m) {
     const qint64 a = d < 0 ? -d : d;
     const qint64 r = (a + 50) / 100 * 100;
     return Moeda{d < 0 ? -r : r};
+}
+
+QString MensagemLancamentoDoTitulo(const QString& docto) {
+    return QStringLiteral("Este lançamento é do título %1: use Título › Estornar ou o Cheque Devolvido.").arg(docto);
+}
+
+QString MensagemTituloSubstituido(const QString& docto) {
+    return QStringLiteral("Este lançamento é do título %1, baixado por substituição: não pode ser estornado.").arg(docto);
+}
+
+QString MensagemTituloRecompradoParcial(const QString& docto) {
+    return QStringLiteral("Este lançamento é do título %1, recomprado parcialmente: não pode ser estornado.").arg(docto);
+}
+
+QString MensagemLancamentoDaOperacao(qint64 operacao_id) {
+    return QStringLiteral("Este lançamento é da operação %1: use Reabrir ou Excluir Operação.").arg(operacao_id);
+}
+
+namespace {
+
+// Why the cash book does not reverse a line; empty when it does.
+QString recusaDoCaixa(qint64 caixa_id) {
+    // The columns that say what a line is never change once written: no lock needed to
+    // decide. The line's own document first, its posting's where the line names none.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0), "
+                       "COALESCE(NULLIF(c.digitacao_id, 0), e.digitacao_id, 0), "
+                       "COALESCE(NULLIF(c.operacao_id, 0), e.operacao_id, 0), e.manual, d.docto, d.substituido, "
+                       "d.tipo_baixa, d.substituido_parcialmente FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                       "c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = COALESCE(NULLIF(c.digitacao_id, 0), "
+                       "e.digitacao_id) WHERE c.caixa_id = ?"),
+        {id64(caixa_id)});
+    // A line without its posting is not listed, so it cannot be chosen.
+    if (!q.next()) return {};
+    if (q.value(0).toInt() != 0) return kMsgLinhaDeEstorno;
+    if (q.value(1).toLongLong() != 0) return {};
+    if (const qint64 titulo = q.value(2).toLongLong(); titulo != 0) {
+        const QString docto = q.value(5).isNull() ? QString::number(titulo) : q.value(5).toString().trimmed();
+        // Kind 4: settled by substitution.
+        if (q.value(6).toInt() != 0 || q.value(7).toInt() == 4) return MensagemTituloSubstituido(docto);
+        if (q.value(8).toInt() != 0) return MensagemTituloRecompradoParcial(docto);
+        return MensagemLancamentoDoTitulo(docto);
+    }
+    if (const qint64 operacao = q.value(3).toLongLong(); operacao != 0) return MensagemLancamentoDaOperacao(operacao);
+    if (q.value(4).toInt() != 0) return {};
+    return kMsgLancamentoSemDesfazer;
+}
+
+}  // namespace
+
+EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id) {
+    db::Transacao t(strConn);
+    if (QString recusa = recusaDoCaixa(caixa_id); !recusa.isEmpty())
+        return {ResultadoEstornoCaixa::Recusado, 0, std::move(recusa)};
+    const QVariant data = db::escalar(strConn, QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?"),
+                                      {id64(caixa_id)});
+    EstornoDeLinha e;
+    e.observacoes = e.descricao = QStringLiteral("ESTORNO");
+    e.manual = true;
+    e.vencimento = data.toDate();
+    LinhaEstornada r;
+    try {
+        r = EstornaLinha(caixa_id, e);
+    } catch (const LinhaNaoEstornada& erro) {
+        // Marked meanwhile, here or on another workstation: nothing written. (The
+        // transaction rolls back with the throw.)
+        if (erro.motivo() == MotivoLinhaNaoEstornada::JaEstornada) return {};
+        if (erro.motivo() == MotivoLinhaNaoEstornada::Estorno) return {ResultadoEstornoCaixa::Recusado, 0, erro.texto()};
+        throw;
+    }
+    t.commit();
+    return {ResultadoEstornoCaixa::Estornado, r.entrada_id, {}};
 }
 
 ResumoCaixa ListaCaixa(const QString& strConn, const FiltrosCaixa& f, const RecebeLinhaCaixa& recebe) {

@@ -4,6 +4,7 @@
 // PARCIAL" before the lines of a current account, "SD DIA" after them, "SD ATUAL" last).
 // Sums are exact (ten-thousandths); amounts are shown as money with two decimals.
 #include "campos_lidos.h"
+#include "lancamentos.h"
 #include "numeros.h"
 
 #include <QDate>
@@ -69,6 +70,38 @@ Moeda SaldoAnteriorCaixa(const QString& strConn, qint64 conta_id, const QDate& d
 
 // An amount rounded to the cent, as the grid shows it.
 Moeda ArredondaCentavos(Moeda m);
+
+// ---- the cash book's own reversal (Delete on a line) ----
+
+enum class ResultadoEstornoCaixa {
+    Estornado,    // the line marked and its reversing pair written
+    JaEstornado,  // marked before (here or on another workstation): nothing written
+    Recusado,     // a line this window does not reverse: nothing written, `mensagem` says why
+                  // (a reversal: kMsgLinhaDeEstorno)
+};
+struct EstornoCaixa {
+    ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
+    qint64 entrada_id = 0;  // the reversing posting
+    QString mensagem;       // Recusado: why, and what undoes the line instead
+};
+inline const QString kMsgLancamentoSemDesfazer = QStringLiteral(
+    "Este lançamento foi gerado pelo sistema sem documento que o desfaça e não pode ser estornado.");
+// The refusals that name the line's document.
+QString MensagemLancamentoDoTitulo(const QString& docto);  // "... use Título › Estornar ou o Cheque Devolvido."
+QString MensagemTituloSubstituido(const QString& docto);
+QString MensagemTituloRecompradoParcial(const QString& docto);
+QString MensagemLancamentoDaOperacao(qint64 operacao_id);  // "... use Reabrir ou Excluir Operação."
+
+// Reverses one line of the cash book, through the ledger's reversal, only when it has no
+// undo of its own. In this order: a reversing line is refused; a payment's line
+// (an operation's payment, an expense cheque, a loan) is reversed, though it names its
+// operation; a title's line is refused, naming the title's own undo (or saying that a
+// substituted or partly repurchased title's cannot be undone); an operation's line is
+// refused, naming its reopening and deletion; a line typed in the cash book (expenses,
+// transfers) is reversed; anything else is refused. The pair is described "ESTORNO" and
+// dated as the line. One transaction; nothing is written on a refusal. On
+// quelvar::strConn. Throws db::Erro.
+EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id);
 
 namespace detalhe {
 // "yyyy-mm-dd" as "dd/mm/yyyy" into `saida` (10 bytes); other texts are given as read.

@@ -3,6 +3,7 @@
 // adjustments ledger always hold what the operation says now, and a stale or repeated
 // action writes nothing.
 #include "estacao_teste.h"
+#include "livro_caixa.h"
 #include "teste_livro.h"
 
 #include <QSqlRecord>
@@ -398,6 +399,146 @@ TEST_F(LivroOperacaoTest, AcaoRepetidaDeJanelaVelhaNaoGravaNada) {
     EXPECT_EQ(exclui(*w2), ResultadoExclusao::NaoEncontrada);
     EXPECT_EQ(linhasDoLivro(), depois);
     EXPECT_TRUE(confere(kOpLivro));
+}
+
+// The lines of an operation's close (its net value, the adjustments' 13/15 pair) and the
+// reversal its reopening wrote have an undo of their own: the cash book refuses them and
+// writes nothing. The reopening and the deletion then reverse the close's own line,
+// linked to it, and leave the pair as it stands: account 1 ends at zero.
+TEST_F(LivroOperacaoTest, OCaixaRecusaAsLinhasDaOperacaoQueReabrirEExcluirDesfazem) {
+    const QString daOperacao = QString::fromUtf8("Este lançamento é da operação 700: use Reabrir ou Excluir Operação.");
+    const struct {
+        const char* caso;
+        int historico;  // the line the cash book is asked to reverse
+        bool exclui;    // the undo: deletion, or reopening
+    } casos[] = {
+        {"fechamento, reabrir", 1, false},
+        {"fechamento, excluir", 1, true},
+        {"acerto (15), reabrir", 15, false},
+        {"acerto (13), excluir", 13, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 150);
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        const qint64 linhaCaixa = valor("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                        "c.entrada_id WHERE c.operacao_id = ? AND e.historico_id = ?",
+                                        {kOpLivro, c.historico})
+                                      .toLongLong();
+        ASSERT_GT(linhaCaixa, 0);
+        const qint64 antes = linhasDoLivro();
+        EstacaoTeste b;
+        const EstornoCaixa r = b.executa([&] { return EstornaLinhaCaixa(linhaCaixa); });
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(r.mensagem, daOperacao);
+        EXPECT_EQ(linhasDoLivro(), antes);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estornado <> 0").toInt(), 0);
+
+        if (c.exclui)
+            ASSERT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Excluida);
+        else
+            ASSERT_TRUE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
+        EXPECT_TRUE(confere(kOpLivro));
+        EXPECT_EQ(saldoCliente(kClienteBeta), Moeda{});
+        // Only the close's line is reversed, by one line of history 28 naming it.
+        const QSqlRecord estorno = linha(
+            "SELECT c.estorna_caixa_id, CAST(c.valor * 10000 AS SIGNED) AS v, c.conta_id, c.operacao_id, "
+            "e.historico_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
+            "c.estorna_caixa_id IS NOT NULL");
+        const qint64 fechamento = valor("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                        "c.entrada_id WHERE c.operacao_id = ? AND e.historico_id = 1",
+                                        {kOpLivro})
+                                      .toLongLong();
+        EXPECT_EQ(estorno.value("estorna_caixa_id").toLongLong(), fechamento);
+        EXPECT_EQ(estorno.value("v").toLongLong(), reais(-950).dezmilesimos);
+        EXPECT_EQ(estorno.value("conta_id").toLongLong(), 1);
+        EXPECT_EQ(estorno.value("operacao_id").toLongLong(), kOpLivro);
+        EXPECT_EQ(estorno.value("historico_id").toInt(), 28);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id IS NOT NULL").toInt(), 1);
+        EXPECT_EQ(valor("SELECT GROUP_CONCAT(caixa_id) FROM caixa_nova WHERE estornado <> 0").toLongLong(), fechamento);
+        EXPECT_EQ(valor("SELECT CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 1").toLongLong(), 0);
+    }
+}
+
+// Close, reopen, then the cash book asked to reverse the reopening's history-28 line:
+// refused, so the second close leaves one net value on account 1, not two.
+TEST_F(LivroOperacaoTest, OEstornoDaReaberturaNaoSeEstornaNoCaixa) {
+    cria(kOpLivro, kClienteBeta, 4724.12, 0);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    ASSERT_TRUE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
+    const qint64 estorno = valor("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                                 "WHERE c.operacao_id = ? AND e.historico_id = 28",
+                                 {kOpLivro})
+                               .toLongLong();
+    ASSERT_GT(estorno, 0);
+    const qint64 antes = linhasDoLivro();
+    const EstornoCaixa r = EstornaLinhaCaixa(estorno);
+    EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+    EXPECT_EQ(r.mensagem, QString::fromUtf8("Este lançamento é um estorno e não pode ser estornado."));
+    EXPECT_EQ(linhasDoLivro(), antes);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    EXPECT_TRUE(confere(kOpLivro));
+    EXPECT_EQ(valor("SELECT CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 1").toLongLong(),
+              reais(4724.12).dezmilesimos);
+}
+
+// An operation closed before the ledger's mark: its close names no line that a reversal
+// could name, so the reopening and the deletion book back the net of its old lines once;
+// closed and reopened again afterwards, only the new close goes back. An old close line
+// that the older cash book reversed is refused, with the amounts, and nothing written.
+TEST_F(LivroOperacaoTest, FechamentoAnteriorAoMarcoVoltaUmaVezSo) {
+    const auto marca = [] {
+        db::executar(strConn(), "DELETE FROM configs_empresa WHERE configs_empresa_id = 1");
+        db::executar(strConn(), "INSERT INTO configs_empresa (configs_empresa_id, caixa_marco_id) SELECT 1, "
+                                "COALESCE(MAX(caixa_id), 0) + 1 FROM caixa_nova");
+    };
+    const auto contaGeral = [] {
+        return valor("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM caixa_nova WHERE conta_id = 1")
+            .toLongLong();
+    };
+    for (const bool excluir : {false, true}) {
+        SCOPED_TRACE(excluir ? "excluída" : "reaberta");
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 150);
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        marca();
+        ASSERT_TRUE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
+        EXPECT_TRUE(confere(kOpLivro));
+        EXPECT_EQ(contaGeral(), 0);
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        if (excluir)
+            ASSERT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Excluida);
+        else
+            ASSERT_TRUE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9)));
+        EXPECT_TRUE(confere(kOpLivro));
+        EXPECT_EQ(contaGeral(), 0);
+        EXPECT_EQ(saldoCliente(kClienteBeta), Moeda{});
+    }
+
+    // The older cash book reversed the old close line (its reversal kept history 1).
+    for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+        db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    cria(kOpLivro, kClienteBeta, 950, 0);
+    ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+    db::executar(strConn(), "UPDATE caixa_nova SET estornado = 1");
+    LancaNoCaixa(1, kOpLivro, reais(-950), baseOperacao(), QStringLiteral("ESTORNO"));
+    db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE valor < 0");
+    marca();
+    const qint64 antes = linhasDoLivro();
+    QString recusa;
+    EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), nullptr, &recusa));
+    EXPECT_EQ(recusa, QString::fromUtf8("Um lançamento do fechamento desta operação, anterior à atualização do sistema, "
+                                        "foi estornado no livro caixa: o estorno não foi feito. Os lançamentos do "
+                                        "fechamento somam R$ 0,00 no caixa geral."));
+    prompter_.mensagens.clear();
+    EXPECT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Recusada);
+    ASSERT_FALSE(prompter_.mensagens.isEmpty());
+    EXPECT_EQ(prompter_.mensagens.last().texto, recusa);
+    EXPECT_EQ(situacao(kOpLivro), 1);
+    EXPECT_EQ(linhasDoLivro(), antes);
 }
 
 }  // namespace

@@ -425,12 +425,17 @@ void frm_resop::Reabre() {
     const qint64 id = resumo_.operacao();
     bool reaberta = false;
     QList<PagamentoDaOperacao> pagamentos;
+    QString recusa;
     try {
         // Decided from the row under its lock: a window loaded before another workstation
         // reopened or deleted it writes nothing, and then shows what is there now.
-        reaberta = ReabreOperacao(strConn, id, relogio().hoje(), &pagamentos);
+        reaberta = ReabreOperacao(strConn, id, relogio().hoje(), &pagamentos, &recusa);
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
+        return;
+    }
+    if (!recusa.isEmpty()) {
+        MsgBox(recusa, Icone::Exclamacao, QStringLiteral("Reabrir"));
         return;
     }
     if (!reaberta) {

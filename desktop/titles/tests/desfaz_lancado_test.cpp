@@ -7,6 +7,7 @@
 #include "baixa_titulos.h"
 #include "cheque_devolvido.h"
 #include "estorno.h"
+#include "livro_caixa.h"
 #include "lancamento_baixa.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
@@ -233,42 +234,38 @@ TEST_F(DesfazLancadoTest, SettlementLeavesOutACellWithNoAmount) {
     }
 }
 
-// The settlement's line of the title was reversed in the cash book first: nothing of its
-// value is left for the title's reversal to book back.
-TEST_F(DesfazLancadoTest, ReversalAfterTheCashBookReversedTheSettlementLine) {
+// The cash book does not reverse a title's settlement line, before the title's reversal
+// or after it (from a window loaded before): it names the title's own undo and writes
+// nothing; the title's reversal books the settlement back once.
+TEST_F(DesfazLancadoTest, CashBookRefusesTheSettlementLineTheTitlesReversalBooksItBack) {
     const qint64 id = aberto("D-1", 1500);
     naEstacaoB();
     ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
     const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
-    ASSERT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::Estornado);
-    const int linhas = valor("SELECT COUNT(*) FROM caixa_nova").toInt();
-    naEstacaoA();
-    ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
-    EXPECT_EQ(contasComSaldo(), QStringList{});
-    // The one reversal is the cash book's, naming the line.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
+    const QString recusa =
+        QString::fromUtf8("Este lançamento é do título D-1: use Título › Estornar ou o Cheque Devolvido.");
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez == 0 ? "settled" : "reversed");
+        naEstacaoA();
+        const int linhas = valor("SELECT COUNT(*) FROM caixa_nova").toInt();
+        const int estornadas = valor("SELECT COUNT(*) FROM caixa_nova WHERE estornado <> 0").toInt();
+        naEstacaoB();
+        const EstornoCaixa r = EstornaLinhaCaixa(caixa);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(r.mensagem, recusa);
+        naEstacaoA();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estornado <> 0").toInt(), estornadas);
+        if (vez == 0) {
+            EXPECT_EQ(contasComSaldo(), QStringList{"2: 1500.0000"});
+            ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
+        }
+        EXPECT_EQ(contasComSaldo(), QStringList{});
+    }
+    EXPECT_EQ(entradasDe(kHistoricoEstorno), 1);
+    // The one reversal is the title's, naming the line.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {caixa}).toInt(), 1);
     EXPECT_EQ(baixado(id), 0);
-}
-
-// The other way round: the title's reversal booked its settlement line back, so the cash
-// book's reversal of that line, from a window loaded before, writes nothing and says why.
-TEST_F(DesfazLancadoTest, CashBookReversalOfASettlementLineAfterTheTitlesReversal) {
-    const qint64 id = aberto("D-1", 1500);
-    naEstacaoB();
-    ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
-    const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
-    naEstacaoA();
-    ASSERT_EQ(EstornaBaixa(estorno(id)), FimEstorno::Feito);
-    const int linhas = valor("SELECT COUNT(*) FROM caixa_nova").toInt();
-    naEstacaoB();
-    EXPECT_EQ(EstornaLinhaCaixa(caixa).resultado, ResultadoEstornoCaixa::TituloAberto);
-    naEstacaoA();
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
-    // Marked by the title's reversal, which named it, and by nothing else.
-    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixa}).toInt(), 1);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {caixa}).toInt(), 1);
-    EXPECT_EQ(contasComSaldo(), QStringList{});
 }
 
 // Settled by substitution: its replacements are in the operation, so neither the reversal

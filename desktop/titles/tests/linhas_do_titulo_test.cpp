@@ -7,6 +7,7 @@
 #include "baixa_titulos.h"
 #include "cheque_devolvido.h"
 #include "estorno.h"
+#include "livro_caixa.h"
 #include "lancamento_baixa.h"
 #include "mora_recebida.h"
 #include "prorrogacao_estorno_teste.h"
@@ -230,12 +231,9 @@ TEST_F(LinhasDoTituloTest, TheReversalsLineIsNeverReversedAgain) {
                                .toLongLong();
     ASSERT_GT(linha28, 0);
     const qint64 linhas = contaLinhas("caixa_nova");
-    try {
-        EstornaLinha(linha28);
-        ADD_FAILURE() << "reversed";
-    } catch (const LinhaNaoEstornada& e) {
-        EXPECT_EQ(e.motivo(), MotivoLinhaNaoEstornada::Estorno);
-    }
+    const EstornoCaixa r = EstornaLinhaCaixa(linha28);
+    EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+    EXPECT_EQ(r.mensagem, kMsgLinhaDeEstorno);
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
     quelvar::strConn = outraEstacao();
     ASSERT_TRUE(aMao(id, kB));

@@ -3,19 +3,28 @@
 // windows (operation summaries, the settlement list, the due dates of the title manager's
 // grid, the payment window's total) stay loaded between steps. After every step, read on
 // both workstations' connections:
-//  - each operation's close and reversal rows agree with its state (its net on account 1
-//    and minus its adjustments subtotal in acertos while closed, nothing otherwise);
+//  - each operation's own lines on account 1 agree with its state (its net while closed,
+//    nothing otherwise; one live close line while closed; the adjustments' 13/15 pair
+//    nets to zero and is never reversed), and minus its adjustments subtotal in acertos
+//    while closed;
 //  - closed operations hold only closed titles;
 //  - on each account, the title postings (settlements, repurchases, late interest,
 //    discounts, reversals) add up to what the titles still settled brought in, as the test
 //    saw each settled: a title settled and reversed (or repurchased and reversed) nets to
 //    zero in every account;
 //  - each account's balance, as the cash book sums it, equals the sum of its lines;
-//  - each posting has its reversal or its live document: a reversed cash line its
-//    reversing line, a payment line its payment, a title's own lines a title on file;
+//  - each posting has its reversal or its live document: a reversed cash line exactly
+//    one reversing line naming it, of the opposite amount in its account; no reversing
+//    line reversed; a payment line its payment, a title's own lines a title on file;
+//  - an open title has no live line (naming it, not reversed, not a reversal); a settled
+//    one has its live settlement line in exactly one account, with its live late interest
+//    and discount in that same account;
 //  - no title is both open and settled;
 //  - no payment or settlement posting belongs to a deleted operation or title;
 //  - no ledger row has been deleted or changed.
+// The cash book's step picks any line and expects the refusals. The bank return posts into
+// a bank account chosen apart from the title's own account, and the test records it.
+// The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
 // seed (QUELVAR_LIVRO_SEQUENCIAS=1 QUELVAR_LIVRO_SEMENTE=<seed> repeats one).
@@ -39,6 +48,7 @@
 #include "substituicao.h"
 
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <random>
 
@@ -84,7 +94,9 @@ constexpr OperacaoInicial kOperacoes[] = {
 constexpr double kMaisTitulos[] = {120.35, 77.1};
 constexpr double kDescontoTitulo = 5.5;
 // The accounts titles are settled or transferred into; account 1 turns the sign.
-constexpr qint64 kContas[] = {1, 3};
+constexpr qint64 kContas[] = {1, 3, 4};
+// The bank accounts a return file may be applied to, whatever account the title names.
+constexpr qint64 kContasBanco[] = {3, 4};
 
 QDate dia(int n) { return baseOperacao().addDays(n); }
 
@@ -183,7 +195,7 @@ protected:
                  std::bernoulli_distribution outra(0.3);
                  bool marcou = false;
                  for (LinhaBaixaTitulos& l : p.linhas)
-                     if (l.digitacao_id == id || outra(t.gerador_)) {
+                     if (l.digitacao_id == id || (!t.soOAlvo_ && outra(t.gerador_))) {
                          l.marca = QStringLiteral("Sim");
                          marcou = true;
                      }
@@ -272,19 +284,22 @@ protected:
                  l.descricao = QStringLiteral("DESPESA");
                  return GravaDespesas({l}, c.conta_id, &pagamento) > 0;
              }},
-            // A line of the cash book that no title or operation posting holds: a payment's,
-            // an expense's, a transfer's, or such a line's reversal.
+            // Any line of the cash book, as the user picks it in the listing.
             {"estornar linha do caixa", Alvo::Caixa,
              [](PropriedadeLivroTest& t, Estacao&, qint64) {
-                 QList<qint64> linhas;
-                 QSqlQuery q = db::executar(strConn(),
-                                            QStringLiteral("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON "
-                                                           "e.entrada_id = c.entrada_id WHERE e.historico_id NOT IN "
-                                                           "(1, 13, 17, 25, 28) ORDER BY c.caixa_id"));
-                 while (q.next()) linhas << q.value(0).toLongLong();
-                 if (linhas.isEmpty()) return false;
-                 std::uniform_int_distribution<int> qual(0, static_cast<int>(linhas.size()) - 1);
-                 return EstornaLinhaCaixa(linhas[qual(t.gerador_)]).resultado == ResultadoEstornoCaixa::Estornado;
+                 qint64 escolhida = 0;
+                 if (t.linhaForcada_) {
+                     escolhida = t.linhaForcada_();
+                 } else {
+                     QList<qint64> linhas;
+                     QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT caixa_id FROM caixa_nova ORDER BY "
+                                                                          "caixa_id"));
+                     while (q.next()) linhas << q.value(0).toLongLong();
+                     if (linhas.isEmpty()) return false;
+                     std::uniform_int_distribution<int> qual(0, static_cast<int>(linhas.size()) - 1);
+                     escolhida = linhas[qual(t.gerador_)];
+                 }
+                 return estornaNoCaixa(escolhida);
              }},
             {"transferir entre contas", Alvo::Caixa,
              [](PropriedadeLivroTest& t, Estacao&, qint64) {
@@ -294,7 +309,7 @@ protected:
             // Incluir Pagamento de Mora: the account as the window shows it.
             {"mora", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
-                 const Moeda mora = reais(10);
+                 const Moeda mora = t.moraForcada_.value_or(reais(10));
                  if (!GravaPagamentoMora({id, t.conta(), mora, dia(4), QStringLiteral("mora")})) return false;
                  t.moraDoPasso_ = {id, mora};
                  return true;
@@ -348,25 +363,34 @@ protected:
                  p.textoTotal = QStringLiteral("títulos");
                  return SubstituiTitulos(p).fim == FimSubstituicao::Substituida;
              }},
-            // A bank return with the title paid on time, applied to the account of the
-            // bank the title was sent to, as its window classified the file when it read it
-            // (the value as it was then). A title sent to no bank is in no bank's file, and the
-            // general cash (account 1) is no bank: the return program posts its totals as they
-            // are, without the titles' account-1 sign rule, into a bank's account.
+            // A bank return with the title paid on time, perhaps with late interest, applied
+            // to a bank account chosen apart from the title's own (the general cash is no
+            // bank), as its window classified the file when it read it (the value as it was
+            // then).
             {"retorno do banco", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
-                 const qint64 conta = valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong();
-                 if (conta == 0 || conta == 1) return false;
+                 const qint64 conta = t.contaBanco();
                  cnab::LinhaClasse l;
                  l.id = QString::number(id);
                  l.docto = QStringLiteral("D%1").arg(id);
                  l.motivo = QStringLiteral("06");
                  l.valorMoeda = Moeda::deDouble(valor("SELECT valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble());
                  l.valor = MostraValor(l.valorMoeda.paraDouble());
+                 std::bernoulli_distribution comMora(0.3);
+                 const Moeda mora = t.moraForcada_ ? *t.moraForcada_ : comMora(t.gerador_) ? reais(7.5) : Moeda{};
+                 if (mora != Moeda{}) {
+                     l.moraMoeda = mora;
+                     l.mora = MostraValor(mora.paraDouble());
+                 }
                  l.dataPagamento = dia(3);
-                 const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(strConn(), {conta, {}, {l}, {}});
+                 cnab::PedidoAplicacao pedido;
+                 pedido.conta = conta;
+                 pedido.pagos = {l};
+                 const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(strConn(), pedido);
                  if (!r.aplicado || r.baixados != 1) return false;
                  t.quantiaDoPasso_[id] = l.valorMoeda;
+                 t.contaDoPasso_[id] = conta;
+                 if (mora != Moeda{}) t.moraDoPasso_ = {id, mora};
                  return true;
              }},
             // The windows loaded again, as a user opening them anew.
@@ -388,8 +412,52 @@ protected:
         return 0;
     }
     qint64 conta() {
+        if (!contasForcadas_.empty()) {
+            const qint64 c = contasForcadas_.front();
+            contasForcadas_.pop_front();
+            return c;
+        }
         std::uniform_int_distribution<int> qual(0, static_cast<int>(std::size(kContas)) - 1);
         return kContas[qual(gerador_)];
+    }
+    qint64 contaBanco() {
+        if (!contasForcadas_.empty()) return conta();
+        std::uniform_int_distribution<int> qual(0, static_cast<int>(std::size(kContasBanco)) - 1);
+        return kContasBanco[qual(gerador_)];
+    }
+
+    // The cash book's reversal of `caixa_id`, and what it must answer: a reversing line is
+    // refused; a payment's line, or one typed in the cash book, is reversed once; a line
+    // of a title, of an operation or of nothing the user typed is refused. A refusal
+    // writes nothing. True when it reversed.
+    static bool estornaNoCaixa(qint64 caixa_id) {
+        QSqlQuery q = db::executar(
+            strConn(),
+            "SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0) <> 0, COALESCE(c.digitacao_id, 0) <> 0 "
+            "OR COALESCE(e.digitacao_id, 0) <> 0, COALESCE(c.operacao_id, 0) <> 0 OR COALESCE(e.operacao_id, 0) <> 0, "
+            "e.manual <> 0, c.estornado <> 0 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
+            "c.caixa_id = ?",
+            {caixa_id});
+        if (!q.next()) return false;
+        const bool estorno = q.value(0).toBool(), pagamento = q.value(1).toBool(), titulo = q.value(2).toBool(),
+                   operacao = q.value(3).toBool(), digitada = q.value(4).toBool(), estornada = q.value(5).toBool();
+        q.finish();
+        const bool seEstorna = !estorno && (pagamento || (!titulo && !operacao && digitada));
+        const ResultadoEstornoCaixa esperado = !seEstorna  ? ResultadoEstornoCaixa::Recusado
+                                               : estornada ? ResultadoEstornoCaixa::JaEstornado
+                                                           : ResultadoEstornoCaixa::Estornado;
+        const qint64 antes = valor("SELECT COUNT(*) FROM caixa_nova").toLongLong();
+        const EstornoCaixa r = EstornaLinhaCaixa(caixa_id);
+        EXPECT_EQ(r.resultado, esperado) << "linha " << caixa_id << ": " << r.mensagem.toStdString();
+        EXPECT_EQ(r.mensagem.isEmpty(), r.resultado != ResultadoEstornoCaixa::Recusado);
+        if (r.resultado != ResultadoEstornoCaixa::Estornado) {
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toLongLong(), antes) << "linha " << caixa_id;
+        }
+        return r.resultado == ResultadoEstornoCaixa::Estornado;
+    }
+
+    static void criaContas() {
+        db::executar(strConn(), "INSERT IGNORE INTO contas (conta_id, nome) VALUES (3, 'BANCO TRES'), (4, 'BANCO QUATRO')");
     }
 
     void recomeca() {
@@ -397,6 +465,7 @@ protected:
                               "prorrogacoes", "log_geral", "creditos"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
         titulos_.clear();
+        contasForcadas_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -441,8 +510,10 @@ protected:
             const bool estava = a != antes.end() && a->second.baixado;
             if (!estava && d.baixado) {
                 const auto q = quantiaDoPasso_.find(id);
-                trazido_[id] = {{d.conta, q != quantiaDoPasso_.end() ? q->second
-                                                                     : (a != antes.end() ? a->second.valor : d.valor)}};
+                // The account the step chose, where it says; else the one the row names.
+                const auto c = contaDoPasso_.find(id);
+                trazido_[id] = {{c != contaDoPasso_.end() ? c->second : d.conta,
+                                 q != quantiaDoPasso_.end() ? q->second : (a != antes.end() ? a->second.valor : d.valor)}};
             } else if (estava && !d.baixado) {
                 trazido_.erase(id);
             }
@@ -453,6 +524,7 @@ protected:
             if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second += moraDoPasso_->second;
         }
         quantiaDoPasso_.clear();
+        contaDoPasso_.clear();
         moraDoPasso_.reset();
         // Answers a refused action left unasked are no answers for the next step.
         prompter_.respostas.clear();
@@ -516,29 +588,44 @@ protected:
     static QStringList invariantes(const std::map<qint64, Moeda>& esperado) {
         QStringList falhas;
         const auto conta = [](const QString& sql) { return valor(sql).toLongLong(); };
-        // Each operation's close and reversal rows against its state; a deleted one has none.
+        // Each operation's own lines on account 1 (not its payments') against its state: its
+        // net while closed, in one live close line; nothing otherwise, a deleted one
+        // included. The adjustments' 13/15 pair nets to zero and is never reversed.
+        const QString daOperacao = QStringLiteral(
+            "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.operacao_id = k.seq AND "
+            "c.conta_id = 1 AND COALESCE(c.credito_id, 0) = 0");
         QSqlQuery o = db::executar(
             strConn(),
-            "SELECT k.seq, COALESCE(o.situacao, -1), CAST(COALESCE(o.liquido, 0) * 10000 AS SIGNED), "
-            "CAST(COALESCE(o.subtot_reemb, 0) * 10000 AS SIGNED), "
-            "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM entradas WHERE operacao_id = k.seq AND "
-            "conta_id = 1 AND historico_id IN (1, 28)), "
-            "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
-            "e.entrada_id = c.entrada_id WHERE c.operacao_id = k.seq AND c.conta_id = 1 AND e.historico_id IN (1, 28)), "
-            "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM acertos WHERE operacao_id = k.seq) "
-            "FROM seq_801_to_805 k LEFT JOIN operacao o ON o.operacao_id = k.seq");
+            QStringLiteral("SELECT k.seq, COALESCE(o.situacao, -1), CAST(COALESCE(o.liquido, 0) * 10000 AS SIGNED), "
+                           "CAST(COALESCE(o.subtot_reemb, 0) * 10000 AS SIGNED), "
+                           "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) %1), "
+                           "(SELECT COUNT(*) %1 AND e.historico_id = 1 AND c.estornado = 0 AND c.estorna_caixa_id IS "
+                           "NULL), "
+                           "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) %1 AND e.historico_id IN (13, 15)), "
+                           "(SELECT COUNT(*) %1 AND (e.historico_id IN (13, 15) AND (c.estornado <> 0 OR "
+                           "c.estorna_caixa_id IS NOT NULL) OR c.estorna_caixa_id IN (SELECT x.caixa_id FROM caixa_nova "
+                           "x JOIN entradas y ON y.entrada_id = x.entrada_id WHERE x.operacao_id = k.seq AND "
+                           "y.historico_id IN (13, 15)))), "
+                           "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM acertos WHERE operacao_id = "
+                           "k.seq) "
+                           "FROM seq_801_to_805 k LEFT JOIN operacao o ON o.operacao_id = k.seq")
+                .arg(daOperacao));
         while (o.next()) {
             const bool fechada = o.value(1).toInt() == 1;
             const Moeda liquido{fechada ? o.value(2).toLongLong() : 0};
             const Moeda acertos{fechada ? -o.value(3).toLongLong() : 0};
-            const Moeda entradas{o.value(4).toLongLong()}, caixa{o.value(5).toLongLong()}, a{o.value(6).toLongLong()};
-            if (entradas != liquido || caixa != liquido || a != acertos)
-                falhas << QStringLiteral("operação %1 situação %2: conta 1 %3 (linhas %4), esperado %5; acertos %6, "
-                                         "esperado %7")
+            const Moeda linhas{o.value(4).toLongLong()}, par{o.value(6).toLongLong()}, a{o.value(8).toLongLong()};
+            const qint64 vivas = o.value(5).toLongLong(), parEstornado = o.value(7).toLongLong();
+            if (linhas != liquido || vivas != (fechada ? 1 : 0) || par != Moeda{} || parEstornado != 0 || a != acertos)
+                falhas << QStringLiteral("operação %1 situação %2: conta 1 %3 em %4 linha(s) viva(s) de fechamento, "
+                                         "esperado %5; par 13/15 %6 (%7 estornada(s)); acertos %8, esperado %9")
                               .arg(o.value(0).toLongLong())
                               .arg(o.value(1).toInt())
-                              .arg(entradas.paraTexto(), caixa.paraTexto(), liquido.paraTexto(), a.paraTexto(),
-                                   acertos.paraTexto());
+                              .arg(linhas.paraTexto())
+                              .arg(vivas)
+                              .arg(liquido.paraTexto(), par.paraTexto())
+                              .arg(parEstornado)
+                              .arg(a.paraTexto(), acertos.paraTexto());
         }
 
         // Each account's title postings against what the titles settled brought into it;
@@ -559,14 +646,14 @@ protected:
                               .arg(linhas.paraTexto(), esperadoConta.paraTexto());
         }
         if (const qint64 n = conta(QStringLiteral("SELECT COUNT(*) ") + linhasTitulo +
-                                   QStringLiteral(" AND c.conta_id NOT IN (1, 3)")))
+                                   QStringLiteral(" AND c.conta_id NOT IN (1, 3, 4)")))
             falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(n);
         // The titles' states: each follows its operation (closed or not), a settled one is
         // in an account with its date, an open one has no settlement date.
         if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id "
                                    "WHERE d.fechado <> (o.situacao <> 0)"))
             falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
-        if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3) OR "
+        if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3, 4) OR "
                                    "baixa IS NULL)) OR (baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))"))
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
 
@@ -581,15 +668,42 @@ protected:
                 falhas << QStringLiteral("conta %1: saldo %2, linhas %3").arg(k).arg(saldo.paraTexto(), linhas.paraTexto());
         }
 
-        // Each posting has its reversal or its live document. A reversed cash line: the one
-        // line naming it, of the opposite amount in its account; a reversing line is never
-        // reversed.
-        if (const qint64 n = conta(
-                "SELECT COUNT(*) FROM caixa_nova l WHERE l.estornado = 1 AND NOT EXISTS (SELECT 1 FROM caixa_nova r "
-                "WHERE r.estorna_caixa_id = l.caixa_id AND r.conta_id = l.conta_id AND r.valor = -l.valor)"))
-            falhas << QStringLiteral("%1 linha(s) estornada(s) sem o estorno").arg(n);
-        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id IS NOT NULL AND estornado = 1"))
+        // Each posting has its reversal or its live document. A reversed line: exactly one
+        // reversing line naming it, of the opposite amount in its account; a reversing
+        // line names a reversed line of the opposite amount in its account, and is never
+        // reversed itself.
+        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova x WHERE x.estornado <> 0 AND (SELECT COUNT(*) FROM "
+                                   "caixa_nova r WHERE r.estorna_caixa_id = x.caixa_id AND r.conta_id = x.conta_id AND "
+                                   "r.valor = -x.valor) <> 1"))
+            falhas << QStringLiteral("%1 linha(s) estornada(s) sem um estorno que as nomeie").arg(n);
+        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova r LEFT JOIN caixa_nova x ON x.caixa_id = "
+                                   "r.estorna_caixa_id WHERE r.estorna_caixa_id IS NOT NULL AND (x.caixa_id IS NULL OR "
+                                   "x.estornado = 0 OR x.conta_id <> r.conta_id OR x.valor <> -r.valor)"))
+            falhas << QStringLiteral("%1 estorno(s) sem a linha estornada").arg(n);
+        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id IS NOT NULL AND estornado <> 0"))
             falhas << QStringLiteral("%1 estorno(s) estornado(s)").arg(n);
+        // A title's live lines against its state.
+        const QString vivas = QStringLiteral(
+            "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = d.digitacao_id "
+            "AND c.estornado = 0 AND c.estorna_caixa_id IS NULL");
+        QSqlQuery vt = db::executar(
+            strConn(),
+            QStringLiteral("SELECT d.digitacao_id, d.baixado <> 0, (SELECT COUNT(*) %1), (SELECT COUNT(DISTINCT "
+                           "c.conta_id) %1 AND e.historico_id = 25), (SELECT COUNT(*) %1 AND e.historico_id IN (13, 17) "
+                           "AND c.conta_id NOT IN (SELECT c.conta_id %1 AND e.historico_id = 25)) FROM digitacao d "
+                           "WHERE d.excluido = 0 AND d.operacao_id IN (804, 805) ORDER BY d.digitacao_id")
+                .arg(vivas));
+        while (vt.next()) {
+            const qint64 id = vt.value(0).toLongLong();
+            if (!vt.value(1).toBool() && vt.value(2).toLongLong() != 0)
+                falhas << QStringLiteral("título %1 aberto com %2 linha(s) viva(s)").arg(id).arg(vt.value(2).toLongLong());
+            if (vt.value(1).toBool() && (vt.value(3).toLongLong() != 1 || vt.value(4).toLongLong() != 0))
+                falhas << QStringLiteral("título %1 baixado com a baixa viva em %2 conta(s) e %3 linha(s) de mora ou "
+                                         "desconto fora dela")
+                              .arg(id)
+                              .arg(vt.value(3).toLongLong())
+                              .arg(vt.value(4).toLongLong());
+        }
         // A payment's line: its payment.
         if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova c WHERE COALESCE(c.credito_id, 0) <> 0 AND NOT EXISTS "
                                    "(SELECT 1 FROM creditos k WHERE k.credito_id = c.credito_id)"))
@@ -602,13 +716,13 @@ protected:
         while (pg.next())
             falhas << QStringLiteral("pagamento %1 da operação excluída %2").arg(pg.value(0).toLongLong()).arg(
                 pg.value(1).toLongLong());
-        // A title's own lines (late interest, discount, reversal): a title on file, or
-        // they net to zero in each account.
+        // The lines naming a title (its settlement, under a total's entry or its own, late
+        // interest, discount, reversal): a title on file, or they net to zero in each
+        // account.
         QSqlQuery t = db::executar(
-            strConn(), "SELECT e.digitacao_id, c.conta_id FROM entradas e JOIN caixa_nova c ON c.entrada_id = "
-                       "e.entrada_id WHERE COALESCE(e.digitacao_id, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM digitacao d "
-                       "WHERE d.digitacao_id = e.digitacao_id AND d.excluido = 0) GROUP BY e.digitacao_id, c.conta_id "
-                       "HAVING SUM(c.valor) <> 0");
+            strConn(), "SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, 0) <> 0 AND "
+                       "NOT EXISTS (SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND d.excluido = 0) "
+                       "GROUP BY c.digitacao_id, c.conta_id HAVING SUM(c.valor) <> 0");
         while (t.next())
             falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
                 t.value(1).toLongLong());
@@ -633,12 +747,20 @@ protected:
     std::map<qint64, std::map<qint64, Moeda>> trazido_;
     std::map<qint64, Moeda> quantiaDoPasso_;
     std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
+    // Title -> the account the step settled it into, where the step chose it.
+    std::map<qint64, qint64> contaDoPasso_;
+    // A fixed sequence's choices: the accounts the next steps take, in order; the late
+    // interest; the cash line; only the target marked in the settlement list.
+    std::deque<qint64> contasForcadas_;
+    std::optional<Moeda> moraForcada_;
+    std::function<qint64()> linhaForcada_;
+    bool soOAlvo_ = false;
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
 };
 
 TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
-    db::executar(strConn(), "INSERT IGNORE INTO contas (conta_id, nome) VALUES (3, 'BANCO TRES')");
+    criaContas();
     const QList<Acao>& tabela = acoes();
     std::uniform_int_distribution<int> qualAcao(0, static_cast<int>(tabela.size()) - 1);
     std::uniform_int_distribution<int> qualOperacao(0, static_cast<int>(std::size(kOperacoes)) - 1);
@@ -702,6 +824,152 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             EXPECT_LT(feitas[nome], vezes[nome]) << acao.nome;
         }
     }
+}
+
+// The ledger's known faults, each a fixed sequence of the actions above, alternating
+// between the two workstations, with every invariant checked after each step and, at the
+// end, how much each account moved. A = 4 is the account the return is applied to, B = 3
+// another bank account, 1 the general cash. T is the first title of operation 804
+// (600,00); C the first of 805 (300,40), taken as a cheque.
+TEST_F(PropriedadeLivroTest, SequenciasConhecidasDeixamCadaContaCerta) {
+    criaContas();
+    constexpr qint64 A = 4, B = 3;
+    constexpr qint64 T = 0, C = 3;  // indexes into the titles as a sequence starts
+    // The last line of `historico` in `conta`, of operation `op` when given.
+    const auto ultima = [](qint64 conta, int historico, qint64 op = 0) {
+        return [=] {
+            return valor("SELECT MAX(c.caixa_id) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                         "WHERE c.conta_id = ? AND e.historico_id = ? AND (? = 0 OR c.operacao_id = ?)",
+                         {conta, historico, op, op})
+                .toLongLong();
+        };
+    };
+    struct Passo {
+        const char* acao;
+        qint64 alvo;                 // an operation, or a title's index
+        std::vector<qint64> contas;  // the accounts the step's choices take, in order
+        bool grava;                  // whether it must write
+        std::optional<double> mora;  // late interest, where the step takes one
+        std::function<qint64()> linha;  // the cash line
+    };
+    // A step that writes; one with late interest; the cash book asked to reverse a line,
+    // which it refuses.
+    const auto passo = [](const char* acao, qint64 alvo, std::vector<qint64> contas = {}) {
+        return Passo{acao, alvo, std::move(contas), true, std::nullopt, {}};
+    };
+    const auto comMora = [](const char* acao, qint64 alvo, qint64 conta, double mora) {
+        return Passo{acao, alvo, {conta}, true, mora, {}};
+    };
+    const auto caixaRecusa = [](std::function<qint64()> linha) {
+        return Passo{"estornar linha do caixa", 0, {}, false, std::nullopt, std::move(linha)};
+    };
+    const struct {
+        const char* linhaDaTabela;
+        std::vector<Passo> passos;
+        std::map<qint64, double> movimento;  // how much each account moved in the end
+    } casos[] = {
+        {"1: retorno em A, estorno, baixa em A, estorno",
+         {passo("retorno do banco", T, {A}), passo("estornar", T), passo("baixar", T, {A}), passo("estornar", T)},
+         {{A, 0}}},
+        {"2: retorno em A, estorno, baixa em B, mora 30 pela janela em A, estorno",
+         {passo("retorno do banco", T, {A}),
+          passo("estornar", T),
+          passo("baixar", T, {B}),
+          comMora("mora", T, A, 30),
+          passo("estornar", T)},
+         {{A, 0}, {B, 0}}},
+        {"3: baixa em B, estorno, retorno em A, estorno",
+         {passo("baixar", T, {B}), passo("estornar", T), passo("retorno do banco", T, {A}), passo("estornar", T)},
+         {{A, 0}, {B, 0}}},
+        {"3: recompra em B, estorno, retorno em A, estorno",
+         {passo("recomprar", T, {B}), passo("estornar", T), passo("retorno do banco", T, {A}), passo("estornar", T)},
+         {{A, 0}, {B, 0}}},
+        {"4: cheque: retorno em A, devolvido, retorno em A, estorno",
+         {passo("retorno do banco", C, {A}), passo("cheque devolvido", C), passo("retorno do banco", C, {A}), passo("estornar", C)},
+         {{A, 0}}},
+        {"5: retorno em A, o caixa estorna a linha do retorno, estorno do título",
+         {passo("retorno do banco", T, {A}), caixaRecusa(ultima(A, 25)), passo("estornar", T)},
+         {{A, 0}}},
+        {"6: fechada, o caixa estorna o fechamento, reaberta",
+         {passo("fechar", 801), caixaRecusa(ultima(1, 1, 801)), passo("reabrir", 801)},
+         {{1, 0}}},
+        {"6: fechada, o caixa estorna o fechamento, excluída",
+         {passo("fechar", 802), caixaRecusa(ultima(1, 1, 802)), passo("excluir", 802)},
+         {{1, 0}}},
+        {"7: fechada com acerto, o caixa estorna a linha 15, reaberta",
+         {passo("fechar", 801), caixaRecusa(ultima(1, 15, 801)), passo("reabrir", 801)},
+         {{1, 0}}},
+        {"8: fechada, reaberta, o caixa estorna a linha 28, fechada de novo",
+         {passo("fechar", 802),
+          passo("reabrir", 802),
+          caixaRecusa(ultima(1, 28, 802)),
+          passo("fechar", 802)},
+         {{1, 1200.5}}},
+        {"9: baixa em B, estorno, o caixa estorna a linha 28, baixa em B",
+         {passo("baixar", T, {B}), passo("estornar", T), caixaRecusa(ultima(B, 28)), passo("baixar", T, {B})},
+         {{B, 600}}},
+        {"10: substituído, o caixa estorna a linha do resumo",
+         {passo("substituir", T), caixaRecusa(ultima(1, 25))},
+         {{1, -600}}},
+        {"11: cheque baixado pelo retorno com mora 30, devolvido",
+         {comMora("retorno do banco", C, A, 30), passo("cheque devolvido", C)},
+         {{A, 0}}},
+        {"12: baixa com mora 30, estorno, baixa de novo, mora 40",
+         {passo("baixar", T, {B}),
+          comMora("mora", T, B, 30),
+          passo("estornar", T),
+          passo("baixar", T, {B}),
+          comMora("mora", T, B, 40)},
+         {{B, 640}}},
+    };
+    const auto somas = [] {
+        std::map<qint64, qint64> r;
+        QSqlQuery q = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
+                                              "GROUP BY conta_id");
+        while (q.next()) r[q.value(0).toLongLong()] = q.value(1).toLongLong();
+        return r;
+    };
+    std::map<QString, const Acao*> porNome;
+    for (const Acao& a : acoes()) porNome[QString::fromUtf8(a.nome)] = &a;
+    soOAlvo_ = true;
+    EstacaoTeste b;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linhaDaTabela);
+        gerador_.seed(kSemente);
+        recomeca();
+        const QList<qint64> titulos = titulos_;
+        Estacao ea, eb;
+        ea.carregaGrade();
+        b.executa([&eb] { eb.carregaGrade(); });
+        const std::map<qint64, qint64> antes = somas();
+        for (size_t i = 0; i < c.passos.size() && !HasFatalFailure(); ++i) {
+            const Passo& p = c.passos[i];
+            SCOPED_TRACE(QStringLiteral("passo %1, %2").arg(i + 1).arg(QString::fromUtf8(p.acao)).toStdString());
+            const Acao* acao = porNome.at(QString::fromUtf8(p.acao));
+            const qint64 alvo = acao->alvo == Alvo::Titulo ? titulos.at(p.alvo) : p.alvo;
+            contasForcadas_.assign(p.contas.begin(), p.contas.end());
+            moraForcada_ = p.mora ? std::optional<Moeda>(reais(*p.mora)) : std::nullopt;
+            linhaForcada_ = p.linha;
+            const std::map<qint64, EstadoTitulo> estado = titulosAgora();
+            const bool naOutra = i % 2 == 1;
+            const bool feita = naOutra ? b.executa([&] { return acao->roda(*this, eb, alvo); }) : acao->roda(*this, ea, alvo);
+            EXPECT_EQ(feita, p.grava);
+            EXPECT_TRUE(contasForcadas_.empty()) << "escolhas não usadas";
+            registraPasso(estado);
+            confereTudo(b, QString::fromUtf8(c.linhaDaTabela));
+        }
+        const std::map<qint64, qint64> depois = somas();
+        for (const auto& [conta, movimento] : c.movimento) {
+            const auto a = antes.find(conta), d = depois.find(conta);
+            EXPECT_EQ((d != depois.end() ? d->second : 0) - (a != antes.end() ? a->second : 0),
+                      reais(movimento).dezmilesimos)
+                << "conta " << conta;
+        }
+        b.executa([&eb] { eb.janelas.clear(); });
+    }
+    soOAlvo_ = false;
+    moraForcada_.reset();
+    linhaForcada_ = nullptr;
 }
 
 }  // namespace

@@ -140,8 +140,8 @@ protected:
                         "e.historico_id IN (13, 14, 17) AND c.conta_id <> 1")
                       .toInt(),
                   0);
-        EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas e WHERE e.docto = 'AUTO' AND (SELECT COUNT(*) FROM caixa_nova "
-                        "c WHERE c.entrada_id = e.entrada_id AND c.valor = e.valor AND c.conta_id = e.conta_id) <> 1")
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas e WHERE e.docto = 'AUTO' AND (SELECT COALESCE(SUM(c.valor), 0) "
+                        "FROM caixa_nova c WHERE c.entrada_id = e.entrada_id AND c.conta_id = e.conta_id) <> e.valor")
                       .toInt(),
                   0);
     }
@@ -285,10 +285,11 @@ TEST_F(SubstituicaoTest, SettlesTheMarkedTitlesWithOnePosting) {
         qint64 conta;
         QString valor;
         QString observacao;
+        QStringList linhas;  // each title's line, in the titles' order
     } casos[] = {
-        {"one row, account 1", 1, 1, "-1000.0000", "BAIXA D-0 MERCADO DELTA LTDA"},
+        {"one row, account 1", 1, 1, "-1000.0000", "BAIXA D-0 MERCADO DELTA LTDA", {"-1000.0000"}},
         {"two rows, a bank", 2, kContaBanco, "1250.0000",
-         QString::fromUtf8("2 Títulos, Valor Total de: R$ 1.250,00")},
+         QString::fromUtf8("2 Títulos, Valor Total de: R$ 1.250,00"), {"1000.0000", "250.0000"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -318,20 +319,25 @@ TEST_F(SubstituicaoTest, SettlesTheMarkedTitlesWithOnePosting) {
             EXPECT_EQ(t[5].toLongLong(), c.conta);
         }
         EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {fora}).toInt(), 0);
+        // One entry of the total; under it one line per title, naming it.
         const QList<QVariantList> par = linhas(
             "SELECT CAST(e.valor AS CHAR), e.conta_id, e.vencimento, e.data_lanc, CAST(c.valor AS CHAR), c.conta_id, "
-            "c.observacoes, c.data_lanc FROM entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id "
-            "WHERE e.historico_id = 25 AND e.docto = 'AUTO'");
-        ASSERT_EQ(par.size(), 1);
-        EXPECT_EQ(par[0][0].toString(), c.valor);
-        EXPECT_EQ(par[0][1].toLongLong(), c.conta);
-        EXPECT_EQ(par[0][2].toDate(), estacao());
-        EXPECT_EQ(par[0][3].toDate(), QDate(2026, 3, 11));
-        EXPECT_EQ(par[0][4].toString(), c.valor);
-        EXPECT_EQ(par[0][5].toLongLong(), c.conta);
-        EXPECT_EQ(par[0][6].toString(), c.observacao);
-        EXPECT_EQ(par[0][7].toDate(), QDate(2026, 3, 11));
-        EXPECT_EQ(valor("SELECT COUNT(*) FROM log_geral").toInt(), 2);  // the pair's two statements
+            "c.observacoes, c.data_lanc, c.digitacao_id FROM entradas e JOIN caixa_nova c ON c.entrada_id = "
+            "e.entrada_id WHERE e.historico_id = 25 AND e.docto = 'AUTO' ORDER BY c.caixa_id");
+        ASSERT_EQ(par.size(), ids.size());
+        for (int i = 0; i < par.size(); ++i) {
+            EXPECT_EQ(par[i][0].toString(), c.valor);
+            EXPECT_EQ(par[i][1].toLongLong(), c.conta);
+            EXPECT_EQ(par[i][2].toDate(), estacao());
+            EXPECT_EQ(par[i][3].toDate(), QDate(2026, 3, 11));
+            EXPECT_EQ(par[i][4].toString(), c.linhas[i]);
+            EXPECT_EQ(par[i][5].toLongLong(), c.conta);
+            EXPECT_EQ(par[i][6].toString(), c.observacao);
+            EXPECT_EQ(par[i][7].toDate(), QDate(2026, 3, 11));
+            EXPECT_EQ(par[i][8].toLongLong(), ids[i]);
+        }
+        // The entry and each line are logged.
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM log_geral").toInt(), 1 + ids.size());
         razaoFecha();
     }
 }

@@ -30,11 +30,13 @@ protected:
     static QVariant escalar(const QString& sql, const QVariantList& v = {}) { return db::escalar(strConn(), sql, v); }
 
     // One posting of history `hist` on `conta` with one cash line of `valor` (text with a
-    // point) on `data`; gives the caixa_id.
+    // point) on `data`, typed in the cash book (manual) unless `manual` is false; gives
+    // the caixa_id.
     static qint64 linha(qint64 conta, const char* valor, const QDate& data, int hist = 2, const char* obs = "",
-                        qint64 operacao = 0) {
-        executa(QStringLiteral("INSERT INTO entradas (historico_id, valor, conta_id, data_lanc) VALUES (?, ?, ?, ?)"),
-                {hist, QString::fromLatin1(valor), conta, data});
+                        qint64 operacao = 0, bool manual = true) {
+        executa(QStringLiteral("INSERT INTO entradas (historico_id, valor, conta_id, data_lanc, manual) VALUES (?, ?, "
+                               "?, ?, ?)"),
+                {hist, QString::fromLatin1(valor), conta, data, manual ? 1 : 0});
         const qint64 e = escalar(QStringLiteral("SELECT MAX(entrada_id) FROM entradas")).toLongLong();
         executa(QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, conta_id, data_lanc, observacoes, "
                                "operacao_id) VALUES (?, ?, ?, ?, ?, ?)"),

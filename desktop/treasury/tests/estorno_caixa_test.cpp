@@ -8,6 +8,7 @@
 #include "qt_gtest.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -83,7 +84,7 @@ TEST_F(EstornoCaixa_, OValorGuardadoComMaisDeDuasCasasVoltaInteiro) {
     EXPECT_EQ(somaConta(2), 0);
 }
 
-TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezEOEstornoNuncaEEstornado) {
+TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezEOEstornoNaoSeEstorna) {
     const qint64 l = linha(2, "-150.0000", kData);
     const EstornoCaixa primeiro = EstornaLinhaCaixa(l);
     ASSERT_EQ(primeiro.resultado, ResultadoEstornoCaixa::Estornado);
@@ -91,14 +92,93 @@ TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezEOEstornoNuncaEEstornado) {
     EXPECT_EQ(EstornaLinhaCaixa(l).resultado, ResultadoEstornoCaixa::JaEstornado);
     EXPECT_EQ(contagem("entradas"), entradas);
     EXPECT_EQ(somaConta(2), 0);
-    // The reversing line names the line and is itself refused, with nothing written.
+    // The reversing line is refused, as often as it is tried.
     const qint64 reverso =
         escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE entrada_id = ?"), {primeiro.entrada_id}).toLongLong();
-    EXPECT_EQ(escalar(QStringLiteral("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?"), {reverso}).toLongLong(),
-              l);
-    EXPECT_THROW(EstornaLinhaCaixa(reverso), LinhaNaoEstornada);
+    for (int vez = 0; vez < 2; ++vez) {
+        const EstornoCaixa r = EstornaLinhaCaixa(reverso);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(r.mensagem, QString::fromUtf8("Este lançamento é um estorno e não pode ser estornado."));
+    }
     EXPECT_EQ(somaConta(2), 0);
     EXPECT_EQ(contagem("caixa_nova"), 2);
+    EXPECT_EQ(escalar(QStringLiteral("SELECT estornado FROM caixa_nova WHERE caixa_id = ?"), {reverso}).toInt(), 0);
+    livroConsistente();
+}
+
+// Only a line with no undo of its own is reversed here: a payment's (even one that names
+// its operation) or one typed in the cash book. Any other is refused, naming the undo of
+// its document where it has one, and nothing is written.
+TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
+    executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, docto, valor, vencimento, baixado, "
+            "substituido, tipo_baixa, substituido_parcialmente) VALUES (71, 55, 1, 'NF1001 ', 1500, ?, 1, 0, 2, 0), "
+            "(72, 55, 1, 'NF1002', 800, ?, 1, 1, 4, 0), (73, 55, 1, 'NF1003', 900, ?, 1, 0, 3, 1)",
+            {kData, kData, kData});
+    // A posting and its line naming what `documento` says (columns and values of
+    // caixa_nova), with the entry's manual flag.
+    const auto lancado = [](qint64 conta, const char* valor, int hist, bool manual, const QString& colunas,
+                            const QVariantList& documento) {
+        const qint64 l = linha(conta, valor, kData, hist, "", 0, manual);
+        QStringList sets;
+        for (const QString& c : colunas.split(u',')) sets << c + QStringLiteral(" = ?");
+        QVariantList v = documento;
+        v << l;
+        executa(QStringLiteral("UPDATE caixa_nova SET ") + sets.join(u',') + QStringLiteral(" WHERE caixa_id = ?"), v);
+        return l;
+    };
+    const auto credito = [](qint64 operacao) {
+        executa("INSERT INTO creditos (historico_id, valor, conta_id, operacao_id) VALUES (20, 100, 2, ?)", {operacao});
+        return escalar(QStringLiteral("SELECT MAX(credito_id) FROM creditos")).toLongLong();
+    };
+    const QString titulo = QString::fromUtf8("Este lançamento é do título NF1001: use Título › Estornar ou o Cheque "
+                                             "Devolvido.");
+    const QString operacao = QString::fromUtf8("Este lançamento é da operação 55: use Reabrir ou Excluir Operação.");
+    const struct {
+        const char* caso;
+        std::function<qint64()> linha;
+        QString recusa;  // empty: reversed
+    } casos[] = {
+        {"pagamento da operação", [&] { return lancado(2, "-100.0000", 20, true, "credito_id,operacao_id", {credito(55), 55}); }, {}},
+        {"cheque de despesa", [&] { return lancado(1, "-35.5000", 121, true, "credito_id", {credito(0)}); }, {}},
+        {"despesa digitada", [&] { return linha(3, "-42.1000", kData, 121); }, {}},
+        {"transferência", [&] { return linha(3, "60.2500", kData, 24); }, {}},
+        {"baixa do título", [&] { return lancado(2, "1500.0000", 25, false, "digitacao_id", {71}); }, titulo},
+        {"desconto do título", [&] { return lancado(2, "-5.5000", 17, true, "digitacao_id", {71}); }, titulo},
+        {"mora do título numa linha da operação", [&] { return lancado(2, "30.0000", 13, false, "digitacao_id,operacao_id", {71, 55}); }, titulo},
+        {"título substituído", [&] { return lancado(2, "800.0000", 25, false, "digitacao_id", {72}); },
+         QString::fromUtf8("Este lançamento é do título NF1002, baixado por substituição: não pode ser estornado.")},
+        {"título recomprado parcialmente", [&] { return lancado(2, "500.0000", 25, false, "digitacao_id", {73}); },
+         QString::fromUtf8("Este lançamento é do título NF1003, recomprado parcialmente: não pode ser estornado.")},
+        {"fechamento da operação", [&] { return lancado(1, "-950.0000", 1, false, "operacao_id", {55}); }, operacao},
+        {"acerto da operação", [&] { return lancado(1, "150.0000", 15, false, "operacao_id", {55}); }, operacao},
+        {"diferença da substituição", [&] { return linha(1, "20.0000", kData, 13, "mora da substituição(AUTO)", 0, false); },
+         QString::fromUtf8("Este lançamento foi gerado pelo sistema sem documento que o desfaça e não pode ser estornado.")},
+        {"total antigo do retorno", [&] { return lancado(2, "1500.0000", 25, false, "digitacao_id", {0}); },
+         QString::fromUtf8("Este lançamento foi gerado pelo sistema sem documento que o desfaça e não pode ser estornado.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 l = c.linha();
+        const qint64 conta = escalar(QStringLiteral("SELECT conta_id FROM caixa_nova WHERE caixa_id = ?"), {l}).toLongLong();
+        const qint64 saldo = somaConta(conta);
+        const qint64 valorLinha =
+            escalar(QStringLiteral("SELECT CAST(valor * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"), {l})
+                .toLongLong();
+        const int entradas = contagem("entradas"), linhas = contagem("caixa_nova");
+        const EstornoCaixa r = EstornaLinhaCaixa(l);
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
+            EXPECT_EQ(somaConta(conta), saldo - valorLinha);
+            EXPECT_EQ(contagem("caixa_nova"), linhas + 1);
+            continue;
+        }
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(r.mensagem, c.recusa);
+        EXPECT_EQ(contagem("entradas"), entradas);
+        EXPECT_EQ(contagem("caixa_nova"), linhas);
+        EXPECT_EQ(somaConta(conta), saldo);
+        EXPECT_EQ(escalar(QStringLiteral("SELECT estornado FROM caixa_nova WHERE caixa_id = ?"), {l}).toInt(), 0);
+    }
     livroConsistente();
 }
 

@@ -222,8 +222,8 @@ void frm_CaixaNovo::EstornaSelecionado() {
         return;
     }
     if (r.resultado != ResultadoEstornoCaixa::Estornado) {
-        MsgBox(r.resultado == ResultadoEstornoCaixa::JaEstornado ? kMsgJaEstornado : kMsgTituloAberto,
-               Icone::Exclamacao, QStringLiteral("Atenção!"));
+        MsgBox(r.resultado == ResultadoEstornoCaixa::JaEstornado ? kMsgJaEstornado : r.mensagem, Icone::Exclamacao,
+               QStringLiteral("Atenção!"));
         return;
     }
     CarregaCaixa();

@@ -15,6 +15,7 @@
 #include "instala_tesouraria.h"
 #include "janelas.h"
 #include "lancamentos.h"
+#include "livro_caixa.h"
 #include "prompter_roteiro.h"
 
 #include <QApplication>
@@ -211,6 +212,24 @@ TEST_F(TesourariaUi, JanelaAntigaNaoEstornaOQueOutraEstacaoJaEstornou) {
     EXPECT_EQ(contagem("entradas"), 2);
     EXPECT_EQ(somaConta(2), 0);
     livroConsistente();
+}
+
+// A line with an undo of its own (here an operation's close): after the question, the
+// refusal naming that undo, and nothing written.
+TEST_F(TesourariaUi, DeleteNumaLinhaDeOperacaoDizComoDesfazerENaoGrava) {
+    linha(2, "950.0000", d1, 1, "", 55, false);
+    auto& w = caixaListado(2);
+    w.vg1->selectRow(1);
+    prompter.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    ASSERT_EQ(prompter.mensagens.size(), 2);
+    EXPECT_EQ(prompter.mensagens[1].texto,
+              QString::fromUtf8("Este lançamento é da operação 55: use Reabrir ou Excluir Operação."));
+    EXPECT_EQ(prompter.mensagens[1].titulo, "Atenção!");
+    EXPECT_EQ(prompter.mensagens[1].icone, Icone::Exclamacao);
+    EXPECT_EQ(contagem("entradas"), 1);
+    EXPECT_EQ(contagem("caixa_nova"), 1);
+    EXPECT_EQ(somaConta(2), 9500000);
 }
 
 TEST_F(TesourariaUi, F11ImprimeAListagemSoDepoisDaPrimeira) {
