@@ -2,25 +2,16 @@
 # The connectors' shipped folders (every folder of connectors/ but the tests') build no source
 # of testing/ and include none of its headers. Argument: the source tree.
 raiz=${1:-.}
+cabecalhos=$(cd "$raiz/testing" && ls *.h | sed 's/\./\\./g' | paste -sd '|')
 falhou=0
-cabecalhos=$(cd "$raiz/testing" && ls *.h)
-for arquivo in $(find "$raiz/connectors" -path '*/tests' -prune -o -type f -print); do
-    case $arquivo in
-    */CMakeLists.txt | *.cmake)
-        # Lines that name a source or header file of testing/.
-        if grep -n 'testing/[A-Za-z0-9_]*\.\(cpp\|c\|h\)' "$arquivo"; then
-            echo "$arquivo: usa um arquivo de testing/"
-            falhou=1
-        fi
-        ;;
-    *.cpp | *.h | *.c)
-        for h in $cabecalhos; do
-            if grep -q "^#include \"$h\"" "$arquivo"; then
-                echo "$arquivo: inclui $h de testing/"
-                falhou=1
-            fi
-        done
-        ;;
-    esac
-done
+# A source or header file of testing/ named by a build file.
+if grep -rnE --include=CMakeLists.txt --include='*.cmake' --exclude-dir=tests \
+    'testing/[A-Za-z0-9_]+\.(cpp|c|h)' "$raiz/connectors"; then
+    falhou=1
+fi
+# A header of testing/ included by a shipped source.
+if grep -rnE --include='*.cpp' --include='*.h' --include='*.c' --exclude-dir=tests \
+    "^#include \"($cabecalhos)\"" "$raiz/connectors"; then
+    falhou=1
+fi
 exit $falhou
