@@ -47,6 +47,25 @@ std::string serializado(json_value* v) {
     return r;
 }
 
+// The text written to that file and read back from it by the stream parser.
+json_value* doArquivo(const std::string& arquivo, const std::string& texto) {
+    FILE* f = std::fopen(arquivo.c_str(), "wb");
+    std::fwrite(texto.data(), 1, texto.size(), f);
+    std::fclose(f);
+    f = std::fopen(arquivo.c_str(), "rb");
+    json_value* v = json_parse_file(f);
+    std::fclose(f);
+    return v;
+}
+
+// Our parser reads true and false as 1 and 0.
+void booleanosComoNumeros(nlohmann::json& j) {
+    if (j.is_boolean())
+        j = j.get<bool>() ? 1 : 0;
+    else if (j.is_structured())
+        for (auto& e : j) booleanosComoNumeros(e);
+}
+
 }  // namespace
 
 TEST(JsonParser, LanguageAndErrorLines) {
@@ -173,21 +192,15 @@ TEST(JsonParser, BackslashesAcrossTheStreamsBlocks) {
         texto += std::string(65536 - 1 - texto.size(), 'a');
         texto += "\\" + depois + "\"]";
         ASSERT_EQ(texto[65535], '\\');
-        const std::string arquivo = pasta.em("blocos.json");
-        FILE* f = std::fopen(arquivo.c_str(), "wb");
-        std::fwrite(texto.data(), 1, texto.size(), f);
-        std::fclose(f);
-        f = std::fopen(arquivo.c_str(), "rb");
-        json_value* doArquivo = json_parse_file(f);
-        std::fclose(f);
+        json_value* lidoDoArquivo = doArquivo(pasta.em("blocos.json"), texto);
         json_value* daMemoria = json_parse_mem(texto.c_str());
-        ASSERT_NE(doArquivo, nullptr);
+        ASSERT_NE(lidoDoArquivo, nullptr);
         ASSERT_NE(daMemoria, nullptr);
-        EXPECT_EQ(serializado(doArquivo), serializado(daMemoria));
+        EXPECT_EQ(serializado(lidoDoArquivo), serializado(daMemoria));
         // The escape is read across the blocks' border.
         EXPECT_EQ(std::string(json_get_string(json_array_index(daMemoria, 0))).substr(65532),
                   depois[0] == '"' ? "a\"b" : "axb");
-        json_value_free(doArquivo);
+        json_value_free(lidoDoArquivo);
         json_value_free(daMemoria);
     }
 }
@@ -229,14 +242,7 @@ TEST(JsonParser, AgreesWithAnIndependentReader) {
         json_value* v = json_parse_mem(texto.c_str());
         ASSERT_NE(v, nullptr) << texto;
         nlohmann::json esperado = nlohmann::json::parse(texto);
-        // Booleans are written 1 and 0.
-        std::function<void(nlohmann::json&)> booleanos = [&](nlohmann::json& j) {
-            if (j.is_boolean())
-                j = j.get<bool>() ? 1 : 0;
-            else if (j.is_structured())
-                for (auto& e : j) booleanos(e);
-        };
-        booleanos(esperado);
+        booleanosComoNumeros(esperado);
         EXPECT_EQ(nlohmann::json::parse(serializado(v)), esperado) << texto;
         json_value_free(v);
     }
@@ -272,13 +278,7 @@ TEST(JsonValores, EscapedTextsReadBackByBothReaders) {
             EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
             EXPECT_EQ(textoDe(json_array_index(json_object_find(lido, "lista"), 0)), t) << texto;
             json_value_free(lido);
-            const std::string arquivo = pasta.em("texto.json");
-            FILE* f = std::fopen(arquivo.c_str(), "wb");
-            std::fwrite(texto.data(), 1, texto.size(), f);
-            std::fclose(f);
-            f = std::fopen(arquivo.c_str(), "rb");
-            lido = json_parse_file(f);
-            std::fclose(f);
+            lido = doArquivo(pasta.em("texto.json"), texto);
             ASSERT_NE(lido, nullptr) << texto;
             EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
             json_value_free(lido);
@@ -499,30 +499,18 @@ TEST(JsonParser, ReadsEveryStandardText) {
         "{\"leitores\":[{\"nro\":\"1\",\"extra\":{},\"peso\":1.5e3}]}",
     };
     PastaDeTrabalho pasta;
-    std::function<void(nlohmann::json&)> booleanos = [&](nlohmann::json& j) {
-        if (j.is_boolean())
-            j = j.get<bool>() ? 1 : 0;
-        else if (j.is_structured())
-            for (auto& e : j) booleanos(e);
-    };
     for (const std::string& texto : textos) {
         const Leitura r = leJson(texto);
         EXPECT_EQ(r.erros, "") << texto;
         ASSERT_NE(r.texto, "(null)") << texto;
         nlohmann::json esperado = nlohmann::json::parse(texto);
-        booleanos(esperado);
+        booleanosComoNumeros(esperado);
         ASSERT_NO_THROW(EXPECT_EQ(nlohmann::json::parse(r.texto), esperado) << texto << " -> " << r.texto) << r.texto;
 
-        const std::string arquivo = pasta.em("padrao.json");
-        FILE* f = std::fopen(arquivo.c_str(), "wb");
-        std::fwrite(texto.data(), 1, texto.size(), f);
-        std::fclose(f);
-        f = std::fopen(arquivo.c_str(), "rb");
-        json_value* doArquivo = json_parse_file(f);
-        std::fclose(f);
-        ASSERT_NE(doArquivo, nullptr) << texto;
-        EXPECT_EQ(serializado(doArquivo), r.texto) << texto;
-        json_value_free(doArquivo);
+        json_value* lidoDoArquivo = doArquivo(pasta.em("padrao.json"), texto);
+        ASSERT_NE(lidoDoArquivo, nullptr) << texto;
+        EXPECT_EQ(serializado(lidoDoArquivo), r.texto) << texto;
+        json_value_free(lidoDoArquivo);
     }
     // An empty object is a container like any other: members can be added, and it clones.
     json_value* v = json_parse_mem("{\"a\":{}}");
