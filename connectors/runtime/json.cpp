@@ -443,6 +443,37 @@ void appendQuoted(string* out, const char* text) {
     string_append_len(out, "\"", 1);
 }
 
+}  // namespace
+
+int json_text_to_cp1252(char* text) {
+    if (!text) return 0;
+    auto* in = reinterpret_cast<const unsigned char*>(text);
+    char* out = text;
+    while (*in) {
+        const int n = *in >= 0x80 ? utf8Length(in) : 0;
+        if (n == 0) {
+            *out++ = static_cast<char>(*in++);
+            continue;
+        }
+        unsigned cp = n == 2 ? (in[0] & 0x1Fu) << 6 | (in[1] & 0x3Fu)
+                    : n == 3 ? (in[0] & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu)
+                             : 0x110000;
+        in += n;
+        char byte = '?';
+        if (cp >= 0xA0 && cp <= 0xFF) {
+            byte = static_cast<char>(cp);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kCp1252[i] == cp) byte = static_cast<char>(0x80 + i);
+        }
+        *out++ = byte;
+    }
+    *out = '\0';
+    return static_cast<int>(out - text);
+}
+
+namespace {
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number's text as RFC 8259 reads it: as it is when it already is one; a peer's "01" and

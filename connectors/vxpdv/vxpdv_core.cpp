@@ -338,7 +338,10 @@ int print_serial(const char* text) {
 int vxpdv_main(int argc, char** argv) {
     // The settings of the working folder's conf/vxpdv.ini, when it has one, as the host's module
     // reads them; the command line wins. A saved file lists the run's modes too (help=, call=):
-    // those come only from the command line.
+    // those come only from the command line. The file's copies are given back on the way out.
+    struct Devolve {
+        ~Devolve() { vx_getopt_release(fi_config); }
+    } devolve;
     if (access(VXPDV_CONF, R_OK) == 0 && vx_getopt_ini(VXPDV_CONF, fi_config) > 0)
         for (vx_getopt_entry* row = fi_config; row->name; ++row)
             if (std::strcmp(row->name, "help") == 0 || std::strcmp(row->name, "call") == 0 ||

@@ -604,3 +604,30 @@ TEST(JsonValores, WrittenTextIsValidUtf8AndNumbersReadBack) {
         json_value_free(a);
     }
 }
+
+// What a device takes: the serializer's UTF-8 back as CP1252 bytes, a byte that was never
+// UTF-8 left as it is.
+TEST(JsonValores, TextForADeviceIsCp1252) {
+    struct Caso {
+        std::string entrada;
+        std::string saida;
+    };
+    const Caso casos[] = {
+        {"JOS\xc3\x89 DA CONCEI\xc3\x87\xc3\x83O", "JOS\xc9 DA CONCEI\xc7\xc3O"},
+        {"\xe2\x82\xac \xe2\x80\x93 \xc5\x93", "\x80 \x96 \x9c"},
+        {"\xf0\x9f\x98\x80 \xe4\xb8\xad \xc2\x81", "? ? ?"},
+        {"JOS\xc9", "JOS\xc9"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        std::string t = c.entrada;
+        EXPECT_EQ(json_text_to_cp1252(t.data()), static_cast<int>(c.saida.size())) << c.entrada;
+        EXPECT_EQ(std::string(t.c_str()), c.saida) << c.entrada;
+    }
+    // A Latin-1 name written by the serializer and read back for a device is the name it was.
+    json_value* v = json_string_new("JOS\xc9");
+    std::string escrito = serializado(v);
+    json_value_free(v);
+    json_text_to_cp1252(escrito.data());
+    EXPECT_EQ(std::string(escrito.c_str()), "\"JOS\xc9\"");
+}
