@@ -524,7 +524,9 @@ TEST(JsonParser, ReadsEveryStandardText) {
     json_value_free(copia);
     EXPECT_EQ(json_object_add(vazio, "b", json_integer_new(1)), 1);
     EXPECT_EQ(serializado(v), "{\"a\":{\"b\":1}}");
-    EXPECT_DOUBLE_EQ(json_get_double(json_parse_mem("-0.5E-3")), -0.0005);
+    json_value* expoente = json_parse_mem("-0.5E-3");
+    EXPECT_DOUBLE_EQ(json_get_double(expoente), -0.0005);
+    json_value_free(expoente);
     json_value_free(v);
 }
 
