@@ -27,7 +27,7 @@ void BM_VxaSendOff(benchmark::State& state) {
         return;
     }
     // An empty WEBPATH: the page keeps its leading slash after the port's.
-    web.responder("/offline.php", "OK");
+    web.responder("offline.php", "OK");
     char modelo[] = "/tmp/backlog-bench.XXXXXX";
     const std::filesystem::path pasta = mkdtemp(modelo);
     const auto anterior = std::filesystem::current_path();
@@ -64,12 +64,12 @@ void BM_VxaSendOff(benchmark::State& state) {
             state.SkipWithError("upload not confirmed");
             break;
         }
-        const auto posts = web.postsDe("/offline.php");
+        const auto posts = web.postsDe("offline.php");
         const std::string json = posts.back().valor("events");
         web.limpar();
         char nome[] = "events";
         char* campos[] = {nome, const_cast<char*>(json.c_str()), nullptr};
-        url* u = url_make("127.0.0.1", porta.c_str(), "/offline.php");
+        url* u = url_make("127.0.0.1", porta.c_str(), "offline.php");
         char* resposta = nullptr;
         QElapsedTimer p;
         p.start();

@@ -1,6 +1,7 @@
 #include "drox.h"
 
 #include "acesso_supervisor.h"
+#include "json.h"
 #include "json2fixo.h"
 #include "parser_funcs.h"
 #include "vx_getopt.h"
@@ -79,6 +80,8 @@ void drox_free(vxa_reader* reader) {
 int drox_load_list(vxa_reader* reader, json_value* list, void*) {
     if (!reader || !list) return -1;
     char* texto = json_serialize(list);
+    // The clock's records are single-byte text.
+    json_text_to_cp1252(texto);
     char* linhas = json2fixo(drox_config_funcionario, texto);
     char** v = nullptr;
     const int n = parser_get_lines(linhas, &v);

@@ -5,6 +5,7 @@
 #include "acesso.h"
 
 #include <cstdio>
+#include <ctime>
 
 // The reader agent's record followed by the terminal's own fields; a kelmo is passed wherever
 // the agent asks for a vxa_reader.
@@ -30,6 +31,9 @@ int kelmo_recebe_header(kelmo* leitor, uint8_t* header);
 uint8_t kelmo_checksum(const uint8_t* dados, int tamanho);
 int kelmo_get_content(kelmo* leitor, const uint8_t* header, uint8_t** content);
 void kelmo_get_datahora(vxa_evento* evento, const uint8_t* content);
+// Of the host's year and the two beside it, the one that puts the day and month nearest the
+// host's date (a read of 31/12 handled after midnight is of the year before).
+int kelmo_ano_mais_proximo(int dia, int mes, const struct tm& agora);
 // Packed-decimal badge bytes as digits, stopping when `tamanho` - 1 digits are written.
 void kelmo_badge(const uint8_t* bytes, int quantidade, char* texto, int tamanho);
 

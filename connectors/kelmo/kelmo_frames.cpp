@@ -4,6 +4,8 @@
 #include "vx_socket.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -145,12 +147,33 @@ int kelmo_get_content(kelmo* leitor, const uint8_t* header, uint8_t** content) {
     return tamanho;
 }
 
+int kelmo_ano_mais_proximo(int dia, int mes, const struct tm& agora) {
+    using namespace std::chrono;
+    const int anoHost = agora.tm_year + 1900;
+    const sys_days hoje{year{anoHost} / (agora.tm_mon + 1) / agora.tm_mday};
+    int melhor = anoHost;
+    long menor = -1;
+    for (int a = anoHost - 1; a <= anoHost + 1; ++a) {
+        const year_month_day data{year{a}, month{static_cast<unsigned>(mes)}, day{static_cast<unsigned>(dia)}};
+        if (!data.ok()) continue;
+        const long distancia = std::labs((sys_days{data} - hoje).count());
+        if (menor < 0 || distancia < menor) {
+            menor = distancia;
+            melhor = a;
+        }
+    }
+    return melhor;
+}
+
 void kelmo_get_datahora(vxa_evento* evento, const uint8_t* c) {
     evento->dia = static_cast<uint8_t>((c[4] & 0x0F) + ((c[5] & 0x40) ? 16 : 0));
     evento->mes = static_cast<uint8_t>(c[3] & 0x0F);
     const int ano = c[2] & 0x7F;
     evento->situacao = static_cast<uint8_t>(ano >= 100 ? ano : 0);
-    evento->ano = static_cast<uint8_t>(ano >= 100 ? vx_localtime().tm_year + 1900 - 2000 : ano);
+    // A report that waits for a decision carries its state where the year goes: the year is
+    // the host's, or the one beside it when the clock's day is across New Year from the host's.
+    evento->ano = static_cast<uint8_t>(
+        ano >= 100 ? kelmo_ano_mais_proximo(evento->dia, evento->mes, vx_localtime()) - 2000 : ano);
     evento->hora = static_cast<uint8_t>((c[4] >> 4) + ((c[5] & 0x80) ? 16 : 0));
     evento->minuto = static_cast<uint8_t>(c[5] & 0x3F);
     evento->segundo = static_cast<uint8_t>((c[3] >> 4) + ((c[1] & 0x80) ? 16 : 0) + ((c[2] & 0x80) ? 32 : 0));

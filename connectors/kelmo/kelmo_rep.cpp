@@ -2,6 +2,7 @@
 // and employee upload, each inside the REP envelope 0x02 0x00 length command data check 0x03.
 #include "kelmo.h"
 
+#include "json.h"
 #include "vx_log.h"
 #include "vx_socket.h"
 #include "vx_util.h"
@@ -210,6 +211,8 @@ uint64_t kelmo_get_serial(kelmo* leitor) {
 int kelmo_send_empregado(kelmo* leitor, char operacao, int verificacao, const char* cracha, const char* pis,
                          char* nome) {
     if (!pis || std::strlen(pis) != 11) return -10;
+    // A name from a command file is UTF-8: one character, one blank.
+    json_text_to_cp1252(nome);
     for (char* p = nome; *p; ++p)
         if (*p < '0' || *p > 'z') *p = ' ';
     char texto[128];

@@ -74,11 +74,18 @@ vxa_post_function vxa_set_post(vxa_post_function post) {
     return anterior;
 }
 
+const char* vxa_web_url(const char* host, const char* port, const char* page, char* out, int size) {
+    // One slash after the port, whatever the page begins with.
+    while (page && *page == '/') ++page;
+    std::snprintf(out, size, "%s://%s:%s/%s", std::strcmp(port ? port : "", "443") == 0 ? "https" : "http",
+                  host ? host : "", port ? port : "", page ? page : "");
+    return out;
+}
+
 int vxa_web_post(const char* host, const char* port, const char* page, param_list fields, char** reply) {
     if (reply) *reply = nullptr;
     char texto[128];
-    std::snprintf(texto, sizeof texto, "%s://%s:%s/%s", std::strcmp(port ? port : "", "443") == 0 ? "https" : "http",
-                  host ? host : "", port ? port : "", page ? page : "");
+    vxa_web_url(host, port, page, texto, sizeof texto);
     char* r = nullptr;
     const int n = postAtual(texto, fields, &r);
     if (reply)
@@ -131,7 +138,9 @@ void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
 const char* vxa_page(const vx_getopt_entry* options, const char* name, char* out, int size) {
     const char* path = options ? vx_getopt_getValue(options, "WEBPATH") : "";
     const char* valor = options ? vx_getopt_getValue(options, name) : "";
-    std::snprintf(out, std::min(size, 128), "%s/%s", path ? path : "", valor ? valor : "");
+    // Joined by one slash: an empty WEBPATH, or one that ends with a slash, adds none.
+    const bool barra = path && *path && path[std::strlen(path) - 1] != '/';
+    std::snprintf(out, std::min(size, 128), "%s%s%s", path ? path : "", barra ? "/" : "", valor ? valor : "");
     return out;
 }
 

@@ -104,14 +104,17 @@ typedef int (*vxa_post_function)(const char* url, param_list fields, char** repl
 vxa_post_function vxa_set_post(vxa_post_function post);
 // "%s://%s:%s/%s" ("https" for port "443"), at most 127 characters, posted with the fields.
 int vxa_web_post(const char* host, const char* port, const char* page, param_list fields, char** reply);
+// The address vxa_web_post asks: https on port 443, http otherwise, the page after one slash.
+const char* vxa_web_url(const char* host, const char* port, const char* page, char* out, int size);
 
 // Reader record, status file, messages, backlog.
 // The device login and password from "conf/acesso.ini" when present, so that they need not
 // stand on a command line; options given on the command line afterwards still win.
 void vxa_login_ini(vx_getopt_entry* options);
-// The page of ONLINE, OFFLINE or DB as the web system is asked for it: "%s/%s" of WEBPATH and
-// the option's value, at most 127 characters, written to out (size bytes) and returned. Made at
-// each use: the table keeps the configured values, which a saved configuration writes back.
+// The page of ONLINE, OFFLINE or DB as the web system is asked for it: WEBPATH and the option's
+// value joined by one slash (none after an empty WEBPATH), at most 127 characters, written to
+// out (size bytes) and returned. Made at each use: the table keeps the configured values,
+// which a saved configuration writes back.
 const char* vxa_page(const vx_getopt_entry* options, const char* name, char* out, int size);
 // The agent's fields of a device program's new reader, from the option table: connection closed,
 // empty backlog queue, nro, codigo, cam, host, port,

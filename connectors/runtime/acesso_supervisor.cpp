@@ -22,6 +22,9 @@ const char* kTagWeb = "ACESSO_WEB";
 vxa_supervisor supervisor{};
 std::recursive_mutex travaContexto;
 
+// The console hears once that the web system does not answer, until it answers again.
+bool webCalado = false;
+
 // Keeps apart command files written in the same second.
 std::atomic<unsigned> discriminador{0};
 
@@ -158,6 +161,7 @@ int vxa_supervisor_start(vx_getopt_entry* options, const char* program_folder) {
     supervisor.options = options;
     supervisor.alive = 2;
     supervisor.last_refresh = 0;
+    webCalado = false;
     if (program_folder) {
         std::snprintf(supervisor.program_folder, sizeof supervisor.program_folder, "%s", program_folder);
     } else {
@@ -405,12 +409,20 @@ json_value* vxa_get_jsondb(process_context* context) {
     verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Req: GET-->%s<--\nPOST-->%s=%s<--\n", pagina, "status",
              status);
     char* resposta = nullptr;
-    vxa_web_post(opcaoSup("WEBHOST").c_str(), opcaoSup("WEBPORT").c_str(), pagina, campos, &resposta);
+    const std::string host = opcaoSup("WEBHOST"), porta = opcaoSup("WEBPORT");
+    vxa_web_post(host.c_str(), porta.c_str(), pagina, campos, &resposta);
     vx_free(status);
     if (!resposta) {
         verbose(stderr, "Erro ao tentar acessar servidor.\n");
+        if (!webCalado) {
+            char url[128];
+            std::fprintf(stderr, "acesso: o sistema web nao responde em %s; os leitores seguem com a ultima lista.\n",
+                         vxa_web_url(host.c_str(), porta.c_str(), pagina, url, sizeof url));
+            webCalado = true;
+        }
         return nullptr;
     }
+    webCalado = false;
     verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Resp: -->%s<--\n", resposta);
     json_value* r = json_parse_mem(resposta);
     vx_free(resposta);

@@ -4,6 +4,7 @@
 #include "vx_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -159,9 +160,20 @@ json_value* json_integer_new(int n) {
     return json_value_new(JSON_TYPE_INTEGER, buf);
 }
 
+// Six decimals for an ordinary value. A value that six decimals would turn into zero or a run
+// of hundreds of digits gets the shortest text that reads back to it (1e-300, 1e+300); nan and
+// inf keep their text, which the serializer writes as null.
 json_value* json_number_new(double n) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%lf", n);
+    char buf[64];
+    const double a = std::fabs(n);
+    if (!std::isfinite(n) || n == 0 || (a >= 1e-4 && a < 1e15)) {
+        std::snprintf(buf, sizeof buf, "%lf", n);
+    } else {
+        for (int digits = 15; digits <= 17; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, n);
+            if (std::strtod(buf, nullptr) == n) break;
+        }
+    }
     return json_value_new(JSON_TYPE_NUMBER, buf);
 }
 
@@ -338,14 +350,74 @@ int json_array_iter(json_value* array, int (*fn)(json_value*, void*), void* user
 
 namespace {
 
+int putUtf8(char* out, unsigned long cp) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// Code points of the bytes 0x80 to 0x9F in CP1252 (0 where it has none); from 0xA0 a byte is
+// its own code point.
+constexpr uint16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Length of the well-formed UTF-8 sequence at p (a byte from 0x80), or 0.
+int utf8Length(const unsigned char* p) {
+    const unsigned char c = p[0];
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        // No overlong form, no surrogate.
+        if (c == 0xE0 && p[1] < 0xA0) return 0;
+        if (c == 0xED && p[1] >= 0xA0) return 0;
+        return cont(p[1]) && cont(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (c == 0xF0 && p[1] < 0x90) return 0;
+        if (c == 0xF4 && p[1] >= 0x90) return 0;
+        return cont(p[1]) && cont(p[2]) && cont(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
 // A text between double quotes as RFC 8259 writes it: the quote, the backslash and the
-// control characters escaped, every other byte (UTF-8 included) as it is.
+// control characters escaped, UTF-8 as it is. A byte that is not part of well-formed UTF-8
+// comes from a single-byte text (an older web system, a clock's display text): it is read as
+// CP1252, and the five bytes CP1252 leaves undefined become U+FFFD.
 void appendQuoted(string* out, const char* text) {
     string_append_len(out, "\"", 1);
     const char* run = text;
-    for (const char* p = text;; ++p) {
+    for (const char* p = text;;) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            if (const int n = utf8Length(reinterpret_cast<const unsigned char*>(p))) {
+                p += n;
+                continue;
+            }
+        }
         if (p > run) string_append_len(out, run, static_cast<int>(p - run));
         if (c == 0) break;
         char esc[8];
@@ -358,21 +430,112 @@ void appendQuoted(string* out, const char* text) {
         case '\r': string_append_len(out, "\\r", 2); break;
         case '\t': string_append_len(out, "\\t", 2); break;
         default:
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            string_append_len(out, esc, 6);
+            if (c < 0x20) {
+                std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                string_append_len(out, esc, 6);
+            } else {
+                const unsigned cp = c >= 0xA0 ? c : kCp1252[c - 0x80];
+                string_append_len(out, esc, putUtf8(esc, cp ? cp : 0xFFFD));
+            }
         }
-        run = p + 1;
+        run = ++p;
     }
     string_append_len(out, "\"", 1);
+}
+
+}  // namespace
+
+int json_text_to_cp1252(char* text) {
+    if (!text) return 0;
+    auto* in = reinterpret_cast<const unsigned char*>(text);
+    char* out = text;
+    while (*in) {
+        const int n = *in >= 0x80 ? utf8Length(in) : 0;
+        if (n == 0) {
+            *out++ = static_cast<char>(*in++);
+            continue;
+        }
+        unsigned cp = n == 2 ? (in[0] & 0x1Fu) << 6 | (in[1] & 0x3Fu)
+                    : n == 3 ? (in[0] & 0x0Fu) << 12 | (in[1] & 0x3Fu) << 6 | (in[2] & 0x3Fu)
+                             : 0x110000;
+        in += n;
+        char byte = '?';
+        if (cp >= 0xA0 && cp <= 0xFF) {
+            byte = static_cast<char>(cp);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kCp1252[i] == cp) byte = static_cast<char>(0x80 + i);
+        }
+        *out++ = byte;
+    }
+    *out = '\0';
+    return static_cast<int>(out - text);
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number's text as RFC 8259 reads it: as it is when it already is one; a peer's "01" and
+// ".5" (which the parser takes) written 1 and 0.5; a text that is no number at all (nan and inf
+// of a computed value, a word given by a creator) written null.
+void appendNumber(string* out, const char* t) {
+    const char* p = t;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    while (isDigit(*p)) ++p;
+    const char* digitsEnd = p;
+    const char* fraction = nullptr;
+    const char* fractionEnd = nullptr;
+    if (*p == '.') {
+        fraction = ++p;
+        while (isDigit(*p)) ++p;
+        fractionEnd = p;
+    }
+    const char* exponent = p;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        const char* expDigits = p;
+        while (isDigit(*p)) ++p;
+        if (p == expDigits) exponent = nullptr;
+    }
+    const bool hasDigits = digitsEnd > digits || (fraction && fractionEnd > fraction);
+    if (*p || !hasDigits || !exponent) {
+        string_append_len(out, "null", 4);
+        return;
+    }
+    const bool leadingZero = digitsEnd - digits > 1 && *digits == '0';
+    if (digitsEnd > digits && !leadingZero && (!fraction || fractionEnd > fraction)) {
+        string_append(out, t);
+        return;
+    }
+    if (negative) string_append_len(out, "-", 1);
+    while (digitsEnd - digits > 1 && *digits == '0') ++digits;
+    if (digitsEnd > digits)
+        string_append_len(out, digits, static_cast<int>(digitsEnd - digits));
+    else
+        string_append_len(out, "0", 1);
+    if (fraction && fractionEnd > fraction) string_append_len(out, fraction - 1, static_cast<int>(fractionEnd - fraction + 1));
+    string_append(out, exponent);
 }
 
 void serializeInto(string* out, json_value* v) {
     switch (v->type) {
     case JSON_TYPE_INTEGER:
     case JSON_TYPE_NUMBER:
-    case JSON_TYPE_BOOLEAN:
-        string_append(out, static_cast<const char*>(v->data));
+        appendNumber(out, static_cast<const char*>(v->data));
         break;
+    case JSON_TYPE_BOOLEAN: {
+        // The parser's 1 and 0; a creator's true or false stays a literal.
+        const char* t = static_cast<const char*>(v->data);
+        if (std::strcmp(t, "true") == 0 || std::strcmp(t, "false") == 0)
+            string_append(out, t);
+        else
+            appendNumber(out, t);
+        break;
+    }
     case JSON_TYPE_STRING:
         appendQuoted(out, static_cast<const char*>(v->data));
         break;
@@ -515,29 +678,6 @@ long hex4(const char* t) {
         v = v * 16 + d;
     }
     return v;
-}
-
-int putUtf8(char* out, unsigned long cp) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ int json_object_iter(json_value* object, int (*fn)(const char* name, json_value*
 int json_array_iter(json_value* array, int (*fn)(json_value* value, void* user), void* user);
 
 char* json_serialize(json_value* value);
+// The serializer writes UTF-8; a device takes single bytes. Rewrites the text in place as
+// CP1252: each UTF-8 character as its byte, "?" for one CP1252 lacks, any other byte as it is.
+// Returns the new length.
+int json_text_to_cp1252(char* text);
 int json_serialize_file(json_value* value, const char* path);
 void json_show_value(const json_value* value);
 const char* json_type2txt(int type);

@@ -63,6 +63,7 @@ primitive: JSON_INTEGER { $$ = json_scalar_take(JSON_TYPE_INTEGER, $1); }
          ;
 
 object: '{' properties '}' { $$ = $2; }
+      | '{' '}' { $$ = json_object_new(2); }
       ;
 
 properties: property { $$ = json_object_new(2); json_object_add_owned($$, $1.key, $1.value); }

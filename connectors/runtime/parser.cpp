@@ -310,25 +310,30 @@ json_value* parser_process(json_value* tmpl, const char* text, int length) {
 }
 
 namespace {
-// Control bytes in the values become blanks before the text is written, as every byte of
-// the text below 0x20 does after (the serializer would otherwise escape them).
-void blankControls(json_value* v) {
+// Control and high bytes in the values and names become blanks before the text is written,
+// as every such byte of the text does after: one blank each (the serializer would otherwise
+// escape a control byte, and write a high one as a character of two or three bytes).
+void blankBytes(char* p) {
+    for (; *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) >= 0x80) *p = ' ';
+}
+
+void blankValues(json_value* v) {
     switch (json_get_type(v)) {
     case JSON_TYPE_STRING:
-        for (char* p = static_cast<char*>(v->data); *p; ++p)
-            if (static_cast<unsigned char>(*p) < 0x20) *p = ' ';
+        blankBytes(static_cast<char*>(v->data));
         break;
     case JSON_TYPE_ARRAY:
-        for (int i = 0; i < json_array_length(v); ++i) blankControls(json_array_index(v, i));
+        for (int i = 0; i < json_array_length(v); ++i) blankValues(json_array_index(v, i));
         break;
-    case JSON_TYPE_OBJECT:
-        json_object_iter(
-            v, [](const char*, json_value* m, void*) {
-                blankControls(m);
-                return 0;
-            },
-            nullptr);
+    case JSON_TYPE_OBJECT: {
+        auto* m = static_cast<json_member*>(v->data);
+        for (int i = 0; i < v->length; ++i) {
+            blankBytes(m[i].name);
+            blankValues(m[i].value);
+        }
         break;
+    }
     default: break;
     }
 }
@@ -340,7 +345,7 @@ char* fixo2json(const char* tmpl_text, const char* data) {
     json_value* tmpl = json_parse_mem(tmpl_text);
     if (!tmpl) return nullptr;
     json_value* doc = parser_process(tmpl, data, static_cast<int>(std::strlen(data)));
-    blankControls(doc);
+    blankValues(doc);
     char* out = json_serialize(doc);
     json_value_free(doc);
     json_value_free(tmpl);

@@ -213,7 +213,7 @@ struct CgiPairs {
     int at;
 };
 
-// Parts come last first; the pairs are laid out in the order of the body.
+// The body's parts come last first; the pairs are laid out in the order of the body.
 int cgi_call_iter(cgi_param* part, void* user) {
     auto* pairs = static_cast<CgiPairs*>(user);
     pairs->at -= 2;

@@ -336,13 +336,30 @@ int print_serial(const char* text) {
 // The program.
 
 int vxpdv_main(int argc, char** argv) {
+    // The settings of the working folder's conf/vxpdv.ini, when it has one, as the host's module
+    // reads them; the command line wins. A saved file lists the run's modes too (help=, call=):
+    // those come only from the command line. The file's copies are given back on the way out.
+    struct Devolve {
+        ~Devolve() { vx_getopt_release(fi_config); }
+    } devolve;
+    if (access(VXPDV_CONF, R_OK) == 0 && vx_getopt_ini(VXPDV_CONF, fi_config) > 0)
+        for (vx_getopt_entry* row = fi_config; row->name; ++row)
+            if (std::strcmp(row->name, "help") == 0 || std::strcmp(row->name, "call") == 0 ||
+                std::strcmp(row->name, "json-call") == 0)
+                row->checked = 0;
     const int parsed = vx_getopt(fi_config, argc, argv);
     fi_log_level = std::atoi(vx_getopt_getValue(fi_config, "VERBOSITY"));
     const bool help = vx_getopt_isChecked(fi_config, "help");
     if (parsed >= 0 && (help || vx_getopt_isChecked(fi_config, "call") || vx_getopt_isChecked(fi_config, "json-call"))) {
         fi_context.name = "impressora fiscal";
         fi_context.services = init_modules();
-        if (!fi_context.services) return 10;
+        if (!fi_context.services) {
+            std::fprintf(stderr,
+                         "vxpdv: nenhuma biblioteca de impressora fiscal reconhecida (LIB=\"%s\"); informe -l <biblioteca> "
+                         "ou LIB em %s.\n",
+                         vx_getopt_getValue(fi_config, "LIB"), VXPDV_CONF);
+            return 10;
+        }
         if (help) {
             std::fputs("\nFuncoes:\n", stdout);
             service_show_definitions(&fi_context);

@@ -82,7 +82,7 @@ QString MenuDaSecao(const QString& secao);
 // and every target it waits for registered.
 bool ItemHabilitado(const QString& chave);
 bool ItemVisivel(const QString& chave);
-// Other Parts switch items by name ("mnuclieFicha", ...).
+// Other areas switch items by name ("mnuclieFicha", ...).
 void HabilitaItemMenu(const QString& chave, bool habilitado);
 // The four client record items.
 void HabilitaItensCliente(bool habilitado);

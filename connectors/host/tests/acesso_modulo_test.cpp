@@ -111,7 +111,7 @@ protected:
         driverSubstituto("prog/bin", "kelmo");
         driverSubstituto("prog/bin", "kelmo8x");
         ASSERT_TRUE(web_.ativo()) << web_.erro();
-        web_.responder("/json_db.php", [this](const sistema_web_falso::Post&) {
+        web_.responder("json_db.php", [this](const sistema_web_falso::Post&) {
             std::lock_guard<std::mutex> t(travaLista_);
             return sistema_web_falso::Resposta{200, lista_};
         });
@@ -210,7 +210,7 @@ TEST_F(SupervisorNoHospedeiro, DriversFromTheReaderListAndPagesBehindTheLogin) {
     const std::string log = leArquivo("log/monitor_20261215.log");
     EXPECT_NE(log.find("|ACESSO| Modelo nao identificado.\n"), std::string::npos);
     EXPECT_NE(log.find("|ACESSO| VERBOSITY = 5\n"), std::string::npos);
-    const auto pedidos = web_.postsDe("/json_db.php");
+    const auto pedidos = web_.postsDe("json_db.php");
     ASSERT_FALSE(pedidos.empty());
     EXPECT_EQ(pedidos[0].consulta, "leitores=1");
     EXPECT_EQ(pedidos[0].nomes(), (std::vector<std::string>{"version", "status"}));
@@ -385,9 +385,9 @@ TEST_F(SupervisorNoHospedeiro, TheConfigurationPageAndTheLoopShareTheOptions) {
         EXPECT_EQ(pagina("config", true, {"TIMEDIFF", horas, "READERS", i % 2 ? "1,2" : "1,2,3"}), "{'success':'true'}");
     }
     // The loop goes on, with the last values.
-    const size_t antes = web_.postsDe("/json_db.php").size();
-    ASSERT_TRUE(aguarda([&] { return web_.postsDe("/json_db.php").size() > antes + 1; }));
-    EXPECT_EQ(web_.postsDe("/json_db.php").back().consulta.rfind("leitores=1&nros=%5B1", 0), 0u);
+    const size_t antes = web_.postsDe("json_db.php").size();
+    ASSERT_TRUE(aguarda([&] { return web_.postsDe("json_db.php").size() > antes + 1; }));
+    EXPECT_EQ(web_.postsDe("json_db.php").back().consulta.rfind("leitores=1&nros=%5B1", 0), 0u);
     publica(listaDeLeitores("Outro"));
     ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == kLinhasArgs &&
                                     linhasDe(leArquivo("prog/args_2.txt"))[16] == "Outro"; }));

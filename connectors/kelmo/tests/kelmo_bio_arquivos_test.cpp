@@ -63,13 +63,13 @@ protected:
         vx_getopt_setValue(opcoes.data(), "WEBHOST", "127.0.0.1");
         vx_getopt_setValue(opcoes.data(), "WEBPORT", porta.c_str());
         leitor->options = opcoes.data();
-        web.responder("/online.php", "OK");
+        web.responder("online.php", "OK");
     }
 
     // The descriptions the web system received, in order.
     std::vector<std::string> mensagens() {
         std::vector<std::string> r;
-        for (const auto& p : web.postsDe("/online.php")) {
+        for (const auto& p : web.postsDe("online.php")) {
             const std::string e = p.valor("eventos");
             const std::string inicio = R"([{"cod_leitor":0,"nro_leitor":"5","sentido":"I","descricao":")";
             EXPECT_EQ(e.rfind(inicio, 0), 0u) << e;

@@ -46,9 +46,9 @@ using terminal_kelmo::Relato;
 
 TEST_F(KelmoPrograma, LeituraDecididaEEventosGuardadosColetadosEEnviados) {
     terminal.configuracao(15, 8);
-    web.responder("/online.php", "x|77|L|S|A\xE7\xE3o liberada |JOS\xC9 DA SILVA|x|12|x|x|99");
+    web.responder("online.php", "x|77|L|S|A\xE7\xE3o liberada |JOS\xC9 DA SILVA|x|12|x|x|99");
     std::string noEnvio = "(nada)";
-    web.responder("/offline.php", [&](const sistema_web_falso::Post&) {
+    web.responder("offline.php", [&](const sistema_web_falso::Post&) {
         noEnvio = leArquivo(pasta.em("offbkp9.csv"));
         return sistema_web_falso::Resposta{200, "OK"};
     });
@@ -74,14 +74,14 @@ TEST_F(KelmoPrograma, LeituraDecididaEEventosGuardadosColetadosEEnviados) {
     e.cracha = "12345";
     terminal.registros({codificaEvento(e, 16)}, 16);
     terminal.relatorio(anuncioRegistros());
-    EXPECT_TRUE(aguarda([&] { return !web.postsDe("/offline.php").empty(); }, 30)) << log();
+    EXPECT_TRUE(aguarda([&] { return !web.postsDe("offline.php").empty(); }, 30)) << log();
     EXPECT_TRUE(aguarda([&] { return !std::filesystem::exists("offbkp9.csv"); }, 10));
     sonda.fecha();
     const Saida s = k.espera();
     EXPECT_EQ(s.codigo, 0) << s.erros;
 
     std::vector<sistema_web_falso::Post> consultas;
-    for (const auto& p : web.postsDe("/online.php"))
+    for (const auto& p : web.postsDe("online.php"))
         if (p.tem("cartao")) consultas.push_back(p);
     ASSERT_EQ(consultas.size(), 1u);
     EXPECT_EQ(consultas[0].valor("sentido"), "S");
@@ -121,7 +121,7 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
     // Reads are answered in turn: blocked, released with access code 77, then a reply too short
     // to be one; the passage's confirmation gets "OK".
     std::atomic<int> consultas{0};
-    web.responder("/online.php", [&](const sistema_web_falso::Post& p) {
+    web.responder("online.php", [&](const sistema_web_falso::Post& p) {
         if (p.tem("access_code")) return sistema_web_falso::Resposta{200, "OK"};
         switch (consultas++) {
         case 0: return sistema_web_falso::Resposta{200, "x|77|B|E|Acesso negado||x|12|x|x|99"};
@@ -130,7 +130,7 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
         }
     });
     auto recebido = std::make_shared<BacklogRecebido>();
-    web.responder("/offline.php", [this, recebido](const sistema_web_falso::Post&) {
+    web.responder("offline.php", [this, recebido](const sistema_web_falso::Post&) {
         recebido->guarda(leArquivo(pasta.em("offbkp9.csv")));
         return sistema_web_falso::Resposta{200, "OK"};
     });
@@ -139,14 +139,14 @@ TEST_F(KelmoPrograma, BloqueioDuplicadaPassagemSituacaoNaoTratadaESemResposta) {
         terminal.relatorio(codificaRelato(r));
 
     ExecucaoKelmo k(argumentos(9));
-    EXPECT_TRUE(aguarda([&] { return terminal.relatoriosPendentes() == 0 && !web.postsDe("/offline.php").empty(); },
+    EXPECT_TRUE(aguarda([&] { return terminal.relatoriosPendentes() == 0 && !web.postsDe("offline.php").empty(); },
                         60))
         << log();
     sonda.fecha();
     EXPECT_EQ(k.espera().codigo, 0);
 
     std::vector<sistema_web_falso::Post> leituras, confirmacoes;
-    for (const auto& p : web.postsDe("/online.php")) {
+    for (const auto& p : web.postsDe("online.php")) {
         if (p.tem("cartao")) leituras.push_back(p);
         if (p.tem("access_code")) confirmacoes.push_back(p);
     }
@@ -207,7 +207,7 @@ TEST_F(KelmoPrograma, EventosGuardadosComUltimoDeDiaZeroOuBacklogQueNaoSeGrava) 
         }
         // Shared with the page, which outlives this turn.
         auto recebido = std::make_shared<BacklogRecebido>();
-        web.responder("/offline.php", [this, recebido](const sistema_web_falso::Post&) {
+        web.responder("offline.php", [this, recebido](const sistema_web_falso::Post&) {
             recebido->guarda(leArquivo(pasta.em("offbkp9.csv")));
             return sistema_web_falso::Resposta{200, "OK"};
         });

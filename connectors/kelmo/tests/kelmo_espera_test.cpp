@@ -98,13 +98,13 @@ protected:
     }
     std::vector<Post> consultas() {
         std::vector<Post> r;
-        for (const Post& p : web.postsDe("/online.php"))
+        for (const Post& p : web.postsDe("online.php"))
             if (p.tem("cartao")) r.push_back(p);
         return r;
     }
     std::vector<Post> confirmacoes() {
         std::vector<Post> r;
-        for (const Post& p : web.postsDe("/online.php"))
+        for (const Post& p : web.postsDe("online.php"))
             if (p.tem("access_code")) r.push_back(p);
         return r;
     }
@@ -144,7 +144,7 @@ class KelmoEsperaLeitura : public KelmoEspera, public ::testing::WithParamInterf
 
 TEST_P(KelmoEsperaLeitura, ConsultaOSistemaWebEMostraAResposta) {
     const CasoLeitura& c = GetParam();
-    web.responder("/online.php", c.resposta);
+    web.responder("online.php", c.resposta);
     terminal.relatorio(codificaRelato(leitura(127, 30, 1)));
     ocioso.fim = [&] { return !terminal.recebidos(0x80).empty(); };
     roda();
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoLeitura>& i) { return std::string(i.param.nome); });
 
 TEST_F(KelmoEspera, DuplicadaConfirmacaoSituacaoNaoTratadaENovaPassagem) {
-    web.responder("/online.php", "x|77|L|E|Bem-vindo||x|12|x|x|99");
+    web.responder("online.php", "x|77|L|E|Bem-vindo||x|12|x|x|99");
     // The first read comes unasked; the others answer polls.
     terminal.espontaneo(codificaRelato(leitura(127, 30)));
     terminal.relatorio(codificaRelato(leitura(127, 30)));
@@ -195,7 +195,7 @@ TEST_F(KelmoEspera, DuplicadaConfirmacaoSituacaoNaoTratadaENovaPassagem) {
     ocioso.fim = [&] { return terminal.relatoriosPendentes() == 0 && terminal.recebidos(0x80).size() >= 3; };
     roda();
 
-    const auto posts = web.postsDe("/online.php");
+    const auto posts = web.postsDe("online.php");
     ASSERT_EQ(posts.size(), 3u);
     EXPECT_EQ(posts[0].nomes(), kCamposConsulta);
     EXPECT_EQ(posts[0].valor("datahora"), "2024-12-15 12:00:30");
@@ -228,7 +228,7 @@ TEST_F(KelmoEspera, DuplicadaConfirmacaoSituacaoNaoTratadaENovaPassagem) {
 }
 
 TEST_F(KelmoEspera, CrachaNuncaPassaDoSeuEspacoEModeloBiometricoSegueComZero) {
-    web.responder("/online.php", "x|77|L|E|Ok||x|12|x|x|99");
+    web.responder("online.php", "x|77|L|E|Ok||x|12|x|x|99");
     // Byte 15 asks for 20 badge bytes: the 32 digits sent stop at the text's room (27 digits),
     // and the event takes all of them.
     terminal.configuracao(15, 20);
@@ -283,13 +283,13 @@ TEST_P(KelmoEsperaRegistros, AnuncioColetaGravaApagaEEnviaOBacklog) {
     for (const Evento& e : GetParam().eventos) registros.push_back(terminal_kelmo::codificaEvento(e, 16));
     terminal.registros(registros, 16);
     std::string noEnvio = "(nada)";
-    web.responder("/offline.php", [&](const Post&) {
+    web.responder("offline.php", [&](const Post&) {
         noEnvio = conector_teste::leArquivo(pasta.em("offbkp5.csv"));
         return sistema_web_falso::Resposta{200, "OK"};
     });
     terminal.espontaneo(anuncioRegistros());
     ocioso.enviaBacklog = true;
-    ocioso.fim = [&] { return !web.postsDe("/offline.php").empty(); };
+    ocioso.fim = [&] { return !web.postsDe("offline.php").empty(); };
     roda();
 
     // Read, erased all three (the day-0 record with them), written newest first, sent, deleted.
@@ -298,7 +298,7 @@ TEST_P(KelmoEsperaRegistros, AnuncioColetaGravaApagaEEnviaOBacklog) {
     EXPECT_EQ(apaga[0].payload, (Bytes{3, 0}));
     EXPECT_EQ(terminal.registrosGuardados(), 0u);
     EXPECT_EQ(noEnvio, "7;987;2;2024-12-11 17:30:59;S;\n7;12345;1;2024-12-10 08:01:02;E;\n");
-    const auto envios = web.postsDe("/offline.php");
+    const auto envios = web.postsDe("offline.php");
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_NE(envios[0].valor("events").find("\"nro\":\"12345\""), std::string::npos) << envios[0].valor("events");
     EXPECT_NE(envios[0].valor("events").find("\"nro\":\"987\""), std::string::npos);
@@ -328,7 +328,7 @@ TEST_F(KelmoEspera, BacklogQueNaoSeGravaNadaSeApaga) {
     EXPECT_EQ(terminal.registrosGuardados(), 1u);
     EXPECT_NE(log().find("Leitor: 5  -  (-1) Erro ao tentar recuperar registros OFF."), std::string::npos);
     bool avisou = false;
-    for (const Post& p : web.postsDe("/online.php"))
+    for (const Post& p : web.postsDe("online.php"))
         avisou = avisou || p.valor("eventos").find("Erro ao tentar salvar arquivo OFF.") != std::string::npos;
     EXPECT_TRUE(avisou);
 }

@@ -405,4 +405,37 @@ TEST_F(KelmoQuadros, SemTerminalNadaSaiEAProximaChamadaReconecta) {
     EXPECT_EQ(terminal.conexoes(), 2);
 }
 
+// A report waiting for a decision carries no year: it takes the year that puts the clock's day
+// nearest the host's date, across New Year both ways.
+TEST(KelmoDataHora, AnoDaLeituraSemAnoEOMaisProximoDaDataDoHost) {
+    struct Caso {
+        int dia, mes;                            // stamped by the clock
+        int anoHost, mesHost, diaHost, horaHost;  // the host when it handles the report
+        int ano;
+    };
+    const Caso casos[] = {
+        {31, 12, 2027, 1, 1, 0, 2026},    // read 23:59 on 31/12, handled after the host's midnight
+        {1, 1, 2026, 12, 31, 23, 2027},   // the clock already past midnight, the host not yet
+        {15, 6, 2026, 6, 15, 12, 2026},   // an ordinary day
+        {30, 12, 2027, 1, 2, 8, 2026},    // a backlog of a few days
+        {29, 2, 2028, 3, 1, 9, 2028},     // a leap day
+    };
+    for (const Caso& c : casos) {
+        conector_teste::RelogioManual relogio(conector_teste::instanteUtc(c.anoHost, c.mesHost, c.diaHost, c.horaHost, 0, 0));
+        Evento e;
+        e.dia = c.dia;
+        e.mes = c.mes;
+        e.ano = 127;
+        e.hora = 23;
+        e.minuto = 59;
+        e.segundo = 30;
+        const Bytes b = terminal_kelmo::codificaEvento(e, 16);
+        vxa_evento ev{};
+        kelmo_get_datahora(&ev, b.data());
+        EXPECT_EQ(ev.situacao, 127);
+        EXPECT_EQ(std::vector<int>({ev.dia, ev.mes, 2000 + ev.ano}), std::vector<int>({c.dia, c.mes, c.ano}))
+            << c.dia << "/" << c.mes << " handled on " << c.diaHost << "/" << c.mesHost << "/" << c.anoHost;
+    }
+}
+
 }  // namespace kelmo_quadros_teste

@@ -298,7 +298,7 @@ TEST_F(KelmoPrograma, ArquivosDeComandoDoLeitorSaoExecutadosEApagados) {
         std::ofstream(outro) << "[]";
     // While the second employee of the two-element list is posted, the status file is read.
     std::string statusDurante;
-    web.responder("/online.php", [&](const sistema_web_falso::Post& p) {
+    web.responder("online.php", [&](const sistema_web_falso::Post& p) {
         if (p.valor("eventos").find("Empregado 'Dois' (502)") != std::string::npos)
             statusDurante = leArquivo(pasta.em("log/status_12.json"));
         return sistema_web_falso::Resposta{200, "OK"};
@@ -355,14 +355,14 @@ protected:
         porta_ = web.porta();
         vx_getopt_setValue(acesso_config, "WEBPORT", porta_.c_str());
         leitor->options = acesso_config;
-        web.responder("/online.php", "OK");
+        web.responder("online.php", "OK");
     }
     ~KelmoProgramaBiblioteca() override {
         for (size_t i = 0; i < original_.size(); ++i) acesso_config[i] = original_[i];
     }
     std::vector<std::string> eventos() {
         std::vector<std::string> r;
-        for (const auto& p : web.postsDe("/online.php")) r.push_back(p.valor("eventos"));
+        for (const auto& p : web.postsDe("online.php")) r.push_back(p.valor("eventos"));
         return r;
     }
     sistema_web_falso::SistemaWebFalso web;

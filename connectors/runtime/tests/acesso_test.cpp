@@ -113,7 +113,7 @@ TEST(LeitorMensagens, EventTextAsTheSerializerWritesItOnTheOnlinePage) {
     EXPECT_EQ(send_msg(&l.r, "Gera arquivo de registros OFF. %d registro(s).", 2), 0);
     ASSERT_EQ(web.chamadas.size(), 1u);
     // WEBPATH empty: the page begins with a slash after the port's.
-    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080//online.php");
+    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080/online.php");
     EXPECT_EQ(web.chamadas[0].campo("eventos"),
               "[{\"cod_leitor\":1,\"nro_leitor\":\"44\",\"sentido\":\"I\",\"descricao\":\"Gera arquivo de registros "
               "OFF. 2 registro(s).\"}]");
@@ -177,7 +177,7 @@ TEST(LeitorBacklog, LinesSortedCleanedAndPostedUntilTheWebSystemSaysOk) {
     EXPECT_FALSE(std::filesystem::exists("offbkp44.csv"));
     ASSERT_EQ(web.chamadas.size(), 3u);
     for (const ChamadaWeb& c : web.chamadas) {
-        EXPECT_EQ(c.url, "http://web.exemplo:8080//offline.php");
+        EXPECT_EQ(c.url, "http://web.exemplo:8080/offline.php");
         EXPECT_EQ(c.campo("events"), esperado);
     }
     // The line's own end is shown escaped: the entry stays one line.
@@ -230,7 +230,7 @@ TEST(LeitorCallbacks, OnlineReplyFieldsDecideTheAnswer) {
         EXPECT_EQ(l.r.qty_offline, c.usavel ? 0 : 1);
         ASSERT_EQ(web.chamadas.size(), 1u);
         const ChamadaWeb& w = web.chamadas[0];
-        EXPECT_EQ(w.url, "http://web.exemplo:8080//online.php");
+        EXPECT_EQ(w.url, "http://web.exemplo:8080/online.php");
         const std::string sentido(1, get_char_sentido(c.sentidoAntes));
         EXPECT_EQ(w.campos, (std::vector<std::pair<std::string, std::string>>{{"sentido", sentido},
                                                                               {"nro_leitor", "44"},
@@ -296,7 +296,7 @@ TEST(LeitorCallbacks, ConfirmationPostsItsFieldsAndLogsAMissingReply) {
     EXPECT_EQ(confirma_cb(&l.r, &e), 0);
     confirma_cb(&l.r, &e);
     ASSERT_EQ(web.chamadas.size(), 2u);
-    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080//online.php");
+    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080/online.php");
     EXPECT_EQ(web.chamadas[0].campos, (std::vector<std::pair<std::string, std::string>>{{"access_code", "321"},
                                                                                        {"cod_pessoa", "45"},
                                                                                        {"cod_unidade", "0"},

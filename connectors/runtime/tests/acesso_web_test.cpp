@@ -47,14 +47,14 @@ TEST(LeitorWeb, BacklogMessagesAndBadgeQueryReachTheWebSystem) {
     ASSERT_TRUE(web.ativo()) << web.erro();
     LeitorTeste l;
     apontaPara(l, web.porta());
-    // An empty WEBPATH leaves the double slash: the page as the web system sees it.
-    web.responder("/offline.php", "OKAY");
-    web.responder("/online.php", "1|321|L|S|ATE |LOGO|x|45|x|x|67");
+    // An empty WEBPATH adds no slash: the page as the web system sees it, after the one slash.
+    web.responder("offline.php", "OKAY");
+    web.responder("online.php", "1|321|L|S|ATE |LOGO|x|45|x|x|67");
 
     std::ofstream("offbkp44.csv") << "P1;012345678901;77;2013-05-02 08:00;I;\n1;123;1;2013-05-02 08:00:00;E;\n";
     EXPECT_EQ(vxa_send_off(&l.r), 0);
     EXPECT_FALSE(std::filesystem::exists("offbkp44.csv"));
-    const auto off = web.postsDe("/offline.php");
+    const auto off = web.postsDe("offline.php");
     ASSERT_EQ(off.size(), 1u);
     EXPECT_EQ(off[0].metodo, "POST");
     EXPECT_EQ(off[0].cabecalhoDe("Content-Type"), "application/x-www-form-urlencoded");
@@ -71,7 +71,7 @@ TEST(LeitorWeb, BacklogMessagesAndBadgeQueryReachTheWebSystem) {
     EXPECT_EQ(r.acao, 2);
     EXPECT_STREQ(r.display, "ATE LOGO");
     EXPECT_EQ(e.cod_acesso, 321);
-    const auto on = web.postsDe("/online.php");
+    const auto on = web.postsDe("online.php");
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(on[0].nomes(), std::vector<std::string>{"eventos"});
     EXPECT_EQ(on[0].valor("eventos"),

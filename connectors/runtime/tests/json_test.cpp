@@ -3,9 +3,12 @@
 #include "vx_log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -44,6 +47,25 @@ std::string serializado(json_value* v) {
     return r;
 }
 
+// The text written to that file and read back from it by the stream parser.
+json_value* doArquivo(const std::string& arquivo, const std::string& texto) {
+    FILE* f = std::fopen(arquivo.c_str(), "wb");
+    std::fwrite(texto.data(), 1, texto.size(), f);
+    std::fclose(f);
+    f = std::fopen(arquivo.c_str(), "rb");
+    json_value* v = json_parse_file(f);
+    std::fclose(f);
+    return v;
+}
+
+// Our parser reads true and false as 1 and 0.
+void booleanosComoNumeros(nlohmann::json& j) {
+    if (j.is_boolean())
+        j = j.get<bool>() ? 1 : 0;
+    else if (j.is_structured())
+        for (auto& e : j) booleanosComoNumeros(e);
+}
+
 }  // namespace
 
 TEST(JsonParser, LanguageAndErrorLines) {
@@ -53,7 +75,8 @@ TEST(JsonParser, LanguageAndErrorLines) {
         std::string erros;
     };
     const Caso casos[] = {
-        {"{}", "(null)", "1 - syntax error, unexpected '}', expecting JSON_STRING\n"},
+        {"{}", "{}", ""},
+        {"{,}", "(null)", "1 - syntax error, unexpected ',', expecting JSON_STRING or '}'\n"},
         {"[]", "[]", ""},
         {"[1,]", "(null)", "1 - syntax error, unexpected ']'\n"},
         {"[1 2]", "(null)", "1 - syntax error, unexpected JSON_INTEGER, expecting ',' or ']'\n"},
@@ -65,8 +88,9 @@ TEST(JsonParser, LanguageAndErrorLines) {
         {"[1,,2]", "(null)", "1 - syntax error, unexpected ','\n"},
         {"{\"a\":1,\"a\":2}", "{\"a\":2}", ""},
         {"{\"a\":1,\"b\":[1,{\"c\":null}],\"a\":{\"d\":2}}", "{\"a\":{\"d\":2},\"b\":[1,{\"c\":null}]}", ""},
-        {"[0012,-.5,.5,1.50,-7]", "[0012,-.5,.5,1.50,-7]", ""},
-        {"1e5", "(null)", "1 - syntax error, unexpected $undefined, expecting $end\n"},
+        {"[0012,-.5,.5,1.50,-7,-00,00.25]", "[12,-0.5,0.5,1.50,-7,-0,0.25]", ""},
+        {"1e5", "1e5", ""},
+        {"1e", "(null)", "1 - syntax error, unexpected $undefined, expecting $end\n"},
         {"[true,TRUE,false,FALSE,null,NULL]", "[1,1,0,0,null,null]", ""},
         {"[True]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
         {"42", "42", ""},
@@ -85,7 +109,7 @@ TEST(JsonParser, LanguageAndErrorLines) {
         {"[\"a\\nb\",\"c\\\\d\",'e\\'','\\/\\q']", "[\"a\\nb\",\"c\\\\d\",\"e'\",\"/q\"]", ""},
         {"['e\\']", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
         {"[\"\\u12\"]", "[\" \"]", ""},
-        {"[\"S\xe3o\"]", "[\"S\xe3o\"]", ""},
+        {"[\"S\xe3o\"]", "[\"S\xc3\xa3o\"]", ""},
         {"[\xff]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
         {"[\"aberta]", "(null)", "1 - syntax error, unexpected $undefined, expecting ',' or ']'\n"},
     };
@@ -168,21 +192,15 @@ TEST(JsonParser, BackslashesAcrossTheStreamsBlocks) {
         texto += std::string(65536 - 1 - texto.size(), 'a');
         texto += "\\" + depois + "\"]";
         ASSERT_EQ(texto[65535], '\\');
-        const std::string arquivo = pasta.em("blocos.json");
-        FILE* f = std::fopen(arquivo.c_str(), "wb");
-        std::fwrite(texto.data(), 1, texto.size(), f);
-        std::fclose(f);
-        f = std::fopen(arquivo.c_str(), "rb");
-        json_value* doArquivo = json_parse_file(f);
-        std::fclose(f);
+        json_value* lidoDoArquivo = doArquivo(pasta.em("blocos.json"), texto);
         json_value* daMemoria = json_parse_mem(texto.c_str());
-        ASSERT_NE(doArquivo, nullptr);
+        ASSERT_NE(lidoDoArquivo, nullptr);
         ASSERT_NE(daMemoria, nullptr);
-        EXPECT_EQ(serializado(doArquivo), serializado(daMemoria));
+        EXPECT_EQ(serializado(lidoDoArquivo), serializado(daMemoria));
         // The escape is read across the blocks' border.
         EXPECT_EQ(std::string(json_get_string(json_array_index(daMemoria, 0))).substr(65532),
                   depois[0] == '"' ? "a\"b" : "axb");
-        json_value_free(doArquivo);
+        json_value_free(lidoDoArquivo);
         json_value_free(daMemoria);
     }
 }
@@ -224,14 +242,7 @@ TEST(JsonParser, AgreesWithAnIndependentReader) {
         json_value* v = json_parse_mem(texto.c_str());
         ASSERT_NE(v, nullptr) << texto;
         nlohmann::json esperado = nlohmann::json::parse(texto);
-        // Booleans are written 1 and 0.
-        std::function<void(nlohmann::json&)> booleanos = [&](nlohmann::json& j) {
-            if (j.is_boolean())
-                j = j.get<bool>() ? 1 : 0;
-            else if (j.is_structured())
-                for (auto& e : j) booleanos(e);
-        };
-        booleanos(esperado);
+        booleanosComoNumeros(esperado);
         EXPECT_EQ(nlohmann::json::parse(serializado(v)), esperado) << texto;
         json_value_free(v);
     }
@@ -267,13 +278,7 @@ TEST(JsonValores, EscapedTextsReadBackByBothReaders) {
             EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
             EXPECT_EQ(textoDe(json_array_index(json_object_find(lido, "lista"), 0)), t) << texto;
             json_value_free(lido);
-            const std::string arquivo = pasta.em("texto.json");
-            FILE* f = std::fopen(arquivo.c_str(), "wb");
-            std::fwrite(texto.data(), 1, texto.size(), f);
-            std::fclose(f);
-            f = std::fopen(arquivo.c_str(), "rb");
-            lido = json_parse_file(f);
-            std::fclose(f);
+            lido = doArquivo(pasta.em("texto.json"), texto);
             ASSERT_NE(lido, nullptr) << texto;
             EXPECT_EQ(textoDe(json_object_find(lido, t.c_str())), t) << texto;
             json_value_free(lido);
@@ -416,10 +421,15 @@ TEST(JsonValores, LargeObjectsFindByTheStoredNames) {
 }
 
 TEST(JsonValores, CloneListsAndOutline) {
+    // An empty object reads back like any other.
     json_value* vazio = json_object_new(2);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(json_clone(vazio), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1 - syntax error, unexpected '}', expecting JSON_STRING\n");
+    json_value* copiaVazia = json_clone(vazio);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(copiaVazia, nullptr);
+    EXPECT_EQ(json_get_type(copiaVazia), JSON_TYPE_OBJECT);
+    EXPECT_EQ(json_object_length(copiaVazia), 0);
+    json_value_free(copiaVazia);
     json_value_free(vazio);
     EXPECT_EQ(json_clone(nullptr), nullptr);
 
@@ -467,4 +477,159 @@ TEST(JsonValores, CloneListsAndOutline) {
     EXPECT_STREQ(json_type2txt(3), "STRING");
     EXPECT_STREQ(json_type2txt(8), "### tipo invalido ###");
     for (json_value* x : {v, o, feito, arvore}) json_value_free(x);
+}
+
+// Every text RFC 8259 allows reads, empty objects and exponents included, and is written back
+// as the same JSON (booleans as 1 and 0), from memory and from a file alike.
+TEST(JsonParser, ReadsEveryStandardText) {
+    const std::string textos[] = {
+        "{}",
+        "[{}]",
+        "{\"a\":{}}",
+        "{\"a\":{},\"b\":[],\"c\":[{},[],{\"d\":{}}]}",
+        "1e5",
+        "-0.5E-3",
+        "[1E+2,0e0,-0,0.0,1.5e-10,2E-0,12e012]",
+        "[1.7976931348623157e308,5e-324,-1e-7]",
+        " \t\r\n{ \"a\" : [ 1 , 2 ] ,\"b\":{ } }\n ",
+        "\"\\u00e9\\\"\\\\\\/\\b\\f\\n\\r\\t\"",
+        "{\"\":0}",
+        "[true,false,null]",
+        "\"S\xc3\xa3o \xe2\x82\xac\"",
+        "{\"leitores\":[{\"nro\":\"1\",\"extra\":{},\"peso\":1.5e3}]}",
+    };
+    PastaDeTrabalho pasta;
+    for (const std::string& texto : textos) {
+        const Leitura r = leJson(texto);
+        EXPECT_EQ(r.erros, "") << texto;
+        ASSERT_NE(r.texto, "(null)") << texto;
+        nlohmann::json esperado = nlohmann::json::parse(texto);
+        booleanosComoNumeros(esperado);
+        ASSERT_NO_THROW(EXPECT_EQ(nlohmann::json::parse(r.texto), esperado) << texto << " -> " << r.texto) << r.texto;
+
+        json_value* lidoDoArquivo = doArquivo(pasta.em("padrao.json"), texto);
+        ASSERT_NE(lidoDoArquivo, nullptr) << texto;
+        EXPECT_EQ(serializado(lidoDoArquivo), r.texto) << texto;
+        json_value_free(lidoDoArquivo);
+    }
+    // An empty object is a container like any other: members can be added, and it clones.
+    json_value* v = json_parse_mem("{\"a\":{}}");
+    ASSERT_NE(v, nullptr);
+    json_value* vazio = json_object_find(v, "a");
+    EXPECT_EQ(json_get_type(vazio), JSON_TYPE_OBJECT);
+    EXPECT_EQ(json_object_length(vazio), 0);
+    json_value* copia = json_clone(vazio);
+    ASSERT_NE(copia, nullptr);
+    EXPECT_EQ(serializado(copia), "{}");
+    json_value_free(copia);
+    EXPECT_EQ(json_object_add(vazio, "b", json_integer_new(1)), 1);
+    EXPECT_EQ(serializado(v), "{\"a\":{\"b\":1}}");
+    json_value* expoente = json_parse_mem("-0.5E-3");
+    EXPECT_DOUBLE_EQ(json_get_double(expoente), -0.0005);
+    json_value_free(expoente);
+    json_value_free(v);
+}
+
+// The writer's text is always valid UTF-8 and valid JSON: a byte outside well-formed UTF-8 is
+// read as CP1252 (U+FFFD where CP1252 has no character), numbers a computation made read back,
+// and a peer's numbers are written as standard ones.
+TEST(JsonValores, WrittenTextIsValidUtf8AndNumbersReadBack) {
+    struct Texto {
+        std::string guardado;
+        std::string escrito;  // between the quotes
+    };
+    const Texto textos[] = {
+        {"JOS\xc9", "JOS\xc3\x89"},                          // Latin-1 / CP1252 E-acute
+        {"S\xc3\xa3o", "S\xc3\xa3o"},                         // UTF-8 stays as it is
+        {"\x80 \x93x\x94 \x99", "\xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d \xe2\x84\xa2"},
+        {"a\x81z", "a\xef\xbf\xbdz"},                         // undefined in CP1252
+        {"fim\xc3", "fim\xc3\x83"},                           // a sequence cut at the end
+        {"\xc3(", "\xc3\x83("},                               // a lead byte without its continuation
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                     // an overlong form
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},     // an encoded surrogate
+        {"\xf4\x90\x80\x80", "\xc3\xb4\xef\xbf\xbd\xe2\x82\xac\xe2\x82\xac"},  // above U+10FFFF; 0x90 undefined
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    };
+    for (const Texto& t : textos) {
+        json_value* o = json_object_new(2);
+        json_object_add(o, t.guardado.c_str(), json_string_new(t.guardado.c_str()));
+        const std::string escrito = serializado(o);
+        json_value_free(o);
+        EXPECT_EQ(escrito, "{\"" + t.escrito + "\":\"" + t.escrito + "\"}");
+        nlohmann::json lido;
+        ASSERT_NO_THROW(lido = nlohmann::json::parse(escrito)) << escrito;
+        EXPECT_EQ(lido[t.escrito], t.escrito);
+    }
+
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    struct Numero {
+        json_value* valor;
+        std::string escrito;
+    };
+    const Numero numeros[] = {
+        {json_number_new(1.5), "1.500000"},
+        {json_number_new(-2.25), "-2.250000"},
+        {json_number_new(0), "0.000000"},
+        {json_number_new(123456.789), "123456.789000"},
+        {json_number_new(0.0001), "0.000100"},
+        {json_number_new(1e-300), "1e-300"},
+        {json_number_new(-2.5e-7), "-2.5e-07"},
+        {json_number_new(1e300), "1e+300"},
+        {json_number_new(0.1 + 0.2 + 1e15), "1000000000000000.2"},
+        {json_number_new(nan), "null"},
+        {json_number_new(inf), "null"},
+        {json_number_new(-inf), "null"},
+        {json_value_new(JSON_TYPE_NUMBER, ".5"), "0.5"},
+        {json_value_new(JSON_TYPE_NUMBER, "-.5"), "-0.5"},
+        {json_value_new(JSON_TYPE_INTEGER, "01"), "1"},
+        {json_value_new(JSON_TYPE_INTEGER, "-007"), "-7"},
+        {json_value_new(JSON_TYPE_NUMBER, "1."), "1"},
+        {json_value_new(JSON_TYPE_NUMBER, "1.5e3"), "1.5e3"},
+        {json_value_new(JSON_TYPE_INTEGER, "12ab"), "null"},
+        {json_value_new(JSON_TYPE_INTEGER, ""), "null"},
+        {json_value_new(JSON_TYPE_BOOLEAN, "1"), "1"},
+        {json_value_new(JSON_TYPE_BOOLEAN, "true"), "true"},
+        {json_value_new(JSON_TYPE_BOOLEAN, "sim"), "null"},
+    };
+    for (const Numero& n : numeros) {
+        json_value* a = json_array_new(1);
+        json_array_add(a, n.valor);
+        const std::string escrito = serializado(a);
+        EXPECT_EQ(escrito, "[" + n.escrito + "]");
+        nlohmann::json lido;
+        ASSERT_NO_THROW(lido = nlohmann::json::parse(escrito)) << escrito;
+        // What a computation made reads back as that value.
+        const double d = json_get_double(n.valor);
+        if (json_get_type(n.valor) == JSON_TYPE_NUMBER && std::isfinite(d) && n.escrito.find('e') != std::string::npos) {
+            EXPECT_EQ(lido[0].get<double>(), d) << escrito;
+        }
+        json_value_free(a);
+    }
+}
+
+// What a device takes: the serializer's UTF-8 back as CP1252 bytes, a byte that was never
+// UTF-8 left as it is.
+TEST(JsonValores, TextForADeviceIsCp1252) {
+    struct Caso {
+        std::string entrada;
+        std::string saida;
+    };
+    const Caso casos[] = {
+        {"JOS\xc3\x89 DA CONCEI\xc3\x87\xc3\x83O", "JOS\xc9 DA CONCEI\xc7\xc3O"},
+        {"\xe2\x82\xac \xe2\x80\x93 \xc5\x93", "\x80 \x96 \x9c"},
+        {"\xf0\x9f\x98\x80 \xe4\xb8\xad \xc2\x81", "? ? ?"},
+        {"JOS\xc9", "JOS\xc9"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        std::string t = c.entrada;
+        EXPECT_EQ(json_text_to_cp1252(t.data()), static_cast<int>(c.saida.size())) << c.entrada;
+        EXPECT_EQ(std::string(t.c_str()), c.saida) << c.entrada;
+    }
+    // A Latin-1 name written by the serializer and read back for a device is the name it was.
+    json_value* v = json_string_new("JOS\xc9");
+    std::string escrito = serializado(v);
+    json_value_free(v);
+    json_text_to_cp1252(escrito.data());
+    EXPECT_EQ(std::string(escrito.c_str()), "\"JOS\xc9\"");
 }

@@ -161,7 +161,7 @@ TEST(MemoriaContada, AFailedAllocationIsLogged) {
     RelogioManual relogio(umDeAbril());
     const int antes = vx_mem_count();
     EXPECT_EQ(vx_malloc(static_cast<size_t>(-1) / 2), nullptr);
-    EXPECT_EQ(vx_mem_count(), antes + 1);  // counted as the Part's callers expect
+    EXPECT_EQ(vx_mem_count(), antes + 1);  // a failed allocation is counted too, as its callers free it all the same
     vx_free(nullptr);
     EXPECT_EQ(leArquivo(pasta.em("log/monitor_20260401.log")),
               "01/04/2026 08:05:03: mem_count: " + std::to_string(antes + 1) + "   -   0 = malloc(-1);\n");

@@ -140,7 +140,7 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     WebGravada web({lista});
     EXPECT_EQ(idle_callback(vxa_supervisor_get()->context), 2);
     ASSERT_EQ(web.chamadas.size(), 1u);
-    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080//json_db.php?leitores=1&nros=%5B1,2,3%5D");
+    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080/json_db.php?leitores=1&nros=%5B1,2,3%5D");
     EXPECT_EQ(web.chamadas[0].campo("version"), "3.8.6 r786 (26/12/2012 15:03)");
     EXPECT_EQ(web.chamadas[0].campo("status"), "{\"itens\":[]}");
 
@@ -228,6 +228,58 @@ TEST(Supervisor, ReaderListStartsOneDriverPerReaderAndRestartsChangedOnes) {
     idle_callback(ctx);
     EXPECT_EQ(um->state, 2);
     EXPECT_EQ(vxa_suspend_reader("", "99"), nullptr);
+    vxa_supervisor_stop();
+}
+
+// A web system that does not answer is said once on the console; a reply that is no JSON
+// leaves the parser's line on standard error and one line in the log; a list in standard JSON
+// with an empty object and an exponent starts its reader.
+TEST(Supervisor, StandardJsonListStartsItsReaderAndFailuresAreSaidOnce) {
+    conector_teste::PastaDeTrabalho pasta;
+    conector_teste::RelogioManual relogio(conector_teste::instanteUtc(2026, 12, 15, 10, 30, 0));
+    std::filesystem::create_directory("log");
+    std::filesystem::create_directories("prog/bin");
+    driverFalso("prog/bin", "kelmo");
+    LeitorTeste opcoes;
+    opcoes.opcao("WEBHOST", "web.exemplo");
+    opcoes.opcao("WEBPORT", "8080");
+    opcoes.opcao("MODPORT", "8181");
+    vxa_supervisor_start(opcoes.r.options, pasta.em("prog").c_str());
+    process_context* ctx = vxa_supervisor_get()->context;
+    WebGravada web({std::nullopt, std::nullopt, std::string("{\"leitores\":[1,]}"),
+                    std::string("{\"leitores\":[{\"nro\":\"1\",\"nome\":\"Portaria\",\"ip\":\"10.0.0.1\","
+                                "\"porta\":\"3000\",\"extra\":{},\"peso\":1e5,\"pessoas\":[{}]}]}")});
+    auto refresca = [&] {
+        testing::internal::CaptureStderr();
+        vx_sleep(91 * 1000);
+        idle_callback(ctx);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string aviso =
+        "acesso: o sistema web nao responde em http://web.exemplo:8080/json_db.php?leitores=1; os leitores seguem "
+        "com a ultima lista.\n";
+    EXPECT_EQ(refresca(), aviso);
+    EXPECT_EQ(refresca(), "");
+    EXPECT_EQ(refresca(), "1 - syntax error, unexpected ']'\n");
+    EXPECT_EQ(refresca(), "");
+    ASSERT_EQ(web.chamadas.size(), 4u);
+    EXPECT_EQ(web.chamadas[0].url, "http://web.exemplo:8080/json_db.php?leitores=1");
+    const std::string log = leArquivo("log/monitor_20261215.log");
+    auto conta = [&log](const std::string& texto) {
+        int n = 0;
+        for (size_t i = 0; (i = log.find(texto, i)) != std::string::npos; i += texto.size()) ++n;
+        return n;
+    };
+    EXPECT_EQ(conta("Erro ao tentar acessar servidor.\n"), 2);
+    EXPECT_EQ(conta("Erro ao tentar ler configuracao.\n"), 3);
+    ASSERT_TRUE(espera([] { return linhas(leArquivo("prog/args_1.txt")).size() == 41u; }));
+    EXPECT_EQ(linhas(leArquivo("prog/args_1.txt"))[16], "Portaria");
+    const auto listas = arquivosLog("list_");
+    ASSERT_EQ(listas.size(), 1u);
+    EXPECT_EQ(leArquivo("log/" + listas[0]), "[{}]");
+    // Unreachable again after an answer: said again.
+    web.responde(std::nullopt);
+    EXPECT_EQ(refresca(), aviso);
     vxa_supervisor_stop();
 }
 

@@ -1,6 +1,7 @@
 // The program without a maker: its usage, the exit codes when no library is recognised.
 #include "vxpdv_teste.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,32 @@ TEST(VxpdvPrograma, WithoutAModeOrWithABadOptionItExitsWithTheParsersResult) {
         EXPECT_EQ(r.saida, "");
         EXPECT_NE(r.erros.find("\nUso:\n"), std::string::npos);
     }
+}
+
+// Run from the connectors' folder, the program takes LIB and the other settings from
+// conf/vxpdv.ini; the command line wins, and the run's mode never comes from the file. With no
+// library recognised it says why on standard error.
+TEST(VxpdvPrograma, SettingsFromTheConfFolderAndTheCommandLineWins) {
+    Vxpdv v;
+    std::filesystem::create_directory(v.em("conf"));
+    // As a saved configuration writes it: every row, the modes included.
+    std::ofstream(v.em("conf/vxpdv.ini")) << "# Gerado em 15/12/2026 10:30:00\n\nLIB=" << vxpdv_teste::biblioteca("epson")
+                                          << "\nPRINTER=/dev/lp0\nVERBOSITY=4\nhelp=\ncall=\njson-call=\n";
+    auto r = v.roda({"--help"});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida.rfind("\nFuncoes:\n", 0), 0u) << r.saida;
+    EXPECT_NE(r.saida.find("(cancelaCupom)"), std::string::npos);
+
+    r = v.roda({});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida, "");
+    EXPECT_NE(r.erros.find("\nUso:\n"), std::string::npos);
+
+    r = v.roda({"-l", v.em("nao_ha.so"), "-h"});
+    EXPECT_EQ(r.codigo, 10);
+    EXPECT_EQ(r.saida, "");
+    EXPECT_EQ(r.erros, "vxpdv: nenhuma biblioteca de impressora fiscal reconhecida (LIB=\"" + v.em("nao_ha.so") +
+                           "\"); informe -l <biblioteca> ou LIB em conf/vxpdv.ini.\n");
 }
 
 }  // namespace vxpdv_programa_teste
