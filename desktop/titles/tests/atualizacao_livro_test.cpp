@@ -45,7 +45,7 @@ protected:
         prompter_.respostas.enqueue(Resposta::Yes);
         const QString docto = valor("SELECT docto FROM digitacao WHERE digitacao_id = ?", {id}).toString();
         const double v = valor("SELECT valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble();
-        const LinhaBaixaTitulos l{id, "Sim", docto, MostraValor(v), kNomeDelta, "Não", "Não", "0"};
+        const LinhaBaixaTitulos l{id, "Sim", docto, MostraValor(v), kNomeDelta, "Não", "Não", "0", {}};
         return BaixaMarcados({{l}, "12/03/2026", conta, "Títulos"}, {}).fim == FimBaixaTitulos::Baixada;
     }
     // What the older return program left: the title settled (kind 5) and its account as it

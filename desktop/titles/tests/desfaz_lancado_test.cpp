@@ -137,8 +137,9 @@ TEST_F(DesfazLancadoTest, ReturnedChequeBooksBackTheDiscountAndInterestTheSettle
         const qint64 id = aberto("CH-1", 271, 5.5);
         naEstacaoB();
         ASSERT_EQ(baixa({linha(id, "CH-1", MostraValor(271))}, c.conta, c.resposta), FimBaixaTitulos::Baixada);
-        if (c.mora > 0)
+        if (c.mora > 0) {
             ASSERT_TRUE(GravaPagamentoMora({id, c.conta, Moeda::deDouble(c.mora), QDate(2026, 3, 13), "mora"}));
+        }
         naEstacaoA();
         ASSERT_EQ(DevolveCheque({id, QDate(2026, 3, 16), QStringLiteral("voltou")}), FimEstorno::Feito);
         EXPECT_EQ(contasComSaldo(), QStringList{});

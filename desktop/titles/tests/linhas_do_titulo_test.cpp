@@ -71,7 +71,7 @@ public:
     }
     bool aMao(qint64 id, qint64 conta) {
         prompter_.respostas.enqueue(Resposta::Yes);
-        const LinhaBaixaTitulos l{id, "Sim", docto(id), MostraValor(valorDe(id)), kNomeDelta, "Não", "Não", "0"};
+        const LinhaBaixaTitulos l{id, "Sim", docto(id), MostraValor(valorDe(id)), kNomeDelta, "Não", "Não", "0", {}};
         return BaixaMarcados({{l}, "12/03/2026", conta, "Títulos"}, {}).fim == FimBaixaTitulos::Baixada;
     }
     static bool recompra(qint64 id, qint64 conta) {
