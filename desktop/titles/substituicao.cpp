@@ -193,6 +193,12 @@ SubstitutoSalvo SalvaSubstituto(const QString& strConn, const TituloSubstituto& 
         r.fim = FimSalvaSubstituto::DocumentoInvalido;
         return r;
     }
+    // Boxes loaded for another document would be written over this one's drawee.
+    if (SacadoDeOutroDocumento(t)) {
+        MsgBox(kSacadoDeOutroDocumento, Icone::Critico, QString());
+        r.fim = FimSalvaSubstituto::DocumentoInvalido;
+        return r;
+    }
     const Moeda novo = total + *valor;
     if (substituido < novo &&
         Pergunta(QStringLiteral("A soma dos valores dos títulos substituídos ultrapassou o valor do título a ser "

@@ -584,6 +584,26 @@ TEST_F(SubstituicaoTest, SaveWritesTheDraweeOnce) {
     EXPECT_EQ(contaLinhas("sacados"), antes + 1);
 }
 
+// Drawee boxes loaded for one document never reach the drawee of another.
+TEST_F(SubstituicaoTest, SaveNeverWritesBoxesLoadedForAnotherDocument) {
+    const QString novoDoc = QStringLiteral("11144477735");
+    TituloSubstituto t = substituto("N-1", 10);
+    t.titulo.txcnpj_cpf = novoDoc;
+    t.titulo.txsacado = QStringLiteral("FULANO");
+    ASSERT_EQ(SalvaSubstituto(strConn(), t, Moeda{}, Moeda{1000000000}).fim, FimSalvaSubstituto::Listado);
+    t.titulo.txsacado = QStringLiteral("SACADO DE OUTRO DOCUMENTO");
+    t.titulo.sacadoCarregadoDe = QStringLiteral("52998224725");
+    prompter_.mensagens.clear();
+    EXPECT_EQ(SalvaSubstituto(strConn(), t, Moeda{}, Moeda{1000000000}).fim, FimSalvaSubstituto::DocumentoInvalido);
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens.last().texto, kSacadoDeOutroDocumento);
+    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = 111144477735").toString(), "FULANO");
+    // Loaded for this very document: written as typed.
+    t.titulo.sacadoCarregadoDe = novoDoc;
+    EXPECT_EQ(SalvaSubstituto(strConn(), t, Moeda{}, Moeda{1000000000}).fim, FimSalvaSubstituto::Listado);
+    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = 111144477735").toString(), "SACADO DE OUTRO DOCUMENTO");
+}
+
 // ---- the lists ----
 
 TEST(SubstituicaoLista, CellsOfAReplacement) {
