@@ -533,6 +533,11 @@ bool frm_tit_substituicao::tituloNasCaixas() const {
 }
 
 bool frm_tit_substituicao::salvaTitulo(bool perguntaOutro) {
+    // A document typed and not left yet: its drawee first, as leaving the box does.
+    if (SacadoPorCarregar(caixas()) && DocumentoSacadoValido(txcnpj_cpf->text())) {
+        sacado();
+        if (SacadoPorCarregar(caixas())) return false;
+    }
     const TituloSubstituto t = campos();
     SubstitutoSalvo r;
     try {
