@@ -1,4 +1,5 @@
 #include "aplica_retorno.h"
+#include "lotes.h"
 
 #include "banco.h"
 #include "campos.h"
@@ -16,24 +17,12 @@ namespace quelvar::cnab {
 
 namespace {
 
-// Rows per statement: the few round trips a return of 10,000 records can afford.
-constexpr qsizetype kLote = 1000;
+constexpr qsizetype kLote = db::kLinhasPorInstrucao;
 constexpr int kDiasAtraso = 3;
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 QVariant quantia(Moeda m) { return m.paraDouble(); }
 
-QString marcadores(qsizetype n) {
-    QString s = QStringLiteral("?,").repeated(n);
-    s.chop(1);
-    return s;
-}
-
-// Runs `faz` over the ids in batches.
-template <typename F>
-void emLotes(const QList<qint64>& ids, F faz) {
-    for (qsizetype i = 0; i < ids.size(); i += kLote) faz(ids.mid(i, kLote));
-}
 
 QVariantList valoresIds(const QList<qint64>& ids) {
     QVariantList v;
@@ -64,12 +53,12 @@ QString textoValores(Moeda arquivo, Moeda guardado) {
 // The titles' state, locked until the transaction ends when `bloqueia`.
 QHash<qint64, Estado> leTitulos(const QString& strConn, const QList<qint64>& ids, bool bloqueia) {
     QHash<qint64, Estado> r;
-    emLotes(ids, [&](const QList<qint64>& lote) {
+    db::EmLotes(ids, [&](const QList<qint64>& lote) {
         QSqlQuery q = db::executar(strConn,
                                    QStringLiteral("SELECT digitacao_id, baixado, conta_id, vencimento, CAST(valor * 10000 AS "
                                                   "SIGNED) FROM digitacao "
                                                   "WHERE digitacao_id IN (") +
-                                       marcadores(lote.size()) + (bloqueia ? QStringLiteral(") FOR UPDATE") : QStringLiteral(")")),
+                                       db::Marcadores(lote.size()) + (bloqueia ? QStringLiteral(") FOR UPDATE") : QStringLiteral(")")),
                                    valoresIds(lote));
         while (q.next())
             r.insert(q.value(0).toLongLong(), {q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDate(),
@@ -84,7 +73,7 @@ QString tabelaValores(const QStringList& colunas, qsizetype linhas) {
     QString primeira = QStringLiteral("SELECT ");
     for (const QString& c : colunas) primeira += QStringLiteral("? AS ") + c + QStringLiteral(", ");
     primeira.chop(2);
-    const QString outra = QStringLiteral(" UNION ALL SELECT ") + marcadores(colunas.size());
+    const QString outra = QStringLiteral(" UNION ALL SELECT ") + db::Marcadores(colunas.size());
     return u'(' + primeira + outra.repeated(linhas - 1) + u')';
 }
 
@@ -107,7 +96,7 @@ QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& id
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT digitacao_id, MAX(cnab_id) FROM cnab WHERE cnab_id >= ? AND "
                                               "digitacao_id IN (") +
-                                   marcadores(ids.size()) + QStringLiteral(") GROUP BY digitacao_id"),
+                                   db::Marcadores(ids.size()) + QStringLiteral(") GROUP BY digitacao_id"),
                                v);
     QHash<qint64, qint64> chaves;
     while (q.next()) chaves.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
@@ -288,7 +277,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             const auto e = orfaos.constFind(id);
             if (e != orfaos.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
         }
-        emLotes(liberar, [&](const QList<qint64>& lote) {
+        db::EmLotes(liberar, [&](const QList<qint64>& lote) {
             QVariantList v, c;
             for (qint64 id : lote) {
                 v << id64(id) << notas.value(id);
@@ -393,7 +382,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             if (!numeros.contains(*id)) idsEnv << *id;
             numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
         }
-        emLotes(idsEnv, [&](const QList<qint64>& lote) {
+        db::EmLotes(idsEnv, [&](const QList<qint64>& lote) {
             QVariantList v;
             for (qint64 id : lote) v << id64(id) << numeros.value(id);
             db::executar(strConn, QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nn"}, lote.size()) +

@@ -1,4 +1,5 @@
 #include "baixa_titulos.h"
+#include "lotes.h"
 
 #include "alvos.h"
 #include "banco.h"
@@ -45,16 +46,10 @@ void registraNoLog(const QString& sql, const QVariantList& valores) {
 
 int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
 
-// Rows per statement when reading, locking or settling many titles.
-constexpr qsizetype kPorInstrucao = 1000;
-
 // Runs `faz` over `ids` a thousand at a time, with the "?, ?" list of each part.
 template <typename F>
 void emLotes(const QVariantList& ids, F faz) {
-    for (qsizetype i = 0; i < ids.size(); i += kPorInstrucao) {
-        const QVariantList parte = ids.mid(i, kPorInstrucao);
-        faz(parte, QStringList(parte.size(), QStringLiteral("?")).join(u','));
-    }
+    db::EmLotes(ids, [&faz](const QVariantList& parte) { faz(parte, db::Marcadores(parte.size())); });
 }
 
 // The discount and document of each marked title, read a thousand at a time.

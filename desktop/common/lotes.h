@@ -1,0 +1,24 @@
+#pragma once
+// Many rows in few statements: ids and values go a thousand to a statement, each part
+// with its own list of placeholders.
+#include <QString>
+
+namespace quelvar::db {
+
+// Rows per statement: the few round trips a run over thousands of titles can afford.
+inline constexpr qsizetype kLinhasPorInstrucao = 1000;
+
+// "?,?,?" for n values.
+inline QString Marcadores(qsizetype n) {
+    QString s = QStringLiteral("?,").repeated(n);
+    s.chop(1);
+    return s;
+}
+
+// Runs `faz` over `itens` (any Qt list) a part at a time.
+template <typename Lista, typename F>
+void EmLotes(const Lista& itens, F faz) {
+    for (qsizetype i = 0; i < itens.size(); i += kLinhasPorInstrucao) faz(itens.mid(i, kLinhasPorInstrucao));
+}
+
+}  // namespace quelvar::db
