@@ -23,7 +23,8 @@ public:
             {0, 'x', 1, "WEBHOST", "127.0.0.1", 0, ""}, {0, 'p', 2, "WEBPORT", porta_.c_str(), 0, ""},
             {0, 'u', 1, "USER", "admin", 0, ""},        {0, 'x', 1, "PASSHASH", hash_.c_str(), 0, ""},
             {0, 'w', 1, "WWW", www_.c_str(), 0, ""},    {0, 'm', 2, "MAXCONN", "64", 0, ""},
-            {0, 't', 2, "HEADERTIMEOUT", "10", 0, ""},  {0, 0, 0, nullptr, nullptr, 0, nullptr},
+            {0, 't', 2, "HEADERTIMEOUT", "10", 0, ""},  {0, 'a', 2, "MAXCONNADDR", "0", 0, ""},
+            {0, 0, 0, nullptr, nullptr, 0, nullptr},
         };
     }
     OpcoesHost(const OpcoesHost&) = delete;
@@ -31,7 +32,7 @@ public:
 
     vx_getopt_entry* dados() { return opcoes_.data(); }
     // A row, to change a value in a test (USER is row 2, PASSHASH row 3, MAXCONN row 5,
-    // HEADERTIMEOUT row 6), before the host starts for the last two.
+    // HEADERTIMEOUT row 6, MAXCONNADDR row 7), before the host starts for the last three.
     vx_getopt_entry& operator[](size_t linha) { return opcoes_[linha]; }
 
 private:

@@ -37,7 +37,7 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
     {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
-    {0, 'a', 2, "MAXCONNADDR", "0", 0, "Conexoes que um mesmo endereco mantem com o servidor cheio (0: metade de MAXCONN)."},
+    {0, 'a', 2, "MAXCONNADDR", "0", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, 503 (0: sem limite alem de MAXCONN)."},
     {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
@@ -49,6 +49,7 @@ struct Conexao {
     long long order = 0;   // admission order: the oldest of an address is cut first
     bool counted = false;  // holds a slot (and a place in its address's share)
     bool inHead = true;    // still reading its request line and headers
+    bool cut = false;      // given up for another address's connection: already answered
 };
 }  // namespace
 
@@ -60,7 +61,7 @@ struct tarvos_host {
     int listener;
     int port;
     int maxConnections;
-    int addressShare;  // slots one address keeps while the host is full
+    int addressBound;  // connections one address may hold; 0: MAXCONN alone bounds it
     int headerSeconds;
     std::atomic<bool> stopping;
     std::thread* acceptor;
@@ -304,37 +305,53 @@ void count(tarvos_host* host, Conexao& c) {
     ++host->byAddress[c.address];
 }
 
-// Under servingLock, with the host full: room for a connection from `address` when it holds
-// less than its share and another address holds more than its own; the oldest connection of
-// the address holding the most, still sending its head, is cut (it is the one a slow client
-// keeps open). False when there is none to cut.
+// A connection given up for another one is told so before it is shut, so its client gets an
+// answer rather than a reset. Under servingLock: never waits (the reply fits the empty send
+// buffer of a connection that has sent nothing yet).
+void cutConnection(tarvos_host* host, int socket, Conexao& c) {
+    static const char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                                "Retry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n\r\n"
+                                "Servidor Ocupado.\n";
+    c.cut = true;
+    uncount(host, c);
+    send(socket, kBusy, sizeof kBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    // Its thread sees the connection end, sends nothing more, reads what is left and closes.
+    shutdown(socket, SHUT_RDWR);
+}
+
+// Under servingLock, with the host full: room for a connection from `address` when another
+// address holds more connections than it does, whatever their number; the oldest connection
+// still sending its head (the one a slow client keeps open) of the address holding the most is
+// cut. False when no address holding more has one.
 bool makeRoomFor(tarvos_host* host, const std::string& address) {
     const auto mine = host->byAddress.find(address);
-    if (mine != host->byAddress.end() && mine->second >= host->addressShare) return false;
-    const std::string* hog = nullptr;
-    int most = host->addressShare;
-    for (const auto& [other, n] : host->byAddress)
-        if (n > most) {
-            most = n;
-            hog = &other;
-        }
-    if (!hog) return false;
+    const int held = mine == host->byAddress.end() ? 0 : mine->second;
     std::pair<const int, Conexao>* victim = nullptr;
-    for (auto& entry : host->live)
-        if (entry.second.counted && entry.second.inHead && entry.second.address == *hog &&
-            (!victim || entry.second.order < victim->second.order))
+    int victimHolds = 0;
+    for (auto& entry : host->live) {
+        const Conexao& c = entry.second;
+        if (!c.counted || !c.inHead || c.cut) continue;
+        const auto it = host->byAddress.find(c.address);
+        const int holds = it == host->byAddress.end() ? 0 : it->second;
+        if (holds <= held) continue;
+        if (!victim || holds > victimHolds || (holds == victimHolds && c.order < victim->second.order)) {
             victim = &entry;
+            victimHolds = holds;
+        }
+    }
     if (!victim) return false;
-    // Its thread sees the connection end and finishes on its own.
-    shutdown(victim->first, SHUT_RDWR);
-    uncount(host, victim->second);
+    cutConnection(host, victim->first, victim->second);
     return true;
 }
 
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
-    const int cap = host->maxConnections + (address == "127.0.0.1" ? kOwnReserve : 0);
-    if (host->serving >= cap && !makeRoomFor(host, address)) return false;
+    const int reserve = address == "127.0.0.1" ? kOwnReserve : 0;
+    if (host->addressBound > 0) {
+        const auto mine = host->byAddress.find(address);
+        if (mine != host->byAddress.end() && mine->second >= host->addressBound + reserve) return false;
+    }
+    if (host->serving >= host->maxConnections + reserve && !makeRoomFor(host, address)) return false;
     Conexao& c = host->live[socket];
     c.address = address;
     c.order = ++host->admitted;
@@ -621,10 +638,13 @@ void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
 void answer(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
     request->header_seconds = host->headerSeconds;
-    const bool read = vx_http_handler(request) == 0;
+    bool read = vx_http_handler(request) == 0;
     {
         std::lock_guard<std::mutex> lock(host->servingLock);
-        host->live[socket].inHead = false;
+        Conexao& c = host->live[socket];
+        c.inHead = false;
+        // A cut connection has had its answer: what it sent before the cut is not served.
+        if (c.cut) read = false;
     }
     if (read) {
         std::string user, hash;
@@ -671,8 +691,7 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
     host->listener = listener;
     host->port = port;
     host->maxConnections = optionNumber(options, "MAXCONN", 64);
-    host->addressShare = std::min(optionNumber(options, "MAXCONNADDR", std::max(1, host->maxConnections / 2)),
-                                  host->maxConnections);
+    host->addressBound = std::min(optionNumber(options, "MAXCONNADDR", 0), host->maxConnections);
     host->headerSeconds = optionNumber(options, "HEADERTIMEOUT", 10);
     host->guard = vx_thread_list_new(nullptr);
     tarvos_module** last = &host->server.modules;

@@ -34,9 +34,10 @@ struct tarvos_host;
 // null when the port cannot be opened. Modules whose entry function fails are left out (and
 // said so on standard error). At most MAXCONN connections (default 64) are served at once,
 // 8 more from 127.0.0.1; beyond them the client gets 503. While the host is full, a client
-// from an address holding fewer than MAXCONNADDR of them (default half of MAXCONN) still gets
-// in, in place of the oldest connection still sending its head from the address holding the
-// most beyond that share. A request whose line and headers take longer than HEADERTIMEOUT
+// from an address holding fewer of them than another address still gets in, in place of the
+// oldest connection still sending its head of the address holding the most (that connection
+// is answered 503 before it is shut). MAXCONNADDR, when above 0, bounds the connections of one
+// address at any load (8 more for 127.0.0.1). A request whose line and headers take longer than HEADERTIMEOUT
 // seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
 // what the client sends after it is read for at most 2 seconds or 64 KiB, then the
 // connection is closed.

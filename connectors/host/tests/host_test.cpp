@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -386,13 +387,15 @@ TEST(HospedeiroLimites, AConnectionWhoseThreadCannotStartIsAnsweredAndClosed) {
 
 namespace hospedeiro_teste {
 
-// A host of the test's modules with MAXCONN and HEADERTIMEOUT given.
+// A host of the test's modules with MAXCONN, HEADERTIMEOUT and MAXCONNADDR given.
 class HostLimitado {
 public:
-    HostLimitado(const char* maxconn, const char* tempoCabecalho) : opcoes_(pasta_.em("www")) {
+    HostLimitado(const char* maxconn, const char* tempoCabecalho, const char* porEndereco = "0")
+        : opcoes_(pasta_.em("www")) {
         std::filesystem::create_directory(pasta_.em("www"));
         opcoes_[5].value = maxconn;
         opcoes_[6].value = tempoCabecalho;
+        opcoes_[7].value = porEndereco;
         host_ = tarvos_host_start(opcoes_.dados(), modulosDoTeste);
     }
     ~HostLimitado() {
@@ -416,12 +419,6 @@ int mandaAosPoucos(int s, int vezes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
-}
-
-// True when the peer has ended the connection; false while it holds it open with nothing sent.
-bool fechadaPeloHost(int s) {
-    char c;
-    return recv(s, &c, 1, MSG_DONTWAIT) == 0;
 }
 
 }  // namespace hospedeiro_teste
@@ -482,34 +479,94 @@ TEST(HospedeiroLimites, ASlotIsFreeOnceItsReplyIsSent) {
     }
 }
 
-TEST(HospedeiroLimites, WhileFullAnAddressBeyondItsShareGivesWayToAnother) {
-    HostLimitado h("4", "3600");  // share: 2 of the 4
+namespace hospedeiro_teste {
+
+const std::string kOcupado = "HTTP/1.1 503 Service Unavailable\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                             "Retry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n\r\n"
+                             "Servidor Ocupado.\n";
+
+// What the client of a connection has been sent until the host ended it, "(reset)" appended
+// when the end was a reset; "(aberta)" while the connection is open with nothing sent.
+std::string comoTerminou(int s) {
+    char c;
+    if (recv(s, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN) return "(aberta)";
+    timeval limite{10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+    std::string r;
+    char b[4096];
+    for (;;) {
+        const ssize_t n = recv(s, b, sizeof b, 0);
+        if (n > 0) {
+            r.append(b, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == ECONNRESET) r += "(reset)";
+        return r;
+    }
+}
+
+}  // namespace hospedeiro_teste
+
+TEST(HospedeiroLimites, WhileFullAnAddressHoldingFewerTakesTheOldestSlowHeadOfTheAddressHoldingMost) {
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // One, two and three addresses fill the six slots with slow heads, taking turns.
+    for (int hostis = 1; hostis <= 3; ++hostis) {
+        SCOPED_TRACE(std::to_string(hostis) + " hostile addresses");
+        HostLimitado h("6", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        std::vector<int> lentos;
+        for (int i = 0; i < 6; ++i) {
+            lentos.push_back(conectaDe(("127.0.0." + std::to_string(2 + i % hostis)).c_str(), h.porta()));
+            ASSERT_GE(lentos.back(), 0);
+        }
+        // A newcomer is served in place of the oldest slow head of the addresses holding the most.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(comoTerminou(lentos[0]), kOcupado);
+        // Full again, the newcomer's address holding one: an address holding the most is refused...
+        const int mudo = conectaDe("127.0.0.9", h.porta());
+        ASSERT_GE(mudo, 0);
+        const char* maisCheio = hostis == 1 ? "127.0.0.2" : "127.0.0.3";
+        EXPECT_EQ(pedeDe(maisCheio, h.porta(), pedido), kOcupado);
+        // ...while the newcomer's is served again, in place of the next oldest of the most holding.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(comoTerminou(lentos[1]), kOcupado);
+        for (int i = 2; i < 6; ++i) EXPECT_EQ(comoTerminou(lentos[i]), "(aberta)") << i;
+        EXPECT_EQ(comoTerminou(mudo), "(aberta)");
+        close(mudo);
+        for (int s : lentos) close(s);
+    }
+}
+
+TEST(HospedeiroLimites, MaxconnaddrBoundsOneAddressWhileSlotsAreFree) {
+    HostLimitado h("6", "3600", "2");
     ASSERT_NE(h.host(), nullptr);
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // Alone, one address may take every slot.
-    std::vector<int> lentos;
-    for (int i = 0; i < 4; ++i) {
-        lentos.push_back(conectaDe("127.0.0.3", h.porta()));
-        ASSERT_GE(lentos.back(), 0);
-    }
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
-    // Another address is served in place of that address's oldest slow head.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(fechadaPeloHost(lentos[0]));
-    for (int i = 1; i < 4; ++i) EXPECT_FALSE(fechadaPeloHost(lentos[i])) << i;
-    // Full again (a mute client elsewhere takes the free slot): the crowding address is refused
-    // and another one takes its next slow head.
-    const int outro = conectaDe("127.0.0.4", h.porta());
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.5", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(fechadaPeloHost(lentos[1]));
-    // Full again: now at its share, that address keeps its two and a newcomer is refused.
-    const int maisUm = conectaDe("127.0.0.7", h.porta());
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.6", h.porta(), pedido)), "HTTP/1.1 503 Service Unavailable");
-    for (int i = 2; i < 4; ++i) EXPECT_FALSE(fechadaPeloHost(lentos[i])) << i;
-    close(maisUm);
-    close(outro);
-    for (int s : lentos) close(s);
+    const int a = conectaDe("127.0.0.2", h.porta());
+    const int b = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido), kOcupado);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    close(a);
+    close(b);
+}
+
+TEST(HospedeiroLimites, ACutConnectionIsAnsweredAndWhatItSentIsNotServed) {
+    chamadas = 0;
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    // A whole head but its last blank line: what the cut leaves of it must not run.
+    const int lento = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(lento, 0);
+    const std::string quase = "GET /teste/texto HTTP/1.1\r\n" + kLogin;
+    send(lento, quase.data(), quase.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    EXPECT_EQ(comoTerminou(lento), kOcupado);
+    close(lento);
+    tarvos_host_stop(h.solta());  // waits for the cut connection's thread
+    EXPECT_EQ(chamadas, 1);
 }
 
 TEST_F(HospedeiroTeste, ARightLoginIsNeverHeldBehindAnotherClientsGuesses) {
