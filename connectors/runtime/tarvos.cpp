@@ -531,14 +531,14 @@ int vx_tarvos_session_add(tarvos_module* module, const char* id, const char* nam
 // ---- reading a request ----
 
 void vx_http_bad_request(int socket, int seconds) {
-    static const char kReply[] = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    static const char kReply[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
     send_bytes(socket, kReply, sizeof kReply - 1, seconds);
 }
 
 void vx_http_head_refused(int socket, vx_http_head_status status) {
-    static const char kTimeout[] = "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.";
+    static const char kTimeout[] = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.";
     static const char kTooLong[] =
-        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
     if (status == VX_HTTP_HEAD_TIMEOUT) send_bytes(socket, kTimeout, sizeof kTimeout - 1, 1);
     else if (status == VX_HTTP_HEAD_TOO_LONG) send_bytes(socket, kTooLong, sizeof kTooLong - 1, 1);
     else vx_http_bad_request(socket, 1);

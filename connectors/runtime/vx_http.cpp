@@ -166,14 +166,16 @@ int vx_http_send_static2(int socket, const char* root, const char* path) {
         f = openRegular(name);
     }
     if (!f) {
-        sendText(socket, "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n", 10);
+        sendText(socket, "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n",
+                 10);
         return 0;
     }
+    // The host closes the connection after every reply, and says so.
     const int status = found ? sendText(socket,
-                                        "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: Keep-Alive\r\n"
-                                        "Keep-Alive: timeout=15, max=99\r\nAccept-Ranges: bytes\r\n",
+                                        "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                                        "Accept-Ranges: bytes\r\n",
                                         10)
-                             : sendText(socket, "HTTP/1.1 404 Not Found\r\n", 2);
+                             : sendText(socket, "HTTP/1.1 404 Not Found\r\nConnection: close\r\n", 2);
     struct stat st {};
     fstat(fileno(f), &st);
     char line[256];

@@ -192,17 +192,48 @@ TEST_F(HospedeiroTeste, FunctionsByPathWithTheirReplies) {
                               "Content-Type: text/plain\r\nContent-Length: 16\r\n\r\nNao Encontrado.\n";
     EXPECT_EQ(pede(porta_, "GET /teste/ecoar HTTP/1.1\r\n" + kLogin + "\r\n"), naoHa);
     // A module that failed to start is not there: its path is a static file's.
-    const std::string semArquivo = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n";
+    const std::string semArquivo = "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n";
     EXPECT_EQ(pede(porta_, "GET /quebrado/eco HTTP/1.1\r\n" + kLogin + "\r\n"), semArquivo);
     EXPECT_EQ(vx_tarvos_count(tarvos_host_server(host_)), 1);
     EXPECT_EQ(pede(porta_, "GET /index.html HTTP/1.1\r\n" + kLogin + "\r\n"),
-              "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: Keep-Alive\r\n"
-              "Keep-Alive: timeout=15, max=99\r\nAccept-Ranges: bytes\r\nContent-Length: 13\r\n"
+              "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+              "Accept-Ranges: bytes\r\nContent-Length: 13\r\n"
               "Content-Type: text/html\r\n\r\n<p>inicio</p>");
     for (const char* caminho : {"/../segredo.txt", "/%2E%2E/segredo.txt", "/teste", "/"})
         EXPECT_EQ(pede(porta_, std::string("GET ") + caminho + " HTTP/1.1\r\n" + kLogin + "\r\n"), semArquivo)
             << caminho;
     EXPECT_EQ(chamadas, 2);
+}
+
+TEST_F(HospedeiroTeste, EveryReplySaysTheConnectionClosesAndASecondRequestIsNotAnswered) {
+    const std::vector<std::pair<const char*, std::string>> casos = {
+        {"static file", "GET /index.html HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"no file, no 404 page", "GET /falta.html HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"module without that function", "GET /teste/ecoar HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"chunked function", "GET /teste/eco?nome=ana HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"function writing its own head", "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"configuration page", "GET /teste/config HTTP/1.1\r\n" + kLogin + "\r\n"},
+        {"no login", "GET /teste/texto HTTP/1.1\r\n\r\n"},
+        {"bad request line", "GE\r\n\r\n"},
+        {"header line too long", "GET /teste/texto HTTP/1.1\r\nX: " + std::string(5000, 'a') + "\r\n\r\n"},
+        {"bad body length", "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: -5\r\n\r\n"},
+    };
+    const std::string segundo = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    for (const auto& [nome, pedido] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string r = pede(porta_, pedido + segundo);
+        const std::string cabecalho = r.substr(0, r.find("\r\n\r\n") + 2);
+        EXPECT_NE(cabecalho.find("\r\nConnection: close\r\n"), std::string::npos) << r;
+        EXPECT_EQ(cabecalho.find("\r\nConnection: ", cabecalho.find("\r\nConnection: ") + 1), std::string::npos) << r;
+        EXPECT_EQ(r.find("Keep-Alive"), std::string::npos) << r;
+        // One reply, then the end of the connection: the request sent after it gets nothing.
+        EXPECT_EQ(r.find("HTTP/1.1 ", 1), std::string::npos) << r;
+    }
+    // A missing file with a 404 page in the folder: that page, and the same close.
+    std::ofstream(pasta_.em("www/404.html"), std::ios::binary) << "<p>nada</p>";
+    const std::string r = pede(porta_, "GET /falta.html HTTP/1.1\r\n" + kLogin + "\r\n" + segundo);
+    EXPECT_EQ(r, "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 11\r\nContent-Type: text/html\r\n\r\n"
+                 "<p>nada</p>");
 }
 
 TEST_F(HospedeiroTeste, ConfigurationAndStatusPagesThroughTheHost) {
@@ -223,7 +254,7 @@ TEST_F(HospedeiroTeste, ConfigurationAndStatusPagesThroughTheHost) {
 }
 
 TEST_F(HospedeiroTeste, OversizedAndNegativeBodiesGetBadRequest) {
-    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
     EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: 2097152\r\n\r\n" +
                                std::string(2097152, 'x')),
               resposta400);
@@ -363,7 +394,7 @@ TEST(HospedeiroLimites, ConnectionsBeyondTheCapAndSlowHeadsAreRefused) {
     // The slow ones are ended when their time for the head is out.
     for (int lento : {lento1, lento2})
         EXPECT_EQ(leAteFechar(lento),
-                  "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+                  "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
     tarvos_host_stop(host);
 }
 

@@ -200,7 +200,7 @@ TEST(ModuloWeb, RequestLineHeadersCookiesAndBody) {
 }
 
 TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
-    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
     std::string muitos = "GET /m/f HTTP/1.1\r\n";
     for (int i = 0; i <= VX_HTTP_MAX_HEADERS; ++i) muitos += "X-" + std::to_string(i) + ": 1\r\n";
     std::string cemLinhas = "GET /m/f HTTP/1.1\r\n";
@@ -230,7 +230,7 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
 
 TEST(ModuloWeb, AnOverlongHeaderLineIsRefusedNotTakenForTheEnd) {
     const std::string resposta431 =
-        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
     for (const char* depois : {"\r\n", "\r\nHost: h\r\n\r\n"}) {
         bool chamado = false;
         const Atendimento a = atende("GET /m/f HTTP/1.1\r\nX-Longo: " + std::string(5000, 'a') + depois, true,
@@ -259,7 +259,7 @@ TEST(ModuloWeb, AHeadThatDoesNotArriveInTimeGetsTimeout) {
         char b[512];
         ssize_t n;
         while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
-        EXPECT_EQ(enviado, "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+        EXPECT_EQ(enviado, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
         close(par[0]);
         close(par[1]);
     }

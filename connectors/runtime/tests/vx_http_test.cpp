@@ -90,13 +90,13 @@ TEST(ServidorHttpAjudas, StaticFilesOnlyFromUnderTheRoot) {
     std::filesystem::create_symlink(pasta.em("segredo.txt"), raiz + "/atalho.txt");
     std::filesystem::create_symlink(raiz + "/sub/pagina.html", raiz + "/dentro.html");
 
-    const std::string ok = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: Keep-Alive\r\n"
-                           "Keep-Alive: timeout=15, max=99\r\nAccept-Ranges: bytes\r\n"
+    const std::string ok = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                           "Accept-Ranges: bytes\r\n"
                            "Content-Length: 10\r\nContent-Type: text/html\r\n\r\n<p>ola</p>";
     EXPECT_EQ(enviado([&](int s) { vx_http_send_static2(s, raiz.c_str(), "sub/pagina.html"); }), ok);
     EXPECT_EQ(enviado([&](int s) { vx_http_send_static(s, raiz.c_str(), "dentro.html"); }), ok);
 
-    const std::string semPagina = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n";
+    const std::string semPagina = "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Encontrado.\n";
     const std::vector<std::string> fora = {
         "falta.html", "../segredo.txt", "sub/../../segredo.txt", "..", pasta.em("segredo.txt"),
         "C:/segredo.txt", "atalho.txt", "sub", "", "sub/./../../www/../segredo.txt",
@@ -107,7 +107,7 @@ TEST(ServidorHttpAjudas, StaticFilesOnlyFromUnderTheRoot) {
             << caminho;
 
     escreve(raiz + "/404.html", "<h1>404</h1>");
-    const std::string pagina404 = "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nContent-Type: text/html\r\n\r\n"
+    const std::string pagina404 = "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 12\r\nContent-Type: text/html\r\n\r\n"
                                   "<h1>404</h1>";
     for (const std::string& caminho : fora)
         EXPECT_EQ(enviado([&](int s) { vx_http_send_static2(s, raiz.c_str(), caminho.c_str()); }), pagina404)
