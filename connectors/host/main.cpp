@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     vx_getopt_ini(TARVOS_HOST_INI, tarvos_host_options);
     for (int i = 0; tarvos_host_options[i].name && i < 64; ++i)
         if (tarvos_host_options[i].checked) iniValues[i] = tarvos_host_options[i].value;
-    // The saved file lists the switches too; they count only on the command line.
-    for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row)
-        if (row->type == 0) row->checked = 0;
+    // From here on `checked` tells what the command line gave (the saved file lists the switches
+    // too; they count only there).
+    for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row) row->checked = 0;
     const bool optionsOk = vx_getopt(tarvos_host_options, argc, argv) == 0;
     if (!optionsOk || vx_getopt_isChecked(tarvos_host_options, "help")) {
         vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, buildDay());
@@ -137,8 +137,10 @@ int main(int argc, char** argv) {
                      vx_getopt_getValue(tarvos_host_options, "WEBPORT"));
         return 2;
     }
-    // A password set with --setpass while the host runs takes effect at once.
-    tarvos_host_watch_login(host, TARVOS_HOST_INI);
+    // A password set with --setpass while the host runs takes effect at once; a user or hash
+    // given on the command line stays.
+    tarvos_host_watch_login(host, TARVOS_HOST_INI, vx_getopt_isChecked(tarvos_host_options, "USER") != 0,
+                            vx_getopt_isChecked(tarvos_host_options, "PASSHASH") != 0);
     std::fprintf(stderr, "tarvos atendendo em %s:%d\n", vx_getopt_getValue(tarvos_host_options, "WEBHOST"),
                  tarvos_host_port(host));
     int signal = 0;

@@ -82,6 +82,7 @@ struct tarvos_host {
     struct stat loginSeen;
     bool loginFromFile;
     std::string fileUser, fileHash;
+    bool userGiven, hashGiven;  // on the command line: the file does not change them
 };
 
 namespace {
@@ -607,7 +608,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// The login in force: the options' until the watched ini changes, then the ini's.
+// The login in force: the options' until the watched ini changes, then the ini's for what the
+// command line did not give.
 void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
     std::lock_guard<std::mutex> lock(host->loginLock);
     struct stat now {};
@@ -626,13 +628,8 @@ void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
             }
         }
     }
-    if (host->loginFromFile) {
-        *user = host->fileUser;
-        *hash = host->fileHash;
-    } else {
-        *user = vx_getopt_getValue(host->options, "USER");
-        *hash = vx_getopt_getValue(host->options, "PASSHASH");
-    }
+    *user = host->loginFromFile && !host->userGiven ? host->fileUser : vx_getopt_getValue(host->options, "USER");
+    *hash = host->loginFromFile && !host->hashGiven ? host->fileHash : vx_getopt_getValue(host->options, "PASSHASH");
 }
 
 void answer(tarvos_host* host, int socket) {
@@ -719,10 +716,12 @@ int tarvos_host_port(const tarvos_host* host) { return host ? host->port : -1; }
 
 tarvos_server* tarvos_host_server(tarvos_host* host) { return host ? &host->server : nullptr; }
 
-void tarvos_host_watch_login(tarvos_host* host, const char* path) {
+void tarvos_host_watch_login(tarvos_host* host, const char* path, bool userGiven, bool hashGiven) {
     if (!host || !path) return;
     std::lock_guard<std::mutex> lock(host->loginLock);
     host->loginFile = path;
+    host->userGiven = userGiven;
+    host->hashGiven = hashGiven;
     if (stat(path, &host->loginSeen) != 0) host->loginSeen = {};
 }
 

@@ -45,8 +45,10 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
 int tarvos_host_port(const tarvos_host* host);
 tarvos_server* tarvos_host_server(tarvos_host* host);
 // From now on the login (USER and PASSHASH) is read again from this ini file whenever the
-// file changes, so a password set while the host runs takes effect at once.
-void tarvos_host_watch_login(tarvos_host* host, const char* path);
+// file changes, so a password set while the host runs takes effect at once. What the command
+// line gave (`userGiven`, `hashGiven`) stays in force: the file changes only the others, each
+// to what a start would take from it now (empty when the file no longer sets it).
+void tarvos_host_watch_login(tarvos_host* host, const char* path, bool userGiven = false, bool hashGiven = false);
 // Stops accepting, cuts every client connection, waits for the module functions still
 // running, runs the modules' exit functions. No client can hold it up.
 void tarvos_host_stop(tarvos_host* host);

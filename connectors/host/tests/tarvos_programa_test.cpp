@@ -1,6 +1,8 @@
 // The built tarvos as its users run it: help, options and what it says on standard error.
 #include "conector_teste.h"
 #include "tarvos_compilacao.h"
+#include "tarvos_host.h"
+#include "vx_log.h"
 
 #include <chrono>
 #include <algorithm>
@@ -54,6 +56,37 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada = "")
     return rodaTarvos(std::move(args), entrada, [](pid_t) {});
 }
 
+// The port a tarvos started in the working folder says it serves on; 0 when it says nothing
+// within ten seconds.
+int portaAtendida() {
+    for (int i = 0; i < 200; ++i) {
+        const std::string erros = conector_teste::leArquivo("tarvos.err");
+        const size_t p = erros.find("tarvos atendendo em 127.0.0.1:");
+        if (p != std::string::npos) return std::atoi(erros.c_str() + p + 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+// The status line of a request for a missing page with that login (404 when it gets in).
+std::string statusComLogin(int porta, const std::string& usuario, const std::string& senha) {
+    const std::string texto = usuario + ":" + senha;
+    std::vector<unsigned char> codigo(4 * ((texto.size() + 2) / 3) + 1);
+    EVP_EncodeBlock(codigo.data(), reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+    const std::string r = conector_teste::pede(
+        porta, "GET /nada.html HTTP/1.1\r\nAuthorization: Basic " + std::string(reinterpret_cast<char*>(codigo.data())) +
+                   "\r\n\r\n");
+    return r.substr(0, r.find("\r\n"));
+}
+
+// A hash of the password, light enough for a test.
+std::string hashDe(const char* senha) {
+    char* h = tarvos_password_hash(senha, 1000);
+    std::string r = h;
+    vx_free(h);
+    return r;
+}
+
 }  // namespace tarvos_programa_teste
 
 using namespace tarvos_programa_teste;
@@ -105,29 +138,12 @@ TEST(ProgramaTarvos, ARunningHostTakesANewPasswordAtOnce) {
     ASSERT_EQ(rodaTarvos({"-u", "admin", "--setpass"}, "segredo\n").codigo, 0);
     std::vector<std::string> status;
     const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
-        std::string erros;
-        for (int i = 0; i < 200 && erros.find("tarvos atendendo em 127.0.0.1:") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            erros = conector_teste::leArquivo("tarvos.err");
-        }
-        const size_t p = erros.find("tarvos atendendo em 127.0.0.1:");
-        if (p != std::string::npos) {
-            const int porta = std::atoi(erros.c_str() + p + 30);
-            auto pede = [porta](const char* senha) {
-                const std::string texto = std::string("admin:") + senha;
-                std::vector<unsigned char> codigo(4 * ((texto.size() + 2) / 3) + 1);
-                EVP_EncodeBlock(codigo.data(), reinterpret_cast<const unsigned char*>(texto.data()),
-                                static_cast<int>(texto.size()));
-                const std::string r = conector_teste::pede(
-                    porta, "GET /nada.html HTTP/1.1\r\nAuthorization: Basic " +
-                               std::string(reinterpret_cast<char*>(codigo.data())) + "\r\n\r\n");
-                return r.substr(0, r.find("\r\n"));
-            };
-            status.push_back(pede("segredo"));
+        if (const int porta = portaAtendida()) {
+            status.push_back(statusComLogin(porta, "admin", "segredo"));
             // Another process sets a new password while the host runs.
             status.push_back(std::to_string(rodaTarvos({"-u", "admin", "--setpass"}, "nova\n").codigo));
-            status.push_back(pede("segredo"));
-            status.push_back(pede("nova"));
+            status.push_back(statusComLogin(porta, "admin", "segredo"));
+            status.push_back(statusComLogin(porta, "admin", "nova"));
         }
         kill(pid, SIGTERM);
     });
@@ -151,4 +167,32 @@ TEST(ProgramaTarvos, AModuleThatCannotStartIsSaidOnTheConsole) {
     EXPECT_EQ(s.codigo, 0);
     EXPECT_NE(s.erros.find("Falha ao iniciar o modulo 'acesso'.\n"), std::string::npos) << s.erros;
     EXPECT_NE(s.erros.find("Falha ao iniciar o modulo 'vxpdv'.\n"), std::string::npos) << s.erros;
+}
+
+TEST(ProgramaTarvos, WhatTheCommandLineGivesStaysWhenTheIniChanges) {
+    conector_teste::PastaDeTrabalho pasta;
+    std::filesystem::create_directory("conf");
+    std::ofstream("conf/tarvos.ini", std::ios::binary) << "USER=admin\nPASSHASH=" + hashDe("velha") + "\n";
+    std::vector<std::string> status;
+    const Saida s = rodaTarvos({"-p", "0", "-k", hashDe("dada")}, "", [&](pid_t pid) {
+        if (const int porta = portaAtendida()) {
+            status.push_back(statusComLogin(porta, "admin", "dada"));
+            status.push_back(statusComLogin(porta, "admin", "velha"));
+            // A comment appended: the hash given stays, the ini's does not come back.
+            std::ofstream("conf/tarvos.ini", std::ios::binary | std::ios::app) << "# nota\n";
+            status.push_back(statusComLogin(porta, "admin", "dada"));
+            status.push_back(statusComLogin(porta, "admin", "velha"));
+            // The user, which the command line did not give, follows the ini.
+            std::ofstream("conf/tarvos.ini.novo", std::ios::binary) << "USER=maria\nPASSHASH=" + hashDe("velha") + "\n";
+            std::filesystem::rename("conf/tarvos.ini.novo", "conf/tarvos.ini");
+            status.push_back(statusComLogin(porta, "maria", "dada"));
+            status.push_back(statusComLogin(porta, "admin", "dada"));
+        }
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::vector<std::string> esperado = {"HTTP/1.1 404 Not Found", "HTTP/1.1 401 Unauthorized",
+                                               "HTTP/1.1 404 Not Found", "HTTP/1.1 401 Unauthorized",
+                                               "HTTP/1.1 404 Not Found", "HTTP/1.1 401 Unauthorized"};
+    EXPECT_EQ(status, esperado) << s.erros;
 }
