@@ -12,8 +12,11 @@
 #include <ctime>
 #include <iostream>
 #include <string>
+#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,14 +41,35 @@ bool hasControl(const std::string& text) {
     return false;
 }
 
+// "user:group" of a file's owner, by name when the system knows it.
+std::string ownerName(uid_t uid, gid_t gid) {
+    const passwd* p = getpwuid(uid);
+    const group* g = getgrgid(gid);
+    return (p ? std::string(p->pw_name) : std::to_string(uid)) + ":" + (g ? std::string(g->gr_name) : std::to_string(gid));
+}
+
 // Writes USER and PASSHASH into the ini and nothing else: every other line stays as it was (the
 // rest of the command line is for this run only). The new file replaces the old one whole, so a
-// running host never reads half of it.
+// running host never reads half of it, and keeps its owner and mode, so a host running as
+// another user still reads it; when it cannot, nothing is written. False with the reason said.
 bool saveLogin(const char* path, const std::string& user, const std::string& hash) {
+    std::string text, reason;
+    const int found = tarvos_read_file(path, &text, &reason);
+    if (found < 0) {
+        std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): nada foi gravado.\n", path, reason.c_str());
+        return false;
+    }
+    struct stat old {};
+    if (found == 1 && stat(path, &old) != 0) {
+        std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): nada foi gravado.\n", path, std::strerror(errno));
+        return false;
+    }
     std::vector<std::string> lines;
-    {
-        std::ifstream in(path, std::ios::binary);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
     std::vector<std::string> out;
     bool userDone = false, hashDone = false;
@@ -62,15 +86,50 @@ bool saveLogin(const char* path, const std::string& user, const std::string& has
     }
     if (!userDone) out.push_back("USER=" + user);
     if (!hashDone) out.push_back("PASSHASH=" + hash);
+    // A new file: 0600, and given to the owner of its folder when root writes it for another user.
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    mode_t mode = 0600;
+    if (found == 1) {
+        uid = old.st_uid;
+        gid = old.st_gid;
+        mode = old.st_mode & 07777;
+    } else if (geteuid() == 0) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        struct stat dir {};
+        if (stat(folder.empty() ? "." : folder.c_str(), &dir) == 0) {
+            uid = dir.st_uid;
+            gid = dir.st_gid;
+        }
+    }
     const std::string temp = std::string(path) + ".novo";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    fchmod(fd, 0600);
-    std::string text;
-    for (const std::string& line : out) text += line + "\n";
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "Falha ao tentar gravar em: '%s' (%s); nada foi gravado.\n", temp.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if ((uid != geteuid() || gid != getegid()) && fchown(fd, uid, gid) != 0) {
+        const std::string owner = ownerName(uid, gid);
+        const std::string who = uid == 0 ? "root" : owner.substr(0, owner.find(':')) + " ou como root";
+        std::fprintf(stderr,
+                     "O arquivo '%s' e de %s e este usuario nao pode manter esse dono: rode --setpass como %s; "
+                     "nada foi gravado.\n",
+                     path, owner.c_str(), who.c_str());
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    std::string written;
+    for (const std::string& line : out) written += line + "\n";
+    const bool ok = fchmod(fd, mode) == 0 &&
+                    write(fd, written.data(), written.size()) == static_cast<ssize_t>(written.size()) && fsync(fd) == 0;
+    const int error = ok ? 0 : errno;
     const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temp.c_str(), path) != 0) {
+    if (!ok || !closed || rename(temp.c_str(), path) != 0) {
+        std::fprintf(stderr, "Falha ao tentar gravar em: '%s' (%s); nada foi gravado.\n", path,
+                     std::strerror(error ? error : errno));
         unlink(temp.c_str());
         return false;
     }
@@ -97,11 +156,7 @@ int setPassword() {
     const std::string stored = hash;
     vx_free(hash);
     mkdir("conf", 0700);
-    if (!saveLogin(TARVOS_HOST_INI, user, stored)) {
-        std::fprintf(stderr, "Falha ao tentar gravar em: '%s'\n", TARVOS_HOST_INI);
-        return 1;
-    }
-    return 0;
+    return saveLogin(TARVOS_HOST_INI, user, stored) ? 0 : 1;
 }
 
 }  // namespace
@@ -111,6 +166,10 @@ int setPassword() {
 const char* iniValues[64];
 
 int main(int argc, char** argv) {
+    // An ini that is there but cannot be read is never taken for an empty one (a host on the
+    // defaults, with no login): the start ends below, saying why. None at all leaves the defaults.
+    std::string iniText, iniReason;
+    const bool iniUnreadable = tarvos_read_file(TARVOS_HOST_INI, &iniText, &iniReason) < 0;
     vx_getopt_ini(TARVOS_HOST_INI, tarvos_host_options);
     for (int i = 0; tarvos_host_options[i].name && i < 64; ++i)
         if (tarvos_host_options[i].checked) iniValues[i] = tarvos_host_options[i].value;
@@ -124,6 +183,13 @@ int main(int argc, char** argv) {
         return optionsOk ? 0 : 1;  // help asked for is no failure
     }
     if (vx_getopt_isChecked(tarvos_host_options, "setpass")) return setPassword();
+    if (iniUnreadable) {
+        verbose(stderr, "Nao foi possivel ler '%s' (%s): o servidor nao foi iniciado.\n", TARVOS_HOST_INI,
+                iniReason.c_str());
+        std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): o servidor nao foi iniciado.\n", TARVOS_HOST_INI,
+                     iniReason.c_str());
+        return 3;
+    }
 
     sigset_t stop;
     sigemptyset(&stop);

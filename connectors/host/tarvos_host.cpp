@@ -8,10 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -580,6 +581,36 @@ void tarvos_login_forget() {
         it = it->second.checking ? std::next(it) : m.addresses.erase(it);
 }
 
+int tarvos_read_file(const char* path, std::string* text, std::string* reason) {
+    text->clear();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        *reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        close(fd);
+        return -1;
+    }
+    char block[4096];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = std::strerror(errno);
+            close(fd);
+            return -1;
+        }
+        if (n == 0) break;
+        text->append(block, static_cast<size_t>(n));
+    }
+    close(fd);
+    return 1;
+}
+
 tarvos_login_counts tarvos_login_counts_get() {
     LoginMemory& m = loginMemory();
     return {m.checks.load(), m.remembered.load(), m.throttled.load()};
@@ -603,9 +634,11 @@ void holdBack(tarvos_host* host, int socket) {
     --host->held;
 }
 
+// The change time counts too: a file made readable again (chmod, chown) is read again.
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 // The login in force: the options' until the watched ini changes, then the ini's for what the
@@ -613,19 +646,30 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
     std::lock_guard<std::mutex> lock(host->loginLock);
     struct stat now {};
-    if (!host->loginFile.empty() && stat(host->loginFile.c_str(), &now) == 0 && !sameFile(now, host->loginSeen)) {
-        std::ifstream in(host->loginFile, std::ios::binary);
-        if (in) {
-            host->loginSeen = now;
+    if (!host->loginFile.empty() && stat(host->loginFile.c_str(), &now) != 0) now = {};
+    if (!host->loginFile.empty() && !sameFile(now, host->loginSeen)) {
+        host->loginSeen = now;  // said once per change
+        std::string text, reason;
+        if (tarvos_read_file(host->loginFile.c_str(), &text, &reason) == 1) {
             host->loginFromFile = true;
             host->fileUser.clear();
             host->fileHash.clear();
             // As the ini is read at the start: the last line of a name wins.
-            for (std::string line; std::getline(in, line);) {
+            for (size_t at = 0; at < text.size();) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(at, end - at);
+                at = end + 1;
                 line = line.substr(0, line.find_first_of("\r\n"));
                 if (line.rfind("USER=", 0) == 0) host->fileUser = line.substr(5);
                 if (line.rfind("PASSHASH=", 0) == 0) host->fileHash = line.substr(9);
             }
+        } else {
+            if (reason.empty()) reason = std::strerror(ENOENT);
+            verbose(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n", host->loginFile.c_str(),
+                    reason.c_str());
+            std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n",
+                         host->loginFile.c_str(), reason.c_str());
         }
     }
     *user = host->loginFromFile && !host->userGiven ? host->fileUser : vx_getopt_getValue(host->options, "USER");

@@ -15,6 +15,8 @@
 
 #include "tarvos.h"
 
+#include <string>
+
 struct tarvos_module_entry {
     const char* name;  // the module's path prefix; null ends a table
     int (*init)(tarvos_module* module);  // 0 when the module is ready
@@ -45,13 +47,18 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
 int tarvos_host_port(const tarvos_host* host);
 tarvos_server* tarvos_host_server(tarvos_host* host);
 // From now on the login (USER and PASSHASH) is read again from this ini file whenever the
-// file changes, so a password set while the host runs takes effect at once. What the command
+// file changes, so a password set while the host runs takes effect at once; a file it cannot
+// read then is said in the log and on standard error, and the login stays as it was. What the command
 // line gave (`userGiven`, `hashGiven`) stays in force: the file changes only the others, each
 // to what a start would take from it now (empty when the file no longer sets it).
 void tarvos_host_watch_login(tarvos_host* host, const char* path, bool userGiven = false, bool hashGiven = false);
 // Stops accepting, cuts every client connection, waits for the module functions still
 // running, runs the modules' exit functions. No client can hold it up.
 void tarvos_host_stop(tarvos_host* host);
+
+// Reads the whole file at `path` into `text`: 1 when read, 0 when there is no such file, -1 when
+// it is there but cannot be read (not a regular file, no permission...), `reason` then saying why.
+int tarvos_read_file(const char* path, std::string* text, std::string* reason);
 
 // The salted hash kept in the ini: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 char* tarvos_password_hash(const char* password, int iterations);

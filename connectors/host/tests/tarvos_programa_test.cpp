@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +33,9 @@ struct Saida {
 
 // Starts tarvos in the working folder with `args` and `entrada` as its standard input;
 // `enquanto` runs while it lives (with its pid and its standard-error file) and may stop it.
+// The user the next tarvos runs as (the test's own when none): a host run for another user.
+std::optional<std::pair<uid_t, gid_t>> usuarioDoTarvos;
+
 template <typename Enquanto>
 Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enquanto enquanto) {
     args.insert(args.begin(), TARVOS_PROGRAMA);
@@ -40,6 +46,9 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enqu
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen("tarvos.in", "r", stdin) || !freopen("tarvos.err", "w", stderr)) _exit(127);
+        if (usuarioDoTarvos && (setgroups(0, nullptr) != 0 || setgid(usuarioDoTarvos->second) != 0 ||
+                                setuid(usuarioDoTarvos->first) != 0))
+            _exit(126);
         execv(TARVOS_PROGRAMA, argv.data());
         _exit(127);
     }
@@ -79,6 +88,42 @@ std::string statusComLogin(int porta, const std::string& usuario, const std::str
     return r.substr(0, r.find("\r\n"));
 }
 
+// While it lives, the tarvos of the test runs as `nobody`, owner of the working folder.
+class ComoNobody {
+public:
+    explicit ComoNobody(const conector_teste::PastaDeTrabalho& pasta) {
+        const passwd* p = getpwnam("nobody");
+        if (!p || getuid() != 0) return;
+        uid_ = p->pw_uid;
+        gid_ = p->pw_gid;
+        if (chown(pasta.caminho().c_str(), uid_, gid_) != 0) return;
+        usuarioDoTarvos = std::make_pair(uid_, gid_);
+    }
+    ~ComoNobody() { usuarioDoTarvos.reset(); }
+    bool pronto() const { return usuarioDoTarvos.has_value(); }
+    uid_t uid() const { return uid_; }
+    gid_t gid() const { return gid_; }
+
+private:
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// A file of the test with its owner and mode.
+void gravaComDono(const std::string& caminho, const std::string& texto, uid_t uid, gid_t gid, mode_t modo) {
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
+    ASSERT_EQ(chown(caminho.c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(caminho.c_str(), modo), 0);
+}
+
+// Everything the day's logs of the working folder hold.
+std::string logs() {
+    std::string r;
+    if (std::filesystem::exists("log"))
+        for (const auto& e : std::filesystem::directory_iterator("log")) r += conector_teste::leArquivo(e.path());
+    return r;
+}
+
 // A hash of the password, light enough for a test.
 std::string hashDe(const char* senha) {
     char* h = tarvos_password_hash(senha, 1000);
@@ -116,6 +161,7 @@ TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     conector_teste::PastaDeTrabalho pasta;
     std::filesystem::create_directory("conf");
     std::ofstream("conf/tarvos.ini", std::ios::binary) << "# nota\nWEBPORT=8081\nUSER=velho\n";
+    chmod("conf/tarvos.ini", 0640);
     // The other options of the command line are for that run only; short letters reach theirs.
     const Saida s = rodaTarvos({"-u", "admin", "-p", "9999", "-m", "2", "-x", "10.1.2.3", "-k", "velho", "-s"},
                                "segredo\n");
@@ -127,10 +173,15 @@ TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     EXPECT_EQ(ini.back(), '\n');
     struct stat st {};
     ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600);
+    EXPECT_EQ(st.st_mode & 0777, 0640);  // the file's own
     // A user that would split the ini's line is refused.
     EXPECT_EQ(rodaTarvos({"-u", "ana\nMAXCONN=1", "-s"}, "segredo\n").codigo, 1);
     EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
+    // A file it makes is for its owner alone.
+    std::filesystem::remove("conf/tarvos.ini");
+    EXPECT_EQ(rodaTarvos({"-u", "admin", "-s"}, "segredo\n").codigo, 0);
+    ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
 }
 
 TEST(ProgramaTarvos, ARunningHostTakesANewPasswordAtOnce) {
@@ -195,4 +246,135 @@ TEST(ProgramaTarvos, WhatTheCommandLineGivesStaysWhenTheIniChanges) {
                                                "HTTP/1.1 404 Not Found", "HTTP/1.1 401 Unauthorized",
                                                "HTTP/1.1 404 Not Found", "HTTP/1.1 401 Unauthorized"};
     EXPECT_EQ(status, esperado) << s.erros;
+}
+
+TEST(ProgramaTarvos, SetpassKeepsTheIniOwnerAndModeOrRefusesSayingWhy) {
+    conector_teste::PastaDeTrabalho pasta;
+    const passwd* nobody = getpwnam("nobody");
+    if (getuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    std::filesystem::create_directory("conf");
+    // Root sets the password of a host that runs as nobody: the file stays nobody's, with its mode.
+    gravaComDono("conf/tarvos.ini", "# nota\nUSER=velho\n", nobody->pw_uid, nobody->pw_gid, 0640);
+    const Saida s = rodaTarvos({"-u", "admin", "--setpass"}, "segredo\n");
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    struct stat st {};
+    ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nobody->pw_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini").rfind("# nota\nUSER=admin\nPASSHASH=pbkdf2-sha256$", 0), 0u);
+
+    // Run by a user who can neither keep the owner nor read the file: refused, saying why.
+    ComoNobody comoNobody(pasta);
+    ASSERT_TRUE(comoNobody.pronto());
+    ASSERT_EQ(chown("conf", nobody->pw_uid, nobody->pw_gid), 0);
+    struct Caso {
+        const char* nome;
+        mode_t modo;
+        std::string erro;
+    };
+    const std::vector<Caso> casos = {
+        {"another owner", 0644,
+         "O arquivo 'conf/tarvos.ini' e de root:root e este usuario nao pode manter esse dono: rode --setpass como "
+         "root; nada foi gravado.\n"},
+        {"unreadable", 0600, "Nao foi possivel ler 'conf/tarvos.ini' (Permission denied): nada foi gravado.\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravaComDono("conf/tarvos.ini", "# nota\nUSER=velho\n", 0, 0, c.modo);
+        const Saida r = rodaTarvos({"-u", "admin", "--setpass"}, "segredo\n");
+        EXPECT_EQ(r.codigo, 1);
+        EXPECT_EQ(r.erros, c.erro);
+        ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_mode & 07777, c.modo);
+        EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), "# nota\nUSER=velho\n");
+        EXPECT_FALSE(std::filesystem::exists("conf/tarvos.ini.novo"));
+    }
+}
+
+TEST(ProgramaTarvos, ARunningHostThatCannotReadItsChangedIniSaysSoAndKeepsItsLogin) {
+    conector_teste::PastaDeTrabalho pasta;
+    ComoNobody comoNobody(pasta);
+    if (!comoNobody.pronto()) GTEST_SKIP() << "needs root and the user nobody";
+    std::filesystem::create_directory("conf");
+    std::filesystem::create_directory("log");
+    ASSERT_EQ(chown("conf", comoNobody.uid(), comoNobody.gid()), 0);
+    ASSERT_EQ(chown("log", comoNobody.uid(), comoNobody.gid()), 0);
+    gravaComDono("conf/tarvos.ini", "USER=admin\nPASSHASH=" + hashDe("velha") + "\n", comoNobody.uid(),
+                 comoNobody.gid(), 0600);
+    std::vector<std::string> status;
+    std::string logDaFalha;
+    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+        if (const int porta = portaAtendida()) {
+            status.push_back(statusComLogin(porta, "admin", "velha"));
+            // A new password written as root, in a file the host's user cannot read.
+            gravaComDono("conf/tarvos.ini.novo", "USER=admin\nPASSHASH=" + hashDe("nova") + "\n", 0, 0, 0600);
+            std::filesystem::rename("conf/tarvos.ini.novo", "conf/tarvos.ini");
+            status.push_back(statusComLogin(porta, "admin", "velha"));
+            status.push_back(statusComLogin(porta, "admin", "nova"));
+            logDaFalha = logs();
+            // Given to the host's user, it is read at once.
+            EXPECT_EQ(chown("conf/tarvos.ini", comoNobody.uid(), comoNobody.gid()), 0);
+            status.push_back(statusComLogin(porta, "admin", "velha"));
+            status.push_back(statusComLogin(porta, "admin", "nova"));
+            // A folder in the file's place cannot be read either.
+            std::filesystem::remove("conf/tarvos.ini");
+            std::filesystem::create_directory("conf/tarvos.ini");
+            status.push_back(statusComLogin(porta, "admin", "nova"));
+        }
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::vector<std::string> esperado = {"HTTP/1.1 404 Not Found", "HTTP/1.1 404 Not Found",
+                                               "HTTP/1.1 401 Unauthorized", "HTTP/1.1 401 Unauthorized",
+                                               "HTTP/1.1 404 Not Found", "HTTP/1.1 404 Not Found"};
+    EXPECT_EQ(status, esperado) << s.erros;
+    const std::string negado = "Nao foi possivel ler 'conf/tarvos.ini' (Permission denied): o login segue o anterior.\n";
+    EXPECT_NE(logDaFalha.find(negado), std::string::npos) << logDaFalha;
+    EXPECT_NE(s.erros.find(negado), std::string::npos) << s.erros;
+    EXPECT_NE(logs().find("Nao foi possivel ler 'conf/tarvos.ini' (Is a directory): o login segue o anterior.\n"),
+              std::string::npos);
+}
+
+TEST(ProgramaTarvos, AStartThatCannotReadItsIniSaysSoAndEnds) {
+    conector_teste::PastaDeTrabalho pasta;
+    const passwd* nobody = getpwnam("nobody");
+    if (getuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    std::filesystem::create_directory("conf");
+    std::filesystem::create_directory("log");
+    ASSERT_EQ(chown("log", nobody->pw_uid, nobody->pw_gid), 0);
+    struct Caso {
+        const char* nome;
+        bool comoNobody;
+        std::string motivo;
+    };
+    const std::vector<Caso> casos = {{"a folder in its place", false, "Is a directory"},
+                                     {"another user's file", true, "Permission denied"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all("conf/tarvos.ini");
+        if (c.comoNobody)
+            gravaComDono("conf/tarvos.ini", "WEBPORT=0\nUSER=admin\n", 0, 0, 0600);
+        else
+            std::filesystem::create_directory("conf/tarvos.ini");
+        std::optional<ComoNobody> como;
+        if (c.comoNobody) como.emplace(pasta);
+        bool atendeu = false;
+        const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+            siginfo_t info{};
+            for (int i = 0; i < 100; ++i) {
+                info.si_pid = 0;
+                if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                    return;
+                if (conector_teste::leArquivo("tarvos.err").find("tarvos atendendo") != std::string::npos) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            atendeu = true;
+            kill(pid, SIGTERM);
+        });
+        EXPECT_FALSE(atendeu) << s.erros;
+        EXPECT_EQ(s.codigo, 3);
+        EXPECT_EQ(s.erros, "Nao foi possivel ler 'conf/tarvos.ini' (" + c.motivo + "): o servidor nao foi iniciado.\n");
+    }
 }
