@@ -378,3 +378,16 @@ TEST(ProgramaTarvos, AStartThatCannotReadItsIniSaysSoAndEnds) {
         EXPECT_EQ(s.erros, "Nao foi possivel ler 'conf/tarvos.ini' (" + c.motivo + "): o servidor nao foi iniciado.\n");
     }
 }
+
+TEST(ProgramaTarvos, TheSampleIniListsEveryOptionThatTakesAValue) {
+    const std::string exemplo = conector_teste::leArquivo(TARVOS_INI_EXEMPLO);
+    ASSERT_FALSE(exemplo.empty());
+    int listadas = 0;
+    for (const vx_getopt_entry* o = tarvos_host_options; o->name; ++o) {
+        if (o->type == 0) continue;  // switches count only on the command line
+        ++listadas;
+        const std::string linha = std::string(o->name) + "=";
+        EXPECT_TRUE(exemplo.rfind(linha, 0) == 0 || exemplo.find("\n" + linha) != std::string::npos) << o->name;
+    }
+    EXPECT_GT(listadas, 0);
+}
