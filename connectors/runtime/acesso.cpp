@@ -4,8 +4,10 @@
 #include "vx_log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,17 +100,37 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 void vxa_status_path(int nro, char* out, int size) { std::snprintf(out, size, "log/status_%d.json", nro); }
 void vxa_offbkp_path(int nro, char* out, int size) { std::snprintf(out, size, "offbkp%d.csv", nro); }
 
-void vxa_login_ini(vx_getopt_entry* options) {
-    const char* nomes[] = {"login", "pass", nullptr};
+void vxa_driver_ini(vx_getopt_entry* options) {
+    constexpr size_t n = std::size(VXA_DRIVER_INI);
     // What the file lacks stays this text of ours; the rest are copies to free.
     static const char faltou[] = "";
-    const char* valores[3] = {faltou, faltou, nullptr};
-    if (get_config_ini("conf/acesso.ini", nomes, valores) != 0) return;
-    for (int i = 0; nomes[i]; ++i) {
+    const char* nomes[n + 1] = {};
+    const char* valores[n + 1] = {};
+    for (size_t i = 0; i < n; ++i) {
+        nomes[i] = VXA_DRIVER_INI[i];
+        valores[i] = faltou;
+    }
+    if (get_config_ini(VXA_DRIVER_CONF, nomes, valores) != 0) return;
+    for (size_t i = 0; i < n; ++i) {
         if (valores[i] == faltou) continue;
-        if (*valores[i]) vx_getopt_setValue_copy(options, nomes[i], valores[i]);
+        // An empty login or password keeps the program's own, as before; any other empty value
+        // is taken as the supervisor would pass it.
+        const bool credencial = std::strcmp(nomes[i], "login") == 0 || std::strcmp(nomes[i], "pass") == 0;
+        if (*valores[i] || !credencial) vx_getopt_setValue_copy(options, nomes[i], valores[i]);
         vx_free(const_cast<char*>(valores[i]));
     }
+}
+
+void vxa_say_web_system(const char* program, const vx_getopt_entry* options) {
+    const char* host = vx_getopt_getValue(options, "WEBHOST");
+    const char* porta = vx_getopt_getValue(options, "WEBPORT");
+    char online[128], offline[128], urlOnline[128], urlOffline[128];
+    vxa_page(options, "ONLINE", online, sizeof online);
+    vxa_page(options, "OFFLINE", offline, sizeof offline);
+    std::printf("%s: envia ao sistema web %s (eventos) e %s (pendentes).\n", program,
+                vxa_web_url(host, porta, online, urlOnline, sizeof urlOnline),
+                vxa_web_url(host, porta, offline, urlOffline, sizeof urlOffline));
+    std::fflush(stdout);
 }
 
 void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
