@@ -142,10 +142,14 @@ int drox_run(vxa_reader* reader, int (*idle)(vxa_reader* reader, void* argument)
 }
 
 int drox_main(int argc, char** argv) {
-    vxa_login_ini(acesso_config);
-    const int r = vx_getopt(acesso_config, argc, argv);
+    vxa_driver_ini(acesso_config);
+    int r = vx_getopt(acesso_config, argc, argv);
+    // An option it does not know is a mistyped one: the help, and no run on what was meant.
+    const int desconhecida = vx_getopt_unknown(acesso_config, argc, argv);
+    if (desconhecida > 0 && r == 0) r = -1;
     if (r == 0 && vx_getopt_isChecked(acesso_config, "host")) {
-        vxa_log_level = std::atoi(vx_getopt_getValue(acesso_config, "VERBOSITY"));
+        vxa_log_level = vx_verbosity(vx_getopt_getValue(acesso_config, "VERBOSITY"), VX_VERBOSITY_MAX);
+        vxa_say_web_system("drox", acesso_config);
         vxa_reader* reader = drox_new(acesso_config);
         const int r = drox_run(reader, nullptr, nullptr);
         if (r < 0) {
@@ -166,5 +170,6 @@ int drox_main(int argc, char** argv) {
     std::fprintf(stderr, "\nExemplo:\n");
     std::fprintf(stderr, "\tshell$ %s -h 192.168.0.201 -p 80 --nro 23\n", argv[0]);
     std::fprintf(stderr, "\n");
+    if (desconhecida > 0) std::fprintf(stderr, "drox: opcao desconhecida: '%s'.\n", argv[desconhecida]);
     return r;
 }

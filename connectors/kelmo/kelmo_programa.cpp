@@ -271,10 +271,13 @@ int kelmo7x_send_bio_iter(json_value* entry, void* context) {
 }
 
 int kelmo_main(int argc, char** argv) {
-    vxa_login_ini(acesso_config);
+    vxa_driver_ini(acesso_config);
     const int r = vx_getopt(acesso_config, argc, argv);
-    if (r == 0 && vx_getopt_isChecked(acesso_config, "host")) {
-        vxa_log_level = std::atoi(opcao(acesso_config, "VERBOSITY"));
+    // An option it does not know is a mistyped one: the help, and no run on what was meant.
+    const int desconhecida = vx_getopt_unknown(acesso_config, argc, argv);
+    if (r == 0 && !desconhecida && vx_getopt_isChecked(acesso_config, "host")) {
+        vxa_log_level = vx_verbosity(opcao(acesso_config, "VERBOSITY"), VX_VERBOSITY_MAX);
+        vxa_say_web_system("kelmo", acesso_config);
         leitor = reinterpret_cast<kelmo*>(vxa_reader_new(acesso_config));
         if (!leitor) return 11;
         const int horas = std::atoi(opcao(acesso_config, "TIMEDIFF"));
@@ -302,6 +305,7 @@ int kelmo_main(int argc, char** argv) {
     std::fprintf(stderr, "\nOnde CSV:\n\tMATRICULA;PIS;NOME\n");
     std::fprintf(stderr, "\n");
     for (int i = 0; i < argc; ++i) std::fprintf(stderr, "'%s'\n", argv[i]);
+    if (desconhecida) std::fprintf(stderr, "kelmo: opcao desconhecida: '%s'.\n", argv[desconhecida]);
     vx_sleep(30000);
     return argc;
 }

@@ -4,8 +4,10 @@
 #include "vx_log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ vx_getopt_entry acesso_config[] = {
     {0, 'x', 1, "READER_TIMEOUT", "4", 0, "Tempo de espera da catraca / porta."},
     {0, 'x', 1, "AFDPATH", "", 0, "PATH para arquivos AFD."},
     {0, 'x', 2, "NRO", "1", 0, "Numero do equipamento (Domari / Ostrel)."},
-    {0, 'x', 2, "VERBOSITY", "4", 0, "Nivel do LOG de 1 a 5 (default 4)"},
+    {0, 'x', 2, "VERBOSITY", "4", 0, "Nivel do LOG de 1 a 6 (default 4)"},
     {0, 'x', 1, "RECHOST", "", 0, "IP do Sistema Zorvide."},
     {0, 'x', 2, "RECPORT", "9000", 0, "PORT do Sistema Zorvide."},
     {0, 'x', 1, "RECPATH", "modipcam/rec?posrec=5", 0, "PATH para solicitacao de gravacao."},
@@ -64,7 +66,7 @@ const char* opcao(const vxa_reader* r, const char* nome) {
     return v ? v : "";
 }
 
-int verbosidade(const vxa_reader* r) { return std::atoi(opcao(r, "VERBOSITY")); }
+int verbosidade(const vxa_reader* r) { return vx_verbosity(opcao(r, "VERBOSITY"), VX_VERBOSITY_MAX); }
 
 }  // namespace
 
@@ -98,17 +100,37 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 void vxa_status_path(int nro, char* out, int size) { std::snprintf(out, size, "log/status_%d.json", nro); }
 void vxa_offbkp_path(int nro, char* out, int size) { std::snprintf(out, size, "offbkp%d.csv", nro); }
 
-void vxa_login_ini(vx_getopt_entry* options) {
-    const char* nomes[] = {"login", "pass", nullptr};
+void vxa_driver_ini(vx_getopt_entry* options) {
+    constexpr size_t n = std::size(VXA_DRIVER_INI);
     // What the file lacks stays this text of ours; the rest are copies to free.
     static const char faltou[] = "";
-    const char* valores[3] = {faltou, faltou, nullptr};
-    if (get_config_ini("conf/acesso.ini", nomes, valores) != 0) return;
-    for (int i = 0; nomes[i]; ++i) {
+    const char* nomes[n + 1] = {};
+    const char* valores[n + 1] = {};
+    for (size_t i = 0; i < n; ++i) {
+        nomes[i] = VXA_DRIVER_INI[i];
+        valores[i] = faltou;
+    }
+    if (get_config_ini(VXA_DRIVER_CONF, nomes, valores) != 0) return;
+    for (size_t i = 0; i < n; ++i) {
         if (valores[i] == faltou) continue;
-        if (*valores[i]) vx_getopt_setValue_copy(options, nomes[i], valores[i]);
+        // An empty login or password keeps the program's own, as before; any other empty value
+        // is taken as the supervisor would pass it.
+        const bool credencial = std::strcmp(nomes[i], "login") == 0 || std::strcmp(nomes[i], "pass") == 0;
+        if (*valores[i] || !credencial) vx_getopt_setValue_copy(options, nomes[i], valores[i]);
         vx_free(const_cast<char*>(valores[i]));
     }
+}
+
+void vxa_say_web_system(const char* program, const vx_getopt_entry* options) {
+    const char* host = vx_getopt_getValue(options, "WEBHOST");
+    const char* porta = vx_getopt_getValue(options, "WEBPORT");
+    char online[128], offline[128], urlOnline[128], urlOffline[128];
+    vxa_page(options, "ONLINE", online, sizeof online);
+    vxa_page(options, "OFFLINE", offline, sizeof offline);
+    std::printf("%s: envia ao sistema web %s (eventos) e %s (pendentes).\n", program,
+                vxa_web_url(host, porta, online, urlOnline, sizeof urlOnline),
+                vxa_web_url(host, porta, offline, urlOffline, sizeof urlOffline));
+    std::fflush(stdout);
 }
 
 void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
@@ -132,7 +154,7 @@ void vxa_reader_fill(vxa_reader* r, vx_getopt_entry* options) {
     copia(r->display, sizeof r->display, valor("display"));
     copia(r->login, sizeof r->login, valor("login"));
     copia(r->pass, sizeof r->pass, valor("pass"));
-    r->verbosity = std::atoi(valor("VERBOSITY"));
+    r->verbosity = vx_verbosity(valor("VERBOSITY"), VX_VERBOSITY_MAX);
 }
 
 const char* vxa_page(const vx_getopt_entry* options, const char* name, char* out, int size) {
@@ -245,13 +267,15 @@ char* make_msg_in(vxa_reader* reader, char** out, const char* format, va_list ar
 }
 
 int send_msg_in(int verbosity, const char* text, const char* host, const char* port, const char* page) {
-    verbose2(verbosity, 5, stderr, kTagWeb, "send_msg req: -->'%s'='%s'<--\n", "eventos", text);
+    // What goes to the log of a JSON text or a reply goes through the masking.
+    if (verbosity >= 5)
+        verbose2(verbosity, 5, stderr, kTagWeb, "send_msg req: -->'%s'='%s'<--\n", "eventos", vx_log_text(text));
     char nome[] = "eventos";
     char* campos[] = {nome, const_cast<char*>(text), nullptr};
     char* resposta = nullptr;
     const int r = vxa_web_post(host, port, page, campos, &resposta);
     if (resposta) {
-        verbose2(verbosity, 5, stderr, kTagWeb, "send_msg resp: -->%s<--\n", resposta);
+        if (verbosity >= 5) verbose2(verbosity, 5, stderr, kTagWeb, "send_msg resp: -->%s<--\n", vx_log_text(resposta));
         vx_free(resposta);
     }
     return r;
@@ -433,7 +457,7 @@ char* make_off(FILE* stream) {
 
 int send_file_off(int verbosity, FILE* stream, const char* host, const char* port, const char* page, char** reply) {
     char* json = make_off(stream);
-    verbose2(verbosity, 5, stderr, kTagWeb, "JSON OFF -->%s<--\n", json);
+    if (verbosity >= 5) verbose2(verbosity, 5, stderr, kTagWeb, "JSON OFF -->%s<--\n", vx_log_text(json));
     char nome[] = "events";
     char* campos[] = {nome, json, nullptr};
     const int r = vxa_web_post(host, port, page, campos, reply);
@@ -455,7 +479,7 @@ int send_off_in(vxa_reader* reader, const char* host, const char* port, const ch
         verbose2(verb, 1, stderr, kTagWeb, "Erro ao tentar enviar arquivo OFF (%s).\n", path);
         return -2;
     }
-    verbose2(verb, 5, stderr, kTagWeb, "Retorno OFF: -->%s<--\n", resposta);
+    if (verb >= 5) verbose2(verb, 5, stderr, kTagWeb, "Retorno OFF: -->%s<--\n", vx_log_text(resposta));
     if (std::strncmp(resposta, "OK", 2) == 0) {
         verbose2(verb, 4, stderr, kTagWeb, "Apaga arquivo de offs. (%s)\n", path);
         if (std::remove(path) != 0) verbose2(verb, 1, stderr, kTagWeb, "Erro ao tentar apagar arquivo: '%s'.\n", path);

@@ -108,9 +108,20 @@ int vxa_web_post(const char* host, const char* port, const char* page, param_lis
 const char* vxa_web_url(const char* host, const char* port, const char* page, char* out, int size);
 
 // Reader record, status file, messages, backlog.
-// The device login and password from "conf/acesso.ini" when present, so that they need not
-// stand on a command line; options given on the command line afterwards still win.
-void vxa_login_ini(vx_getopt_entry* options);
+// The settings file of the reader supervisor and of the clock programs.
+constexpr const char* VXA_DRIVER_CONF = "conf/acesso.ini";
+// What a clock program takes from VXA_DRIVER_CONF: what the supervisor passes it from there on
+// its command line (the web system, its pages, AFDPATH, VERBOSITY, ...; not TIMEDIFF, whose
+// list the supervisor turns into the reader's hours, nor MODPORT, the host's own port), and the
+// device login and password, which never stand on a command line.
+constexpr const char* VXA_DRIVER_INI[] = {"WEBHOST", "WEBPORT", "WEBPATH", "ONLINE",  "OFFLINE",
+                                          "READER_TIMEOUT", "AFDPATH", "NRO", "VERBOSITY", "RECHOST",
+                                          "RECPORT", "RECPATH", "login", "pass"};
+// Fills the options from VXA_DRIVER_CONF when present; read before the command line, which wins.
+void vxa_driver_ini(vx_getopt_entry* options);
+// Says on the standard output, for a clock program at its start, where it posts: the web
+// system's ONLINE and OFFLINE pages as asked.
+void vxa_say_web_system(const char* program, const vx_getopt_entry* options);
 // The page of ONLINE, OFFLINE or DB as the web system is asked for it: WEBPATH and the option's
 // value joined by one slash (none after an empty WEBPATH), at most 127 characters, written to
 // out (size bytes) and returned. Made at each use: the table keeps the configured values,

@@ -63,7 +63,8 @@ int request_rec(vxa_reader* reader, vxa_evento* evento) {
     char* resposta = nullptr;
     vxa_web_post(host, port, path, nullptr, &resposta);
     if (resposta) {
-        verbose2(vxa_log_level, 4, stderr, kTagCb, "REC resp -->%s<--\n", resposta);
+        if (vxa_log_level >= 4)
+            verbose2(vxa_log_level, 4, stderr, kTagCb, "REC resp -->%s<--\n", vx_log_text(resposta));
         vx_free(resposta);
     }
     verbose2(vxa_log_level, 5, stderr, kTagCb, "REC fim\n");
@@ -87,7 +88,7 @@ int online_cb(vxa_reader* reader, vxa_evento* evento, vxa_resposta* resposta) {
     vxa_web_post(opcaoCb(reader, "WEBHOST"), opcaoCb(reader, "WEBPORT"), paginaOnline(reader, pagina),
                  const_cast<param_list>(campos), &resposta_web);
     char* texto = resposta_web ? resposta_web : vx_strdup("");
-    verbose2(vxa_log_level, 4, stderr, kTagCb, "ONLINE - resp: -->%s<--\n", texto);
+    if (vxa_log_level >= 4) verbose2(vxa_log_level, 4, stderr, kTagCb, "ONLINE - resp: -->%s<--\n", vx_log_text(texto));
     char* copia = vx_strdup(texto);
     char* f[11] = {};
     const int n = tokenizer('|', copia, f, 11);
@@ -113,7 +114,8 @@ int online_cb(vxa_reader* reader, vxa_evento* evento, vxa_resposta* resposta) {
         request_rec(reader, evento);
     } else {
         evento->cod_acesso = 0;
-        verbose2(vxa_log_level, 3, stderr, kTagCb, "resp: -->%s<-- (SEM RESPOSTA)\n", texto);
+        if (vxa_log_level >= 3)
+            verbose2(vxa_log_level, 3, stderr, kTagCb, "resp: -->%s<-- (SEM RESPOSTA)\n", vx_log_text(texto));
         save_noresponse(reader, evento, resposta);
         ++reader->qty_offline;
     }

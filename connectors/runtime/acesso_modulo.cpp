@@ -83,7 +83,7 @@ int vx_tarvos_init(tarvos_module* module) {
         verbose(stderr, "Falha ao tentar ler: %s\n", VXA_CONF);
         return 1;
     }
-    vxa_log_level = std::atoi(vx_getopt_getValue(acesso_config, "VERBOSITY"));
+    vxa_log_level = vx_verbosity(vx_getopt_getValue(acesso_config, "VERBOSITY"), VX_VERBOSITY_MAX);
     verbose(stderr, "|%s| VERBOSITY = %d\n", kTag, vxa_log_level);
     if (vxa_log_level > 4) {
         verbose(stderr, "|%s| - %s\n", kTag, VXA_CONF);
@@ -148,7 +148,7 @@ int send_template(tarvos_module*, vx_http* request, void*) {
     }
     char* texto = make_json_template(modelo, id);
     vx_http_printf(request, "BIO: %s\n", texto);
-    verbose2(vxa_log_level, 5, stderr, kTag, "BIO JSON: --->%s<---\n", texto);
+    if (vxa_log_level >= 5) verbose2(vxa_log_level, 5, stderr, kTag, "BIO JSON: --->%s<---\n", vx_log_text(texto));
     vx_http_printf(request, "Leitores destino: ");
     for (int i = 0;; ++i) {
         const char* codigo = codigoDaPagina(request, i);

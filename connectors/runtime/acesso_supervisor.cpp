@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ std::string opcaoSup(const char* nome) {
     return v ? v : "";
 }
 
-int nivel() { return std::atoi(opcaoSup("VERBOSITY").c_str()); }
+int nivel() { return vx_verbosity(opcaoSup("VERBOSITY").c_str(), VX_VERBOSITY_MAX); }
 
 const char* valorDe(json_value* o, const char* nome) {
     json_value* v = json_object_find(o, nome);
@@ -52,10 +53,14 @@ std::string versao() {
     return b;
 }
 
-// Written beside its final name and renamed: a driver never reads half a file.
+// Written beside its final name and renamed: a driver never reads half a file. The user's
+// alone: a list carries the people's keypad passwords.
 bool gravaComando(const char* nome, const char* texto) {
     std::string tmp = std::string(nome) + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) fchmod(fd, 0600);  // a part left behind by an older version
+    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !f) close(fd);
     bool ok = f && std::fputs(texto, f) >= 0;
     if (f && std::fclose(f) != 0) ok = false;
     if (ok && std::rename(tmp.c_str(), nome) == 0) return true;
@@ -406,8 +411,10 @@ json_value* vxa_get_jsondb(process_context* context) {
     const std::string v = versao();
     char nomeVersao[] = "version", nomeStatus[] = "status";
     char* campos[] = {nomeVersao, const_cast<char*>(v.c_str()), nomeStatus, status, nullptr};
-    verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Req: GET-->%s<--\nPOST-->%s=%s<--\n", pagina, "status",
-             status);
+    // The lists go to the log only through the masking (read only when the level shows them).
+    if (nivel() >= 6)
+        verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Req: GET-->%s<--\nPOST-->%s=%s<--\n", pagina, "status",
+                 vx_log_text(status));
     char* resposta = nullptr;
     const std::string host = opcaoSup("WEBHOST"), porta = opcaoSup("WEBPORT");
     vxa_web_post(host.c_str(), porta.c_str(), pagina, campos, &resposta);
@@ -423,7 +430,7 @@ json_value* vxa_get_jsondb(process_context* context) {
         return nullptr;
     }
     webCalado = false;
-    verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Resp: -->%s<--\n", resposta);
+    if (nivel() >= 6) verbose2(nivel(), 6, stderr, kTagWeb, "vxa_get_jsondb - Resp: -->%s<--\n", vx_log_text(resposta));
     json_value* r = json_parse_mem(resposta);
     vx_free(resposta);
     return r;

@@ -78,6 +78,8 @@ const char* json_get_list_param(param_list list, const char* name);
 
 // Parser.
 json_value* json_parse_mem(const char* text);
+// The same without the syntax error on the standard error stream: for a text that may not be JSON.
+json_value* json_parse_mem_quiet(const char* text);
 json_value* json_parse_file(FILE* stream);
 
 // Where the scanner's characters come from.

@@ -86,6 +86,15 @@ json_value* json_parse_mem(const char* text) {
     return parse(&context);
 }
 
+json_value* json_parse_mem_quiet(const char* text) {
+    if (!text) return nullptr;
+    json_parse_context context{};
+    context.input.next_char = json_mem_next_char;
+    context.input.text = text;
+    context.quiet = true;
+    return parse(&context);
+}
+
 json_value* json_parse_file(FILE* stream) {
     if (!stream) return nullptr;
     json_parse_context context{};

@@ -12,6 +12,8 @@ struct json_parse_context {
     char* block;
     size_t blockLength;
     size_t blockPosition;
+    // No syntax error on the standard error stream (a log that only looks whether a text is JSON).
+    bool quiet;
 };
 
 // The scanner's read hook: fills up to max filtered characters; 0 at the end.

@@ -25,8 +25,8 @@ int json_parse_line(void* scanner);
 #include "json_parse.h"
 #include "vx_log.h"
 
-static void json_yyerror(void* scanner, json_parse_context*, const char* message) {
-    std::fprintf(stderr, "%d - %s\n", json_parse_line(scanner), message);
+static void json_yyerror(void* scanner, json_parse_context* ctx, const char* message) {
+    if (!ctx->quiet) std::fprintf(stderr, "%d - %s\n", json_parse_line(scanner), message);
 }
 }
 
@@ -90,7 +90,8 @@ static const char* json_token_name(yysymbol_kind_t kind) {
     return yysymbol_name(kind);
 }
 
-static int yyreport_syntax_error(const yypcontext_t* context, void* scanner, json_parse_context*) {
+static int yyreport_syntax_error(const yypcontext_t* context, void* scanner, json_parse_context* ctx) {
+    if (ctx->quiet) return 0;
     char message[256];
     int n = std::snprintf(message, sizeof message, "syntax error, unexpected %s",
                           json_token_name(yypcontext_token(context)));

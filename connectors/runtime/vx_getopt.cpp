@@ -55,6 +55,34 @@ int vx_getopt(vx_getopt_entry* table, int argc, char** argv) {
     return 0;
 }
 
+int vx_getopt_unknown(const vx_getopt_entry* table, int argc, char** argv) {
+    // The words as vx_getopt walks them: a value word is never taken for an option.
+    int i = 1;
+    while (i < argc) {
+        const char* word = argv[i];
+        if (word[0] != '-' || std::strcmp(word, "--") == 0) return 0;
+        int next = i + 1;
+        if (word[1] == '-') {
+            bool known = false;
+            for (const vx_getopt_entry* row = table; row->name; ++row) {
+                if (std::strcmp(row->name, word + 2) != 0) continue;
+                known = true;
+                if (row->type != 0 && next < argc) ++next;
+            }
+            if (!known) return i;
+        } else {
+            for (const char* c = word + 1; *c; ++c) {
+                const vx_getopt_entry* row = table;
+                while (row->name && row->opt != *c) ++row;
+                if (!row->name) return i;
+                if (row->type != 0 && next < argc) ++next;
+            }
+        }
+        i = next;
+    }
+    return 0;
+}
+
 namespace {
 const vx_getopt_entry* findRow(const vx_getopt_entry* table, const char* name) {
     for (; table->name; ++table)

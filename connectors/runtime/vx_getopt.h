@@ -29,6 +29,10 @@ void vx_getopt_release(vx_getopt_entry* table);
 int vx_getopt_getIndex(const vx_getopt_entry* table, const char* name);
 void vx_getopt_verbose(const vx_getopt_entry* table);
 void vx_getopt_help(const vx_getopt_entry* table);
+// The position in argv of the first option word that names no row (a long name, or a group of
+// short letters holding one that no row has), walking the words as vx_getopt does; 0 when
+// there is none before the first word that is no option or "--".
+int vx_getopt_unknown(const vx_getopt_entry* table, int argc, char** argv);
 void vx_help_header2(const char* program, const char* description, int major, int minor, int patch, int revision,
                      time_t build_time);
 int vx_getopt_ini(const char* path, vx_getopt_entry* table);

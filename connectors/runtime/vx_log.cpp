@@ -71,15 +71,43 @@ int vx_log_secret_name(const char* name) {
 
 namespace {
 
-// A copy of a JSON value with every member of a secret's name masked, at any depth; `masked`
-// tells whether one was.
+// A text that a peer may have meant as JSON: an object or a list, blanks before it allowed.
+bool pareceJson(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+    return *text == '{' || *text == '[';
+}
+
 json_value* maskedCopy(json_value* value, bool* masked);
+
+// A JSON text with its secret members masked: null when nothing was (the text stands as it
+// is); "***" when it looks like JSON and does not parse, since what it carries is unknown.
+// Texts inside it that hold JSON text of their own are read the same way, at any depth.
+std::string* maskedText(const char* text, std::string* out) {
+    if (!pareceJson(text)) return nullptr;
+    json_value* parsed = json_parse_mem_quiet(text);
+    if (!parsed) {
+        *out = "***";
+        return out;
+    }
+    bool masked = false;
+    json_value* copy = maskedCopy(parsed, &masked);
+    json_value_free(parsed);
+    if (masked) {
+        char* serialized = json_serialize(copy);
+        *out = serialized ? serialized : "***";
+        vx_free(serialized);
+    }
+    json_value_free(copy);
+    return masked ? out : nullptr;
+}
 
 struct MaskWalk {
     json_value* copy;
     bool* masked;
 };
 
+// A copy of a JSON value with every member of a secret's name masked, at any depth; `masked`
+// tells whether one was.
 json_value* maskedCopy(json_value* value, bool* masked) {
     const int type = json_get_type(value);
     if (type == JSON_TYPE_OBJECT) {
@@ -112,6 +140,13 @@ json_value* maskedCopy(json_value* value, bool* masked) {
             &walk);
         return walk.copy;
     }
+    if (type == JSON_TYPE_STRING) {
+        std::string shown;
+        if (maskedText(json_get_string(value), &shown)) {
+            *masked = true;
+            return json_string_new(shown.c_str());
+        }
+    }
     return json_clone(value);
 }
 
@@ -121,28 +156,17 @@ const char* vx_log_value(const char* name, const char* value) {
     if (!value) return "";
     if (*value && vx_log_secret_name(name)) return "***";
     // A JSON argument (an object or a list) shows its members by the same rule.
-    const char* start = value;
-    while (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n') ++start;
-    if (*start != '{' && *start != '[') return value;
-    json_value* parsed = json_parse_mem(value);
-    if (!parsed) return "***";  // unreadable: whatever it carries stays out of the log
-    bool masked = false;
-    json_value* copy = maskedCopy(parsed, &masked);
-    json_value_free(parsed);
-    if (!masked) {
-        json_value_free(copy);
-        return value;
-    }
+    std::string shownNow;
+    if (!maskedText(value, &shownNow)) return value;
     // A few texts per thread, so that one log line may show several values.
     static thread_local std::string shown[4];
     static thread_local int next = 0;
     std::string& text = shown[next++ % 4];
-    char* serialized = json_serialize(copy);
-    text = serialized ? serialized : "***";
-    vx_free(serialized);
-    json_value_free(copy);
+    text = std::move(shownNow);
     return text.c_str();
 }
+
+const char* vx_log_text(const char* text) { return vx_log_value(nullptr, text); }
 
 namespace {
 
@@ -288,4 +312,9 @@ struct tm vx_localtime() {
     struct tm t {};
     localtime_r(&now, &t);
     return t;
+}
+
+int vx_verbosity(const char* text, int highest) {
+    const int n = text ? std::atoi(text) : 0;
+    return n < 1 ? 1 : n > highest ? highest : n;
 }

@@ -14,11 +14,20 @@ int verbose(FILE* stream, const char* format, ...) __attribute__((format(printf,
 int verbose2(unsigned level, unsigned threshold, FILE* stream, const char* tag, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
-// 1 for the name of a parameter or option that holds a secret (senha, pass, password,
-// PASSHASH and names containing them, in any case): its value never goes to a log.
+// 1 for the name of a parameter or option that holds a secret (names containing senha, pass,
+// pwd, token, secret or chave, in any case): its value never goes to a log.
 int vx_log_secret_name(const char* name);
-// The value as a log shows it: "***" for a secret's (an empty one stays empty).
+// The value as a log shows it: "***" for a secret's (an empty one stays empty). A value that is
+// JSON text (an object or a list) shows its secret members masked at any depth, and so do the
+// texts inside it that hold JSON text; one that looks like JSON and does not parse shows "***".
 const char* vx_log_value(const char* name, const char* value);
+// A text a log line carries (a list, a reply, a JSON argument), as vx_log_value shows a value
+// whose own name is no secret's.
+const char* vx_log_text(const char* text);
+// The log level a VERBOSITY text gives: its number, within 1 and `highest`.
+int vx_verbosity(const char* text, int highest);
+// The highest level of the reader agent, its supervisor and the clock programs.
+constexpr int VX_VERBOSITY_MAX = 6;
 
 void init_critical();
 void* vx_malloc(size_t size);

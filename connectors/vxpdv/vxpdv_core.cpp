@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 vx_getopt_entry fi_config[] = {
     {0, 'l', 1, "LIB", "", 0, "Biblioteca da impressora fiscal."},
@@ -335,6 +336,64 @@ int print_serial(const char* text) {
 
 // The program.
 
+namespace {
+
+constexpr char kFormaJson[] =
+    "'{\"name\":\"leituraX\"}', ou com parametros "
+    "'{\"name\":\"<FUNCAO>\",\"parameters\":{\"<PARAMETRO>\":\"<VALOR>\"}}'";
+
+// A JSON call the library's table cannot run, said on the standard error: false for it.
+bool chamadaJsonConhecida(json_value* pedido) {
+    json_value* nome = json_get_type(pedido) == JSON_TYPE_OBJECT ? json_object_find(pedido, "name") : nullptr;
+    if (!nome || json_get_type(nome) != JSON_TYPE_STRING) {
+        std::fprintf(stderr, "vxpdv: --json-call pede um objeto JSON com \"name\" (ou uma lista deles): %s.\n",
+                     kFormaJson);
+        return false;
+    }
+    if (!service_find_func(fi_context.services, json_get_string(nome))) {
+        std::fprintf(stderr, "vxpdv: funcao desconhecida: '%s' (vxpdv --help lista as funcoes da biblioteca).\n",
+                     json_get_string(nome));
+        return false;
+    }
+    return true;
+}
+
+// Why the command line's call cannot run, said on the standard error; true when it can. The
+// pairs are those the call takes (the words without their "--", two by two).
+bool chamadaPossivel(int argc, char** argv) {
+    std::vector<char*> pares;
+    for (int i = 1; i < argc; ++i) pares.push_back(std::strncmp(argv[i], "--", 2) == 0 ? argv[i] + 2 : argv[i]);
+    pares.push_back(nullptr);
+    if (const char* nome = get_value_from_list(pares.data(), "call")) {
+        if (service_find_func(fi_context.services, nome)) return true;
+        std::fprintf(stderr, "vxpdv: funcao desconhecida: '%s' (vxpdv --help lista as funcoes da biblioteca).\n", nome);
+        return false;
+    }
+    const char* texto = get_value_from_list(pares.data(), "json-call");
+    if (!texto) {
+        std::fprintf(stderr,
+                     "vxpdv: nenhuma funcao pedida: use --call <FUNCAO> ou --json-call <JSON> (na forma longa, cada "
+                     "opcao seguida do seu valor).\n");
+        return false;
+    }
+    json_value* pedido = json_parse_mem_quiet(texto);
+    if (!pedido) {
+        std::fprintf(stderr, "vxpdv: o texto de --json-call nao e JSON. Forma: --json-call %s.\n", kFormaJson);
+        return false;
+    }
+    bool possivel = true;
+    if (json_get_type(pedido) == JSON_TYPE_ARRAY) {
+        // A list runs the calls it can; the others are named and left out of the answer.
+        for (int i = 0; i < json_array_length(pedido); ++i) chamadaJsonConhecida(json_array_index(pedido, i));
+    } else {
+        possivel = chamadaJsonConhecida(pedido);
+    }
+    json_value_free(pedido);
+    return possivel;
+}
+
+}  // namespace
+
 int vxpdv_main(int argc, char** argv) {
     // The settings of the working folder's conf/vxpdv.ini, when it has one, as the host's module
     // reads them; the command line wins. A saved file lists the run's modes too (help=, call=):
@@ -348,7 +407,7 @@ int vxpdv_main(int argc, char** argv) {
                 std::strcmp(row->name, "json-call") == 0)
                 row->checked = 0;
     const int parsed = vx_getopt(fi_config, argc, argv);
-    fi_log_level = std::atoi(vx_getopt_getValue(fi_config, "VERBOSITY"));
+    fi_log_level = vx_verbosity(vx_getopt_getValue(fi_config, "VERBOSITY"), 5);
     const bool help = vx_getopt_isChecked(fi_config, "help");
     if (parsed >= 0 && (help || vx_getopt_isChecked(fi_config, "call") || vx_getopt_isChecked(fi_config, "json-call"))) {
         fi_context.name = "impressora fiscal";
@@ -366,8 +425,12 @@ int vxpdv_main(int argc, char** argv) {
             std::fflush(stdout);
             return 0;
         }
+        if (!chamadaPossivel(argc, argv)) return 11;
         json_value* reply = service_cli_call(argc, argv, &fi_context);
-        if (!reply) return 11;
+        if (!reply) {
+            std::fprintf(stderr, "vxpdv: a funcao nao deu resposta.\n");
+            return 11;
+        }
         char* text = json_serialize(reply);
         std::printf("%s\n", text);
         std::fflush(stdout);
@@ -375,11 +438,30 @@ int vxpdv_main(int argc, char** argv) {
         json_value_free(reply);
         return 0;
     }
+    // Without a mode an option the table lacks is a mistyped one (with a mode, the call's
+    // parameters come as such options).
+    const int desconhecida = vx_getopt_unknown(fi_config, argc, argv);
     const char* program = argc > 0 ? argv[0] : "vxpdv";
     vx_help_header2(program, "Teste modulo impressora fiscal.", 3, 9, 1, 790, 1356633705);
     std::fputs("Ajuda:\n", stderr);
     vx_getopt_help(fi_config);
     std::fprintf(stderr, "\nUso:\n");
-    std::fprintf(stderr, "\tshell$ %s --call <FUNCAO> --param1 <VALOR> ... --paramN <VALOR>\n\n", program);
+    std::fprintf(stderr, "\tshell$ %s --call <FUNCAO> --param1 <VALOR> ... --paramN <VALOR>\n", program);
+    std::fprintf(stderr, "\tshell$ %s --json-call '{\"name\":\"<FUNCAO>\",\"parameters\":{\"param1\":\"<VALOR>\"}}'\n",
+                 program);
+    std::fprintf(stderr, "\nExemplos:\n");
+    std::fprintf(stderr, "\tshell$ %s -l lib/libvxpdv_daruma.so --help\n", program);
+    std::fprintf(stderr, "\tshell$ %s -l lib/libvxpdv_daruma.so --call leituraX\n", program);
+    std::fprintf(stderr, "\tshell$ %s -l lib/libvxpdv_daruma.so --json-call '{\"name\":\"leituraX\"}'\n", program);
+    std::fprintf(stderr, "\nSaida:\n");
+    std::fprintf(stderr, "\t0   resposta JSON na saida padrao (com --help, a lista das funcoes)\n");
+    std::fprintf(stderr, "\t10  nenhuma biblioteca de impressora fiscal reconhecida (LIB)\n");
+    std::fprintf(stderr, "\t11  funcao desconhecida, texto de --json-call que nao e JSON ou funcao sem resposta\n");
+    std::fprintf(stderr, "\t255 opcao desconhecida ou valor invalido\n");
+    std::fprintf(stderr, "\tN   a palavra N da linha de comando nao e uma opcao\n\n");
+    if (desconhecida > 0) {
+        std::fprintf(stderr, "vxpdv: opcao desconhecida: '%s'.\n", argv[desconhecida]);
+        if (parsed == 0) return -1;
+    }
     return parsed;
 }

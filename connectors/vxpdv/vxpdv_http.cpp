@@ -123,7 +123,7 @@ int vxpdv_tarvos_init(tarvos_module* module) {
         verbose(stderr, "Falha ao tentar ler: %s\n", VXPDV_CONF);
         return 1;
     }
-    fi_log_level = std::atoi(vx_getopt_getValue(fi_config, "VERBOSITY"));
+    fi_log_level = vx_verbosity(vx_getopt_getValue(fi_config, "VERBOSITY"), 5);
     fi_context.name = "impressora fiscal";
     fi_context.services = init_modules();
     if (!fi_context.services) {

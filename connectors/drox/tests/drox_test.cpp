@@ -2,6 +2,7 @@
 #include "conector_teste.h"
 #include "drox.h"
 #include "drox_falso.h"
+#include "sistema_web_falso.h"
 #include "json2fixo.h"
 #include "vx_getopt.h"
 #include "vx_log.h"
@@ -484,6 +485,7 @@ namespace {
 
 struct SaidaDrox {
     int codigo = -1;
+    std::string saida;
     std::string erros;
 };
 
@@ -496,16 +498,17 @@ SaidaDrox rodaDrox(const PastaDeTrabalho& pasta, std::vector<std::string> args) 
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string erros = pasta.em("drox.err");
+    const std::string saida = pasta.em("drox.out"), erros = pasta.em("drox.err");
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen(erros.c_str(), "w", stderr)) _exit(127);
+        if (!freopen(saida.c_str(), "w", stdout) || !freopen(erros.c_str(), "w", stderr)) _exit(127);
         execv(programa, argv.data());
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     r.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.saida = leArquivo(saida);
     r.erros = leArquivo(erros);
     return r;
 }
@@ -533,6 +536,61 @@ TEST(DroxPrograma, WithoutHostItPrintsTheHelpAndReturnsTheParseResult) {
     s = rodaDrox(pasta, {"--nro", "3", "sobra"});
     EXPECT_EQ(s.codigo, 3);
     EXPECT_NE(s.erros.find("\nUso:\n"), std::string::npos);
+}
+
+// An option it does not know (a mistyped one) is named after the usage, and nothing is contacted.
+TEST(DroxPrograma, AnUnknownOptionPrintsTheUsageNamesItAndEndsWithAnError) {
+    RelogioDroxFalso relogio;
+    PastaDeTrabalho pasta;
+    std::filesystem::create_directory(pasta.em("log"));
+    struct Caso {
+        std::vector<std::string> args;
+        std::string opcao;
+        int codigo;  // the parse's own when it stops at a word that is no option, else 255
+    };
+    const Caso casos[] = {
+        {{"--hots"}, "--hots", 255},
+        {{"--hots", "127.0.0.1"}, "--hots", 2},
+        {{"-h", "127.0.0.1", "--prot", relogio.porta()}, "--prot", 4},
+        {{"-h", "127.0.0.1", "--prot", "--nro", "3"}, "--prot", 255},
+        {{"-h", "127.0.0.1", "-p", relogio.porta(), "-q"}, "-q", 255},
+    };
+    for (const auto& [args, opcao, codigo] : casos) {
+        SCOPED_TRACE(opcao);
+        const SaidaDrox s = rodaDrox(pasta, args);
+        EXPECT_EQ(s.codigo, codigo);
+        EXPECT_EQ(s.saida, "");
+        const std::string fim = " -p 80 --nro 23\n\ndrox: opcao desconhecida: '" + opcao + "'.\n";
+        ASSERT_GE(s.erros.size(), fim.size()) << s.erros;
+        EXPECT_EQ(s.erros.substr(s.erros.size() - fim.size()), fim);
+    }
+    EXPECT_TRUE(relogio.mensagens().empty());
+}
+
+// Run alone, it posts to the web system that conf/acesso.ini names and says which at start;
+// the host's port in the file is not its own (the run still collects).
+TEST(DroxPrograma, RunAloneItPostsToTheWebSystemOfTheIniAndSaysWhich) {
+    sistema_web_falso::SistemaWebFalso web;
+    web.responder("empresa/offline.php", "OK");
+    RelogioDroxFalso relogio;
+    relogio.fechaAposColetas(1);
+    PastaDeTrabalho pasta;
+    for (const char* d : {"log", "conf", "afd"}) std::filesystem::create_directory(pasta.em(d));
+    std::ofstream(pasta.em("conf/acesso.ini")) << "WEBHOST=127.0.0.1\nWEBPORT=" << web.porta()
+                                                << "\nWEBPATH=empresa\nAFDPATH=afd\nVERBOSITY=5\nMODPORT="
+                                                << sistema_web_falso::SistemaWebFalso::portaFechada() << "\n";
+    std::ofstream(pasta.em("offbkp9.csv")) << "P4;012345678901;10;2013-04-30 17:00;I;\n";
+    const SaidaDrox s = rodaDrox(pasta, {"-h", "127.0.0.1", "-p", relogio.porta(), "--nro", "9", "--codigo", "4"});
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::string base = "http://127.0.0.1:" + web.porta() + "/empresa/";
+    EXPECT_EQ(s.saida,
+              "drox: envia ao sistema web " + base + "online.php (eventos) e " + base + "offline.php (pendentes).\n");
+    const auto posts = web.postsDe("empresa/offline.php");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].valor("events").find("\"pis\":\"012345678901\""), std::string::npos) << posts[0].valor("events");
+    std::vector<std::string> sequencia;
+    for (auto& m : relogio.mensagens()) sequencia.push_back(m.comando + m.tipo);
+    EXPECT_EQ(sequencia, (std::vector<std::string>{"02S", "06R"}));
 }
 
 // Without its clock the program ends with an error, said in the log and on the console. With

@@ -68,6 +68,39 @@ TEST_F(KelmoPrograma, SemHostMostraAAjudaEcoaOsArgumentosESaiComASuaContagem) {
     EXPECT_EQ(terminal.conexoes(), 0);
 }
 
+// An option it does not know (here a mistyped --port): the help, the option named, the exit
+// code of a bad command line, and nothing contacted.
+TEST_F(KelmoPrograma, OpcaoDesconhecidaMostraAAjudaNomeiaAOpcaoENaoContataNada) {
+    ExecucaoKelmo k({"-h", "127.0.0.1", "--prot", terminal.porta()});
+    const Saida s = k.espera();
+    EXPECT_EQ(s.codigo, 5);
+    EXPECT_NE(s.erros.find("\nAjuda:\n"), std::string::npos);
+    const std::string fim = "'--prot'\n'" + terminal.porta() + "'\nkelmo: opcao desconhecida: '--prot'.\n";
+    ASSERT_GE(s.erros.size(), fim.size());
+    EXPECT_EQ(s.erros.substr(s.erros.size() - fim.size()), fim);
+    EXPECT_EQ(terminal.conexoes(), 0);
+}
+
+// Run alone, it posts to the web system that conf/acesso.ini names, and says which at start.
+TEST_F(KelmoPrograma, SozinhoPostaNoSistemaWebDoIniEDizQualNoConsole) {
+    sonda.fecha();
+    web.responder("empresa/offline.php", "OK");
+    std::ofstream("conf/acesso.ini") << "WEBHOST=127.0.0.1\nWEBPORT=" << web.porta()
+                                     << "\nWEBPATH=empresa\nVERBOSITY=5\n";
+    std::ofstream("offbkp6.csv") << "4;123;1;2013-05-02 08:00:00;E;\n";
+    ExecucaoKelmo k({"-h", "127.0.0.1", "-p", terminal.porta(), "--nro", "6", "--codigo", "4", "--display", "Portaria",
+                     "--MODPORT", sonda.porta()});
+    const Saida s = k.espera();
+    EXPECT_EQ(s.codigo, 0) << s.erros;
+    const std::string base = "http://127.0.0.1:" + web.porta() + "/empresa/";
+    EXPECT_EQ(s.saida, "kelmo: envia ao sistema web " + base + "online.php (eventos) e " + base +
+                           "offline.php (pendentes).\n");
+    const auto posts = web.postsDe("empresa/offline.php");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].valor("events").find("\"nro\":\"123\""), std::string::npos) << posts[0].valor("events");
+    EXPECT_FALSE(std::filesystem::exists("offbkp6.csv"));
+}
+
 TEST_F(KelmoPrograma, TerminalQueNaoRespondeTerminaCom11) {
     struct Caso {
         const char* nome;
@@ -209,8 +242,10 @@ TEST_F(KelmoPrograma, RegistradorColetaUmLoteParaOArquivoAfdOBacklogEOPontoDeRet
     const Saida s = k.espera();
     const time_t fim = std::time(nullptr);
     EXPECT_EQ(s.codigo, 0) << s.erros;
-    // Employer and serial read at the set-up; a name of blanks is empty.
-    EXPECT_EQ(s.saida, "CPF/CNPJ: '12345678000199'\nCEI: '123456789012'\nNOME: ''\n");
+    // Where it posts, said at start; employer and serial read at the set-up; a name of blanks is empty.
+    const std::string web = "http://127.0.0.1:" + this->web.porta() + "/";
+    EXPECT_EQ(s.saida, "kelmo: envia ao sistema web " + web + "online.php (eventos) e " + web +
+                           "offline.php (pendentes).\nCPF/CNPJ: '12345678000199'\nCEI: '123456789012'\nNOME: ''\n");
     EXPECT_NE(log().find("- Serial: '00000000000012345'\n"), std::string::npos);
     // No standard message on a registering clock.
     EXPECT_TRUE(terminal.recebidos(0x84).empty());

@@ -395,26 +395,46 @@ TEST(LeitorCallbacks, DirectionChannelAndSmallHelpers) {
     EXPECT_EQ(vxa_sync_log(), 0);
 }
 
-TEST(LeitorConfig, LoginAndPasswordFromTheIniWhenThereIsOne) {
+// A clock program takes from the file what the supervisor would pass it from there, and the
+// device login and password; never the device's own options, the host's port or the hours list.
+TEST(LeitorConfig, LoginPasswordAndTheWebSystemFromTheIniWhenThereIsOne) {
     Ambiente a;
     LeitorTeste l;
-    vxa_login_ini(l.r.options);
+    vxa_driver_ini(l.r.options);
     EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "sontraAcesso");
     EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "09273");
 
     std::filesystem::create_directory("conf");
-    std::ofstream("conf/acesso.ini") << "login=porteiro\npass=s3gredo\nhost=10.9.9.9\n";
-    vxa_login_ini(l.r.options);
-    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "porteiro");
-    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "s3gredo");
-    // Only those two rows are taken from the file.
-    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "host"), "");
+    std::ofstream("conf/acesso.ini") << "login=porteiro\npass=s3gredo\nhost=10.9.9.9\nport=3001\nnro=4\n"
+                                        "WEBHOST=web.exemplo\nWEBPORT=8080\nWEBPATH=empresa\nONLINE=on.php\n"
+                                        "OFFLINE=off.php\nREADER_TIMEOUT=6\nAFDPATH=afd\nNRO=2\nVERBOSITY=5\n"
+                                        "RECHOST=cam.exemplo\nRECPORT=9001\nRECPATH=rec\nTIMEDIFF=1:-2\n"
+                                        "MODPORT=8181\nDB=db.php\nREADERS=1,2\n";
+    vxa_driver_ini(l.r.options);
+    const std::pair<const char*, const char*> valores[] = {
+        {"login", "porteiro"},      {"pass", "s3gredo"},   {"WEBHOST", "web.exemplo"}, {"WEBPORT", "8080"},
+        {"WEBPATH", "empresa"},     {"ONLINE", "on.php"},  {"OFFLINE", "off.php"},     {"READER_TIMEOUT", "6"},
+        {"AFDPATH", "afd"},         {"NRO", "2"},          {"VERBOSITY", "5"},         {"RECHOST", "cam.exemplo"},
+        {"RECPORT", "9001"},        {"RECPATH", "rec"},
+        // Not taken: the defaults stay.
+        {"host", ""},               {"port", "3000"},      {"nro", "1"},               {"TIMEDIFF", ""},
+        {"MODPORT", "0"},           {"DB", "json_db.php?leitores=1"},                  {"READERS", ""},
+    };
+    for (const auto& [nome, valor] : valores) EXPECT_STREQ(vx_getopt_getValue(l.r.options, nome), valor) << nome;
+    // The command line, read after it, wins.
+    std::string a0 = "drox", a1 = "--WEBPORT", a2 = "9090";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    ASSERT_EQ(vx_getopt(l.r.options, 3, argv), 0);
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "WEBPORT"), "9090");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "WEBHOST"), "web.exemplo");
 
-    // A later file without a password leaves the one already set.
-    std::ofstream("conf/acesso.ini") << "login=outro\n";
-    vxa_login_ini(l.r.options);
+    // A later file without a password leaves the one already set; an empty page is taken.
+    std::ofstream("conf/acesso.ini") << "login=outro\npass=\nWEBPATH=\n";
+    vxa_driver_ini(l.r.options);
     EXPECT_STREQ(vx_getopt_getValue(l.r.options, "login"), "outro");
     EXPECT_STREQ(vx_getopt_getValue(l.r.options, "pass"), "s3gredo");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "WEBPATH"), "");
+    EXPECT_STREQ(vx_getopt_getValue(l.r.options, "WEBHOST"), "web.exemplo");
 }
 
 TEST(LeitorConfig, OptionTableRowsDefaultsAndHelp) {

@@ -91,6 +91,37 @@ TEST(LinhaDeComando, EdgeCases) {
     }
 }
 
+// The word a program names when it refuses its command line: value words are never taken for
+// options, the walk ends where the parse ends.
+TEST(LinhaDeComando, TheFirstUnknownOptionIsFoundWhereTheParseWalks) {
+    const std::vector<std::pair<std::vector<std::string>, int>> casos = {
+        {{}, 0},
+        {{"--host", "1", "--port", "2", "-b"}, 0},
+        {{"--nada"}, 1},
+        {{"--host", "1", "--host=2"}, 3},
+        {{"--host", "--nada"}, 0},  // the value of host
+        {{"--bio", "--nada", "1"}, 2},
+        {{"-hb", "--nada", "--nenhuma"}, 3},
+        {{"-bq"}, 1},
+        {{"-p", "1", "-q"}, 3},
+        {{"foo", "--nada"}, 0},
+        {{"--", "--nada"}, 0},
+        {{"--host"}, 0},
+        {{"--WEBPORT", "-1", "--Host", "x"}, 3},
+    };
+    for (const auto& [args, posicao] : casos) {
+        std::string nome = "prog";
+        for (const auto& a : args) nome += " " + a;
+        Opcoes o;
+        std::vector<std::string> palavras = args;
+        palavras.insert(palavras.begin(), "prog");
+        std::vector<char*> argv;
+        for (auto& p : palavras) argv.push_back(p.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(vx_getopt_unknown(o.tabela(), static_cast<int>(palavras.size()), argv.data()), posicao) << nome;
+    }
+}
+
 TEST(LinhaDeComando, AccessorsOfTheTable) {
     Opcoes o;
     std::string a0 = "prog", a1 = "-p", a2 = "8080";

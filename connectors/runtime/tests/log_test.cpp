@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +230,21 @@ TEST(LogDiario, SecretNamesAndSecretMembersOfJsonArgumentsAreMasked) {
         {"dados", "{\"nome\":\"Ana\"}", "{\"nome\":\"Ana\"}"},
         {"dados", "{\"senha\":\"\"}", "{\"senha\":\"\"}"},
         {"dados", "{\"senha\":\"1\"", "***"},  // unreadable: nothing of it is shown
+        // A text member holding JSON text of its own, at any depth: read and masked the same way.
+        {"dados", R"({"cfg":"{\"senha\":\"1\",\"n\":2}"})", R"({"cfg":"{\"senha\":\"***\",\"n\":2}"})"},
+        {"dados", R"([" [{\"Token\":\"t\"}]","x"])", R"(["[{\"Token\":\"***\"}]","x"])"},
+        {"dados", R"({"a":"{\"b\":\"{\\\"pwd\\\":1}\"}"})", R"({"a":"{\"b\":\"{\\\"pwd\\\":\\\"***\\\"}\"}"})"},
+        {"dados", R"({"cfg":"{\"nome\":\"Ana\"}"})", R"({"cfg":"{\"nome\":\"Ana\"}"})"},
+        // One that looks like JSON and does not parse may hold anything.
+        {"dados", R"({"cfg":"{senha:1","n":"Ana"})", R"({"cfg":"***","n":"Ana"})"},
     };
     for (const Caso& c : casos) EXPECT_STREQ(vx_log_value(c.nome, c.valor), c.mostrado) << c.nome << " " << c.valor;
+}
+
+// A VERBOSITY text gives a level within the range its help names.
+TEST(LogDiario, TheLevelOfAVerbosityTextStaysWithinItsRange) {
+    const std::pair<const char*, int> casos[] = {{"4", 4}, {"6", 6}, {"9", 6}, {"1", 1}, {"0", 1}, {"", 1}, {"x", 1}};
+    for (const auto& [texto, nivel] : casos) EXPECT_EQ(vx_verbosity(texto, VX_VERBOSITY_MAX), nivel) << texto;
+    EXPECT_EQ(vx_verbosity("6", 5), 5);
+    EXPECT_EQ(vx_verbosity(nullptr, 5), 1);
 }

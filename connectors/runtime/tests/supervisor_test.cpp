@@ -312,3 +312,55 @@ TEST(Supervisor, HoursModelsArgumentsAndTemplateText) {
     EXPECT_EQ(conector_teste::toma(make_json_template("AB\"C", "7")), "[{\"nro\":\"7\",\"template\":\"AB\\\"C\"}]");
     vxa_supervisor_stop();
 }
+
+// The reader list carries people's keypad passwords and the web system's own secrets, also
+// inside texts that hold JSON: at every level, whatever line carries the list, none of them
+// reaches the log. Level 6 is the highest the option's help names, and the list's own level.
+TEST(Supervisor, NoSecretOfTheReaderListReachesTheLogAtAnyLevel) {
+    const std::string lista =
+        R"({"leitores":[{"nro":"1","nome":"Portaria","ip":"10.0.0.1","porta":"3000","token":"t0k3n-w3b",)"
+        R"("pessoas":[{"pis":"012345678901","nome":"Ana","cracha":"12","senha":"4321","Password":"p4ss-ana"}],)"
+        R"("configuracoes":[{"tipo":"rede","dados":"{\"usuario\":\"adm\",\"chave\":\"ch4v3-r3d3\"}"}]}]})";
+    const std::vector<std::string> segredos = {"t0k3n-w3b", "4321", "p4ss-ana", "ch4v3-r3d3"};
+    for (const vx_getopt_entry* e = acesso_config; e->name; ++e) {
+        if (std::string(e->name) == "VERBOSITY") EXPECT_STREQ(e->help, "Nivel do LOG de 1 a 6 (default 4)");
+    }
+    // Level, and whether the lines of the list show.
+    for (const auto& [nivel, mostra] : {std::pair{"1", false}, {"4", false}, {"5", false}, {"6", true}, {"9", true}}) {
+        SCOPED_TRACE(nivel);
+        conector_teste::PastaDeTrabalho pasta;
+        conector_teste::RelogioManual relogio(conector_teste::instanteUtc(2026, 12, 15, 10, 30, 0));
+        std::filesystem::create_directory("log");
+        std::filesystem::create_directories("prog/bin");
+        driverFalso("prog/bin", "kelmo");
+        LeitorTeste opcoes;
+        opcoes.opcao("WEBHOST", "web.exemplo");
+        opcoes.opcao("WEBPORT", "8080");
+        opcoes.opcao("VERBOSITY", nivel);
+        vxa_supervisor_start(opcoes.r.options, pasta.em("prog").c_str());
+        WebGravada web({lista});
+        idle_callback(vxa_supervisor_get()->context);
+        vxa_supervisor_stop();
+        const std::string log = leArquivo("log/monitor_20261215.log");
+        for (const std::string& s : segredos) EXPECT_EQ(log.find(s), std::string::npos) << s << "\n" << log;
+        // The drivers' command files hold the passwords they need: for the user alone.
+        ASSERT_EQ(arquivosLog("list_").size(), 1u);
+        ASSERT_EQ(arquivosLog("cmd_").size(), 1u);
+        for (const auto& e : std::filesystem::directory_iterator("log"))
+            EXPECT_EQ(e.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << e.path();
+        if (!mostra) {
+            EXPECT_EQ(log.find("vxa_get_jsondb"), std::string::npos) << log;
+            continue;
+        }
+        // What it shows of the list: every member but the secrets, texts holding JSON included.
+        EXPECT_NE(log.find(R"(|ACESSO_WEB| vxa_get_jsondb - Resp: -->{"leitores":[{"nro":"1","nome":"Portaria",)"
+                           R"("ip":"10.0.0.1","porta":"3000","token":"***","pessoas":[{"pis":"012345678901",)"
+                           R"("nome":"Ana","cracha":"12","senha":"***","Password":"***"}],"configuracoes":)"
+                           R"([{"tipo":"rede","dados":"{\"usuario\":\"adm\",\"chave\":\"***\"}"}]}]}<--)"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find(R"(POST-->status={"itens":[]}<--)"), std::string::npos) << log;
+    }
+}

@@ -80,6 +80,48 @@ TEST_F(Daruma, ACallRunsTheServiceAndTheShortOptionFindsNoCall) {
     EXPECT_EQ(todas()[0], "Daruma_Registry_Porta(COM3)");
 }
 
+// A call that cannot run says why on standard error, naming the call; the library is asked nothing.
+TEST_F(Daruma, AnUnknownCallOrATextThatIsNotJsonIsNamedOnStandardError) {
+    const std::string forma = R"('{"name":"leituraX"}', ou com parametros )"
+                              R"('{"name":"<FUNCAO>","parameters":{"<PARAMETRO>":"<VALOR>"}}')";
+    const std::string desconhecida = "' (vxpdv --help lista as funcoes da biblioteca).\n";
+    struct Caso {
+        std::vector<std::string> args;
+        int codigo;
+        std::string saida;
+        std::string erros;
+    };
+    const Caso casos[] = {
+        {{"--call", "leituraY"}, 11, "", "vxpdv: funcao desconhecida: 'leituraY" + desconhecida},
+        {{"--json-call", "leituraX"}, 11, "",
+         "vxpdv: o texto de --json-call nao e JSON. Forma: --json-call " + forma + ".\n"},
+        {{"--json-call", "{'name':'leituraY'}"}, 11, "", "vxpdv: funcao desconhecida: 'leituraY" + desconhecida},
+        {{"--json-call", R"({"nome":"leituraX"})"}, 11, "",
+         "vxpdv: --json-call pede um objeto JSON com \"name\" (ou uma lista deles): " + forma + ".\n"},
+        {{"-c", "leituraX"}, 11, "",
+         "vxpdv: nenhuma funcao pedida: use --call <FUNCAO> ou --json-call <JSON> (na forma longa, cada opcao seguida "
+         "do seu valor).\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args[1]);
+        const Execucao r = roda(c.args);
+        EXPECT_EQ(r.codigo, c.codigo);
+        EXPECT_EQ(r.saida, c.saida);
+        EXPECT_EQ(r.erros, c.erros);
+        EXPECT_EQ(comandos(), std::vector<std::string>{});
+    }
+    // The JSON form runs; in a list, the calls that can run do and the others are named.
+    Execucao r = roda({"--json-call", R"({"name":"leituraX"})"});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida, "{\"name\":\"leituraX\",\"response\":{\"sucess\":1,\"return\":1}}\n");
+    EXPECT_EQ(r.erros, "");
+    r = roda({"--json-call", R"([{"name":"leituraY"},{"name":"leituraX"}])"});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida, "[{\"name\":\"leituraX\",\"response\":{\"sucess\":1,\"return\":1}}]\n");
+    EXPECT_EQ(r.erros, "vxpdv: funcao desconhecida: 'leituraY" + desconhecida);
+    EXPECT_EQ(comandos(), std::vector<std::string>{"Daruma_FI_LeituraX()"});
+}
+
 struct Passo {
     std::vector<std::string> args;
     std::string saida;

@@ -21,7 +21,20 @@ TEST(VxpdvPrograma, WithoutArgumentsWritesTheUsageToStandardErrorAndExitsZero) {
                             0),
               0u)
         << r.erros;
-    const std::string fim = "\nUso:\n\tshell$ " + prog + " --call <FUNCAO> --param1 <VALOR> ... --paramN <VALOR>\n\n";
+    // The two forms of a call, with examples, and what each exit code means.
+    const std::string fim = "\nUso:\n\tshell$ " + prog + " --call <FUNCAO> --param1 <VALOR> ... --paramN <VALOR>\n"
+                            "\tshell$ " + prog +
+                            R"( --json-call '{"name":"<FUNCAO>","parameters":{"param1":"<VALOR>"}}')" "\n"
+                            "\nExemplos:\n"
+                            "\tshell$ " + prog + " -l lib/libvxpdv_daruma.so --help\n"
+                            "\tshell$ " + prog + " -l lib/libvxpdv_daruma.so --call leituraX\n"
+                            "\tshell$ " + prog + R"( -l lib/libvxpdv_daruma.so --json-call '{"name":"leituraX"}')" "\n"
+                            "\nSaida:\n"
+                            "\t0   resposta JSON na saida padrao (com --help, a lista das funcoes)\n"
+                            "\t10  nenhuma biblioteca de impressora fiscal reconhecida (LIB)\n"
+                            "\t11  funcao desconhecida, texto de --json-call que nao e JSON ou funcao sem resposta\n"
+                            "\t255 opcao desconhecida ou valor invalido\n"
+                            "\tN   a palavra N da linha de comando nao e uma opcao\n\n";
     ASSERT_GE(r.erros.size(), fim.size());
     EXPECT_EQ(r.erros.substr(r.erros.size() - fim.size()), fim);
     EXPECT_NE(r.erros.find("Formas de pagamento separadas por ';'"), std::string::npos);
@@ -60,24 +73,34 @@ TEST(VxpdvPrograma, WithoutARecognisedLibraryItExitsTen) {
     EXPECT_EQ(log.find("biblioteca \"\""), std::string::npos);
 }
 
-TEST(VxpdvPrograma, WithoutAModeOrWithABadOptionItExitsWithTheParsersResult) {
+TEST(VxpdvPrograma, WithoutAModeOrWithABadOptionItExitsWithTheParsersResultAndNamesTheOption) {
     Vxpdv v;
     struct Caso {
         std::vector<std::string> args;
         int codigo;
+        std::string aviso;
     };
+    // An option the table lacks is named at the end of the usage; with nothing else amiss, the run
+    // ends with 255.
     const Caso casos[] = {
-        {{"-l", "x.so"}, 0},
-        {{"--VERBOSITY", "5", "sobra", "-h"}, 3},
-        {{"-x", "-h"}, 255},
-        {{"--nao_ha", "1", "-h"}, 2},
-        {{"--VERBOSITY", "cinco", "-h"}, 255},
+        {{"-l", "x.so"}, 0, ""},
+        {{"--VERBOSITY", "5", "sobra", "-h"}, 3, ""},
+        {{"-x", "-h"}, 255, "vxpdv: opcao desconhecida: '-x'.\n"},
+        {{"--nao_ha", "1", "-h"}, 2, "vxpdv: opcao desconhecida: '--nao_ha'.\n"},
+        {{"--VERBOSITY", "cinco", "-h"}, 255, ""},
+        {{"--cal"}, 255, "vxpdv: opcao desconhecida: '--cal'.\n"},
+        // The unknown option takes no value: the parse stops at the word after it.
+        {{"--cal", "leituraX"}, 2, "vxpdv: opcao desconhecida: '--cal'.\n"},
+        {{"-l", "x.so", "--json_call", "{}"}, 4, "vxpdv: opcao desconhecida: '--json_call'.\n"},
     };
     for (const Caso& c : casos) {
         const auto r = v.roda(c.args);
         EXPECT_EQ(r.codigo, c.codigo) << c.args[0];
         EXPECT_EQ(r.saida, "");
         EXPECT_NE(r.erros.find("\nUso:\n"), std::string::npos);
+        const std::string fim = "nao e uma opcao\n\n" + c.aviso;
+        ASSERT_GE(r.erros.size(), fim.size()) << c.args[0];
+        EXPECT_EQ(r.erros.substr(r.erros.size() - fim.size()), fim) << c.args[0];
     }
 }
 
