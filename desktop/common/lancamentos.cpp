@@ -132,7 +132,9 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT c.conta_id, c.valor, c.data_lanc, c.digitacao_id, c.operacao_id, c.credito_id, "
-                       "c.estorna_caixa_id, entradas.historico_id FROM caixa_nova c JOIN entradas ON c.entrada_id = "
+                       "c.estorna_caixa_id, entradas.historico_id, entradas.manual <> 0 AND COALESCE(NULLIF("
+                       "c.digitacao_id, 0), NULLIF(entradas.digitacao_id, 0), NULLIF(c.operacao_id, 0), NULLIF("
+                       "entradas.operacao_id, 0)) IS NULL FROM caixa_nova c JOIN entradas ON c.entrada_id = "
                        "entradas.entrada_id WHERE c.caixa_id = ? FOR UPDATE"),
         {id64(caixa_id)});
     if (!q.next()) throw LinhaNaoEstornada(MotivoLinhaNaoEstornada::Inexistente, caixa_id);
@@ -148,7 +150,8 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     const QVariant titulo = idOuNulo(q.value(3));
     const QVariant operacao = idOuNulo(q.value(4));
     const QVariant credito = idOuNulo(q.value(5));
-    const int historico = HistoricoDoEstorno(q.value(7).toInt());
+    // A line typed in the cash book keeps its own code, whatever the user filed it under.
+    const int historico = q.value(8).toInt() != 0 ? q.value(7).toInt() : HistoricoDoEstorno(q.value(7).toInt());
     q.finish();
     // The mark is the line's own lock's condition: of two reversals only one finds it unset.
     if (db::executarComando(strConn,

@@ -213,6 +213,8 @@ struct EstornoDeLinha {
 
 // The history a line's reversal is posted under: 28 for a value or close line (histories
 // 25 and 1); the line's own for late interest (13), discount (17) and every other line.
+// EstornaLinha keeps the line's own for a line typed in the cash book (its entry manual,
+// naming no title and no operation), whatever its code.
 int HistoricoDoEstorno(int historicoDaLinha);
 
 struct LinhaEstornada {

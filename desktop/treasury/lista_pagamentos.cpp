@@ -4,6 +4,7 @@
 #include "formatos.h"
 #include "leitura_blocos.h"
 #include "livro_caixa.h"
+#include "pagamentos.h"
 
 #include <cstring>
 
@@ -75,7 +76,8 @@ ConsultaPagamentos MontaConsultaPagamentos(const FiltrosPagamentos& f) {
         c.sql += QStringLiteral("creditos.favorecido LIKE ? AND ");
         c.valores << contendo(f.favorecido);
     }
-    c.sql += QStringLiteral("creditos.credito_id > 0 ORDER BY creditos.data_de");
+    // A payment reversed in the cash book is no longer an issued payment.
+    c.sql += kPagamentoDePe + QStringLiteral(" AND creditos.credito_id > 0 ORDER BY creditos.data_de");
     return c;
 }
 

@@ -156,8 +156,11 @@ Moeda ArredondaCentavos(Moeda m) {
     return Moeda{d < 0 ? -r : r};
 }
 
-QString MensagemLancamentoDoTitulo(const QString& docto) {
-    return QStringLiteral("Este lançamento é do título %1: use Título › Estornar ou o Cheque Devolvido.").arg(docto);
+QString MensagemLancamentoDoTitulo(const QString& docto, bool cheque) {
+    return (cheque ? QStringLiteral("Este lançamento é do título %1: use Titulo › Estornar ou Titulo › Cheque Devolvido, "
+                                    "no Gerenciador de Títulos.")
+                   : QStringLiteral("Este lançamento é do título %1: use Titulo › Estornar, no Gerenciador de Títulos."))
+        .arg(docto);
 }
 
 QString MensagemTituloSubstituido(const QString& docto) {
@@ -169,64 +172,162 @@ QString MensagemTituloRecompradoParcial(const QString& docto) {
 }
 
 QString MensagemLancamentoDaOperacao(qint64 operacao_id) {
-    return QStringLiteral("Este lançamento é da operação %1: use Reabrir ou Excluir Operação.").arg(operacao_id);
+    return QStringLiteral("Este lançamento é da operação %1: use Ctrl+A (Reabrir) ou Excluir, no Resumo da Operação.")
+        .arg(operacao_id);
 }
 
 namespace {
 
-// Why the cash book does not reverse a line; empty when it does.
-QString recusaDoCaixa(qint64 caixa_id) {
-    // The columns that say what a line is never change once written: no lock needed to
-    // decide. The line's own document first, its posting's where the line names none.
+// What the cash book reads of a line to decide what Delete does with it. The columns
+// that say what a line is never change once written, and a mark is never taken back: no
+// lock is needed to read them. The line's own document first, its posting's where the
+// line names none.
+struct LinhaDoCaixa {
+    bool existe = false;
+    bool estorno = false;    // reverses another line (or names itself: an older undo)
+    bool estornada = false;  // marked reversed
+    qint64 credito = 0;
+    qint64 titulo = 0;
+    qint64 operacao = 0;
+    bool manual = false;
+    QString docto;
+    bool substituido = false;
+    bool recompradoParcial = false;
+    bool cheque = false;
+};
+
+LinhaDoCaixa leLinha(qint64 caixa_id) {
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0), "
+        QStringLiteral("SELECT c.estorna_caixa_id IS NOT NULL, c.estornado <> 0, COALESCE(c.credito_id, 0), "
                        "COALESCE(NULLIF(c.digitacao_id, 0), e.digitacao_id, 0), "
                        "COALESCE(NULLIF(c.operacao_id, 0), e.operacao_id, 0), e.manual, d.docto, d.substituido, "
-                       "d.tipo_baixa, d.substituido_parcialmente FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
-                       "c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = COALESCE(NULLIF(c.digitacao_id, 0), "
-                       "e.digitacao_id) WHERE c.caixa_id = ?"),
+                       "d.tipo_baixa, d.substituido_parcialmente, d.esp FROM caixa_nova c JOIN entradas e ON "
+                       "e.entrada_id = c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = "
+                       "COALESCE(NULLIF(c.digitacao_id, 0), e.digitacao_id) WHERE c.caixa_id = ?"),
         {id64(caixa_id)});
+    LinhaDoCaixa l;
     // A line without its posting is not listed, so it cannot be chosen.
-    if (!q.next()) return {};
-    if (q.value(0).toInt() != 0) return kMsgLinhaDeEstorno;
-    if (q.value(1).toLongLong() != 0) return {};
-    if (const qint64 titulo = q.value(2).toLongLong(); titulo != 0) {
-        const QString docto = q.value(5).isNull() ? QString::number(titulo) : q.value(5).toString().trimmed();
-        // Kind 4: settled by substitution.
-        if (q.value(6).toInt() != 0 || q.value(7).toInt() == 4) return MensagemTituloSubstituido(docto);
-        if (q.value(8).toInt() != 0) return MensagemTituloRecompradoParcial(docto);
-        return MensagemLancamentoDoTitulo(docto);
+    if (!q.next()) return l;
+    l.existe = true;
+    l.estorno = q.value(0).toInt() != 0;
+    l.estornada = q.value(1).toInt() != 0;
+    l.credito = q.value(2).toLongLong();
+    l.titulo = q.value(3).toLongLong();
+    l.operacao = q.value(4).toLongLong();
+    l.manual = q.value(5).toInt() != 0;
+    l.docto = q.value(6).isNull() ? QString::number(l.titulo) : q.value(6).toString().trimmed();
+    // Kind 4: settled by substitution.
+    l.substituido = q.value(7).toInt() != 0 || q.value(8).toInt() == 4;
+    l.recompradoParcial = q.value(9).toInt() != 0;
+    l.cheque = q.value(10).toInt() == 1;
+    return l;
+}
+
+// Why the cash book does not reverse a line that is not a payment's; empty when it does.
+QString recusaDoCaixa(const LinhaDoCaixa& l) {
+    if (l.titulo != 0) {
+        if (l.substituido) return MensagemTituloSubstituido(l.docto);
+        if (l.recompradoParcial) return MensagemTituloRecompradoParcial(l.docto);
+        return MensagemLancamentoDoTitulo(l.docto, l.cheque);
     }
-    if (const qint64 operacao = q.value(3).toLongLong(); operacao != 0) return MensagemLancamentoDaOperacao(operacao);
-    if (q.value(4).toInt() != 0) return {};
+    if (l.operacao != 0) return MensagemLancamentoDaOperacao(l.operacao);
+    if (l.manual) return {};
     return kMsgLancamentoSemDesfazer;
+}
+
+// The reversing pair as the cash book writes it: described "ESTORNO", dated as the line.
+EstornoDeLinha parDoCaixa(qint64 caixa_id) {
+    EstornoDeLinha e;
+    e.observacoes = e.descricao = QStringLiteral("ESTORNO");
+    e.manual = true;
+    e.vencimento =
+        db::escalar(strConn, QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?"), {id64(caixa_id)})
+            .toDate();
+    return e;
+}
+
+// A payment is one document: its live lines are reversed together, or none. Locks its
+// operation (the payment of an operation reads the total paid under that lock), then the
+// payment, then its lines, and decides from what it reads under them.
+EstornoCaixa estornaPagamento(qint64 caixa_id, qint64 credito) {
+    const qint64 operacao =
+        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MAX(operacao_id), 0) FROM creditos WHERE credito_id = ?"),
+                    {id64(credito)})
+            .toLongLong();
+    if (operacao > 0)
+        db::executar(strConn, QStringLiteral("SELECT operacao_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+                     {id64(operacao)});
+    db::executar(strConn, QStringLiteral("SELECT credito_id FROM creditos WHERE credito_id = ? FOR UPDATE"),
+                 {id64(credito)});
+    QList<qint64> vivas;
+    bool apontadaViva = false;
+    {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT caixa_id, estornado = 0 AND estorna_caixa_id IS NULL FROM "
+                                                  "caixa_nova WHERE credito_id = ? ORDER BY caixa_id FOR UPDATE"),
+                                   {id64(credito)});
+        while (q.next()) {
+            if (q.value(1).toInt() == 0) continue;
+            vivas << q.value(0).toLongLong();
+            if (vivas.last() == caixa_id) apontadaViva = true;
+        }
+    }
+    // Reversed with its payment on another workstation since the line was read.
+    if (!apontadaViva) return {};
+    EstornoCaixa r{ResultadoEstornoCaixa::Estornado, 0, {}, 0};
+    for (qint64 linha : vivas) {
+        const LinhaEstornada feita = EstornaLinha(linha, parDoCaixa(linha));
+        if (linha == caixa_id) r.entrada_id = feita.entrada_id;
+        ++r.linhas;
+    }
+    return r;
 }
 
 }  // namespace
 
+QString PerguntaEstornoCaixa(qint64 caixa_id) {
+    const QString simples = QStringLiteral("Estornar este lançamento?");
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT k.credito_id, k.valor, k.data_de, k.numero_doc, k.favorecido, (SELECT COUNT(*) FROM "
+                       "caixa_nova v WHERE v.credito_id = k.credito_id AND v.estornado = 0 AND v.estorna_caixa_id IS "
+                       "NULL) FROM caixa_nova c JOIN creditos k ON k.credito_id = c.credito_id WHERE c.caixa_id = ? AND "
+                       "c.estornado = 0 AND c.estorna_caixa_id IS NULL"),
+        {id64(caixa_id)});
+    if (!q.next() || q.value(5).toLongLong() < 2) return simples;
+    const PagamentoDaOperacao p{q.value(0).toLongLong(), MoedaDoBanco(q.value(1)).value_or(Moeda{}), q.value(2).toDate(),
+                                q.value(3).toString().trimmed(), q.value(4).toString().trimmed()};
+    return QStringLiteral("Este lançamento é do pagamento %1. Estornar o pagamento inteiro (%2 lançamentos)?")
+        .arg(DescrevePagamento(p))
+        .arg(q.value(5).toLongLong());
+}
+
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id) {
     db::Transacao t(strConn);
-    if (QString recusa = recusaDoCaixa(caixa_id); !recusa.isEmpty())
-        return {ResultadoEstornoCaixa::Recusado, 0, std::move(recusa)};
-    const QVariant data = db::escalar(strConn, QStringLiteral("SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?"),
-                                      {id64(caixa_id)});
-    EstornoDeLinha e;
-    e.observacoes = e.descricao = QStringLiteral("ESTORNO");
-    e.manual = true;
-    e.vencimento = data.toDate();
-    LinhaEstornada r;
+    const LinhaDoCaixa l = leLinha(caixa_id);
+    if (l.estorno) return {ResultadoEstornoCaixa::Recusado, 0, kMsgLinhaDeEstorno, 0};
+    // Already reversed: said so, whatever undoes its document.
+    if (l.estornada) return {};
+    EstornoCaixa r;
     try {
-        r = EstornaLinha(caixa_id, e);
+        if (l.credito != 0) {
+            r = estornaPagamento(caixa_id, l.credito);
+        } else {
+            // A missing line goes on to the routine, which refuses it.
+            if (QString recusa = l.existe ? recusaDoCaixa(l) : QString(); !recusa.isEmpty())
+                return {ResultadoEstornoCaixa::Recusado, 0, std::move(recusa), 0};
+            r = {ResultadoEstornoCaixa::Estornado, EstornaLinha(caixa_id, parDoCaixa(caixa_id)).entrada_id, {}, 1};
+        }
     } catch (const LinhaNaoEstornada& erro) {
         // Marked meanwhile, here or on another workstation: nothing written. (The
         // transaction rolls back with the throw.)
         if (erro.motivo() == MotivoLinhaNaoEstornada::JaEstornada) return {};
-        if (erro.motivo() == MotivoLinhaNaoEstornada::Estorno) return {ResultadoEstornoCaixa::Recusado, 0, erro.texto()};
+        if (erro.motivo() == MotivoLinhaNaoEstornada::Estorno) return {ResultadoEstornoCaixa::Recusado, 0, erro.texto(), 0};
         throw;
     }
-    t.commit();
-    return {ResultadoEstornoCaixa::Estornado, r.entrada_id, {}};
+    if (r.resultado == ResultadoEstornoCaixa::Estornado) t.commit();
+    return r;
 }
 
 ResumoCaixa ListaCaixa(const QString& strConn, const FiltrosCaixa& f, const RecebeLinhaCaixa& recebe) {

@@ -74,32 +74,42 @@ Moeda ArredondaCentavos(Moeda m);
 // ---- the cash book's own reversal (Delete on a line) ----
 
 enum class ResultadoEstornoCaixa {
-    Estornado,    // the line marked and its reversing pair written
+    Estornado,    // the line (with the rest of its payment) marked and its reversing pairs written
     JaEstornado,  // marked before (here or on another workstation): nothing written
     Recusado,     // a line this window does not reverse: nothing written, `mensagem` says why
                   // (a reversal: kMsgLinhaDeEstorno)
 };
 struct EstornoCaixa {
     ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
-    qint64 entrada_id = 0;  // the reversing posting
+    qint64 entrada_id = 0;  // the reversing posting of the line pointed at
     QString mensagem;       // Recusado: why, and what undoes the line instead
+    int linhas = 0;         // lines reversed: every live line of a payment, else one
 };
 inline const QString kMsgLancamentoSemDesfazer = QStringLiteral(
     "Este lançamento foi gerado pelo sistema sem documento que o desfaça e não pode ser estornado.");
-// The refusals that name the line's document.
-QString MensagemLancamentoDoTitulo(const QString& docto);  // "... use Título › Estornar ou o Cheque Devolvido."
+// The refusals that name the line's document and where its undo is. The returned cheque
+// is offered only for a cheque (digitacao.esp 1).
+QString MensagemLancamentoDoTitulo(const QString& docto, bool cheque);
 QString MensagemTituloSubstituido(const QString& docto);
 QString MensagemTituloRecompradoParcial(const QString& docto);
-QString MensagemLancamentoDaOperacao(qint64 operacao_id);  // "... use Reabrir ou Excluir Operação."
+QString MensagemLancamentoDaOperacao(qint64 operacao_id);
+
+// The question asked before Delete reverses `caixa_id`: for a live line of a payment with
+// other live lines, the payment described (DescrevePagamento) and the number of its lines
+// that go with it; else "Estornar este lançamento?". Reads only; ask it before the
+// reversal's transaction.
+QString PerguntaEstornoCaixa(qint64 caixa_id);
 
 // Reverses one line of the cash book, through the ledger's reversal, only when it has no
-// undo of its own. In this order: a reversing line is refused; a payment's line
-// (an operation's payment, an expense cheque, a loan) is reversed, though it names its
-// operation; a title's line is refused, naming the title's own undo (or saying that a
+// undo of its own. In this order: a reversing line is refused; a line already reversed is
+// answered JaEstornado, whatever its document; a payment's line (an operation's payment,
+// an expense cheque, a loan) is reversed with every other live line of its payment, the
+// payment being one document (its operation, the payment and its lines locked in that
+// order); a title's line is refused, naming the title's own undo (or saying that a
 // substituted or partly repurchased title's cannot be undone); an operation's line is
 // refused, naming its reopening and deletion; a line typed in the cash book (expenses,
-// transfers) is reversed; anything else is refused. The pair is described "ESTORNO" and
-// dated as the line. One transaction; nothing is written on a refusal. On
+// transfers) is reversed; anything else is refused. Each pair is described "ESTORNO" and
+// dated as its line. One transaction; nothing is written on a refusal. On
 // quelvar::strConn. Throws db::Erro.
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id);
 

@@ -150,7 +150,8 @@ QString TextoChequeEmitido(const ChequeEmitido& c) {
 std::optional<Moeda> TotalPagoOperacao(qint64 operacao_id) {
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT operacao_id, SUM(valor) As TotalPago FROM creditos WHERE "
-                                              "operacao_id = ? GROUP BY operacao_id"),
+                                              "operacao_id = ? AND ") +
+                                   kPagamentoDePe + QStringLiteral(" GROUP BY operacao_id"),
                                {id64(operacao_id)});
     if (!q.next()) return std::nullopt;
     return MoedaDoBanco(q.value(1)).value_or(Moeda{});

@@ -69,8 +69,9 @@ protected:
 };
 
 // Paid on another workstation after this window loaded the closed operation: the
-// deletion is refused, naming the payment, while any of its cash lines is not reversed;
-// once the cash book has reversed them, the deletion goes through.
+// deletion is refused, naming the payment, while any of its cash lines is not reversed
+// (one of them reversed alone, as an earlier program did); once the cash book has reversed
+// the payment, the deletion goes through.
 TEST_F(LivroOperacaoTest, ExcluirRecusaPagamentoNaoEstornado) {
     cria(kOpLivro, kClienteBeta, 950, 150);
     ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
@@ -87,7 +88,7 @@ TEST_F(LivroOperacaoTest, ExcluirRecusaPagamentoNaoEstornado) {
     for (int passo = 0; passo < 3; ++passo) {
         SCOPED_TRACE(passo);
         // The third try follows the reversal of one of its two lines: still refused.
-        if (passo == 2) b.executa([&] { EstornaLinhaCaixa(linhas[0]); });
+        if (passo == 2) b.executa([&] { EstornaLinha(linhas[0]); });
         prompter_.mensagens.clear();
         EXPECT_EQ(exclui(*w), ResultadoExclusao::Recusada);
         ASSERT_FALSE(prompter_.mensagens.isEmpty());
@@ -406,7 +407,8 @@ TEST_F(LivroOperacaoTest, AcaoRepetidaDeJanelaVelhaNaoGravaNada) {
 // writes nothing. The reopening and the deletion then reverse the close's own line,
 // linked to it, and leave the pair as it stands: account 1 ends at zero.
 TEST_F(LivroOperacaoTest, OCaixaRecusaAsLinhasDaOperacaoQueReabrirEExcluirDesfazem) {
-    const QString daOperacao = QString::fromUtf8("Este lançamento é da operação 700: use Reabrir ou Excluir Operação.");
+    const QString daOperacao = QString::fromUtf8(
+        "Este lançamento é da operação 700: use Ctrl+A (Reabrir) ou Excluir, no Resumo da Operação.");
     const struct {
         const char* caso;
         int historico;  // the line the cash book is asked to reverse

@@ -236,15 +236,16 @@ TEST_F(DesfazLancadoTest, SettlementLeavesOutACellWithNoAmount) {
 }
 
 // The cash book does not reverse a title's settlement line, before the title's reversal
-// or after it (from a window loaded before): it names the title's own undo and writes
-// nothing; the title's reversal books the settlement back once.
+// or after it (from a window loaded before): before, it names the title's own undo; after,
+// it says the line is already reversed; it writes nothing. The title's reversal books the
+// settlement back once.
 TEST_F(DesfazLancadoTest, CashBookRefusesTheSettlementLineTheTitlesReversalBooksItBack) {
     const qint64 id = aberto("D-1", 1500);
     naEstacaoB();
     ASSERT_EQ(baixa({linha(id, "D-1", MostraValor(1500))}, 2), FimBaixaTitulos::Baixada);
     const qint64 caixa = valor("SELECT caixa_id FROM caixa_nova WHERE digitacao_id = ?", {id}).toLongLong();
     const QString recusa =
-        QString::fromUtf8("Este lançamento é do título D-1: use Título › Estornar ou o Cheque Devolvido.");
+        QString::fromUtf8("Este lançamento é do título D-1: use Titulo › Estornar, no Gerenciador de Títulos.");
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez == 0 ? "settled" : "reversed");
         naEstacaoA();
@@ -252,8 +253,8 @@ TEST_F(DesfazLancadoTest, CashBookRefusesTheSettlementLineTheTitlesReversalBooks
         const int estornadas = valor("SELECT COUNT(*) FROM caixa_nova WHERE estornado <> 0").toInt();
         naEstacaoB();
         const EstornoCaixa r = EstornaLinhaCaixa(caixa);
-        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
-        EXPECT_EQ(r.mensagem, recusa);
+        EXPECT_EQ(r.resultado, vez == 0 ? ResultadoEstornoCaixa::Recusado : ResultadoEstornoCaixa::JaEstornado);
+        EXPECT_EQ(r.mensagem, vez == 0 ? recusa : QString());
         naEstacaoA();
         EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toInt(), linhas);
         EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estornado <> 0").toInt(), estornadas);

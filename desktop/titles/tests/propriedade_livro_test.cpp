@@ -427,7 +427,8 @@ protected:
     }
 
     // The cash book's reversal of `caixa_id`, and what it must answer: a reversing line is
-    // refused; a payment's line, or one typed in the cash book, is reversed once; a line
+    // refused; a line already reversed is said to be; a payment's line, or one typed in the
+    // cash book, is reversed once (a payment's with every live line of its payment); a line
     // of a title, of an operation or of nothing the user typed is refused. A refusal
     // writes nothing. True when it reversed.
     static bool estornaNoCaixa(qint64 caixa_id) {
@@ -443,9 +444,10 @@ protected:
                    operacao = q.value(3).toBool(), digitada = q.value(4).toBool(), estornada = q.value(5).toBool();
         q.finish();
         const bool seEstorna = !estorno && (pagamento || (!titulo && !operacao && digitada));
-        const ResultadoEstornoCaixa esperado = !seEstorna  ? ResultadoEstornoCaixa::Recusado
+        const ResultadoEstornoCaixa esperado = estorno     ? ResultadoEstornoCaixa::Recusado
                                                : estornada ? ResultadoEstornoCaixa::JaEstornado
-                                                           : ResultadoEstornoCaixa::Estornado;
+                                               : seEstorna ? ResultadoEstornoCaixa::Estornado
+                                                           : ResultadoEstornoCaixa::Recusado;
         const qint64 antes = valor("SELECT COUNT(*) FROM caixa_nova").toLongLong();
         const EstornoCaixa r = EstornaLinhaCaixa(caixa_id);
         EXPECT_EQ(r.resultado, esperado) << "linha " << caixa_id << ": " << r.mensagem.toStdString();
@@ -708,6 +710,11 @@ protected:
         if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova c WHERE COALESCE(c.credito_id, 0) <> 0 AND NOT EXISTS "
                                    "(SELECT 1 FROM creditos k WHERE k.credito_id = c.credito_id)"))
             falhas << QStringLiteral("%1 linha(s) de pagamento sem o pagamento").arg(n);
+        // A payment is reversed whole or not at all.
+        if (const qint64 n = conta("SELECT COUNT(*) FROM (SELECT c.credito_id FROM caixa_nova c WHERE "
+                                   "COALESCE(c.credito_id, 0) <> 0 AND c.estorna_caixa_id IS NULL GROUP BY c.credito_id "
+                                   "HAVING SUM(c.estornado = 0) > 0 AND SUM(c.estornado <> 0) > 0) p"))
+            falhas << QStringLiteral("%1 pagamento(s) estornado(s) pela metade").arg(n);
         // No payment of an operation deleted, unless each of its lines was reversed.
         QSqlQuery pg = db::executar(
             strConn(), "SELECT k.credito_id, k.operacao_id FROM creditos k WHERE COALESCE(k.operacao_id, 0) <> 0 AND NOT "

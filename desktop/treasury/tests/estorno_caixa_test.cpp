@@ -111,9 +111,10 @@ TEST_F(EstornoCaixa_, UmaLinhaSoEstornaUmaVezEOEstornoNaoSeEstorna) {
 // its document where it has one, and nothing is written.
 TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
     executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, docto, valor, vencimento, baixado, "
-            "substituido, tipo_baixa, substituido_parcialmente) VALUES (71, 55, 1, 'NF1001 ', 1500, ?, 1, 0, 2, 0), "
-            "(72, 55, 1, 'NF1002', 800, ?, 1, 1, 4, 0), (73, 55, 1, 'NF1003', 900, ?, 1, 0, 3, 1)",
-            {kData, kData, kData});
+            "substituido, tipo_baixa, substituido_parcialmente, esp) VALUES (71, 55, 1, 'NF1001 ', 1500, ?, 1, 0, 2, "
+            "0, 3), (72, 55, 1, 'NF1002', 800, ?, 1, 1, 4, 0, 3), (73, 55, 1, 'NF1003', 900, ?, 1, 0, 3, 1, 3), "
+            "(74, 55, 1, 'CH2001', 300, ?, 1, 0, 2, 0, 1)",
+            {kData, kData, kData, kData});
     // A posting and its line naming what `documento` says (columns and values of
     // caixa_nova), with the entry's manual flag.
     const auto lancado = [](qint64 conta, const char* valor, int hist, bool manual, const QString& colunas,
@@ -130,9 +131,13 @@ TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
         executa("INSERT INTO creditos (historico_id, valor, conta_id, operacao_id) VALUES (20, 100, 2, ?)", {operacao});
         return escalar(QStringLiteral("SELECT MAX(credito_id) FROM creditos")).toLongLong();
     };
-    const QString titulo = QString::fromUtf8("Este lançamento é do título NF1001: use Título › Estornar ou o Cheque "
-                                             "Devolvido.");
-    const QString operacao = QString::fromUtf8("Este lançamento é da operação 55: use Reabrir ou Excluir Operação.");
+    // The returned cheque only for a cheque.
+    const QString titulo =
+        QString::fromUtf8("Este lançamento é do título NF1001: use Titulo › Estornar, no Gerenciador de Títulos.");
+    const QString cheque = QString::fromUtf8("Este lançamento é do título CH2001: use Titulo › Estornar ou Titulo › "
+                                             "Cheque Devolvido, no Gerenciador de Títulos.");
+    const QString operacao = QString::fromUtf8(
+        "Este lançamento é da operação 55: use Ctrl+A (Reabrir) ou Excluir, no Resumo da Operação.");
     const struct {
         const char* caso;
         std::function<qint64()> linha;
@@ -145,6 +150,7 @@ TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
         {"baixa do título", [&] { return lancado(2, "1500.0000", 25, false, "digitacao_id", {71}); }, titulo},
         {"desconto do título", [&] { return lancado(2, "-5.5000", 17, true, "digitacao_id", {71}); }, titulo},
         {"mora do título numa linha da operação", [&] { return lancado(2, "30.0000", 13, false, "digitacao_id,operacao_id", {71, 55}); }, titulo},
+        {"baixa do cheque", [&] { return lancado(2, "300.0000", 25, false, "digitacao_id", {74}); }, cheque},
         {"título substituído", [&] { return lancado(2, "800.0000", 25, false, "digitacao_id", {72}); },
          QString::fromUtf8("Este lançamento é do título NF1002, baixado por substituição: não pode ser estornado.")},
         {"título recomprado parcialmente", [&] { return lancado(2, "500.0000", 25, false, "digitacao_id", {73}); },
@@ -179,6 +185,92 @@ TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
         EXPECT_EQ(somaConta(conta), saldo);
         EXPECT_EQ(escalar(QStringLiteral("SELECT estornado FROM caixa_nova WHERE caixa_id = ?"), {l}).toInt(), 0);
     }
+    livroConsistente();
+}
+
+// A line typed in the cash book keeps its own history in its reversal, whatever code the
+// user filed it under (here those the program posts settlements and closes under too), so
+// the listing filtered by that code nets to zero.
+TEST_F(EstornoCaixa_, UmaLinhaDigitadaGuardaOProprioHistoricoNoEstorno) {
+    for (int historico : {kHistoricoBaixa, 1, 121}) {
+        SCOPED_TRACE(historico);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        const qint64 l = linha(3, "-100.0000", kData, historico, "DIGITADA");
+        const EstornoCaixa r = EstornaLinhaCaixa(l);
+        ASSERT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
+        EXPECT_EQ(escalar(QStringLiteral("SELECT historico_id FROM entradas WHERE entrada_id = ?"), {r.entrada_id}).toInt(),
+                  historico);
+        FiltrosCaixa f;
+        f.inicio = f.fim = kData;
+        f.historico_id = historico;
+        QStringList valores;
+        const ResumoCaixa resumo = ListaCaixa(strConn(), f, [&](const CampoLido* c, qint64 chave) {
+            if (chave != 0) valores << QString::fromUtf8(c[ccValor].dados, c[ccValor].tamanho);
+        });
+        EXPECT_EQ(valores, (QStringList{"-R$ 100,00", "R$ 100,00"}));
+        EXPECT_EQ(resumo.total, Moeda{});
+        EXPECT_EQ(somaConta(3), 0);
+    }
+    livroConsistente();
+}
+
+// A line already reversed (by its document's own undo, by the older cash book, or here) is
+// answered as such, not with the undo of its document, which would now undo what stands;
+// nothing is written. The document's live line still gets its document's undo.
+TEST_F(EstornoCaixa_, UmaLinhaJaEstornadaDizQueJaFoiEstornada) {
+    executa("INSERT INTO digitacao (digitacao_id, operacao_id, cli_id, docto, valor, vencimento, baixado, tipo_baixa, "
+            "esp) VALUES (71, 55, 1, 'NF1001', 1500, ?, 1, 2, 3), (74, 55, 1, 'CH2001', 300, ?, 1, 2, 1)",
+            {kData, kData});
+    const auto doDocumento = [](qint64 conta, const char* valor, int hist, const char* coluna, qint64 documento) {
+        const qint64 l = linha(conta, valor, kData, hist, "", 0, false);
+        executa(QStringLiteral("UPDATE caixa_nova SET %1 = ? WHERE caixa_id = ?").arg(QLatin1String(coluna)),
+                {documento, l});
+        return l;
+    };
+    // Reversed by the document's own undo, through the ledger's routine.
+    const auto desfeita = [&](qint64 conta, const char* valor, int hist, const char* coluna, qint64 documento) {
+        const qint64 l = doDocumento(conta, valor, hist, coluna, documento);
+        EstornaLinha(l);
+        return l;
+    };
+    const struct {
+        const char* caso;
+        std::function<qint64()> linha;
+    } casos[] = {
+        {"primeira baixa do título, estornada", [&] { return desfeita(2, "1500.0000", 25, "digitacao_id", 71); }},
+        {"baixa do cheque, devolvido", [&] { return desfeita(2, "300.0000", 25, "digitacao_id", 74); }},
+        {"fechamento da operação reaberta", [&] { return desfeita(1, "-950.0000", 1, "operacao_id", 55); }},
+        {"linha do título estornada pelo caixa antigo",
+         [&] {
+             const qint64 l = doDocumento(2, "1500.0000", 25, "digitacao_id", 71);
+             executa("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ?", {l});
+             return l;
+         }},
+        {"despesa digitada estornada", [&] {
+             const qint64 l = linha(3, "-42.1000", kData, 121);
+             EstornaLinha(l);
+             return l;
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 l = c.linha();
+        const int entradas = contagem("entradas"), linhas = contagem("caixa_nova");
+        for (int vez = 0; vez < 2; ++vez) {
+            const EstornoCaixa r = EstornaLinhaCaixa(l);
+            EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::JaEstornado);
+            EXPECT_EQ(contagem("entradas"), entradas);
+            EXPECT_EQ(contagem("caixa_nova"), linhas);
+        }
+    }
+    EXPECT_EQ(kMsgJaEstornado, QString::fromUtf8("Este lançamento já foi estornado."));
+    // Settled again: the live line is the title's, and gets the title's undo.
+    const qint64 viva = doDocumento(2, "1500.0000", 25, "digitacao_id", 71);
+    const EstornoCaixa r = EstornaLinhaCaixa(viva);
+    EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+    EXPECT_EQ(r.mensagem,
+              QString::fromUtf8("Este lançamento é do título NF1001: use Titulo › Estornar, no Gerenciador de Títulos."));
     livroConsistente();
 }
 

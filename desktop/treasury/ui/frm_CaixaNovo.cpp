@@ -211,9 +211,14 @@ void frm_CaixaNovo::EstornaSelecionado() {
     if (preenchendo_ || linha < 0 || linha >= grade_->linhas() - 1) return;
     const qint64 caixa_id = grade_->chave(linha);
     if (caixa_id <= 0) return;
-    if (Pergunta(QStringLiteral("Estornar este lançamento?"), Botoes::YesNo, Icone::Pergunta,
-                 QStringLiteral("Atenção!")) != Resposta::Yes)
+    QString pergunta;
+    try {
+        pergunta = PerguntaEstornoCaixa(caixa_id);
+    } catch (const db::Erro& e) {
+        mostraErro(e);
         return;
+    }
+    if (Pergunta(pergunta, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
     EstornoCaixa r;
     try {
         r = EstornaLinhaCaixa(caixa_id);

@@ -16,6 +16,7 @@
 #include "janelas.h"
 #include "lancamentos.h"
 #include "livro_caixa.h"
+#include "pagamentos.h"
 #include "prompter_roteiro.h"
 
 #include <QApplication>
@@ -224,12 +225,49 @@ TEST_F(TesourariaUi, DeleteNumaLinhaDeOperacaoDizComoDesfazerENaoGrava) {
     QTest::keyClick(w.vg1, Qt::Key_Delete);
     ASSERT_EQ(prompter.mensagens.size(), 2);
     EXPECT_EQ(prompter.mensagens[1].texto,
-              QString::fromUtf8("Este lançamento é da operação 55: use Reabrir ou Excluir Operação."));
+              QString::fromUtf8("Este lançamento é da operação 55: use Ctrl+A (Reabrir) ou Excluir, no Resumo da "
+                                "Operação."));
     EXPECT_EQ(prompter.mensagens[1].titulo, "Atenção!");
     EXPECT_EQ(prompter.mensagens[1].icone, Icone::Exclamacao);
     EXPECT_EQ(contagem("entradas"), 1);
     EXPECT_EQ(contagem("caixa_nova"), 1);
     EXPECT_EQ(somaConta(2), 9500000);
+}
+
+// Delete on one line of a payment: the question names the payment and its two lines, and
+// Yes reverses both; the listing shows each marked with its reversal beside it.
+TEST_F(TesourariaUi, DeleteNumaLinhaDePagamentoEstornaAsDuas) {
+    CamposCheque c;
+    c.data = d1;
+    c.valor = *Moeda::deTexto(QStringLiteral("2225,48"));
+    c.conta_id = 2;
+    c.favorecido = QStringLiteral("FULANO");
+    c.numero_doc = QStringLiteral("77");
+    const qint64 credito = GravaPagamento(MontaPagamentoDespesa(c));
+    const qint64 banco =
+        escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE credito_id = ? AND conta_id = 2"), {credito})
+            .toLongLong();
+    auto& w = caixaListado(0);
+    int linha = -1;
+    for (int i = 0; i < w.grade().linhas(); ++i)
+        if (w.grade().chave(i) == banco) linha = i;
+    ASSERT_GE(linha, 0);
+    w.vg1->selectRow(linha);
+    prompter.respostas.enqueue(Resposta::Yes);
+    QTest::keyClick(w.vg1, Qt::Key_Delete);
+    ASSERT_EQ(prompter.mensagens.size(), 2);
+    EXPECT_EQ(prompter.mensagens[0].texto,
+              QString::fromUtf8("Este lançamento é do pagamento Nº 77 de 02/03/2026, R$ 2.225,48, FULANO. Estornar o "
+                                "pagamento inteiro (2 lançamentos)?"));
+    EXPECT_EQ(prompter.mensagens[1].texto, "Estorno realizado com sucesso!");
+    QStringList estornos;
+    for (int i = 0; i < w.grade().linhas(); ++i)
+        if (w.grade().chave(i) != 0) estornos << w.grade().texto(i, 1) + QStringLiteral(" ") + w.grade().texto(i, 2);
+    estornos.sort();
+    EXPECT_EQ(estornos, (QStringList{"-R$ 2.225,48 1", "-R$ 2.225,48 1", "R$ 2.225,48 0", "R$ 2.225,48 0"}));
+    EXPECT_EQ(somaConta(1), 0);
+    EXPECT_EQ(somaConta(2), 0);
+    livroConsistente();
 }
 
 TEST_F(TesourariaUi, F11ImprimeAListagemSoDepoisDaPrimeira) {
