@@ -177,6 +177,8 @@ double mediana(QList<double> v) {
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 double segundosClienteScript(const BaseCarregada& b, const QString& script) {
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/null"));

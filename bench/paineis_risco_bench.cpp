@@ -1,7 +1,8 @@
 // The two risk panels' loads through their windows: a client with 50,000 titles, and a
 // drawee with 30,000 titles with its monthly chart, each among as many titles of others, on a
 // database of their own. Reference: the same load's statements run by the mariadb client in
-// one call, in the same run. Target: under 300 ms a load.
+// one call, in the same run (for the drawee, the statements its window sent, read from the
+// server's log). Target: under 300 ms a load; the drawee's also within 1.5 times its reference.
 #include "ambiente_bench.h"
 #include "banco.h"
 #include "banco_teste.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -134,6 +136,8 @@ QString sqlCliente() {
     return s.join(QStringLiteral("; "));
 }
 
+// The drawee load's statements as the hand-written reference had them, before the window's
+// own were read from the log; printed beside them for comparison.
 QString sqlSacado() {
     const QString n = QString::number(kDocSacado);
     QStringList s;
@@ -155,10 +159,16 @@ QString sqlSacado() {
     return s.join(QStringLiteral("; "));
 }
 
-// Best of the iterations, against the client's best of three.
-void registra(const QString& nome, double melhor, const BasePaineis& b, const QString& sql) {
+// The client's best of three.
+double melhorCliente(const BasePaineis& b, const QString& sql) {
     double ref = 1e9;
     for (int i = 0; i < 3; ++i) ref = std::min(ref, bench::segundosCliente(b.base, sql));
+    return ref;
+}
+
+// Best of the iterations, against the client's best of three.
+void registra(const QString& nome, double melhor, const BasePaineis& b, const QString& sql) {
+    const double ref = melhorCliente(b, sql);
     bench::registra({nome, melhor, ref, QStringLiteral("s"), QStringLiteral("mariadb: the same statements"),
                      QStringLiteral("< 0.3 s"), melhor < 0.3});
 }
@@ -207,9 +217,26 @@ void BM_PainelRiscoSacado30000TitulosComGrafico(benchmark::State& state) {
             break;
         }
     }
+    // What the window sends for one load, as the server's log records it.
+    QStringList enviados;
+    try {
+        enviados = bench::comandosEnviados(b->base.servidor, strConn, [&] { f.CarregaCNPJCliente(b->sacado); });
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
     Janelas::descarregar<frmRiscoSacado>();
     instalarPrompter(nullptr);
-    registra(QStringLiteral("drawee risk panel with chart (%1 titles)").arg(kTitulosSacado), melhor, *b, sqlSacado());
+    if (enviados.isEmpty()) return;
+    for (QString& c : enviados) {
+        c = c.trimmed();
+        while (c.endsWith(u';')) c = c.chopped(1).trimmed();
+    }
+    const double ref = melhorCliente(*b, enviados.join(QStringLiteral(";\n")));
+    std::printf("drawee risk panel: %lld statements sent; client on them %.3f s, on the hand-written list %.3f s\n",
+                static_cast<long long>(enviados.size()), ref, melhorCliente(*b, sqlSacado()));
+    bench::registra({QStringLiteral("drawee risk panel with chart (%1 titles)").arg(kTitulosSacado), melhor, ref,
+                     QStringLiteral("s"), QStringLiteral("mariadb: the window's statements"),
+                     QStringLiteral("< 0.3 s, <= 1.5x"), melhor < 0.3 && melhor <= 1.5 * ref});
 }
 BENCHMARK(BM_PainelRiscoSacado30000TitulosComGrafico)->Unit(benchmark::kMillisecond)->Iterations(5);
 

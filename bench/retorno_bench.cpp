@@ -3,8 +3,10 @@
 // the wizard's steps and "Concluir" run them. Beside it, the reference: the statements
 // such a return sends, recorded from the server's general log while the same work ran on
 // a twin database, replayed by the mariadb client on a third one that has lived the same
-// history. Each round pays fresh titles of its own on all three; the figures are the
-// medians of the rounds after the first.
+// history. Each round pays fresh titles of its own on all three. Two figures: the first
+// round, the one a user pays when the wizard applies a return in a session (its connection
+// already open, as cnab opens it at start; its statements and the server's caches cold),
+// against its own replay; and the median of the rounds after it against theirs.
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "banco.h"
@@ -150,10 +152,11 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     instalarPrompter(&prompter);
     const QString antes = quelvar::strConn;
     QList<double> medidos, referencias;
+    double primeiro = 0, referenciaPrimeiro = 0;
     int rodada = 0;
     for (auto _ : state) {
         QByteArray arquivo;
-        const qint64 primeiro = b.proximo;
+        const qint64 lote = b.proximo;
         QString erro;
         try {
             arquivo = b.novosTitulos();
@@ -161,22 +164,33 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
             erro = aplicaRetorno(b.programa, arquivo);
             const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
             state.SetIterationTime(s.count());
-            // The first round opens the connections and brings the pages in: not a figure.
-            const bool conta = rodada++ > 0;
-            if (conta) medidos << s.count();
+            const bool inicial = rodada++ == 0;
+            if (inicial)
+                primeiro = s.count();
+            else
+                medidos << s.count();
             // The same return on the twin, its statements recorded, then replayed.
             QStringList comandos;
             if (erro.isEmpty())
                 comandos = bench::comandosEnviados(b.servidor, b.gravado.conn,
                                                    [&] { erro = aplicaRetorno(b.gravado, arquivo); });
             if (erro.isEmpty()) {
+                // Timed by the server's clock between its first and last statement; the whole
+                // client, its start and login included, printed beside it.
+                const auto inicioCliente = std::chrono::steady_clock::now();
                 const double r = bench::segundosReproducao(b.servidor, b.reproducao.nome, {comandos}).value(0);
-                if (conta) referencias << r;
-                if (b.baixados(b.reproducao, primeiro) != kRegistros)
+                const std::chrono::duration<double> cliente = std::chrono::steady_clock::now() - inicioCliente;
+                if (inicial)
+                    referenciaPrimeiro = r;
+                else
+                    referencias << r;
+                if (b.baixados(b.reproducao, lote) != kRegistros)
                     erro = QStringLiteral("the replay did not settle the batch (%1 statements)").arg(comandos.size());
                 else
-                    std::printf("bank return round: %.3f s; replay of its %lld statements %.3f s\n", s.count(),
-                                static_cast<long long>(comandos.size()), r);
+                    std::printf("bank return round %d: %.3f s; replay of its %lld statements %.3f s (%.2fx), with "
+                                "the client's start %.3f s\n",
+                                rodada, s.count(), static_cast<long long>(comandos.size()), r, s.count() / r,
+                                cliente.count());
             }
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());
@@ -191,9 +205,13 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
     const double segundos = bench::mediana(medidos), referencia = bench::mediana(referencias);
     state.counters["referencia_s"] = referencia;
     state.counters["alvo_s"] = 3.0;
-    bench::registra({QStringLiteral("Bradesco return, 10,000 paid (read, bind, apply)"), segundos, referencia,
-                     QStringLiteral("s"), QStringLiteral("client replay of its statements"), QStringLiteral("<= 3 s"),
-                     segundos <= 3.0});
+    const auto cumpre = [](double medido, double ref) { return medido <= 3.0 && ref > 0 && medido <= 1.5 * ref; };
+    bench::registra({QStringLiteral("Bradesco return, 10,000 paid, first round"), primeiro, referenciaPrimeiro,
+                     QStringLiteral("s"), QStringLiteral("client replay of its statements"),
+                     QStringLiteral("<= 3 s, <= 1.5x"), cumpre(primeiro, referenciaPrimeiro)});
+    bench::registra({QStringLiteral("Bradesco return, 10,000 paid, rounds 2-4 (median)"), segundos, referencia,
+                     QStringLiteral("s"), QStringLiteral("client replay of its statements"),
+                     QStringLiteral("<= 3 s, <= 1.5x"), cumpre(segundos, referencia)});
 }
 BENCHMARK(BM_RetornoBradescoDezMil)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 

@@ -258,7 +258,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 4,
+  bd_versao           BIGINT NULL DEFAULT 5,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,
@@ -442,7 +442,7 @@ CREATE TABLE digitacao (
   KEY idx_digitacao_cli_baixado (cli_id, baixado, excluido),
   -- Wide enough that a drawee's risk figures and monthly chart read the index alone.
   KEY idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, valor, baixa, protesto, recompra,
-                                 prorrogado, baixa_vencido, mora_valor, operacao_id),
+                                 prorrogado, baixa_vencido, mora_valor, operacao_id, excluido),
   KEY idx_digitacao_vencimento (vencimento),
   KEY idx_digitacao_conta_tr (conta_id, data_tr),
   KEY idx_digitacao_baixa (baixa, vencimento, esp, valor, custodia, fechado, substituido, operacao_id, excluido),

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -299,7 +300,7 @@ const QList<IndiceEsperado>& IndicesDaVersao() {
          "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido,excluido"},
         {"digitacao", "idx_digitacao_doc_baixado",
          "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,mora_valor,"
-         "operacao_id"},
+         "operacao_id,excluido"},
         {"digitacao", "idx_digitacao_baixa",
          "baixa,vencimento,esp,valor,custodia,fechado,substituido,operacao_id,excluido"},
         {"digitacao", "idx_digitacao_cli_baixado", "cli_id,baixado,excluido"},
@@ -310,6 +311,31 @@ const QList<IndiceEsperado>& IndicesDaVersao() {
 
 namespace {
 
+class ProgressoSilencioso : public ProgressoAtualizacao {
+public:
+    void mostra(const QString&, int, int, qint64, qint64) override {}
+    void fecha() override {}
+};
+
+ProgressoAtualizacao* g_progresso = nullptr;
+
+const QString kParteColunas = QStringLiteral("Acrescentando colunas ao livro caixa");
+const QString kParteMarcacao = QStringLiteral("Marcando os estornos lançados antes da atualização");
+const QString kParteIndices = QStringLiteral("Criando os índices da tabela %1");
+const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
+
+// Ids of caixa_nova marked per statement: each range is its own transaction, so a ledger
+// write at another workstation waits at most for one range, never for the whole ledger.
+constexpr qint64 kFaixaMarcacao = 50000;
+
+// Closes the progress window however the step ends.
+struct FechaProgresso {
+    FechaProgresso() = default;
+    FechaProgresso(const FechaProgresso&) = delete;
+    FechaProgresso& operator=(const FechaProgresso&) = delete;
+    ~FechaProgresso() { progressoAtualizacao().fecha(); }
+};
+
 bool temColuna(const QString& tabela, const QString& coluna) {
     return db::escalar(strConn,
                        QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = DATABASE() "
@@ -318,57 +344,126 @@ bool temColuna(const QString& tabela, const QString& coluna) {
                .toLongLong() > 0;
 }
 
-// Adds the index, or rebuilds it when an older one of that name covers other columns.
-void garanteIndice(const IndiceEsperado& i) {
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ','), MIN(non_unique) FROM "
-                       "information_schema.statistics WHERE table_schema = DATABASE() AND table_name = ? AND "
-                       "index_name = ?"),
-        {QString::fromLatin1(i.tabela), QString::fromLatin1(i.nome)});
-    const bool existe = q.next() && !q.value(0).isNull();
-    if (existe && q.value(0).toString() == QLatin1String(i.colunas) && (q.value(1).toInt() == 0) == i.unico) return;
-    const QString nome = QLatin1String(i.nome);
-    const QString cria = (i.unico ? QStringLiteral("ADD UNIQUE INDEX ") : QStringLiteral("ADD INDEX ")) + nome +
-                         QStringLiteral(" (") + QString::fromLatin1(i.colunas).replace(QLatin1Char(','), QStringLiteral(", ")) +
-                         QLatin1Char(')');
-    db::executar(strConn, QStringLiteral("ALTER TABLE ") + QLatin1String(i.tabela) + QLatin1Char(' ') +
-                              (existe ? QStringLiteral("DROP INDEX ") + nome + QStringLiteral(", ") : QString()) + cria);
+// One table's ALTER that brings its indexes to IndicesDaVersao: each index missing is
+// added, one of that name on other columns dropped and added again, in one statement, so
+// the table is read once however many indexes change.
+struct AlterIndices {
+    QString tabela;
+    QString sql;
+};
+
+QList<AlterIndices> altersDeIndice() {
+    QList<AlterIndices> r;
+    for (const IndiceEsperado& i : IndicesDaVersao()) {
+        const QString tabela = QLatin1String(i.tabela);
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index SEPARATOR ','), MIN(non_unique) "
+                           "FROM information_schema.statistics WHERE table_schema = DATABASE() AND table_name = ? AND "
+                           "index_name = ?"),
+            {tabela, QString::fromLatin1(i.nome)});
+        const bool existe = q.next() && !q.value(0).isNull();
+        if (existe && q.value(0).toString() == QLatin1String(i.colunas) && (q.value(1).toInt() == 0) == i.unico)
+            continue;
+        const QString nome = QLatin1String(i.nome);
+        const QString parte =
+            (existe ? QStringLiteral("DROP INDEX ") + nome + QStringLiteral(", ") : QString()) +
+            (i.unico ? QStringLiteral("ADD UNIQUE INDEX ") : QStringLiteral("ADD INDEX ")) + nome + QStringLiteral(" (") +
+            QString::fromLatin1(i.colunas).replace(QLatin1Char(','), QStringLiteral(", ")) + QLatin1Char(')');
+        auto t = std::find_if(r.begin(), r.end(), [&](const AlterIndices& a) { return a.tabela == tabela; });
+        if (t == r.end())
+            r.append({tabela, QStringLiteral("ALTER TABLE ") + tabela + QLatin1Char(' ') + parte});
+        else
+            t->sql += QStringLiteral(", ") + parte;
+    }
+    return r;
+}
+
+// The older reversals name no line: each names itself, so it is never reversed or taken
+// for a live line. Range by range up to the mark, each range in its own transaction; a
+// range already marked is left as it is, so a step stopped halfway starts again from the
+// first range and only marks what is missing.
+void marcaEstornosAntigos(int parte, int partes) {
+    const qint64 marco =
+        db::escalar(strConn, QStringLiteral("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = ?"),
+                    {1})
+            .toLongLong();
+    const qint64 primeiro =
+        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
+    const qint64 total = std::max<qint64>(marco - primeiro, 0);
+    progressoAtualizacao().mostra(kParteMarcacao, parte, partes, 0, total);
+    for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
+        const qint64 ate = std::min(de + kFaixaMarcacao, marco);
+        db::executar(strConn,
+                     QStringLiteral("UPDATE caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id SET "
+                                    "c.estorna_caixa_id = c.caixa_id WHERE c.caixa_id >= ? AND c.caixa_id < ? AND "
+                                    "c.estorna_caixa_id IS NULL AND (e.historico_id = ? OR c.observacoes = ? OR "
+                                    "e.descricao = ?)"),
+                     {de, ate, 28, QStringLiteral("ESTORNO"), QStringLiteral("ESTORNO")});
+        progressoAtualizacao().mostra(kParteMarcacao, parte, partes, ate - primeiro, total);
+    }
+}
+
+// The ALTERs of altersDeIndice, each a part of its own; `primeira` is the first part's number.
+void aplicaIndices(const QList<AlterIndices>& alters, int primeira, int partes) {
+    int parte = primeira;
+    for (const AlterIndices& a : alters) {
+        progressoAtualizacao().mostra(kParteIndices.arg(a.tabela), parte++, partes, 0, 0);
+        db::executar(strConn, a.sql);
+    }
 }
 
 }  // namespace
 
 void Atualizacao560() {
     atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {3}), [] {
+        FechaProgresso fecha;
         // Each part looks before it alters: a start cut short halfway redoes only what is missing.
+        const QList<AlterIndices> alters = altersDeIndice();
+        const int partes = 3 + static_cast<int>(alters.size());
+        progressoAtualizacao().mostra(kParteColunas, 1, partes, 0, 0);
+        // Columns added on their own: with nothing else in the statement the server adds them
+        // without copying the table.
         if (!temColuna(QStringLiteral("caixa_nova"), QStringLiteral("estorna_caixa_id")))
             db::executar(strConn, QStringLiteral("ALTER TABLE caixa_nova ADD COLUMN estorna_caixa_id INT UNSIGNED NULL "
                                                  "DEFAULT NULL AFTER estornado"));
         if (!temColuna(QStringLiteral("configs_empresa"), QStringLiteral("caixa_marco_id")))
             db::executar(strConn, QStringLiteral("ALTER TABLE configs_empresa ADD COLUMN caixa_marco_id BIGINT NOT "
                                                  "NULL DEFAULT 0 AFTER bd_versao"));
-        {
-            db::Transacao transacao(strConn);
-            // Lines from here on are written knowing what they reverse and naming their document.
-            db::executar(strConn,
-                         QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT COALESCE(MAX(caixa_id), 0) "
-                                        "+ 1 FROM caixa_nova) WHERE configs_empresa_id = 1 AND caixa_marco_id = 0"));
-            // The older reversals name no line: each names itself, so it is never reversed
-            // or taken for a live line.
-            db::executar(strConn,
-                         QStringLiteral("UPDATE caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id SET "
-                                        "c.estorna_caixa_id = c.caixa_id WHERE c.estorna_caixa_id IS NULL AND "
-                                        "c.caixa_id < (SELECT caixa_marco_id FROM configs_empresa WHERE "
-                                        "configs_empresa_id = 1) AND (e.historico_id = ? OR c.observacoes = ? OR "
-                                        "e.descricao = ?)"),
-                         {28, QStringLiteral("ESTORNO"), QStringLiteral("ESTORNO")});
-            transacao.commit();
-        }
-        for (const IndiceEsperado& i : IndicesDaVersao()) garanteIndice(i);
-        db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
+        // Lines from here on are written knowing what they reverse and naming their document.
+        // While the database is at version 3 only the older programs write (this program's
+        // cnab and Transfer refuse it), so a step started again moves the mark past the lines
+        // they wrote since.
+        db::executar(strConn, QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT COALESCE(MAX(caixa_id), "
+                                             "0) + 1 FROM caixa_nova) WHERE configs_empresa_id = ?"),
+                     {1});
+        marcaEstornosAntigos(2, partes);
+        // The indexes after the marking: the marked rows are not written into them one by one.
+        aplicaIndices(alters, 3, partes);
+        progressoAtualizacao().mostra(kParteVersao, partes, partes, 0, 0);
+        db::executar(strConn, kAtualizaVersao, {4, 1});
         return QStringList();
     });
 }
+
+void Atualizacao570() {
+    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {4}), [] {
+        FechaProgresso fecha;
+        const QList<AlterIndices> alters = altersDeIndice();
+        const int partes = 1 + static_cast<int>(alters.size());
+        aplicaIndices(alters, 1, partes);
+        progressoAtualizacao().mostra(kParteVersao, partes, partes, 0, 0);
+        db::executar(strConn, kAtualizaVersao, {5, 1});
+        return QStringList();
+    });
+}
+
+ProgressoAtualizacao& progressoAtualizacao() {
+    static ProgressoSilencioso silencioso;
+    return g_progresso ? *g_progresso : silencioso;
+}
+
+void instalarProgressoAtualizacao(ProgressoAtualizacao* p) { g_progresso = p; }
 
 std::optional<qint64> VersaoDoBanco(const QString& conexao) {
     QSqlQuery q = db::executar(conexao, QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE configs_empresa_id = ?"),
@@ -390,6 +485,7 @@ void ExecutaAtualizacoes() {
         {Atualizacao376, "Atualizacao376"}, {Atualizacao384, "Atualizacao384"}, {Atualizacao436, "Atualizacao436"},
         {Atualizacao454, "Atualizacao454"}, {Atualizacao468, "Atualizacao468"}, {Atualizacao518, "Atualizacao518"},
         {Atualizacao540, "Atualizacao540"}, {Atualizacao545, "Atualizacao545"}, {Atualizacao560, "Atualizacao560"},
+        {Atualizacao570, "Atualizacao570"},
     };
     for (const auto& [passo, nome] : passos) {
         passo();

@@ -539,7 +539,7 @@ TEST_F(AplicaRetornoTest, TheGeneralCashTakesNoBankReturn) {
 // The program runs no upgrade step: it leaves alone a database of another version.
 TEST_F(AplicaRetornoTest, ADatabaseOfAnotherVersionIsNotConnectedTo) {
     EXPECT_NO_THROW(ConfereVersaoBanco(strConn()));
-    for (const qint64 versao : {3, 5}) {
+    for (const qint64 versao : {qint64{kVersaoBanco} - 1, qint64{kVersaoBanco} + 1}) {
         db::executar(strConn(), "INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (1, ?) ON DUPLICATE "
                                 "KEY UPDATE bd_versao = VALUES(bd_versao)",
                      {versao});

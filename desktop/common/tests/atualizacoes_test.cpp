@@ -3,10 +3,12 @@
 #include "banco_teste.h"
 #include "estado.h"
 #include "programa.h"
+#include "progresso_roteiro.h"
 #include "prompter_roteiro.h"
 #include "registro.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,7 +36,9 @@ struct Partida {
     QList<teste::MensagemMostrada> mensagens;
 };
 
-// Evidence that a step's change is in the database: `sql` gives `esperado` once it is.
+// Evidence that a step's change is in the database: `sql` gives `esperado` once it is; a
+// step that only rebuilds what an earlier one may have built is told by the version alone
+// (no `sql`: the version is `esperado`).
 struct Prova {
     const char* passo;
     const char* sql;
@@ -92,7 +96,7 @@ protected:
         return v.isNull() ? 0 : v.toLongLong();
     }
 
-    static bool provado(const Prova& p) { return numero(p.sql, p.valores) == p.esperado; }
+    static bool provado(const Prova& p) { return (p.sql ? numero(p.sql, p.valores) : versao()) == p.esperado; }
 
     static void esperarAplicado(const Partida& p) {
         EXPECT_TRUE(p.encerrou);
@@ -157,7 +161,7 @@ private:
     QString nome_;
 };
 
-TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInNineStartsAndMatchesACurrentOne) {
+TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInTenStartsAndMatchesACurrentOne) {
     bancoAntigo();
     const Prova provas[] = {
         {"376", kContaTabelas, {"log_titulos", "envio_banco"}, 2},
@@ -169,13 +173,14 @@ TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInNineStartsAndMatch
         {"540", kContaHistoricos, {127, 127}, 1},
         {"545", kContaTabelas, {"log_geral", "log_geral"}, 1},
         {"560", kContaColuna, {"caixa_nova", "estorna_caixa_id"}, 1},
+        {"570", nullptr, {}, 5},
     };
-    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3, 4};
-    for (int inicio = 0; inicio < 9; ++inicio) {
+    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3, 4, 5};
+    for (int inicio = 0; inicio < 10; ++inicio) {
         SCOPED_TRACE(provas[inicio].passo);
         esperarAplicado(partir());
         // Exactly this start's step and the ones before it are in.
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
         EXPECT_EQ(versao(), versoes[inicio]);
     }
     esperarSilencio(partir());
@@ -238,6 +243,9 @@ TEST_F(AtualizacoesTest, ProbesDecideWhichStepApplies) {
         {"settings at version 3",
          {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 3}}}, true, versaoUm,
          {4}, 0, 1},
+        {"settings at version 4",
+         {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4}}}, true, versaoUm,
+         {5}, 0, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -266,6 +274,8 @@ TEST_F(AtualizacoesTest, Version2WithLogGeralAlreadyThereStillReaches3) {
     EXPECT_EQ(versao(), 3);
     esperarAplicado(partir());
     EXPECT_EQ(versao(), 4);
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 5);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM log_geral WHERE historico = ?", {"AB"}), 1);
     esperarSilencio(partir());
 }
@@ -357,10 +367,11 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 9},
+        {"20241705 102031", nullptr, 10},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
-                            "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560"};
+                            "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
+                            "Atualizacao570"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -465,7 +476,9 @@ TEST_F(AtualizacaoVersao4Test, MarksTheFirstLineAndTheOlderReversalsThenWritesTh
     EXPECT_EQ(nomeia(estorno28), estorno28);
     EXPECT_EQ(nomeia(digitado), digitado);
     EXPECT_EQ(nomeia(despesa), 0);
-    // Applied once: the next start finds it done.
+    // Applied once: the next start goes on to version 5 and leaves the mark alone.
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 5);
     esperarSilencio(partir());
     EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), despesa + 1);
 }
@@ -491,21 +504,179 @@ TEST_F(AtualizacaoVersao4Test, StepCutShortIsCompletedAtTheNextStart) {
               1);
 }
 
+// What the progress window is told, as the user reads it.
+const QString kParteColunas = QStringLiteral("Acrescentando colunas ao livro caixa");
+const QString kParteMarcacao = QStringLiteral("Marcando os estornos lançados antes da atualização");
+const QString kParteIndices = QStringLiteral("Criando os índices da tabela ");
+const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
+
+class AtualizacaoEmFaixasTest : public AtualizacaoVersao4Test {
+protected:
+    static qint64 nomeia(qint64 id) {
+        const QVariant v = db::escalar(strConn(), "SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {id});
+        return v.isNull() ? qint64{0} : v.toLongLong();
+    }
+    static qint64 marco() { return numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"); }
+    static bool travaLivre() {
+        return numero("SELECT IS_FREE_LOCK(CONCAT(?, DATABASE()))", {kPrefixoTrava}) == 1;
+    }
+    static std::vector<std::string> indices() {
+        return linhas(strConn(),
+                      "SELECT table_name, index_name, GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                      "information_schema.statistics WHERE table_schema = DATABASE() GROUP BY table_name, index_name "
+                      "ORDER BY table_name, index_name");
+    }
+    // Older reversals in three ranges of ids of the marking (50,000 ids each), and a
+    // settlement line beside the last that is no reversal.
+    struct Linhas {
+        qint64 primeira, segunda, terceira, baixa;
+    };
+    static Linhas linhasEmTresFaixas() {
+        Linhas l{};
+        l.primeira = linha(28, "-100");
+        rodar("ALTER TABLE caixa_nova AUTO_INCREMENT = 60000");
+        l.segunda = linha(28, "-200");
+        rodar("ALTER TABLE caixa_nova AUTO_INCREMENT = 120000");
+        l.terceira = linha(121, "-10", "ESTORNO", "ESTORNO");
+        l.baixa = linha(25, "300");
+        return l;
+    }
+};
+
+TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHowFarItIs) {
+    bancoVersao3();
+    const Linhas l = linhasEmTresFaixas();
+    const qint64 primeiro = numero("SELECT MIN(caixa_id) FROM caixa_nova");
+    ASSERT_LT(primeiro, 10000);
+    teste::ProgressoRoteiro progresso;
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
+    for (const qint64 id : {l.primeira, l.segunda, l.terceira}) EXPECT_EQ(nomeia(id), id);
+    EXPECT_EQ(nomeia(l.baixa), 0);
+    EXPECT_EQ(marco(), l.baixa + 1);
+
+    const QList<teste::ProgressoMostrado>& m = progresso.mostrados;
+    ASSERT_GE(m.size(), 7);
+    const int partes = m[0].partes;
+    const qint64 total = l.baixa + 1 - primeiro;
+    struct Esperado {
+        QString oQue;
+        int parte;
+        qint64 feito, total;
+    };
+    const Esperado inicio[] = {
+        {kParteColunas, 1, 0, 0},           {kParteMarcacao, 2, 0, total},      {kParteMarcacao, 2, 50000, total},
+        {kParteMarcacao, 2, 100000, total}, {kParteMarcacao, 2, total, total},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].oQue, inicio[i].oQue);
+        EXPECT_EQ(m[i].parte, inicio[i].parte);
+        EXPECT_EQ(m[i].partes, partes);
+        EXPECT_EQ(m[i].feito, inicio[i].feito);
+        EXPECT_EQ(m[i].total, inicio[i].total);
+    }
+    // Then one ALTER per table whose indexes change, each a part, and the version last.
+    QStringList tabelas;
+    for (qsizetype i = 5; i + 1 < m.size(); ++i) {
+        ASSERT_TRUE(m[i].oQue.startsWith(kParteIndices)) << m[i].oQue.toStdString();
+        EXPECT_EQ(m[i].parte, i - 2);
+        tabelas << m[i].oQue.mid(kParteIndices.size());
+    }
+    EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
+    EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
+    EXPECT_EQ(m.last().oQue, kParteVersao);
+    EXPECT_EQ(m.last().parte, partes);
+    EXPECT_EQ(partes, 3 + tabelas.size());
+    EXPECT_EQ(progresso.fechamentos, 1);
+}
+
+// Switched off after the first range: the version stays, the lock and the window go; the
+// next start marks what is missing, moves the mark past a reversal the older program wrote
+// meanwhile, and a second run of the whole step changes nothing.
+TEST_F(AtualizacaoEmFaixasTest, StoppedMidMarkingResumesAndRunsTwiceToTheSameLedger) {
+    bancoVersao3();
+    const Linhas l = linhasEmTresFaixas();
+    {
+        teste::PrompterRoteiro prompter;
+        teste::ProgressoRoteiro progresso;
+        progresso.pararEm = 3;  // the report after the first range
+        EXPECT_THROW(Atualizacao560(), teste::AtualizacaoInterrompida);
+        EXPECT_EQ(progresso.fechamentos, 1);
+        ASSERT_EQ(prompter.mensagens.size(), 1);
+        esperarAviso(prompter.mensagens[0]);
+    }
+    EXPECT_EQ(versao(), 3);
+    EXPECT_TRUE(travaLivre());
+    EXPECT_EQ(nomeia(l.primeira), l.primeira);
+    EXPECT_EQ(nomeia(l.segunda), 0);
+    EXPECT_EQ(nomeia(l.terceira), 0);
+
+    const qint64 depois = linha(28, "-50");
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
+    for (const qint64 id : {l.primeira, l.segunda, l.terceira, depois}) EXPECT_EQ(nomeia(id), id);
+    EXPECT_EQ(nomeia(l.baixa), 0);
+    EXPECT_EQ(marco(), depois + 1);
+    const std::vector<std::string> marcadas =
+        linhas(strConn(), "SELECT caixa_id, estorna_caixa_id FROM caixa_nova ORDER BY caixa_id");
+    const std::vector<std::string> indicesAntes = indices();
+
+    rodar("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?", {3, 1});
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(linhas(strConn(), "SELECT caixa_id, estorna_caixa_id FROM caixa_nova ORDER BY caixa_id"), marcadas);
+    EXPECT_EQ(marco(), depois + 1);
+    EXPECT_EQ(diferenca(indices(), indicesAntes), "");
+}
+
+// A database the version-4 program created or upgraded: its drawee index gets the deleted
+// flag at its end, with its titles untouched.
+TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFlag) {
+    bancoAtual();
+    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4});
+    rodar("ALTER TABLE digitacao DROP INDEX idx_digitacao_doc_baixado, ADD INDEX idx_digitacao_doc_baixado (cnpj_cpf, "
+          "baixado, fechado, vencimento, esp, valor, baixa, protesto, recompra, prorrogado, baixa_vencido, mora_valor, "
+          "operacao_id)");
+    rodar("INSERT INTO digitacao (cnpj_cpf, valor, excluido, vencimento, operacao_id, cli_id) VALUES (?, ?, ?, "
+          "'2026-03-20', 1, 1), (?, ?, ?, '2026-03-20', 1, 1)",
+          {101234567890LL, 100, 0, 101234567890LL, 200, 1});
+    const char* colunas =
+        "SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM information_schema.statistics WHERE "
+        "table_schema = DATABASE() AND table_name = 'digitacao' AND index_name = 'idx_digitacao_doc_baixado'";
+    teste::ProgressoRoteiro progresso;
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), 5);
+    EXPECT_EQ(db::escalar(strConn(), colunas).toString(),
+              "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,"
+              "mora_valor,operacao_id,excluido");
+    ASSERT_EQ(progresso.mostrados.size(), 2);
+    EXPECT_EQ(progresso.mostrados[0].oQue, kParteIndices + "digitacao");
+    EXPECT_EQ(progresso.mostrados[0].parte, 1);
+    EXPECT_EQ(progresso.mostrados[1].oQue, kParteVersao);
+    EXPECT_EQ(progresso.mostrados[1].parte, 2);
+    EXPECT_EQ(progresso.mostrados[1].partes, 2);
+    EXPECT_EQ(progresso.fechamentos, 1);
+    EXPECT_EQ(numero("SELECT SUM(valor) FROM digitacao WHERE cnpj_cpf = ?", {101234567890LL}), 300);
+    esperarSilencio(partir());
+}
+
 // A database another program brought to a version this one does not know: it ends before
 // writing, saying why; an older one is refused the same way by the program that cannot
 // upgrade it.
 TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     bancoAtual();
-    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 5});
+    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, kVersaoBanco + 1});
     const Partida p = partir();
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
-    EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(5));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 5")) << p.mensagens[0].texto.toStdString();
+    EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 6")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
     EXPECT_FALSE(MensagemVersaoBanco(3).isEmpty());
+    EXPECT_FALSE(MensagemVersaoBanco(4).isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "configuracoes.h"
+#include "atualizacoes.h"
 
 #include "banco.h"
 #include "banco_teste.h"
@@ -68,7 +69,7 @@ TEST_F(ConfigTest, MissingRowsAreCreatedAsRowOneEvenWithNumberingPastOne) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM configs_empresa").toInt(), 1);
     EXPECT_EQ(valor("SELECT configs_empresa_id FROM configs_empresa").toInt(), 1);
     EXPECT_EQ(valor("SELECT empresa FROM configs_empresa").toString(), " ");
-    EXPECT_EQ(valor("SELECT bd_versao FROM configs_empresa").toInt(), 4);
+    EXPECT_EQ(valor("SELECT bd_versao FROM configs_empresa").toInt(), kVersaoBanco);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM configs_taxas WHERE configs_taxas_id = 1").toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM configs_taxas").toInt(), 1);
     EXPECT_EQ(c.empresa.empresa, " ");

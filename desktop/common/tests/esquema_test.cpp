@@ -1,3 +1,4 @@
+#include "atualizacoes.h"
 #include "banco.h"
 #include "banco_teste.h"
 
@@ -88,7 +89,8 @@ TEST_F(EsquemaTest, DemoDataLoadsOnTop) {
                   .toInt(),
               3);
     EXPECT_GE(db::escalar(strConn(), "SELECT COUNT(*) FROM sacados").toInt(), 3);
-    EXPECT_EQ(db::escalar(strConn(), "SELECT bd_versao FROM configs_empresa WHERE configs_empresa_id = 1").toInt(), 4);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT bd_versao FROM configs_empresa WHERE configs_empresa_id = 1").toInt(),
+              kVersaoBanco);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "configuracoes.h"
 #include "estado.h"
 #include "frmHeader.h"
+#include "frmProgressoAtualizacao.h"
 #include "frm_config_empresa.h"
 #include "inicio.h"
 #include "janelas.h"
@@ -31,6 +32,9 @@ void Main(const QString& linhaComando) {
         trace(QStringLiteral("CarregaEmpresa"));
         CarregaImpostos();
         trace(QStringLiteral("CarregaImpostos"));
+        // A long step shows how far it is in a window of its own.
+        static ProgressoAtualizacaoQt progresso;
+        instalarProgressoAtualizacao(&progresso);
         ExecutaAtualizacoes();
         // Enabling the clock timer is what first loads the header bar.
         aoLigarTimerRelogio() = [] { Janelas::obter<frmHeader>().tmrDataHora->start(); };

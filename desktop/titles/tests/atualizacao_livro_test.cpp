@@ -125,6 +125,7 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     {
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
     }
     ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
 

@@ -1,0 +1,179 @@
+// The version-4 upgrade step on the mid-size firm's ledger as a version-3 database holds it
+// (1.5M cash lines, its titles): the tables the step touches copied from the loaded data
+// set into a database of their own in the older shape, the step run by the program, its
+// statements read from the server's log; then a second such copy gets the same statements
+// from the mariadb client. Printed: both, their ratio, each part of the step, and the
+// longest range of the marking (what a ledger write at another workstation may wait).
+#include "ambiente_bench.h"
+#include "atualizacoes.h"
+#include "banco.h"
+#include "banco_teste.h"
+#include "estado.h"
+#include "programa.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+using namespace quelvar;
+
+// The version-3 shape of each table the step touches: what the empty copy loses before
+// the rows go in (an index on other columns is put back in its older form).
+struct TabelaAntiga {
+    const char* nome;
+    const char* paraVersao3;  // nullptr: as it is
+};
+const TabelaAntiga kTabelas[] = {
+    {"caixa_nova",
+     "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP INDEX "
+     "idx_caixa_digitacao, DROP INDEX idx_caixa_conta_data, DROP INDEX idx_caixa_data"},
+    {"entradas", nullptr},
+    {"configs_empresa", "ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"},
+    {"acertos", "ALTER TABLE acertos DROP INDEX idx_acertos_operacao"},
+    {"digitacao",
+     "ALTER TABLE digitacao DROP INDEX idx_digitacao_operacao_carteira, ADD INDEX idx_digitacao_operacao_carteira "
+     "(operacao_id, baixa, vencimento, esp, valor, custodia, fechado, substituido), DROP INDEX idx_digitacao_baixa, "
+     "ADD INDEX idx_digitacao_baixa (baixa, vencimento, esp, valor, custodia, fechado, substituido, operacao_id), "
+     "DROP INDEX idx_digitacao_cli_baixado, ADD INDEX idx_digitacao_cli_baixado (cli_id, baixado), DROP INDEX "
+     "idx_digitacao_doc_baixado, ADD INDEX idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, "
+     "valor, baixa, protesto, recompra, prorrogado, baixa_vencido, mora_valor, operacao_id)"},
+    {"log_geral", "ALTER TABLE log_geral DROP INDEX idx_log_geral_data"},
+};
+
+// A copy of the loaded data set's tables in the older shape, dropped with the object.
+class CopiaVersao3 {
+public:
+    CopiaVersao3(const bench::BaseCarregada& b, const QString& nome) : b_(b), nome_(nome) {
+        teste::criarBanco(b_.servidor, nome_, {});
+        conn_ = b_.servidor.stringConexao(nome_);
+        for (const TabelaAntiga& t : kTabelas) {
+            const QString tabela = QLatin1String(t.nome);
+            db::executar(conn_, QStringLiteral("CREATE TABLE %1 LIKE `%2`.%1").arg(tabela, b_.banco));
+            if (t.paraVersao3) db::executar(conn_, QLatin1String(t.paraVersao3));
+            const QString colunas =
+                db::escalar(conn_,
+                            QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY ordinal_position) FROM "
+                                           "information_schema.columns WHERE table_schema = DATABASE() AND "
+                                           "table_name = ?"),
+                            {tabela})
+                    .toString();
+            db::executar(conn_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM `%3`.%1").arg(tabela, colunas, b_.banco));
+        }
+        db::executar(conn_, QStringLiteral("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?"), {3, 1});
+        db::executar(conn_, QStringLiteral("ANALYZE TABLE caixa_nova, entradas, digitacao"));
+    }
+    ~CopiaVersao3() {
+        db::fecharConexoes();
+        try {
+            teste::apagarBanco(b_.servidor, nome_);
+        } catch (...) {
+        }
+    }
+    CopiaVersao3(const CopiaVersao3&) = delete;
+    CopiaVersao3& operator=(const CopiaVersao3&) = delete;
+    const QString& nome() const { return nome_; }
+    const QString& conn() const { return conn_; }
+
+private:
+    const bench::BaseCarregada& b_;
+    QString nome_, conn_;
+};
+
+// When each report came, to time the parts and the marking's ranges.
+class ProgressoCronometrado : public ProgressoAtualizacao {
+public:
+    struct Marca {
+        QString oQue;
+        qint64 feito;
+        double segundos;
+    };
+    QList<Marca> marcas;
+    QElapsedTimer relogio;
+    void mostra(const QString& oQue, int, int, qint64 feito, qint64) override {
+        marcas.append({oQue, feito, relogio.nsecsElapsed() / 1e9});
+    }
+    void fecha() override {}
+};
+
+void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
+    const bench::BaseCarregada& b = bench::baseCarregada();
+    if (!b.erro.isEmpty()) {
+        state.SkipWithError(b.erro.toStdString().c_str());
+        return;
+    }
+    const QString antes = quelvar::strConn;
+    bench::PrompterSim prompter;
+    instalarPrompter(&prompter);
+    instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
+    ProgressoCronometrado progresso;
+    instalarProgressoAtualizacao(&progresso);
+    const QString prefixo = QStringLiteral("bench_atualizacao_%1_").arg(QCoreApplication::applicationPid());
+    double programa = 0, cliente = 0, clienteComInicio = 0;
+    qint64 linhas = 0;
+    QString erro;
+    for (auto _ : state) {
+        try {
+            QStringList comandos;
+            {
+                CopiaVersao3 copia(b, prefixo + QLatin1Char('p'));
+                linhas = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
+                quelvar::strConn = copia.conn();
+                comandos = bench::comandosEnviados(b.servidor, copia.conn(), [&] {
+                    progresso.relogio.start();
+                    try {
+                        Atualizacao560();
+                    } catch (const ProgramaEncerrado&) {
+                    }
+                    programa = progresso.relogio.nsecsElapsed() / 1e9;
+                });
+                if (VersaoDoBanco(copia.conn()) != 4) throw std::runtime_error("the step did not reach version 4");
+            }
+            CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
+            QElapsedTimer t;
+            t.start();
+            cliente = bench::segundosReproducao(b.servidor, copia.nome(), {comandos}).value(0);
+            clienteComInicio = t.nsecsElapsed() / 1e9;
+            if (VersaoDoBanco(copia.conn()) != 4) throw std::runtime_error("the replay did not reach version 4");
+            std::printf("upgrade step on %lld cash lines: program %.3f s, client replay of its %lld statements %.3f s "
+                        "(%.3f s with the client's start)\n",
+                        static_cast<long long>(linhas), programa, static_cast<long long>(comandos.size()), cliente,
+                        clienteComInicio);
+        } catch (const db::Erro& e) {
+            erro = e.texto();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        state.SetIterationTime(programa);
+        if (!erro.isEmpty()) break;
+    }
+    instalarProgressoAtualizacao(nullptr);
+    instalarEncerrador({});
+    instalarPrompter(nullptr);
+    quelvar::strConn = antes;
+    if (!erro.isEmpty()) {
+        state.SkipWithError(erro.toStdString().c_str());
+        return;
+    }
+    // When each part began, and the longest range of the marking.
+    double faixa = 0;
+    const auto& m = progresso.marcas;
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        if (i == 0 || m[i].oQue != m[i - 1].oQue)
+            std::printf("  from %7.3f s: %s\n", m[i].segundos, qPrintable(m[i].oQue));
+        else
+            faixa = std::max(faixa, m[i].segundos - m[i - 1].segundos);
+    }
+    bench::registra({QStringLiteral("upgrade to version 4, %1 cash lines").arg(linhas), programa, cliente,
+                     QStringLiteral("s"), QStringLiteral("client replay of its statements"), QStringLiteral("<= 1.2x"),
+                     programa <= 1.2 * cliente});
+    bench::registra({QStringLiteral("upgrade: longest marking range (one transaction)"), faixa, 0, QStringLiteral("s"),
+                     QString(), QStringLiteral("< 1 s"), faixa < 1.0});
+}
+BENCHMARK(BM_AtualizacaoVersao4LivroMedio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+}  // namespace

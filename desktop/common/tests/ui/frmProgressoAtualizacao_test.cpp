@@ -1,0 +1,68 @@
+#include "atualizacoes.h"
+#include "frmProgressoAtualizacao.h"
+#include "janelas.h"
+#include "qt_gtest.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quelvar;
+
+namespace {
+
+class ProgressoAtualizacaoJanelaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Janelas::descarregarTodas();
+        instalarProgressoAtualizacao(&progresso_);
+    }
+    void TearDown() override {
+        instalarProgressoAtualizacao(nullptr);
+        Janelas::descarregarTodas();
+    }
+    ProgressoAtualizacaoQt progresso_;
+};
+
+// The window says what is done, that it may take minutes and how far the whole step is;
+// neither Esc nor the close box takes it away while the step goes on; the step's end does.
+TEST_F(ProgressoAtualizacaoJanelaTest, SaysWhatIsDoneAndHowFarAndStaysUntilTheStepEnds) {
+    EXPECT_FALSE(Janelas::carregada<frmProgressoAtualizacao>());
+    const struct {
+        const char* oQue;
+        int parte, partes;
+        qint64 feito, total;
+        const char* texto;
+        int valor;  // of 1000
+    } casos[] = {
+        {"Acrescentando colunas ao livro caixa", 1, 4, 0, 0, "Etapa 1 de 4: Acrescentando colunas ao livro caixa", 0},
+        {"Marcando os estornos lançados antes da atualização", 2, 4, 50000, 100000,
+         "Etapa 2 de 4: Marcando os estornos lançados antes da atualização", 375},
+        {"Criando os índices da tabela caixa_nova", 3, 4, 0, 0, "Etapa 3 de 4: Criando os índices da tabela caixa_nova",
+         500},
+        {"Gravando a versão do banco de dados", 4, 4, 0, 0, "Etapa 4 de 4: Gravando a versão do banco de dados", 750},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        progressoAtualizacao().mostra(QString::fromUtf8(c.oQue), c.parte, c.partes, c.feito, c.total);
+        ASSERT_TRUE(Janelas::carregada<frmProgressoAtualizacao>());
+        frmProgressoAtualizacao& f = Janelas::obter<frmProgressoAtualizacao>();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.windowTitle(), "Atualização do banco de dados");
+        EXPECT_EQ(f.lblAviso->text(),
+                  "O Quelvar está atualizando o banco de dados. Em um banco grande isto pode levar alguns minutos: "
+                  "não feche o Quelvar nem desligue o computador.");
+        EXPECT_EQ(f.lblParte->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(f.pbProgresso->value(), c.valor);
+        EXPECT_EQ(f.pbProgresso->maximum(), 1000);
+    }
+    frmProgressoAtualizacao& f = Janelas::obter<frmProgressoAtualizacao>();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    progressoAtualizacao().fecha();
+    EXPECT_FALSE(Janelas::carregada<frmProgressoAtualizacao>());
+}
+
+}  // namespace

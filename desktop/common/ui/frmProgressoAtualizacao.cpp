@@ -1,0 +1,83 @@
+#include "frmProgressoAtualizacao.h"
+
+#include "janelas.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quelvar {
+
+namespace {
+const QString kTituloJanela = QStringLiteral("Atualização do banco de dados");
+const QString kAviso = QStringLiteral(
+    "O Quelvar está atualizando o banco de dados. Em um banco grande isto pode levar alguns minutos: não feche o "
+    "Quelvar nem desligue o computador.");
+const QString kParte = QStringLiteral("Etapa %1 de %2: %3");
+constexpr int kEscala = 1000;
+}  // namespace
+
+frmProgressoAtualizacao::frmProgressoAtualizacao()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(kTituloJanela);
+    setWindowModality(Qt::ApplicationModal);
+    lblAviso = new QLabel(kAviso, this);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setWordWrap(true);
+    lblParte = new QLabel(this);
+    lblParte->setObjectName(QStringLiteral("lblParte"));
+    lblParte->setWordWrap(true);
+    QFont f = lblParte->font();
+    f.setBold(true);
+    lblParte->setFont(f);
+    pbProgresso = new QProgressBar(this);
+    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    pbProgresso->setRange(0, kEscala);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(lblAviso);
+    l->addWidget(lblParte);
+    l->addWidget(pbProgresso);
+    resize(460, 150);
+}
+
+void frmProgressoAtualizacao::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
+    lblParte->setText(kParte.arg(parte).arg(partes).arg(oQue));
+    // The whole step on one bar: the parts before this one, and of this one what is done.
+    const double dentro = total > 0 ? std::clamp(double(feito) / double(total), 0.0, 1.0) : 0.0;
+    const double todo = partes > 0 ? (std::max(parte - 1, 0) + dentro) / partes : 0.0;
+    pbProgresso->setValue(static_cast<int>(todo * kEscala));
+    if (!isVisible()) {
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            move(s->availableGeometry().center() - rect().center());
+        show();
+    }
+    // Painted now: the next statement may hold the thread for minutes. Typed keys and
+    // clicks are left for later, so nothing else runs in between.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void frmProgressoAtualizacao::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void frmProgressoAtualizacao::keyPressEvent(QKeyEvent* e) {
+    // Esc would close a dialog: the step goes on, so the window stays.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void ProgressoAtualizacaoQt::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
+    Janelas::obter<frmProgressoAtualizacao>().mostra(oQue, parte, partes, feito, total);
+}
+
+void ProgressoAtualizacaoQt::fecha() {
+    if (Janelas::carregada<frmProgressoAtualizacao>()) Janelas::descarregar<frmProgressoAtualizacao>();
+}
+
+}  // namespace quelvar

@@ -1,0 +1,40 @@
+#pragma once
+// The window an upgrade step shows while it works: what it is doing, that it may take
+// minutes, and how far it is. It has no button: the step cannot be cancelled halfway by
+// the user, and closing the window would not stop it.
+#include "atualizacoes.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+class QCloseEvent;
+class QKeyEvent;
+
+namespace quelvar {
+
+class frmProgressoAtualizacao : public QWidget {
+    Q_OBJECT
+public:
+    frmProgressoAtualizacao();
+    QLabel* lblAviso;
+    QLabel* lblParte;
+    QProgressBar* pbProgresso;
+
+    // Shows the window (centred) with part `parte` of `partes` and lets it paint.
+    void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The seam's implementation: the window above, created on the first report and unloaded
+// when the step ends.
+class ProgressoAtualizacaoQt : public ProgressoAtualizacao {
+public:
+    void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) override;
+    void fecha() override;
+};
+
+}  // namespace quelvar
