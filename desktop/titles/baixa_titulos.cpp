@@ -351,7 +351,10 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
         r.total = total;
         r.mora = mora;
     } catch (const db::Erro& e) {
-        MostraErroBanco(e);
+        if (e.bloqueio())
+            MsgBox(db::kMsgTitulosEmUso, Icone::Exclamacao, kAtencaoExcl);
+        else
+            MostraErroBanco(e);
         r = {};
         r.fim = FimBaixaTitulos::Erro;
     }
