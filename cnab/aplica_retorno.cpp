@@ -126,13 +126,40 @@ QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& id
     return chaves;
 }
 
-// One posting of a total and, under it, each title's line naming the title.
+// One title's line under a posting of several titles' total.
+struct LinhaDoTitulo {
+    qint64 digitacao_id = 0;
+    Moeda valor;  // as it moves the account
+};
+
+// One posting of a total (an entry of the return, naming no title) and, under it, each
+// title's line naming the title.
 void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, const QString& descricao,
                 const QDate& data, const QList<LinhaDoTitulo>& linhas) {
-    GravaTotalPorTitulo(QStringLiteral("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, "
-                                       "conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {0, historico, 1, quantia(total), docto, descricao, id64(conta), data},
-                        QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;"), conta, data, linhas, kLote);
+    NovaEntrada e;
+    e.historico_id = historico;
+    e.valor = total;
+    e.conta_id = conta;
+    e.data = data;
+    e.digitacao_id = 0;
+    e.cnab = true;
+    e.docto = docto;
+    e.descricao = descricao;
+    const TipoLinha tipo = historico == kHistoricoMora       ? TipoLinha::Mora
+                           : historico == kHistoricoDesconto ? TipoLinha::Desconto
+                                                             : TipoLinha::Baixa;
+    QList<NovaLinha> novas;
+    novas.reserve(linhas.size());
+    for (const LinhaDoTitulo& l : linhas) {
+        NovaLinha n;
+        n.tipo = tipo;
+        n.conta_id = conta;
+        n.valor = l.valor;
+        n.data = data;
+        n.digitacao_id = l.digitacao_id;
+        novas.append(n);
+    }
+    GravaLancamento(e, novas);
 }
 
 QString textoJaBaixado(const LinhaClasse& l) { return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" já baixado."); }
