@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace quelvar::cnab {
@@ -36,7 +37,15 @@ struct Estado {
     qint64 conta = 0;
     QDate vencimento;
     Moeda valor;
+    bool prorrogado = false, protesto = false;
 };
+
+// Whether the due date, extension or protest are as they were when the questions were
+// asked: the late-payment question went by them.
+bool mesmaSituacao(const Estado& visto, const Estado& travado) {
+    return visto.vencimento == travado.vencimento && visto.prorrogado == travado.prorrogado &&
+           visto.protesto == travado.protesto;
+}
 
 // A face value in the file more than a cent away from the stored one is no rounding: such
 // a record is not settled as the file says.
@@ -50,19 +59,24 @@ QString textoValores(Moeda arquivo, Moeda guardado) {
     return MostraMoeda(arquivo) + QStringLiteral(" no arquivo, ") + MostraMoeda(guardado) + QStringLiteral(" gravado");
 }
 
-// The titles' state, locked until the transaction ends when `bloqueia`.
-QHash<qint64, Estado> leTitulos(const QString& strConn, const QList<qint64>& ids, bool bloqueia) {
+// The titles' state, locked until the transaction ends when `bloqueia`: then in ascending
+// id across the statements, as every action that locks several titles takes them, so that
+// a settlement by hand of some of them waits for this one instead of crossing it.
+QHash<qint64, Estado> leTitulos(const QString& strConn, QList<qint64> ids, bool bloqueia) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QHash<qint64, Estado> r;
     db::EmLotes(ids, [&](const QList<qint64>& lote) {
         QSqlQuery q = db::executar(strConn,
                                    QStringLiteral("SELECT digitacao_id, baixado, conta_id, vencimento, CAST(valor * 10000 AS "
-                                                  "SIGNED) FROM digitacao "
+                                                  "SIGNED), prorrogado, protesto FROM digitacao "
                                                   "WHERE digitacao_id IN (") +
                                        db::Marcadores(lote.size()) + (bloqueia ? QStringLiteral(") FOR UPDATE") : QStringLiteral(")")),
                                    valoresIds(lote));
         while (q.next())
             r.insert(q.value(0).toLongLong(), {q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toDate(),
-                                               Moeda{q.value(4).toLongLong()}});
+                                               Moeda{q.value(4).toLongLong()}, q.value(5).toInt() != 0,
+                                               q.value(6).toInt() != 0});
     });
     return r;
 }
@@ -81,6 +95,13 @@ struct Pago {
     qint64 id = 0;
     const LinhaClasse* linha = nullptr;
     bool vencido = false;
+    Estado visto;  // as read when the questions were asked
+};
+
+// A second record of a title the file names more than once: one record is applied.
+struct Repetido {
+    const LinhaClasse* linha = nullptr;
+    int linhaAplicada = 0;
 };
 
 const QString kInsertCnab = QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ");
@@ -105,16 +126,55 @@ QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& id
     return chaves;
 }
 
-// One posting of a total and, under it, each title's line naming the title.
+// One title's line under a posting of several titles' total.
+struct LinhaDoTitulo {
+    qint64 digitacao_id = 0;
+    Moeda valor;  // as it moves the account
+};
+
+// One posting of a total (an entry of the return, naming no title) and, under it, each
+// title's line naming the title.
 void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, const QString& descricao,
                 const QDate& data, const QList<LinhaDoTitulo>& linhas) {
-    GravaTotalPorTitulo(QStringLiteral("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, "
-                                       "conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {0, historico, 1, quantia(total), docto, descricao, id64(conta), data},
-                        QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMA_IDt;"), conta, data, linhas, kLote);
+    NovaEntrada e;
+    e.historico_id = historico;
+    e.valor = total;
+    e.conta_id = conta;
+    e.data = data;
+    e.digitacao_id = 0;
+    e.cnab = true;
+    e.docto = docto;
+    e.descricao = descricao;
+    const TipoLinha tipo = historico == kHistoricoMora       ? TipoLinha::Mora
+                           : historico == kHistoricoDesconto ? TipoLinha::Desconto
+                                                             : TipoLinha::Baixa;
+    QList<NovaLinha> novas;
+    novas.reserve(linhas.size());
+    for (const LinhaDoTitulo& l : linhas) {
+        NovaLinha n;
+        n.tipo = tipo;
+        n.conta_id = conta;
+        n.valor = l.valor;
+        n.data = data;
+        n.digitacao_id = l.digitacao_id;
+        novas.append(n);
+    }
+    GravaLancamento(e, novas);
 }
 
 QString textoJaBaixado(const LinhaClasse& l) { return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" já baixado."); }
+
+QString textoRepetido(const Repetido& r) {
+    return QStringLiteral("Titulo ") + NomeDoTitulo(*r.linha) +
+           QStringLiteral(" repetido no arquivo: linha %1 não aplicada, o título foi tratado pela linha %2.")
+               .arg(r.linha->linha)
+               .arg(r.linhaAplicada);
+}
+
+QString textoSituacaoMudou(const LinhaClasse& l) {
+    return QStringLiteral("Titulo ") + NomeDoTitulo(l) +
+           QStringLiteral(" não baixado: prorrogação, protesto ou vencimento alterado em outra estação.");
+}
 
 QString textoDesconto(const LinhaClasse& l) {
     return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" PAGO COM DESCONTO. Desconto de: ") + l.desconto;
@@ -198,15 +258,25 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
 
     QList<Pago> pagos;
     QStringList avisos;  // shown together once the return is applied
-    QList<const LinhaClasse*> repetidos;  // a title twice in the file: settled once, named after
+    // A title named twice in the file: the record of its face value is applied, once; each
+    // other record is named once, for what happened to it.
+    QList<Repetido> repetidos;
     try {
         const QHash<qint64, Estado> antes = leTitulos(strConn, idsPagos, false);
         QStringList diferentes;
+        QHash<qint64, int> aplicada;  // the title's record that is applied, by its line
+        QList<bool> aplicar(candidatos.size(), false);
         for (qsizetype i = 0; i < candidatos.size(); ++i) {
             const auto e = antes.constFind(idsPagos[i]);
-            if (e == antes.cend() || e->baixado > 0 || valorConfere(candidatos[i]->valorMoeda, e->valor)) continue;
-            diferentes << QStringLiteral("Linha %1, ID Interno %2: ").arg(candidatos[i]->linha).arg(idsPagos[i]) +
-                              textoValores(candidatos[i]->valorMoeda, e->valor);
+            if (e == antes.cend() || e->baixado > 0) continue;
+            if (!valorConfere(candidatos[i]->valorMoeda, e->valor)) {
+                diferentes << QStringLiteral("Linha %1, ID Interno %2: ").arg(candidatos[i]->linha).arg(idsPagos[i]) +
+                                  textoValores(candidatos[i]->valorMoeda, e->valor);
+                continue;
+            }
+            if (aplicada.contains(idsPagos[i])) continue;
+            aplicada.insert(idsPagos[i], candidatos[i]->linha);
+            aplicar[i] = true;
         }
         // Left out beside the unreadable ones, in one message.
         QStringList fora;
@@ -221,15 +291,9 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
                    Icone::Exclamacao, QStringLiteral("Atencao"));
 
-        QSet<qint64> vistos;
         for (qsizetype i = 0; i < candidatos.size(); ++i) {
             const LinhaClasse& l = *candidatos[i];
             const qint64 id = idsPagos[i];
-            if (vistos.contains(id)) {
-                repetidos << &l;
-                continue;
-            }
-            vistos.insert(id);
             const auto e = antes.constFind(id);
             if (e == antes.cend()) continue;  // the title is gone: nothing to settle
             if (e->baixado > 0) {
@@ -237,7 +301,11 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
                 continue;
             }
             if (!valorConfere(l.valorMoeda, e->valor)) continue;  // named above
-            Pago p{id, &l, false};
+            if (!aplicar[i]) {
+                repetidos.append({&l, aplicada.value(id)});
+                continue;
+            }
+            Pago p{id, &l, false, *e};
             const qint64 dias = e->vencimento.isValid() ? e->vencimento.daysTo(l.dataPagamento) : 0;
             if (dias > kDiasAtraso)
                 p.vencido = Pergunta(QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" está vencido há: ") +
@@ -255,13 +323,13 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
     if (aoIniciar) aoIniciar();
     QList<const LinhaClasse*> baixadosNoMeio;
     QStringList valorMudou;  // a face value changed at another workstation since the questions
+    QList<const LinhaClasse*> situacaoMudou;  // so did the due date, extension or protest
     QList<const LinhaClasse*> comDesconto;
     try {
         db::Transacao t(strConn);
         const QDateTime agora = relogio().agora();
         const QDate hoje = agora.date();
 
-        // Orphans: released only while open and in an account.
         QList<qint64> idsOrf;
         QHash<qint64, QString> notas;
         for (const LinhaClasse& l : pedido.orfaos) {
@@ -271,11 +339,27 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             idsOrf << *id;
             notas.insert(*id, l.motivo.trimmed());
         }
-        const QHash<qint64, Estado> orfaos = leTitulos(strConn, idsOrf, true);
+        QHash<qint64, QString> numeros;
+        QList<qint64> idsEnv;
+        for (const LinhaClasse& l : pedido.enviados) {
+            if (l.marcador || l.id.isEmpty()) continue;
+            const auto id = ChaveTitulo(l.id);
+            if (!id) continue;
+            if (!numeros.contains(*id)) idsEnv << *id;
+            // The last record of a title wins, as in file order.
+            numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
+        }
+        // Every title the return writes, orphans, paid and sent alike, locked first and in
+        // ascending id; what follows decides from these rows.
+        QList<qint64> todos = idsOrf + idsEnv;
+        for (const Pago& p : pagos) todos << p.id;
+        const QHash<qint64, Estado> travados = leTitulos(strConn, todos, true);
+
+        // Orphans: released only while open and in an account.
         QList<qint64> liberar;
         for (qint64 id : idsOrf) {
-            const auto e = orfaos.constFind(id);
-            if (e != orfaos.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
+            const auto e = travados.constFind(id);
+            if (e != travados.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
         }
         db::EmLotes(liberar, [&](const QList<qint64>& lote) {
             QVariantList v, c;
@@ -296,14 +380,12 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             r.liberados += n;
         });
 
-        // Paid: settled only while still open, as read under the lock.
-        QList<qint64> idsLock;
-        for (const Pago& p : pagos) idsLock << p.id;
-        const QHash<qint64, Estado> agoraPagos = leTitulos(strConn, idsLock, true);
+        // Paid: settled only while still open, as read under the lock, with the face value,
+        // due date, extension and protest the questions went by.
         QList<Pago> baixar;
         for (const Pago& p : pagos) {
-            const auto e = agoraPagos.constFind(p.id);
-            if (e == agoraPagos.cend()) continue;
+            const auto e = travados.constFind(p.id);
+            if (e == travados.cend()) continue;
             if (e->baixado > 0) {
                 baixadosNoMeio << p.linha;
                 continue;
@@ -311,6 +393,10 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             if (!valorConfere(p.linha->valorMoeda, e->valor)) {
                 valorMudou << QStringLiteral("Titulo ") + NomeDoTitulo(*p.linha) + QStringLiteral(" não baixado: ") +
                                   textoValores(p.linha->valorMoeda, e->valor) + u'.';
+                continue;
+            }
+            if (!mesmaSituacao(p.visto, *e)) {
+                situacaoMudou << p.linha;
                 continue;
             }
             baixar << p;
@@ -372,16 +458,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             lancaTotal(pedido.conta, kHistoricoDesconto, -r.totalDescontos, QStringLiteral("DESCONTO"),
                        QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc, linhasDesconto);
 
-        // Sent: the bank's number (the last record of a title wins, as in file order).
-        QHash<qint64, QString> numeros;
-        QList<qint64> idsEnv;
-        for (const LinhaClasse& l : pedido.enviados) {
-            if (l.marcador || l.id.isEmpty()) continue;
-            const auto id = ChaveTitulo(l.id);
-            if (!id) continue;
-            if (!numeros.contains(*id)) idsEnv << *id;
-            numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
-        }
+        // Sent: the bank's number.
         db::EmLotes(idsEnv, [&](const QList<qint64>& lote) {
             QVariantList v;
             for (qint64 id : lote) v << id64(id) << numeros.value(id);
@@ -393,13 +470,14 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
         t.commit();
     } catch (const db::Erro& e) {
         ResultadoAplicacao falha;
-        falha.erro = e.texto();
+        falha.erro = e.bloqueio() ? db::kMsgTitulosEmUso : e.texto();
         return falha;
     }
     r.aplicado = true;
     for (const LinhaClasse* l : baixadosNoMeio) avisos << textoJaBaixado(*l);
-    for (const LinhaClasse* l : repetidos) avisos << textoJaBaixado(*l);
+    for (const Repetido& x : repetidos) avisos << textoRepetido(x);
     avisos << valorMudou;
+    for (const LinhaClasse* l : situacaoMudou) avisos << textoSituacaoMudou(*l);
     for (const LinhaClasse* l : comDesconto) avisos << textoDesconto(*l);
     if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\r\n")), Icone::Exclamacao, kTituloAvisosRetorno);
     return r;

@@ -35,11 +35,15 @@ inline const QString kTituloConfereBanco = QStringLiteral("Conferir Banco");
 // Refuses an account of another bank than the file's (asks when the account has no bank
 // number); leaves out the paid records whose amounts cannot be read and those whose face
 // value is more than a cent away from the stored title's (checked again under the lock),
-// naming them; asks the questions through the prompter, then writes in one transaction
-// on strConn (which must be the program's connection, quelvar::strConn, that the ledger
-// writes on). `aoIniciar` runs right before the transaction begins. Rolled back on any
-// failure, with the failure in `erro`. The titles found settled already and those paid
-// with a discount are listed together in one message at the end.
+// naming them; of a title named twice, applies the record of its face value once; asks
+// the questions through the prompter, then writes in one transaction on strConn (which
+// must be the program's connection, quelvar::strConn, that the ledger writes on), every
+// title locked first in ascending id. A paid title whose due date, extension or protest
+// changed since the questions is left out. `aoIniciar` runs right before the transaction
+// begins. Rolled back on any failure, with the failure in `erro` (db::kMsgTitulosEmUso
+// when another workstation's lock stood in the way). The titles found settled already,
+// the repeated records, those left out under the lock and those paid with a discount are
+// listed together in one message at the end.
 ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
                                  const std::function<void()>& aoIniciar = {});
 

@@ -19,6 +19,10 @@ struct Estado {
     // The connection died inside the running transaction: every statement of it fails
     // until its outermost guard ends; the next action reconnects.
     bool perdidaNaTransacao = false;
+    // A statement of the running transaction met a lock conflict: the server rolled back
+    // the statement (lock wait) or the whole transaction (deadlock); every later statement
+    // of it fails, so that what is left of it is never committed.
+    bool bloqueioNaTransacao = false;
     QElapsedTimer ultimoUso;
 };
 
@@ -38,7 +42,23 @@ QString textoDe(const QSqlError& e) {
     return texto;
 }
 
+// Lock wait timeout (1205) or deadlock (1213).
+bool conflitoDeBloqueio(const QSqlError& e) {
+    static const QStringList codigos{QStringLiteral("1205"), QStringLiteral("1213")};
+    const QString n = e.nativeErrorCode();
+    for (const QString& c : codigos)
+        if (n == c || n.startsWith(c + QLatin1Char(';'))) return true;
+    const QString t = e.text();
+    return t.contains(QLatin1String("Deadlock found"), Qt::CaseInsensitive) ||
+           t.contains(QLatin1String("Lock wait timeout exceeded"), Qt::CaseInsensitive);
+}
+
+Erro erroBloqueio(const QString& nativo, const QString& sql) {
+    return Erro(kMsgBloqueioOutraEstacao, nativo, sql, false, true);
+}
+
 Erro erroDe(const QSqlError& e, const QString& sql) {
+    if (conflitoDeBloqueio(e)) return erroBloqueio(e.nativeErrorCode(), sql);
     QString texto = textoDe(e);
     // A false return is a failure even when the driver says nothing about it.
     if (texto.isEmpty()) texto = QStringLiteral("O comando falhou sem descrição do servidor.");
@@ -148,6 +168,7 @@ QSqlDatabase conexaoViva(const QString& strConn, Estado& est) {
 QSqlQuery executarNaConexao(const QString& strConn, const QString& sql, const QString& texto, bool repetivel) {
     Estado& est = estadoDe(strConn);
     if (est.perdidaNaTransacao && est.profundidadeTransacao > 0) throw erroTransacaoPerdida(sql);
+    if (est.bloqueioNaTransacao && est.profundidadeTransacao > 0) throw erroBloqueio(QString(), sql);
     QSqlDatabase db = est.profundidadeTransacao == 0 && !repetivel ? conexaoViva(strConn, est) : abrir(strConn, est);
     {
         QSqlQuery q(db);
@@ -156,7 +177,10 @@ QSqlQuery executarNaConexao(const QString& strConn, const QString& sql, const QS
             return q;
         }
         const QSqlError falha = q.lastError();
-        if (!conexaoPerdida(falha)) throw erroDe(falha, sql);
+        if (!conexaoPerdida(falha)) {
+            if (est.profundidadeTransacao > 0 && conflitoDeBloqueio(falha)) est.bloqueioNaTransacao = true;
+            throw erroDe(falha, sql);
+        }
         q = QSqlQuery();
         descartar(est);
         if (est.profundidadeTransacao > 0) {
@@ -184,8 +208,13 @@ QSqlQuery executarNaConexao(const QString& strConn, const QString& sql, const QS
 
 }  // namespace
 
-Erro::Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida)
-    : std::runtime_error(texto.toStdString()), texto_(texto), nativo_(nativo), sql_(sql), perdida_(perdida) {}
+Erro::Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida, bool bloqueio)
+    : std::runtime_error(texto.toStdString()),
+      texto_(texto),
+      nativo_(nativo),
+      sql_(sql),
+      perdida_(perdida),
+      bloqueio_(bloqueio) {}
 
 QString textoParaBanco(const QString& texto) {
     QString r;
@@ -352,6 +381,7 @@ Transacao::Transacao(const QString& strConn) : strConn_(strConn) {
     Estado& est = estadoDe(strConn);
     if (est.profundidadeTransacao == 0) {
         est.perdidaNaTransacao = false;
+        est.bloqueioNaTransacao = false;
         // Nothing is written yet: a connection that died while idle is replaced at once.
         QSqlDatabase db = conexaoViva(strConn, est);
         if (!db.transaction()) {
@@ -378,7 +408,10 @@ Transacao::~Transacao() {
         if (db.isOpen() && !db.rollback()) descartar(est);
         est.profundidadeTransacao = 0;
     }
-    if (est.profundidadeTransacao == 0) est.perdidaNaTransacao = false;
+    if (est.profundidadeTransacao == 0) {
+        est.perdidaNaTransacao = false;
+        est.bloqueioNaTransacao = false;
+    }
 }
 
 void Transacao::commit() {
@@ -390,6 +423,10 @@ void Transacao::commit() {
     if (est.perdidaNaTransacao || !db.isOpen()) {
         descartar(est);
         throw erroTransacaoPerdida(QStringLiteral("COMMIT"));
+    }
+    if (est.bloqueioNaTransacao) {
+        if (!db.rollback()) descartar(est);
+        throw erroBloqueio(QString(), QStringLiteral("COMMIT"));
     }
     if (!db.commit()) {
         const QSqlError e = db.lastError();

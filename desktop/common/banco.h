@@ -13,15 +13,28 @@ namespace quelvar::db {
 // The number the system reports for any failure of the database provider.
 inline constexpr qint64 kErroProvedor = -2147467259LL;
 
+// What a statement that waited too long for another connection's lock, or crossed one
+// (a deadlock), tells the user: the transaction is rolled back whole.
+inline const QString kMsgBloqueioOutraEstacao = QStringLiteral(
+    "Outra estação está gravando estes mesmos dados neste momento: nada foi gravado. Tente novamente.");
+// The same, told by the actions that lock titles.
+inline const QString kMsgTitulosEmUso = QStringLiteral(
+    "Outra estação está gravando estes títulos neste momento: nada foi gravado. Tente novamente.");
+
 // A database failure. `texto` is the driver's own description (shown to the user by
-// callers); `nativo` is the server's error code when the driver gave one.
+// callers), or kMsgBloqueioOutraEstacao for a lock conflict; `nativo` is the server's
+// error code when the driver gave one.
 class Erro : public std::runtime_error {
 public:
-    Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida = false);
+    Erro(const QString& texto, const QString& nativo, const QString& sql, bool perdida = false, bool bloqueio = false);
     qint64 numero() const { return kErroProvedor; }
     // The connection to the server was lost: what the statement did is unknown to the
     // server's reply, and the next action reconnects.
     bool conexaoPerdida() const { return perdida_; }
+    // A lock wait timed out or a deadlock was found: another connection holds what this
+    // one needs. Inside a transaction every later statement of it and its commit fail too,
+    // so nothing of it is written.
+    bool bloqueio() const { return bloqueio_; }
     const QString& texto() const { return texto_; }
     const QString& nativo() const { return nativo_; }
     const QString& sql() const { return sql_; }
@@ -31,6 +44,7 @@ private:
     QString nativo_;
     QString sql_;
     bool perdida_ = false;
+    bool bloqueio_ = false;
 };
 
 // The connection string as the ODBC driver accepts it through Qt: the MariaDB driver

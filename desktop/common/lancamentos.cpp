@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "formatos.h"
+#include "lotes.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -21,12 +22,6 @@ const QString kInsertCaixa = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
     "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
 const QString kLeituraId = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-const QString kEntradaRecompra = QStringLiteral(
-    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc, digitacao_id) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kLinhaRecompra = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc, digitacao_id) VALUES (?, ?, "
-    "NOW(), ?, ?, ?)");
 // A cash line with its observation, dated by the caller.
 const QString kLinhaCaixa = QStringLiteral(
     "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) "
@@ -76,28 +71,6 @@ qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entr
         valores += linha;
         db::executar(strConn, insertLinha, valores);
         if (registra) registra(insertLinha, valores);
-    }
-    t.commit();
-    return entradaId;
-}
-
-qint64 GravaTotalPorTitulo(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                           qint64 conta_id, const QDate& data, const QList<LinhaDoTitulo>& linhas, qsizetype lote) {
-    db::Transacao t(strConn);
-    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId);
-    if (AoGravarEntrada) AoGravarEntrada(entradaId);
-    const QVariant dia = db::dataOuNulo(data);
-    for (qsizetype i = 0; i < linhas.size(); i += lote) {
-        const QList<LinhaDoTitulo> parte = linhas.mid(i, lote);
-        QVariantList valores;
-        valores.reserve(parte.size() * 5);
-        for (const LinhaDoTitulo& l : parte)
-            valores << id64(entradaId) << quantia(l.valor) << dia << id64(l.digitacao_id) << id64(conta_id);
-        db::executar(strConn,
-                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, digitacao_id, "
-                                    "conta_id) VALUES ") +
-                         QStringLiteral("(?, ?, NOW(), ?, ?, ?),").repeated(parte.size()).chopped(1),
-                     valores);
     }
     t.commit();
     return entradaId;
@@ -325,17 +298,24 @@ void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, co
 
 Moeda ComSinalDaConta(Moeda natural, qint64 conta_id) { return conta_id == kContaFechamento ? -natural : natural; }
 
-qint64 LancaRecompra(Moeda quantiaRecompra, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra, qint64 digitacao_id) {
+qint64 LancaRecompra(qint64 digitacao_id, Moeda quantiaRecompra, const QDate& vencimento, const QString& docto,
+                     qint64 conta_id, const QDate& dataRecompra, const RegistraInstrucao& registra) {
     const Moeda absoluto = quantiaRecompra < Moeda{} ? -quantiaRecompra : quantiaRecompra;
-    const QVariant titulo = digitacao_id != 0 ? id64(digitacao_id) : QVariant(QMetaType(QMetaType::LongLong));
-    return GravaParLancamento(kEntradaRecompra,
-                              {kHistoricoBaixa, quantia(absoluto), 0, db::dataOuNulo(vencimento), textoSql(docto),
-                               id64(conta_id), db::dataOuNulo(dataRecompra), titulo},
-                              kLeituraId, kLinhaRecompra,
-                              {quantia(ComSinalDaConta(absoluto, conta_id)), id64(conta_id),
-                               db::dataOuNulo(dataRecompra), titulo},
-                              registra);
+    NovaEntrada e;
+    e.historico_id = kHistoricoBaixa;
+    e.valor = absoluto;
+    e.conta_id = conta_id;
+    e.data = dataRecompra;
+    e.digitacao_id = digitacao_id;
+    e.vencimento = vencimento;
+    e.docto = docto;
+    NovaLinha l;
+    l.tipo = TipoLinha::Recompra;
+    l.conta_id = conta_id;
+    l.valor = ComSinalDaConta(absoluto, conta_id);
+    l.data = dataRecompra;
+    l.digitacao_id = digitacao_id;
+    return GravaLancamento(e, {l}, registra);
 }
 
 bool LancadoNoTitulo::temValor() const {
@@ -495,31 +475,83 @@ Moeda SomaAcertosOperacao(qint64 operacaoId) {
     return soma(QStringLiteral("FROM acertos WHERE operacao_id = ?"), {id64(operacaoId)});
 }
 
-qint64 GravaParLancamentoEmLote(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                                const QString& insertLinha, const QList<QVariantList>& linhas,
-                                const RegistraInstrucao& registra) {
-    const qsizetype fimValues = insertLinha.lastIndexOf(QLatin1String("VALUES"), -1, Qt::CaseInsensitive);
-    if (fimValues < 0) throw std::invalid_argument("insertLinha sem VALUES");
-    const QString cabeca = insertLinha.left(fimValues + 6) + QLatin1Char(' ');
-    const QString tupla = insertLinha.mid(fimValues + 6).trimmed();
-    constexpr qsizetype kPorInstrucao = 1000;
-    db::Transacao t(strConn);
-    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId, registra);
-    if (AoGravarEntrada) AoGravarEntrada(entradaId);
-    for (qsizetype i = 0; i < linhas.size(); i += kPorInstrucao) {
-        const qsizetype n = std::min(kPorInstrucao, linhas.size() - i);
-        QString sql = cabeca;
-        QVariantList valores;
-        for (qsizetype k = 0; k < n; ++k) {
-            if (k) sql += QStringLiteral(", ");
-            sql += tupla;
-            valores << id64(entradaId);
-            valores += linhas[i + k];
-        }
-        db::executar(strConn, sql, valores);
+namespace {
+
+QVariant idOuNulo(const std::optional<qint64>& id) {
+    return id ? QVariant::fromValue<qlonglong>(*id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+QVariant textoOuNulo(const std::optional<QString>& s) {
+    return s ? QVariant(s->isNull() ? QString(QLatin1String("")) : *s) : QVariant(QMetaType(QMetaType::QString));
+}
+
+const QString kInsertNovaEntrada = QStringLiteral(
+    "INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, docto, descricao, "
+    "cnab, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertNovaLinha = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
+    "observacoes, data_lanc) VALUES ");
+const QString kValoresNovaLinha = QStringLiteral("(?, ?, ?, ?, ?, NOW(), ?, ?, ?)");
+
+bool nomeia(const std::optional<qint64>& id) { return id && *id > 0; }
+
+void confereDocumento(const NovaLinha& l) {
+    switch (l.tipo) {
+    case TipoLinha::Baixa:
+    case TipoLinha::Mora:
+    case TipoLinha::Desconto:
+    case TipoLinha::Recompra:
+    case TipoLinha::Substituicao:
+    case TipoLinha::ChequeDevolvido:
+        if (!nomeia(l.digitacao_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Operacao:
+        if (!nomeia(l.operacao_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Pagamento:
+        if (!nomeia(l.credito_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Avulsa:
+        return;
     }
+}
+
+QString textoSemDocumento(TipoLinha tipo) {
+    switch (tipo) {
+    case TipoLinha::Operacao: return kMsgLinhaSemOperacao;
+    case TipoLinha::Pagamento: return kMsgLinhaSemPagamento;
+    default: return kMsgLinhaSemTitulo;
+    }
+}
+
+}  // namespace
+
+LinhaSemDocumento::LinhaSemDocumento(TipoLinha tipo)
+    : db::Erro(textoSemDocumento(tipo), QString(), QString()), tipo_(tipo) {}
+
+qint64 GravaLancamento(const NovaEntrada& e, const QList<NovaLinha>& linhas, const RegistraInstrucao& registra) {
+    for (const NovaLinha& l : linhas) confereDocumento(l);
+    db::Transacao t(strConn);
+    const QVariantList entrada{e.historico_id,         idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id),
+                               quantia(e.valor),       e.manual ? 1 : 0,         db::dataOuNulo(e.vencimento),
+                               textoOuNulo(e.docto),   textoOuNulo(e.descricao), e.cnab ? 1 : 0,
+                               id64(e.conta_id),       db::dataOuNulo(e.data)};
+    const qint64 entradaId = GravaEntrada(kInsertNovaEntrada, entrada, kLeituraId, registra);
+    if (AoGravarEntrada) AoGravarEntrada(entradaId);
+    const auto valoresDa = [entradaId](const NovaLinha& l) {
+        return QVariantList{id64(entradaId),       idOuNulo(l.credito_id),   idOuNulo(l.operacao_id),
+                            idOuNulo(l.digitacao_id), quantia(l.valor),      id64(l.conta_id),
+                            textoOuNulo(l.observacoes), db::dataOuNulo(l.data)};
+    };
+    db::EmLotes(linhas, [&](const QList<NovaLinha>& parte) {
+        QVariantList valores;
+        valores.reserve(parte.size() * 8);
+        for (const NovaLinha& l : parte) valores += valoresDa(l);
+        db::executar(strConn,
+                     kInsertNovaLinha + (kValoresNovaLinha + QLatin1Char(',')).repeated(parte.size()).chopped(1),
+                     valores);
+    });
     if (registra)
-        for (const QVariantList& linha : linhas) registra(insertLinha, QVariantList{id64(entradaId)} + linha);
+        for (const NovaLinha& l : linhas) registra(kInsertNovaLinha + kValoresNovaLinha, valoresDa(l));
     t.commit();
     return entradaId;
 }

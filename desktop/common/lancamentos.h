@@ -45,19 +45,6 @@ qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entr
                           const QString& insertLinha, const QList<QVariantList>& linhas,
                           const RegistraInstrucao& registra = {});
 
-// One title's line under a posting of several titles' total.
-struct LinhaDoTitulo {
-    qint64 digitacao_id = 0;
-    Moeda valor;  // as it moves the account
-};
-// A posting of a total: the entradas INSERT, its key read back by `leituraId`, then one
-// caixa_nova line per title under it in `conta_id`, dated `data`, naming the title, written
-// `lote` rows a statement. The lines' sum is the caller's total. Joins the caller's
-// transaction. Gives the new entrada_id.
-qint64 GravaTotalPorTitulo(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                           qint64 conta_id, const QDate& data, const QList<LinhaDoTitulo>& linhas,
-                           qsizetype lote = 1000);
-
 // Runs inside every posting pair's transaction right after its entradas row is written,
 // with the new key. Empty in the program; tests make a write fail there.
 inline std::function<void(qint64 entradaId)> AoGravarEntrada;
@@ -147,10 +134,10 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
 
 // A repurchase, total or partial: history 25, the entry unsigned with the title's due date
 // and document, the line +amount (− in account 1) with no observation. Entry and line name
-// the title (`digitacao_id`, none when 0), so that its reversal finds what was paid.
-// Gives the new entrada_id.
-qint64 LancaRecompra(Moeda quantia, const QDate& vencimento, const QString& docto, qint64 conta_id,
-                     const QDate& dataRecompra, const RegistraInstrucao& registra = {}, qint64 digitacao_id = 0);
+// the title, so that its reversal finds what was paid (refused without one). Gives the
+// new entrada_id.
+qint64 LancaRecompra(qint64 digitacao_id, Moeda quantia, const QDate& vencimento, const QString& docto,
+                     qint64 conta_id, const QDate& dataRecompra, const RegistraInstrucao& registra = {});
 
 // What the cash lines naming one title (caixa_nova.digitacao_id) hold now, by account, as
 // they moved it: the value (settlement and repurchase 25, reversal 28), the late interest
@@ -308,12 +295,70 @@ Moeda SomaCaixaOperacao(qint64 operacaoId);
 // Every acertos row of the operation.
 Moeda SomaAcertosOperacao(qint64 operacaoId);
 
-// GravaParLancamento with its cash lines sent a thousand to a statement: `insertLinha` is
-// the one-line INSERT, its VALUES list repeated per line; the rows are those the one-line
-// form writes, in the same order. `registra` still gets each line as that one-line INSERT.
-// For a posting with thousands of lines (a settlement of thousands of titles).
-qint64 GravaParLancamentoEmLote(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                                const QString& insertLinha, const QList<QVariantList>& linhas,
-                                const RegistraInstrucao& registra = {});
+
+// ---- postings handed to the ledger as typed rows ----
+
+// What a cash line stands for, and so the document it must name: a title's line its title,
+// an operation's line its operation, a payment's line its payment (creditos); a line
+// typed in the cash book or an expense names none.
+enum class TipoLinha {
+    Baixa,            // a title's: settlement and its reversal
+    Mora,             // a title's: late interest
+    Desconto,         // a title's: discount
+    Recompra,         // a title's: repurchase
+    Substituicao,     // a title's: settled by substitution
+    ChequeDevolvido,  // a title's: returned cheque
+    Operacao,         // an operation's: close, adjustment
+    Pagamento,        // a payment's, of an operation or not
+    Avulsa,           // typed, or an expense: no document
+};
+
+// An entradas row. Ids and texts not given are written NULL, as the columns' default.
+struct NovaEntrada {
+    int historico_id = 0;
+    Moeda valor;
+    qint64 conta_id = 0;
+    QDate data;  // data_lanc
+    std::optional<qint64> digitacao_id, operacao_id;
+    bool manual = false;
+    bool cnab = false;  // posted by the bank return
+    QDate vencimento;   // invalid: NULL
+    std::optional<QString> docto, descricao;
+};
+
+// A caixa_nova line under it, dated and stamped (data_computer NOW()) as it is written.
+struct NovaLinha {
+    TipoLinha tipo = TipoLinha::Avulsa;
+    qint64 conta_id = 0;
+    Moeda valor;  // as it moves the account
+    QDate data;   // data_lanc
+    std::optional<qint64> digitacao_id, operacao_id, credito_id;
+    std::optional<QString> observacoes;
+};
+
+inline const QString kMsgLinhaSemTitulo =
+    QStringLiteral("Lançamento de título sem o título: nada foi gravado.");
+inline const QString kMsgLinhaSemOperacao =
+    QStringLiteral("Lançamento de operação sem a operação: nada foi gravado.");
+inline const QString kMsgLinhaSemPagamento =
+    QStringLiteral("Lançamento de pagamento sem o pagamento: nada foi gravado.");
+
+// A line that does not name the document its kind needs: thrown before anything is written.
+class LinhaSemDocumento : public db::Erro {
+public:
+    explicit LinhaSemDocumento(TipoLinha tipo);
+    TipoLinha tipo() const { return tipo_; }
+
+private:
+    TipoLinha tipo_;
+};
+
+// Writes the entry, then its lines a thousand to a statement (db::EmLotes), in order, in
+// one transaction (the caller's when there is one). Refuses (LinhaSemDocumento) a line
+// whose kind needs a document it does not name, before writing anything. `registra` gets
+// the entry's INSERT and then each line as its one-line INSERT, with their values, once
+// written. Gives the new entrada_id.
+qint64 GravaLancamento(const NovaEntrada& entrada, const QList<NovaLinha>& linhas,
+                       const RegistraInstrucao& registra = {});
 
 }  // namespace quelvar

@@ -5,8 +5,11 @@
 
 namespace quelvar::db {
 
-// Rows per statement: the few round trips a run over thousands of titles can afford.
-inline constexpr qsizetype kLinhasPorInstrucao = 1000;
+// Rows per statement: the few round trips a run over thousands of titles can afford. One
+// under the server's in_predicate_conversion_threshold (1000): a longer IN list is read as
+// a join, whose locking read locks the rows in the join's order (and every row it scans);
+// this one stays a range read of the key, locked in ascending key order, only those named.
+inline constexpr qsizetype kLinhasPorInstrucao = 999;
 
 // "?,?,?" for n values.
 inline QString Marcadores(qsizetype n) {

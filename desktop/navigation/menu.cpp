@@ -525,6 +525,11 @@ std::function<void(bool)>& janelaEspera() {
 }
 
 void MostraErroBanco(const db::Erro& e) {
+    // Another workstation's lock: the user's words, without the provider's number.
+    if (e.bloqueio()) {
+        prompter().mensagem(e.texto(), Botoes::Ok, Icone::Exclamacao, QStringLiteral("Atenção"));
+        return;
+    }
     prompter().mensagem(QString::number(e.numero()) + QStringLiteral(" - ") + e.texto(), Botoes::Ok, Icone::Critico,
                         QStringLiteral("Erro"));
 }

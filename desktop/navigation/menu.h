@@ -95,7 +95,8 @@ std::function<void()>& aoMudarItens();
 // nothing. A database failure is shown and the program goes on.
 void ExecutaItemMenu(const QString& chave);
 
-// A database failure of a menu command or window: its number and description.
+// A database failure of a menu command or window: its number and description; another
+// workstation's lock (db::Erro::bloqueio) in the user's words alone.
 void MostraErroBanco(const db::Erro& e);
 
 // Seams the windows install.

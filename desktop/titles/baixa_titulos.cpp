@@ -325,10 +325,9 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
                     mora.append({l.digitacao_id, t.mora == QLatin1String("C")});
             }
             for (const auto& [chave, ids] : porTipo) baixaTitulos(ids, chave.first, chave.second, conta, data);
-            // A run left with nothing because titles were left out posts no summary; one
-            // where every title was cancelled at its discount still does.
-            if (!partes.isEmpty() || (outraEstacao.isEmpty() && alterados.isEmpty() && situacaoAlterada.isEmpty() &&
-                                      semValor.isEmpty())) {
+            // A run that settled nothing (titles left out, or cancelled at their discount)
+            // posts nothing: the summary is the settled titles' lines.
+            if (!partes.isEmpty()) {
                 const LinhaBaixaTitulos& primeira = p.linhas.first();
                 const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
                                                         db::cortarTexto(primeira.sacado, 20)
@@ -351,7 +350,10 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
         r.total = total;
         r.mora = mora;
     } catch (const db::Erro& e) {
-        MostraErroBanco(e);
+        if (e.bloqueio())
+            MsgBox(db::kMsgTitulosEmUso, Icone::Exclamacao, kAtencaoExcl);
+        else
+            MostraErroBanco(e);
         r = {};
         r.fim = FimBaixaTitulos::Erro;
     }

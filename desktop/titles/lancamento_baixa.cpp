@@ -9,30 +9,33 @@ namespace quelvar {
 
 namespace {
 
-const QString kLeituraId = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-
-// Entry of a pair that names its title (settlement discount, reversal).
-const QString kEntradaTitulo = QStringLiteral(
-    "INSERT INTO entradas (digitacao_id, historico_id, valor, manual, docto, conta_id, data_lanc) VALUES "
-    "(?, ?, ?, ?, ?, ?, ?)");
-const QString kLinhaTitulo = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, data_computer, conta_id, observacoes, data_lanc) "
-    "VALUES (?, ?, ?, NOW(), ?, ?, ?)");
-// Entry of the settlement summary, which names no title.
-const QString kEntradaAvulsa = QStringLiteral(
-    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) VALUES "
-    "(?, ?, ?, ?, ?, ?, ?)");
-const QString kLinhaResumo = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) VALUES "
-    "(?, ?, NOW(), ?, ?, ?)");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-// DECIMAL(15,4) keeps the four decimals of the amount exactly.
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
-
 Moeda positivo(Moeda m) { return m < Moeda{} ? -m : m; }
+
+// A posting of one title: the entry names it too.
+NovaEntrada entradaDoTitulo(qint64 digitacao_id, int historico, Moeda valor, bool manual, const QString& docto,
+                            qint64 conta_id, const QDate& data) {
+    NovaEntrada e;
+    e.historico_id = historico;
+    e.valor = valor;
+    e.conta_id = conta_id;
+    e.data = data;
+    e.digitacao_id = digitacao_id;
+    e.manual = manual;
+    e.docto = docto;
+    return e;
+}
+
+NovaLinha linhaDoTitulo(TipoLinha tipo, qint64 digitacao_id, Moeda valor, qint64 conta_id, const QString& observacao,
+                        const QDate& data) {
+    NovaLinha l;
+    l.tipo = tipo;
+    l.conta_id = conta_id;
+    l.valor = valor;
+    l.data = data;
+    l.digitacao_id = digitacao_id;
+    l.observacoes = observacao;
+    return l;
+}
 
 }  // namespace
 
@@ -56,33 +59,28 @@ QList<ItemLista> CarregaTiposBaixa(const QString& strConn) {
 qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& docto, qint64 conta_id,
                           const QDate& dataBaixa, const RegistraInstrucao& registra) {
     const Moeda v = ComSinalDaConta(-positivo(desconto), conta_id);
-    return GravaParLancamento(kEntradaTitulo,
-                              {id64(digitacao_id), kHistoricoDesconto, quantia(v), 1, texto(docto), id64(conta_id),
-                               db::dataOuNulo(dataBaixa)},
-                              kLeituraId, kLinhaTitulo,
-                              {id64(digitacao_id), quantia(v), id64(conta_id), texto(QString()),
-                               db::dataOuNulo(dataBaixa)},
-                              registra);
+    return GravaLancamento(entradaDoTitulo(digitacao_id, kHistoricoDesconto, v, true, docto, conta_id, dataBaixa),
+                           {linhaDoTitulo(TipoLinha::Desconto, digitacao_id, v, conta_id, QString(), dataBaixa)},
+                           registra);
 }
 
 qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
                         const QDate& dataBaixa, const RegistraInstrucao& registra, const QList<ParteResumo>& partes) {
-    const Moeda v = ComSinalDaConta(total, conta_id);
-    const QVariantList entrada{kHistoricoBaixa, quantia(v), 0, db::dataOuNulo(hoje), QStringLiteral("AUTO"),
-                               id64(conta_id), db::dataOuNulo(dataBaixa)};
-    if (partes.isEmpty())
-        return GravaParLancamento(kEntradaAvulsa, entrada, kLeituraId, kLinhaResumo,
-                                  {quantia(v), id64(conta_id), texto(observacao), db::dataOuNulo(dataBaixa)},
-                                  registra);
-    QList<QVariantList> linhas;
+    // Nothing settled, nothing to post: a summary names the titles it settled.
+    if (partes.isEmpty()) return 0;
+    NovaEntrada e;
+    e.historico_id = kHistoricoBaixa;
+    e.valor = ComSinalDaConta(total, conta_id);
+    e.conta_id = conta_id;
+    e.data = dataBaixa;
+    e.vencimento = hoje;
+    e.docto = QStringLiteral("AUTO");
+    QList<NovaLinha> linhas;
+    linhas.reserve(partes.size());
     for (const ParteResumo& p : partes)
-        linhas.append({quantia(ComSinalDaConta(p.valor, conta_id)), id64(conta_id), texto(observacao),
-                       db::dataOuNulo(dataBaixa), id64(p.digitacao_id)});
-    // A settlement of thousands of titles: their lines a thousand to a statement.
-    return GravaParLancamentoEmLote(kEntradaAvulsa, entrada, kLeituraId,
-                                    QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, "
-                                                   "observacoes, data_lanc, digitacao_id) VALUES (?, ?, NOW(), ?, ?, ?, ?)"),
-                                    linhas, registra);
+        linhas.append(linhaDoTitulo(TipoLinha::Baixa, p.digitacao_id, ComSinalDaConta(p.valor, conta_id), conta_id,
+                                    observacao, dataBaixa));
+    return GravaLancamento(e, linhas, registra);
 }
 
 qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantiaEstorno, const QString& docto,
@@ -101,25 +99,20 @@ qint64 LancaEstornoDoLancado(ParteEstorno parte, qint64 digitacao_id, Moeda lanc
     const int historico = parte == ParteEstorno::Mora       ? kHistoricoMora
                           : parte == ParteEstorno::Desconto ? kHistoricoDesconto
                                                             : kHistoricoEstorno;
-    return GravaParLancamento(kEntradaTitulo,
-                              {id64(digitacao_id), historico, quantia(positivo(lancado)), 0, texto(docto),
-                               id64(conta_id), db::dataOuNulo(dataRetorno)},
-                              kLeituraId, kLinhaTitulo,
-                              {id64(digitacao_id), quantia(-lancado), id64(conta_id), texto(observacao),
-                               db::dataOuNulo(dataRetorno)},
-                              registra);
+    const TipoLinha tipo = parte == ParteEstorno::Mora       ? TipoLinha::Mora
+                           : parte == ParteEstorno::Desconto ? TipoLinha::Desconto
+                                                             : TipoLinha::Baixa;
+    return GravaLancamento(
+        entradaDoTitulo(digitacao_id, historico, positivo(lancado), false, docto, conta_id, dataRetorno),
+        {linhaDoTitulo(tipo, digitacao_id, -lancado, conta_id, observacao, dataRetorno)}, registra);
 }
 
 qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,
                          const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra) {
     const Moeda v = ComSinalDaConta(mora, conta_id);
-    return GravaParLancamento(kEntradaTitulo,
-                              {id64(digitacao_id), kHistoricoMora, quantia(v), 0, texto(docto), id64(conta_id),
-                               db::dataOuNulo(dataLancamento)},
-                              kLeituraId, kLinhaTitulo,
-                              {id64(digitacao_id), quantia(v), id64(conta_id), texto(observacao),
-                               db::dataOuNulo(dataLancamento)},
-                              registra);
+    return GravaLancamento(entradaDoTitulo(digitacao_id, kHistoricoMora, v, false, docto, conta_id, dataLancamento),
+                           {linhaDoTitulo(TipoLinha::Mora, digitacao_id, v, conta_id, observacao, dataLancamento)},
+                           registra);
 }
 
 }  // namespace quelvar

@@ -1,8 +1,9 @@
 #pragma once
 // The ledger postings of settlement and reversal, and the settlement kinds a title can
 // carry (the repurchase pair, LancaRecompra, is the ledger module's). Each posting is one
-// entradas row and its caixa_nova line, written by GravaParLancamento; rows of both tables
-// are never changed, a correction is a new pair with the opposite sign.
+// entradas row and its caixa_nova lines naming the title, handed to the ledger module
+// (GravaLancamento); rows of both tables are never changed, a correction is a new pair
+// with the opposite sign.
 #include "lancamentos.h"
 #include "numeros.h"
 #include "transferencia.h"
@@ -51,9 +52,9 @@ struct ParteResumo {
 };
 
 // Summary after all titles of a settlement: history 25, +total (− in account 1), vencimento
-// `hoje`, document "AUTO". Written even for a zero total. With `partes`, one cash line per
-// settled title naming it, signed as the entry, their sum the total: a reversal finds
-// there what the title brought in. Without, one line of the total.
+// `hoje`, document "AUTO", one cash line per settled title of `partes` naming it, signed as
+// the entry, their sum the total: a reversal finds there what the title brought in.
+// Nothing is written without `partes` (gives 0).
 qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
                         const QDate& dataBaixa, const RegistraInstrucao& registra = {},
                         const QList<ParteResumo>& partes = {});

@@ -112,7 +112,7 @@ RecompraGravada GravaRecompra(const PedidoRecompra& p, const QDate& hoje) {
     QDate vencimento = lerDataDigitada(p.vencimento);
     if (!vencimento.isValid()) vencimento = q.value(7).toDate();
 
-    r.entrada_id = LancaRecompra(quantiaRecompra, vencimento, p.docto, conta, data, {}, p.digitacao_id);
+    r.entrada_id = LancaRecompra(p.digitacao_id, quantiaRecompra, vencimento, p.docto, conta, data);
     const QVariantList valores{db::dataOuNulo(data), static_cast<int>(TipoBaixa::Recompra), db::dataOuNulo(data),
                                id64(conta), id64(p.digitacao_id)};
     if (db::executarComando(strConn, p.total ? kAtualizaTotal : kAtualizaParcial, valores) != 1) {

@@ -20,20 +20,9 @@ const QString kInsertCredito = QStringLiteral(
     "INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, emitente, favorecido, numero_doc, "
     "operacao_id, verso, observacao, fav_banco_id, fav_ag, fav_cc) "
     "VALUES (?, CURDATE(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertEntrada = QStringLiteral(
-    "INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc) "
-    "VALUES (?, ?, ?, 1, ?, ?, ?, ?)");
-const QString kInsertLinha = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
-    "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
-const QString kInsertEntradaDespesa = QStringLiteral(
-    "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, descricao, conta_id, data_lanc) "
-    "VALUES (?, ?, 1, ?, ?, ?, ?, ?)");
-const QString kInsertLinhaDespesa = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, credito_id, valor, data_computer, conta_id, observacoes, data_lanc) "
-    "VALUES (?, ?, ?, NOW(), ?, ?, ?)");
 const QString kLeituraCredito = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-const QString kLeituraEntrada = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;");
+// A text column gets an empty text for a null QString.
+QString naoNulo(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 
 Pagamento base(const CamposCheque& c) {
     Pagamento p;
@@ -118,16 +107,31 @@ qint64 GravaPagamento(const Pagamento& p) {
                   texto(p.numero_doc), id64(p.operacao_id), texto(p.verso), texto(p.observacao), id64(p.fav_banco_id),
                   texto(p.fav_ag), texto(p.fav_cc)});
     const qint64 credito = db::escalar(strConn, kLeituraCredito).toLongLong();
-    const QVariant operacaoLinha = p.semOperacao ? QVariant(QMetaType(QMetaType::LongLong)) : id64(p.operacao_id);
-    QList<QVariantList> linhas;
-    linhas.append({id64(credito), operacaoLinha, quantia(p.valorLinhas), id64(p.conta_id), texto(p.observacoes), p.data});
-    if (p.segundaConta != 0)
-        linhas.append(
-            {id64(credito), operacaoLinha, quantia(p.valorLinhas), id64(p.segundaConta), texto(p.observacoes), p.data});
-    GravaParLancamento(kInsertEntrada,
-                       {p.historico_id, operacaoLinha, quantia(p.valor), texto(p.docto), texto(p.descricao),
-                        id64(p.conta_id), p.data},
-                       kLeituraEntrada, kInsertLinha, linhas);
+    const std::optional<qint64> operacao =
+        p.semOperacao ? std::nullopt : std::optional<qint64>(p.operacao_id);
+    NovaEntrada e;
+    e.historico_id = p.historico_id;
+    e.valor = p.valor;
+    e.conta_id = p.conta_id;
+    e.data = p.data;
+    e.operacao_id = operacao;
+    e.manual = true;
+    e.docto = naoNulo(p.docto);
+    e.descricao = naoNulo(p.descricao);
+    QList<NovaLinha> linhas;
+    for (const qint64 conta : {p.conta_id, p.segundaConta}) {
+        if (conta == 0 && !linhas.isEmpty()) continue;
+        NovaLinha l;
+        l.tipo = TipoLinha::Pagamento;
+        l.conta_id = conta;
+        l.valor = p.valorLinhas;
+        l.data = p.data;
+        l.credito_id = credito;
+        l.operacao_id = operacao;
+        l.observacoes = naoNulo(p.observacoes);
+        linhas.append(l);
+    }
+    GravaLancamento(e, linhas);
     t.commit();
     return credito;
 }
@@ -226,14 +230,25 @@ qint64 GravaDespesas(const QList<LinhaDespesa>& linhas, qint64 conta_id, const P
     const qint64 credito = pagamento ? GravaPagamento(*pagamento) : 0;
     for (const LinhaDespesa& l : linhas) {
         const QDate vencimento = l.vencimento.isValid() ? l.vencimento : l.data_lanc;
-        const QVariant creditoLinha = pagamento ? id64(credito) : QVariant(QMetaType(QMetaType::LongLong));
-        const qint64 contaLinha = pagamento ? kContaFechamento : conta_id;
-        GravaParLancamento(kInsertEntradaDespesa,
-                           {id64(l.historico_id), quantia(l.valor), vencimento, texto(l.docto), texto(l.descricao),
-                            id64(conta_id), l.data_lanc},
-                           kLeituraCredito, kInsertLinhaDespesa,
-                           QVariantList{creditoLinha, quantia(l.valor), id64(contaLinha), texto(l.descricao),
-                                        l.data_lanc});
+        NovaEntrada e;
+        e.historico_id = static_cast<int>(l.historico_id);
+        e.valor = l.valor;
+        e.conta_id = conta_id;
+        e.data = l.data_lanc;
+        e.manual = true;
+        e.vencimento = vencimento;
+        e.docto = naoNulo(l.docto);
+        e.descricao = naoNulo(l.descricao);
+        // Paid with a payment: its line in the general cash names the payment; else the
+        // expense alone, in its account.
+        NovaLinha linha;
+        linha.tipo = pagamento ? TipoLinha::Pagamento : TipoLinha::Avulsa;
+        linha.conta_id = pagamento ? kContaFechamento : conta_id;
+        linha.valor = l.valor;
+        linha.data = l.data_lanc;
+        if (pagamento) linha.credito_id = credito;
+        linha.observacoes = naoNulo(l.descricao);
+        GravaLancamento(e, {linha});
     }
     t.commit();
     return credito;

@@ -554,5 +554,104 @@ TEST_F(AplicaRetornoTest, ADatabaseOfAnotherVersionIsNotConnectedTo) {
     EXPECT_NO_THROW(ConfereVersaoBanco(strConn()));
 }
 
+// The late-payment question went by the due date read before the transaction: a title
+// extended, protested or given another due date at another workstation in between is left
+// out and named, and keeps its state (no late mark for a payment the extension made early).
+TEST_F(AplicaRetornoTest, ATitleWhoseSituationChangedAfterTheQuestionsIsLeftOutAndNamed) {
+    const struct {
+        const char* nome;
+        const char* mudanca;
+    } casos[] = {
+        {"prorrogado", "UPDATE digitacao SET prorrogado = 1, vencimento = '2007-03-20' WHERE digitacao_id = 104"},
+        {"protestado", "UPDATE digitacao SET protesto = 1 WHERE digitacao_id = 104"},
+        {"outro vencimento", "UPDATE digitacao SET vencimento = '2007-03-06' WHERE digitacao_id = 104"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        prompter_.mensagens.clear();
+        // Paid on 07/03, six days after its due date: the question is asked, and answered Yes.
+        db::executar(strConn(), "UPDATE digitacao SET vencimento = '2007-03-01' WHERE digitacao_id = 104");
+        prompter_.respostas.enqueue(Resposta::Yes);
+        const Lido l = le("bradesco.ret");
+        EstacaoTeste outra;
+        QString depoisDaMudanca;
+        const ResultadoAplicacao r = aplica(l, 10, [&] {
+            outra.executa([&] { db::executar(strConn(), c.mudanca); });
+            depoisDaMudanca = estado(104);
+        });
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(r.baixados, 1);
+        EXPECT_EQ(textos(prompter_.mensagens),
+                  QStringList({"Titulo pago fora da Data: Titulo 55 está vencido há: 6 dias, deseja marcar como vencido?"}) +
+                      avisos({"Titulo 55 não baixado: prorrogação, protesto ou vencimento alterado em outra estação.",
+                              "Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50"}));
+        EXPECT_EQ(estado(104), depoisDaMudanca);
+        EXPECT_EQ(estado(104).section(u'|', 0, 0), "0");
+        EXPECT_EQ(estado(104).section(u'|', 9, 9), "0");
+        EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 104").toInt(), 0);
+        EXPECT_EQ(lancamentos(), (QStringList{"25 1000.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-05 1 0",
+                                              "17 -2.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-05 1 0"}));
+        caixaBate();
+    }
+}
+
+// A file naming one title twice, once at a face value more than a cent off and once at its
+// own, in either order, or twice at its own: the exact record settles the title once; the
+// wrong one is listed with both values; a second exact one is named as repeated. No record
+// is named twice, and none as settled already.
+TEST_F(AplicaRetornoTest, ATitleTwiceInTheFileIsSettledOnceByItsExactRecord) {
+    const QString diferente = "Atencao: Títulos pagos com valor diferente do título gravado, não baixados:\r\n"
+                              "Linha 9, ID Interno 104: R$ 310,00 no arquivo, R$ 300,00 gravado";
+    const struct {
+        const char* nome;
+        bool erradoPrimeiro;
+        bool repeteExato;  // the second record at the title's own value too
+        QStringList mensagens;
+    } casos[] = {
+        {"errado antes do exato", true, false,
+         QStringList{diferente} + avisos({"Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50",
+                                          "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"})},
+        {"exato antes do errado", false, false,
+         QStringList{diferente} + avisos({"Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50",
+                                          "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"})},
+        {"exato duas vezes", false, true,
+         avisos({"Titulo 55 repetido no arquivo: linha 9 não aplicada, o título foi tratado pela linha %1.",
+                 "Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50",
+                 "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"})},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        prompter_.mensagens.clear();
+        Lido l = le("bradesco.ret");
+        ASSERT_EQ(ids(l.pagos), (QStringList{"103", "104"}));
+        const int linhaExata = l.pagos[1].linha;
+        LinhaClasse outra = l.pagos[1];
+        outra.linha = 9;
+        if (!c.repeteExato) {
+            outra.valorMoeda = Moeda::deTexto("310,00", 2).value();
+            outra.valor = "R$ 310,00";
+        }
+        if (c.erradoPrimeiro)
+            l.pagos.insert(1, outra);
+        else
+            l.pagos.append(outra);
+        const ResultadoAplicacao r = aplica(l, 10);
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(r.baixados, 2);
+        QStringList esperadas = c.mensagens;
+        for (QString& m : esperadas)
+            if (m.contains("%1")) m = m.arg(linhaExata);
+        EXPECT_EQ(textos(prompter_.mensagens), esperadas);
+        EXPECT_EQ(estado(104), "5|5|2007-03-07|1.2300|1.0000| CNAB: 06 - Liquidacao Normal|10|0|NULL|0|1");
+        EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 104").toInt(), 1);
+        EXPECT_EQ(lancamentos(), (QStringList{"25 1300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                              "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                              "17 -3.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-07 1 0"}));
+        caixaBate();
+    }
+}
+
 }  // namespace
 }  // namespace quelvar::cnab::teste_aplica

@@ -143,7 +143,8 @@ TEST_F(BaixaTitulosTest, ConfirmacoesPeloTamanhoDaLista) {
         }
         // Past the confirmations comes only the "all selected" question.
         EXPECT_EQ(prompter_.mensagens.size(), c.baixa ? n + 1 : n);
-        EXPECT_EQ(contagem("entradas"), c.baixa ? 1 : 0);
+        // No row is marked: nothing settled, nothing posted, whichever way it ended.
+        EXPECT_EQ(contagem("entradas"), 0);
     }
 }
 
@@ -360,9 +361,12 @@ TEST_F(BaixaTitulosTest, UmaLinhaETodosCancelados) {
             mora_);
         ASSERT_EQ(r.fim, FimBaixaTitulos::Baixada);
         const QList<Lancamento> l = lancamentos();
-        ASSERT_EQ(l.size(), 1);
-        EXPECT_DOUBLE_EQ(l[0].linha, c.total);
-        EXPECT_EQ(l[0].observacao, "BAIXA D'ÁVILA-9 " + sacado.left(20));
+        // Cancelled at its discount: nothing settled, nothing posted.
+        ASSERT_EQ(l.size(), c.cancela ? 0 : 1);
+        if (!c.cancela) {
+            EXPECT_DOUBLE_EQ(l[0].linha, c.total);
+            EXPECT_EQ(l[0].observacao, "BAIXA D'ÁVILA-9 " + sacado.left(20));
+        }
         EXPECT_EQ(titulo(kGrande9).baixado, c.baixado);
         EXPECT_EQ(titulo(kGrande9).tipo, c.baixado ? 2 : 0);
     }

@@ -149,11 +149,8 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
          [&](qint64 c) { return LancaDescontoBaixa(tit, reais(12.34), docto, c, dia); }, -12.34, true,
          {t, 17, 12.34, 1, QVariant(), docto, 0, dia}, {t, 0, QString(""), 0, dia}},
         {"resumo da baixa",
-         [&](qint64 c) { return LancaResumoBaixa(reais(1580), hoje, c, obs, dia); }, 1580, true,
-         {QVariant(), 25, 1580, 0, hoje, "AUTO", 0, dia}, {QVariant(), 0, obs, 0, dia}},
-        {"resumo zerado ainda se escreve",
-         [&](qint64 c) { return LancaResumoBaixa(Moeda{}, hoje, c, obs, dia); }, 0, true,
-         {QVariant(), 25, 0, 0, hoje, "AUTO", 0, dia}, {QVariant(), 0, obs, 0, dia}},
+         [&](qint64 c) { return LancaResumoBaixa(reais(1580), hoje, c, obs, dia, {}, {{tit, reais(1580)}}); }, 1580,
+         true, {QVariant(), 25, 1580, 0, hoje, "AUTO", 0, dia}, {t, 0, obs, 0, dia}},
         {"estorno do valor",
          [&](qint64 c) { return LancaEstorno(ParteEstorno::Valor, tit, reais(80), docto, c, obs, dia); }, -80, false,
          {t, 28, 80, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
@@ -164,8 +161,8 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
          [&](qint64 c) { return LancaEstorno(ParteEstorno::Desconto, tit, reais(2), docto, c, obs, dia); }, 2, false,
          {t, 17, 2, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
         {"recompra",
-         [&](qint64 c) { return LancaRecompra(reais(500.25), venc, docto, c, dia); }, 500.25, false,
-         {QVariant(), 25, 500.25, 0, venc, docto, 0, dia}, {QVariant(), 0, QVariant(), 0, dia}},
+         [&](qint64 c) { return LancaRecompra(tit, reais(500.25), venc, docto, c, dia); }, 500.25, false,
+         {t, 25, 500.25, 0, venc, docto, 0, dia}, {t, 0, QVariant(), 0, dia}},
     };
     for (const auto& c : casos) {
         for (const qint64 conta : {qint64(3), kContaFechamento}) {
@@ -183,8 +180,11 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
             confere(id, e, l);
         }
     }
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 14);
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 14);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 12);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 12);
+    // A summary of no settled title posts nothing: no R$ 0,00 pair naming no title.
+    EXPECT_EQ(LancaResumoBaixa(Moeda{}, hoje, 3, obs, dia), 0);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 12);
 }
 
 TEST_F(LancamentoBaixaTest, RegistraCadaInsercaoDepoisDeGravada) {
@@ -196,7 +196,8 @@ TEST_F(LancamentoBaixaTest, RegistraCadaInsercaoDepoisDeGravada) {
                                            valores << v;
                                            // Both rows already written by then: the entry before the line.
                                            EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 1);
-                                       });
+                                       },
+                                       {{5, reais(10)}});
     EXPECT_EQ(vistos, QStringList({"INSERT INTO entradas", "INSERT INTO caixa_nova"}));
     ASSERT_EQ(valores.size(), 2);
     EXPECT_EQ(valores[1].value(0).toLongLong(), id) << "the line's first value is the entry key";
@@ -212,8 +213,8 @@ TEST_F(LancamentoBaixaTest, LinhaRecusadaDesfazAEntrada) {
 TEST_F(LancamentoBaixaTest, ParDentroDaTransacaoDoChamador) {
     {
         db::Transacao t(strConn());
-        LancaRecompra(reais(1), QDate(2026, 3, 1), "R", 2, QDate(2026, 3, 10));
-        LancaRecompra(reais(2), QDate(2026, 3, 1), "R", 2, QDate(2026, 3, 10));
+        LancaRecompra(7, reais(1), QDate(2026, 3, 1), "R", 2, QDate(2026, 3, 10));
+        LancaRecompra(7, reais(2), QDate(2026, 3, 1), "R", 2, QDate(2026, 3, 10));
         // Not committed: the caller's rollback takes both pairs.
     }
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 0);
