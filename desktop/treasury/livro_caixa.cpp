@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamentos.h"
+#include "lancamentos_antigos.h"
 #include "leitura_blocos.h"
 
 #include <QSqlQuery>
@@ -176,6 +177,8 @@ namespace {
 
 // Why the cash book does not reverse a line; empty when it does.
 QString recusaDoCaixa(qint64 caixa_id) {
+    // The late interest of a title whose own undo is refused has no other undo.
+    if (TravaMoraDeTituloSemEstorno(caixa_id)) return {};
     // The columns that say what a line is never change once written: no lock needed to
     // decide. The line's own document first, its posting's where the line names none.
     QSqlQuery q = db::executar(

@@ -96,7 +96,8 @@ QString MensagemLancamentoDaOperacao(qint64 operacao_id);  // "... use Reabrir o
 // undo of its own. In this order: a reversing line is refused; a payment's line
 // (an operation's payment, an expense cheque, a loan) is reversed, though it names its
 // operation; a title's line is refused, naming the title's own undo (or saying that a
-// substituted or partly repurchased title's cannot be undone); an operation's line is
+// substituted or partly repurchased title's cannot be undone, save its late interest,
+// which has no other undo then); an operation's line is
 // refused, naming its reopening and deletion; a line typed in the cash book (expenses,
 // transfers) is reversed; anything else is refused. The pair is described "ESTORNO" and
 // dated as the line. One transaction; nothing is written on a refusal. On

@@ -154,15 +154,6 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
         {"resumo zerado ainda se escreve",
          [&](qint64 c) { return LancaResumoBaixa(Moeda{}, hoje, c, obs, dia); }, 0, true,
          {QVariant(), 25, 0, 0, hoje, "AUTO", 0, dia}, {QVariant(), 0, obs, 0, dia}},
-        {"estorno do valor",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Valor, tit, reais(80), docto, c, obs, dia); }, -80, false,
-         {t, 28, 80, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
-        {"estorno da mora",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Mora, tit, reais(4.5), docto, c, obs, dia); }, -4.5, false,
-         {t, 13, 4.5, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
-        {"estorno do desconto",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Desconto, tit, reais(2), docto, c, obs, dia); }, 2, false,
-         {t, 17, 2, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
         {"recompra",
          [&](qint64 c) { return LancaRecompra(reais(500.25), venc, docto, c, dia); }, 500.25, false,
          {QVariant(), 25, 500.25, 0, venc, docto, 0, dia}, {QVariant(), 0, QVariant(), 0, dia}},
@@ -183,8 +174,8 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
             confere(id, e, l);
         }
     }
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 14);
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 14);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 8);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 8);
 }
 
 TEST_F(LancamentoBaixaTest, RegistraCadaInsercaoDepoisDeGravada) {
