@@ -1,5 +1,7 @@
 #include "lancamentos.h"
 
+#include "lancamentos_antigos.h"
+
 #include "banco.h"
 #include "estado.h"
 #include "formatos.h"
@@ -123,8 +125,9 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     const QVariant titulo = idOuNulo(q.value(3));
     const QVariant operacao = idOuNulo(q.value(4));
     const QVariant credito = idOuNulo(q.value(5));
+    const int historicoDaLinha = q.value(7).toInt();
     // A line typed in the cash book keeps its own code, whatever the user filed it under.
-    const int historico = q.value(8).toInt() != 0 ? q.value(7).toInt() : HistoricoDoEstorno(q.value(7).toInt());
+    const int historico = q.value(8).toInt() != 0 ? historicoDaLinha : HistoricoDoEstorno(historicoDaLinha);
     q.finish();
     // The mark is the line's own lock's condition: of two reversals only one finds it unset.
     if (db::executarComando(strConn,
@@ -149,15 +152,14 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     db::executar(strConn, insereLinha, linha);
     const qint64 nova = db::ultimoId(strConn);
     if (registra) registra(insereLinha, linha);
+    // The row's late interest follows its line (the title's undo has cleared it already).
+    if (historicoDaLinha == kHistoricoMora && !titulo.isNull())
+        db::executar(strConn,
+                     QStringLiteral("UPDATE digitacao SET mora_valor = GREATEST(COALESCE(mora_valor, 0) - ?, 0) WHERE "
+                                    "digitacao_id = ?"),
+                     {quantia(ComSinalDaConta(*lancado, conta)), titulo});
     t.commit();
     return {entrada, nova};
-}
-
-bool EhLinhaDeEstorno(qint64 caixa_id) {
-    return db::escalar(strConn,
-                       QStringLiteral("SELECT COUNT(*) FROM caixa_nova WHERE caixa_id = ? AND estorna_caixa_id IS NOT NULL"),
-                       {id64(caixa_id)})
-               .toLongLong() > 0;
 }
 
 qint64 MarcoDasLinhas() {
@@ -201,48 +203,6 @@ QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& hist
 
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos) {
     return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos);
-}
-
-void MarcaEstornoSemLinha(qint64 entrada_id) {
-    db::executar(strConn,
-                 QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE entrada_id = ? AND "
-                                "estorna_caixa_id IS NULL"),
-                 {id64(entrada_id)});
-}
-
-EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes) {
-    EstornoOperacaoAntiga r;
-    const qint64 marco = MarcoDasLinhas();
-    if (marco <= 0) return r;
-    db::Transacao t(strConn);
-    // The older lines with the undos of them written since (which name themselves): once
-    // booked back, they net to zero and nothing is booked again.
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED), COALESCE(MAX(c.estornado), 0) FROM "
-                       "caixa_nova c JOIN entradas ON c.entrada_id = entradas.entrada_id WHERE c.operacao_id = ? AND "
-                       "c.conta_id = ? AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND "
-                       "entradas.historico_id IN (1, ?)"),
-        {id64(operacaoId), id64(kContaFechamento), id64(marco), kHistoricoEstorno});
-    if (q.next()) {
-        r.liquido = Moeda{q.value(0).toLongLong()};
-        if (q.value(1).toInt() != 0) {
-            r.fim = FimEstornoOperacaoAntiga::Recusado;
-            r.mensagem = QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do "
-                                        "sistema, foi estornado no livro caixa: o estorno não foi feito. Os "
-                                        "lançamentos do fechamento somam %1 no caixa geral.")
-                             .arg(MostraMoeda(r.liquido));
-            return r;
-        }
-    }
-    if (r.liquido == Moeda{}) return r;
-    const QVariantList entrada{kHistoricoEstorno, id64(operacaoId), quantia(-r.liquido), 0, QStringLiteral("0"),
-                               textoSql(QString()), id64(kContaFechamento), db::dataOuNulo(data)};
-    const QVariantList linha{0, id64(operacaoId), quantia(-r.liquido), id64(kContaFechamento), textoSql(observacoes),
-                             db::dataOuNulo(data)};
-    MarcaEstornoSemLinha(GravaParLancamento(kInsertEntrada, entrada, kLeituraId, kInsertCaixa, linha));
-    t.commit();
-    return r;
 }
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
@@ -316,40 +276,6 @@ qint64 LancaRecompra(qint64 digitacao_id, Moeda quantiaRecompra, const QDate& ve
     l.data = dataRecompra;
     l.digitacao_id = digitacao_id;
     return GravaLancamento(e, {l}, registra);
-}
-
-bool LancadoNoTitulo::temValor() const {
-    for (const Conta& c : contas)
-        if (c.valor != Moeda{}) return true;
-    return false;
-}
-
-LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe) {
-    LancadoNoTitulo r;
-    // Plain read, as LeLancadoNaOperacao's: the title's lock is held.
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT caixa_nova.conta_id, entradas.historico_id, CAST(SUM(caixa_nova.valor) * 10000 AS "
-                       "SIGNED) FROM caixa_nova JOIN entradas ON caixa_nova.entrada_id = entradas.entrada_id WHERE "
-                       "caixa_nova.digitacao_id = ? AND caixa_nova.caixa_id < ? AND entradas.historico_id IN (?, ?, "
-                       "?, ?) GROUP BY caixa_nova.conta_id, entradas.historico_id ORDER BY caixa_nova.conta_id"),
-        {id64(digitacao_id), id64(antesDe.value_or(std::numeric_limits<qint64>::max())), kHistoricoBaixa,
-         kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
-    while (q.next()) {
-        const qint64 conta = q.value(0).toLongLong();
-        if (r.contas.isEmpty() || r.contas.last().conta_id != conta) r.contas.append({conta, {}, {}, {}});
-        LancadoNoTitulo::Conta& c = r.contas.last();
-        const Moeda v{q.value(2).toLongLong()};
-        switch (q.value(1).toInt()) {
-        case kHistoricoMora: c.mora += v; break;
-        case kHistoricoDesconto: c.desconto += v; break;
-        default: c.valor += v; break;
-        }
-    }
-    r.contas.removeIf([](const LancadoNoTitulo::Conta& c) {
-        return c.valor == Moeda{} && c.mora == Moeda{} && c.desconto == Moeda{};
-    });
-    return r;
 }
 
 void BloqueiaAcertosCliente(qint64 cliId) {
@@ -427,14 +353,6 @@ QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
         r.append({q.value(0).toLongLong(), MoedaDoBanco(q.value(1)).value_or(Moeda{}), q.value(2).toDate(),
                   q.value(3).toString().trimmed(), q.value(4).toString().trimmed()});
     return r;
-}
-
-std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe) {
-    // The account that still holds the title's value by its own lines (a settlement or a
-    // repurchase); none when no line names it (older bank return totals, older rows).
-    for (const LancadoNoTitulo::Conta& c : LeLancadoNoTitulo(digitacao_id, antesDe).contas)
-        if (c.valor != Moeda{}) return c.conta_id;
-    return std::nullopt;
 }
 
 QString DescrevePagamento(const PagamentoDaOperacao& p) {

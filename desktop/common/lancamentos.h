@@ -124,7 +124,8 @@ QString DescrevePagamento(const PagamentoDaOperacao& p);
 
 // Books back what the operation's close posted, dated `data`: its live close line
 // (history 1, account 1) reversed through EstornaLinha, a history-28 line naming it with
-// `observacoes`; the lines of a close from before the mark by EstornaFechamentoAntigo;
+// `observacoes`; the lines of a close from before the mark by EstornaFechamentoAntigo
+// (lancamentos_antigos.h);
 // and per client an acertos row (history 15) of the opposite sign of what LeLancadoNaOperacao
 // finds, whose observation is `textoAcerto` followed by the operation number. The close's
 // 13/15 pair nets to zero and stays. Afterwards the operation's own rows sum to zero.
@@ -138,29 +139,6 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
 // new entrada_id.
 qint64 LancaRecompra(qint64 digitacao_id, Moeda quantia, const QDate& vencimento, const QString& docto,
                      qint64 conta_id, const QDate& dataRecompra, const RegistraInstrucao& registra = {});
-
-// What the cash lines naming one title (caixa_nova.digitacao_id) hold now, by account, as
-// they moved it: the value (settlement and repurchase 25, reversal 28), the late interest
-// (13) and the discount (17). Undoing the title's settlement books back exactly these.
-struct LancadoNoTitulo {
-    struct Conta {
-        qint64 conta_id = 0;
-        Moeda valor;
-        Moeda mora;
-        Moeda desconto;
-    };
-    QList<Conta> contas;  // by account; accounts where all three sum to zero left out
-    bool temValor() const;  // some account still holds a value of the title
-};
-// Call after locking the title's row (SELECT ... FOR UPDATE): every writer of the title's
-// lines holds that lock, and they are read as committed when it was granted. With
-// `antesDe`, only the lines below that caixa_id (those older than MarcoDasLinhas).
-LancadoNoTitulo LeLancadoNoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe = std::nullopt);
-
-// The account where the lines naming the title (LeLancadoNoTitulo, with `antesDe` as
-// there) still hold its value; nullopt when there is none. Call with the title's row
-// locked.
-std::optional<qint64> ContaDaBaixaDoTitulo(qint64 digitacao_id, std::optional<qint64> antesDe = std::nullopt);
 
 // ---- reversing one line ----
 
@@ -216,11 +194,9 @@ struct LinhaEstornada {
 // same account, under HistoricoDoEstorno, with the line's digitacao_id, operacao_id and
 // credito_id (the entry gets the first two), naming the line in estorna_caixa_id; the
 // unique key on that column refuses a second reversal of the line. The amount is read
-// from the locked line, never from the caller. Throws db::Erro.
+// from the locked line, never from the caller. A title's late-interest line takes its
+// amount off the title's mora_valor: call with the title's row locked. Throws db::Erro.
 LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e = {}, const RegistraInstrucao& registra = {});
-
-// True when the line reverses another (or names itself as an old lines' reversal).
-bool EhLinhaDeEstorno(qint64 caixa_id);
 
 // The first line written knowing what it reverses (configs_empresa.caixa_marco_id; 0 on
 // a database created at this version). Lines below it are never live.
@@ -242,25 +218,6 @@ QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id,
 // The operation's live lines of the given histories (the close, 1, by default), by
 // caixa_id. Call with the operation's row locked.
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos = {1});
-
-// Marks the lines of the posting `entrada_id` as reversals naming themselves: the undo of
-// lines older than the mark, which names no single line. Inside the writer's transaction.
-void MarcaEstornoSemLinha(qint64 entrada_id);
-
-// Undo of an operation closed before the mark: its old history-1 and 28 lines on
-// account 1, with the earlier such undos, booked back by their net, as a history-28 pair
-// naming itself a reversal.
-enum class FimEstornoOperacaoAntiga {
-    Feito,       // the net booked back (nothing written when it was zero already)
-    Recusado,    // one of those lines is marked reversed (the cash book): nothing written
-};
-struct EstornoOperacaoAntiga {
-    FimEstornoOperacaoAntiga fim = FimEstornoOperacaoAntiga::Feito;
-    Moeda liquido;      // the net of the old lines, as they moved account 1
-    QString mensagem;   // Recusado: why, with the amounts
-};
-// Call with the operation's row locked, inside the caller's transaction; dated `data`.
-EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes);
 
 // ---- the cash book ----
 

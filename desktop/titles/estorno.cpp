@@ -3,13 +3,12 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamento_baixa.h"
+#include "lancamentos_antigos.h"
 #include "numeros.h"
-
-#include "formatos.h"
 
 #include <QSqlQuery>
 #include <QStringList>
-#include <utility>
+#include <algorithm>
 
 namespace quelvar {
 
@@ -64,67 +63,10 @@ ParteEstorno parteDoHistorico(int historico) {
                                              : ParteEstorno::Valor;
 }
 
-QString nomeDaConta(qint64 conta_id) {
-    const QVariant nome =
-        db::escalar(strConn, QStringLiteral("SELECT nome FROM contas WHERE conta_id = ?"), {id64(conta_id)});
-    return QStringLiteral("conta %1").arg(conta_id) +
-           (nome.isValid() && !nome.toString().trimmed().isEmpty() ? QStringLiteral(" (") + nome.toString().trimmed() + u')'
-                                                                    : QString());
-}
-
-QString partes(Moeda valor, Moeda mora, Moeda desconto) {
-    return QStringLiteral("valor ") + MostraMoeda(valor) + QStringLiteral(", mora ") + MostraMoeda(mora) +
-           QStringLiteral(", desconto ") + MostraMoeda(desconto);
-}
-
-// A title settled before the mark: what its lines older than the mark left, as the one
-// account that holds the settlement shows it, or the row where none holds anything.
-FimEstorno partesAntigas(qint64 digitacao_id, qint64 marco, int tipo, TituloBaixado& t, const QString& confirmado) {
-    const LancadoNoTitulo antigo = LeLancadoNoTitulo(digitacao_id, marco);
-    if (antigo.contas.size() == 1 && antigo.contas[0].valor != Moeda{}) {
-        const LancadoNoTitulo::Conta& c = antigo.contas[0];
-        for (const auto& [parte, v] : {std::pair{ParteEstorno::Valor, c.valor}, std::pair{ParteEstorno::Mora, c.mora},
-                                       std::pair{ParteEstorno::Desconto, c.desconto}})
-            if (v != Moeda{}) t.aEstornar.append({parte, c.conta_id, v, 0});
-        return FimEstorno::Feito;
-    }
-    if (!antigo.contas.isEmpty()) {
-        QStringList contas;
-        for (const LancadoNoTitulo::Conta& c : antigo.contas)
-            contas << nomeDaConta(c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
-        t.detalhe = QStringLiteral("Este título foi baixado antes da atualização do sistema e os seus lançamentos não "
-                                   "dizem o que estornar: nada foi gravado. Lançado por conta: ") +
-                    contas.join(QStringLiteral("; ")) + u'.';
-        return FimEstorno::Antigo;
-    }
-    // Nothing of the settlement names the title: the row is all there is.
-    const QList<ParteLancada> doRegistro{
-        {ParteEstorno::Valor, t.conta_id, ComSinalDaConta(t.valor, t.conta_id), 0},
-        {ParteEstorno::Mora, t.conta_id, ComSinalDaConta(t.mora, t.conta_id), 0},
-        {ParteEstorno::Desconto, t.conta_id, ComSinalDaConta(-t.desconto, t.conta_id), 0},
-    };
-    // The older bank return and repurchase left the row's account as it was and may have
-    // paid another amount: the row is a guess the user confirms, or nothing is done.
-    const bool retorno = tipo == static_cast<int>(TipoBaixa::RetornoBanco);
-    if (marco > 0 && (retorno || tipo == static_cast<int>(TipoBaixa::Recompra))) {
-        const QString como = retorno ? QStringLiteral("pelo retorno do banco") : QStringLiteral("por recompra");
-        if (t.conta_id == 0) {
-            t.detalhe = QStringLiteral("Este título foi baixado ") + como +
-                        QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: nada "
-                                       "foi gravado. No título: ") +
-                        partes(t.valor, t.mora, t.desconto) + u'.';
-            return FimEstorno::Antigo;
-        }
-        t.detalhe = QStringLiteral("Este título foi baixado ") + como +
-                    QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que "
-                                   "conta ela entrou. Estornar da ") +
-                    nomeDaConta(t.conta_id) + QStringLiteral(", a conta do título: ") +
-                    partes(t.valor, t.mora, t.desconto) + u'?';
-        if (confirmado != t.detalhe) return FimEstorno::AntigoPergunta;
-    }
-    for (const ParteLancada& p : doRegistro)
-        if (p.lancado != Moeda{}) t.aEstornar.append(p);
-    return FimEstorno::Feito;
+OrigemBaixaAntiga origemDoTipo(int tipo) {
+    return tipo == static_cast<int>(TipoBaixa::RetornoBanco) ? OrigemBaixaAntiga::RetornoBanco
+           : tipo == static_cast<int>(TipoBaixa::Recompra)   ? OrigemBaixaAntiga::Recompra
+                                                             : OrigemBaixaAntiga::Comum;
 }
 
 }  // namespace
@@ -160,8 +102,19 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
                     {id64(digitacao_id), id64(marco), kHistoricoBaixa})
             .toLongLong() > 0;
     if (!baixaNova) {
-        if (const FimEstorno f = partesAntigas(digitacao_id, marco, tipo, t, confirmado); f != FimEstorno::Feito)
-            return f;
+        // Settled before the mark: its older lines say what to book back, or it is refused.
+        RegistroBaixaAntiga r;
+        r.conta_id = t.conta_id;
+        r.valor = t.valor;
+        r.mora = t.mora;
+        r.desconto = t.desconto;
+        r.origem = origemDoTipo(tipo);
+        r.moraViva = std::any_of(vivas.begin(), vivas.end(), [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
+        const BaixaAntiga b = LeBaixaAntiga(LeLinhasAntigasDoTitulo(digitacao_id), r, AcaoBaixaAntiga::Estornar);
+        t.detalhe = b.mensagem;
+        if (b.fim == FimBaixaAntiga::Recusada) return FimEstorno::Antigo;
+        if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return FimEstorno::AntigoPergunta;
+        for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0});
     }
     for (const LinhaViva& l : vivas) t.aEstornar.append({parteDoHistorico(l.historico), l.conta_id, l.valor, l.caixa_id});
     return FimEstorno::Feito;
@@ -177,8 +130,18 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
             e.entradaSemSinal = true;
             EstornaLinha(p.caixa_id, e);
         } else {
-            MarcaEstornoSemLinha(
-                LancaEstornoDoLancado(p.parte, digitacao_id, p.lancado, t.docto, p.conta_id, observacao, data));
+            EstornoAntigo a;
+            a.digitacao_id = digitacao_id;
+            a.historico = p.parte == ParteEstorno::Mora       ? kHistoricoMora
+                          : p.parte == ParteEstorno::Desconto ? kHistoricoDesconto
+                                                              : kHistoricoEstorno;
+            a.conta_id = p.conta_id;
+            a.lancado = p.lancado;
+            a.data = data;
+            a.docto = t.docto;
+            a.observacoes = observacao;
+            a.entradaSemSinal = true;
+            EstornaLinhasAntigas(a);
         }
     }
 }

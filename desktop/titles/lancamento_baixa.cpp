@@ -83,30 +83,6 @@ qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const Q
     return GravaLancamento(e, linhas, registra);
 }
 
-qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantiaEstorno, const QString& docto,
-                    qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
-                    const RegistraInstrucao& registra) {
-    const Moeda absoluto = positivo(quantiaEstorno);
-    // The value and the late interest came in; the discount had been taken out.
-    const Moeda lancado = parte == ParteEstorno::Desconto ? -absoluto : absoluto;
-    return LancaEstornoDoLancado(parte, digitacao_id, ComSinalDaConta(lancado, conta_id), docto, conta_id, observacao,
-                                 dataRetorno, registra);
-}
-
-qint64 LancaEstornoDoLancado(ParteEstorno parte, qint64 digitacao_id, Moeda lancado, const QString& docto,
-                             qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
-                             const RegistraInstrucao& registra) {
-    const int historico = parte == ParteEstorno::Mora       ? kHistoricoMora
-                          : parte == ParteEstorno::Desconto ? kHistoricoDesconto
-                                                            : kHistoricoEstorno;
-    const TipoLinha tipo = parte == ParteEstorno::Mora       ? TipoLinha::Mora
-                           : parte == ParteEstorno::Desconto ? TipoLinha::Desconto
-                                                             : TipoLinha::Baixa;
-    return GravaLancamento(
-        entradaDoTitulo(digitacao_id, historico, positivo(lancado), false, docto, conta_id, dataRetorno),
-        {linhaDoTitulo(tipo, digitacao_id, -lancado, conta_id, observacao, dataRetorno)}, registra);
-}
-
 qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,
                          const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra) {
     const Moeda v = ComSinalDaConta(mora, conta_id);

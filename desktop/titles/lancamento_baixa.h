@@ -63,15 +63,6 @@ qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const Q
 // paid (13, line −) or the discount granted (17, line +); signs turned in account 1.
 enum class ParteEstorno { Valor, Mora, Desconto };
 
-// One pair of a reversal: the entry always holds the unsigned amount, only the line is signed.
-qint64 LancaEstorno(ParteEstorno parte, qint64 digitacao_id, Moeda quantia, const QString& docto, qint64 conta_id,
-                    const QString& observacao, const QDate& dataRetorno, const RegistraInstrucao& registra = {});
-// The same pair booking back `lancado`, what the title's lines of that part hold in the
-// account (LeLancadoNoTitulo): the line is −lancado, the entry its unsigned amount.
-qint64 LancaEstornoDoLancado(ParteEstorno parte, qint64 digitacao_id, Moeda lancado, const QString& docto,
-                             qint64 conta_id, const QString& observacao, const QDate& dataRetorno,
-                             const RegistraInstrucao& registra = {});
-
 // Late interest received with an overdue title: history 13, +mora (− in account 1), entry
 // and line alike, both naming the title; `docto` the title's document.
 qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, qint64 conta_id,

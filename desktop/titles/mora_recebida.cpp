@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamento_baixa.h"
+#include "lancamentos_antigos.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -47,41 +48,53 @@ std::optional<Moeda> LeMoraDigitada(const QString& texto) {
     return m;
 }
 
-ResultadoMora RegistraMoraRecebida(const PagamentoMora& p) {
+ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, const QString& confirmado) {
     db::Transacao tr(strConn);
     QString docto;
-    qint64 contaDoTitulo = 0;
+    RegistroBaixaAntiga registro;
     bool jaTemMora = false;
     {
         // The reversal, the returned cheque and another save of late interest take this
         // row too: decided from what it holds now, not from what the window loaded.
         QSqlQuery q = db::executar(
             strConn,
-            QStringLiteral("SELECT docto, excluido, baixado, mora_valor, conta_id FROM digitacao WHERE digitacao_id = ? "
-                           "FOR UPDATE"),
+            QStringLiteral("SELECT docto, excluido, baixado, mora_valor, conta_id, valor, desconto, tipo_baixa FROM "
+                           "digitacao WHERE digitacao_id = ? FOR UPDATE"),
             {id64(p.digitacao_id)});
         if (!q.next() || q.value(1).toInt() != 0) return ResultadoMora::TituloInexistente;
         // A repurchase settles the title too.
         if (q.value(2).toInt() == 0) return ResultadoMora::NaoBaixado;
         docto = q.value(0).toString();
-        contaDoTitulo = q.value(4).toLongLong();
-        jaTemMora = MoedaDoBanco(q.value(3)).value_or(Moeda{}) != Moeda{};
+        registro.conta_id = q.value(4).toLongLong();
+        registro.mora = MoedaDoBanco(q.value(3)).value_or(Moeda{});
+        jaTemMora = registro.mora != Moeda{};
+        registro.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
+        registro.desconto = MoedaDoBanco(q.value(6)).value_or(Moeda{});
+        const int tipo = q.value(7).toInt();
+        registro.origem = tipo == static_cast<int>(TipoBaixa::RetornoBanco) ? OrigemBaixaAntiga::RetornoBanco
+                          : tipo == static_cast<int>(TipoBaixa::Recompra)   ? OrigemBaixaAntiga::Recompra
+                                                                            : OrigemBaixaAntiga::Comum;
     }
     // The standing settlement is the title's live settlement line: the late interest goes
     // to its account, and is refused only when that settlement has its own already.
     const QList<LinhaViva> vivas = LinhasVivasDoTitulo(p.digitacao_id, {kHistoricoBaixa, kHistoricoMora});
     const auto baixa = std::find_if(vivas.begin(), vivas.end(),
                                     [](const LinhaViva& l) { return l.historico == kHistoricoBaixa; });
-    qint64 conta = contaDoTitulo;
+    qint64 conta = 0;
     if (baixa != vivas.end()) {
         conta = baixa->conta_id;
         jaTemMora = std::any_of(vivas.begin(), vivas.end(),
                                 [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
+        if (jaTemMora) return ResultadoMora::JaTemMora;
     } else {
-        // Settled before the mark: its older lines, or the row, say where.
-        conta = ContaDaBaixaDoTitulo(p.digitacao_id, MarcoDasLinhas()).value_or(contaDoTitulo);
+        if (jaTemMora) return ResultadoMora::JaTemMora;
+        // Settled before the mark: where the older lines show the settlement, never guessed.
+        const BaixaAntiga b = LeBaixaAntiga(LeLinhasAntigasDoTitulo(p.digitacao_id), registro, AcaoBaixaAntiga::Mora);
+        if (detalhe) *detalhe = b.mensagem;
+        if (b.fim == FimBaixaAntiga::Recusada) return ResultadoMora::Antigo;
+        if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return ResultadoMora::AntigoPergunta;
+        conta = b.conta_id;
     }
-    if (jaTemMora) return ResultadoMora::JaTemMora;
     const QVariant obs = p.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.observacao);
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET mora_valor = ?, observacao = ? WHERE digitacao.digitacao_id = ?"),
@@ -93,8 +106,10 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p) {
 
 bool GravaPagamentoMora(const PagamentoMora& p) { return RegistraMoraRecebida(p) == ResultadoMora::Gravada; }
 
-QString MensagemMora(ResultadoMora r) {
+QString MensagemMora(ResultadoMora r, const QString& detalhe) {
     switch (r) {
+    case ResultadoMora::Antigo:
+    case ResultadoMora::AntigoPergunta: return detalhe;
     case ResultadoMora::NaoBaixado: return kMoraTituloNaoBaixado;
     case ResultadoMora::JaTemMora: return kMoraJaGravada;
     case ResultadoMora::TituloInexistente: return kTituloInexistente;

@@ -38,6 +38,13 @@ enum class ResultadoMora {
     TituloInexistente,  // missing or deleted
     NaoBaixado,         // open again: its settlement reversed or its cheque returned
     JaTemMora,          // late interest already stored on it
+    // Settled before the ledger named what each line undoes: its older lines do not show
+    // one account holding the settlement. Nothing written; the detail says why.
+    Antigo,
+    // Settled so by the older bank return or repurchase: only the row names the account.
+    // Nothing written; the detail is the question, and the save goes on once it is given
+    // back as confirmed.
+    AntigoPergunta,
 };
 
 // In one transaction on quelvar::strConn: the title read FOR UPDATE, which must still be
@@ -45,10 +52,12 @@ enum class ResultadoMora {
 // written. "No late interest yet": its live settlement line has no live late-interest
 // line beside it (for a title settled before the mark, mora_valor is empty). Then its
 // mora_valor and observacao, and the pair of history 13, +mora (− in account 1) in entry
-// and line alike, into the account of the live settlement line (before the mark: where
-// its older lines hold the value, else the account on the title row). Throws db::Erro
-// (nothing written then).
-ResultadoMora RegistraMoraRecebida(const PagamentoMora& p);
+// and line alike, into the account of the live settlement line; for a title settled
+// before the mark, the account that holds the settlement by the older lines' rules
+// (LeBaixaAntiga), never account 0. `detalhe` gets the text of Antigo and AntigoPergunta;
+// `confirmado` is that question as the user answered Yes to it. Throws db::Erro (nothing
+// written then).
+ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe = nullptr, const QString& confirmado = {});
 // The same; true when written.
 bool GravaPagamentoMora(const PagamentoMora& p);
 
@@ -59,7 +68,8 @@ inline const QString kMoraTituloNaoBaixado = QStringLiteral(
     "foi gravada.");
 inline const QString kMoraJaGravada =
     QStringLiteral("Este título já tem pagamento de mora gravado: a mora não foi gravada de novo.");
-// The message for a result other than Gravada.
-QString MensagemMora(ResultadoMora r);
+// The message for a result other than Gravada; `detalhe` is the save's own (Antigo,
+// AntigoPergunta).
+QString MensagemMora(ResultadoMora r, const QString& detalhe = {});
 
 }  // namespace quelvar

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamentos.h"
+#include "lancamentos_antigos.h"
 #include "leitura_blocos.h"
 
 #include <QSqlQuery>
@@ -225,8 +226,10 @@ LinhaDoCaixa leLinha(qint64 caixa_id) {
 }
 
 // Why the cash book does not reverse a line that is not a payment's; empty when it does.
-QString recusaDoCaixa(const LinhaDoCaixa& l) {
+QString recusaDoCaixa(qint64 caixa_id, const LinhaDoCaixa& l) {
     if (l.titulo != 0) {
+        // The late interest of a title whose own undo is refused has no other undo.
+        if ((l.substituido || l.recompradoParcial) && TravaMoraDeTituloSemEstorno(caixa_id)) return {};
         if (l.substituido) return MensagemTituloSubstituido(l.docto);
         if (l.recompradoParcial) return MensagemTituloRecompradoParcial(l.docto);
         return MensagemLancamentoDoTitulo(l.docto, l.cheque);
@@ -315,7 +318,7 @@ EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id) {
             r = estornaPagamento(caixa_id, l.credito);
         } else {
             // A missing line goes on to the routine, which refuses it.
-            if (QString recusa = l.existe ? recusaDoCaixa(l) : QString(); !recusa.isEmpty())
+            if (QString recusa = l.existe ? recusaDoCaixa(caixa_id, l) : QString(); !recusa.isEmpty())
                 return {ResultadoEstornoCaixa::Recusado, 0, std::move(recusa), 0};
             r = {ResultadoEstornoCaixa::Estornado, EstornaLinha(caixa_id, parDoCaixa(caixa_id)).entrada_id, {}, 1};
         }

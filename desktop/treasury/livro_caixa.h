@@ -106,7 +106,8 @@ QString PerguntaEstornoCaixa(qint64 caixa_id);
 // an expense cheque, a loan) is reversed with every other live line of its payment, the
 // payment being one document (its operation, the payment and its lines locked in that
 // order); a title's line is refused, naming the title's own undo (or saying that a
-// substituted or partly repurchased title's cannot be undone); an operation's line is
+// substituted or partly repurchased title's cannot be undone, save its late interest,
+// which has no other undo then); an operation's line is
 // refused, naming its reopening and deletion; a line typed in the cash book (expenses,
 // transfers) is reversed; anything else is refused. Each pair is described "ESTORNO" and
 // dated as its line. One transaction; nothing is written on a refusal. On

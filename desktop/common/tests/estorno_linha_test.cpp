@@ -78,8 +78,8 @@ TEST_F(EstornoLinhaTest, OppositeLineInTheSameAccountNamesTheLineAndItsDocuments
               "28|1500.0000|2|7|5|NF1001|2026-03-09");
     EXPECT_EQ(numero("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {baixa}), 1);
     EXPECT_EQ(saldo(2), "0.0000");
-    EXPECT_TRUE(EhLinhaDeEstorno(r.caixa_id));
-    EXPECT_FALSE(EhLinhaDeEstorno(baixa));
+    EXPECT_EQ(numero("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {r.caixa_id}), baixa);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE caixa_id = ? AND estorna_caixa_id IS NULL", {baixa}), 1);
     // Neither the reversed line nor its reversal stands for the title any more.
     EXPECT_TRUE(LinhasVivasDoTitulo(7).isEmpty());
 }

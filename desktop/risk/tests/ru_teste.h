@@ -32,8 +32,9 @@ protected:
         db::executarComando(strConn(), "INSERT INTO ru_hist (ru_hist_id, historico) VALUES "
                                        "(1, 'RECEITA FINANCEIRA'), (2, 'APLICACOES'), (3, 'CAPITAL SOCIAL')");
 
-        // Row 4: 13 and 15 less 17 in March, 17 alone in April, 13 alone in May, 15 alone in
-        // June, 13 on the last day of December; another year's line counts nowhere.
+        // The statement's row 4: 13 and 15 less 17 in March, 17 alone in April, 13 alone in
+        // May, 15 alone in June, 13 on the last day of December; another year's line counts
+        // nowhere.
         lanca(13, 1, 40, {2024, 3, 5});
         lanca(15, 1, 10, {2024, 3, 20});
         lanca(17, 1, 15, {2024, 3, 21});

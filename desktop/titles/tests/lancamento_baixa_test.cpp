@@ -151,15 +151,6 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
         {"resumo da baixa",
          [&](qint64 c) { return LancaResumoBaixa(reais(1580), hoje, c, obs, dia, {}, {{tit, reais(1580)}}); }, 1580,
          true, {QVariant(), 25, 1580, 0, hoje, "AUTO", 0, dia}, {t, 0, obs, 0, dia}},
-        {"estorno do valor",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Valor, tit, reais(80), docto, c, obs, dia); }, -80, false,
-         {t, 28, 80, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
-        {"estorno da mora",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Mora, tit, reais(4.5), docto, c, obs, dia); }, -4.5, false,
-         {t, 13, 4.5, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
-        {"estorno do desconto",
-         [&](qint64 c) { return LancaEstorno(ParteEstorno::Desconto, tit, reais(2), docto, c, obs, dia); }, 2, false,
-         {t, 17, 2, 0, QVariant(), docto, 0, dia}, {t, 0, obs, 0, dia}},
         {"recompra",
          [&](qint64 c) { return LancaRecompra(tit, reais(500.25), venc, docto, c, dia); }, 500.25, false,
          {t, 25, 500.25, 0, venc, docto, 0, dia}, {t, 0, QVariant(), 0, dia}},
@@ -180,11 +171,11 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
             confere(id, e, l);
         }
     }
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 12);
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 12);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 6);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 6);
     // A summary of no settled title posts nothing: no R$ 0,00 pair naming no title.
     EXPECT_EQ(LancaResumoBaixa(Moeda{}, hoje, 3, obs, dia), 0);
-    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 12);
+    EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 6);
 }
 
 TEST_F(LancamentoBaixaTest, RegistraCadaInsercaoDepoisDeGravada) {

@@ -129,8 +129,9 @@ LinhasDoTituloTest::Passo recompraEm(qint64 conta) {
     return [=](LinhasDoTituloTest&, qint64 id) { return LinhasDoTituloTest::recompra(id, conta); };
 }
 
-// Rows 1, 3, 4, 5 of the issue: whatever settled the title before, the last reversal
-// books back exactly what the current settlement put where it put it.
+// Whatever settled the title before (the return, by hand, a repurchase, a returned
+// cheque), the last reversal books back exactly what the current settlement put where it
+// put it.
 TEST_F(LinhasDoTituloTest, EachUndoReversesTheCurrentSettlementWhereItStands) {
     const struct {
         const char* caso;
@@ -159,8 +160,8 @@ TEST_F(LinhasDoTituloTest, EachUndoReversesTheCurrentSettlementWhereItStands) {
     }
 }
 
-// Row 2: the late interest goes where the current settlement stands (B), and the reversal
-// takes both back from there.
+// Settled by the return into A, reversed, settled by hand into B: the late interest goes
+// where the current settlement stands (B), and the reversal takes both back from there.
 TEST_F(LinhasDoTituloTest, LateInterestGoesToTheAccountOfTheLiveSettlement) {
     const qint64 id = aberto("L-2", 1500);
     sequencia(id, {{"retorno A", retornoEm(kA)},
@@ -179,7 +180,7 @@ TEST_F(LinhasDoTituloTest, LateInterestGoesToTheAccountOfTheLiveSettlement) {
     EXPECT_EQ(contasComSaldo(), QStringList{});
 }
 
-// Row 11: a cheque settled by the return with late interest comes back whole.
+// A cheque settled by the return with late interest comes back whole.
 TEST_F(LinhasDoTituloTest, ReturnedChequeBooksBackTheReturnsLateInterestToo) {
     const qint64 id = aberto("L-3", 300);
     quelvar::strConn = outraEstacao();
@@ -195,8 +196,8 @@ TEST_F(LinhasDoTituloTest, ReturnedChequeBooksBackTheReturnsLateInterestToo) {
               "0|0.0000");
 }
 
-// Row 12: after a reversal the next settlement takes its own late interest, and the row
-// no longer claims the interest that was booked back.
+// After a reversal the next settlement takes its own late interest, and the row no longer
+// claims the interest that was booked back.
 TEST_F(LinhasDoTituloTest, LateInterestOfTheNextSettlementAfterAReversal) {
     const qint64 id = aberto("L-4", 1000);
     quelvar::strConn = outraEstacao();
@@ -217,8 +218,8 @@ TEST_F(LinhasDoTituloTest, LateInterestOfTheNextSettlementAfterAReversal) {
               "40.0000");
 }
 
-// Row 9: the reversal's line is never reversed again (the cash book reverses through the
-// same routine), so the title settled again stands once in B.
+// The reversal's line is never reversed again (the cash book reverses through the same
+// routine), so the title settled again stands once in B.
 TEST_F(LinhasDoTituloTest, TheReversalsLineIsNeverReversedAgain) {
     const qint64 id = aberto("L-5", 1000);
     quelvar::strConn = outraEstacao();
@@ -239,6 +240,79 @@ TEST_F(LinhasDoTituloTest, TheReversalsLineIsNeverReversedAgain) {
     ASSERT_TRUE(aMao(id, kB));
     quelvar::strConn = strConn();
     EXPECT_EQ(contasComSaldo(), QStringList{"3: 1000.0000"});
+}
+
+// A title whose own undo is refused (partly repurchased, settled by substitution) keeps its
+// late interest undoable: the cash book reverses that line, from either workstation, the
+// row's mora_valor following, and nothing else of the title.
+TEST_F(LinhasDoTituloTest, CashBookReversesTheLateInterestOfATitleWhoseOwnUndoIsRefused) {
+    const struct {
+        const char* caso;
+        const char* docto;
+        std::function<bool(LinhasDoTituloTest&, qint64)> baixa;
+        QString recusa;  // of the title's other lines
+    } casos[] = {
+        {"partly repurchased", "L-8",
+         [](LinhasDoTituloTest&, qint64 id) {
+             PedidoRecompra p;
+             p.digitacao_id = id;
+             p.total = false;
+             p.valorRecompra = QStringLiteral("400,00");
+             p.dataLancamento = QStringLiteral("12/03/2026");
+             p.contaCredito = kB;
+             p.contaVinculo = kA;
+             p.esp = 3;
+             p.valorTitulo = MostraValor(1000);
+             p.vencimento = QStringLiteral("05/03/2026");
+             p.docto = QStringLiteral("L-8");
+             return GravaRecompra(p, QDate(2026, 3, 12)).recusa == RecusaRecompra::Nenhuma;
+         },
+         MensagemTituloRecompradoParcial(QStringLiteral("L-8"))},
+        // The substitution leaves the row settled, kind 4, marked substituted.
+        {"settled by substitution", "L-9",
+         [](LinhasDoTituloTest& t, qint64 id) {
+             if (!t.aMao(id, kB)) return false;
+             executa("UPDATE digitacao SET substituido = 1, tipo_baixa = 4 WHERE digitacao_id = ?", {id});
+             return true;
+         },
+         MensagemTituloSubstituido(QStringLiteral("L-9"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa("DELETE FROM caixa_nova");
+        executa("DELETE FROM entradas");
+        const qint64 id = aberto(QString::fromUtf8(c.docto), 1000);
+        ASSERT_TRUE(c.baixa(*this, id));
+        ASSERT_EQ(mora(id, 30), ResultadoMora::Gravada);
+        const QStringList comMora = contasComSaldo();
+        const auto linhaDe = [id](int historico) {
+            return valor("SELECT MAX(c.caixa_id) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                         "WHERE c.digitacao_id = ? AND e.historico_id = ?",
+                         {id, historico})
+                .toLongLong();
+        };
+        const qint64 linhaMora = linhaDe(13);
+        ASSERT_GT(linhaMora, 0);
+        EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), c.caso == std::string("partly repurchased")
+                                                                          ? FimEstorno::RecompradoParcial
+                                                                          : FimEstorno::Substituido);
+        quelvar::strConn = outraEstacao();
+        const EstornoCaixa r = EstornaLinhaCaixa(linhaMora);
+        quelvar::strConn = strConn();
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado) << r.mensagem.toStdString();
+        EXPECT_EQ(valor("SELECT CAST(mora_valor AS CHAR) FROM digitacao WHERE digitacao_id = ?", {id}).toString(),
+                  "0.0000");
+        EXPECT_EQ(contasComSaldo(), QStringList{"3: " + QString::number(c.caso == std::string("partly repurchased") ? 400 : 1000) +
+                                                 ".0000"})
+            << comMora.join(", ").toStdString();
+        // Once; and the title's settlement stays where only its own undo could take it.
+        const qint64 linhas = contaLinhas("caixa_nova");
+        EXPECT_NE(EstornaLinhaCaixa(linhaMora).resultado, ResultadoEstornoCaixa::Estornado);
+        const EstornoCaixa baixa = EstornaLinhaCaixa(linhaDe(25));
+        EXPECT_EQ(baixa.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(baixa.mensagem, c.recusa);
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    }
 }
 
 // The bank return stores on the title the account it settled into, and writes one line

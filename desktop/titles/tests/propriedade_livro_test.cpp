@@ -24,6 +24,14 @@
 //  - no ledger row has been deleted or changed.
 // The cash book's step picks any line and expects the refusals. The bank return posts into
 // a bank account chosen apart from the title's own account, and the test records it.
+// Besides: a step that refuses moves no account; after every undo of a title its lines net
+// in each account to what they held when it was last open (nothing, for a title settled
+// when the sequence began).
+// Part of the sequences start from a ledger the older program wrote (its settlements by
+// hand, bank returns whose totals name no title, reversals and returned cheques booked
+// from the row, into account 0 too, cash-book reversals of a settlement line), taken
+// through the upgrade step; lines from before the mark are held to what the older rules
+// leave, and each old title the rules can undo is expected to be undone exactly once.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -32,6 +40,8 @@
 // The actions are a table: a new action that touches the ledger adds its row (and, when
 // it has one, its own invariant to `invariantes`).
 #include "../../operations/tests/teste_livro.h"
+#include "atualizacoes.h"
+#include "programa.h"
 #include "baixa_titulos.h"
 #include "cheque_devolvido.h"
 #include "estacao_teste.h"
@@ -299,7 +309,7 @@ protected:
                      std::uniform_int_distribution<int> qual(0, static_cast<int>(linhas.size()) - 1);
                      escolhida = linhas[qual(t.gerador_)];
                  }
-                 return estornaNoCaixa(escolhida);
+                 return estornaNoCaixa(escolhida, &t.moraDesfeita_);
              }},
             {"transferir entre contas", Alvo::Caixa,
              [](PropriedadeLivroTest& t, Estacao&, qint64) {
@@ -431,19 +441,28 @@ protected:
     // cash book, is reversed once (a payment's with every live line of its payment); a line
     // of a title, of an operation or of nothing the user typed is refused. A refusal
     // writes nothing. True when it reversed.
-    static bool estornaNoCaixa(qint64 caixa_id) {
+    // A title's late interest the cash book reversed: the title and the amount, as it
+    // had moved the account.
+    using MoraDesfeita = std::optional<std::pair<qint64, Moeda>>;
+    static bool estornaNoCaixa(qint64 caixa_id, MoraDesfeita* moraDesfeita = nullptr) {
         QSqlQuery q = db::executar(
             strConn(),
             "SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0) <> 0, COALESCE(c.digitacao_id, 0) <> 0 "
             "OR COALESCE(e.digitacao_id, 0) <> 0, COALESCE(c.operacao_id, 0) <> 0 OR COALESCE(e.operacao_id, 0) <> 0, "
-            "e.manual <> 0, c.estornado <> 0 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
-            "c.caixa_id = ?",
+            "e.manual <> 0, c.estornado <> 0, e.historico_id = 13 AND (d.substituido <> 0 OR d.tipo_baixa = 4 OR "
+            "d.substituido_parcialmente <> 0), COALESCE(c.digitacao_id, 0), CAST(c.valor * 10000 AS SIGNED), c.conta_id "
+            "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = "
+            "c.digitacao_id WHERE c.caixa_id = ?",
             {caixa_id});
         if (!q.next()) return false;
         const bool estorno = q.value(0).toBool(), pagamento = q.value(1).toBool(), titulo = q.value(2).toBool(),
                    operacao = q.value(3).toBool(), digitada = q.value(4).toBool(), estornada = q.value(5).toBool();
+        // The late interest of a title whose own undo is refused: only it, while it stands.
+        const bool moraSemEstorno = q.value(6).toBool() && !estorno && !estornada;
+        const std::pair<qint64, Moeda> mora{q.value(7).toLongLong(),
+                                            ComSinalDaConta(Moeda{q.value(8).toLongLong()}, q.value(9).toLongLong())};
         q.finish();
-        const bool seEstorna = !estorno && (pagamento || (!titulo && !operacao && digitada));
+        const bool seEstorna = moraSemEstorno || (!estorno && (pagamento || (!titulo && !operacao && digitada)));
         const ResultadoEstornoCaixa esperado = estorno     ? ResultadoEstornoCaixa::Recusado
                                                : estornada ? ResultadoEstornoCaixa::JaEstornado
                                                : seEstorna ? ResultadoEstornoCaixa::Estornado
@@ -454,6 +473,8 @@ protected:
         EXPECT_EQ(r.mensagem.isEmpty(), r.resultado != ResultadoEstornoCaixa::Recusado);
         if (r.resultado != ResultadoEstornoCaixa::Estornado) {
             EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova").toLongLong(), antes) << "linha " << caixa_id;
+        } else if (moraSemEstorno && moraDesfeita) {
+            *moraDesfeita = mora;
         }
         return r.resultado == ResultadoEstornoCaixa::Estornado;
     }
@@ -466,6 +487,8 @@ protected:
         for (const char* t : {"operacao", "planilhas", "digitacao", "checagem", "entradas", "caixa_nova", "acertos",
                               "prorrogacoes", "log_geral", "creditos"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        // A ledger written under these rules has no older lines.
+        db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
         contasForcadas_.clear();
         for (const auto& o : kOperacoes) {
@@ -483,7 +506,162 @@ protected:
         }
         registros_.clear();
         trazido_.clear();
+        base_.clear();
+        abertos_.clear();
         documentos_ = 0;
+    }
+
+    // ---- a ledger the older program wrote ----
+
+    // One pair as the older program wrote it; `titulo` 0 names none.
+    static void linhaAntiga(int historico, qint64 conta, Moeda v, qint64 titulo) {
+        db::executar(strConn(),
+                     "INSERT INTO entradas (digitacao_id, historico_id, valor, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?)",
+                     {titulo ? QVariant(titulo) : QVariant(), historico, v.paraDouble(), conta, dia(1)});
+        db::executar(strConn(),
+                     "INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES "
+                     "(LAST_INSERT_ID(), ?, ?, ?, ?)",
+                     {titulo ? QVariant(titulo) : QVariant(), v.paraDouble(), conta, dia(1)});
+    }
+    // What the test knows of a title the older program handled: its lines by account.
+    struct TituloAntigo {
+        bool baixado = false;
+        qint64 conta = 0;  // the row's
+        Moeda valor;
+        Moeda desconto;  // the row's, taken at each settlement by hand and booked back with it
+        std::map<qint64, Moeda> linhas;
+        qint64 linhaDaBaixa = 0;  // the live-looking settlement line by hand, if any
+        bool estornadaNoCaixa = false;
+    };
+    // The open titles of the operations with titles, each through a few of the older
+    // program's actions, written as it wrote them; then the database taken to version 3 and
+    // through the upgrade step. Each title's account starts as a bank's, as sent to it.
+    void comecaDoLivroAntigo() {
+        std::map<qint64, TituloAntigo> antigos;
+        for (const qint64 id : titulos_) {
+            TituloAntigo& a = antigos[id];
+            a.conta = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+            a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
+                                .toLongLong()};
+            a.desconto = Moeda{
+                valor("SELECT CAST(desconto * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong()};
+            db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {a.conta, id});
+            const int passos = std::uniform_int_distribution<int>(0, 3)(gerador_);
+            for (int p = 0; p < passos; ++p) {
+                const int qual = std::uniform_int_distribution<int>(0, 2)(gerador_);
+                if (!a.baixado && qual == 0) {
+                    // By hand into an account of the user's: a line naming the title.
+                    const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
+                    const Moeda v = ComSinalDaConta(a.valor, k);
+                    linhaAntiga(25, k, v, id);
+                    a.linhaDaBaixa = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
+                    a.linhas[k] += v;
+                    if (a.desconto != Moeda{}) {
+                        linhaAntiga(17, k, ComSinalDaConta(-a.desconto, k), id);
+                        a.linhas[k] += ComSinalDaConta(-a.desconto, k);
+                    }
+                    a.baixado = true;
+                    a.conta = k;
+                    db::executar(strConn(), "UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = ?, conta_id = ? "
+                                            "WHERE digitacao_id = ?",
+                                 {dia(1), k, id});
+                } else if (!a.baixado) {
+                    // The bank return: a total naming no title, the row's account left as it was.
+                    linhaAntiga(25, kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)], a.valor, 0);
+                    a.linhaDaBaixa = 0;
+                    a.baixado = true;
+                    db::executar(strConn(), "UPDATE digitacao SET baixado = 1, tipo_baixa = 5, baixa = ? WHERE "
+                                            "digitacao_id = ?",
+                                 {dia(1), id});
+                } else if (qual == 2 && a.linhaDaBaixa != 0) {
+                    // The cash book's Delete on the settlement line: the title stays settled.
+                    const Moeda v = ComSinalDaConta(a.valor, a.conta);
+                    db::executar(strConn(), "UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ?", {a.linhaDaBaixa});
+                    linhaAntiga(28, a.conta, -v, id);
+                    a.linhas[a.conta] -= v;
+                    a.linhaDaBaixa = 0;
+                    a.estornadaNoCaixa = true;
+                } else {
+                    // The reversal, or the returned cheque, booked back from the row's account
+                    // (0 after an earlier returned cheque), the discount with it.
+                    const Moeda v = ComSinalDaConta(a.valor, a.conta);
+                    linhaAntiga(28, a.conta, -v, id);
+                    a.linhas[a.conta] -= v;
+                    if (a.desconto != Moeda{}) {
+                        linhaAntiga(17, a.conta, ComSinalDaConta(a.desconto, a.conta), id);
+                        a.linhas[a.conta] += ComSinalDaConta(a.desconto, a.conta);
+                    }
+                    a.linhaDaBaixa = 0;
+                    a.baixado = false;
+                    const bool cheque = qual == 1;
+                    if (cheque) a.conta = 0;
+                    db::executar(strConn(),
+                                 "UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL, conta_id = ?, "
+                                 "devolvido = ? WHERE digitacao_id = ?",
+                                 {a.conta, cheque ? 1 : 0, id});
+                }
+            }
+        }
+        // Version 3 had neither the link, nor the mark, nor the index; then the step.
+        db::executar(strConn(), "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP "
+                                "INDEX idx_caixa_digitacao");
+        db::executar(strConn(), "ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id");
+        db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1");
+        // The step tells the user through the fixture's prompter, and ends the program.
+        instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
+        EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+        instalarEncerrador({});
+        prompter_.mensagens.clear();
+        ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        // What the older rules undo: a settled title whose lines hold its value in one real
+        // account, none reversed in the cash book. Every other settled title stays settled
+        // with nothing the test expects of it; what the older lines hold is where each
+        // account starts.
+        QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED) FROM "
+                                                             "caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                                                             "WHERE COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, "
+                                                             "0) = 0 AND e.historico_id IN ") +
+                                                  QLatin1String(kHistoricosTitulo) +
+                                                  QStringLiteral(" GROUP BY c.conta_id"));
+        while (q.next()) base_[q.value(0).toLongLong()] = Moeda{q.value(1).toLongLong()};
+        for (const auto& [id, a] : antigos) {
+            if (!a.baixado) {
+                abertos_[id] = a.linhas;
+                continue;
+            }
+            std::map<qint64, Moeda> comSaldo;
+            for (const auto& [k, v] : a.linhas)
+                if (v != Moeda{}) comSaldo[k] = v;
+            const bool clara = !a.estornadaNoCaixa && comSaldo.size() == 1 && comSaldo.begin()->first != 0 &&
+                               comSaldo.begin()->second == ComSinalDaConta(a.valor - a.desconto, comSaldo.begin()->first);
+            auto& t = trazido_[id];
+            if (!clara) continue;
+            t[comSaldo.begin()->first] = a.valor - a.desconto;
+            base_[comSaldo.begin()->first] -= comSaldo.begin()->second;
+        }
+    }
+
+    // The lines naming a title, by account, zero sums left out.
+    static std::map<qint64, Moeda> linhasDoTitulo(qint64 id) {
+        std::map<qint64, Moeda> r;
+        QSqlQuery q = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE "
+                                              "digitacao_id = ? GROUP BY conta_id HAVING SUM(valor) <> 0",
+                                   {id});
+        while (q.next()) r[q.value(0).toLongLong()] = Moeda{q.value(1).toLongLong()};
+        return r;
+    }
+    // "3: 100.0000; 4: -7.5000", to compare and show.
+    static QString porConta(const std::map<qint64, Moeda>& m) {
+        QStringList r;
+        for (const auto& [k, v] : m) r << QStringLiteral("%1: %2").arg(k).arg(v.paraTexto());
+        return r.join(QStringLiteral("; "));
+    }
+    static std::map<qint64, Moeda> somasPorConta() {
+        std::map<qint64, Moeda> r;
+        QSqlQuery q = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
+                                              "GROUP BY conta_id");
+        while (q.next()) r[q.value(0).toLongLong()] = Moeda{q.value(1).toLongLong()};
+        return r;
     }
 
     // What the test knows of a title between steps.
@@ -510,6 +688,17 @@ protected:
         for (const auto& [id, d] : depois) {
             const auto a = antes.find(id);
             const bool estava = a != antes.end() && a->second.baixado;
+            // Undone: its lines net to what they held while it was last open.
+            if (estava && !d.baixado) {
+                const auto aberto = abertos_.find(id);
+                std::map<qint64, Moeda> esperado;
+                if (aberto != abertos_.end())
+                    for (const auto& [k, v] : aberto->second)
+                        if (v != Moeda{}) esperado[k] = v;
+                EXPECT_EQ(porConta(linhasDoTitulo(id)), porConta(esperado))
+                    << "linhas do título " << id << " depois de desfeita a baixa";
+            }
+            if (!d.baixado) abertos_[id] = linhasDoTitulo(id);
             if (!estava && d.baixado) {
                 const auto q = quantiaDoPasso_.find(id);
                 // The account the step chose, where it says; else the one the row names.
@@ -525,9 +714,14 @@ protected:
             // Received for a title no longer settled: nothing may be posted.
             if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second += moraDoPasso_->second;
         }
+        if (moraDesfeita_) {
+            const auto t = trazido_.find(moraDesfeita_->first);
+            if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second -= moraDesfeita_->second;
+        }
         quantiaDoPasso_.clear();
         contaDoPasso_.clear();
         moraDoPasso_.reset();
+        moraDesfeita_.reset();
         // Answers a refused action left unasked are no answers for the next step.
         prompter_.respostas.clear();
         prompter_.entradas.clear();
@@ -539,7 +733,7 @@ protected:
     }
     // Per account, what the titles settled brought in, as its lines carry it.
     std::map<qint64, Moeda> esperadoPorConta() const {
-        std::map<qint64, Moeda> r;
+        std::map<qint64, Moeda> r = base_;
         for (const auto& [id, contas] : trazido_)
             for (const auto& [conta, v] : contas) r[conta] += ComSinalDaConta(v, conta);
         return r;
@@ -590,6 +784,8 @@ protected:
     static QStringList invariantes(const std::map<qint64, Moeda>& esperado) {
         QStringList falhas;
         const auto conta = [](const QString& sql) { return valor(sql).toLongLong(); };
+        // Lines below the mark are the older program's: never live, held to the older rules.
+        const QString marco = QString::number(MarcoDasLinhas());
         // Each operation's own lines on account 1 (not its payments') against its state: its
         // net while closed, in one live close line; nothing otherwise, a deleted one
         // included. The adjustments' 13/15 pair nets to zero and is never reversed.
@@ -602,23 +798,28 @@ protected:
                            "CAST(COALESCE(o.subtot_reemb, 0) * 10000 AS SIGNED), "
                            "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) %1), "
                            "(SELECT COUNT(*) %1 AND e.historico_id = 1 AND c.estornado = 0 AND c.estorna_caixa_id IS "
-                           "NULL), "
+                           "NULL AND c.caixa_id >= %2), "
                            "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) %1 AND e.historico_id IN (13, 15)), "
                            "(SELECT COUNT(*) %1 AND (e.historico_id IN (13, 15) AND (c.estornado <> 0 OR "
                            "c.estorna_caixa_id IS NOT NULL) OR c.estorna_caixa_id IN (SELECT x.caixa_id FROM caixa_nova "
                            "x JOIN entradas y ON y.entrada_id = x.entrada_id WHERE x.operacao_id = k.seq AND "
                            "y.historico_id IN (13, 15)))), "
                            "(SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED) FROM acertos WHERE operacao_id = "
-                           "k.seq) "
+                           "k.seq), "
+                           "(SELECT CAST(COALESCE(SUM(c.valor), 0) * 10000 AS SIGNED) %1 AND e.historico_id IN (1, 28) "
+                           "AND (c.caixa_id < %2 OR c.estorna_caixa_id = c.caixa_id)) "
                            "FROM seq_801_to_805 k LEFT JOIN operacao o ON o.operacao_id = k.seq")
-                .arg(daOperacao));
+                .arg(daOperacao, marco));
         while (o.next()) {
             const bool fechada = o.value(1).toInt() == 1;
             const Moeda liquido{fechada ? o.value(2).toLongLong() : 0};
             const Moeda acertos{fechada ? -o.value(3).toLongLong() : 0};
             const Moeda linhas{o.value(4).toLongLong()}, par{o.value(6).toLongLong()}, a{o.value(8).toLongLong()};
             const qint64 vivas = o.value(5).toLongLong(), parEstornado = o.value(7).toLongLong();
-            if (linhas != liquido || vivas != (fechada ? 1 : 0) || par != Moeda{} || parEstornado != 0 || a != acertos)
+            // A close from before the mark stands in its older lines, with no live line.
+            const bool fechamentoAntigo = Moeda{o.value(9).toLongLong()} != Moeda{};
+            if (linhas != liquido || vivas != (fechada && !fechamentoAntigo ? 1 : 0) || par != Moeda{} || parEstornado != 0 ||
+                a != acertos)
                 falhas << QStringLiteral("operação %1 situação %2: conta 1 %3 em %4 linha(s) viva(s) de fechamento, "
                                          "esperado %5; par 13/15 %6 (%7 estornada(s)); acertos %8, esperado %9")
                               .arg(o.value(0).toLongLong())
@@ -648,15 +849,20 @@ protected:
                               .arg(linhas.paraTexto(), esperadoConta.paraTexto());
         }
         if (const qint64 n = conta(QStringLiteral("SELECT COUNT(*) ") + linhasTitulo +
-                                   QStringLiteral(" AND c.conta_id NOT IN (1, 3, 4)")))
+                                   QStringLiteral(" AND c.conta_id NOT IN (1, 3, 4) AND c.caixa_id >= ") + marco))
             falhas << QStringLiteral("%1 linha(s) de título fora das contas").arg(n);
         // The titles' states: each follows its operation (closed or not), a settled one is
         // in an account with its date, an open one has no settlement date.
         if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao d JOIN operacao o ON o.operacao_id = d.operacao_id "
                                    "WHERE d.fechado <> (o.situacao <> 0)"))
             falhas << QStringLiteral("%1 título(s) com estado diferente do da operação").arg(n);
-        if (const qint64 n = conta("SELECT COUNT(*) FROM digitacao WHERE (baixado <> 0 AND (conta_id NOT IN (1, 3, 4) OR "
-                                   "baixa IS NULL)) OR (baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))"))
+        // A title the older program settled keeps the account its row had then.
+        if (const qint64 n = conta(QStringLiteral("SELECT COUNT(*) FROM digitacao d WHERE (baixado <> 0 AND (baixa IS NULL OR "
+                                                  "(conta_id NOT IN (1, 3, 4) AND EXISTS (SELECT 1 FROM caixa_nova c JOIN "
+                                                  "entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = "
+                                                  "d.digitacao_id AND e.historico_id = 25 AND c.caixa_id >= %1)))) OR "
+                                                  "(baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))")
+                                       .arg(marco)))
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
 
         // Each account's balance, as the cash book sums it, is the sum of its lines.
@@ -674,32 +880,40 @@ protected:
         // reversing line naming it, of the opposite amount in its account; a reversing
         // line names a reversed line of the opposite amount in its account, and is never
         // reversed itself.
-        if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova x WHERE x.estornado <> 0 AND (SELECT COUNT(*) FROM "
-                                   "caixa_nova r WHERE r.estorna_caixa_id = x.caixa_id AND r.conta_id = x.conta_id AND "
-                                   "r.valor = -x.valor) <> 1"))
+        // The older cash book's reversals named no line; they name themselves.
+        if (const qint64 n = conta(QStringLiteral("SELECT COUNT(*) FROM caixa_nova x WHERE x.estornado <> 0 AND x.caixa_id >= "
+                                                  "%1 AND (SELECT COUNT(*) FROM caixa_nova r WHERE r.estorna_caixa_id = "
+                                                  "x.caixa_id AND r.conta_id = x.conta_id AND r.valor = -x.valor) <> 1")
+                                       .arg(marco)))
             falhas << QStringLiteral("%1 linha(s) estornada(s) sem um estorno que as nomeie").arg(n);
         if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova r LEFT JOIN caixa_nova x ON x.caixa_id = "
-                                   "r.estorna_caixa_id WHERE r.estorna_caixa_id IS NOT NULL AND (x.caixa_id IS NULL OR "
-                                   "x.estornado = 0 OR x.conta_id <> r.conta_id OR x.valor <> -r.valor)"))
+                                   "r.estorna_caixa_id WHERE r.estorna_caixa_id IS NOT NULL AND r.estorna_caixa_id <> "
+                                   "r.caixa_id AND (x.caixa_id IS NULL OR x.estornado = 0 OR x.conta_id <> r.conta_id OR "
+                                   "x.valor <> -r.valor)"))
             falhas << QStringLiteral("%1 estorno(s) sem a linha estornada").arg(n);
         if (const qint64 n = conta("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id IS NOT NULL AND estornado <> 0"))
             falhas << QStringLiteral("%1 estorno(s) estornado(s)").arg(n);
         // A title's live lines against its state.
         const QString vivas = QStringLiteral(
             "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = d.digitacao_id "
-            "AND c.estornado = 0 AND c.estorna_caixa_id IS NULL");
+            "AND c.estornado = 0 AND c.estorna_caixa_id IS NULL AND c.caixa_id >= %1").arg(marco);
         QSqlQuery vt = db::executar(
             strConn(),
             QStringLiteral("SELECT d.digitacao_id, d.baixado <> 0, (SELECT COUNT(*) %1), (SELECT COUNT(DISTINCT "
                            "c.conta_id) %1 AND e.historico_id = 25), (SELECT COUNT(*) %1 AND e.historico_id IN (13, 17) "
-                           "AND c.conta_id NOT IN (SELECT c.conta_id %1 AND e.historico_id = 25)) FROM digitacao d "
-                           "WHERE d.excluido = 0 AND d.operacao_id IN (804, 805) ORDER BY d.digitacao_id")
-                .arg(vivas));
+                           "AND c.conta_id NOT IN (SELECT c.conta_id %1 AND e.historico_id = 25)), NOT EXISTS (SELECT "
+                           "1 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = "
+                           "d.digitacao_id AND e.historico_id = 25 AND c.caixa_id >= %2) FROM digitacao d WHERE "
+                           "d.excluido = 0 AND d.operacao_id IN (804, 805) ORDER BY d.digitacao_id")
+                .arg(vivas, marco));
         while (vt.next()) {
             const qint64 id = vt.value(0).toLongLong();
             if (!vt.value(1).toBool() && vt.value(2).toLongLong() != 0)
                 falhas << QStringLiteral("título %1 aberto com %2 linha(s) viva(s)").arg(id).arg(vt.value(2).toLongLong());
-            if (vt.value(1).toBool() && (vt.value(3).toLongLong() != 1 || vt.value(4).toLongLong() != 0))
+            // Settled before the mark: no settlement line of its own stands, late interest
+            // received since may.
+            const bool baixaAntiga = vt.value(5).toBool();
+            if (vt.value(1).toBool() && !baixaAntiga && (vt.value(3).toLongLong() != 1 || vt.value(4).toLongLong() != 0))
                 falhas << QStringLiteral("título %1 baixado com a baixa viva em %2 conta(s) e %3 linha(s) de mora ou "
                                          "desconto fora dela")
                               .arg(id)
@@ -727,9 +941,11 @@ protected:
         // interest, discount, reversal): a title on file, or they net to zero in each
         // account.
         QSqlQuery t = db::executar(
-            strConn(), "SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, 0) <> 0 AND "
-                       "NOT EXISTS (SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND d.excluido = 0) "
-                       "GROUP BY c.digitacao_id, c.conta_id HAVING SUM(c.valor) <> 0");
+            strConn(), QStringLiteral("SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, "
+                                      "0) <> 0 AND c.caixa_id >= %1 AND NOT EXISTS (SELECT 1 FROM digitacao d WHERE "
+                                      "d.digitacao_id = c.digitacao_id AND d.excluido = 0) GROUP BY c.digitacao_id, "
+                                      "c.conta_id HAVING SUM(c.valor) <> 0")
+                           .arg(marco));
         while (t.next())
             falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
                 t.value(1).toLongLong());
@@ -754,6 +970,12 @@ protected:
     std::map<qint64, std::map<qint64, Moeda>> trazido_;
     std::map<qint64, Moeda> quantiaDoPasso_;
     std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
+    MoraDesfeita moraDesfeita_;
+    // What the older lines held in each account when the sequence began, less what the
+    // titles the older rules undo brought in.
+    std::map<qint64, Moeda> base_;
+    // Title -> its lines by account when it was last seen open.
+    std::map<qint64, std::map<qint64, Moeda>> abertos_;
     // Title -> the account the step settled it into, where the step chose it.
     std::map<qint64, qint64> contaDoPasso_;
     // A fixed sequence's choices: the accounts the next steps take, in order; the late
@@ -782,11 +1004,17 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         recomeca();
         // A balance the operations of Beta may or may not settle.
         if (std::bernoulli_distribution(2.0 / 3)(gerador_)) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
+        const bool doLivroAntigo = std::bernoulli_distribution(0.4)(gerador_);
+        if (doLivroAntigo) {
+            comecaDoLivroAntigo();
+            if (HasFatalFailure()) return;
+        }
         Estacao a;
         Estacao eb;
         a.carregaGrade();
         b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
+        if (doLivroAntigo) historia << QStringLiteral("livro anterior à atualização");
         confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
             const Acao& acao = tabela[qualAcao(gerador_)];
@@ -806,9 +1034,15 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             historia << QStringLiteral("%1 %2 em %3").arg(QString::fromUtf8(acao.nome)).arg(alvo).arg(naOutra ? "B" : "A");
             const QString nome = QString::fromUtf8(acao.nome);
             ++vezes[nome];
+            SCOPED_TRACE(QStringLiteral("semente %1: %2").arg(semente).arg(historia.join(QStringLiteral(", "))).toStdString());
             const std::map<qint64, EstadoTitulo> antes = titulosAgora();
+            const std::map<qint64, Moeda> somasAntes = somasPorConta();
             const bool feita = naOutra ? b.executa([&] { return acao.roda(*this, eb, alvo); }) : acao.roda(*this, a, alvo);
             feitas[nome] += feita;
+            // A refusal moves no account.
+            if (!feita) {
+                EXPECT_EQ(porConta(somasPorConta()), porConta(somasAntes)) << "uma recusa moveu uma conta";
+            }
             registraPasso(antes);
             confereTudo(b, QStringLiteral("sequência de semente %1 (QUELVAR_LIVRO_SEQUENCIAS=1 QUELVAR_LIVRO_SEMENTE=%1): %2")
                                .arg(semente)

@@ -73,14 +73,23 @@ void frm_mora::cmdSalva_Click() {
     p.mora = *mora;
     p.conta_id = tagSalva().toLongLong();
     p.observacao = txobservacao->text();
-    try {
-        if (const ResultadoMora r = RegistraMoraRecebida(p); r != ResultadoMora::Gravada) {
-            MsgBox(MensagemMora(r), Icone::Exclamacao, QStringLiteral("Atenção!"));
+    ResultadoMora r;
+    QString detalhe, confirmado;
+    for (;;) {
+        try {
+            r = RegistraMoraRecebida(p, &detalhe, confirmado);
+        } catch (const db::Erro& e) {
+            // Rolled back whole: the window keeps what was typed for another try.
+            MostraErroBanco(e);
             return;
         }
-    } catch (const db::Erro& e) {
-        // Rolled back whole: the window keeps what was typed for another try.
-        MostraErroBanco(e);
+        // Asked with nothing written; the save decides again under its lock.
+        if (r != ResultadoMora::AntigoPergunta || detalhe == confirmado) break;
+        if (Pergunta(detalhe, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
+        confirmado = detalhe;
+    }
+    if (r != ResultadoMora::Gravada) {
+        MsgBox(MensagemMora(r, detalhe), Icone::Exclamacao, QStringLiteral("Atenção!"));
         return;
     }
     hide();

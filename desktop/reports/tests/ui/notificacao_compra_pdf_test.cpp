@@ -154,7 +154,7 @@ TEST_F(NotificacaoCompraPdf, UmPdfPorSacadoComAsColunasAlinhadas) {
     EXPECT_TRUE(QFile::exists(ArquivoCartaNotificacaoCompra(QStringLiteral("122222222000122"))));
     EXPECT_FALSE(QFile::exists(ArquivoCartaNotificacaoCompra(QStringLiteral("144444444000144"))));
 
-    // A picture of the page for the screenshots.
+    // A picture of the page, when QUELVAR_CAPTURAS names a folder to keep it in.
     const QString capturas = qEnvironmentVariable("QUELVAR_CAPTURAS");
     if (!capturas.isEmpty())
         QProcess::execute(QStringLiteral("pdftoppm"),

@@ -1,0 +1,232 @@
+#include "lancamentos_antigos.h"
+
+#include "banco.h"
+#include "estado.h"
+#include "formatos.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace quelvar {
+
+namespace {
+
+QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+QVariant idOuNulo(qint64 v) { return v != 0 ? id64(v) : QVariant(QMetaType(QMetaType::LongLong)); }
+QVariant quantia(Moeda m) { return m.paraDouble(); }
+// A null QString would be bound as NULL; the columns get an empty text.
+QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
+
+constexpr qint64 kUmCentavo = 100;  // ten-thousandths
+
+// The older lines of one document (`coluna` names its kind in caixa_nova) of the given
+// histories, with the undos of them written since; only `conta` when not negative.
+LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 conta = -1) {
+    LinhasAntigas r;
+    const qint64 marco = MarcoDasLinhas();
+    // A database created under these rules has no older lines.
+    if (marco <= 0) return r;
+    QVariantList valores{id64(documento), id64(marco)};
+    QStringList marcas;
+    for (int h : historicos) {
+        marcas << QStringLiteral("?");
+        valores << h;
+    }
+    QString sql = QStringLiteral(
+        "SELECT c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(c.estornado) FROM caixa_nova c "
+        "JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.") +
+                  coluna +
+                  QStringLiteral(" = ? AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN (") +
+                  marcas.join(QStringLiteral(", ")) + u')';
+    if (conta >= 0) {
+        sql += QStringLiteral(" AND c.conta_id = ?");
+        valores << id64(conta);
+    }
+    sql += QStringLiteral(" GROUP BY c.conta_id, e.historico_id ORDER BY c.conta_id");
+    // Plain read: the document's lock is held, and its lines are read as committed.
+    QSqlQuery q = db::executar(strConn, sql, valores);
+    while (q.next()) {
+        const qint64 k = q.value(0).toLongLong();
+        if (r.contas.isEmpty() || r.contas.last().conta_id != k) r.contas.append({k, {}, {}, {}});
+        LinhasAntigas::Conta& c = r.contas.last();
+        const Moeda v{q.value(2).toLongLong()};
+        switch (q.value(1).toInt()) {
+        case kHistoricoMora: c.mora += v; break;
+        case kHistoricoDesconto: c.desconto += v; break;
+        default: c.valor += v; break;
+        }
+        if (q.value(3).toInt() != 0) r.estornadaNoCaixa = true;
+    }
+    return r;
+}
+
+QString nomeDaConta(qint64 conta_id) {
+    const QVariant nome =
+        db::escalar(strConn, QStringLiteral("SELECT nome FROM contas WHERE conta_id = ?"), {id64(conta_id)});
+    return QStringLiteral("conta %1").arg(conta_id) +
+           (nome.isValid() && !nome.toString().trimmed().isEmpty() ? QStringLiteral(" (") + nome.toString().trimmed() + u')'
+                                                                    : QString());
+}
+
+QString partes(Moeda valor, Moeda mora, Moeda desconto) {
+    return QStringLiteral("valor ") + MostraMoeda(valor) + QStringLiteral(", mora ") + MostraMoeda(mora) +
+           QStringLiteral(", desconto ") + MostraMoeda(desconto);
+}
+
+Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
+
+}  // namespace
+
+QString LinhasAntigas::porConta() const {
+    QStringList r;
+    for (const Conta& c : contas) r << nomeDaConta(c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
+    return r.join(QStringLiteral("; "));
+}
+
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id) {
+    return linhasAntigas(QStringLiteral("digitacao_id"), digitacao_id,
+                         {kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+}
+
+BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga& r, AcaoBaixaAntiga acao) {
+    const bool estorno = acao == AcaoBaixaAntiga::Estornar;
+    const QString desfecho = estorno ? QStringLiteral("nada foi gravado") : QStringLiteral("a mora não foi gravada");
+    const Moeda moraDoRegistro = r.moraViva ? Moeda{} : r.mora;
+    BaixaAntiga b;
+    const auto recusa = [&](const QString& mensagem) {
+        b.fim = FimBaixaAntiga::Recusada;
+        b.mensagem = mensagem;
+        return b;
+    };
+    if (linhas.estornadaNoCaixa)
+        return recusa(QStringLiteral("Um lançamento deste título, anterior à atualização do sistema, já foi estornado no "
+                                     "livro caixa: ") +
+                      desfecho + QStringLiteral(". Lançado por conta: ") + linhas.porConta() + u'.');
+    const QString naoDizem =
+        QStringLiteral("Este título foi baixado antes da atualização do sistema e os seus lançamentos não dizem ") +
+        (estorno ? QStringLiteral("o que estornar: ") : QStringLiteral("em que conta a baixa está: ")) + desfecho +
+        QStringLiteral(". Lançado por conta: ") + linhas.porConta() + u'.';
+    QList<const LinhasAntigas::Conta*> comSaldo;
+    for (const LinhasAntigas::Conta& c : linhas.contas)
+        if (!c.vazia()) comSaldo << &c;
+    // Lines that hold nothing but name the title (a settlement and a reversal) do not say
+    // which settlement stands.
+    if (comSaldo.size() > 1 || (comSaldo.isEmpty() && !linhas.contas.isEmpty())) return recusa(naoDizem);
+    if (comSaldo.size() == 1) {
+        // What the settlement posts, as it moves the account: the row's value and late
+        // interest in, its discount out.
+        const LinhasAntigas::Conta& c = *comSaldo[0];
+        const Moeda lancado = ComSinalDaConta(c.soma(), c.conta_id);
+        const Moeda esperado = r.valor + moraDoRegistro - r.desconto;
+        if (c.conta_id == 0 || !(Moeda{} < lancado) || kUmCentavo < absoluto(lancado - esperado).dezmilesimos)
+            return recusa(naoDizem);
+        b.fim = FimBaixaAntiga::Clara;
+        b.conta_id = c.conta_id;
+        for (const auto& [h, v] : {std::pair{kHistoricoBaixa, c.valor}, std::pair{kHistoricoMora, c.mora},
+                                   std::pair{kHistoricoDesconto, c.desconto}})
+            if (v != Moeda{}) b.partes.append({h, v});
+        return b;
+    }
+    // No line names the title (the older programs' totals named none): the row is all there is.
+    // On a database created under these rules every settlement wrote its lines: a row
+    // without them has no older program to doubt.
+    const OrigemBaixaAntiga origem = MarcoDasLinhas() > 0 ? r.origem : OrigemBaixaAntiga::Comum;
+    const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
+                         : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
+                                                                     : QString();
+    if (r.conta_id == 0)
+        return recusa(QStringLiteral("Este título foi baixado") + como +
+                      QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: ") +
+                      desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+    b.conta_id = r.conta_id;
+    for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
+                               std::pair{kHistoricoDesconto, -r.desconto}})
+        if (v != Moeda{}) b.partes.append({h, ComSinalDaConta(v, r.conta_id)});
+    if (origem == OrigemBaixaAntiga::Comum) {
+        b.fim = FimBaixaAntiga::Clara;
+        return b;
+    }
+    // The older bank return and repurchase left the row's account as it was: the user says
+    // whether it holds the money.
+    b.fim = FimBaixaAntiga::Pergunta;
+    b.mensagem = QStringLiteral("Este título foi baixado") + como +
+                 QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
+                                "ela entrou. ") +
+                 (estorno ? QStringLiteral("Estornar da ") + nomeDaConta(r.conta_id) + QStringLiteral(", a conta do título: ") +
+                                partes(r.valor, moraDoRegistro, r.desconto) + u'?'
+                          : QStringLiteral("Lançar a mora na ") + nomeDaConta(r.conta_id) +
+                                QStringLiteral(", a conta do título?"));
+    return b;
+}
+
+qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
+    db::Transacao t(strConn);
+    const Moeda linha = -e.lancado;
+    const Moeda naEntrada = e.entradaSemSinal ? absoluto(linha) : linha;
+    db::executar(strConn,
+                 QStringLiteral("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, docto, "
+                                "descricao, conta_id, data_lanc) VALUES (?, ?, ?, ?, 0, ?, '', ?, ?)"),
+                 {e.historico, idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id), quantia(naEntrada), textoSql(e.docto),
+                  id64(e.conta_id), db::dataOuNulo(e.data)});
+    const qint64 entrada = db::ultimoId(strConn);
+    if (AoGravarEntrada) AoGravarEntrada(entrada);
+    db::executar(strConn,
+                 QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, "
+                                "data_computer, conta_id, observacoes, data_lanc) VALUES (?, 0, ?, ?, ?, NOW(), ?, ?, ?)"),
+                 {id64(entrada), idOuNulo(e.operacao_id), idOuNulo(e.digitacao_id), quantia(linha), id64(e.conta_id),
+                  textoSql(e.observacoes), db::dataOuNulo(e.data)});
+    // It reverses no single line: it names itself, so it is never reversed nor live.
+    db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
+                 {id64(db::ultimoId(strConn))});
+    t.commit();
+    return entrada;
+}
+
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes) {
+    EstornoOperacaoAntiga r;
+    db::Transacao t(strConn);
+    // Once booked back, the older lines and their undo net to zero and nothing is booked again.
+    const LinhasAntigas antigas =
+        linhasAntigas(QStringLiteral("operacao_id"), operacaoId, {1, kHistoricoEstorno}, kContaFechamento);
+    for (const LinhasAntigas::Conta& c : antigas.contas) r.liquido += c.soma();
+    if (antigas.estornadaNoCaixa) {
+        r.fim = FimEstornoOperacaoAntiga::Recusado;
+        r.mensagem = QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do "
+                                    "sistema, foi estornado no livro caixa: o estorno não foi feito. Os "
+                                    "lançamentos do fechamento somam %1 no caixa geral.")
+                         .arg(MostraMoeda(r.liquido));
+        return r;
+    }
+    if (r.liquido == Moeda{}) return r;
+    EstornoAntigo e;
+    e.operacao_id = operacaoId;
+    e.conta_id = kContaFechamento;
+    e.lancado = r.liquido;
+    e.data = data;
+    e.docto = QStringLiteral("0");
+    e.observacoes = observacoes;
+    EstornaLinhasAntigas(e);
+    t.commit();
+    return r;
+}
+
+bool TravaMoraDeTituloSemEstorno(qint64 caixa_id) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT COALESCE(c.digitacao_id, 0), e.historico_id, c.estornado = 0 AND c.estorna_caixa_id IS "
+                       "NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id = ?"),
+        {id64(caixa_id)});
+    if (!q.next() || q.value(0).toLongLong() == 0 || q.value(1).toInt() != kHistoricoMora || !q.value(2).toBool())
+        return false;
+    const qint64 titulo = q.value(0).toLongLong();
+    q.finish();
+    // The title before its line, as every writer of a title's lines takes them.
+    QSqlQuery d = db::executar(strConn,
+                               QStringLiteral("SELECT substituido, tipo_baixa, substituido_parcialmente FROM digitacao "
+                                              "WHERE digitacao_id = ? FOR UPDATE"),
+                               {id64(titulo)});
+    // Kind 4: settled by substitution.
+    return d.next() && (d.value(0).toInt() != 0 || d.value(1).toInt() == 4 || d.value(2).toInt() != 0);
+}
+
+}  // namespace quelvar

@@ -1,0 +1,124 @@
+#pragma once
+// Lines written before the mark (MarcoDasLinhas), when a line did not say what it
+// reversed, and the rules by which an undo reads them. They are never live and never
+// guessed at: where a document's older lines show one settlement (or one close) plainly,
+// its undo books that back once; any other shape is refused, naming the amounts per
+// account. Titles and operations read the same facts: their lines below the mark, each
+// with its `estornado` mark (set only by the older cash book), and the undos of such lines
+// written since, which name themselves (estorna_caixa_id = caixa_id).
+#include "lancamentos.h"
+#include "numeros.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quelvar {
+
+// What a document's older lines (and the undos of them) hold, by account.
+struct LinhasAntigas {
+    struct Conta {
+        qint64 conta_id = 0;
+        Moeda valor;     // settlement, repurchase and close (25, 1) with their reversals (28)
+        Moeda mora;      // 13
+        Moeda desconto;  // 17
+        Moeda soma() const { return valor + mora + desconto; }
+        bool vazia() const { return valor == Moeda{} && mora == Moeda{} && desconto == Moeda{}; }
+    };
+    QList<Conta> contas;        // every account the lines touched, by account, nets of zero too
+    bool estornadaNoCaixa = false;  // one of them was reversed by the older cash book
+    // "conta 2 (BANCO A): valor R$ 1,00, mora R$ 0,00, desconto R$ 0,00; conta ...".
+    QString porConta() const;
+};
+
+// The title's older lines. Call with the title's row locked.
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id);
+
+// How the older program settled the title, as its row says: its bank return and its
+// repurchase left the row's account as it was, so only those are asked about.
+enum class OrigemBaixaAntiga { Comum, RetornoBanco, Recompra };
+
+// The locked row of a title settled before the mark.
+struct RegistroBaixaAntiga {
+    qint64 conta_id = 0;
+    Moeda valor;
+    Moeda mora;  // mora_valor
+    Moeda desconto;
+    OrigemBaixaAntiga origem = OrigemBaixaAntiga::Comum;
+    // A late-interest line written since the mark stands for the row's mora_valor: the
+    // older lines then hold no late interest of the row's.
+    bool moraViva = false;
+};
+
+// What the older lines let an action do with a title settled before the mark.
+enum class FimBaixaAntiga {
+    Clara,      // one real account holds the settlement: `conta_id`, the parts in `partes`
+    Pergunta,   // only the row names the account: `mensagem` asks whether it holds it
+    Recusada,   // anything else: `mensagem` says why, with the amounts per account
+};
+struct ParteAntiga {
+    int historico = kHistoricoBaixa;  // 25 value, 13 late interest, 17 discount
+    Moeda lancado;                    // as the older lines moved the account
+};
+struct BaixaAntiga {
+    FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
+    qint64 conta_id = 0;
+    QList<ParteAntiga> partes;  // Clara: what is to be booked back there, zeros left out
+    QString mensagem;
+};
+// What an action on a title settled before the mark means to do: book the settlement back,
+// or post late interest beside it.
+enum class AcaoBaixaAntiga { Estornar, Mora };
+
+// The rules, under the title's lock:
+//  - a line the older cash book reversed: refused;
+//  - one account holds a remainder: taken only when it is a real account (not 0) and the
+//    remainder, positive, is what the settlement posts (value + late interest − discount
+//    of the row, within one cent), else refused;
+//  - more accounts hold something, or the lines name the title and net to zero: refused;
+//  - no line names the title: the row's account, when it is a real one (else refused);
+//    for a title settled by the older bank return or repurchase, only once the user says
+//    that account holds the money.
+BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga& r, AcaoBaixaAntiga acao);
+
+// One pair that books back what older lines hold in one account: an entradas row of
+// `historico` and a caixa_nova line of −lancado, naming the title and the operation given,
+// the line marked as a reversal naming itself (it reverses no single line). Both in one
+// transaction (the caller's when there is one). Gives the entrada_id.
+struct EstornoAntigo {
+    qint64 digitacao_id = 0;  // 0: none
+    qint64 operacao_id = 0;   // 0: none
+    int historico = kHistoricoEstorno;
+    qint64 conta_id = 0;
+    Moeda lancado;
+    QDate data;
+    QString docto;
+    QString observacoes;
+    // The entry holds the unsigned amount (a title's pairs); else the line's signed one.
+    bool entradaSemSinal = false;
+};
+qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
+
+// Undo of an operation closed before the mark: its old history-1 and 28 lines on
+// account 1, with the earlier such undos, booked back by their net, as a history-28 pair
+// naming itself a reversal.
+enum class FimEstornoOperacaoAntiga {
+    Feito,       // the net booked back (nothing written when it was zero already)
+    Recusado,    // one of those lines is marked reversed (the cash book): nothing written
+};
+struct EstornoOperacaoAntiga {
+    FimEstornoOperacaoAntiga fim = FimEstornoOperacaoAntiga::Feito;
+    Moeda liquido;      // the net of the old lines, as they moved account 1
+    QString mensagem;   // Recusado: why, with the amounts
+};
+// Call with the operation's row locked, inside the caller's transaction; dated `data`.
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes);
+
+// Whether `caixa_id` is a live late-interest line (13) of a title whose own reversal is
+// refused (settled by substitution, or partly repurchased): the cash book reverses that
+// line, and nothing else of such a title. When it is, the title's row is locked here (as
+// every writer of a title's lines locks it before them) and EstornaLinha then takes the
+// amount off its mora_valor. Call inside the cash book's transaction.
+bool TravaMoraDeTituloSemEstorno(qint64 caixa_id);
+
+}  // namespace quelvar
