@@ -505,7 +505,26 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
-    EXPECT_FALSE(MensagemVersaoBanco(3).isEmpty());
+}
+
+// What the clerk must do depends on which side is behind: an older database is upgraded by
+// starting the new Zizuzedav (one step a start), a newer one needs this station updated.
+TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
+    ASSERT_EQ(kVersaoBanco, 4);
+    const struct {
+        qint64 versao;
+        const char* texto;
+    } casos[] = {
+        {3, "O banco de dados está na versão 3 e este programa é da versão 4: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 4), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {1, "O banco de dados está na versão 1 e este programa é da versão 4: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 4), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+            "etapa do banco de dados. Depois abra este programa de novo."},
+        {5, "O banco de dados está na versão 5 e este programa é da versão 4: nada será gravado. Atualize o Quelvar "
+            "desta estação (todas as estações devem ter a mesma versão)."},
+    };
+    for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
 }
 
 }  // namespace
