@@ -35,17 +35,6 @@ QString StringConexao(const DadosConexao& d) {
     return QStringLiteral("Provider=MSDASQL; DRIVER={MySQL ODBC 3.51 Driver}; ") + meio + ValorConexao(d.banco) + fim;
 }
 
-void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde) {
-    if (aguarde) aguarde(true);
-    try {
-        db::conexao(s);
-    } catch (...) {
-        if (aguarde) aguarde(false);
-        throw;
-    }
-    if (aguarde) aguarde(false);
-}
-
 void ConfereVersaoBanco(const QString& s) {
     if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
         throw db::Erro(recusa, QString(), QString());
@@ -54,7 +43,7 @@ void ConfereVersaoBanco(const QString& s) {
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {
     if (!strConnCnab.isEmpty()) return;
     const QString s = StringConexao(LeDadosConexao(tags));
-    AbreConexao(s, aguarde);
+    AbreConexaoAguardando(s, aguarde);
     ConfereVersaoBanco(s);
     strConnCnab = s;
     // The ledger module posts a return's pairs on the program's connection.

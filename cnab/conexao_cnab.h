@@ -31,8 +31,4 @@ void ConfereVersaoBanco(const QString& s);
 // false after it (the wait window). Throws db::Erro when it cannot open.
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde = {});
 
-// Opens the connection of string `s`, calling `aguarde` with true before the blocking open
-// and with false after it, whether it opened or threw db::Erro.
-void AbreConexao(const QString& s, const std::function<void(bool)>& aguarde);
-
 }  // namespace quelvar::cnab

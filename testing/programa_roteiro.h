@@ -68,4 +68,17 @@ inline SaidaPrograma RodaContraServidorMudo(const QString& programa, const QStri
                                mudo.porta(), QStringLiteral("1"));
 }
 
+// As RodaContraServidorMudo, with a port where nothing listens: `sentenca` gets the
+// sentence that must name that port and say the connection was refused.
+inline SaidaPrograma RodaContraPortaFechada(const QString& programa, const QString& banco, const ServidorTeste& s,
+                                            const PastasTeste& pastas, QString* sentenca) {
+    const QString porta = PortaLivre();
+    EXPECT_FALSE(porta.isEmpty());
+    *sentenca = QStringLiteral("Nenhum servidor de banco de dados atende em 127.0.0.1, porta ") + porta +
+                QStringLiteral(": a conexão foi recusada. Verifique se o servidor está em execução e se o endereço e "
+                               "a porta estão certos nas configurações da conexão.");
+    return RodaProgramaRoteiro(programa, QStringLiteral("/data:") + banco, QString(), s, s.senha, pastas, porta,
+                               QStringLiteral("1"));
+}
+
 }  // namespace quelvar::teste

@@ -26,6 +26,8 @@ public:
     // Answers for the next input boxes (nullopt = Cancel); when none is left, Cancel.
     QQueue<std::optional<QString>> entradas;
     QQueue<QString> arquivos;
+    // The folder each folder dialog was opened at, in order.
+    QStringList pastasIniciais;
 
     QList<MensagemMostrada> mensagens;
     QStringList perguntasEntrada;
@@ -53,7 +55,10 @@ public:
     }
     QString abrirArquivo(const QString&, const QString&, const QString&) override { return proximoArquivo(); }
     QString salvarArquivo(const QString&, const QString&, const QString&) override { return proximoArquivo(); }
-    QString escolherPasta(const QString&, const QString&) override { return proximoArquivo(); }
+    QString escolherPasta(const QString&, const QString& pasta) override {
+        pastasIniciais.append(pasta);
+        return proximoArquivo();
+    }
 
 private:
     QString proximoArquivo() { return arquivos.isEmpty() ? QString() : arquivos.dequeue(); }

@@ -1,6 +1,6 @@
 #pragma once
 // A database port that takes connections and never says a word: a hung server, or
-// another service on the port. Listens on 127.0.0.1 at a free port and accepts each
+// another service on the port. Also a port where nothing listens (PortaLivre). Listens on 127.0.0.1 at a free port and accepts each
 // connection without sending anything. A client that never gives up is let go after
 // kLimiteMudo seconds (its connections are closed), so a test of a program without a
 // bounded wait fails instead of hanging.
@@ -66,5 +66,22 @@ private:
     std::atomic<bool> parar_{false};
     std::thread fio_;
 };
+
+// A port of 127.0.0.1 where nothing listens: the system gives a free one, which is closed
+// again at once, so a connection to it is refused. Empty when none could be had.
+inline QString PortaLivre() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    quint16 porta = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    ::close(fd);
+    return porta ? QString::number(porta) : QString();
+}
 
 }  // namespace quelvar::teste

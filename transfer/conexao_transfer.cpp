@@ -1,6 +1,7 @@
 #include "conexao_transfer.h"
 
 #include "banco.h"
+#include "inicio.h"
 
 namespace quelvar::transfer {
 
@@ -15,7 +16,7 @@ void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) 
     if (!strConnTransfer.isEmpty()) return;
     const cnab::DadosConexao d = cnab::LeDadosConexao(tags);
     const QString s = StringConexaoTransfer(d);
-    cnab::AbreConexao(s, aguarde);
+    AbreConexaoAguardando(s, aguarde);
     // It writes titles and accounts: never on a database another version of the program laid out.
     cnab::ConfereVersaoBanco(s);
     dadosTransfer = d;

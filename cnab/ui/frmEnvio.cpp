@@ -10,11 +10,13 @@
 #include "mdl_rtf.h"
 #include "numeros.h"
 #include "prompter.h"
+#include "registro.h"
 #include "relogio.h"
 #include "retorno.h"
 #include "rtf.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -61,6 +63,17 @@ std::optional<qint64> inteiro(const QString& t, qint64 menor, qint64 maior) {
     return v;
 }
 
+QString pastaUsada() { return GetString(HKEY_CURRENT_USER, kChavePastaEnvio, QStringLiteral("pasta_envio")); }
+void guardaPastaUsada(const QString& pasta) {
+    SaveString(HKEY_CURRENT_USER, kChavePastaEnvio, QStringLiteral("pasta_envio"), pasta);
+}
+
+// A folder as the box holds it: absolute, with its final "/".
+QString comBarra(QString pasta) {
+    if (!pasta.endsWith(u'/')) pasta += u'/';
+    return pasta;
+}
+
 }  // namespace
 
 frmEnvio::frmEnvio() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -86,7 +99,6 @@ frmEnvio::frmEnvio() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::W
     txDias->setText(QStringLiteral("0"));
     txDias->setAlignment(Qt::AlignCenter);
     txPasta = caixa(t0, "txPasta", 360);
-    txPasta->setReadOnly(true);
     Command3 = botao(t0, "Command3", QStringLiteral("..."));
     txArquivo = caixa(t0, "txArquivo", 200);
     txExt = caixa(t0, "txExt", 50);
@@ -224,10 +236,14 @@ void frmEnvio::txData_LostFocus(QLineEdit* caixa) {
 }
 
 void frmEnvio::Command3_Click() {
-    QString pasta = prompter().escolherPasta(QStringLiteral("Selecione uma Pasta"), txPasta->text());
+    const auto existe = [](const QString& p) { return QDir::isAbsolutePath(p) && QFileInfo(p).isDir(); };
+    QString inicial = txPasta->text().trimmed();
+    if (!existe(inicial)) inicial = pastaUsada();
+    if (!existe(inicial)) inicial = QDir::homePath();
+    const QString pasta = prompter().escolherPasta(QStringLiteral("Selecione uma Pasta"), inicial);
     if (pasta.isEmpty()) return;
-    if (!pasta.endsWith(u'/')) pasta += u'/';
-    txPasta->setText(pasta);
+    txPasta->setText(comBarra(pasta));
+    guardaPastaUsada(pasta);
 }
 
 void frmEnvio::CmdProx1_Click() {
@@ -245,7 +261,10 @@ void frmEnvio::CmdProx1_Click() {
     if (!TXopFim->text().isEmpty() && !opFim.isValid()) return falta(TXopFim, kMsgDataDigitacaoInvalida);
     const auto seq = inteiro(txSeq->text(), 1, kMaiorSequencial);
     if (!seq) return falta(txSeq, kMsgFaltaSequencial);
-    if (txPasta->text().isEmpty()) return falta(Command3, kMsgFaltaPasta);
+    // A typed folder is taken as typed, when it is an existing folder given from the root.
+    const QString pasta = txPasta->text().trimmed();
+    if (pasta.isEmpty()) return falta(txPasta, kMsgFaltaPasta);
+    if (!QDir::isAbsolutePath(pasta) || !QFileInfo(pasta).isDir()) return falta(txPasta, kMsgPastaInexistente.arg(pasta));
     if (txArquivo->text().isEmpty()) return falta(txArquivo, kMsgFaltaNomeArquivo);
     if (txExt->text().isEmpty()) return falta(txExt, kMsgFaltaExtensao);
     const auto dias = inteiro(txDias->text(), 0, 99);
@@ -276,7 +295,7 @@ void frmEnvio::CmdProx1_Click() {
     p.opFim = opFim;
     p.protesto = ckProtesto->isChecked();
     p.diasProtesto = dias.value_or(0);
-    p.arquivo = txPasta->text() + txArquivo->text() + QLatin1Char('.') + txExt->text();
+    p.arquivo = comBarra(pasta) + txArquivo->text() + QLatin1Char('.') + txExt->text();
     p.sequencial = *seq;
 
     const ResultadoRemessa r = Remessa(strConnCnab, p, encurtador, relogio().agora());
@@ -299,6 +318,7 @@ void frmEnvio::CmdProx1_Click() {
     grade->retomaDesenho();
     vg1->resizeColumnsToContents();
     for (const QString& l : r.relatorio) acrescentaLinha(l);
+    guardaPastaUsada(pasta);
     MsgBox(QStringLiteral("Concluido!"), Icone::Informacao, QStringLiteral("Finalizado"));
     db::executarComando(strConnCnab, QStringLiteral("UPDATE contas SET seq = ? WHERE conta_id = ?"), {*seq, id});
     SSTab1->setCurrentIndex(1);

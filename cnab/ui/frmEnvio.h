@@ -24,7 +24,14 @@ inline const QString kMsgFaltaDataTransferencia =
     QStringLiteral("Informe o intervalo de datas de transferência (de: e ate:) com datas válidas.");
 inline const QString kMsgDataDigitacaoInvalida = QStringLiteral("A data de digitação informada não é uma data válida.");
 inline const QString kMsgFaltaSequencial = QStringLiteral("Informe o número sequencial do arquivo (de 1 a 9999999).");
-inline const QString kMsgFaltaPasta = QStringLiteral("Selecione a pasta onde o arquivo de envio será salvo (botão \"...\").");
+inline const QString kMsgFaltaPasta =
+    QStringLiteral("Informe a pasta onde o arquivo de envio será salvo: digite-a ou escolha-a no botão \"...\".");
+// %1: the folder as typed.
+inline const QString kMsgPastaInexistente =
+    QStringLiteral("A pasta \"%1\" não existe: digite o caminho completo de uma pasta existente ou escolha-a no "
+                   "botão \"...\".");
+// Where the remittance folder used last is kept ("pasta_envio"): the folder dialog opens there.
+inline const QString kChavePastaEnvio = QStringLiteral("Software\\Quelvar\\CNAB");
 inline const QString kMsgFaltaNomeArquivo = QStringLiteral("Informe o nome do arquivo de envio.");
 inline const QString kMsgFaltaExtensao = QStringLiteral("Informe a extensão do arquivo de envio.");
 inline const QString kMsgFaltaDiasProtesto = QStringLiteral("Informe os dias do protesto automático (de 0 a 99).");
@@ -51,6 +58,8 @@ public:
 
     void cmbContas_LostFocus();
     void txData_LostFocus(QLineEdit* caixa);
+    // The folder dialog at the box's folder when it is one, else at the folder used last,
+    // else at the user's home.
     void Command3_Click();
     void CmdProx1_Click();
     void Command1_Click();

@@ -64,16 +64,17 @@ bool frmSplash::abre(Janela* f, Janela** guarda) {
     f->setAttribute(Qt::WA_DeleteOnClose);
     frmAguarde aguarde;
     aguarde.setWindowTitle(QStringLiteral(" Aguarde..."));
+    // Said from the connection to the window's first rows.
+    const auto conectando = AvisoConectando(aguarde);
     try {
-        aguarde.mostrar(QStringLiteral("Conectando ao Banco de Dados\nAguarde um Momento Por Favor..."));
+        conectando(true);
         f->Form_Load(tags_);
-        aguarde.hide();
+        conectando(false);
     } catch (const db::Erro& e) {
-        aguarde.hide();
+        conectando(false);
         delete f;
         // The driver's own words: never the connection string, which holds the password.
-        MsgBox(DescricaoFalhaConexao(e, StringConexao(LeDadosConexao(tags_))), Icone::Critico,
-               QStringLiteral("Erro ao conectar"));
+        MsgBox(DescricaoFalhaConexao(e, StringConexao(LeDadosConexao(tags_))), Icone::Critico, kTituloFalhaConexao);
         return false;
     }
     *guarda = f;

@@ -474,6 +474,21 @@ std::optional<qint64> VersaoDoBanco(const QString& conexao) {
 
 QString MensagemVersaoBanco(std::optional<qint64> versao) {
     if (!versao || *versao == kVersaoBanco) return {};
+    // An older database waits for the new Zizuzedav's upgrade, which applies one step per
+    // start and then closes; a newer one was upgraded by a newer program this station lacks.
+    if (*versao == kVersaoBanco - 1)
+        return QStringLiteral("O banco de dados está na versão %1 e este programa é da versão %2: nada será gravado. "
+                              "Inicie uma vez o novo Zizuzedav (versão %2), nesta ou em outra estação: ele atualiza o "
+                              "banco de dados. Depois abra este programa de novo.")
+            .arg(*versao)
+            .arg(kVersaoBanco);
+    if (*versao < kVersaoBanco)
+        return QStringLiteral("O banco de dados está na versão %1 e este programa é da versão %2: nada será gravado. "
+                              "Inicie o novo Zizuzedav (versão %2), nesta ou em outra estação, até que ele abra "
+                              "normalmente: cada início atualiza uma etapa do banco de dados. Depois abra este "
+                              "programa de novo.")
+            .arg(*versao)
+            .arg(kVersaoBanco);
     return QStringLiteral("O banco de dados está na versão %1 e este programa é da versão %2: nada será gravado. "
                           "Atualize o Quelvar desta estação (todas as estações devem ter a mesma versão).")
         .arg(*versao)

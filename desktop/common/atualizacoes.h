@@ -63,7 +63,8 @@ const QList<IndiceEsperado>& IndicesDaVersao();
 // The version stored in configs_empresa row 1; nullopt when there is no row (a database
 // created at this version whose settings were never saved).
 std::optional<qint64> VersaoDoBanco(const QString& strConn);
-// The refusal when `versao` is not kVersaoBanco; empty when it is (or unknown).
+// The refusal when `versao` is not kVersaoBanco, saying what to do (older: start the new
+// Zizuzedav, which upgrades it; newer: update this station); empty when it is (or unknown).
 QString MensagemVersaoBanco(std::optional<qint64> versao);
 
 // The ten steps in their order, as start-up calls them; each one that returns gets

@@ -143,7 +143,7 @@ int TempoConexao() {
 
 QString LimiteConexao() { return QStringLiteral("CONN_TIMEOUT=") + QString::number(TempoConexao()); }
 
-std::optional<QString> AvisoServidorSemResposta(const db::Erro& e, const QString& strConn) {
+std::optional<QString> AvisoFalhaConexao(const db::Erro& e, const QString& strConn) {
     // The driver's words for a server that took the connection and sent nothing
     // ("handshake: reading initial communication packet"), or a connect attempt that
     // timed out (system error 110, ETIMEDOUT).
@@ -151,18 +151,39 @@ std::optional<QString> AvisoServidorSemResposta(const db::Erro& e, const QString
     const bool semResposta = t.contains(QLatin1String("handshake"), Qt::CaseInsensitive) ||
                              t.contains(QLatin1String("system error: 110")) || t.contains(QLatin1String("(110)")) ||
                              t.contains(QLatin1String("timeout expired"), Qt::CaseInsensitive);
-    if (!semResposta) return std::nullopt;
+    // The connect itself failed: nothing listens on the port. The driver connects without
+    // blocking and names the system error of that ("Can't connect to server on '<host>'
+    // (115)"), not the refusal.
+    const bool recusada = t.contains(QLatin1String("can't connect to"), Qt::CaseInsensitive) ||
+                          t.contains(QLatin1String("connection refused"), Qt::CaseInsensitive);
+    if (!semResposta && !recusada) return std::nullopt;
     const DestinoConexao d = LeDestinoConexao(strConn);
     const QString host = d.host.isEmpty() ? QStringLiteral("localhost") : d.host;
     const QString porta = d.porta.isEmpty() ? QStringLiteral("3306") : d.porta;
+    if (recusada && !semResposta)
+        return QStringLiteral("Nenhum servidor de banco de dados atende em %1, porta %2: a conexão foi recusada. "
+                              "Verifique se o servidor está em execução e se o endereço e a porta estão certos nas "
+                              "configurações da conexão.")
+            .arg(host, porta);
     const int tempo = TempoConexao();
     return QStringLiteral("O servidor de banco de dados em %1, porta %2, não respondeu em %3 %4.")
         .arg(host, porta, QString::number(tempo), tempo == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos"));
 }
 
 QString DescricaoFalhaConexao(const db::Erro& e, const QString& strConn) {
-    const std::optional<QString> aviso = AvisoServidorSemResposta(e, strConn);
+    const std::optional<QString> aviso = AvisoFalhaConexao(e, strConn);
     return aviso ? *aviso + QLatin1Char('\n') + e.texto() : e.texto();
+}
+
+void AbreConexaoAguardando(const QString& strConn, const std::function<void(bool)>& aguarde) {
+    if (aguarde) aguarde(true);
+    try {
+        db::conexao(strConn);
+    } catch (...) {
+        if (aguarde) aguarde(false);
+        throw;
+    }
+    if (aguarde) aguarde(false);
 }
 
 QString MontaStrConn() {
@@ -285,17 +306,24 @@ void EstabeleceConexao(const QString& linhaComando) {
     strConnCCF = MontaStrConnCCF();
 }
 
-void AbreConexaoInicial() {
+void AbreConexaoInicial(const std::function<void(bool)>& aguarde) {
     trace(QStringLiteral("A conectar ao Banco de Dados"));
     Conectado = false;
-    db::conexao(strConn);
+    AbreConexaoAguardando(strConn, aguarde);
     Conectado = true;
 }
 
-void FalhaConexaoInicio(const QString& descricao) {
+void FalhaConexaoInicio(const db::Erro& e, const QString& strConn) {
+    // A server that never answered or a port where none listens is named by a sentence
+    // that says so; any other failure keeps the general one.
+    if (const std::optional<QString> aviso = AvisoFalhaConexao(e, strConn)) {
+        prompter().mensagem(*aviso + QLatin1Char('\n') + e.texto(), Botoes::Ok, Icone::Critico, kTituloFalhaConexao);
+        trace(*aviso);
+        EncerraPrograma(1);
+    }
     const QString texto = QStringLiteral(
         "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.");
-    prompter().mensagem(texto + QLatin1Char('\n') + descricao, Botoes::Ok, Icone::Critico,
+    prompter().mensagem(texto + QLatin1Char('\n') + e.texto(), Botoes::Ok, Icone::Critico,
                         QStringLiteral("Erro ID: ") + QString::number(db::kErroProvedor));
     trace(texto);
     EncerraPrograma(1);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quelvar {
@@ -50,12 +51,20 @@ int TempoConexao();
 // The connection string item that bounds that wait: "CONN_TIMEOUT=<s>".
 QString LimiteConexao();
 
-// When opening a connection failed because the server did not answer in time: the
-// sentence that names the server, its port and the wait. nullopt for any other failure.
-std::optional<QString> AvisoServidorSemResposta(const db::Erro& e, const QString& strConn);
+// When opening a connection failed because the server did not answer in time, or because
+// nothing listens on its port: the sentence that says so, naming the server and its port
+// (and the wait). nullopt for any other failure.
+std::optional<QString> AvisoFalhaConexao(const db::Erro& e, const QString& strConn);
 // The description of a failed open: that sentence, when it applies, before the driver's
 // own words.
 QString DescricaoFalhaConexao(const db::Erro& e, const QString& strConn);
+// The title of the box that shows that description.
+inline const QString kTituloFalhaConexao = QStringLiteral("Erro ao conectar");
+
+// Opens the connection of `strConn` (db::conexao), calling `aguarde` with true before the
+// blocking open and with false after it, whether it opened or threw db::Erro: the wait
+// window that says the program is connecting (AvisoConectando).
+void AbreConexaoAguardando(const QString& strConn, const std::function<void(bool)>& aguarde);
 
 // The connection strings for the current T_database, T_host, T_user, T_senha.
 QString MontaStrConn();
@@ -72,11 +81,12 @@ QString TomaLinhaComando(int argc, char** argv);
 // (with a message) on a command line it cannot read.
 void EstabeleceConexao(const QString& linhaComando);
 
-// Step 14: the test connection. Throws db::Erro.
-void AbreConexaoInicial();
+// Step 14: the test connection, `aguarde` as for AbreConexaoAguardando. Throws db::Erro.
+void AbreConexaoInicial(const std::function<void(bool)>& aguarde = {});
 
-// The start-up's message for a database failure, then the end of the program.
-[[noreturn]] void FalhaConexaoInicio(const QString& descricao);
+// The start-up's message for a database failure of the connection `strConn`, then the end
+// of the program.
+[[noreturn]] void FalhaConexaoInicio(const db::Erro& e, const QString& strConn);
 
 // The computer name: the host name, at most 15 characters.
 QString NomeComputador();

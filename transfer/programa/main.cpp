@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     } catch (const quelvar::db::Erro& e) {
         // The driver's own words: never the connection string, which holds the password.
         const QString destino = quelvar::transfer::StringConexaoTransfer(quelvar::cnab::LeDadosConexao(tags));
-        quelvar::MsgBox(QString::number(e.numero()) + QStringLiteral(" - ") + quelvar::DescricaoFalhaConexao(e, destino),
-                        quelvar::Icone::Critico, QStringLiteral("Transfer"));
+        quelvar::MsgBox(quelvar::DescricaoFalhaConexao(e, destino), quelvar::Icone::Critico, QStringLiteral("Transfer"));
         return 1;
     }
     // The scripted run of the tests: the boxes as loaded, and the end.

@@ -72,10 +72,7 @@ frmInicio::frmInicio() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt:
 
 void frmInicio::Form_Load(const QStringList& tags) {
     frmAguarde aguarde;
-    Conecta(tags, [&aguarde](bool mostra) {
-        if (mostra) aguarde.mostrar(QStringLiteral("Conectando ao Banco de Dados\nAguarde um Momento Por Favor..."));
-        else aguarde.hide();
-    });
+    Conecta(tags, AvisoConectando(aguarde));
     QSqlQuery q = db::executar(strConnTransfer, QStringLiteral("SELECT rep_legal FROM configs_empresa"));
     if (q.next()) txEmpresa->setText(q.value(0).toString());
     txData->setText(relogio().hoje().toString(QStringLiteral("dd/MM/yyyy")));
@@ -144,8 +141,8 @@ int frmInicio::Remessa(const QString& empresa, const QDate& processamento) {
             // The driver's words only: the string holds the password.
             erroCodigo_ = e.numero();
             erroTexto_ = e.texto();
-            // A server that took the connection and never answered is named, with its port.
-            const std::optional<QString> semResposta = AvisoServidorSemResposta(e, central);
+            // A server that never answered, or a port where none listens, is named with its port.
+            const std::optional<QString> semResposta = AvisoFalhaConexao(e, central);
             if (Pergunta(QStringLiteral("Não foi possivel conectar-se ao servidor") +
                              (semResposta ? QLatin1Char('\n') + *semResposta : QString()),
                          Botoes::RetryCancel,

@@ -7,6 +7,7 @@
 #include "frmEnvio.h"
 #include "frmSplash.h"
 #include "grade_textos.h"
+#include "pastas_teste.h"
 #include "prompter_roteiro.h"
 
 #include <QDir>
@@ -62,6 +63,8 @@ protected:
         return db::escalar(strConn(), "SELECT seq FROM contas WHERE conta_id = ?", {conta}).toLongLong();
     }
 
+    // The folder used last is kept in the settings: the test's own.
+    quelvar::teste::PastasTeste pastas_;
     quelvar::teste::PrompterRoteiro prompter_;
     EncurtadorRoteiro enc_;
     QTemporaryDir dir_;
@@ -119,7 +122,7 @@ TEST_F(FrmEnvioTest, IncompleteInputSaysWhatIsMissingAndWritesNothing) {
     const struct {
         const char* caso;
         std::function<void(frmEnvio&)> muda;
-        const QString& mensagem;
+        QString mensagem;
     } casos[] = {
         {"no first date", [](frmEnvio& w) { w.txData->clear(); }, kMsgFaltaDataTransferencia},
         {"no date", [](frmEnvio& w) { w.txDatafim->setText("31/02/2024"); }, kMsgFaltaDataTransferencia},
@@ -128,6 +131,15 @@ TEST_F(FrmEnvioTest, IncompleteInputSaysWhatIsMissingAndWritesNothing) {
         {"number not whole", [](frmEnvio& w) { w.txSeq->setText("15x"); }, kMsgFaltaSequencial},
         {"number too long", [](frmEnvio& w) { w.txSeq->setText("10000000"); }, kMsgFaltaSequencial},
         {"no folder", [](frmEnvio& w) { w.txPasta->clear(); }, kMsgFaltaPasta},
+        {"blank folder", [](frmEnvio& w) { w.txPasta->setText("  "); }, kMsgFaltaPasta},
+        {"missing folder", [this](frmEnvio& w) { w.txPasta->setText(dir_.filePath("nao-existe")); },
+         kMsgPastaInexistente.arg(dir_.filePath("nao-existe"))},
+        {"relative folder", [](frmEnvio& w) { w.txPasta->setText("envios"); }, kMsgPastaInexistente.arg("envios")},
+        {"a file, not a folder", [this](frmEnvio& w) {
+             QFile f(dir_.filePath("arquivo"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             w.txPasta->setText(f.fileName());
+         }, kMsgPastaInexistente.arg(dir_.filePath("arquivo"))},
         {"no file name", [](frmEnvio& w) { w.txArquivo->clear(); }, kMsgFaltaNomeArquivo},
         {"no extension", [](frmEnvio& w) { w.txExt->clear(); }, kMsgFaltaExtensao},
         {"protest days", [](frmEnvio& w) {
@@ -153,6 +165,79 @@ TEST_F(FrmEnvioTest, IncompleteInputSaysWhatIsMissingAndWritesNothing) {
         EXPECT_EQ(seq(10), 14);
         EXPECT_EQ(w_->SSTab1->currentIndex(), 0);
     }
+}
+
+// The texts of a missing folder.
+TEST(FrmEnvioTextos, AMissingFolderIsNamedAndTheBoxOrTheButtonOffered) {
+    EXPECT_EQ(kMsgFaltaPasta,
+              "Informe a pasta onde o arquivo de envio será salvo: digite-a ou escolha-a no botão \"...\".");
+    EXPECT_EQ(kMsgPastaInexistente.arg("/tmp/x"),
+              "A pasta \"/tmp/x\" não existe: digite o caminho completo de uma pasta existente ou escolha-a no "
+              "botão \"...\".");
+}
+
+// A folder typed in the box, without its final "/", is where the file goes; one that is
+// not there is named, the box keeps the focus, and nothing is written.
+TEST_F(FrmEnvioTest, AFolderTypedInTheBoxIsUsedAndAMissingOneIsNamed) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("envios"));
+    preenche("Bradesco Cobranca");
+    w_->txPasta->clear();
+    QTest::keyClicks(w_->txPasta, dir_.filePath("faltando"));
+    w_->CmdProx1->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, kMsgPastaInexistente.arg(dir_.filePath("faltando")));
+    EXPECT_EQ(w_->focusWidget(), w_->txPasta);
+    EXPECT_EQ(seq(10), 14);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+
+    prompter_.mensagens.clear();
+    w_->txPasta->selectAll();
+    QTest::keyClicks(w_->txPasta, dir_.filePath("envios"));
+    w_->CmdProx1->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Concluido!");
+    EXPECT_EQ(QFileInfo(dir_.filePath("envios/rem.txt")).size(), 14 * 402);
+    EXPECT_EQ(seq(10), 15);
+    EXPECT_TRUE(w_->txEnvio->toPlainText().endsWith("CRIADO ARQUIVO " + dir_.filePath("envios/rem.txt") + "\n"));
+}
+
+// The folder dialog opens at the box's folder when it holds one, else at the folder used
+// last (chosen there or typed for a remittance, on this visit or an earlier one), else at
+// the user's home.
+TEST_F(FrmEnvioTest, TheFolderDialogOpensAtTheBoxsFolderElseAtTheFolderUsedLast) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("a"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("b"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("c"));
+    w_->Command3->click();  // nothing used yet; cancelled
+    prompter_.arquivos.enqueue(dir_.filePath("a"));
+    w_->Command3->click();
+    EXPECT_EQ(w_->txPasta->text(), dir_.filePath("a") + "/");
+    w_->txPasta->setText(dir_.filePath("b"));
+    w_->Command3->click();  // the box's folder; cancelled
+    w_->txPasta->clear();
+    w_->Command3->click();  // the folder chosen last
+    w_->txPasta->setText(dir_.filePath("nao-existe"));
+    w_->Command3->click();  // a box's folder that is not there: the folder chosen last
+    EXPECT_EQ(prompter_.pastasIniciais,
+              (QStringList{QDir::homePath(), QDir::homePath(), dir_.filePath("b"), dir_.filePath("a"), dir_.filePath("a")}));
+
+    // A remittance written to a typed folder: the next visit's dialog opens there.
+    escolhe("Bradesco Cobranca");
+    w_->txData->setText("310524");
+    sai(w_->txData);
+    w_->txDatafim->setText("30062024");
+    sai(w_->txDatafim);
+    w_->txPasta->setText(dir_.filePath("c"));
+    w_->txArquivo->setText("rem");
+    w_->CmdProx1->click();
+    ASSERT_EQ(prompter_.mensagens.size(), 1);
+    EXPECT_EQ(prompter_.mensagens[0].texto, "Concluido!");
+    w_ = std::make_unique<frmEnvio>();
+    w_->Form_Load({});
+    w_->show();
+    prompter_.pastasIniciais.clear();
+    w_->Command3->click();
+    EXPECT_EQ(prompter_.pastasIniciais, QStringList{dir_.filePath("c")});
 }
 
 // The account deleted on another workstation after the list was filled: said, nothing written.

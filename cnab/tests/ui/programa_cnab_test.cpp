@@ -1,6 +1,8 @@
 // The built program as Zizuzedav starts it: "/data:" and the database, through the
 // connection settings; a connection that fails is shown with the driver's words, never
 // the password, and ends the program with a failure status.
+#include "atualizacoes.h"
+#include "banco.h"
 #include "cnab_teste.h"
 #include "programa_roteiro.h"
 
@@ -41,15 +43,38 @@ TEST_F(ProgramaCnabTest, AWrongPasswordIsShownWithoutThePasswordAndEndsTheProgra
     }
 }
 
-// A port that takes the connection and never answers: after the configured wait the
-// program names the server and its port and ends with a failure status.
-TEST_F(ProgramaCnabTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
-    QString sentenca;
-    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaContraServidorMudo(
-        qEnvironmentVariable("QUELVAR_CNAB_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
-    EXPECT_NE(s.status, 0) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
-    EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
+// A port that takes the connection and never answers (after the configured wait), and a
+// port where nothing listens: the box begins with the sentence that names the server and
+// its port, the driver's words after it, and the program ends with a failure status.
+TEST_F(ProgramaCnabTest, AServerThatNeverAnswersOrAPortWhereNoneListensIsNamedAndEndsTheProgram) {
+    using Roda = quelvar::teste::SaidaPrograma (*)(const QString&, const QString&, const quelvar::teste::ServidorTeste&,
+                                                   const quelvar::teste::PastasTeste&, QString*);
+    for (const Roda roda : {Roda(quelvar::teste::RodaContraServidorMudo), Roda(quelvar::teste::RodaContraPortaFechada)}) {
+        QString sentenca;
+        const quelvar::teste::SaidaPrograma s =
+            roda(qEnvironmentVariable("QUELVAR_CNAB_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
+        SCOPED_TRACE(sentenca.toStdString());
+        EXPECT_NE(s.status, 0) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains("[Erro ao conectar] " + sentenca + "\n")) << s.texto.toStdString();
+        EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
+    }
+}
+
+// It runs no upgrade step: an older database is left for the new Zizuzedav to upgrade, a
+// newer one asks for this station's update; either way nothing is opened.
+TEST_F(ProgramaCnabTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProgram) {
+    for (const qint64 versao : {qint64(kVersaoBanco - 1), qint64(kVersaoBanco + 1)}) {
+        SCOPED_TRACE(versao);
+        db::executar(strConn(), "INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (1, ?) ON DUPLICATE "
+                                "KEY UPDATE bd_versao = VALUES(bd_versao)",
+                     {versao});
+        const quelvar::teste::SaidaPrograma s = roda("/data:ODBCcnab_teste", servidor().senha, "x");
+        EXPECT_NE(s.status, 0) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains("[Erro ao conectar] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
+        EXPECT_EQ(s.texto.contains("Inicie uma vez o novo Zizuzedav (versão 4)"), versao < kVersaoBanco);
+        EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
+    }
+    db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco});
 }
 
 }  // namespace

@@ -679,4 +679,24 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_FALSE(MensagemVersaoBanco(4).isEmpty());
 }
 
+// What the clerk must do depends on which side is behind: an older database is upgraded by
+// starting the new Zizuzedav (one step a start), a newer one needs this station updated.
+TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
+    ASSERT_EQ(kVersaoBanco, 5);
+    const struct {
+        qint64 versao;
+        const char* texto;
+    } casos[] = {
+        {4, "O banco de dados está na versão 4 e este programa é da versão 5: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 5), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {2, "O banco de dados está na versão 2 e este programa é da versão 5: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 5), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+            "etapa do banco de dados. Depois abra este programa de novo."},
+        {6, "O banco de dados está na versão 6 e este programa é da versão 5: nada será gravado. Atualize o Quelvar "
+            "desta estação (todas as estações devem ter a mesma versão)."},
+    };
+    for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
+}
+
 }  // namespace

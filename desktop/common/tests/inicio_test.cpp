@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "pastas_teste.h"
+#include "servidor_mudo.h"
 
 using namespace quelvar;
 using quelvar::teste::PrompterRoteiro;
@@ -259,7 +260,9 @@ TEST(InicioTexto, VersionStampAndTags) {
 
 class InicioBancoTest : public quelvar::teste::BancoTeste {};
 
-TEST_F(InicioBancoTest, ServerDownGivesTheProviderMessageAndEnds) {
+// A port where nothing listens is named with its server and port, before the driver's
+// words; a failure the program cannot tell more of keeps the general sentence.
+TEST_F(InicioBancoTest, AFailedStartConnectionSaysWhyAndEnds) {
     T_database = nomeBanco();
     T_host = "127.0.0.1";
     T_user = servidor().usuario;
@@ -268,24 +271,45 @@ TEST_F(InicioBancoTest, ServerDownGivesTheProviderMessageAndEnds) {
     AbreConexaoInicial();
     EXPECT_TRUE(Conectado);
 
-    // A port where nothing listens.
-    quelvar::strConn = QString(servidor().stringConexao(nomeBanco())).replace("port=" + servidor().porta, "port=1");
+    const QString livre = quelvar::teste::PortaLivre();
+    ASSERT_FALSE(livre.isEmpty());
+    const struct {
+        const char* caso;
+        QString strConn;
+        QString titulo;
+        QString inicio;
+    } casos[] = {
+        {"nothing listens", QString(servidor().stringConexao(nomeBanco())).replace("port=" + servidor().porta, "port=" + livre),
+         "Erro ao conectar",
+         "Nenhum servidor de banco de dados atende em " + servidor().host + ", porta " + livre +
+             ": a conexão foi recusada. Verifique se o servidor está em execução e se o endereço e a porta estão "
+             "certos nas configurações da conexão.\n"},
+        {"wrong password", QString(servidor().stringConexao(nomeBanco())).replace("PWD=" + servidor().senha, "PWD=errada"),
+         "Erro ID: -2147467259",
+         "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.\n"},
+    };
     instalarEncerrador([](int s) { throw ProgramaEncerrado{s}; });
-    PrompterRoteiro p;
-    try {
-        AbreConexaoInicial();
-        FAIL() << "the connection should fail";
-    } catch (const db::Erro& e) {
-        EXPECT_FALSE(Conectado);
-        EXPECT_THROW(FalhaConexaoInicio(e.texto()), ProgramaEncerrado);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        db::fecharConexoes();
+        quelvar::strConn = c.strConn;
+        PrompterRoteiro p;
+        try {
+            AbreConexaoInicial();
+            ADD_FAILURE() << "the connection should fail";
+        } catch (const db::Erro& e) {
+            EXPECT_FALSE(Conectado);
+            EXPECT_THROW(FalhaConexaoInicio(e, quelvar::strConn), ProgramaEncerrado);
+            ASSERT_EQ(p.mensagens.size(), 1);
+            EXPECT_EQ(p.mensagens[0].titulo, c.titulo);
+            EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
+            EXPECT_TRUE(p.mensagens[0].texto.startsWith(c.inicio)) << p.mensagens[0].texto.toStdString();
+            // The driver's own words follow.
+            EXPECT_EQ(p.mensagens[0].texto, c.inicio + e.texto());
+            EXPECT_FALSE(e.texto().isEmpty());
+        }
     }
     instalarEncerrador({});
-    ASSERT_EQ(p.mensagens.size(), 1);
-    EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
-    EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
-    EXPECT_TRUE(p.mensagens[0].texto.startsWith(
-        "Erro na comunicação com o Banco de Dados, possivelmente o servidor não foi inicializado corretamente.\n"));
-    EXPECT_GT(p.mensagens[0].texto.size(), 110);
 }
 
 }  // namespace

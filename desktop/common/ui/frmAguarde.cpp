@@ -26,4 +26,11 @@ void frmAguarde::mostrar(const QString& texto) {
     QApplication::processEvents();
 }
 
+std::function<void(bool)> AvisoConectando(frmAguarde& janela) {
+    return [&janela](bool mostra) {
+        if (mostra) janela.mostrar(kTextoConectando);
+        else janela.hide();
+    };
+}
+
 }  // namespace quelvar

@@ -5,6 +5,7 @@
 #include "banco.h"
 #include "configuracoes.h"
 #include "estado.h"
+#include "frmAguarde.h"
 #include "frmHeader.h"
 #include "frmProgressoAtualizacao.h"
 #include "frm_config_empresa.h"
@@ -25,7 +26,11 @@ void Main(const QString& linhaComando) {
     LeModoDebug();
     try {
         EstabeleceConexao(linhaComando);
-        AbreConexaoInicial();
+        {
+            // The open may wait for the server up to the connection's time limit.
+            frmAguarde aguarde;
+            AbreConexaoInicial(AvisoConectando(aguarde));
+        }
         trace(QStringLiteral("Carregando Configurações da empresa"));
         instalarJanelasConfiguracoes();
         CarregaEmpresa();
@@ -50,7 +55,7 @@ void Main(const QString& linhaComando) {
         trace(QStringLiteral("frmHeader.Show"));
         header.show();
     } catch (const db::Erro& e) {
-        FalhaConexaoInicio(DescricaoFalhaConexao(e, strConn));
+        FalhaConexaoInicio(e, strConn);
     } catch (const ProgramaEncerrado&) {
         throw;
     } catch (const std::exception& e) {

@@ -110,7 +110,18 @@ QString PrompterQt::salvarArquivo(const QString& titulo, const QString& pasta, c
 }
 
 QString PrompterQt::escolherPasta(const QString& titulo, const QString& pasta) {
-    return QFileDialog::getExistingDirectory(JanelaDona(), titulo, pasta);
+    QWidget* dona = JanelaDona();
+    // Qt's own dialog, which the program can place: over the window that asked, as the
+    // message boxes open (a desktop's dialog may open anywhere).
+    QFileDialog d(dona, titulo, pasta);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    d.adjustSize();
+    CentraNaJanela(&d, dona);
+    if (d.exec() != QDialog::Accepted) return {};
+    const QStringList escolhidas = d.selectedFiles();
+    return escolhidas.isEmpty() ? QString() : escolhidas.first();
 }
 
 }  // namespace quelvar

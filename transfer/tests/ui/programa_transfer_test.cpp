@@ -43,25 +43,38 @@ TEST_F(ProgramaTransferTest, AWrongPasswordIsShownWithoutThePasswordAndEndsThePr
     }
 }
 
-// A port that takes the connection and never answers: after the configured wait the
-// program names the server and its port and ends with a failure status.
-TEST_F(ProgramaTransferTest, AServerThatNeverAnswersIsNamedAndEndsTheProgram) {
-    QString sentenca;
-    const quelvar::teste::SaidaPrograma s = quelvar::teste::RodaContraServidorMudo(
-        qEnvironmentVariable("QUELVAR_TRANSFER_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
-    EXPECT_NE(s.status, 0) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(sentenca)) << s.texto.toStdString();
-    EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
+// A port that takes the connection and never answers (after the configured wait), and a
+// port where nothing listens: the box begins with the sentence that names the server and
+// its port (no error number before it), the driver's words after it, and the program ends
+// with a failure status.
+TEST_F(ProgramaTransferTest, AServerThatNeverAnswersOrAPortWhereNoneListensIsNamedAndEndsTheProgram) {
+    using Roda = quelvar::teste::SaidaPrograma (*)(const QString&, const QString&, const quelvar::teste::ServidorTeste&,
+                                                   const quelvar::teste::PastasTeste&, QString*);
+    for (const Roda roda : {Roda(quelvar::teste::RodaContraServidorMudo), Roda(quelvar::teste::RodaContraPortaFechada)}) {
+        QString sentenca;
+        const quelvar::teste::SaidaPrograma s =
+            roda(qEnvironmentVariable("QUELVAR_TRANSFER_PROGRAMA"), nomeBanco(), servidor(), pastas_, &sentenca);
+        SCOPED_TRACE(sentenca.toStdString());
+        EXPECT_NE(s.status, 0) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains("[Transfer] " + sentenca + "\n")) << s.texto.toStdString();
+        EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
+    }
 }
 
-// It writes titles and accounts, and runs no upgrade step: a database laid out by another
-// version of the program is named and left alone.
-TEST_F(ProgramaTransferTest, ADatabaseOfAnotherVersionIsNamedAndEndsTheProgram) {
-    db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco + 1});
-    const quelvar::teste::SaidaPrograma s = roda("/data:ODBCtransfer_teste", servidor().senha);
-    EXPECT_NE(s.status, 0) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(MensagemVersaoBanco(kVersaoBanco + 1))) << s.texto.toStdString();
-    EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
+// It writes titles and accounts, and runs no upgrade step: an older database is left for
+// the new Zizuzedav to upgrade, a newer one asks for this station's update; the text alone,
+// no error number before it.
+TEST_F(ProgramaTransferTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProgram) {
+    for (const qint64 versao : {qint64(kVersaoBanco - 1), qint64(kVersaoBanco + 1)}) {
+        SCOPED_TRACE(versao);
+        db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {versao});
+        const quelvar::teste::SaidaPrograma s = roda("/data:ODBCtransfer_teste", servidor().senha);
+        EXPECT_NE(s.status, 0) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains("[Transfer] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
+        EXPECT_EQ(s.texto.contains("Inicie uma vez o novo Zizuzedav (versão 4)"), versao < kVersaoBanco);
+        EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
+    }
+    db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco});
 }
 
 }  // namespace

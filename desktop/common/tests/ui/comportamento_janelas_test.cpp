@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -236,6 +239,7 @@ TEST_F(ComportamentoJanelasTeste, EveryKindOfBoxOpensCentredOnTheWindowThatRaise
         {"pergunta", [&real] { real.mensagem(kPerguntaDescartar, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Teste"), 2); }},
         {"entrada", [&real] { real.entrada(QStringLiteral("Número:"), QStringLiteral("Teste"), QString(), false); }},
         {"janela de entrada", [&endereco] { endereco.exec(); }},
+        {"pasta", [&real] { real.escolherPasta(QStringLiteral("Selecione uma Pasta"), QDir::tempPath()); }},
     };
     // The window raising them was just shown: the one active before is still active (the
     // window manager activates the new one a moment later), or none is (a box that
@@ -261,6 +265,28 @@ TEST_F(ComportamentoJanelasTeste, EveryKindOfBoxOpensCentredOnTheWindowThatRaise
             EXPECT_LE(std::abs(vista.center().y() - centro.y()), 20) << vista.center().y() << " vs " << centro.y();
         }
     }
+}
+
+// The folder dialog opens at the folder it is given, not at the program's working folder,
+// and gives back the folder chosen.
+TEST_F(ComportamentoJanelasTeste, TheFolderDialogOpensAtTheFolderGivenAndReturnsTheChoice) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("envios")));
+    PrompterQt real;
+    QString aberta;
+    QTimer::singleShot(0, [&aberta, &pasta] {
+        QTimer::singleShot(0, [&aberta, &pasta] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                aberta = d->directory().absolutePath();
+                // Into the folder, then its "Choose" button.
+                d->setDirectory(pasta.filePath(QStringLiteral("envios")));
+                static_cast<QDialog*>(d)->accept();
+            }
+        });
+    });
+    const QString escolhida = real.escolherPasta(QStringLiteral("Selecione uma Pasta"), pasta.path());
+    EXPECT_EQ(aberta, QDir(pasta.path()).absolutePath());
+    EXPECT_EQ(QDir(escolhida).absolutePath(), QDir(pasta.filePath(QStringLiteral("envios"))).absolutePath());
 }
 
 // Qt selects a box's text entered by Tab already; a click selects a date too.

@@ -1,6 +1,7 @@
 #include "banco.h"
 #include "banco_teste.h"
 #include "estado.h"
+#include "frmAguarde.h"
 #include "frmHeader.h"
 #include "janelas.h"
 #include "log_geral.h"
@@ -11,6 +12,7 @@
 #include "registro.h"
 #include "servidor_mudo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,25 +88,63 @@ TEST_F(PrincipalTest, UnknownDataSourceGivesTheConnectionMessageAndEnds) {
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM log_geral").toInt(), 0);
 }
 
-// A port that takes the connection and never answers: after the configured wait the
-// start-up names the server and its port and ends, instead of waiting for ever.
-TEST_F(PrincipalTest, AServerThatNeverAnswersIsNamedAndEndsTheStart) {
+// What the wait window said and when, as the application delivers its showing and hiding.
+class VistaAguarde : public QObject {
+public:
+    VistaAguarde() { qApp->installEventFilter(this); }
+    ~VistaAguarde() override { qApp->removeEventFilter(this); }
+    QStringList vistos;  // "mostrada: <text>" and "escondida", in order
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (auto* a = qobject_cast<frmAguarde*>(o); a && !e->spontaneous()) {
+            if (e->type() == QEvent::Show) vistos << "mostrada: " + a->Label1->text();
+            if (e->type() == QEvent::Hide) vistos << "escondida";
+        }
+        return false;
+    }
+};
+
+// A port that takes the connection and never answers, and a port where nothing listens:
+// the start-up says it is connecting while it waits, then names the server and its port,
+// the driver's words after, and ends instead of waiting for ever.
+TEST_F(PrincipalTest, AServerThatNeverAnswersOrAPortWhereNoneListensIsNamedAndEndsTheStart) {
     ServidorMudo mudo;
     ASSERT_TRUE(mudo.valido());
+    const QString livre = PortaLivre();
+    ASSERT_FALSE(livre.isEmpty());
+    const struct {
+        const char* caso;
+        QString porta;
+        QString sentenca;
+    } casos[] = {
+        {"never answers", mudo.porta(),
+         "O servidor de banco de dados em 127.0.0.1, porta " + mudo.porta() + ", não respondeu em 1 segundo.\n"},
+        {"nothing listens", livre,
+         "Nenhum servidor de banco de dados atende em 127.0.0.1, porta " + livre +
+             ": a conexão foi recusada. Verifique se o servidor está em execução e se o endereço e a porta estão "
+             "certos nas configurações da conexão.\n"},
+    };
     const QString conexao = "Software\\Quelvar\\Conexao";
     SaveString(HKEY_CURRENT_USER, conexao, "host", "127.0.0.1");
     SaveString(HKEY_CURRENT_USER, conexao, "usuario", servidor().usuario);
     SaveString(HKEY_CURRENT_USER, conexao, "pwd", servidor().senha);
-    SaveString(HKEY_CURRENT_USER, conexao, "porta", mudo.porta());
     SaveString(HKEY_CURRENT_USER, conexao, "tempo_conexao", "1");
-    PrompterRoteiro p;
-    EXPECT_THROW(Main("/data:" + nomeBanco()), ProgramaEncerrado);
-    ASSERT_EQ(p.mensagens.size(), 1);
-    EXPECT_EQ(p.mensagens[0].titulo, "Erro ID: -2147467259");
-    EXPECT_TRUE(p.mensagens[0].texto.contains("\nO servidor de banco de dados em 127.0.0.1, porta " + mudo.porta() +
-                                              ", não respondeu em 1 segundo.\n"))
-        << p.mensagens[0].texto.toStdString();
-    EXPECT_FALSE(Janelas::carregada<frmHeader>());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SaveString(HKEY_CURRENT_USER, conexao, "porta", c.porta);
+        PrompterRoteiro p;
+        VistaAguarde aguarde;
+        EXPECT_THROW(Main("/data:" + nomeBanco()), ProgramaEncerrado);
+        ASSERT_EQ(p.mensagens.size(), 1);
+        EXPECT_EQ(p.mensagens[0].titulo, "Erro ao conectar");
+        EXPECT_TRUE(p.mensagens[0].texto.startsWith(c.sentenca)) << p.mensagens[0].texto.toStdString();
+        // The sentence alone, the driver's words after it.
+        EXPECT_FALSE(p.mensagens[0].texto.contains("possivelmente")) << p.mensagens[0].texto.toStdString();
+        EXPECT_GT(p.mensagens[0].texto.size(), c.sentenca.size());
+        EXPECT_EQ(aguarde.vistos, (QStringList{"mostrada: " + kTextoConectando, "escondida"}));
+        EXPECT_FALSE(Janelas::carregada<frmHeader>());
+    }
 }
 
 }  // namespace
