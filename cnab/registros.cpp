@@ -11,20 +11,21 @@ void recusa(const QString& onde, const QString& campo, const QString& motivo) {
 
 namespace {
 
-// The account settings the files take: the box that holds each one and its tab in
-// Caixa › Minhas Contas Correntes.
+// The account settings the files take: the box that holds each one, by its caption in
+// Caixa › Minhas Contas Correntes (and which of two boxes of one caption), and its tab.
 struct AjusteConta {
     const char* campo;
     const char* caixa;
+    const char* qual;
     const char* aba;
 };
 const AjusteConta kAjustesConta[] = {
-    {"convênio", "Convênio", "CNAB"},
-    {"código da empresa", "Convênio", "CNAB"},
-    {"CNPJ da empresa", "CNPJ da Empresa", "CNAB"},
-    {"número do banco", "Banco (número)", "Conta Corrente"},
-    {"agência", "Agência", "Conta Corrente"},
-    {"conta", "Conta Corrente", "Conta Corrente"},
+    {"convênio", "Convênio", "", "CNAB"},
+    {"código da empresa", "Convênio", "", "CNAB"},
+    {"CNPJ da empresa", "CNPJ da Empresa", "", "CNAB"},
+    {"número do banco", "Banco", " ao lado de \"Nome Amigável da Conta\" (o número do banco)", "Conta Corrente"},
+    {"agência", "Agência", "", "Conta Corrente"},
+    {"conta", "Conta Corrente", "", "Conta Corrente"},
 };
 
 }  // namespace
@@ -34,7 +35,8 @@ void recusaVazio(const QString& onde, const QString& campo) {
         if (campo == QString::fromUtf8(a.campo))
             recusa(onde, campo,
                    QStringLiteral("em branco. Preencha o campo \"") + QString::fromUtf8(a.caixa) +
-                       QStringLiteral("\" em Caixa › Minhas Contas Correntes, aba ") + QString::fromUtf8(a.aba) +
+                       QStringLiteral("\"") + QString::fromUtf8(a.qual) +
+                       QStringLiteral(" em Caixa › Minhas Contas Correntes, aba ") + QString::fromUtf8(a.aba) +
                        QLatin1Char('.'));
     recusa(onde, campo, QStringLiteral("em branco"));
 }

@@ -28,4 +28,10 @@ QList<EntradaConta> CarregaListaContas(const QString& strConn, const QString& pr
     return r;
 }
 
+qint64 ContasSemMarcaCC(const QString& strConn) {
+    return db::escalar(strConn, QStringLiteral("SELECT SQL_NO_CACHE COUNT(*) FROM contas WHERE conta_id <> ? AND banco_cc = ?"),
+                       {1, 0})
+        .toLongLong();
+}
+
 }  // namespace quelvar

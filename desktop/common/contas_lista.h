@@ -24,4 +24,8 @@ enum class FiltroContas { Todas, ContaCorrente /* banco_cc = 1 */ };
 QList<EntradaConta> CarregaListaContas(const QString& strConn, const QString& primeira = {},
                                        FiltroContas filtro = FiltroContas::Todas);
 
+// How many accounts besides the general cash (account 1) are not marked as current
+// accounts (banco_cc = 0). Throws db::Erro.
+qint64 ContasSemMarcaCC(const QString& strConn);
+
 }  // namespace quelvar

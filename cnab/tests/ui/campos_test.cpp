@@ -5,6 +5,7 @@
 #include "inicio.h"
 #include "pastas_teste.h"
 #include "registro.h"
+#include "registros.h"
 #include "relogio_fixo.h"
 
 #include <QTest>
@@ -37,6 +38,33 @@ TEST(CamposCnab, NumeroDoBancoReadsTheLeadingDigits) {
     EXPECT_EQ(NumeroDoBanco("BRA"), std::nullopt);
     EXPECT_EQ(NumeroDoBanco(""), std::nullopt);
     EXPECT_EQ(NumeroDoBanco("\u0663\u0664\u0661"), std::nullopt);  // digits of another script
+}
+
+// An account setting left empty names its box by the caption the accounts window shows,
+// and which of the two "Banco" boxes it is.
+TEST(CamposCnab, SettingLeftEmptyNamesItsBoxAsTheAccountsWindowCaptionsIt) {
+    const struct {
+        const char* campo;
+        const char* mensagem;
+    } casos[] = {
+        {"número do banco",
+         "Conta: número do banco em branco. Preencha o campo \"Banco\" ao lado de \"Nome Amigável da Conta\" (o número "
+         "do banco) em Caixa › Minhas Contas Correntes, aba Conta Corrente."},
+        {"agência", "Conta: agência em branco. Preencha o campo \"Agência\" em Caixa › Minhas Contas Correntes, aba "
+                    "Conta Corrente."},
+        {"convênio", "Conta: convênio em branco. Preencha o campo \"Convênio\" em Caixa › Minhas Contas Correntes, aba "
+                     "CNAB."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo);
+        QString mensagem;
+        try {
+            reg::numero(QStringLiteral("  "), 3, reg::kOndeConta, QString::fromUtf8(c.campo));
+        } catch (const reg::Recusa& r) {
+            mensagem = r.mensagem;
+        }
+        EXPECT_EQ(mensagem.toStdString(), c.mensagem);
+    }
 }
 
 TEST(CamposCnab, AjustaData) {

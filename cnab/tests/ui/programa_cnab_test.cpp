@@ -71,7 +71,7 @@ TEST_F(ProgramaCnabTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProgram)
         const quelvar::teste::SaidaPrograma s = roda("/data:ODBCcnab_teste", servidor().senha, "x");
         EXPECT_NE(s.status, 0) << s.texto.toStdString();
         EXPECT_TRUE(s.texto.contains("[Erro ao conectar] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
-        EXPECT_EQ(s.texto.contains("Inicie uma vez o novo Zizuzedav (versão 4)"), versao < kVersaoBanco);
+        EXPECT_EQ(s.texto.contains(QStringLiteral("Inicie uma vez o novo Zizuzedav (versão %1)").arg(kVersaoBanco)), versao < kVersaoBanco);
         EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
     }
     db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco});

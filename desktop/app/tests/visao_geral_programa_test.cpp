@@ -57,6 +57,10 @@ TEST_F(VisaoGeralProgramaTest, TheMenuOpensTheOverviewAndF11PrintsIt) {
     EXPECT_TRUE(abridor_.abertos[0].usaNavegador);
     EXPECT_EQ(relatorio(), Ouro("visao_antes.htm"));
 
+    // The period set as it stands: the box that has the focus at opening is left first, so
+    // that leaving it does not move the Sunday on to the business day.
+    f->cmdExibir->setFocus();
+    processa();
     f->TxOperacao_data_2_ini->setText(QStringLiteral("01/03/2026"));
     f->TxOperacao_data_2_fim->setText(QStringLiteral("31/03/2026"));
     clica(f->cmdExibir);

@@ -1,5 +1,6 @@
 #include "comportamento_janelas.h"
 
+#include "cpfcnpj.h"
 #include "prompter.h"
 
 #include <QAbstractItemView>
@@ -9,6 +10,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -42,12 +46,18 @@ const char* const kEspacoTitulo = "quelvarEspacoTitulo";
 const char* const kDigitado = "quelvarDigitado";
 const char* const kFiltroData = "quelvarCaixaData";
 const char* const kEscFecha = "quelvarEscFecha";
+// A question raised by a box that moved on by itself: Tab never moves it off its default.
+const char* const kTabPresa = "quelvarTabPresa";
+// The box's text is the program's, not typed since it was set.
+const char* const kDoPrograma = "quelvarTextoDoPrograma";
+// The box was entered and has been neither typed in nor clicked since.
+const char* const kEntrouAgora = "quelvarEntrouAgora";
 
 // An Esc or a close box being handled now: closing from there is the user's, while a
 // close the program makes after saving is not.
 bool escEmCurso = false;
-// The window whose box filled up and moved on by itself: the next key, when it is a Tab
-// that reaches another window, was typed for that box.
+// The window whose box filled up and moved on by itself: a question shown before the user
+// acts again is raised by that move, and the Tab typed next was meant for the box.
 QPointer<QWidget> janelaDoAvanco;
 // The window that Esc was pressed in: an Esc that dismissed a message makes the program's
 // close of the window behind it no user's close.
@@ -65,6 +75,36 @@ void marcaDigitado(QWidget* controle) {
     if (QWidget* j = controle->window()) j->setProperty(kDigitado, true);
 }
 
+bool ehData(const QString& t) {
+    static const QRegularExpression data(QStringLiteral("^\\d{2}/\\d{2}/(\\d{2}|\\d{4})$"));
+    return data.match(t).hasMatch();
+}
+
+// A CPF or CNPJ, as digits or with its separators.
+bool ehDocumento(const QString& t) {
+    static const QRegularExpression documento(
+        QStringLiteral("^(\\d{11}|\\d{14}|\\d{3}\\.\\d{3}\\.\\d{3}-\\d{2}|\\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2})$"));
+    if (!documento.match(t).hasMatch()) return false;
+    QString d = t;
+    d.remove(u'.').remove(u'/').remove(u'-');
+    return d.size() == 11 ? ValidaCPF(d) : ValidaCNPJ(d);
+}
+
+// A date or a document that typing should replace whole rather than add to.
+bool ehPreenchivel(const QLineEdit* caixa) {
+    return !caixa->isReadOnly() && caixa->isEnabled() && (ehData(caixa->text()) || ehDocumento(caixa->text()));
+}
+
+// Selects the whole text now and once more after what the event being handled still does
+// to the cursor (a click places it as the button comes up).
+void selecionaPreenchida(QLineEdit* caixa) {
+    if (!ehPreenchivel(caixa)) return;
+    caixa->selectAll();
+    QTimer::singleShot(0, caixa, [c = QPointer<QLineEdit>(caixa), texto = caixa->text()] {
+        if (c && c->hasFocus() && c->text() == texto && c->selectedText() != texto) c->selectAll();
+    });
+}
+
 // A box shows the start of a text the program sets; the user's own typing, pasting and
 // dropping leave the cursor where they put it.
 void acompanhaCaixa(QLineEdit* caixa) {
@@ -72,15 +112,24 @@ void acompanhaCaixa(QLineEdit* caixa) {
     caixa->setProperty(kAcompanhada, true);
     QObject::connect(caixa, &QLineEdit::textEdited, caixa, [caixa](const QString& t) {
         caixa->setProperty(kEditadoPeloUsuario, t);
+        caixa->setProperty(kDoPrograma, false);
+        caixa->setProperty(kEntrouAgora, false);
         if (!caixa->isReadOnly()) marcaDigitado(caixa);
     });
     QObject::connect(caixa, &QLineEdit::textChanged, caixa, [caixa](const QString& t) {
         const QVariant editado = caixa->property(kEditadoPeloUsuario);
         caixa->setProperty(kEditadoPeloUsuario, QVariant());
         if (editado.isValid() && editado.toString() == t) return;
-        // A box being typed in keeps the cursor where the program's reformatting left it.
-        if (!caixa->hasFocus()) caixa->setCursorPosition(0);
+        caixa->setProperty(kDoPrograma, true);
+        // A box being typed in keeps the cursor where the program's reformatting left it;
+        // a date or document the program writes into the box just entered is selected.
+        if (!caixa->hasFocus())
+            caixa->setCursorPosition(0);
+        else if (caixa->property(kEntrouAgora).toBool())
+            selecionaPreenchida(caixa);
     });
+    // Whatever a box holds before it is first shown, the program put there.
+    caixa->setProperty(kDoPrograma, !caixa->text().isEmpty());
     if (!caixa->hasFocus()) caixa->setCursorPosition(0);
 }
 
@@ -94,6 +143,16 @@ bool ehJanelaDoPrograma(const QWidget* w) {
     case Qt::Tool: return true;
     default: return false;
     }
+}
+
+// The top-level widget an event for `o` belongs to: a control's window, or the widget a
+// window of the window system shows.
+QWidget* janelaDoEvento(QObject* o) {
+    if (o->isWidgetType()) return static_cast<QWidget*>(o)->window();
+    if (auto* w = qobject_cast<QWindow*>(o))
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->windowHandle() == w) return t;
+    return nullptr;
 }
 
 // The window frame: known once the window manager decorated the window; before that,
@@ -171,6 +230,8 @@ void embrulha(QWidget* w, const QSize& cabe) {
     area->setObjectName(QStringLiteral("rolagem"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // The frame takes no focus: opening the window still puts it on its first box.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(conteudo);
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -343,11 +404,6 @@ private:
     QWidget* janela_;
 };
 
-bool ehData(const QString& t) {
-    static const QRegularExpression data(QStringLiteral("^\\d{2}/\\d{2}/(\\d{2}|\\d{4})$"));
-    return data.match(t).hasMatch();
-}
-
 class Comportamento : public QObject {
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -361,30 +417,45 @@ protected:
             escEmCurso = false;
             janelaDoAvanco = nullptr;
             break;
-        case QEvent::FocusIn: {
-            // A date box entered by Tab or a click has its date selected, so that typing
-            // replaces it; the click's own cursor would undo it, so again right after.
-            auto* caixa = qobject_cast<QLineEdit*>(o);
-            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
-            if (caixa && !caixa->isReadOnly() && ehData(caixa->text()) &&
-                (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason)) {
-                caixa->selectAll();
-                QTimer::singleShot(0, caixa, [c = QPointer<QLineEdit>(caixa)] {
-                    if (c && c->hasFocus() && !c->hasSelectedText() && ehData(c->text())) c->selectAll();
-                });
+        case QEvent::MouseButtonRelease:
+            // The first click into a date or document box just entered keeps it selected,
+            // as entering by Tab or by the click itself does; later clicks place the cursor.
+            if (auto* caixa = qobject_cast<QLineEdit*>(o); caixa && caixa->property(kEntrouAgora).toBool()) {
+                caixa->setProperty(kEntrouAgora, false);
+                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && caixa->hasFocus())
+                    selecionaPreenchida(caixa);
             }
+            break;
+        case QEvent::FocusIn: {
+            // A date or document box has its text selected however it gets the focus, so that
+            // typing replaces it: by Tab or a click always; as its window opens or comes back
+            // when the text is still the program's. The click's own cursor would undo it, so
+            // again right after.
+            auto* caixa = qobject_cast<QLineEdit*>(o);
+            if (!caixa) break;
+            const auto motivo = static_cast<QFocusEvent*>(e)->reason();
+            if (motivo == Qt::PopupFocusReason) break;
+            caixa->setProperty(kEntrouAgora, true);
+            const bool porUsuario =
+                motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason;
+            if (porUsuario || caixa->property(kDoPrograma).toBool()) selecionaPreenchida(caixa);
             break;
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (e->type() == QEvent::KeyPress && janelaDoAvanco) {
-                const QWidget* janela = janelaDoAvanco;
-                janelaDoAvanco = nullptr;
-                // A question the move raised: the Tab was meant for the box behind it.
-                if (k->key() == Qt::Key_Tab && o->isWidgetType() && static_cast<QWidget*>(o)->window() != janela &&
-                    !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-                    return true;
+            if (e->type() == QEvent::KeyPress) {
+                // A key reaches the window system's window first, then the control with the
+                // focus: both are looked at by the window they belong to.
+                const bool tab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+                                 !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+                QWidget* janela = tab || janelaDoAvanco ? janelaDoEvento(o) : nullptr;
+                // A question the move raised: a Tab was meant for the box behind it, and
+                // never moves the question off the answer Enter gives.
+                if (tab && janela && janela->property(kTabPresa).toBool()) return true;
+                // Typing on in the box's own window ends the move.
+                if (janela && janela == janelaDoAvanco) janelaDoAvanco = nullptr;
+                if (auto* caixa = qobject_cast<QLineEdit*>(o)) caixa->setProperty(kEntrouAgora, false);
             }
             if (k->key() != Qt::Key_Escape) {
                 if (e->type() == QEvent::KeyPress) escEmCurso = false;
@@ -417,7 +488,11 @@ protected:
         }
         case QEvent::Hide:
             // A question or prompt answered ends the moment a Tab could be a typed-ahead one.
-            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) janelaDoAvanco = nullptr;
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+                auto* w = static_cast<QWidget*>(o);
+                if (w->property(kTabPresa).toBool() || w == janelaDoAvanco) janelaDoAvanco = nullptr;
+                w->setProperty(kTabPresa, QVariant());
+            }
             break;
         case QEvent::WindowActivate:
             if (o->isWidgetType() && ehJanelaDoPrograma(static_cast<QWidget*>(o))) ficaRecente(static_cast<QWidget*>(o));
@@ -425,6 +500,7 @@ protected:
         case QEvent::Show:
             if (o->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(o);
+                if (ehJanelaDoPrograma(w) && janelaDoAvanco && w != janelaDoAvanco) w->setProperty(kTabPresa, true);
                 if (ehJanelaDoPrograma(w)) {
                     ficaRecente(w);
                     AjustaNaTela(w);

@@ -10,6 +10,7 @@
 #include "formatos.h"
 #include "janelas.h"
 #include "menu.h"
+#include "prompter.h"
 #include "teclas.h"
 
 #include <QComboBox>
@@ -149,16 +150,38 @@ bool SacadoPorCarregar(const CaixasTitulo& c) {
     return c.txcnpj_cpf->property(kSacadoDe).toString() != c.txcnpj_cpf->text();
 }
 
+QStringList TextosDoSacado(const CaixasTitulo& c) {
+    QStringList t;
+    for (const QLineEdit* e : {c.txsacado, c.txTelefone, c.txnome_pessoa, c.txcep, c.txendereco_cob, c.txbairro,
+                               c.txpraca_pagto, c.txuf})
+        t << e->text();
+    return t;
+}
+
+bool SacadoConferidoAntesDeSalvar(const CaixasTitulo& c, const std::function<void()>& busca) {
+    if (!SacadoPorCarregar(c) || !DocumentoSacadoValido(c.txcnpj_cpf->text())) return true;
+    const QStringList antes = TextosDoSacado(c);
+    busca();
+    if (SacadoPorCarregar(c)) return false;
+    if (TextosDoSacado(c) == antes) return true;
+    MsgBox(kSacadoTrocadoAoSalvar, Icone::Exclamacao, QStringLiteral("Atenção"));
+    return false;
+}
+
 void SacadoEsquecido(const CaixasTitulo& c) {
     c.txcnpj_cpf->setProperty(kSacadoDe, QVariant());
     c.txcnpj_cpf->setProperty(kSacadoCarregado, QVariant());
 }
 
-SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje) {
+SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje, bool outroTitulo) {
     const QString digitos = c.txcnpj_cpf->text();
     if (!DocumentoSacadoValido(digitos)) return SacadoDoTitulo::Invalido;
-    const bool mesmo = c.txcnpj_cpf->property(kSacadoDe).toString() == digitos;
+    const QString de = c.txcnpj_cpf->property(kSacadoDe).toString();
+    const bool mesmo = de == digitos;
     const bool carregado = c.txcnpj_cpf->property(kSacadoCarregado).toBool();
+    // The boxes were looked up for a document not on file: what they hold was typed for a
+    // new drawee, and a corrected document is still that drawee.
+    const bool digitadoParaNovo = !de.isEmpty() && !carregado && !outroTitulo;
     SacadoDoTitulo r = SacadoDoTitulo::Novo;
     try {
         if (const auto s = SacadoDoDocumento(strConn, digitos)) {
@@ -177,8 +200,9 @@ SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje) {
             c.lbprimeiraoper->setText(s->lbprimeiraoper);
             c.lbultimaoper->setText(s->lbultimaoper);
         } else {
-            // What was typed for this new drawee stays; another drawee's record goes whole.
-            if (!mesmo) {
+            // What was typed for this new drawee stays, also under a corrected document;
+            // another drawee's record, or another title's drawee, goes whole.
+            if (!mesmo && !digitadoParaNovo) {
                 for (QLineEdit* e :
                      {c.txendereco_cob, c.txcep, c.txTelefone, c.txnome_pessoa, c.txbairro, c.txpraca_pagto})
                     e->clear();

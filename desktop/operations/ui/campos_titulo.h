@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -74,11 +75,26 @@ bool CaixaCheia(const CaixasTitulo& c, QObject* o);
 // The boxes are loaded for a new document only: leaving the box again with the same new
 // drawee keeps what was typed for it, and a new drawee after a known one empties its name
 // and state too.
+// A document corrected from one not on file to another keeps what was typed for the new
+// drawee; `outroTitulo` (the document came with another title, from the worksheet) empties
+// it as for a first look-up.
 enum class SacadoDoTitulo { Invalido, Novo, Conhecido, Erro };
-SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje);
+SacadoDoTitulo BuscaSacadoDoTitulo(const CaixasTitulo& c, const QDate& hoje, bool outroTitulo = false);
 // True when the document's box holds another document than the drawee's boxes were
 // looked up for (changed by a look-up, or typed and not left yet).
 bool SacadoPorCarregar(const CaixasTitulo& c);
+// The drawee's boxes as they stand: name, telephone, contact, postal code, address,
+// district, town and state.
+QStringList TextosDoSacado(const CaixasTitulo& c);
+// A save's first step: a document typed and not left yet (the button takes no focus) has
+// its drawee looked up by `busca`, as leaving the box does. True when the save may go on:
+// nothing to look up, or the look-up left the boxes as they were. When it changed what
+// they hold, the save stops with kSacadoTrocadoAoSalvar so that the user sees them.
+bool SacadoConferidoAntesDeSalvar(const CaixasTitulo& c, const std::function<void()>& busca);
+inline const QString kSacadoTrocadoAoSalvar = QStringLiteral(
+    "O CPF/CNPJ do sacado mudou e os dados do sacado foram carregados de novo: o título não foi salvo. Confira os "
+    "dados e salve novamente.");
+
 // The drawee's boxes were emptied for the next title: they stand for no document.
 void SacadoEsquecido(const CaixasTitulo& c);
 

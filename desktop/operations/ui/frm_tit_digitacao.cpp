@@ -541,7 +541,7 @@ void frm_tit_digitacao::ordem() {
         if (!r.titulo.cpfcnpj.isEmpty()) {
             EscreveCaixa(txcnpj_cpf, r.titulo.cpfcnpj);
             // The drawee's boxes follow the document the worksheet gives.
-            if (SacadoPorCarregar(caixas())) BuscaSacadoDoTitulo(caixas(), relogio().hoje());
+            if (SacadoPorCarregar(caixas())) BuscaSacadoDoTitulo(caixas(), relogio().hoje(), true);
         }
         vaiPara(txdocto);
         if (ConfirmaValorPlanilhado(r.titulo.valor))
@@ -655,12 +655,7 @@ void frm_tit_digitacao::salvaPedido() {
 }
 
 void frm_tit_digitacao::salva() {
-    // A document typed and not left yet (the button takes no focus): its drawee first, as
-    // leaving the box does.
-    if (SacadoPorCarregar(caixas()) && DocumentoSacadoValido(txcnpj_cpf->text())) {
-        sacado();
-        if (SacadoPorCarregar(caixas())) return;
-    }
+    if (!SacadoConferidoAntesDeSalvar(caixas(), [this] { sacado(); })) return;
     TituloDigitado t = campos();
     try {
         const TituloSalvo salvo = SalvaTitulo(strConn, t, operacao_, cliente_, relogio().hoje());

@@ -230,10 +230,14 @@ TEST_F(ContratosBanco, RecusasNaoEscrevemNada) {
         {"fundo sem dados", 12, TipoContrato::Recebiveis, "Sem data de contrato!", Icone::Informacao},
         {"cliente inexistente", 999, TipoContrato::Zizuzedav, "Não existem sócios cadastrados!", Icone::Critico},
     };
+    // No contract row either, for want of partners too.
+    const auto contratos = [&] { return db::escalar(strConn(), "SELECT COUNT(*) FROM contratos").toLongLong(); };
+    const qint64 contratosAntes = contratos();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         prompter_.mensagens.clear();
         EXPECT_FALSE(GeraContratoCliente(c.cli, c.tipo, QString()));
+        EXPECT_EQ(contratos(), contratosAntes);
         ASSERT_EQ(prompter_.mensagens.size(), 1);
         EXPECT_EQ(u8(prompter_.mensagens[0].texto), c.mensagem);
         EXPECT_EQ(prompter_.mensagens[0].icone, c.icone);

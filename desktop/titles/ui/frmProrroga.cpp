@@ -78,6 +78,8 @@ frmProrroga::frmProrroga() {
         CaixaDeData(e, [](const QString& t) { return DiaUtil(t); });
     }
     PerguntaAntesDeFechar(this);
+    // Over the list or title window that asked for the extension, as every prompt opens.
+    CentraAoMostrar(this);
     // Esc does nothing here: this filter, installed after the close question's, runs first.
     installEventFilter(this);
 }

@@ -80,7 +80,8 @@ void JanelaCheque::showEvent(QShowEvent* e) {
     // Said once the window stands, over it.
     QPointer<JanelaCheque> eu(this);
     QTimer::singleShot(0, this, [eu] {
-        if (eu && eu->isVisible()) MsgBox(kSemContaCorrente, Icone::Exclamacao, eu->windowTitle());
+        if (eu && eu->isVisible())
+            MsgBox(eu->semMarcaCC_ ? kSemContaMarcadaCC : kSemContaCorrente, Icone::Exclamacao, eu->windowTitle());
     });
 }
 
@@ -206,8 +207,10 @@ bool JanelaCheque::leCampos(CamposCheque& c) const {
 void JanelaCheque::preencheContas(QComboBox* c, qint64 preSelecao, bool todasSelecionam, const QString& primeira) {
     c->clear();
     QList<EntradaConta> contas;
+    semMarcaCC_ = false;
     try {
         contas = CarregaListaContas(strConn, primeira, FiltroContas::ContaCorrente);
+        if (contas.size() == (primeira.isEmpty() ? 0 : 1)) semMarcaCC_ = ContasSemMarcaCC(strConn) > 0;
     } catch (const db::Erro& e) {
         MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro"));
     }
@@ -219,7 +222,7 @@ void JanelaCheque::preencheContas(QComboBox* c, qint64 preSelecao, bool todasSel
         if (todasSelecionam || e.agenciaEConta || e.conta_id == preSelecao) selecao = c->count() - 1;
     }
     c->setCurrentIndex(primeira.isEmpty() ? selecao : 0);
-    c->setPlaceholderText(QStringLiteral("Nenhuma conta corrente cadastrada"));
+    c->setPlaceholderText(semMarcaCC_ ? kListaSemContaMarcadaCC : kListaSemContaCorrente);
 }
 
 void JanelaCheque::AtualizaExtenso() {

@@ -83,6 +83,8 @@ protected:
     // The boxes that take only digits.
     QList<QLineEdit*> soNumeros_;
     QString tag_;
+    // Bank accounts exist, none marked C/C: what the empty list says.
+    bool semMarcaCC_ = false;
 
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -102,6 +104,13 @@ private:
 // The message of a payment window opened while no bank account exists.
 inline const QString kSemContaCorrente = QStringLiteral(
     "Não há conta corrente cadastrada para pagar. Cadastre uma no menu Caixa, \"Minhas Contas Correntes\".");
+// The message of a payment window opened while bank accounts exist and none is marked as a
+// current account; the account list's empty text then.
+inline const QString kSemContaMarcadaCC = QStringLiteral(
+    "Nenhuma conta está marcada como conta corrente (C/C) para pagar. Marque a caixa \"C/C\" da conta no menu "
+    "Caixa, \"Minhas Contas Correntes\", aba \"Conta Corrente\".");
+inline const QString kListaSemContaCorrente = QStringLiteral("Nenhuma conta corrente cadastrada");
+inline const QString kListaSemContaMarcadaCC = QStringLiteral("Nenhuma conta marcada como C/C");
 // The message of a refused or impossible payment.
 inline const QString kPreenchaDados = QStringLiteral("Preencha os dados corretamente");
 // The message of a payment whose rows could not be written.

@@ -71,7 +71,7 @@ TEST_F(ProgramaTransferTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProg
         const quelvar::teste::SaidaPrograma s = roda("/data:ODBCtransfer_teste", servidor().senha);
         EXPECT_NE(s.status, 0) << s.texto.toStdString();
         EXPECT_TRUE(s.texto.contains("[Transfer] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
-        EXPECT_EQ(s.texto.contains("Inicie uma vez o novo Zizuzedav (versão 4)"), versao < kVersaoBanco);
+        EXPECT_EQ(s.texto.contains(QStringLiteral("Inicie uma vez o novo Zizuzedav (versão %1)").arg(kVersaoBanco)), versao < kVersaoBanco);
         EXPECT_FALSE(s.texto.contains("FUNDO D'OESTE"));
     }
     db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = ?", {kVersaoBanco});

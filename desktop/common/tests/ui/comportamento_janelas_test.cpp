@@ -289,14 +289,18 @@ TEST_F(ComportamentoJanelasTeste, TheFolderDialogOpensAtTheFolderGivenAndReturns
     EXPECT_EQ(QDir(escolhida).absolutePath(), QDir(pasta.filePath(QStringLiteral("envios"))).absolutePath());
 }
 
-// Qt selects a box's text entered by Tab already; a click selects a date too.
-TEST_F(ComportamentoJanelasTeste, ADateBoxEnteredByAClickHasItsDateSelected) {
+// Qt selects a box's text entered by Tab already; a click selects a date or a document
+// (CPF, CNPJ) too.
+TEST_F(ComportamentoJanelasTeste, ADateOrDocumentBoxEnteredByAClickHasItsTextSelected) {
     auto* outra = new QLineEdit(j.get());
     j->layout()->addWidget(outra);
     const struct {
         const char* texto;
         bool selecionado;
-    } casos[] = {{"01/12/2026", true}, {"01/12/26", true}, {"ABC", false}, {"1/12", false}};
+    } casos[] = {{"01/12/2026", true},         {"01/12/26", true},       {"ABC", false},
+                 {"1/12", false},              {"12345678000195", true}, {"12.345.678/0001-95", true},
+                 {"52998224725", true},        {"529.982.247-25", true}, {"12345678000199", false},
+                 {"1234567", false}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         outra->setText(QString::fromUtf8(c.texto));

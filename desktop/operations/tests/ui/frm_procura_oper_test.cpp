@@ -238,6 +238,30 @@ TEST_F(FrmProcuraOperTest, CamposDePeriodoEFiltrosDeTecla) {
     EXPECT_EQ(w.txOperacao->text(), "123");
 }
 
+// "Até" entered by Tab and then clicked into: the click keeps its date selected, so the
+// digits typed replace it; a later click places the cursor.
+TEST_F(FrmProcuraOperTest, AteEntradoPorTabEDepoisClicadoTemADataSubstituida) {
+    frm_procura_oper& w = abre();
+    QLineEdit* ate = w.TxOperacao_data_2_fim;
+    const auto clica = [&] {
+        QTest::mouseClick(ate, Qt::LeftButton, {}, QPoint(ate->width() / 2, ate->height() / 2));
+        processa();
+    };
+    w.TxOperacao_data_2_ini->setFocus();
+    QTest::keyClicks(w.TxOperacao_data_2_ini, "01122026");
+    QTest::keyClick(w.TxOperacao_data_2_ini, Qt::Key_Tab);
+    processa();
+    ASSERT_TRUE(ate->hasFocus());
+    ASSERT_EQ(ate->text(), "01/12/2026");
+    EXPECT_EQ(ate->selectedText(), "01/12/2026");
+    clica();
+    EXPECT_EQ(ate->selectedText(), "01/12/2026");
+    QTest::keyClicks(ate, "31122026");
+    EXPECT_EQ(ate->text(), "31122026");
+    clica();
+    EXPECT_FALSE(ate->hasSelectedText());
+}
+
 TEST_F(FrmProcuraOperTest, TextoDigitadoSemEntrada) {
     frm_procura_oper& w = abre();
     w.cbCliente->setEditText("JOAO");

@@ -8,6 +8,7 @@
 #include "alvos.h"
 #include "configuracoes.h"
 #include "frmEndereco.h"
+#include "campos_titulo.h"
 #include "instala_digitacao.h"
 #include "janelas.h"
 #include "prompter_qt.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,7 +106,10 @@ protected:
         w.txvalor->setText("R$ 1.000,00");
         w.txvencimento->setText("10/04/2026");
         w.txdocto->setText(docto);
+        // The document left as the user leaves it: its drawee looked up.
+        w.txcnpj_cpf->setFocus();
         w.txcnpj_cpf->setText(kCnpjNovo);
+        w.vg1->setFocus();
         w.txsacado->setText("LOJA NOVA LTDA");
         w.txemissao->setText("02/03/2026");
     }
@@ -800,13 +806,18 @@ TEST_F(FrmTitDigitacaoTest, TheDraweeBoxesFollowTheDocumentAndTheSaveNeverRewrit
     EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-7'").toLongLong(), kEpsilon);
 
     // A document typed and "Salvar" clicked at once, the focus still in its box: the
-    // drawee's own record is loaded first.
+    // drawee's own record is loaded first, and shown, not saved; the next click saves.
     p_.mensagens.clear();
     w.txordem->setText("0");
     w.txvalor->setText("R$ 500,00");
     w.txdocto->setText("NF-8");
     w.txcnpj_cpf->setFocus();
     w.txcnpj_cpf->setText("13579246000101");
+    w.cmdSalvar->click();
+    EXPECT_EQ(textos(), QStringList{kSacadoTrocadoAoSalvar});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE docto = 'NF-8'").toInt(), 0);
+    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    p_.mensagens.clear();
     w.cmdSalvar->click();
     EXPECT_TRUE(p_.mensagens.isEmpty()) << textos().join(u'|').toStdString();
     EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-8'").toLongLong(), kDelta);
@@ -830,6 +841,78 @@ TEST_F(FrmTitDigitacaoTest, TheDraweeBoxesFollowTheDocumentAndTheSaveNeverRewrit
     EXPECT_EQ(w.txsacado->text(), "LOJA NOVA LTDA");
     EXPECT_EQ(w.txuf->text(), "RJ");
     EXPECT_EQ(w.txbairro->text(), "CENTRO");
+}
+
+// The worksheet's order brings a document not on file; the drawee's name, postal code
+// (its address confirmed, number 10) and telephone are typed; the document is corrected
+// to another not on file and "Salvar" clicked at once, the focus still in its box: the
+// new drawee is saved with everything typed for it. A save whose look-up changes the
+// boxes stops and shows them; the next click saves.
+TEST_F(FrmTitDigitacaoTest, ACorrectedNewDraweeDocumentKeepsWhatWasTypedForTheDrawee) {
+    constexpr qint64 kOutroNovo = 112345678000195;  // valid, not on file
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    const auto clica = [](QWidget* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, c->height() / 2)); };
+    const auto digita = [&](QLineEdit* c, const char* texto) {
+        clica(c);
+        c->end(false);
+        QTest::keyClicks(c, QString::fromUtf8(texto));
+    };
+    // The order: its document, not on file, looked up; Yes to its value and due date.
+    digita(w.txordem, "1");
+    tab();
+    ASSERT_EQ(w.txcnpj_cpf->text(), kCnpjNovo);
+    w.txdocto->setText("NF-1");
+    w.txemissao->setText("02/03/2026");
+    digita(w.txsacado, "LOJA NOVA LTDA");
+    // The full postal code moves on and asks; Yes, then the number.
+    bool pediuNumero = false;
+    naJanelaModal([&](QWidget* m) {
+        auto* e = qobject_cast<frmEndereco*>(m);
+        ASSERT_NE(e, nullptr);
+        pediuNumero = true;
+        QTest::keyClicks(e->txNumero, "10");
+        e->Command1->click();
+    });
+    digita(w.txcep, "01310100");
+    processa();
+    ASSERT_TRUE(pediuNumero);
+    ASSERT_EQ(w.txendereco_cob->text(), "Avenida Paulista, 10 ");
+    digita(w.txTelefone, "1133334444");
+    // The document corrected: its whole text replaced, "Salvar" clicked in the box.
+    clica(w.txcnpj_cpf);
+    QTest::keyClick(w.txcnpj_cpf, Qt::Key_Home);
+    QTest::keyClick(w.txcnpj_cpf, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(w.txcnpj_cpf, "12345678000195");
+    ASSERT_EQ(w.txcnpj_cpf->text(), "12345678000195");
+    p_.mensagens.clear();
+    clica(w.cmdSalvar);
+    EXPECT_EQ(textos(), QStringList{}) << textos().join(u'|').toStdString();
+    EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-1'").toLongLong(), kOutroNovo);
+    const QString sacado = valor("SELECT CONCAT_WS('|', sacado, endereco_cob, cep, bairro, praca_pagto, uf, "
+                                 "telefone_contato) FROM sacados WHERE cnpj_cpf = ?",
+                                 {kOutroNovo})
+                               .toString();
+    EXPECT_EQ(sacado, QString::fromUtf8("LOJA NOVA LTDA|Avenida Paulista, 10 |1310100|Bela Vista|São Paulo|SP|1133334444"));
+
+    // The next title: a document on file typed over the previous one and "Salvar" at once.
+    // The look-up brings the drawee's record: shown, with the reason, nothing saved.
+    w.txvalor->setText("R$ 500,00");
+    w.txdocto->setText("NF-2");
+    w.txemissao->setText("02/03/2026");
+    clica(w.txcnpj_cpf);
+    QTest::keyClick(w.txcnpj_cpf, Qt::Key_Home);
+    QTest::keyClick(w.txcnpj_cpf, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(w.txcnpj_cpf, "13579246000101");
+    p_.mensagens.clear();
+    clica(w.cmdSalvar);
+    EXPECT_EQ(textos(), QStringList{kSacadoTrocadoAoSalvar});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE docto = 'NF-2'").toInt(), 0);
+    EXPECT_EQ(w.txsacado->text(), "MERCADO DELTA LTDA");
+    EXPECT_EQ(w.txendereco_cob->text(), "RUA AUGUSTA, 1200");
+    p_.mensagens.clear();
+    clica(w.cmdSalvar);
+    EXPECT_EQ(valor("SELECT cnpj_cpf FROM digitacao WHERE docto = 'NF-2'").toLongLong(), kDelta);
 }
 
 TEST_F(FrmTitDigitacaoTest, AnIncompleteTitleNamesOnlyItsEmptyBoxes) {
@@ -890,6 +973,96 @@ TEST_F(FrmTitDigitacaoTest, EnterOnTheAddressQuestionAsksTheNumberAndFillsTheAdd
         EXPECT_EQ(w.txpraca_pagto->text(), "São Paulo");
         EXPECT_EQ(w.txuf->text(), "SP");
     }
+    instalarPrompter(&p_);
+}
+
+// The keyboard as the window system drives it: each key pressed and released in turn, one
+// a pass of the event loop, whatever the program does meanwhile (a question it shows runs
+// a loop of its own, where the keys typed ahead go on arriving), to the window that holds
+// the keyboard focus when the key arrives, which hands it to its control with the focus.
+// A window the program has just shown gets the focus from the window system first.
+class TecladoDaJanela : public QObject {
+public:
+    explicit TecladoDaJanela(const QList<std::pair<Qt::Key, QString>>& teclas) {
+        for (const auto& [tecla, texto] : teclas) {
+            eventos_.append({QEvent::KeyPress, tecla, texto});
+            eventos_.append({QEvent::KeyRelease, tecla, texto});
+        }
+    }
+    void comeca() { QTimer::singleShot(0, this, [this] { passo(); }); }
+    bool terminou() const { return proximo_ >= eventos_.size(); }
+
+private:
+    struct Evento {
+        QEvent::Type tipo;
+        Qt::Key tecla;
+        QString texto;
+    };
+    void passo() {
+        if (terminou()) return;
+        QWindow* alvo = QGuiApplication::focusWindow();
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->windowHandle() != alvo && ++esperas_ < 10000) {
+            QTimer::singleShot(0, this, [this] { passo(); });
+            return;
+        }
+        esperas_ = 0;
+        const Evento e = eventos_[proximo_++];
+        // The next key does not wait for the program to finish with this one.
+        QTimer::singleShot(0, this, [this] { passo(); });
+        if (!alvo) return;
+        QKeyEvent k(e.tipo, e.tecla, Qt::NoModifier, e.texto);
+        QCoreApplication::sendEvent(alvo, &k);
+    }
+    QList<Evento> eventos_;
+    qsizetype proximo_ = 0;
+    int esperas_ = 0;
+};
+
+// A typist's keys as they come: the eighth digit of the postal code (the box moves on by
+// itself and asks "Confirma Endereço?"), then Tab out of habit and Enter, all typed before
+// the question is answered. Enter answers the default, Yes: the number is asked and the
+// address filled.
+TEST_F(FrmTitDigitacaoTest, ATabTypedAheadOfTheAddressQuestionLeavesEnterOnYes) {
+    PrompterQt real;
+    instalarPrompter(&real);
+    const qint64 op = operacaoDeDois();
+    frm_tit_digitacao& w = abre(op);
+    w.txcnpj_cpf->setFocus();
+    w.txcnpj_cpf->setText(kCnpjNovo);
+    tab();
+    w.txcep->setFocus();
+    ASSERT_EQ(QGuiApplication::focusWindow(), w.windowHandle());
+
+    QList<std::pair<Qt::Key, QString>> teclas;
+    for (const QChar c : QStringLiteral("01310100")) teclas.append({Qt::Key(Qt::Key_0 + c.digitValue()), QString(c)});
+    teclas.append({Qt::Key_Tab, QStringLiteral("\t")});
+    teclas.append({Qt::Key_Return, QStringLiteral("\r")});
+    TecladoDaJanela teclado(teclas);
+    // What the user answers in the number prompt, once the keys are typed.
+    bool perguntou = false, pediuNumero = false;
+    QTimer olho;
+    QObject::connect(&olho, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* q = qobject_cast<QMessageBox*>(m)) perguntou = perguntou || q->text().startsWith("Confirma Endereço?");
+        if (!teclado.terminou()) return;
+        if (auto* e = qobject_cast<frmEndereco*>(m); e && !pediuNumero) {
+            pediuNumero = true;
+            QTest::keyClicks(e->txNumero, "300");
+            e->Command1->click();
+        }
+    });
+    olho.start(1);
+    teclado.comeca();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return teclado.terminou() && !QApplication::activeModalWidget(); }, 20000));
+    // Left open when the keys never answered it.
+    while (QWidget* m = QApplication::activeModalWidget()) static_cast<QDialog*>(m)->reject();
+    olho.stop();
+    EXPECT_TRUE(perguntou);
+    EXPECT_TRUE(pediuNumero);
+    EXPECT_EQ(w.txendereco_cob->text(), "Avenida Paulista, 300 ");
+    EXPECT_EQ(w.txbairro->text(), "Bela Vista");
+    EXPECT_EQ(w.txuf->text(), "SP");
     instalarPrompter(&p_);
 }
 

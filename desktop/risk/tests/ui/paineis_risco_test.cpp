@@ -214,6 +214,36 @@ TEST_F(PaineisRiscoTest, ATypedDocumentLoadsOnEnterOrOnLeavingTheBox) {
     }
 }
 
+// Opened with a client chosen, the panel's document box holds the client's document and
+// has the focus: a document typed replaces it (loaded before the window opens or after).
+TEST_F(PaineisRiscoTest, TheDocumentOfTheChosenClientIsReplacedByTheOneTyped) {
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes ? "loaded, then shown" : "shown, then loaded");
+        const auto carrega = [this] {
+            RegistroAlvos::chamar("frmRiscoCliente.CarregaCNPJCliente", {QVariant::fromValue<qlonglong>(cli_)});
+        };
+        if (antes) {
+            qobject_cast<frmRiscoCliente*>(RegistroAlvos::janela(QStringLiteral("frmRiscoCliente")))->buscaCliente =
+                [](const QString&, const QString&) { return qint64(0); };
+            carrega();
+        }
+        frmRiscoCliente& f = painelCliente();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        if (!antes) carrega();
+        processa();
+        ASSERT_EQ(f.txcnpj_cpf->text(), "12345678000195");
+        ASSERT_TRUE(f.txcnpj_cpf->hasFocus());
+        QTest::keyClicks(f.txcnpj_cpf, "12345678000195");
+        EXPECT_EQ(f.txcnpj_cpf->text(), "12345678000195");
+        QTest::keyClick(f.txcnpj_cpf, Qt::Key_Return);
+        EXPECT_EQ(f.ClienteAtual, cli_);
+        EXPECT_EQ(f.vg2->rowCount(), 4);
+        Janelas::descarregarTodas();
+        processa();
+    }
+}
+
 TEST_F(PaineisRiscoTest, ABlacklistedClientWarnsThenLoads) {
     const qint64 negra = cliente("NEGRA", kDocB, true, 1);
     operacao(negra);

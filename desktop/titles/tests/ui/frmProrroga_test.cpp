@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <QTimer>
 
 using namespace quelvar;
@@ -112,6 +113,26 @@ TEST_F(FrmProrrogaTest, LoaderShowsTheTitleAndTheProposal) {
         EXPECT_EQ(w.txdata_atual->text(), textoData(c.esperada));
         EXPECT_TRUE(w.txdata_anterior->isReadOnly());
     }
+}
+
+// Opened over the window that asked for it (the list, the title window), the extension
+// window stands centred on it, as every prompt of the program does.
+TEST_F(FrmProrrogaTest, OpensCentredOnTheWindowThatAskedForIt) {
+    QWidget dona;
+    dona.setWindowTitle(QStringLiteral("Gerenciador de Títulos"));
+    dona.setGeometry(180, 160, 520, 360);
+    dona.show();
+    dona.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dona));
+    frmProrroga& w = abre(tituloAberto({}), estacao());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const QPoint centro = w.frameGeometry().center();
+    const QPoint alvo = dona.frameGeometry().center();
+    EXPECT_LE(std::abs(centro.x() - alvo.x()), 12) << centro.x() << " vs " << alvo.x();
+    EXPECT_LE(std::abs(centro.y() - alvo.y()), 24) << centro.y() << " vs " << alvo.y();
+    w.close();
 }
 
 TEST_F(FrmProrrogaTest, DateBoxTakesDigitsAndMovesToABusinessDay) {

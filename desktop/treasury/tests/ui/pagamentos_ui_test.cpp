@@ -13,6 +13,7 @@
 #include "frmPagamentos.h"
 #include "frm_CaixaNovo.h"
 #include "frm_cheque.h"
+#include "frm_contas.h"
 #include "frm_cheque_despesas.h"
 #include "frm_emprestimo.h"
 #include "grade_textos.h"
@@ -24,6 +25,8 @@
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
 
+#include <QTabWidget>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -166,20 +169,45 @@ TEST_F(PagamentosUi, EscNaListaAbertaFechaSoALista) {
     EXPECT_EQ(w.txnumero_doc->text(), "123");
 }
 
-TEST_F(PagamentosUi, SemContaCorrenteDizOndeCadastrar) {
-    executa("UPDATE contas SET banco_cc = 0");
-    prompter.mensagens.clear();
-    auto& w = abre<frm_cheque>("frm_cheque");
+// Without a bank account the window says where to register one; with accounts of which
+// none is marked "C/C", that none is marked and where to mark it. The list says the same.
+TEST_F(PagamentosUi, SemContaCorrenteDizOndeCadastrarOuMarcar) {
+    const struct {
+        const char* caso;
+        const char* sql;
+        QString mensagem;
+        const char* lista;
+    } casos[] = {
+        {"contas sem a marca C/C", "UPDATE contas SET banco_cc = 0", kSemContaMarcadaCC, "Nenhuma conta marcada como C/C"},
+        {"nenhuma conta de banco", "DELETE FROM contas WHERE conta_id <> 1", kSemContaCorrente,
+         "Nenhuma conta corrente cadastrada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executa(QString::fromUtf8(c.sql));
+        prompter.mensagens.clear();
+        auto& w = abre<frm_cheque>("frm_cheque");
+        processa();
+        EXPECT_EQ(w.cmbContas->count(), 0);
+        EXPECT_EQ(w.cmbContas->placeholderText(), QString::fromUtf8(c.lista));
+        ASSERT_EQ(textos(), QStringList{c.mensagem});
+        EXPECT_EQ(prompter.mensagens[0].titulo, "Pagamentos de Operações");
+        w.close();
+        processa();
+    }
+    EXPECT_EQ(kSemContaCorrente, QString::fromUtf8("Não há conta corrente cadastrada para pagar. Cadastre uma no menu "
+                                                   "Caixa, \"Minhas Contas Correntes\"."));
+    EXPECT_EQ(kSemContaMarcadaCC,
+              QString::fromUtf8("Nenhuma conta está marcada como conta corrente (C/C) para pagar. Marque a caixa \"C/C\" "
+                                "da conta no menu Caixa, \"Minhas Contas Correntes\", aba \"Conta Corrente\"."));
+    // The box and the tab the message names are the accounts window's own.
+    auto& contas = abre<frm_contas>("frm_contas");
+    EXPECT_EQ(contas.ckbanco_cc->text(), "C/C");
+    EXPECT_EQ(contas.SSTab1->tabText(contas.SSTab1->indexOf(contas.ckbanco_cc->parentWidget())), "Conta Corrente");
+    contas.close();
     processa();
-    EXPECT_EQ(w.cmbContas->count(), 0);
-    EXPECT_EQ(w.cmbContas->placeholderText(), "Nenhuma conta corrente cadastrada");
-    ASSERT_EQ(textos(), QStringList{kSemContaCorrente});
-    EXPECT_EQ(prompter.mensagens[0].titulo, "Pagamentos de Operações");
-    EXPECT_TRUE(kSemContaCorrente.contains("Minhas Contas Correntes"));
-    // With an account, nothing is said.
-    w.close();
-    processa();
-    executa("UPDATE contas SET banco_cc = 1 WHERE conta_id = 4");
+    // With an account marked, nothing is said.
+    executa("INSERT INTO contas (conta_id, nome, ag, cc, banco_cc) VALUES (4, 'BANCO BETA', NULL, '77', 1)");
     prompter.mensagens.clear();
     abre<frm_cheque>("frm_cheque");
     processa();

@@ -121,6 +121,28 @@ TEST_F(VisaoGeralUi, ExibirShowsTheFiguresOfThePeriod) {
     captura(f, "visao_geral");
 }
 
+// "Período" holds today and has the focus as the window opens: typed digits replace its
+// date, as after a Tab or a click into it.
+TEST_F(VisaoGeralUi, ThePeriodBoxFocusedAtOpeningHasItsDateReplacedByTyping) {
+    frmReceitas& f = visao();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    processa();
+    QLineEdit* periodo = f.TxOperacao_data_2_ini;
+    ASSERT_TRUE(periodo->hasFocus());
+    EXPECT_EQ(periodo->selectedText(), "16/03/2026");
+    QTest::keyClicks(periodo, "02032026");
+    EXPECT_EQ(periodo->text(), "02032026");
+    // Tab to "Até", then a click back into "Período": each selected whole.
+    QTest::keyClick(periodo, Qt::Key_Tab);
+    processa();
+    EXPECT_EQ(f.TxOperacao_data_2_fim->selectedText(), "16/03/2026");
+    QTest::mouseClick(periodo, Qt::LeftButton, {}, QPoint(periodo->width() / 2, periodo->height() / 2));
+    processa();
+    ASSERT_TRUE(periodo->hasFocus());
+    EXPECT_EQ(periodo->selectedText(), "02/03/2026");
+}
+
 TEST_F(VisaoGeralUi, TheFundButtonWithoutAnActionIsDisabled) {
     frmReceitas& f = visao();
     EXPECT_EQ(f.cmdFundo->text(), "Visualizar dados do fundo de recebíveis");
