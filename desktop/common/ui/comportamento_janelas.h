@@ -129,11 +129,11 @@ void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> c
 
 // ---- Boxes that move on by themselves ----
 
-// `caixa` filled up and has just moved the focus on by itself: when the move raised a
-// question, a Tab typed next, out of habit, reaches the question and is dropped, so that
-// it does not move the question off its default answer (Enter then answers as a click on
-// it does). In the box's own window the Tab goes on as usual. The next key, a click or a
-// window closing ends this.
+// `caixa` filled up and has just moved the focus on by itself: a question the move raised
+// never lets Tab or Shift+Tab move it off its default answer while it stands, whichever
+// object a real key reaches first (a Tab typed ahead out of habit; Enter then answers as a
+// click on the default does). Arrows and the mouse still choose. In the box's own window
+// the Tab goes on as usual.
 void AvancouSozinha(QWidget* caixa);
 
 // ---- Fitting the screen ----
