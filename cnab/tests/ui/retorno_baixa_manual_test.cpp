@@ -11,6 +11,7 @@
 #include "formatos.h"
 #include "lotes.h"
 #include "prompter_roteiro.h"
+#include "prompter_travado.h"
 #include "retorno.h"
 
 #include <QThread>
@@ -23,37 +24,7 @@ namespace {
 
 using quelvar::teste::EstacaoTeste;
 using quelvar::teste::PrompterRoteiro;
-
-// The scripted prompter, asked by two workstations at once.
-class PrompterDeDuas : public Prompter {
-public:
-    explicit PrompterDeDuas(PrompterRoteiro& p) : p_(p) { instalarPrompter(this); }
-    ~PrompterDeDuas() override { instalarPrompter(&p_); }
-    Resposta mensagem(const QString& t, Botoes b, Icone i, const QString& ti, int padrao) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.mensagem(t, b, i, ti, padrao);
-    }
-    std::optional<QString> entrada(const QString& t, const QString& ti, const QString& pa, bool m) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.entrada(t, ti, pa, m);
-    }
-    QString abrirArquivo(const QString& a, const QString& b, const QString& c) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.abrirArquivo(a, b, c);
-    }
-    QString salvarArquivo(const QString& a, const QString& b, const QString& c) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.salvarArquivo(a, b, c);
-    }
-    QString escolherPasta(const QString& a, const QString& b) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.escolherPasta(a, b);
-    }
-
-private:
-    PrompterRoteiro& p_;
-    std::mutex m_;
-};
+using quelvar::teste::PrompterTravado;
 
 // Titles 10001 to 11100, open in the Bradesco account, R$ 1.000,00 each, due 01/08/2024;
 // beside them 30.000 settled ones, so that the server reads a thousand keys as a firm of
@@ -172,7 +143,7 @@ protected:
 // ascending id by both, one waits for the other and never the other way round: both end,
 // each title settled and posted once, by one of them.
 TEST_F(RetornoCruzaBaixaTest, AReturnAndASettlementByHandOfItsTitlesDoNotDeadlock) {
-    PrompterDeDuas duas(prompter_);
+    PrompterTravado duas(prompter_);
     const PedidoAplicacao retorno = retornoDosCruzados();
     const PedidoBaixaTitulos baixa = baixaDeDois();
     EstacaoTeste doRetorno, daBaixa;

@@ -4,6 +4,7 @@
 // before its commit while another workstation reopens, closes or deletes the operation:
 // that action waits for the commit and then acts on what was committed.
 #include "estacao_teste.h"
+#include "prompter_travado.h"
 #include "teste_livro.h"
 
 #include <QThread>
@@ -94,38 +95,6 @@ TEST_F(FechamentoInterrompidoTest, TudoOuNada) {
         }
     }
 }
-
-// The test's prompter for two threads at once: the close answers its last messages on
-// one while the other workstation asks its questions.
-class PrompterTravado : public Prompter {
-public:
-    explicit PrompterTravado(Prompter& p) : p_(p) { instalarPrompter(this); }
-    ~PrompterTravado() override { instalarPrompter(&p_); }
-    Resposta mensagem(const QString& t, Botoes b, Icone i, const QString& ti, int padrao) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.mensagem(t, b, i, ti, padrao);
-    }
-    std::optional<QString> entrada(const QString& t, const QString& ti, const QString& pa, bool m) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.entrada(t, ti, pa, m);
-    }
-    QString abrirArquivo(const QString& a, const QString& b, const QString& c) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.abrirArquivo(a, b, c);
-    }
-    QString salvarArquivo(const QString& a, const QString& b, const QString& c) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.salvarArquivo(a, b, c);
-    }
-    QString escolherPasta(const QString& a, const QString& b) override {
-        std::lock_guard<std::mutex> l(m_);
-        return p_.escolherPasta(a, b);
-    }
-
-private:
-    Prompter& p_;
-    std::mutex m_;
-};
 
 // Nothing here may hang: both sessions give up a lock wait after a few seconds (the
 // action then fails with an error, which the checks see), and the test waits for the
