@@ -323,7 +323,9 @@ TEST(Supervisor, NoSecretOfTheReaderListReachesTheLogAtAnyLevel) {
         R"("configuracoes":[{"tipo":"rede","dados":"{\"usuario\":\"adm\",\"chave\":\"ch4v3-r3d3\"}"}]}]})";
     const std::vector<std::string> segredos = {"t0k3n-w3b", "4321", "p4ss-ana", "ch4v3-r3d3"};
     for (const vx_getopt_entry* e = acesso_config; e->name; ++e) {
-        if (std::string(e->name) == "VERBOSITY") EXPECT_STREQ(e->help, "Nivel do LOG de 1 a 6 (default 4)");
+        if (std::string(e->name) == "VERBOSITY") {
+            EXPECT_STREQ(e->help, "Nivel do LOG de 1 a 6 (default 4)");
+        }
     }
     // Level, and whether the lines of the list show.
     for (const auto& [nivel, mostra] : {std::pair{"1", false}, {"4", false}, {"5", false}, {"6", true}, {"9", true}}) {

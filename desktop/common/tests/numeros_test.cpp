@@ -458,7 +458,9 @@ TEST(NumerosQuantiaDigitada, SoAsFormasBrasileiras) {
         SCOPED_TRACE(c.texto);
         const std::optional<Moeda> m = QuantiaDigitada(QString::fromUtf8(c.texto), 2);
         ASSERT_EQ(m.has_value(), c.centavos.has_value());
-        if (m) EXPECT_EQ(m->dezmilesimos, *c.centavos * 100);
+        if (m) {
+            EXPECT_EQ(m->dezmilesimos, *c.centavos * 100);
+        }
     }
     // What LerNumero still reads for the other callers.
     EXPECT_EQ(LerNumero(QStringLiteral("1e3")), 1000.0);
