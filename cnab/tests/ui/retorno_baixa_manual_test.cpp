@@ -105,10 +105,14 @@ protected:
         return p;
     }
 
-    // Whether the workstation's connection waits for a row lock.
+    // Whether the workstation's connection waits for a row lock. A transaction that has
+    // written nothing yet is not listed in innodb_trx while it waits: a locking read still
+    // running while the title it names is held is waiting for it.
     static bool esperaBloqueio(qint64 conexao) {
         return contagem("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ? AND "
                         "trx_state = 'LOCK WAIT'",
+                        {conexao}) > 0 ||
+               contagem("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ? AND info LIKE '%FOR UPDATE'",
                         {conexao}) > 0;
     }
     // Polls until `pronto` or a generous limit; false when the limit came first.

@@ -100,11 +100,12 @@ protected:
         executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL, conta_id = ? WHERE digitacao_id = ?",
                 {conta, id});
     }
-    // Taken to version 3 and through the step to version 4.
+    // Taken to version 3 and through the steps to the current version.
     void atualiza() {
         comoVersao3();
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
     }
     static bool baixado(qint64 id) {
