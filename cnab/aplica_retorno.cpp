@@ -365,7 +365,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             QVariantList v, c;
             for (qint64 id : lote) {
                 v << id64(id) << notas.value(id);
-                c << agora << id64(id) << notas.value(id) << QDateTime(hoje, QTime(0, 0));
+                c << agora << id64(id) << notas.value(id) << hoje;
             }
             const int n = db::executarComando(
                 strConn,
@@ -409,7 +409,8 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             QVariantList c;
             for (const Pago& p : lote) {
                 ids << p.id;
-                c << agora << id64(p.id) << p.linha->motivo.trimmed() << QDateTime(p.linha->dataPagamento, QTime(0, 0));
+                // A date alone is its midnight in a DATETIME column.
+                c << agora << id64(p.id) << p.linha->motivo.trimmed() << p.linha->dataPagamento;
             }
             const QHash<qint64, qint64> chaves = insereCnab(strConn, ids, c);
             QVariantList v;

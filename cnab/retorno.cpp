@@ -4,6 +4,7 @@
 #include "cp1252.h"
 #include "datas.h"
 #include "formatos.h"
+#include "relogio.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,9 +17,12 @@ namespace {
 constexpr int kLarguraRegistro = 400;
 constexpr qsizetype kLoteConsulta = 1000;
 
-// Characters inicio..fim (1-based, both included) of a line blank-filled to 400.
-QString pos(const QString& linha, int inicio, int fim) { return linha.mid(inicio - 1, fim - inicio + 1); }
-QString aparado(const QString& linha, int inicio, int fim) { return pos(linha, inicio, fim).trimmed(); }
+// Characters inicio..fim (1-based, both included) of a line blank-filled to 400. A view:
+// a return of thousands of records reads dozens of fields from each.
+QStringView pos(const QString& linha, int inicio, int fim) {
+    return QStringView(linha).mid(inicio - 1, fim - inicio + 1);
+}
+QString aparado(const QString& linha, int inicio, int fim) { return pos(linha, inicio, fim).trimmed().toString(); }
 
 bool soDigitos(QStringView t) {
     if (t.isEmpty()) return false;
@@ -66,6 +70,10 @@ const QHash<int, QHash<int, QString>>& tabelaOcorrencias() {
             b.insert(6, QStringLiteral("Liquidacao Normal"));
         }
         for (const TextoBanco& x : kTextos) r[x.banco].insert(x.codigo, QString::fromUtf16(x.texto));
+        // Kept as shown, "cc - text", so that each record shares the one text.
+        for (auto b = r.begin(); b != r.end(); ++b)
+            for (auto c = b->begin(); c != b->end(); ++c)
+                *c = QStringLiteral("%1 - ").arg(c.key(), 2, 10, QLatin1Char('0')) + *c;
         return r;
     }();
     return t;
@@ -73,12 +81,30 @@ const QHash<int, QHash<int, QString>>& tabelaOcorrencias() {
 
 // The occurrence code of positions 109-110; -1 when it is no number.
 int codigoOcorrencia(const QString& linha) {
-    const QString c = pos(linha, 109, 110).trimmed();
+    const QStringView c = pos(linha, 109, 110).trimmed();
     return soDigitos(c) ? c.toInt() : -1;
 }
 
+Moeda centavos(QStringView campo) {
+    // Up to 18 digits always fit; longer fields are wider than any amount of a layout.
+    if (!soDigitos(campo) || campo.size() > 18) return {};
+    return Moeda{campo.toLongLong() * (Moeda::kEscala / 100)};
+}
+
+// A ddmmyy field, its two-digit year read against the clock's year `ano`.
+QDate dataCnab(QStringView campo, int ano) {
+    if (campo.size() != 6 || !soDigitos(campo)) return {};
+    const int aa = campo.mid(4, 2).toInt();
+    if (aa == 0) return {};
+    return QDate(anoCompleto(aa, ano), campo.mid(2, 2).toInt(), campo.left(2).toInt());
+}
+
+// The clock's year, read once for a whole file: reading the clock asks the system for
+// its time zone each time.
+int anoDoRelogio() { return relogio().hoje().year(); }
+
 // The class code: the first two characters of the occurrence text.
-QString codigoClasse(const RegistroRetorno& r) { return r.cobranca.left(2); }
+QStringView codigoClasse(const RegistroRetorno& r) { return QStringView(r.cobranca).left(2); }
 
 QString textoMoeda(Moeda m) { return MostraMoeda(m); }
 
@@ -92,14 +118,17 @@ void LeTextoRetorno(const QByteArray& bytes, ArquivoRetorno* a, bool comCabecalh
         a->BancoArquivo = 0;
         a->NomeBancoArquivo.clear();
     }
-    const QString texto = DeCp1252(bytes);
+    // Line by line: CR and LF are single bytes in CP1252, and a file of thousands of
+    // records is never held whole a second time.
+    const char* const texto = bytes.constData();
     qsizetype inicio = 0;
-    const qsizetype n = texto.size();
+    const qsizetype n = bytes.size();
+    a->Linhas.reserve(n / (kLarguraRegistro + 2) + 2);
     while (inicio < n) {
         qsizetype i = inicio;
-        while (i < n && texto[i] != u'\r' && texto[i] != u'\n') ++i;
-        a->Linhas.append(texto.mid(inicio, i - inicio));
-        if (i < n && texto[i] == u'\r' && i + 1 < n && texto[i + 1] == u'\n') ++i;
+        while (i < n && texto[i] != '\r' && texto[i] != '\n') ++i;
+        a->Linhas.append(DeCp1252(QByteArray::fromRawData(texto + inicio, i - inicio)));
+        if (i < n && texto[i] == '\r' && i + 1 < n && texto[i + 1] == '\n') ++i;
         inicio = i + 1;
     }
     a->TotalLinhas = static_cast<int>(a->Linhas.size() - 1);
@@ -111,7 +140,7 @@ void LeTextoRetorno(const QByteArray& bytes, ArquivoRetorno* a, bool comCabecalh
                     QStringLiteral("Empresa: ") + aparado(h, 47, 76),
                     QStringLiteral("CMP: ") + banco,
                     QStringLiteral("Banco: ") + aparado(h, 80, 94),
-                    QStringLiteral("Gravado em: ") + pos(h, 95, 100),
+                    QStringLiteral("Gravado em: ") + pos(h, 95, 100).toString(),
                     QStringLiteral("Nº Aviso Bancario: ") + aparado(h, 109, 113)};
     a->BancoArquivo = soDigitos(banco) ? banco.toInt() : 0;
     a->NomeBancoArquivo = aparado(h, 80, 94);
@@ -142,27 +171,17 @@ QString ConfereArquivoRetorno(const ArquivoRetorno& a) {
     return kMsgRetornoSemRegistros;
 }
 
-Moeda CentavosDoCampo(const QString& campo) {
-    // Up to 18 digits always fit; longer fields are wider than any amount of a layout.
-    if (!soDigitos(campo) || campo.size() > 18) return {};
-    return Moeda{campo.toLongLong() * (Moeda::kEscala / 100)};
-}
+Moeda CentavosDoCampo(const QString& campo) { return centavos(campo); }
 
 QString ValorCentavos(const QString& campo) { return textoMoeda(CentavosDoCampo(campo)); }
 
-QDate DataCNAB(const QString& campo) {
-    if (campo.size() != 6 || !soDigitos(campo)) return {};
-    const int aa = campo.mid(4, 2).toInt();
-    if (aa == 0) return {};
-    return QDate(anoCompleto(aa), campo.mid(2, 2).toInt(), campo.left(2).toInt());
-}
+QDate DataCNAB(const QString& campo) { return dataCnab(campo, anoDoRelogio()); }
 
 QString TextoOcorrencia(int codigo, int banco) {
     const auto b = tabelaOcorrencias().constFind(banco);
     if (b == tabelaOcorrencias().cend() || codigo < 0) return {};
-    const QString cc = QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0'));
     const auto t = b->constFind(codigo);
-    return t == b->cend() ? cc : cc + QStringLiteral(" - ") + *t;
+    return t == b->cend() ? QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')) : *t;
 }
 
 bool BancoSuportado(int banco) { return tabelaOcorrencias().contains(banco); }
@@ -197,15 +216,17 @@ QStringList RegistroRetorno::textos() const {
             cobranca};
 }
 
-RegistroRetorno LeRegistro(const QString& linhaLida, int banco) {
+namespace {
+
+RegistroRetorno leRegistro(const QString& linhaLida, int banco, int ano) {
     const QString l = linhaLida.leftJustified(kLarguraRegistro, u' ');
-    const auto A = [&](int i, int f) { return CentavosDoCampo(pos(l, i, f)); };
-    const auto D = [&](int i, int f) { return DataCNAB(pos(l, i, f)); };
+    const auto A = [&](int i, int f) { return centavos(pos(l, i, f)); };
+    const auto D = [&](int i, int f) { return dataCnab(pos(l, i, f), ano); };
     RegistroRetorno r;
     // The amounts a paid record settles with: the face value must be written; banks leave
     // interest and discount blank when there is none.
     const auto confere = [&](const QString& nome, int i, int f, bool brancoVale) {
-        const QString campo = pos(l, i, f);
+        const QStringView campo = pos(l, i, f);
         if (soDigitos(campo) || (brancoVale && campo.trimmed().isEmpty())) return;
         r.ilegiveis << QStringLiteral("%1 (posições %2 a %3)").arg(nome).arg(i).arg(f);
     };
@@ -262,13 +283,18 @@ RegistroRetorno LeRegistro(const QString& linhaLida, int banco) {
     return r;
 }
 
+}  // namespace
+
+RegistroRetorno LeRegistro(const QString& linha, int banco) { return leRegistro(linha, banco, anoDoRelogio()); }
+
 QList<RegistroRetorno> LeRegistros(const ArquivoRetorno& a) {
     QList<RegistroRetorno> r;
+    const int ano = anoDoRelogio();
     for (int i = 2; i <= a.TotalLinhas; ++i) {
         const QString& linha = a.Linhas[i];
         if (linha.startsWith(u'9')) break;
-        if (linha.trimmed().isEmpty()) continue;
-        r.append(LeRegistro(linha, a.BancoArquivo));
+        if (QStringView(linha).trimmed().isEmpty()) continue;
+        r.append(leRegistro(linha, a.BancoArquivo, ano));
         r.last().linha = i;
     }
     return r;
@@ -336,7 +362,7 @@ QList<LinhaClasse> Classifica(Classe classe, const QList<RegistroRetorno>& regis
     const qsizetype n = qMin(registros.size(), vinculos.size());
     for (qsizetype i = 0; i < n; ++i) {
         const RegistroRetorno& g = registros[i];
-        const QString codigo = codigoClasse(g);
+        const QStringView codigo = codigoClasse(g);
         const bool ok = vinculos[i].ok;
         bool entra = false;
         switch (classe) {

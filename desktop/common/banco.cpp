@@ -243,56 +243,145 @@ QString cortarTexto(const QString& texto, qsizetype caracteres) {
     return texto.left(i);
 }
 
-QString literalSql(const QVariant& v) {
-    if (v.isNull() || !v.isValid()) return QStringLiteral("NULL");
+namespace {
+
+void anexaDigitos(QString& r, int v, int largura) {
+    char16_t d[10];
+    for (int i = largura - 1; i >= 0; --i, v /= 10) d[i] = char16_t(u'0' + v % 10);
+    r.append(reinterpret_cast<const QChar*>(d), largura);
+}
+
+// 'yyyy-MM-dd', written by hand: a statement of thousands of rows holds thousands of dates.
+void anexaData(QString& r, const QDate& d) {
+    if (!d.isValid()) return;
+    int ano = 0, mes = 0, dia = 0;
+    d.getDate(&ano, &mes, &dia);
+    if (ano < 0 || ano > 9999) {
+        r += d.toString(QStringLiteral("yyyy-MM-dd"));
+        return;
+    }
+    anexaDigitos(r, ano, 4);
+    r += u'-';
+    anexaDigitos(r, mes, 2);
+    r += u'-';
+    anexaDigitos(r, dia, 2);
+}
+
+void anexaHora(QString& r, const QTime& t) {
+    if (!t.isValid()) return;
+    anexaDigitos(r, t.hour(), 2);
+    r += u':';
+    anexaDigitos(r, t.minute(), 2);
+    r += u':';
+    anexaDigitos(r, t.second(), 2);
+}
+
+void anexaHex(QString& r, const QByteArray& b) {
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    const qsizetype inicio = r.size();
+    r.resize(inicio + 2 * b.size());
+    char16_t* p = reinterpret_cast<char16_t*>(r.data()) + inicio;
+    for (const char c : b) {
+        const auto u = static_cast<unsigned char>(c);
+        *p++ = kHex[u >> 4];
+        *p++ = kHex[u & 0xF];
+    }
+}
+
+void anexaLiteral(QString& r, const QVariant& v) {
+    if (v.isNull() || !v.isValid()) {
+        r += QLatin1String("NULL");
+        return;
+    }
     switch (v.metaType().id()) {
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Bool: r += v.toBool() ? u'1' : u'0'; return;
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::Char:
         case QMetaType::SChar:
         case QMetaType::Long:
-        case QMetaType::LongLong: return QString::number(v.toLongLong());
+        case QMetaType::LongLong: r += QString::number(v.toLongLong()); return;
         case QMetaType::UInt:
         case QMetaType::UShort:
         case QMetaType::UChar:
         case QMetaType::ULong:
-        case QMetaType::ULongLong: return QString::number(v.toULongLong());
+        case QMetaType::ULongLong: r += QString::number(v.toULongLong()); return;
         case QMetaType::Double:
         case QMetaType::Float: {
             const double d = v.toDouble();
             if (!std::isfinite(d))
                 throw Erro(QStringLiteral("Valor numérico inválido (não finito) para o banco de dados."), QString(),
                            QString());
-            return QString::number(d, 'g', 17);
+            r += QString::number(d, 'g', 17);
+            return;
         }
-        case QMetaType::QDate: return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
-        case QMetaType::QDateTime:
-            return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\'');
-        case QMetaType::QTime: return QLatin1Char('\'') + v.toTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'');
+        case QMetaType::QDate:
+            r += u'\'';
+            anexaData(r, v.toDate());
+            r += u'\'';
+            return;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            r += u'\'';
+            if (dt.isValid()) {
+                anexaData(r, dt.date());
+                r += u' ';
+                anexaHora(r, dt.time());
+            }
+            r += u'\'';
+            return;
+        }
+        case QMetaType::QTime:
+            r += u'\'';
+            anexaHora(r, v.toTime());
+            r += u'\'';
+            return;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
-            return b.isEmpty() ? QStringLiteral("''") : QStringLiteral("X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
+            if (b.isEmpty()) {
+                r += QLatin1String("''");
+                return;
+            }
+            r += QLatin1String("X'");
+            anexaHex(r, b);
+            r += u'\'';
+            return;
         }
         default: {
             const QByteArray b = textoParaBanco(v.toString()).toUtf8();
-            if (b.isEmpty()) return QStringLiteral("''");
-            return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(b.toHex()) + QLatin1Char('\'');
+            if (b.isEmpty()) {
+                r += QLatin1String("''");
+                return;
+            }
+            r += QLatin1String("_utf8mb4 X'");
+            anexaHex(r, b);
+            r += u'\'';
+            return;
         }
     }
 }
 
+}  // namespace
+
+QString literalSql(const QVariant& v) {
+    QString r;
+    anexaLiteral(r, v);
+    return r;
+}
+
 QString comValores(const QString& sql, const QVariantList& valores) {
     QString r;
-    r.reserve(sql.size() + valores.size() * 16);
+    r.reserve(sql.size() + valores.size() * 24);
     qsizetype usados = 0;
     QChar aspa;  // inside a quoted text or name when not null
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
+    const QChar* const texto = sql.constData();
+    const qsizetype n = sql.size();
+    qsizetype copiado = 0;  // sql[copiado, i) is still to be copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto[i];
         if (!aspa.isNull()) {
-            r += c;
-            if (c == '\\' && aspa != '`' && i + 1 < sql.size()) {
-                r += sql[++i];
+            if (c == '\\' && aspa != '`' && i + 1 < n) {
+                ++i;
             } else if (c == aspa) {
                 aspa = QChar();
             }
@@ -300,15 +389,15 @@ QString comValores(const QString& sql, const QVariantList& valores) {
         }
         if (c == '\'' || c == '"' || c == '`') {
             aspa = c;
-            r += c;
         } else if (c == '?') {
             if (usados >= valores.size())
                 throw Erro(QStringLiteral("Faltam valores para os parâmetros da instrução"), QString(), sql);
-            r += literalSql(valores[usados++]);
-        } else {
-            r += c;
+            r.append(texto + copiado, i - copiado);
+            anexaLiteral(r, valores[usados++]);
+            copiado = i + 1;
         }
     }
+    r.append(texto + copiado, n - copiado);
     if (usados != valores.size())
         throw Erro(QStringLiteral("Sobram valores para os parâmetros da instrução"), QString(), sql);
     return r;

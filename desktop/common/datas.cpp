@@ -94,9 +94,11 @@ Feriados lerFeriados(QSqlQuery& q) {
 
 }  // namespace
 
-int anoCompleto(int aa) {
+int anoCompleto(int aa) { return anoCompleto(aa, relogio().hoje().year()); }
+
+int anoCompleto(int aa, int anoDoRelogio) {
     const int ano = 2000 + aa;
-    return ano - relogio().hoje().year() > kJanelaAnoFuturo ? ano - 100 : ano;
+    return ano - anoDoRelogio > kJanelaAnoFuturo ? ano - 100 : ano;
 }
 
 Feriados::Feriados(const QList<QDate>& datas) {

@@ -43,6 +43,8 @@ inline constexpr int kJanelaAnoFuturo = 50;
 // more than kJanelaAnoFuturo years after the clock's year. Every typed or read two-digit
 // year goes through here, so terms of years ahead keep their century.
 int anoCompleto(int aa);
+// The same against a clock year read once by a caller that reads many.
+int anoCompleto(int aa, int anoDoRelogio);
 
 // The typed text read as a date: 6 characters as ddmmyy, 8 as ddmmyyyy, 10 as a
 // date text in day, month, year order. Invalid QDate otherwise.

@@ -100,6 +100,27 @@ TEST(BancoTexto, PlaceholdersNeedExactlyTheirValues) {
     EXPECT_THROW(db::comValores("SELECT ?", {1, 2}), db::Erro);
     EXPECT_EQ(db::comValores("SELECT ?, ?, ?, ?", {QVariant(), qlonglong(-5), QDate(2026, 1, 2), true}),
               "SELECT NULL, -5, '2026-01-02', 1");
+    // Each kind of value as the statement gets it; quoted texts and names keep their "?".
+    const struct {
+        QVariant valor;
+        const char* literal;
+    } casos[] = {
+        {QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), "'2026-03-04 05:06:07'"},
+        {QTime(23, 59, 1), "'23:59:01'"},
+        {QDate(987, 6, 5), "'0987-06-05'"},
+        {QDate(), "''"},
+        {QDateTime(), "''"},
+        {QByteArray("\x01\xff"), "X'01ff'"},
+        {QByteArray(), "''"},
+        {QStringLiteral("a'é"), "_utf8mb4 X'6127c3a9'"},
+        {QString(), "''"},
+        {2.5, "2.5"},
+        {quint64(18446744073709551615ULL), "18446744073709551615"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(db::comValores("SELECT '?\\'?', `a?`, ?, \"?\"", {c.valor}),
+                  QStringLiteral("SELECT '?\\'?', `a?`, ") + QLatin1String(c.literal) + QStringLiteral(", \"?\""))
+            << c.literal;
 }
 
 TEST(BancoTexto, LikeEscapingAndConnectionString) {
