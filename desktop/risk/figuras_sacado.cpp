@@ -25,11 +25,13 @@ OpcoesFigurasSacado OpcoesPainelSimplificado() {
 
 std::array<double, 12> GraficoMensalSacado(qint64 documento) {
     std::array<double, 12> meses{};
-    // The months come grouped but in no useful order: each sum goes to its own month.
+    // The months come grouped but in no useful order: each sum goes to its own month. The
+    // drawee's titles first, read from their index: left to itself the server starts from
+    // the operations and reads every title of every one of them.
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT SQL_NO_CACHE SUM(valor) As ValorTotal, MONTH(vencimento) AS mes, YEAR(vencimento) AS "
-                       "ano  From operacao JOIN digitacao ON digitacao.operacao_id = operacao.operacao_id WHERE "
+                       "ano  From digitacao STRAIGHT_JOIN operacao ON digitacao.operacao_id = operacao.operacao_id WHERE "
                        "digitacao.cnpj_cpf = ? AND digitacao.excluido = 0 GROUP BY MONTH(vencimento) ORDER BY "
                        "vencimento"),
         {documento});
