@@ -127,7 +127,7 @@ QHash<qint64, qint64> insereCnab(const QString& strConn, const QList<qint64>& id
 }
 
 // One title's line under a posting of several titles' total.
-struct LinhaDoTitulo {
+struct ParteDoTotal {
     qint64 digitacao_id = 0;
     Moeda valor;  // as it moves the account
 };
@@ -135,7 +135,7 @@ struct LinhaDoTitulo {
 // One posting of a total (an entry of the return, naming no title) and, under it, each
 // title's line naming the title.
 void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, const QString& descricao,
-                const QDate& data, const QList<LinhaDoTitulo>& linhas) {
+                const QDate& data, const QList<ParteDoTotal>& linhas) {
     NovaEntrada e;
     e.historico_id = historico;
     e.valor = total;
@@ -150,15 +150,7 @@ void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, 
                                                              : TipoLinha::Baixa;
     QList<NovaLinha> novas;
     novas.reserve(linhas.size());
-    for (const LinhaDoTitulo& l : linhas) {
-        NovaLinha n;
-        n.tipo = tipo;
-        n.conta_id = conta;
-        n.valor = l.valor;
-        n.data = data;
-        n.digitacao_id = l.digitacao_id;
-        novas.append(n);
-    }
+    for (const ParteDoTotal& l : linhas) novas.append(LinhaDoTitulo(tipo, l.digitacao_id, l.valor, conta, data));
     GravaLancamento(e, novas);
 }
 
@@ -402,7 +394,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
             baixar << p;
         }
         QDate dataLanc(2000, 1, 1);
-        QList<LinhaDoTitulo> linhasValor, linhasMora, linhasDesconto;
+        QList<ParteDoTotal> linhasValor, linhasMora, linhasDesconto;
         for (qsizetype i = 0; i < baixar.size(); i += kLote) {
             const QList<Pago> lote = baixar.mid(i, kLote);
             QList<qint64> ids;

@@ -86,14 +86,16 @@ bool saveLogin(const char* path, const std::string& user, const std::string& has
     }
     if (!userDone) out.push_back("USER=" + user);
     if (!hashDone) out.push_back("PASSHASH=" + hash);
-    // A new file: 0600, and given to the owner of its folder when root writes it for another user.
+    // An existing file keeps its owner; a new one is 0600, and given to the owner of its
+    // folder when root writes it for another user.
     uid_t uid = geteuid();
     gid_t gid = getegid();
     mode_t mode = 0600;
     if (found == 1) {
         uid = old.st_uid;
         gid = old.st_gid;
-        mode = old.st_mode & 07777;
+        // Its owner and group keep what they had; the hash is never left readable by others.
+        mode = old.st_mode & 07770;
     } else if (geteuid() == 0) {
         const std::string folder = std::filesystem::path(path).parent_path().string();
         struct stat dir {};

@@ -383,8 +383,12 @@ bool chamadaPossivel(int argc, char** argv) {
     }
     bool possivel = true;
     if (json_get_type(pedido) == JSON_TYPE_ARRAY) {
-        // A list runs the calls it can; the others are named and left out of the answer.
-        for (int i = 0; i < json_array_length(pedido); ++i) chamadaJsonConhecida(json_array_index(pedido, i));
+        // A list runs the calls it can; the others are named and left out of the answer. A
+        // list none of whose calls can run has failed, as one such call alone does.
+        bool algumaConhecida = json_array_length(pedido) == 0;
+        for (int i = 0; i < json_array_length(pedido); ++i)
+            if (chamadaJsonConhecida(json_array_index(pedido, i))) algumaConhecida = true;
+        possivel = algumaConhecida;
     } else {
         possivel = chamadaJsonConhecida(pedido);
     }

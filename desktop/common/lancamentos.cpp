@@ -258,6 +258,18 @@ void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, co
 
 Moeda ComSinalDaConta(Moeda natural, qint64 conta_id) { return conta_id == kContaFechamento ? -natural : natural; }
 
+NovaLinha LinhaDoTitulo(TipoLinha tipo, qint64 digitacao_id, Moeda valor, qint64 conta_id, const QDate& data,
+                        const std::optional<QString>& observacoes) {
+    NovaLinha l;
+    l.tipo = tipo;
+    l.conta_id = conta_id;
+    l.valor = valor;
+    l.data = data;
+    l.digitacao_id = digitacao_id;
+    l.observacoes = observacoes;
+    return l;
+}
+
 qint64 LancaRecompra(qint64 digitacao_id, Moeda quantiaRecompra, const QDate& vencimento, const QString& docto,
                      qint64 conta_id, const QDate& dataRecompra, const RegistraInstrucao& registra) {
     const Moeda absoluto = quantiaRecompra < Moeda{} ? -quantiaRecompra : quantiaRecompra;
@@ -269,13 +281,9 @@ qint64 LancaRecompra(qint64 digitacao_id, Moeda quantiaRecompra, const QDate& ve
     e.digitacao_id = digitacao_id;
     e.vencimento = vencimento;
     e.docto = docto;
-    NovaLinha l;
-    l.tipo = TipoLinha::Recompra;
-    l.conta_id = conta_id;
-    l.valor = ComSinalDaConta(absoluto, conta_id);
-    l.data = dataRecompra;
-    l.digitacao_id = digitacao_id;
-    return GravaLancamento(e, {l}, registra);
+    return GravaLancamento(
+        e, {LinhaDoTitulo(TipoLinha::Recompra, digitacao_id, ComSinalDaConta(absoluto, conta_id), conta_id, dataRecompra)},
+        registra);
 }
 
 void BloqueiaAcertosCliente(qint64 cliId) {

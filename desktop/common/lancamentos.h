@@ -293,6 +293,10 @@ struct NovaLinha {
     std::optional<QString> observacoes;
 };
 
+// A title's line: its kind, the title, the amount as it moves the account.
+NovaLinha LinhaDoTitulo(TipoLinha tipo, qint64 digitacao_id, Moeda valor, qint64 conta_id, const QDate& data,
+                        const std::optional<QString>& observacoes = std::nullopt);
+
 inline const QString kMsgLinhaSemTitulo =
     QStringLiteral("Lançamento de título sem o título: nada foi gravado.");
 inline const QString kMsgLinhaSemOperacao =

@@ -130,7 +130,12 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
     // No line names the title (the older programs' totals named none): the row is all there is.
     // On a database created under these rules every settlement wrote its lines: a row
     // without them has no older program to doubt.
-    const OrigemBaixaAntiga origem = MarcoDasLinhas() > 0 ? r.origem : OrigemBaixaAntiga::Comum;
+    const bool doProgramaAntigo = MarcoDasLinhas() > 0;
+    const OrigemBaixaAntiga origem = doProgramaAntigo ? r.origem : OrigemBaixaAntiga::Comum;
+    // The older settlement by hand posted a discount only as a pair naming the title: with
+    // no such line the discount was declined, and nothing of it is booked back.
+    const Moeda descontoLancado =
+        doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
@@ -140,7 +145,7 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = r.conta_id;
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
-                               std::pair{kHistoricoDesconto, -r.desconto}})
+                               std::pair{kHistoricoDesconto, -descontoLancado}})
         if (v != Moeda{}) b.partes.append({h, ComSinalDaConta(v, r.conta_id)});
     if (origem == OrigemBaixaAntiga::Comum) {
         b.fim = FimBaixaAntiga::Clara;
@@ -213,9 +218,12 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
 bool TravaMoraDeTituloSemEstorno(qint64 caixa_id) {
     QSqlQuery q = db::executar(
         strConn,
+        // A line below the mark is never live: the older programs reversed late interest
+        // without saying which line.
         QStringLiteral("SELECT COALESCE(c.digitacao_id, 0), e.historico_id, c.estornado = 0 AND c.estorna_caixa_id IS "
-                       "NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id = ?"),
-        {id64(caixa_id)});
+                       "NULL AND c.caixa_id >= ? FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                       "WHERE c.caixa_id = ?"),
+        {id64(MarcoDasLinhas()), id64(caixa_id)});
     if (!q.next() || q.value(0).toLongLong() == 0 || q.value(1).toInt() != kHistoricoMora || !q.value(2).toBool())
         return false;
     const qint64 titulo = q.value(0).toLongLong();

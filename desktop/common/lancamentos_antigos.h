@@ -76,7 +76,8 @@ enum class AcaoBaixaAntiga { Estornar, Mora };
 //    remainder, positive, is what the settlement posts (value + late interest − discount
 //    of the row, within one cent), else refused;
 //  - more accounts hold something, or the lines name the title and net to zero: refused;
-//  - no line names the title: the row's account, when it is a real one (else refused);
+//  - no line names the title: the row's account, when it is a real one (else refused),
+//    and the row's amounts (for the older settlement by hand, without its discount);
 //    for a title settled by the older bank return or repurchase, only once the user says
 //    that account holds the money.
 BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga& r, AcaoBaixaAntiga acao);

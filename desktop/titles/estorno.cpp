@@ -63,12 +63,6 @@ ParteEstorno parteDoHistorico(int historico) {
                                              : ParteEstorno::Valor;
 }
 
-OrigemBaixaAntiga origemDoTipo(int tipo) {
-    return tipo == static_cast<int>(TipoBaixa::RetornoBanco) ? OrigemBaixaAntiga::RetornoBanco
-           : tipo == static_cast<int>(TipoBaixa::Recompra)   ? OrigemBaixaAntiga::Recompra
-                                                             : OrigemBaixaAntiga::Comum;
-}
-
 }  // namespace
 
 FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QString& confirmado) {
@@ -108,7 +102,7 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
         r.valor = t.valor;
         r.mora = t.mora;
         r.desconto = t.desconto;
-        r.origem = origemDoTipo(tipo);
+        r.origem = OrigemDoTipoBaixa(tipo);
         r.moraViva = std::any_of(vivas.begin(), vivas.end(), [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
         const BaixaAntiga b = LeBaixaAntiga(LeLinhasAntigasDoTitulo(digitacao_id), r, AcaoBaixaAntiga::Estornar);
         t.detalhe = b.mensagem;

@@ -25,19 +25,13 @@ NovaEntrada entradaDoTitulo(qint64 digitacao_id, int historico, Moeda valor, boo
     return e;
 }
 
-NovaLinha linhaDoTitulo(TipoLinha tipo, qint64 digitacao_id, Moeda valor, qint64 conta_id, const QString& observacao,
-                        const QDate& data) {
-    NovaLinha l;
-    l.tipo = tipo;
-    l.conta_id = conta_id;
-    l.valor = valor;
-    l.data = data;
-    l.digitacao_id = digitacao_id;
-    l.observacoes = observacao;
-    return l;
-}
-
 }  // namespace
+
+OrigemBaixaAntiga OrigemDoTipoBaixa(int tipo_baixa) {
+    return tipo_baixa == static_cast<int>(TipoBaixa::RetornoBanco) ? OrigemBaixaAntiga::RetornoBanco
+           : tipo_baixa == static_cast<int>(TipoBaixa::Recompra)   ? OrigemBaixaAntiga::Recompra
+                                                                   : OrigemBaixaAntiga::Comum;
+}
 
 TipoBaixa TipoBaixaComum(int linhas) { return linhas == 1 ? TipoBaixa::ManualUnico : TipoBaixa::Manual; }
 
@@ -60,7 +54,7 @@ qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& do
                           const QDate& dataBaixa, const RegistraInstrucao& registra) {
     const Moeda v = ComSinalDaConta(-positivo(desconto), conta_id);
     return GravaLancamento(entradaDoTitulo(digitacao_id, kHistoricoDesconto, v, true, docto, conta_id, dataBaixa),
-                           {linhaDoTitulo(TipoLinha::Desconto, digitacao_id, v, conta_id, QString(), dataBaixa)},
+                           {LinhaDoTitulo(TipoLinha::Desconto, digitacao_id, v, conta_id, dataBaixa, QString())},
                            registra);
 }
 
@@ -78,8 +72,8 @@ qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const Q
     QList<NovaLinha> linhas;
     linhas.reserve(partes.size());
     for (const ParteResumo& p : partes)
-        linhas.append(linhaDoTitulo(TipoLinha::Baixa, p.digitacao_id, ComSinalDaConta(p.valor, conta_id), conta_id,
-                                    observacao, dataBaixa));
+        linhas.append(LinhaDoTitulo(TipoLinha::Baixa, p.digitacao_id, ComSinalDaConta(p.valor, conta_id), conta_id,
+                                    dataBaixa, observacao));
     return GravaLancamento(e, linhas, registra);
 }
 
@@ -87,7 +81,7 @@ qint64 LancaMoraRecebida(qint64 digitacao_id, Moeda mora, const QString& docto, 
                          const QString& observacao, const QDate& dataLancamento, const RegistraInstrucao& registra) {
     const Moeda v = ComSinalDaConta(mora, conta_id);
     return GravaLancamento(entradaDoTitulo(digitacao_id, kHistoricoMora, v, false, docto, conta_id, dataLancamento),
-                           {linhaDoTitulo(TipoLinha::Mora, digitacao_id, v, conta_id, observacao, dataLancamento)},
+                           {LinhaDoTitulo(TipoLinha::Mora, digitacao_id, v, conta_id, dataLancamento, observacao)},
                            registra);
 }
 

@@ -5,6 +5,7 @@
 // (GravaLancamento); rows of both tables are never changed, a correction is a new pair
 // with the opposite sign.
 #include "lancamentos.h"
+#include "lancamentos_antigos.h"
 #include "numeros.h"
 #include "transferencia.h"
 
@@ -26,6 +27,10 @@ enum class TipoBaixa : int {
     Prorrogado = 8,
     Vencido = 9,        // overdue, marked "Baixa Vencido" by the user
 };
+
+// How the older program settled a title of this code: its bank return and its repurchase
+// are told apart, every other code was a settlement by hand.
+OrigemBaixaAntiga OrigemDoTipoBaixa(int tipo_baixa);
 
 // The code of an ordinary title settled by hand from a list of `linhas` rows.
 TipoBaixa TipoBaixaComum(int linhas);

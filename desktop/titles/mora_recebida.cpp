@@ -70,10 +70,7 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
         jaTemMora = registro.mora != Moeda{};
         registro.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
         registro.desconto = MoedaDoBanco(q.value(6)).value_or(Moeda{});
-        const int tipo = q.value(7).toInt();
-        registro.origem = tipo == static_cast<int>(TipoBaixa::RetornoBanco) ? OrigemBaixaAntiga::RetornoBanco
-                          : tipo == static_cast<int>(TipoBaixa::Recompra)   ? OrigemBaixaAntiga::Recompra
-                                                                            : OrigemBaixaAntiga::Comum;
+        registro.origem = OrigemDoTipoBaixa(q.value(7).toInt());
     }
     // The standing settlement is the title's live settlement line: the late interest goes
     // to its account, and is refused only when that settlement has its own already.

@@ -13,7 +13,6 @@ namespace {
 
 QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 QVariant quantia(Moeda m) { return m.paraDouble(); }
-QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 QString comBranco(const QString& s) { return s + QLatin1Char(' '); }
 
 const QString kInsertCredito = QStringLiteral(
@@ -23,6 +22,7 @@ const QString kInsertCredito = QStringLiteral(
 const QString kLeituraCredito = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
 // A text column gets an empty text for a null QString.
 QString naoNulo(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+QVariant texto(const QString& s) { return naoNulo(s); }
 
 Pagamento base(const CamposCheque& c) {
     Pagamento p;

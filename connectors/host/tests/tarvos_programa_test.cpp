@@ -177,6 +177,11 @@ TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     // A user that would split the ini's line is refused.
     EXPECT_EQ(rodaTarvos({"-u", "ana\nMAXCONN=1", "-s"}, "segredo\n").codigo, 1);
     EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
+    // An ini others could read does not keep the hash readable to them.
+    chmod("conf/tarvos.ini", 0644);
+    EXPECT_EQ(rodaTarvos({"-u", "admin", "-s"}, "segredo\n").codigo, 0);
+    ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640);
     // A file it makes is for its owner alone.
     std::filesystem::remove("conf/tarvos.ini");
     EXPECT_EQ(rodaTarvos({"-u", "admin", "-s"}, "segredo\n").codigo, 0);

@@ -96,6 +96,7 @@ TEST_F(Daruma, AnUnknownCallOrATextThatIsNotJsonIsNamedOnStandardError) {
         {{"--json-call", "leituraX"}, 11, "",
          "vxpdv: o texto de --json-call nao e JSON. Forma: --json-call " + forma + ".\n"},
         {{"--json-call", "{'name':'leituraY'}"}, 11, "", "vxpdv: funcao desconhecida: 'leituraY" + desconhecida},
+        {{"--json-call", "[{'name':'leituraY'}]"}, 11, "", "vxpdv: funcao desconhecida: 'leituraY" + desconhecida},
         {{"--json-call", R"({"nome":"leituraX"})"}, 11, "",
          "vxpdv: --json-call pede um objeto JSON com \"name\" (ou uma lista deles): " + forma + ".\n"},
         {{"-c", "leituraX"}, 11, "",

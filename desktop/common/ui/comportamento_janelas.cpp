@@ -500,7 +500,9 @@ protected:
         case QEvent::Show:
             if (o->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(o);
-                if (ehJanelaDoPrograma(w) && janelaDoAvanco && w != janelaDoAvanco) w->setProperty(kTabPresa, true);
+                // Only a question (modal) the move raised; any other window takes Tab.
+                if (ehJanelaDoPrograma(w) && w->isModal() && janelaDoAvanco && w != janelaDoAvanco)
+                    w->setProperty(kTabPresa, true);
                 if (ehJanelaDoPrograma(w)) {
                     ficaRecente(w);
                     AjustaNaTela(w);

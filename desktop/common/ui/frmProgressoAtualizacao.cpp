@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -62,15 +61,6 @@ void frmProgressoAtualizacao::mostra(const QString& oQue, int parte, int partes,
 }
 
 void frmProgressoAtualizacao::closeEvent(QCloseEvent* e) { e->ignore(); }
-
-void frmProgressoAtualizacao::keyPressEvent(QKeyEvent* e) {
-    // Esc would close a dialog: the step goes on, so the window stays.
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
 
 void ProgressoAtualizacaoQt::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
     Janelas::obter<frmProgressoAtualizacao>().mostra(oQue, parte, partes, feito, total);

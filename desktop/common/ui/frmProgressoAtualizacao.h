@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class QCloseEvent;
-class QKeyEvent;
 
 namespace quelvar {
 
@@ -26,7 +25,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The seam's implementation: the window above, created on the first report and unloaded

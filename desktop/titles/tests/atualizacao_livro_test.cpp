@@ -137,10 +137,12 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     }
     const qint64 retornoA = aberto("U-3", 1500, A);
     retornoAntigo(retornoA, A, 1500);
-    // Settled by hand when the settlement's total named no title: only the row says, and
-    // it is undone from the row.
+    // Settled by hand when the settlement's total named no title, the title's discount
+    // declined (the older settlement posted a discount only as a pair naming the title):
+    // only the row says, and its value is undone from the row.
     const qint64 soRegistro = aberto("U-4", 600, A);
-    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-12' WHERE digitacao_id = ?",
+    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-12', desconto = 50 WHERE "
+            "digitacao_id = ?",
             {soRegistro});
     linhaAntiga(25, A, 600, 0);
     // Operations closed: one as it stands, one whose close line the cash book reversed.

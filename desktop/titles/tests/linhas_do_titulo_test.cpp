@@ -312,6 +312,16 @@ TEST_F(LinhasDoTituloTest, CashBookReversesTheLateInterestOfATitleWhoseOwnUndoIs
         EXPECT_EQ(baixa.resultado, ResultadoEstornoCaixa::Recusado);
         EXPECT_EQ(baixa.mensagem, c.recusa);
         EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        // Such a line written before the upgrade is never live: the older programs reversed
+        // late interest without naming the line.
+        ASSERT_EQ(mora(id, 20), ResultadoMora::Gravada);
+        const qint64 antiga = linhaDe(13);
+        const qint64 marco = valor("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1").toLongLong();
+        executa("UPDATE configs_empresa SET caixa_marco_id = ? WHERE configs_empresa_id = 1", {antiga + 1});
+        const qint64 comAntiga = contaLinhas("caixa_nova");
+        EXPECT_NE(EstornaLinhaCaixa(antiga).resultado, ResultadoEstornoCaixa::Estornado);
+        EXPECT_EQ(contaLinhas("caixa_nova"), comAntiga);
+        executa("UPDATE configs_empresa SET caixa_marco_id = ? WHERE configs_empresa_id = 1", {marco});
     }
 }
 

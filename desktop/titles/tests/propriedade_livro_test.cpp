@@ -449,11 +449,11 @@ protected:
             strConn(),
             "SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0) <> 0, COALESCE(c.digitacao_id, 0) <> 0 "
             "OR COALESCE(e.digitacao_id, 0) <> 0, COALESCE(c.operacao_id, 0) <> 0 OR COALESCE(e.operacao_id, 0) <> 0, "
-            "e.manual <> 0, c.estornado <> 0, e.historico_id = 13 AND (d.substituido <> 0 OR d.tipo_baixa = 4 OR "
-            "d.substituido_parcialmente <> 0), COALESCE(c.digitacao_id, 0), CAST(c.valor * 10000 AS SIGNED), c.conta_id "
-            "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = "
-            "c.digitacao_id WHERE c.caixa_id = ?",
-            {caixa_id});
+            "e.manual <> 0, c.estornado <> 0, e.historico_id = 13 AND c.caixa_id >= ? AND (d.substituido <> 0 OR "
+            "d.tipo_baixa = 4 OR d.substituido_parcialmente <> 0), COALESCE(c.digitacao_id, 0), CAST(c.valor * 10000 AS "
+            "SIGNED), c.conta_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN digitacao d "
+            "ON d.digitacao_id = c.digitacao_id WHERE c.caixa_id = ?",
+            {MarcoDasLinhas(), caixa_id});
         if (!q.next()) return false;
         const bool estorno = q.value(0).toBool(), pagamento = q.value(1).toBool(), titulo = q.value(2).toBool(),
                    operacao = q.value(3).toBool(), digitada = q.value(4).toBool(), estornada = q.value(5).toBool();

@@ -337,6 +337,27 @@ TEST_F(ComportamentoJanelasTeste, ADateBoxTakesDigitsWhenLeftByAClickOrReadByAnA
     EXPECT_EQ(j->caixa->text(), "abc");
 }
 
+// Only a question raised while a box has just moved on by itself keeps Tab off its answer:
+// another window opened then takes Tab as any window does.
+TEST_F(ComportamentoJanelasTeste, AWindowOpenedAfterABoxMovedOnByItselfStillTakesTab) {
+    AvancouSozinha(j->caixa);
+    QWidget outra;
+    outra.setWindowTitle(QStringLiteral("Outra janela"));
+    auto* l = new QVBoxLayout(&outra);
+    auto* primeira = new QLineEdit(&outra);
+    auto* segunda = new QLineEdit(&outra);
+    l->addWidget(primeira);
+    l->addWidget(segunda);
+    outra.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outra));
+    outra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+    primeira->setFocus();
+    QTest::keyClick(outra.windowHandle(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(segunda->hasFocus());
+}
+
 TEST(ComportamentoJanelasTamanho, ContentWiderThanTheScreenAndSqueezedBoxesAreFound) {
     QWidget larga;
     auto* l = new QHBoxLayout(&larga);

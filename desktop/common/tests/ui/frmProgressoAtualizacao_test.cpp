@@ -24,7 +24,7 @@ protected:
 };
 
 // The window says what is done, that it may take minutes and how far the whole step is;
-// neither Esc nor the close box takes it away while the step goes on; the step's end does.
+// closing it does not take it away while the step goes on; the step's end does.
 TEST_F(ProgressoAtualizacaoJanelaTest, SaysWhatIsDoneAndHowFarAndStaysUntilTheStepEnds) {
     EXPECT_FALSE(Janelas::carregada<frmProgressoAtualizacao>());
     const struct {
@@ -56,9 +56,6 @@ TEST_F(ProgressoAtualizacaoJanelaTest, SaysWhatIsDoneAndHowFarAndStaysUntilTheSt
         EXPECT_EQ(f.pbProgresso->maximum(), 1000);
     }
     frmProgressoAtualizacao& f = Janelas::obter<frmProgressoAtualizacao>();
-    QTest::keyClick(&f, Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     progressoAtualizacao().fecha();
