@@ -198,6 +198,15 @@ struct LinhaEstornada {
 // amount off the title's mora_valor: call with the title's row locked. Throws db::Erro.
 LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e = {}, const RegistraInstrucao& registra = {});
 
+// caixa_nova.estornado of a line written before the mark: 0 as written; kEstornadoNoCaixa
+// when the cash book reversed it there (the older cash book marked it, or the upgrade
+// paired it with the "ESTORNO" line that reversed it); kEstornadoAmbiguo when the upgrade
+// could not tell for certain which line an "ESTORNO" line reversed: neither live nor
+// reversed, and every document such a line touches is refused, never guessed. Lines from
+// the mark on are only ever marked kEstornadoNoCaixa (EstornaLinha).
+inline constexpr int kEstornadoNoCaixa = 1;
+inline constexpr int kEstornadoAmbiguo = 2;
+
 // The first line written knowing what it reverses (configs_empresa.caixa_marco_id; 0 on
 // a database created at this version). Lines below it are never live.
 qint64 MarcoDasLinhas();
