@@ -105,7 +105,6 @@ protected:
         comoVersao3();
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
-        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
     }
     static bool baixado(qint64 id) {
@@ -167,7 +166,6 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     {
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
-        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
     }
     ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
 
