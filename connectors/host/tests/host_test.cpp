@@ -779,7 +779,9 @@ TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd1270
         tarvos_host_set_check_hook(nullptr);
         EXPECT_EQ(statusDe(pedeDe("127.0.0.21", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
                   "HTTP/1.1 200 OK");
+        if (::testing::Test::HasFailure()) break;  // each of its waits is long
     }
+    tarvos_host_set_check_hook(nullptr);
     tarvos_login_forget();
 }
 
