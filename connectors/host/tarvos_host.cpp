@@ -527,8 +527,8 @@ int tarvos_password_check(const char* stored, const char* password) {
 namespace {
 
 // Password checks of other addresses that may run at once: a few, so that guesses from many
-// addresses cannot keep every thread of the host hashing (127.0.0.1, one check at a time as
-// every address, always has one more).
+// addresses cannot keep the host's threads hashing. 127.0.0.1's check is not counted: like
+// every address it runs one at a time, so it always has that one.
 int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
 
 tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
@@ -540,7 +540,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     unsigned char digest[32];
     unsigned int length = 0;
     const std::string from = address ? address : "";
-    const bool own = from == "127.0.0.1";
+    const bool own = from == kOwnAddress;
     std::string givenUser, givenPassword;
     const bool basic = basicCredentials(request, &givenUser, &givenPassword);
     std::unique_lock<std::mutex> lock(m.lock);
@@ -594,7 +594,6 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     const std::string forHash = m.forHash;
     lock.unlock();
     bool ok = false;
-    const bool checked = basic;
     if (basic) {
         ++m.checks;
         if (const tarvos_check_hook hook = checkHook.load()) hook(from.c_str());
@@ -607,7 +606,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     a.checking = false;
     m.turn.notify_all();
     // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
-    if (!checked) return TARVOS_LOGIN_DENIED;
+    if (!basic) return TARVOS_LOGIN_DENIED;
     if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
     if (ok) {
         a = AddressRecord{};
