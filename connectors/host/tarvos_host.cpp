@@ -21,6 +21,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -51,6 +52,7 @@ struct Conexao {
     bool counted = false;  // holds a slot (and a place in its address's share)
     bool inHead = true;    // still reading its request line and headers
     bool cut = false;      // given up for another address's connection: already answered
+    time_t since = 0;      // admission (runtime clock): a head waiting longer than kHeadAgeSeconds is slow
 };
 }  // namespace
 
@@ -64,6 +66,7 @@ struct tarvos_host {
     int maxConnections;
     int addressBound;  // connections one address may hold; 0: MAXCONN alone bounds it
     int headerSeconds;
+    int checkBound;  // password checks of other addresses running at once
     std::atomic<bool> stopping;
     std::thread* acceptor;
     std::mutex servingLock;
@@ -204,8 +207,11 @@ struct LoginMemory {
     std::string forUser, forHash;
     std::vector<Verdict> verdicts;
     std::map<std::string, AddressRecord> addresses;
-    std::atomic<long long> checks{0}, remembered{0}, throttled{0};
+    int running = 0;  // checks of addresses other than 127.0.0.1 under way
+    std::atomic<long long> checks{0}, remembered{0}, throttled{0}, busy{0};
 };
+
+std::atomic<tarvos_check_hook> checkHook{nullptr};
 
 LoginMemory& loginMemory() {
     static auto* m = new LoginMemory;  // outlives every serving thread
@@ -321,25 +327,53 @@ void cutConnection(tarvos_host* host, int socket, Conexao& c) {
     shutdown(socket, SHUT_RDWR);
 }
 
-// Under servingLock, with the host full: room for a connection from `address` when another
+constexpr const char* kOwnAddress = "127.0.0.1";
+
+// A connection whose thread has not read its head yet is no slow client while that head lies
+// whole in its socket: a busy host may take a moment to get to it. It counts as slow once it
+// has waited this long all the same.
+constexpr int kHeadAgeSeconds = 2;
+
+// Whether the rest of a head not yet read lies whole in the socket (its blank line is there).
+bool wholeHeadWaiting(int socket) {
+    char seen[8192];
+    const ssize_t n = recv(socket, seen, sizeof seen, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return false;
+    const std::string_view text(seen, static_cast<size_t>(n));
+    return text.starts_with("\r\n") || text.starts_with("\n") || text.find("\n\r\n") != text.npos ||
+           text.find("\n\n") != text.npos;
+}
+
+// Under servingLock: the slots the pool shared by every address has taken. 127.0.0.1's first
+// kOwnReserve connections are its own, outside the pool, so no outside crowd can take them.
+int poolTaken(const tarvos_host* host) {
+    const auto own = host->byAddress.find(kOwnAddress);
+    return host->serving - std::min(own == host->byAddress.end() ? 0 : own->second, kOwnReserve);
+}
+
+// Under servingLock, with the pool full: room for a connection from `address` when another
 // address holds more connections than it does, whatever their number; the oldest connection
 // still sending its head (the one a slow client keeps open) of the address holding the most is
-// cut. False when no address holding more has one.
+// cut. A head counts as still being sent while it is not whole in the socket, or once it has
+// waited kHeadAgeSeconds there. 127.0.0.1's connections are never cut for another address's.
+// False when no address holding more has one.
 bool makeRoomFor(tarvos_host* host, const std::string& address) {
     const auto mine = host->byAddress.find(address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
+    const bool own = address == kOwnAddress;
+    const time_t now = vx_now();
     std::pair<const int, Conexao>* victim = nullptr;
     int victimHolds = 0;
     for (auto& entry : host->live) {
         const Conexao& c = entry.second;
-        if (!c.counted || !c.inHead || c.cut) continue;
+        if (!c.counted || !c.inHead || c.cut || (!own && c.address == kOwnAddress)) continue;
         const auto it = host->byAddress.find(c.address);
         const int holds = it == host->byAddress.end() ? 0 : it->second;
         if (holds <= held) continue;
-        if (!victim || holds > victimHolds || (holds == victimHolds && c.order < victim->second.order)) {
-            victim = &entry;
-            victimHolds = holds;
-        }
+        if (victim && (holds < victimHolds || (holds == victimHolds && c.order > victim->second.order))) continue;
+        if (now - c.since < kHeadAgeSeconds && wholeHeadWaiting(entry.first)) continue;
+        victim = &entry;
+        victimHolds = holds;
     }
     if (!victim) return false;
     cutConnection(host, victim->first, victim->second);
@@ -348,15 +382,16 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
 
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
-    const int reserve = address == "127.0.0.1" ? kOwnReserve : 0;
-    if (host->addressBound > 0) {
-        const auto mine = host->byAddress.find(address);
-        if (mine != host->byAddress.end() && mine->second >= host->addressBound + reserve) return false;
-    }
-    if (host->serving >= host->maxConnections + reserve && !makeRoomFor(host, address)) return false;
+    const bool own = address == kOwnAddress;
+    const auto mine = host->byAddress.find(address);
+    const int held = mine == host->byAddress.end() ? 0 : mine->second;
+    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
+    const bool reserved = own && held < kOwnReserve;
+    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) return false;
     Conexao& c = host->live[socket];
     c.address = address;
     c.order = ++host->admitted;
+    c.since = vx_now();
     count(host, c);
     return true;
 }
@@ -491,8 +526,13 @@ int tarvos_password_check(const char* stored, const char* password) {
 
 namespace {
 
+// Password checks of other addresses that may run at once: a few, so that guesses from many
+// addresses cannot keep the host's threads hashing. 127.0.0.1's check is not counted: like
+// every address it runs one at a time, so it always has that one.
+int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
+
 tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
-                               time_t* retryAt) {
+                               time_t* retryAt, int bound) {
     if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
     const std::string value = authorizationValue(request);
     if (value.empty()) return TARVOS_LOGIN_DENIED;
@@ -500,6 +540,9 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     unsigned char digest[32];
     unsigned int length = 0;
     const std::string from = address ? address : "";
+    const bool own = from == kOwnAddress;
+    std::string givenUser, givenPassword;
+    const bool basic = basicCredentials(request, &givenUser, &givenPassword);
     std::unique_lock<std::mutex> lock(m.lock);
     if (!m.keyed) {
         if (RAND_bytes(m.key, sizeof m.key) != 1) return TARVOS_LOGIN_DENIED;
@@ -537,25 +580,33 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         }
         m.turn.wait(lock);
     }
+    // Beyond the bound the request is refused at once rather than queued: queued guesses would
+    // hold their connections, and with them the host, as long as the queue lasts.
+    const bool counted = basic && !own;
+    if (counted && m.running >= bound) {
+        ++m.busy;
+        if (retryAt) *retryAt = vx_now() + 1;
+        return TARVOS_LOGIN_BUSY;
+    }
+    if (counted) ++m.running;
     std::memcpy(m.addresses[from].checked, digest, 32);
     m.addresses[from].checking = true;
     const std::string forHash = m.forHash;
     lock.unlock();
-    std::string givenUser, givenPassword;
     bool ok = false;
-    bool checked = false;
-    if (basicCredentials(request, &givenUser, &givenPassword)) {
+    if (basic) {
         ++m.checks;
-        checked = true;
+        if (const tarvos_check_hook hook = checkHook.load()) hook(from.c_str());
         ok = tarvos_password_check(stored, givenPassword.c_str()) && givenUser == user;
     }
     lock.lock();
+    if (counted) --m.running;
     const time_t now = vx_now();
     AddressRecord& a = m.addresses[from];
     a.checking = false;
     m.turn.notify_all();
     // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
-    if (!checked) return TARVOS_LOGIN_DENIED;
+    if (!basic) return TARVOS_LOGIN_DENIED;
     if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
     if (ok) {
         a = AddressRecord{};
@@ -569,8 +620,10 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
 
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt) {
+    const char* maxconn = vx_getopt_getValue(options, "MAXCONN");
+    const int n = maxconn && *maxconn ? std::atoi(maxconn) : 0;
     return authorize(request, vx_getopt_getValue(options, "USER"), vx_getopt_getValue(options, "PASSHASH"), address,
-                     retryAt);
+                     retryAt, checkBoundFor(n > 0 ? n : 64));
 }
 
 void tarvos_login_forget() {
@@ -613,8 +666,10 @@ int tarvos_read_file(const char* path, std::string* text, std::string* reason) {
 
 tarvos_login_counts tarvos_login_counts_get() {
     LoginMemory& m = loginMemory();
-    return {m.checks.load(), m.remembered.load(), m.throttled.load()};
+    return {m.checks.load(), m.remembered.load(), m.throttled.load(), m.busy.load()};
 }
+
+void tarvos_host_set_check_hook(tarvos_check_hook hook) { checkHook.store(hook); }
 
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
 
@@ -692,8 +747,10 @@ void answer(tarvos_host* host, int socket) {
         currentLogin(host, &user, &hash);
         time_t retryAt = 0;
         const tarvos_login_verdict verdict =
-            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt);
-        if (verdict == TARVOS_LOGIN_THROTTLED) {
+            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound);
+        if (verdict == TARVOS_LOGIN_BUSY) {
+            replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
+        } else if (verdict == TARVOS_LOGIN_THROTTLED) {
             holdBack(host, socket);
             const long long wait = std::max<long long>(1, static_cast<long long>(retryAt - vx_now()));
             replyPlain(socket, "429 Too Many Requests", ("Retry-After: " + std::to_string(wait) + "\r\n").c_str(),
@@ -734,6 +791,7 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
     host->maxConnections = optionNumber(options, "MAXCONN", 64);
     host->addressBound = std::min(optionNumber(options, "MAXCONNADDR", 0), host->maxConnections);
     host->headerSeconds = optionNumber(options, "HEADERTIMEOUT", 10);
+    host->checkBound = checkBoundFor(host->maxConnections);
     host->guard = vx_thread_list_new(nullptr);
     tarvos_module** last = &host->server.modules;
     for (const tarvos_module_entry* e = modules; e && e->name; ++e) {

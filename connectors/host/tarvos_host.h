@@ -34,11 +34,14 @@ struct tarvos_host;
 
 // Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port);
 // null when the port cannot be opened. Modules whose entry function fails are left out (and
-// said so on standard error). At most MAXCONN connections (default 64) are served at once,
-// 8 more from 127.0.0.1; beyond them the client gets 503. While the host is full, a client
+// said so on standard error). The first 8 connections of 127.0.0.1 are its own; beyond them,
+// at most MAXCONN connections (default 64) are served at once, so other addresses never hold
+// more than MAXCONN; beyond them the client gets 503. While the host is full, a client
 // from an address holding fewer of them than another address still gets in, in place of the
 // oldest connection still sending its head of the address holding the most (that connection
-// is answered 503 before it is shut). MAXCONNADDR, when above 0, bounds the connections of one
+// is answered 503 before it is shut); a head lying whole in its socket is taken as still being
+// sent only after 2 seconds (runtime clock), and a connection of 127.0.0.1 is never cut for
+// another address's. MAXCONNADDR, when above 0, bounds the connections of one
 // address at any load (8 more for 127.0.0.1). A request whose line and headers take longer than HEADERTIMEOUT
 // seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
 // what the client sends after it is read for at most 2 seconds or 64 KiB, then the
@@ -71,20 +74,28 @@ int tarvos_password_check(const char* stored, const char* password);
 // check, other addresses and headers already found right not at all. The host answers such a
 // refused request (429, its Retry-After the seconds left of that wait) after a second, its
 // connection not counted in MAXCONN meanwhile. `retryAt`, when given, receives the moment
-// (runtime clock) a throttled address may be checked again.
-enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED };
+// (runtime clock) a throttled address may be checked again. Checks of addresses other than
+// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4); a request that would need one more is
+// refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor kept.
+enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt = nullptr);
 // Forgets every kept verdict and every address's failures (a new password was set).
 void tarvos_login_forget();
 // Since the process started: slow checks made, verdicts taken from memory, checks refused to
-// an address that must wait.
+// an address that must wait, checks refused because the bound was reached.
 struct tarvos_login_counts {
     long long checks;
     long long remembered;
     long long throttled;
+    long long busy;
 };
 tarvos_login_counts tarvos_login_counts_get();
+
+// Called by every slow check, with the client's address, just before the password is hashed
+// (its check counted as running). Null: none. For tests, which hold checks running with it.
+typedef void (*tarvos_check_hook)(const char* address);
+void tarvos_host_set_check_hook(tarvos_check_hook hook);
 
 // Starts the thread that serves one connection; false when it cannot (the host then answers
 // 503 and closes the connection). Null restores the host's own; tests put a failing one.

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -661,4 +663,213 @@ TEST_F(HospedeiroTeste, AConfigurationValueWithAControlCharacterIsRefusedNamingI
     EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
     EXPECT_STREQ(opcoesDoTeste[1].value, "09273");
     EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
+}
+
+namespace hospedeiro_teste {
+
+// Password checks held running: each one waits in the check hook until the test lets them go.
+struct ChecagensPresas {
+    std::mutex trava;
+    std::condition_variable mudou;
+    int emCurso = 0;
+    bool soltas = false;
+    std::vector<std::string> enderecos;
+};
+ChecagensPresas presas;
+
+void prendeChecagem(const char* endereco) {
+    std::unique_lock<std::mutex> trava(presas.trava);
+    ++presas.emCurso;
+    presas.enderecos.push_back(endereco);
+    presas.mudou.notify_all();
+    presas.mudou.wait(trava, [] { return presas.soltas; });
+}
+
+// Waits (at most 30 s, so a fault fails rather than hangs) for `n` checks to be held.
+bool esperaChecagens(int n) {
+    std::unique_lock<std::mutex> trava(presas.trava);
+    return presas.mudou.wait_for(trava, std::chrono::seconds(30), [n] { return presas.emCurso >= n; });
+}
+
+void soltaChecagens() {
+    std::lock_guard<std::mutex> trava(presas.trava);
+    presas.soltas = true;
+    presas.mudou.notify_all();
+}
+
+// Connection threads kept from starting until the test runs them: their heads stay unread.
+struct ThreadsGuardadas {
+    std::mutex trava;
+    std::condition_variable mudou;
+    std::vector<std::pair<void (*)(void*), void*>> guardadas;
+};
+ThreadsGuardadas guardadas;
+
+bool guardaThread(void (*corpo)(void*), void* dados) {
+    std::lock_guard<std::mutex> trava(guardadas.trava);
+    guardadas.guardadas.emplace_back(corpo, dados);
+    guardadas.mudou.notify_all();
+    return true;
+}
+
+bool esperaGuardada() {
+    std::unique_lock<std::mutex> trava(guardadas.trava);
+    return guardadas.mudou.wait_for(trava, std::chrono::seconds(30), [] { return !guardadas.guardadas.empty(); });
+}
+
+// Runs every kept thread to its end.
+void rodaGuardadas() {
+    std::vector<std::pair<void (*)(void*), void*>> todas;
+    {
+        std::lock_guard<std::mutex> trava(guardadas.trava);
+        todas.swap(guardadas.guardadas);
+    }
+    for (const auto& [corpo, dados] : todas) std::thread(corpo, dados).join();
+}
+
+}  // namespace hospedeiro_teste
+
+TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd127001StillGetsOne) {
+    struct Caso {
+        const char* maxconn;
+        int limite;  // checks of other addresses at once
+    };
+    for (const Caso caso : {Caso{"7", 1}, Caso{"8", 1}, Caso{"16", 2}, Caso{"24", 3}, Caso{"64", 4}, Caso{"200", 4}}) {
+        SCOPED_TRACE(std::string("MAXCONN ") + caso.maxconn);
+        tarvos_login_forget();
+        {
+            std::lock_guard<std::mutex> trava(presas.trava);
+            presas.emCurso = 0;
+            presas.soltas = false;
+            presas.enderecos.clear();
+        }
+        tarvos_host_set_check_hook(prendeChecagem);
+        HostLimitado h(caso.maxconn, "3600");
+        ASSERT_NE(h.host(), nullptr);
+        auto palpite = [&caso](int n) {
+            return "GET /teste/texto HTTP/1.1\r\n" +
+                   loginBasico("admin", std::string("palpite") + caso.maxconn + "-" + std::to_string(n)) + "\r\n";
+        };
+        const auto antes = tarvos_login_counts_get();
+        std::vector<std::string> respostas(caso.limite + 1);
+        std::vector<std::thread> clientes;
+        for (int i = 0; i < caso.limite; ++i)
+            clientes.emplace_back([&, i] {
+                respostas[i] = pedeDe(("127.0.0." + std::to_string(2 + i)).c_str(), h.porta(), palpite(i));
+            });
+        EXPECT_TRUE(esperaChecagens(caso.limite));
+        // The next guess, and a right login not yet known, need a check too: 503 while those run.
+        EXPECT_EQ(pedeDe("127.0.0.20", h.porta(), palpite(99)), kOcupado);
+        EXPECT_EQ(pedeDe("127.0.0.21", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"), kOcupado);
+        // 127.0.0.1 still has its check.
+        clientes.emplace_back([&] { respostas[caso.limite] = pedeDe("127.0.0.1", h.porta(), palpite(100)); });
+        EXPECT_TRUE(esperaChecagens(caso.limite + 1));
+        {
+            std::lock_guard<std::mutex> trava(presas.trava);
+            EXPECT_EQ(presas.emCurso, caso.limite + 1);
+            EXPECT_EQ(presas.enderecos.back(), "127.0.0.1");
+        }
+        const auto durante = tarvos_login_counts_get();
+        EXPECT_EQ(durante.busy - antes.busy, 2);
+        EXPECT_EQ(durante.checks - antes.checks, caso.limite + 1);
+        soltaChecagens();
+        for (auto& c : clientes) c.join();
+        for (const std::string& r : respostas) EXPECT_EQ(statusDe(r), "HTTP/1.1 401 Unauthorized");
+        // Once they end, the right login is checked again and gets in.
+        tarvos_host_set_check_hook(nullptr);
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.21", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                  "HTTP/1.1 200 OK");
+        if (::testing::Test::HasFailure()) break;  // each of its waits is long
+    }
+    tarvos_host_set_check_hook(nullptr);
+    tarvos_login_forget();
+}
+
+TEST(HospedeiroLimites, Local127001IsNeverCutForAnOutsiderAndOutsidersNeverHoldMoreThanMaxconn) {
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    {
+        SCOPED_TRACE("127.0.0.1 holding its reserve and the only slot");
+        HostLimitado h("1", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        std::vector<int> locais;
+        for (int i = 0; i < 9; ++i) {
+            locais.push_back(conectaDe("127.0.0.1", h.porta()));
+            ASSERT_GE(locais.back(), 0);
+        }
+        // A tenth is beyond both: its refusal also shows the nine were taken in.
+        EXPECT_EQ(pedeDe("127.0.0.1", h.porta(), pedido), kOcupado);
+        EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido), kOcupado);
+        for (int s : locais) EXPECT_EQ(comoTerminou(s), "(aberta)");
+        for (int s : locais) close(s);
+    }
+    {
+        SCOPED_TRACE("outsiders filling the slots before and after 127.0.0.1 takes its reserve");
+        HostLimitado h("2", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        std::vector<int> locais, fora;
+        for (int i = 0; i < 2; ++i) fora.push_back(conectaDe("127.0.0.2", h.porta()));
+        for (int i = 0; i < 7; ++i) locais.push_back(conectaDe("127.0.0.1", h.porta()));
+        // 127.0.0.1's eighth is served: every connection before it has been taken in.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        // Newcomers from other addresses take outsiders' slow heads, never 127.0.0.1's.
+        for (int i = 0; i < 4; ++i) {
+            fora.push_back(conectaDe(("127.0.0." + std::to_string(3 + i)).c_str(), h.porta()));
+            EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        }
+        for (int s : locais) EXPECT_EQ(comoTerminou(s), "(aberta)");
+        int abertas = 0;
+        for (int s : fora) {
+            ASSERT_GE(s, 0);
+            const std::string fim = comoTerminou(s);
+            abertas += fim == "(aberta)";
+            EXPECT_TRUE(fim == "(aberta)" || fim == kOcupado) << fim;
+        }
+        EXPECT_EQ(abertas, 2);
+        for (int s : locais) close(s);
+        for (int s : fora) close(s);
+    }
+}
+
+TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnIncompleteOneIs) {
+    struct Caso {
+        const char* nome;
+        std::string enviado;
+        bool cortadaLogo;
+    };
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    const Caso casos[] = {
+        {"whole head", pedido, false},
+        {"head without its blank line", "GET /teste/texto HTTP/1.1\r\n" + kLogin, true},
+        {"nothing", "", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        chamadas = 0;
+        RelogioParado relogio;
+        HostLimitado h("1", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        tarvos_host_set_thread_starter(guardaThread);
+        const int guardada = conectaDe("127.0.0.2", h.porta());
+        ASSERT_GE(guardada, 0);
+        if (!caso.enviado.empty()) send(guardada, caso.enviado.data(), caso.enviado.size(), MSG_NOSIGNAL);
+        const bool admitida = esperaGuardada();
+        tarvos_host_set_thread_starter(nullptr);
+        ASSERT_TRUE(admitida);
+        const std::string novato = pedeDe("127.0.0.3", h.porta(), pedido);
+        if (caso.cortadaLogo) {
+            EXPECT_EQ(statusDe(novato), "HTTP/1.1 200 OK");
+            EXPECT_EQ(comoTerminou(guardada), kOcupado);
+        } else {
+            EXPECT_EQ(novato, kOcupado);
+            EXPECT_EQ(comoTerminou(guardada), "(aberta)");
+            // Left unread that long, it is taken as slow.
+            relogio.avanca(2);
+            EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+            EXPECT_EQ(comoTerminou(guardada), kOcupado);
+        }
+        rodaGuardadas();
+        close(guardada);
+        tarvos_host_stop(h.solta());
+        EXPECT_EQ(chamadas, 1);  // the newcomer's only
+    }
 }
