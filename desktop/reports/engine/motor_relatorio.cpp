@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -176,22 +177,11 @@ const BytesLatin1& bytesLatin1() {
     return t;
 }
 
-// Characters with nothing to escape and each its own byte, narrowed into `destino`; false
-// (some bytes written) when one is not.
-bool copiaSimples(const char16_t* p, qsizetype n, char* destino) {
-    unsigned fora = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned c = p[i];
-        fora |= unsigned(c == u'<') | unsigned(c == u'>') | unsigned(c == u'&') | unsigned(c == u'"') |
-                unsigned(c - 0x80u < 0x20u) | unsigned(c > 0xFFu);
-        destino[i] = char(c);
-    }
-    return fora == 0;
-}
-
 constexpr qsizetype kBloco = 16;
 
-// The same for kBloco characters, sixteen at a time where the processor allows.
+// kBloco characters with nothing to escape and each its own byte, narrowed into `destino`
+// all at once; false (some bytes written) when one is not, or where the processor offers no
+// way to take them at once (the caller then goes character by character).
 bool copiaBloco(const char16_t* p, char* destino) {
 #if defined(__SSE2__)
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -211,7 +201,9 @@ bool copiaBloco(const char16_t* p, char* destino) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destino), _mm_packus_epi16(a, b));
     return true;
 #else
-    return copiaSimples(p, kBloco, destino);
+    (void)p;
+    (void)destino;
+    return false;
 #endif
 }
 
@@ -228,9 +220,19 @@ char* EscreveEscapadoCp1252(char* d, QStringView texto) {
     qsizetype i = 0;
     while (i < n) {
         // A block that needs nothing goes whole; a block that does, character by character.
+        // The last, short block is taken from a copy filled up with zeros.
         const qsizetype fim = std::min(i + kBloco, n);
-        if (tabela.latin1Igual &&
-            (fim - i == kBloco ? copiaBloco(p + i, d) : copiaSimples(p + i, fim - i, d))) {
+        bool simples = false;
+        if (tabela.latin1Igual && fim - i == kBloco) {
+            simples = copiaBloco(p + i, d);
+        } else if (tabela.latin1Igual) {
+            char16_t resto[kBloco] = {};
+            char bytes[kBloco];
+            std::copy(p + i, p + fim, resto);
+            simples = copiaBloco(resto, bytes);
+            if (simples) std::memcpy(d, bytes, std::size_t(fim - i));
+        }
+        if (simples) {
             d += fim - i;
             i = fim;
             continue;
@@ -432,19 +434,13 @@ void SecaoPreparada::acrescenta(QByteArray& saida, std::span<const QByteArrayVie
             std::memchr(valores[v].data(), '>', std::size_t(valores[v].size())))
             direta = false;
     if (direta) {
-        qsizetype tamanho = 0;
-        for (const Trecho& tr : trechos_) tamanho += tr.bytes.size() + (tr.campo >= 0 ? valores[tr.campo].size() : 0);
-        const qsizetype inicio = saida.size();
-        saida.resize(inicio + tamanho);
-        char* d = saida.data() + inicio;
-        for (const Trecho& tr : trechos_) {
-            std::memcpy(d, tr.bytes.constData(), std::size_t(tr.bytes.size()));
-            d += tr.bytes.size();
-            if (tr.campo < 0) continue;
-            const QByteArrayView v = valores[tr.campo];
-            std::memcpy(d, v.data(), std::size_t(v.size()));
-            d += v.size();
-        }
+        escreveDireta(
+            saida, [&](int campo) { return valores[std::size_t(campo)].size(); },
+            [&](int campo, char* d) {
+                const QByteArrayView v = valores[std::size_t(campo)];
+                std::memcpy(d, v.data(), std::size_t(v.size()));
+                return d + v.size();
+            });
         return;
     }
     // The long way on the values as text. A character they lost in CP1252 is a "?" now,
