@@ -112,7 +112,13 @@ const QByteArray kMarca = "marca_reproducao";
 }  // namespace
 
 QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, const std::function<void()>& faz) {
+    return comandosEnviados(s, strConn, false, faz);
+}
+
+QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, bool outrasConexoes,
+                             const std::function<void()>& faz) {
     const qint64 sessao = db::escalar(strConn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    const QString banco = db::escalar(strConn, QStringLiteral("SELECT DATABASE()")).toString();
     const QList<QByteArray> antes = cliente(s, {}, QStringLiteral("SELECT @@GLOBAL.log_output, @@GLOBAL.general_log"))
                                         .trimmed()
                                         .split('\t');
@@ -136,10 +142,16 @@ QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strCo
     // a table it read stays locked against the TRUNCATE until that ends.
     QStringList r;
     for (const QByteArray& l : cliente(s, {},
-                                       QStringLiteral("SELECT HEX(argument) FROM mysql.general_log WHERE thread_id = %1 "
-                                                      "AND command_type IN ('Query', 'Execute'); TRUNCATE TABLE "
-                                                      "mysql.general_log")
-                                           .arg(sessao))
+                                       QStringLiteral("SELECT HEX(argument) FROM mysql.general_log WHERE (thread_id = %1 "
+                                                      "%2) AND command_type IN ('Query', 'Execute'); "
+                                                      "TRUNCATE TABLE mysql.general_log")
+                                           .arg(sessao)
+                                           .arg(outrasConexoes
+                                                    ? QStringLiteral("OR thread_id IN (SELECT thread_id FROM "
+                                                                     "mysql.general_log WHERE command_type = 'Connect' "
+                                                                     "AND argument LIKE '%% on %1 %%')")
+                                                          .arg(banco)
+                                                    : QString()))
                                    .split('\n'))
         if (!l.isEmpty()) r << QString::fromUtf8(QByteArray::fromHex(l));
     return r;

@@ -52,6 +52,11 @@ double segundosCliente(const BaseCarregada& b, const QString& sql);
 // order, as the server's general log records them (switched on for that time only, from
 // another session, and put back as it was). Throws std::runtime_error.
 QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, const std::function<void()>& faz);
+// The same, with `outrasConexoes`: also what other connections to strConn's database,
+// opened while `faz` runs (a statement run on a thread of its own), send; all in the order
+// the server took them.
+QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strConn, bool outrasConexoes,
+                             const std::function<void()>& faz);
 
 // Seconds the mariadb client takes to send each of `partes` to `banco`, one part after
 // another in one session (rows to nowhere), timed by the server's clock between the parts;

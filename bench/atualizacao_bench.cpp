@@ -1,4 +1,4 @@
-// The version-4 upgrade step on the mid-size firm's ledger as a version-3 database holds it
+// The upgrade step of a version-3 database on the mid-size firm's ledger as it holds it
 // (1.5M cash lines, its titles): the tables the step touches copied from the loaded data
 // set into a database of their own in the older shape, the step run by the program, its
 // statements read from the server's log; then a second such copy gets the same statements
@@ -123,7 +123,8 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                 CopiaVersao3 copia(b, prefixo + QLatin1Char('p'));
                 linhas = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
                 quelvar::strConn = copia.conn();
-                comandos = bench::comandosEnviados(b.servidor, copia.conn(), [&] {
+                // The table rebuilds run on a connection of their own: its statements are read too.
+                comandos = bench::comandosEnviados(b.servidor, copia.conn(), true, [&] {
                     progresso.relogio.start();
                     try {
                         Atualizacao560();
@@ -131,14 +132,14 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                     }
                     programa = progresso.relogio.nsecsElapsed() / 1e9;
                 });
-                if (VersaoDoBanco(copia.conn()) != 4) throw std::runtime_error("the step did not reach version 4");
+                if (VersaoDoBanco(copia.conn()) != kVersaoBanco) throw std::runtime_error("the step did not reach the current version");
             }
             CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
             QElapsedTimer t;
             t.start();
             cliente = bench::segundosReproducao(b.servidor, copia.nome(), {comandos}).value(0);
             clienteComInicio = t.nsecsElapsed() / 1e9;
-            if (VersaoDoBanco(copia.conn()) != 4) throw std::runtime_error("the replay did not reach version 4");
+            if (VersaoDoBanco(copia.conn()) != kVersaoBanco) throw std::runtime_error("the replay did not reach the current version");
             std::printf("upgrade step on %lld cash lines: program %.3f s, client replay of its %lld statements %.3f s "
                         "(%.3f s with the client's start)\n",
                         static_cast<long long>(linhas), programa, static_cast<long long>(comandos.size()), cliente,
@@ -168,7 +169,7 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
         else
             faixa = std::max(faixa, m[i].segundos - m[i - 1].segundos);
     }
-    bench::registra({QStringLiteral("upgrade to version 4, %1 cash lines").arg(linhas), programa, cliente,
+    bench::registra({QStringLiteral("upgrade from version 3, %1 cash lines").arg(linhas), programa, cliente,
                      QStringLiteral("s"), QStringLiteral("client replay of its statements"), QStringLiteral("<= 1.2x"),
                      programa <= 1.2 * cliente});
     bench::registra({QStringLiteral("upgrade: longest marking range (one transaction)"), faixa, 0, QStringLiteral("s"),

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace quelvar::teste {
 
@@ -30,10 +31,25 @@ public:
     int fechamentos = 0;
     // The report (from 1) at which the step is stopped; 0: never.
     int pararEm = 0;
+    // Or the first report for which this says true.
+    std::function<bool(const ProgressoMostrado&)> pararQuando;
+    // Each elapsed time told while a statement ran, with the part shown then; and what the
+    // test does on each (the test's own other workstation, say).
+    struct Decorrido {
+        QString oQue;
+        qint64 segundos = 0;
+    };
+    QList<Decorrido> decorridos;
+    std::function<void()> aoDecorrer;
 
     void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) override {
         mostrados.append({oQue, parte, partes, feito, total});
         if (pararEm > 0 && mostrados.size() == pararEm) throw AtualizacaoInterrompida{};
+        if (pararQuando && pararQuando(mostrados.last())) throw AtualizacaoInterrompida{};
+    }
+    void decorrido(qint64 segundos) override {
+        decorridos.append({mostrados.isEmpty() ? QString() : mostrados.last().oQue, segundos});
+        if (aoDecorrer) aoDecorrer();
     }
     void fecha() override { ++fechamentos; }
 };

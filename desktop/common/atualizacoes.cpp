@@ -2,18 +2,27 @@
 
 #include "banco.h"
 #include "estado.h"
+#include "lancamentos.h"
+#include "log_geral.h"
 #include "programa.h"
 #include "prompter.h"
 #include "registro.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <map>
 #include <optional>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 namespace quelvar {
@@ -138,22 +147,62 @@ Sonda faltaComLinha(const QString& sql, const QVariantList& valores) {
     return [sql, valores] { return db::executar(strConn, sql, valores).next(); };
 }
 
-void atualizar(const Sonda& falta, const Aplicacao& aplicar) {
+// What the current step is doing, for the message that says what failed.
+QString g_parteAtual;
+
+void parte(const QString& oQue, int n, int partes, qint64 feito, qint64 total);
+
+struct Passo {
+    const char* nome;
+    Sonda falta;
+    Aplicacao aplicar;
+    bool paraNaFalha;  // from 540 on: a failure stops the step
+};
+const QList<Passo>& passos();
+
+bool falta(const Passo& p) { return p.falta(); }
+
+// Another step still finds its change missing: the closing message says another start is
+// needed. The probes only read.
+bool haEtapaPendente(qsizetype depoisDe) {
+    const QList<Passo>& ps = passos();
+    for (qsizetype i = depoisDe + 1; i < ps.size(); ++i)
+        if (falta(ps[i])) return true;
+    return false;
+}
+
+void atualizar(qsizetype indice) {
+    const Passo& p = passos()[indice];
     db::conexao(strConn);  // a connection that cannot open is not a step's statement: it reaches the caller
-    if (!falta()) return;
+    if (!falta(p)) return;
     QStringList falhas;
+    std::optional<QString> falhou;
     {
         TravaAtualizacao trava;
         // Another workstation may have applied the change while this one waited.
-        if (!falta()) return;
+        if (!falta(p)) return;
         prompter().mensagem(kAviso, Botoes::Ok, Icone::Critico, kTitulo);
-        falhas = aplicar();
+        g_parteAtual = QStringLiteral("etapa ") + QLatin1String(p.nome);
+        try {
+            falhas = p.aplicar();
+        } catch (const db::Erro& e) {
+            if (!p.paraNaFalha) throw;
+            falhou = MensagemFalhaAtualizacao(g_parteAtual, e);
+        }
     }
-    if (falhas.isEmpty())
-        prompter().mensagem(kConcluido, Botoes::Ok, Icone::Informacao, kTitulo);
-    else
+    if (falhou) {
+        GravaDebug(QStringLiteral("Sub Main() ") + QLatin1String(p.nome) + QStringLiteral(" ERRO ") + g_parteAtual);
+        prompter().mensagem(*falhou, Botoes::Ok, Icone::Critico, kTitulo);
+        EncerraPrograma(1);
+    }
+    if (falhas.isEmpty()) {
+        QString texto = kConcluido;
+        if (haEtapaPendente(indice)) texto += QStringLiteral("\n\n") + AvisoEtapaPendente();
+        prompter().mensagem(texto, Botoes::Ok, Icone::Informacao, kTitulo);
+    } else {
         prompter().mensagem(kNaoConcluido + QStringLiteral("\n\n") + falhas.join(QStringLiteral("\n\n")), Botoes::Ok,
                             Icone::Critico, kTitulo);
+    }
     EncerraPrograma();
 }
 
@@ -166,10 +215,8 @@ Comando feriado(int ano, int mes, int dia, const QString& descricao) {
             {QDate(ano, mes, dia), descricao, QStringLiteral("br")}};
 }
 
-}  // namespace
-
-void Atualizacao376() {
-    atualizar(faltaSeFalhar(QStringLiteral("SELECT * FROM log_titulos")), [] {
+Passo passo376() {
+    return Passo{"Atualizacao376", faltaSeFalhar(QStringLiteral("SELECT * FROM log_titulos")), [] {
         return rodarIgnorando({
             {QStringLiteral("CREATE TABLE log_titulos (log_titulos_id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT, "
                             "historico VARCHAR(20) NULL, digitacao_id BIGINT UNSIGNED NULL, data_acao DATETIME "
@@ -182,11 +229,11 @@ void Atualizacao376() {
             {QStringLiteral("ALTER TABLE configs_taxas ADD multa DOUBLE(13,5) NULL")},
             {QStringLiteral("ALTER TABLE operacao ADD taxaefet DOUBLE(13,5) NULL")},
         });
-    });
+    }, false};
 }
 
-void Atualizacao384() {
-    atualizar(faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {117}), [] {
+Passo passo384() {
+    return Passo{"Atualizacao384", faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {117}), [] {
         return rodarIgnorando(
             {
                 historico(1, QStringLiteral("EMPRESTIMOS DE SÓCIOS")),
@@ -196,11 +243,11 @@ void Atualizacao384() {
                 historico(4, QStringLiteral("LUZ")),
             },
             true);
-    });
+    }, false};
 }
 
-void Atualizacao436() {
-    atualizar(faltaSeFalhar(QStringLiteral("SELECT ruhist FROM historico")), [] {
+Passo passo436() {
+    return Passo{"Atualizacao436", faltaSeFalhar(QStringLiteral("SELECT ruhist FROM historico")), [] {
         return rodarIgnorando({
             {QStringLiteral("ALTER TABLE historico ADD ruhist INTEGER NULL")},
             {QStringLiteral("ALTER TABLE planilhas MODIFY COLUMN fator DOUBLE(11,9) DEFAULT NULL")},
@@ -209,22 +256,22 @@ void Atualizacao436() {
             {QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN  part2_cnpj BIGINT UNSIGNED DEFAULT NULL")},
             {QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN  part3_cnpj BIGINT UNSIGNED DEFAULT NULL")},
         });
-    });
+    }, false};
 }
 
-void Atualizacao454() {
-    atualizar(faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {121}), [] {
+Passo passo454() {
+    return Passo{"Atualizacao454", faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {121}), [] {
         QList<Comando> linhas;
         for (int categoria = 2; categoria <= 6; ++categoria)
             linhas << historico(categoria, QStringLiteral("REEMBOLSOS"));
         // The ALTER commits implicitly, so it runs after the rows' own transaction.
         return rodarIgnorando(linhas, true) +
                rodarIgnorando({{QStringLiteral("ALTER TABLE cli_dados MODIFY COLUMN ie_rg VARCHAR(30) DEFAULT NULL")}});
-    });
+    }, false};
 }
 
-void Atualizacao468() {
-    atualizar(faltaSemLinha(QStringLiteral("SELECT pais from feriados where pais >= ? order by pais desc"), {0}), [] {
+Passo passo468() {
+    return Passo{"Atualizacao468", faltaSemLinha(QStringLiteral("SELECT pais from feriados where pais >= ? order by pais desc"), {0}), [] {
         return rodarIgnorando(
             {
                 feriado(2007, 4, 6, QStringLiteral("[AUTO] Paixao")),
@@ -238,11 +285,11 @@ void Atualizacao468() {
                 feriado(2007, 12, 25, QStringLiteral("[AUTO] Natal")),
             },
             true);
-    });
+    }, false};
 }
 
-void Atualizacao518() {
-    atualizar(faltaSeFalhar(QStringLiteral("SELECT tot_rec from planilhas limit 1")), [] {
+Passo passo518() {
+    return Passo{"Atualizacao518", faltaSeFalhar(QStringLiteral("SELECT tot_rec from planilhas limit 1")), [] {
         return rodarIgnorando({
             {QStringLiteral("ALTER TABLE `planilhas` ADD COLUMN `tot_rec` DOUBLE(13,2) AFTER `custodia`")},
             {QStringLiteral("ALTER TABLE `operacao` ADD COLUMN `tot_rec` DOUBLE(13,2) AFTER `taxaefet`")},
@@ -250,11 +297,11 @@ void Atualizacao518() {
             {kAtualizaVersao, {1, 1}},
             {QStringLiteral("ALTER TABLE contas ADD COLUMN vis_vis TINYINT(1) AFTER seq")},
         });
-    });
+    }, false};
 }
 
-void Atualizacao540() {
-    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {1}), [] {
+Passo passo540() {
+    return Passo{"Atualizacao540", faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {1}), [] {
         // One transaction: a failed version update must not leave the row to be
         // inserted again at the next start.
         db::Transacao transacao(strConn);
@@ -263,11 +310,11 @@ void Atualizacao540() {
         db::executar(strConn, kAtualizaVersao, {2, 1});
         transacao.commit();
         return QStringList();
-    });
+    }, true};
 }
 
-void Atualizacao545() {
-    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {2}), [] {
+Passo passo545() {
+    return Passo{"Atualizacao545", faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {2}), [] {
         // A log_geral that is already there counts as created; otherwise a database
         // that got the table some other way would stop every start here.
         const bool existe =
@@ -286,8 +333,10 @@ void Atualizacao545() {
                                                  ")"));
         db::executar(strConn, kAtualizaVersao, {3, 1});
         return QStringList();
-    });
+    }, true};
 }
+
+}  // namespace
 
 const QList<IndiceEsperado>& IndicesDaVersao() {
     static const QList<IndiceEsperado> indices{
@@ -383,7 +432,7 @@ QList<AlterIndices> altersDeIndice() {
 // for a live line. Range by range up to the mark, each range in its own transaction; a
 // range already marked is left as it is, so a step stopped halfway starts again from the
 // first range and only marks what is missing.
-void marcaEstornosAntigos(int parte, int partes) {
+void marcaEstornosAntigos(int n, int partes) {
     const qint64 marco =
         db::escalar(strConn, QStringLiteral("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = ?"),
                     {1})
@@ -391,7 +440,7 @@ void marcaEstornosAntigos(int parte, int partes) {
     const qint64 primeiro =
         db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
     const qint64 total = std::max<qint64>(marco - primeiro, 0);
-    progressoAtualizacao().mostra(kParteMarcacao, parte, partes, 0, total);
+    parte(kParteMarcacao, n, partes, 0, total);
     for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
         const qint64 ate = std::min(de + kFaixaMarcacao, marco);
         db::executar(strConn,
@@ -400,62 +449,329 @@ void marcaEstornosAntigos(int parte, int partes) {
                                     "c.estorna_caixa_id IS NULL AND (e.historico_id = ? OR c.observacoes = ? OR "
                                     "e.descricao = ?)"),
                      {de, ate, 28, QStringLiteral("ESTORNO"), QStringLiteral("ESTORNO")});
-        progressoAtualizacao().mostra(kParteMarcacao, parte, partes, ate - primeiro, total);
+        parte(kParteMarcacao, n, partes, ate - primeiro, total);
     }
+}
+
+// A statement that may run for minutes (an ALTER that copies a table), on a connection of
+// its own in another thread: this one keeps the progress window painted and says how long
+// it has run. Its wait for a table another workstation holds is bounded, so a step never
+// hangs unseen behind an older program left open. Throws the statement's db::Erro.
+void executarDemorado(const QString& sql) {
+    std::promise<void> pronto;
+    std::future<void> fim = pronto.get_future();
+    std::thread t([conn = strConn, sql, espera = EsperaTravaAlteracao, pronto = std::move(pronto)]() mutable {
+        try {
+            db::executar(conn, QStringLiteral("SET SESSION lock_wait_timeout = ?"), {espera});
+            db::executar(conn, sql);
+            pronto.set_value();
+        } catch (...) {
+            pronto.set_exception(std::current_exception());
+        }
+        db::fecharConexoes();
+    });
+    try {
+        QElapsedTimer relogio;
+        relogio.start();
+        while (fim.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+            progressoAtualizacao().decorrido(relogio.elapsed() / 1000);
+    } catch (...) {
+        t.join();
+        throw;
+    }
+    t.join();
+    fim.get();
 }
 
 // The ALTERs of altersDeIndice, each a part of its own; `primeira` is the first part's number.
 void aplicaIndices(const QList<AlterIndices>& alters, int primeira, int partes) {
-    int parte = primeira;
+    int n = primeira;
     for (const AlterIndices& a : alters) {
-        progressoAtualizacao().mostra(kParteIndices.arg(a.tabela), parte++, partes, 0, 0);
-        db::executar(strConn, a.sql);
+        parte(kParteIndices.arg(a.tabela), n++, partes, 0, 0);
+        executarDemorado(a.sql);
     }
+}
+
+// ---- the pairing of the older cash-book reversals ----
+
+const QString kParteBuscaEstornos = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
+const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
+const QString kPareamentoFeito = QStringLiteral("%1: %2 pareados, %3 ambíguos");
+
+// Groups paired per transaction: a ledger write at another workstation waits for a few
+// groups at most.
+constexpr int kGruposPorTransacao = 100;
+
+struct EstornoAntigo {
+    qint64 caixa_id = 0;
+    qint64 centavos = 0;  // signed, rounded to the cent as the older cash book wrote it
+};
+// account, history code, launch date, amount in cents without its sign
+using ChaveGrupo = std::tuple<qint64, qint64, qint64, qint64>;
+struct GrupoEstornos {
+    qint64 conta = 0, historico = 0, centavos = 0;
+    QDate data;
+    QList<EstornoAntigo> estornos;  // ascending id
+};
+
+qint64 marcoDasLinhas() {
+    return db::escalar(strConn, QStringLiteral("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = ?"),
+                       {1})
+        .toLongLong();
+}
+
+// The older cash book's reversals below the mark that name no line but themselves, by
+// group, in the order of their first reversal. Read range by range, as the marking.
+QList<GrupoEstornos> leEstornosAntigos(qint64 marco, int n, int partes) {
+    const qint64 primeiro =
+        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
+    const qint64 total = std::max<qint64>(marco - primeiro, 0);
+    parte(kParteBuscaEstornos, n, partes, 0, total);
+    std::map<ChaveGrupo, qsizetype> indice;
+    QList<GrupoEstornos> grupos;
+    for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
+        const qint64 ate = std::min(de + kFaixaMarcacao, marco);
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
+                           "SIGNED) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.caixa_id "
+                           ">= ? AND c.caixa_id < ? AND e.descricao = ? AND e.manual = ? AND COALESCE(c.digitacao_id, "
+                           "0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0 AND "
+                           "COALESCE(e.digitacao_id, 0) = 0 AND COALESCE(e.operacao_id, 0) = 0 AND "
+                           "(c.estorna_caixa_id IS NULL OR c.estorna_caixa_id = c.caixa_id) ORDER BY c.caixa_id"),
+            {de, ate, QStringLiteral("ESTORNO"), 1});
+        while (q.next()) {
+            const QDate data = q.value(3).toDate();
+            const qint64 centavos = q.value(4).toLongLong();
+            const ChaveGrupo chave{q.value(1).toLongLong(), q.value(2).toLongLong(), data.toJulianDay(),
+                                   centavos < 0 ? -centavos : centavos};
+            auto [it, novo] = indice.try_emplace(chave, grupos.size());
+            if (novo)
+                grupos.append({std::get<0>(chave), std::get<1>(chave), std::get<3>(chave), data, {}});
+            grupos[it->second].estornos.append({q.value(0).toLongLong(), centavos});
+        }
+        parte(kParteBuscaEstornos, n, partes, ate - primeiro, total);
+    }
+    return grupos;
+}
+
+// One group, inside the caller's transaction: its reversals and candidate lines read
+// locked, then paired or left ambiguous. Adds what it did to `r`.
+void pareiaGrupo(const GrupoEstornos& g, qint64 marco, PareamentoEstornos& r) {
+    // The reversals as they stand under the lock: one paired meanwhile is left out.
+    QList<EstornoAntigo> estornos;
+    for (const EstornoAntigo& e : g.estornos) {
+        const QVariant nomeia = db::escalar(
+            strConn, QStringLiteral("SELECT COALESCE(estorna_caixa_id, caixa_id) FROM caixa_nova WHERE caixa_id = ? FOR UPDATE"),
+            {e.caixa_id});
+        if (nomeia.isValid() && nomeia.toLongLong() == e.caixa_id) estornos.append(e);
+    }
+    if (estornos.isEmpty()) return;
+    QSet<qint64> ids;
+    for (const EstornoAntigo& e : estornos) ids.insert(e.caixa_id);
+    // The lines of the group that are no reversal, the amount bounded on the index first.
+    const double reais = double(g.centavos) / 100.0;
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, CAST(ROUND(c.valor, 2) * 100 AS SIGNED), c.estornado FROM caixa_nova c JOIN "
+                       "entradas e ON c.entrada_id = e.entrada_id WHERE c.conta_id = ? AND c.data_lanc = ? AND "
+                       "(c.valor BETWEEN ? AND ? OR c.valor BETWEEN ? AND ?) AND c.caixa_id < ? AND e.historico_id = ? "
+                       "AND c.estorna_caixa_id IS NULL AND CAST(ROUND(ABS(c.valor), 2) * 100 AS SIGNED) = ? ORDER BY "
+                       "c.caixa_id FOR UPDATE"),
+        {g.conta, g.data, reais - 0.0051, reais + 0.0051, -reais - 0.0051, -reais + 0.0051, marco, g.historico,
+         g.centavos});
+    struct Linha {
+        qint64 caixa_id, centavos;
+        int estornado;
+    };
+    QList<Linha> linhas;
+    while (q.next())
+        if (!ids.contains(q.value(0).toLongLong()))
+            linhas.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()});
+    q.finish();
+    // A line some reversal already names is taken.
+    if (!linhas.isEmpty()) {
+        QStringList marcas;
+        QVariantList valores;
+        for (const Linha& l : linhas) {
+            marcas << QStringLiteral("?");
+            valores << l.caixa_id;
+        }
+        QSqlQuery n = db::executar(strConn,
+                                   QStringLiteral("SELECT estorna_caixa_id FROM caixa_nova WHERE estorna_caixa_id IN (") +
+                                       marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   valores);
+        QSet<qint64> nomeadas;
+        while (n.next()) nomeadas.insert(n.value(0).toLongLong());
+        linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
+                                    [&](const Linha& l) { return nomeadas.contains(l.caixa_id); }),
+                     linhas.end());
+    }
+    // What each reversal could have reversed: the opposite amount, written before it.
+    const auto candidatas = [&](const EstornoAntigo& e) {
+        QList<Linha> c;
+        for (const Linha& l : linhas)
+            if (l.centavos == -e.centavos && l.caixa_id < e.caixa_id) c.append(l);
+        return c;
+    };
+    if (estornos.size() == 1) {
+        const QList<Linha> c = candidatas(estornos.first());
+        if (c.size() == 1) {
+            db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
+                         {c.first().caixa_id, estornos.first().caixa_id});
+            db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
+                         {kEstornadoNoCaixa, c.first().caixa_id});
+            ++r.pareados;
+            return;
+        }
+    }
+    // Ambiguous: the reversals keep naming themselves, every line one of them could have
+    // reversed is marked so (a line the older cash book marked reversed keeps that).
+    r.ambiguos += estornos.size();
+    QSet<qint64> marcadas;
+    for (const EstornoAntigo& e : estornos)
+        for (const Linha& l : candidatas(e)) {
+            if (marcadas.contains(l.caixa_id) || l.estornado == kEstornadoNoCaixa) continue;
+            marcadas.insert(l.caixa_id);
+            if (l.estornado != kEstornadoAmbiguo)
+                db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
+                             {kEstornadoAmbiguo, l.caixa_id});
+            ++r.linhasAmbiguas;
+        }
 }
 
 }  // namespace
 
-void Atualizacao560() {
-    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {3}), [] {
-        FechaProgresso fecha;
-        // Each part looks before it alters: a start cut short halfway redoes only what is missing.
-        const QList<AlterIndices> alters = altersDeIndice();
-        const int partes = 3 + static_cast<int>(alters.size());
-        progressoAtualizacao().mostra(kParteColunas, 1, partes, 0, 0);
-        // Columns added on their own: with nothing else in the statement the server adds them
-        // without copying the table.
-        if (!temColuna(QStringLiteral("caixa_nova"), QStringLiteral("estorna_caixa_id")))
-            db::executar(strConn, QStringLiteral("ALTER TABLE caixa_nova ADD COLUMN estorna_caixa_id INT UNSIGNED NULL "
-                                                 "DEFAULT NULL AFTER estornado"));
-        if (!temColuna(QStringLiteral("configs_empresa"), QStringLiteral("caixa_marco_id")))
-            db::executar(strConn, QStringLiteral("ALTER TABLE configs_empresa ADD COLUMN caixa_marco_id BIGINT NOT "
-                                                 "NULL DEFAULT 0 AFTER bd_versao"));
-        // Lines from here on are written knowing what they reverse and naming their document.
-        // While the database is at version 3 only the older programs write (this program's
-        // cnab and Transfer refuse it), so a step started again moves the mark past the lines
-        // they wrote since.
-        db::executar(strConn, QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT COALESCE(MAX(caixa_id), "
-                                             "0) + 1 FROM caixa_nova) WHERE configs_empresa_id = ?"),
-                     {1});
-        marcaEstornosAntigos(2, partes);
-        // The indexes after the marking: the marked rows are not written into them one by one.
-        aplicaIndices(alters, 3, partes);
-        progressoAtualizacao().mostra(kParteVersao, partes, partes, 0, 0);
-        db::executar(strConn, kAtualizaVersao, {4, 1});
-        return QStringList();
-    });
+PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
+    const qint64 marco = marcoDasLinhas();
+    const QList<GrupoEstornos> grupos = leEstornosAntigos(marco, n, partes);
+    PareamentoEstornos r;
+    const qint64 total = grupos.size();
+    parte(kPartePareamento, n + 1, partes, 0, total);
+    for (qsizetype de = 0; de < grupos.size(); de += kGruposPorTransacao) {
+        const qsizetype ate = std::min<qsizetype>(de + kGruposPorTransacao, grupos.size());
+        PareamentoEstornos lote;
+        db::Transacao t(strConn);
+        for (qsizetype i = de; i < ate; ++i) pareiaGrupo(grupos[i], marco, lote);
+        t.commit();
+        r.ambiguos += lote.ambiguos;
+        r.linhasAmbiguas += lote.linhasAmbiguas;
+        parte(kPartePareamento, n + 1, partes, ate, total);
+    }
+    // Paired by this run or by one cut short before it.
+    r.pareados = db::escalar(strConn,
+                             QStringLiteral("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id < ? AND "
+                                            "estorna_caixa_id <> caixa_id"),
+                             {marco})
+                     .toLongLong();
+    parte(kPareamentoFeito.arg(kPartePareamento).arg(r.pareados).arg(r.ambiguos), n + 1, partes, total, total);
+    GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 estornos do livro caixa anteriores à atualização "
+                                 "pareados com os lançamentos que estornaram; %2 deixados ambíguos, com %3 lançamentos "
+                                 "marcados como ambíguos (nem vivos nem estornados)")
+                      .arg(r.pareados)
+                      .arg(r.ambiguos)
+                      .arg(r.linhasAmbiguas));
+    return r;
 }
 
-void Atualizacao570() {
-    atualizar(faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {4}), [] {
-        FechaProgresso fecha;
-        const QList<AlterIndices> alters = altersDeIndice();
-        const int partes = 1 + static_cast<int>(alters.size());
-        aplicaIndices(alters, 1, partes);
-        progressoAtualizacao().mostra(kParteVersao, partes, partes, 0, 0);
-        db::executar(strConn, kAtualizaVersao, {5, 1});
-        return QStringList();
-    });
+namespace {
+
+// The indexes that differ, the pairing and the current version: what every step from
+// version 4 on still has to do.
+QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes) {
+    FechaProgresso fecha;
+    // Each part looks before it alters: a start cut short halfway redoes only what is missing.
+    const QList<AlterIndices> alters = altersDeIndice();
+    const int partes = partesAntes + static_cast<int>(alters.size()) + 3;
+    if (antes) antes(partes);
+    // The indexes after the marking: the marked rows are not written into them one by one;
+    // the pairing reads the groups through them.
+    aplicaIndices(alters, partesAntes + 1, partes);
+    PareiaEstornosAntigos(partes - 2, partes);
+    parte(kParteVersao, partes, partes, 0, 0);
+    db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
+    return QStringList();
+}
+
+Sonda naVersao(int versao) {
+    return faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {versao});
+}
+
+Passo passo560() {
+    return Passo{"Atualizacao560", naVersao(3), [] {
+        return completaVersao(2, [](int partes) {
+            parte(kParteColunas, 1, partes, 0, 0);
+            // Columns added on their own: with nothing else in the statement the server adds
+            // them without copying the table.
+            if (!temColuna(QStringLiteral("caixa_nova"), QStringLiteral("estorna_caixa_id")))
+                executarDemorado(QStringLiteral("ALTER TABLE caixa_nova ADD COLUMN estorna_caixa_id INT UNSIGNED NULL "
+                                                "DEFAULT NULL AFTER estornado"));
+            if (!temColuna(QStringLiteral("configs_empresa"), QStringLiteral("caixa_marco_id")))
+                executarDemorado(QStringLiteral("ALTER TABLE configs_empresa ADD COLUMN caixa_marco_id BIGINT NOT "
+                                                "NULL DEFAULT 0 AFTER bd_versao"));
+            // Lines from here on are written knowing what they reverse and naming their
+            // document. While the database is at version 3 only the older programs write
+            // (this program's cnab and Transfer refuse it), so a step started again moves the
+            // mark past the lines they wrote since.
+            db::executar(strConn, QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT "
+                                                 "COALESCE(MAX(caixa_id), 0) + 1 FROM caixa_nova) WHERE "
+                                                 "configs_empresa_id = ?"),
+                         {1});
+            marcaEstornosAntigos(2, partes);
+        });
+    }, true};
+}
+
+Passo passo570() {
+    return Passo{"Atualizacao570", naVersao(4), [] { return completaVersao(0, {}); }, true};
+}
+
+// A database a version-4 or -5 program upgraded holds the older cash-book reversals
+// unpaired: 570 pairs them on its way; here the rest.
+Passo passo580() {
+    return Passo{"Atualizacao580", naVersao(5), [] { return completaVersao(0, {}); }, true};
+}
+
+const QList<Passo>& passos() {
+    static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(),
+                                passo540(), passo545(), passo560(), passo570(), passo580()};
+    return p;
+}
+
+void parte(const QString& oQue, int n, int partes, qint64 feito, qint64 total) {
+    g_parteAtual = oQue;
+    progressoAtualizacao().mostra(oQue, n, partes, feito, total);
+}
+
+}  // namespace
+
+void Atualizacao376() { atualizar(0); }
+void Atualizacao384() { atualizar(1); }
+void Atualizacao436() { atualizar(2); }
+void Atualizacao454() { atualizar(3); }
+void Atualizacao468() { atualizar(4); }
+void Atualizacao518() { atualizar(5); }
+void Atualizacao540() { atualizar(6); }
+void Atualizacao545() { atualizar(7); }
+void Atualizacao560() { atualizar(8); }
+void Atualizacao570() { atualizar(9); }
+void Atualizacao580() { atualizar(10); }
+
+QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
+    const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');
+    if (e.bloqueio())
+        return cabeca +
+               QStringLiteral("Outra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar "
+                              "nas outras estações, principalmente nas que ainda usam o programa antigo, e inicie o "
+                              "Quelvar de novo: a atualização continua de onde parou.");
+    return cabeca + e.texto() +
+           QStringLiteral("\n\nO que a atualização já fez fica gravado: o próximo início do Quelvar continua de onde "
+                          "ela parou.");
+}
+
+QString AvisoEtapaPendente() {
+    return QStringLiteral("A atualização do banco de dados ainda não terminou: inicie o Quelvar de novo para a próxima "
+                          "etapa.");
 }
 
 ProgressoAtualizacao& progressoAtualizacao() {
@@ -474,9 +790,10 @@ std::optional<qint64> VersaoDoBanco(const QString& conexao) {
 
 QString MensagemVersaoBanco(std::optional<qint64> versao) {
     if (!versao || *versao == kVersaoBanco) return {};
-    // An older database waits for the new Zizuzedav's upgrade, which applies one step per
-    // start and then closes; a newer one was upgraded by a newer program this station lacks.
-    if (*versao == kVersaoBanco - 1)
+    // An older database waits for the new Zizuzedav's upgrade, which closes after it; from
+    // version 3 on one start brings it to this version, earlier ones take a start per step.
+    // A newer one was upgraded by a newer program this station lacks.
+    if (*versao >= 3 && *versao < kVersaoBanco)
         return QStringLiteral("O banco de dados está na versão %1 e este programa é da versão %2: nada será gravado. "
                               "Inicie uma vez o novo Zizuzedav (versão %2), nesta ou em outra estação: ele atualiza o "
                               "banco de dados. Depois abra este programa de novo.")
@@ -496,16 +813,11 @@ QString MensagemVersaoBanco(std::optional<qint64> versao) {
 }
 
 void ExecutaAtualizacoes() {
-    const std::pair<void (*)(), const char*> passos[] = {
-        {Atualizacao376, "Atualizacao376"}, {Atualizacao384, "Atualizacao384"}, {Atualizacao436, "Atualizacao436"},
-        {Atualizacao454, "Atualizacao454"}, {Atualizacao468, "Atualizacao468"}, {Atualizacao518, "Atualizacao518"},
-        {Atualizacao540, "Atualizacao540"}, {Atualizacao545, "Atualizacao545"}, {Atualizacao560, "Atualizacao560"},
-        {Atualizacao570, "Atualizacao570"},
-    };
-    for (const auto& [passo, nome] : passos) {
-        passo();
+    const QList<Passo>& ps = passos();
+    for (qsizetype i = 0; i < ps.size(); ++i) {
+        atualizar(i);
         // Start-up's trace names each step once it has returned.
-        GravaDebug(QStringLiteral("Sub Main() ") + QLatin1String(nome));
+        GravaDebug(QStringLiteral("Sub Main() ") + QLatin1String(ps[i].nome));
     }
     // A newer program upgraded this database: this one no longer knows how to write to it.
     if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(strConn)); !recusa.isEmpty()) {

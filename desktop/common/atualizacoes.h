@@ -4,7 +4,10 @@
 // and ends the program, so at most one step is applied per start.
 //
 // 376 to 518 skip their own failing statements and then name them in the closing
-// message; 540 to 570 let a failure reach the caller as db::Erro. Probe and apply run
+// message; from 540 on a failure stops the step, says that the upgrade was not finished,
+// what failed and that the next start goes on from there, and ends the program. A step
+// that also does what the later steps do writes the latest version itself, so a database
+// needs a further start only where the closing message says so. Probe and apply run
 // under a server lock per database, so two workstations starting together apply a step
 // once.
 
@@ -14,6 +17,10 @@
 
 namespace quelvar {
 
+namespace db {
+class Erro;
+}
+
 void Atualizacao376();
 void Atualizacao384();
 void Atualizacao436();
@@ -22,17 +29,43 @@ void Atualizacao468();
 void Atualizacao518();
 void Atualizacao540();
 void Atualizacao545();
-// Version 4: caixa_nova.estorna_caixa_id and its unique key, the mark of the first line
-// written under it (configs_empresa.caixa_marco_id), the older reversing lines marked as
-// reversals (in ranges of ids, each its own transaction), and the indexes of
-// IndicesDaVersao, one ALTER per table. Shows its progress (progressoAtualizacao).
+// From version 3: caixa_nova.estorna_caixa_id and its unique key, the mark of the first
+// line written under it (configs_empresa.caixa_marco_id), the older reversing lines marked
+// as reversals (in ranges of ids, each its own transaction), the indexes of
+// IndicesDaVersao (one ALTER per table), the older cash-book reversals paired with the
+// lines they reversed (PareiaEstornosAntigos); then the current version. Shows its
+// progress (progressoAtualizacao).
 void Atualizacao560();
-// Version 5: the indexes of IndicesDaVersao that a version-4 database has on other columns,
-// rebuilt one ALTER per table.
+// From version 4: the indexes of IndicesDaVersao that it has on other columns, rebuilt one
+// ALTER per table, and the pairing; then the current version.
 void Atualizacao570();
+// From version 5: the pairing; then the current version.
+void Atualizacao580();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 5;
+inline constexpr int kVersaoBanco = 6;
+
+// How long (seconds) a step's ALTER waits for a table another workstation holds before it
+// fails: the step then says so rather than wait unseen. Tests shorten it.
+inline int EsperaTravaAlteracao = 50;
+
+// What the pairing of the older cash-book reversals found. A reversal of the older cash
+// book is a line described "ESTORNO", manual, naming no title, operation or payment; the
+// line it reversed has the same account, history code and launch date, the opposite
+// amount (to the cent) and a lower id, and is no reversal itself. Where a group of such
+// lines (account, history, date, amount) holds exactly one reversal and one such line,
+// the reversal names it (estorna_caixa_id) and it is marked kEstornadoNoCaixa; any other
+// group is left ambiguous: its reversals keep naming themselves and its lines are marked
+// kEstornadoAmbiguo (a line the older cash book marked reversed keeps its mark).
+struct PareamentoEstornos {
+    qint64 pareados = 0;        // reversals below the mark that name the line they reversed
+    qint64 ambiguos = 0;        // reversals left naming themselves (more than one, or no line)
+    qint64 linhasAmbiguas = 0;  // lines marked kEstornadoAmbiguo
+};
+// Pairs the reversals below the mark (in groups, a few groups to a transaction; a run cut
+// short is completed by the next, which pairs nothing twice), reporting parts `parte` (the
+// search) and `parte` + 1 (the pairing); writes what it found to the activity log.
+PareamentoEstornos PareiaEstornosAntigos(int parte, int partes);
 
 // How far a long upgrade step is, for a window of the UI layer. Until one is installed,
 // nothing is shown.
@@ -42,6 +75,9 @@ public:
     // Part `parte` of `partes` (from 1) is `oQue`; of it `feito` of `total` is done (a total
     // of 0: a part that cannot be counted, such as an ALTER).
     virtual void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) = 0;
+    // A statement of the current part has run `segundos` so far and goes on; called a few
+    // times a second while it runs on a connection of its own.
+    virtual void decorrido(qint64 segundos) { (void)segundos; }
     // The step ended, done or not.
     virtual void fecha() = 0;
 };
@@ -56,7 +92,7 @@ struct IndiceEsperado {
     const char* colunas;  // comma-separated, in order, no blanks
     bool unico = false;
 };
-// Every index 560 and 570 check and, when missing or on other columns, (re)create. A new
+// Every index 560, 570 and 580 check and, when missing or on other columns, (re)create. A new
 // index of the current schema goes here too.
 const QList<IndiceEsperado>& IndicesDaVersao();
 
@@ -67,7 +103,14 @@ std::optional<qint64> VersaoDoBanco(const QString& strConn);
 // Zizuzedav, which upgrades it; newer: update this station); empty when it is (or unknown).
 QString MensagemVersaoBanco(std::optional<qint64> versao);
 
-// The ten steps in their order, as start-up calls them; each one that returns gets
+// What a step from 540 on says when it fails: the upgrade was not finished, what it was
+// doing (`parte`) failed and why, and the next start goes on from where it stopped; a lock
+// wait asks first to close the workstations still running an older program.
+QString MensagemFalhaAtualizacao(const QString& parte, const db::Erro& e);
+// What the closing message adds when another step is still to be applied.
+QString AvisoEtapaPendente();
+
+// The eleven steps in their order, as start-up calls them; each one that returns gets
 // its trace line "Sub Main() " + its name.
 // Then a database at another version than kVersaoBanco (a newer program upgraded it) ends
 // the program before it writes anything.

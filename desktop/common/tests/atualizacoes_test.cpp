@@ -1,5 +1,7 @@
 #include "atualizacoes.h"
 #include "banco.h"
+#include "lancamentos.h"
+#include "log_geral.h"
 #include "banco_teste.h"
 #include "estado.h"
 #include "programa.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -28,6 +32,9 @@ const QString kAviso = QStringLiteral("O Quelvar irá atualizar seu banco de dad
 const QString kConcluido = QStringLiteral("Concluído, seu Quelvar será fechado");
 const QString kNaoConcluido =
     QStringLiteral("A atualização do banco de dados não foi concluída, seu Quelvar será fechado");
+const QString kPendente = QStringLiteral(
+    "Concluído, seu Quelvar será fechado\n\nA atualização do banco de dados ainda não terminou: inicie o Quelvar de "
+    "novo para a próxima etapa.");
 // The lock every workstation takes for the database it upgrades.
 const QString kPrefixoTrava = QStringLiteral("quelvar_atualizacao_");
 
@@ -98,11 +105,12 @@ protected:
 
     static bool provado(const Prova& p) { return (p.sql ? numero(p.sql, p.valores) : versao()) == p.esperado; }
 
-    static void esperarAplicado(const Partida& p) {
+    // Applied and ended; `pendente`: the closing message says another start is needed.
+    static void esperarAplicado(const Partida& p, bool pendente = false) {
         EXPECT_TRUE(p.encerrou);
         ASSERT_EQ(p.mensagens.size(), 2);
         esperarAviso(p.mensagens[0]);
-        EXPECT_EQ(p.mensagens[1].texto, kConcluido);
+        EXPECT_EQ(p.mensagens[1].texto, pendente ? kPendente : kConcluido);
         EXPECT_EQ(p.mensagens[1].icone, Icone::Informacao);
         EXPECT_EQ(p.mensagens[1].titulo, "Atenção");
         EXPECT_EQ(p.mensagens[1].botoes, Botoes::Ok);
@@ -161,7 +169,9 @@ private:
     QString nome_;
 };
 
-TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInTenStartsAndMatchesACurrentOne) {
+// Each step before the version-3 one ends saying another start is needed; that one does
+// all the later steps' work and writes the current version, so the next start opens.
+TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInNineStartsAndMatchesACurrentOne) {
     bancoAntigo();
     const Prova provas[] = {
         {"376", kContaTabelas, {"log_titulos", "envio_banco"}, 2},
@@ -172,15 +182,14 @@ TEST_F(AtualizacoesTest, OldDatabaseReachesTheCurrentVersionInTenStartsAndMatche
         {"518", kContaColuna, {"planilhas", "tot_rec"}, 1},
         {"540", kContaHistoricos, {127, 127}, 1},
         {"545", kContaTabelas, {"log_geral", "log_geral"}, 1},
-        {"560", kContaColuna, {"caixa_nova", "estorna_caixa_id"}, 1},
-        {"570", nullptr, {}, 5},
+        {"560", nullptr, {}, kVersaoBanco},
     };
-    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3, 4, 5};
-    for (int inicio = 0; inicio < 10; ++inicio) {
+    const qint64 versoes[] = {-1, -1, -1, -1, -1, 1, 2, 3, kVersaoBanco};
+    for (int inicio = 0; inicio < 9; ++inicio) {
         SCOPED_TRACE(provas[inicio].passo);
-        esperarAplicado(partir());
+        esperarAplicado(partir(), inicio < 8);
         // Exactly this start's step and the ones before it are in.
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(provado(provas[i]), i <= inicio) << provas[i].passo;
         EXPECT_EQ(versao(), versoes[inicio]);
     }
     esperarSilencio(partir());
@@ -217,6 +226,7 @@ TEST_F(AtualizacoesTest, ProbesDecideWhichStepApplies) {
         const char* nome;
         QList<std::pair<const char*, QVariantList>> preparo;
         bool aplica;
+        bool pendente;  // the closing message asks for another start
         const char* prova;  // counts what the applied step adds
         QVariantList valoresProva;
         qint64 antes, depois;
@@ -224,28 +234,29 @@ TEST_F(AtualizacoesTest, ProbesDecideWhichStepApplies) {
     const char* contaNome = "SELECT COUNT(*) FROM historico WHERE historico = ?";
     const char* contaBr = "SELECT COUNT(*) FROM feriados WHERE pais = ?";
     const char* versaoUm = "SELECT COUNT(*) FROM configs_empresa WHERE bd_versao = ?";
+    const char* insereVersao = "INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)";
     const Caso casos[] = {
-        {"current database, no settings row", {}, false, nullptr, {}, 0, 0},
+        {"current database, no settings row", {}, false, false, nullptr, {}, 0, 0},
         {"current database, settings row at its default version",
-         {{"INSERT INTO configs_empresa (configs_empresa_id) VALUES (?)", {1}}}, false, nullptr, {}, 0, 0},
-        {"no history code above 117", {{"DELETE FROM historico WHERE historico_id > ?", {117}}}, true, contaNome,
-         {"LUZ"}, 0, 1},
-        {"codes above 117 but none above 121", {{"DELETE FROM historico WHERE historico_id > ?", {121}}}, true,
+         {{"INSERT INTO configs_empresa (configs_empresa_id) VALUES (?)", {1}}}, false, false, nullptr, {}, 0, 0},
+        {"no history code above 117", {{"DELETE FROM historico WHERE historico_id > ?", {117}}}, true, false,
+         contaNome, {"LUZ"}, 0, 1},
+        {"codes above 117 but none above 121", {{"DELETE FROM historico WHERE historico_id > ?", {121}}}, true, false,
          contaNome, {"REEMBOLSOS"}, 0, 5},
-        {"empty holiday table", {{"DELETE FROM feriados WHERE feriados_id > ?", {0}}}, true, contaBr, {"br"}, 0, 9},
-        {"holidays without a country", {{"UPDATE feriados SET pais = NULL WHERE feriados_id > ?", {0}}}, true,
+        {"empty holiday table", {{"DELETE FROM feriados WHERE feriados_id > ?", {0}}}, true, false, contaBr, {"br"}, 0,
+         9},
+        {"holidays without a country", {{"UPDATE feriados SET pais = NULL WHERE feriados_id > ?", {0}}}, true, false,
          contaBr, {"br"}, 0, 9},
-        {"one holiday whose country is a text", {{"DELETE FROM feriados WHERE feriados_id > ?", {1}}}, false, nullptr,
-         {}, 0, 0},
-        {"settings at version 1",
-         {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 1}}}, true, versaoUm,
-         {2}, 0, 1},
-        {"settings at version 3",
-         {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 3}}}, true, versaoUm,
-         {4}, 0, 1},
-        {"settings at version 4",
-         {{"INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4}}}, true, versaoUm,
-         {5}, 0, 1},
+        {"one holiday whose country is a text", {{"DELETE FROM feriados WHERE feriados_id > ?", {1}}}, false, false,
+         nullptr, {}, 0, 0},
+        {"settings at version 1", {{insereVersao, {1, 1}}}, true, true, versaoUm, {2}, 0, 1},
+        {"settings at version 3", {{insereVersao, {1, 3}}}, true, false, versaoUm, {kVersaoBanco}, 0, 1},
+        {"settings at version 4", {{insereVersao, {1, 4}}}, true, false, versaoUm, {kVersaoBanco}, 0, 1},
+        {"settings at version 5", {{insereVersao, {1, 5}}}, true, false, versaoUm, {kVersaoBanco}, 0, 1},
+        // The later steps' changes missing too: the closing message asks for another start.
+        {"no history code above 117 and an empty holiday table",
+         {{"DELETE FROM historico WHERE historico_id > ?", {117}}, {"DELETE FROM feriados WHERE feriados_id > ?", {0}}},
+         true, true, contaNome, {"LUZ"}, 0, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -256,7 +267,7 @@ TEST_F(AtualizacoesTest, ProbesDecideWhichStepApplies) {
         }
         const Partida p = partir();
         if (c.aplica) {
-            esperarAplicado(p);
+            esperarAplicado(p, c.pendente);
         } else {
             esperarSilencio(p);
         }
@@ -270,12 +281,10 @@ TEST_F(AtualizacoesTest, Version2WithLogGeralAlreadyThereStillReaches3) {
     bancoAtual();
     rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 2});
     rodar("INSERT INTO log_geral (historico, data_trans, `user`) VALUES (?, NOW(), ?)", {"AB", "CD"});
-    esperarAplicado(partir());
+    esperarAplicado(partir(), true);
     EXPECT_EQ(versao(), 3);
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
-    esperarAplicado(partir());
-    EXPECT_EQ(versao(), 5);
+    EXPECT_EQ(versao(), kVersaoBanco);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM log_geral WHERE historico = ?", {"AB"}), 1);
     esperarSilencio(partir());
 }
@@ -300,7 +309,7 @@ TEST_F(AtualizacoesTest, FailingStatementIsNamedAndTheStepStillEnds) {
     EXPECT_EQ(numero(kContaColuna, {"operacao", "taxaefet"}), 1);
 
     // log_titulos is there, so the next start goes on to the next step.
-    esperarAplicado(partir());
+    esperarAplicado(partir(), true);
     EXPECT_EQ(numero(kContaHistoricos, {117, 121}), 5);
 }
 
@@ -326,33 +335,56 @@ TEST_F(AtualizacoesTest, StepWhoseChangeDidNotComeAboutRunsAgainAtTheNextStart) 
     EXPECT_EQ(numero("SELECT COUNT(*) FROM feriados WHERE pais = ?", {"br"}), 9);
 }
 
-TEST_F(AtualizacoesTest, FailureOfTheVersionedStepsReachesTheCaller) {
-    // 540 at version 1, 545 at version 2; both fail on their version update.
-    for (const qint64 versaoInicial : {1, 2}) {
-        SCOPED_TRACE(versaoInicial);
+// A versioned step that fails says so in its own words (not as a failed connection): not
+// finished, what failed and why, the next start goes on. Nothing of it is left half done,
+// and the next start does apply it.
+TEST_F(AtualizacoesTest, FailedVersionedStepSaysWhatFailedAndTheNextStartGoesOn) {
+    // 540 at version 1, 545 at version 2, 560 at 3, 570 at 4, 580 at 5: each fails on a
+    // write to the settings row.
+    const struct {
+        qint64 versao;
+        const char* parte;
+        bool pendente;
+    } casos[] = {
+        {1, "etapa Atualizacao540", true},
+        {2, "etapa Atualizacao545", true},
+        {3, "Acrescentando colunas ao livro caixa", false},
+        {4, "Gravando a versão do banco de dados", false},
+        {5, "Gravando a versão do banco de dados", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.versao);
         bancoAtual();
-        rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, versaoInicial});
+        rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, c.versao});
         rodar("CREATE TRIGGER bloqueia BEFORE UPDATE ON configs_empresa FOR EACH ROW "
               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'configs bloqueado'");
         const qint64 historicos = numero("SELECT COUNT(*) FROM historico");
-        teste::PrompterRoteiro prompter;
-        bool erro = false;
-        try {
-            ExecutaAtualizacoes();
-        } catch (const db::Erro& e) {
-            erro = true;
-            EXPECT_TRUE(e.texto().contains("configs bloqueado")) << e.texto().toStdString();
-        } catch (const ProgramaEncerrado&) {
-            ADD_FAILURE() << "the program must not end through the step";
-        }
-        EXPECT_TRUE(erro);
-        ASSERT_EQ(prompter.mensagens.size(), 1);
-        esperarAviso(prompter.mensagens[0]);
-        EXPECT_EQ(versao(), versaoInicial);
+        teste::ProgressoRoteiro progresso;
+        const Partida p = partir();
+        EXPECT_TRUE(p.encerrou);
+        ASSERT_EQ(p.mensagens.size(), 2);
+        esperarAviso(p.mensagens[0]);
+        const teste::MensagemMostrada& m = p.mensagens[1];
+        // The head, what failed with the server's words, and what happens next.
+        EXPECT_TRUE(m.texto.startsWith(kNaoConcluido + ".\n\nNão terminou: " + QString::fromUtf8(c.parte) + "\n"))
+            << m.texto.toStdString();
+        EXPECT_TRUE(m.texto.contains("configs bloqueado")) << m.texto.toStdString();
+        EXPECT_TRUE(m.texto.endsWith("\n\nO que a atualização já fez fica gravado: o próximo início do Quelvar "
+                                     "continua de onde ela parou."))
+            << m.texto.toStdString();
+        EXPECT_EQ(m.icone, Icone::Critico);
+        EXPECT_EQ(m.titulo, "Atenção");
+        EXPECT_EQ(m.botoes, Botoes::Ok);
+        EXPECT_FALSE(m.texto.contains("Erro na comunicação")) << m.texto.toStdString();
+        EXPECT_EQ(versao(), c.versao);
         // 540's row went back with the failed version update.
         EXPECT_EQ(numero("SELECT COUNT(*) FROM historico"), historicos);
-        // The lock went with the failure.
+        // The lock and the progress window went with the failure.
         EXPECT_EQ(numero("SELECT IS_FREE_LOCK(CONCAT(?, DATABASE()))", {kPrefixoTrava}), 1);
+        EXPECT_EQ(progresso.fechamentos, c.versao >= 3 ? 1 : 0);
+        rodar("DROP TRIGGER bloqueia");
+        esperarAplicado(partir(), c.pendente);
+        EXPECT_EQ(versao(), c.pendente ? c.versao + 1 : kVersaoBanco);
     }
 }
 
@@ -367,11 +399,11 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 10},
+        {"20241705 102031", nullptr, 11},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
-                            "Atualizacao570"};
+                            "Atualizacao570", "Atualizacao580"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -465,7 +497,7 @@ TEST_F(AtualizacaoVersao4Test, MarksTheFirstLineAndTheOlderReversalsThenWritesTh
     const qint64 despesa = linha(121, "10", "LUZ");
     ASSERT_EQ(numero(kContaColuna, {"caixa_nova", "estorna_caixa_id"}), 0);
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(versao(), kVersaoBanco);
     EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), despesa + 1);
     // The older reversals name themselves; nothing else is marked.
     const auto nomeia = [](qint64 id) {
@@ -476,9 +508,7 @@ TEST_F(AtualizacaoVersao4Test, MarksTheFirstLineAndTheOlderReversalsThenWritesTh
     EXPECT_EQ(nomeia(estorno28), estorno28);
     EXPECT_EQ(nomeia(digitado), digitado);
     EXPECT_EQ(nomeia(despesa), 0);
-    // Applied once: the next start goes on to version 5 and leaves the mark alone.
-    esperarAplicado(partir());
-    EXPECT_EQ(versao(), 5);
+    // Applied once, and with it every later step: the next start opens and leaves the mark alone.
     esperarSilencio(partir());
     EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), despesa + 1);
 }
@@ -492,13 +522,15 @@ TEST_F(AtualizacaoVersao4Test, StepCutShortIsCompletedAtTheNextStart) {
           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'configs bloqueado'");
     {
         teste::PrompterRoteiro prompter;
-        EXPECT_THROW(Atualizacao560(), db::Erro);
+        EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+        ASSERT_EQ(prompter.mensagens.size(), 2);
+        EXPECT_TRUE(prompter.mensagens[1].texto.startsWith(kNaoConcluido)) << prompter.mensagens[1].texto.toStdString();
     }
     EXPECT_EQ(numero(kContaColuna, {"caixa_nova", "estorna_caixa_id"}), 1);
     EXPECT_EQ(versao(), 3);
     rodar("DROP TRIGGER bloqueia");
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(versao(), kVersaoBanco);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
                      "table_name = 'caixa_nova' AND index_name = 'idx_caixa_digitacao'"),
               1);
@@ -509,6 +541,8 @@ const QString kParteColunas = QStringLiteral("Acrescentando colunas ao livro cai
 const QString kParteMarcacao = QStringLiteral("Marcando os estornos lançados antes da atualização");
 const QString kParteIndices = QStringLiteral("Criando os índices da tabela ");
 const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
+const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
+const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
 
 class AtualizacaoEmFaixasTest : public AtualizacaoVersao4Test {
 protected:
@@ -550,7 +584,7 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     ASSERT_LT(primeiro, 10000);
     teste::ProgressoRoteiro progresso;
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(versao(), kVersaoBanco);
     for (const qint64 id : {l.primeira, l.segunda, l.terceira}) EXPECT_EQ(nomeia(id), id);
     EXPECT_EQ(nomeia(l.baixa), 0);
     EXPECT_EQ(marco(), l.baixa + 1);
@@ -576,18 +610,36 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
         EXPECT_EQ(m[i].feito, inicio[i].feito);
         EXPECT_EQ(m[i].total, inicio[i].total);
     }
-    // Then one ALTER per table whose indexes change, each a part, and the version last.
+    // Then one ALTER per table whose indexes change, each a part; the search of the older
+    // cash-book reversals (range by range), their pairing, and the version last.
     QStringList tabelas;
-    for (qsizetype i = 5; i + 1 < m.size(); ++i) {
-        ASSERT_TRUE(m[i].oQue.startsWith(kParteIndices)) << m[i].oQue.toStdString();
+    qsizetype i = 5;
+    for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
         EXPECT_EQ(m[i].parte, i - 2);
         tabelas << m[i].oQue.mid(kParteIndices.size());
+        // An ALTER says how long it has run only while it runs: nothing of the other parts.
     }
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
-    EXPECT_EQ(m.last().oQue, kParteVersao);
-    EXPECT_EQ(m.last().parte, partes);
-    EXPECT_EQ(partes, 3 + tabelas.size());
+    EXPECT_EQ(partes, 5 + tabelas.size());
+    const Esperado fim[] = {
+        {kParteBusca, partes - 2, 0, total},     {kParteBusca, partes - 2, 50000, total},
+        {kParteBusca, partes - 2, 100000, total}, {kParteBusca, partes - 2, total, total},
+        {kPartePareamento, partes - 1, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 1, 0, 0},
+        {kParteVersao, partes, 0, 0},
+    };
+    ASSERT_EQ(m.size() - i, std::size(fim));
+    for (const Esperado& e : fim) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m[i].oQue, e.oQue);
+        EXPECT_EQ(m[i].parte, e.parte);
+        EXPECT_EQ(m[i].partes, partes);
+        EXPECT_EQ(m[i].feito, e.feito);
+        EXPECT_EQ(m[i].total, e.total);
+        ++i;
+    }
+    for (const auto& d : progresso.decorridos)
+        EXPECT_TRUE(d.oQue.startsWith(kParteIndices) || d.oQue == kParteColunas) << d.oQue.toStdString();
     EXPECT_EQ(progresso.fechamentos, 1);
 }
 
@@ -614,7 +666,7 @@ TEST_F(AtualizacaoEmFaixasTest, StoppedMidMarkingResumesAndRunsTwiceToTheSameLed
 
     const qint64 depois = linha(28, "-50");
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(versao(), kVersaoBanco);
     for (const qint64 id : {l.primeira, l.segunda, l.terceira, depois}) EXPECT_EQ(nomeia(id), id);
     EXPECT_EQ(nomeia(l.baixa), 0);
     EXPECT_EQ(marco(), depois + 1);
@@ -624,7 +676,7 @@ TEST_F(AtualizacaoEmFaixasTest, StoppedMidMarkingResumesAndRunsTwiceToTheSameLed
 
     rodar("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?", {3, 1});
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 4);
+    EXPECT_EQ(versao(), kVersaoBanco);
     EXPECT_EQ(linhas(strConn(), "SELECT caixa_id, estorna_caixa_id FROM caixa_nova ORDER BY caixa_id"), marcadas);
     EXPECT_EQ(marco(), depois + 1);
     EXPECT_EQ(diferenca(indices(), indicesAntes), "");
@@ -646,16 +698,22 @@ TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFla
         "table_schema = DATABASE() AND table_name = 'digitacao' AND index_name = 'idx_digitacao_doc_baixado'";
     teste::ProgressoRoteiro progresso;
     esperarAplicado(partir());
-    EXPECT_EQ(versao(), 5);
+    EXPECT_EQ(versao(), kVersaoBanco);
     EXPECT_EQ(db::escalar(strConn(), colunas).toString(),
               "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,"
               "mora_valor,operacao_id,excluido");
-    ASSERT_EQ(progresso.mostrados.size(), 2);
-    EXPECT_EQ(progresso.mostrados[0].oQue, kParteIndices + "digitacao");
-    EXPECT_EQ(progresso.mostrados[0].parte, 1);
-    EXPECT_EQ(progresso.mostrados[1].oQue, kParteVersao);
-    EXPECT_EQ(progresso.mostrados[1].parte, 2);
-    EXPECT_EQ(progresso.mostrados[1].partes, 2);
+    // The index, the pairing's two parts (nothing below a mark of 0), the version.
+    ASSERT_EQ(progresso.mostrados.size(), 5);
+    const std::pair<QString, int> partes[] = {{kParteIndices + "digitacao", 1},
+                                              {kParteBusca, 2},
+                                              {kPartePareamento, 3},
+                                              {kPartePareamento + ": 0 pareados, 0 ambíguos", 3},
+                                              {kParteVersao, 4}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(progresso.mostrados[i].oQue, partes[i].first);
+        EXPECT_EQ(progresso.mostrados[i].parte, partes[i].second);
+        EXPECT_EQ(progresso.mostrados[i].partes, 4);
+    }
     EXPECT_EQ(progresso.fechamentos, 1);
     EXPECT_EQ(numero("SELECT SUM(valor) FROM digitacao WHERE cnpj_cpf = ?", {101234567890LL}), 300);
     esperarSilencio(partir());
@@ -671,7 +729,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 6")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 7")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -682,21 +740,371 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 5);
+    ASSERT_EQ(kVersaoBanco, 6);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {4, "O banco de dados está na versão 4 e este programa é da versão 5: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 5), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {5, "O banco de dados está na versão 5 e este programa é da versão 6: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 6), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 5: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 5), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        // One start takes a version-3 database all the way.
+        {3, "O banco de dados está na versão 3 e este programa é da versão 6: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 6), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {2, "O banco de dados está na versão 2 e este programa é da versão 6: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 6), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {6, "O banco de dados está na versão 6 e este programa é da versão 5: nada será gravado. Atualize o Quelvar "
+        {7, "O banco de dados está na versão 7 e este programa é da versão 6: nada será gravado. Atualize o Quelvar "
             "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
+}
+
+// ---- the older cash-book reversals, written as the older programs' own rules write them ----
+
+class PareamentoEstornosTest : public AtualizacaoVersao4Test {
+protected:
+    void SetUp() override {
+        AtualizacaoVersao4Test::SetUp();
+        ASSERT_TRUE(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        qunsetenv("XDG_CONFIG_HOME");
+        AtualizacaoVersao4Test::TearDown();
+    }
+
+    // A posting pair as the older programs write it; `titulo`, `operacao` and `credito` 0
+    // name none (a settlement's summary names no title).
+    static qint64 lancamento(qint64 conta, int historico, const QString& valor, const QString& data,
+                             qint64 titulo = 0, qint64 operacao = 0, qint64 credito = 0) {
+        rodar("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, conta_id, "
+              "data_lanc) VALUES (?, ?, ?, ?, 0, ?, ?, ?)",
+              {historico, titulo, operacao, valor, QDate::fromString(data, Qt::ISODate), conta,
+               QDate::fromString(data, Qt::ISODate)});
+        rodar("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, "
+              "conta_id, observacoes, data_lanc) VALUES (LAST_INSERT_ID(), ?, ?, ?, ?, NOW(), ?, ?, ?)",
+              {credito, operacao, titulo, valor, conta, QString(), QDate::fromString(data, Qt::ISODate)});
+        return numero("SELECT MAX(caixa_id) FROM caixa_nova");
+    }
+    // The older cash book's reversal pair as it writes it: the amount as the grid shows it
+    // (two decimals) turned round, the line's account, history code and launch date,
+    // described "ESTORNO", manual, naming nothing; `manual` 0 only for a line that merely
+    // looks like one.
+    static qint64 estornoSolto(qint64 conta, qint64 historico, const QString& valor, const QDate& data,
+                               int manual = 1) {
+        rodar("INSERT INTO entradas (historico_id, valor, manual, vencimento, descricao, conta_id, data_lanc) VALUES "
+              "(?, ?, ?, ?, 'ESTORNO', ?, ?)",
+              {historico, valor, manual, data, conta, data});
+        rodar("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) VALUES "
+              "(LAST_INSERT_ID(), ?, NOW(), ?, 'ESTORNO', ?)",
+              {valor, conta, data});
+        return numero("SELECT MAX(caixa_id) FROM caixa_nova");
+    }
+    // Delete on line `caixa_id` in the older cash book.
+    static qint64 estornoDoCaixa(qint64 caixa_id, int manual = 1) {
+        QSqlQuery q = db::executar(strConn(),
+                                   "SELECT c.conta_id, e.historico_id, CAST(-ROUND(c.valor, 2) AS CHAR), c.data_lanc "
+                                   "FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id = ?",
+                                   {caixa_id});
+        if (!q.next()) throw std::runtime_error("no such line");
+        const qint64 conta = q.value(0).toLongLong(), historico = q.value(1).toLongLong();
+        const QString valor = q.value(2).toString();
+        const QDate data = q.value(3).toDate();
+        q.finish();
+        return estornoSolto(conta, historico, valor, data, manual);
+    }
+    // What each line names and how it is marked: "id|names|estornado".
+    static std::vector<std::string> livro() {
+        return linhas(strConn(), "SELECT caixa_id, COALESCE(estorna_caixa_id, 0), estornado FROM caixa_nova ORDER BY "
+                                 "caixa_id");
+    }
+    static qint64 nomeiaLinha(qint64 id) {
+        const QVariant v = db::escalar(strConn(), "SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {id});
+        return v.isNull() ? qint64{0} : v.toLongLong();
+    }
+    static int estornado(qint64 id) {
+        return static_cast<int>(numero("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {id}));
+    }
+    // The activity log's last line, deciphered.
+    static QString ultimoLog() {
+        return db::escalar(strConn(),
+                           "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral ORDER BY log_geral_id "
+                           "DESC LIMIT 1",
+                           {ChavesLogGeral().historico})
+            .toString();
+    }
+    static QString logPareamento(qint64 pareados, qint64 ambiguos, qint64 linhas) {
+        return QStringLiteral("Atualização do banco de dados: %1 estornos do livro caixa anteriores à atualização "
+                              "pareados com os lançamentos que estornaram; %2 deixados ambíguos, com %3 lançamentos "
+                              "marcados como ambíguos (nem vivos nem estornados)")
+            .arg(pareados)
+            .arg(ambiguos)
+            .arg(linhas);
+    }
+    // A database as a version-4 or version-5 program left it: the lines so far below the
+    // mark, the older reversals naming themselves.
+    static void comoVersao(int versao) {
+        rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (1, ?) ON DUPLICATE KEY UPDATE "
+              "bd_versao = VALUES(bd_versao)",
+              {versao});
+        rodar("UPDATE configs_empresa SET caixa_marco_id = (SELECT COALESCE(MAX(caixa_id), 0) + 1 FROM caixa_nova) "
+              "WHERE configs_empresa_id = 1");
+        rodar("UPDATE caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id SET c.estorna_caixa_id = c.caixa_id "
+              "WHERE e.historico_id = 28 OR c.observacoes = 'ESTORNO' OR e.descricao = 'ESTORNO'");
+    }
+
+    QTemporaryDir config_;
+};
+
+// Every shape the older rules leave, in one version-3 ledger: one start pairs what is
+// certain, leaves the rest ambiguous, logs both, and the next start opens.
+TEST_F(PareamentoEstornosTest, Version3LedgerIsPairedInOneStartAndOpensAtTheNext) {
+    bancoVersao3();
+    constexpr qint64 A = 2, B = 3;
+    const QString d = "2026-03-12";
+    struct Esperado {
+        const char* caso;
+        qint64 linha;
+        qint64 nomeia;
+        int estornado;
+    };
+    QList<Esperado> esperados;
+    const auto par = [&](const char* caso, qint64 linha) {
+        const qint64 estorno = estornoDoCaixa(linha);
+        esperados.append({caso, linha, 0, kEstornadoNoCaixa});
+        esperados.append({caso, estorno, linha, 0});
+    };
+    // A title settled by hand into A (its summary names no title), that summary reversed.
+    par("summary naming no title", lancamento(A, 25, "1000", d));
+    // A settlement line naming its title, reversed.
+    par("line naming a title", lancamento(A, 25, "700", d, 41));
+    // Operation 6000's close, reversed.
+    par("operation close", lancamento(1, 1, "950", d, 0, 6000));
+    // A payment's two lines, both reversed.
+    par("payment, its account", lancamento(A, 121, "-100", d, 0, 6001, 7));
+    par("payment, the general cash", lancamento(1, 121, "100", d, 0, 6001, 7));
+    // An amount of four decimals: the reversal carries it as shown, to the cent.
+    par("amount to the cent", lancamento(B, 25, "100.1250", d));
+    // Reversed, then the same line booked again on its date: only the earlier one was there.
+    {
+        const qint64 antes = lancamento(B, 25, "600", "2026-03-16");
+        par("the line before the reversal", antes);
+        esperados.append({"the same line after the reversal", lancamento(B, 25, "600", "2026-03-16"), 0, 0});
+    }
+    // Two lines alike, one reversed: which one cannot be told.
+    {
+        const qint64 l1 = lancamento(B, 25, "300", "2026-03-13"), l2 = lancamento(B, 25, "300", "2026-03-13");
+        const qint64 e = estornoDoCaixa(l2);
+        esperados.append({"two alike, first", l1, 0, kEstornadoAmbiguo});
+        esperados.append({"two alike, second", l2, 0, kEstornadoAmbiguo});
+        esperados.append({"two alike, the reversal", e, e, 0});
+    }
+    // One line reversed twice.
+    {
+        const qint64 l = lancamento(B, 25, "400", "2026-03-14");
+        const qint64 e1 = estornoDoCaixa(l), e2 = estornoDoCaixa(l);
+        esperados.append({"reversed twice, the line", l, 0, kEstornadoAmbiguo});
+        esperados.append({"reversed twice, first", e1, e1, 0});
+        esperados.append({"reversed twice, second", e2, e2, 0});
+    }
+    // A reversal with no line to pair: ambiguous, nothing else marked; the same amount of
+    // the same sign is no candidate.
+    {
+        const qint64 mesmoSinal = lancamento(B, 25, "-500", "2026-03-15");
+        const qint64 e = estornoSolto(B, 25, "-500", QDate(2026, 3, 15));
+        esperados.append({"no line, same sign", mesmoSinal, 0, 0});
+        esperados.append({"no line, the reversal", e, e, 0});
+    }
+    // The same amount in another account, or of another history code, is another group.
+    {
+        const qint64 outraConta = lancamento(A, 25, "250", "2026-03-18");
+        const qint64 outroHistorico = lancamento(B, 13, "250", "2026-03-18");
+        const qint64 l = lancamento(B, 25, "250", "2026-03-18");
+        par("alone in its group", l);
+        esperados.append({"another account", outraConta, 0, 0});
+        esperados.append({"another history", outroHistorico, 0, 0});
+    }
+    // An "ESTORNO" line the cash book did not write (not manual): a reversal naming itself,
+    // paired with nothing.
+    {
+        const qint64 l = lancamento(B, 25, "800", "2026-03-17");
+        const qint64 e = estornoDoCaixa(l, 0);
+        esperados.append({"not the cash book's, the line", l, 0, 0});
+        esperados.append({"not the cash book's, the reversal", e, e, 0});
+    }
+    // The older cash book of this program's previous release marked the line it reversed.
+    {
+        const qint64 l = lancamento(A, 121, "-75", "2026-03-19", 0, 0, 8);
+        rodar("UPDATE caixa_nova SET estornado = 1 WHERE caixa_id = ?", {l});
+        par("marked by the previous release", l);
+    }
+    ASSERT_EQ(numero(kContaColuna, {"caixa_nova", "estorna_caixa_id"}), 0);
+
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), kVersaoBanco);
+    for (const Esperado& e : esperados) {
+        SCOPED_TRACE(e.caso);
+        EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
+        EXPECT_EQ(estornado(e.linha), e.estornado);
+    }
+    // Paired: the nine pairs; ambiguous: three reversals of two groups and the one alone;
+    // lines marked so: three.
+    EXPECT_EQ(ultimoLog(), logPareamento(9, 4, 3));
+    // The second start opens, having nothing left to do.
+    esperarSilencio(partir());
+}
+
+// A database a version-5 program left gets the pairing from a step of its own; stopped
+// after its first transaction, the next start pairs the rest, and the step run once more
+// pairs nothing twice.
+TEST_F(PareamentoEstornosTest, Version5DatabaseIsPairedOnceEvenWhenStoppedHalfway) {
+    bancoAtual();
+    QList<std::pair<qint64, qint64>> pares;
+    for (int i = 0; i < 150; ++i) {
+        const qint64 l = lancamento(2, 25, QString::number(100 + i), QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate));
+        pares.append({l, estornoDoCaixa(l)});
+    }
+    // Two alike and one reversal: ambiguous at every run.
+    const qint64 l1 = lancamento(3, 25, "90", "2026-03-12"), l2 = lancamento(3, 25, "90", "2026-03-12");
+    const qint64 e = estornoDoCaixa(l1);
+    comoVersao(5);
+    const qint64 marco = numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1");
+    // Written since the mark by this program: its own reversal of a line, never touched.
+    const qint64 novo = lancamento(2, 121, "100", "2026-01-01");
+    rodar("INSERT INTO entradas (historico_id, valor, manual, descricao, conta_id, data_lanc) VALUES (121, -100, 1, "
+          "'ESTORNO', 2, '2026-01-01')");
+    rodar("INSERT INTO caixa_nova (entrada_id, valor, conta_id, observacoes, data_lanc, estorna_caixa_id) VALUES "
+          "(LAST_INSERT_ID(), -100, 2, 'ESTORNO', '2026-01-01', ?)",
+          {novo});
+    {
+        teste::PrompterRoteiro prompter;
+        teste::ProgressoRoteiro progresso;
+        progresso.pararQuando = [](const teste::ProgressoMostrado& m) {
+            return m.oQue == kPartePareamento && m.feito > 0;
+        };
+        EXPECT_THROW(Atualizacao580(), teste::AtualizacaoInterrompida);
+        EXPECT_EQ(progresso.fechamentos, 1);
+    }
+    EXPECT_EQ(versao(), 5);
+    // The first transaction's groups are paired, in the order of their reversals.
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE estornado = ?", {kEstornadoNoCaixa}), 100);
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(nomeiaLinha(pares[i].second), i < 100 ? pares[i].first : pares[i].second) << i;
+
+    teste::ProgressoRoteiro progresso;
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), kVersaoBanco);
+    for (const auto& [linha, estorno] : pares) {
+        EXPECT_EQ(nomeiaLinha(estorno), linha);
+        EXPECT_EQ(estornado(linha), kEstornadoNoCaixa);
+    }
+    EXPECT_EQ(estornado(l1), kEstornadoAmbiguo);
+    EXPECT_EQ(estornado(l2), kEstornadoAmbiguo);
+    EXPECT_EQ(nomeiaLinha(e), e);
+    EXPECT_EQ(estornado(novo), 0);
+    EXPECT_EQ(numero("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = 1"), marco);
+    EXPECT_EQ(ultimoLog(), logPareamento(150, 1, 2));
+    // The pairing told as a part of its own, with what it found.
+    EXPECT_TRUE(std::any_of(progresso.mostrados.begin(), progresso.mostrados.end(), [](const auto& m) {
+        return m.oQue == kPartePareamento + ": 150 pareados, 1 ambíguos";
+    }));
+
+    const std::vector<std::string> antes = livro();
+    for (const int versaoDeNovo : {5, 4}) {
+        SCOPED_TRACE(versaoDeNovo);
+        rodar("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = 1", {versaoDeNovo});
+        esperarAplicado(partir());
+        EXPECT_EQ(diferenca(livro(), antes), "");
+        EXPECT_EQ(ultimoLog(), logPareamento(150, 1, 2));
+    }
+    esperarSilencio(partir());
+}
+
+// A line another workstation holds stops the pairing with the lock-wait message; the next
+// start pairs it.
+TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndTheNextStartPairs) {
+    bancoAtual();
+    const qint64 l = lancamento(2, 25, "1000", "2026-03-12");
+    const qint64 e = estornoDoCaixa(l);
+    comoVersao(5);
+    const QString outra = strConn() + ";";
+    rodar("SET SESSION innodb_lock_wait_timeout = 1");
+    {
+        db::Transacao t(outra);
+        db::executar(outra, "SELECT valor FROM caixa_nova WHERE caixa_id = ? FOR UPDATE", {l});
+        const Partida p = partir();
+        EXPECT_TRUE(p.encerrou);
+        ASSERT_EQ(p.mensagens.size(), 2);
+        EXPECT_EQ(p.mensagens[1].texto,
+                  kNaoConcluido + ".\n\nNão terminou: " + kPartePareamento +
+                      "\nOutra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar nas "
+                      "outras estações, principalmente nas que ainda usam o programa antigo, e inicie o Quelvar de "
+                      "novo: a atualização continua de onde parou.");
+        EXPECT_EQ(p.mensagens[1].icone, Icone::Critico);
+    }
+    rodar("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+    EXPECT_EQ(versao(), 5);
+    EXPECT_EQ(nomeiaLinha(e), e);
+    EXPECT_EQ(estornado(l), 0);
+    esperarAplicado(partir());
+    EXPECT_EQ(nomeiaLinha(e), l);
+    EXPECT_EQ(estornado(l), kEstornadoNoCaixa);
+}
+
+// A table rebuild runs on a connection of its own: the window is told how long it has run
+// while it runs (here the other workstation lets go only when told so), and a wait for a
+// table held beyond the limit fails with the lock-wait message instead of hanging.
+TEST_F(AtualizacoesTest, LongAlterLeavesTheWindowFreeAndAWaitBeyondTheLimitFails) {
+    const QString digitacao = kParteIndices + "digitacao";
+    const QString outra = strConn() + ";";
+    const auto preparar = [] {
+        bancoAtual();
+        rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4});
+        rodar("ALTER TABLE digitacao DROP INDEX idx_digitacao_cli_baixado, ADD INDEX idx_digitacao_cli_baixado "
+              "(cli_id, baixado)");
+    };
+    const char* colunas =
+        "SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM information_schema.statistics WHERE "
+        "table_schema = DATABASE() AND table_name = 'digitacao' AND index_name = 'idx_digitacao_cli_baixado'";
+    {
+        preparar();
+        std::optional<db::Transacao> t;
+        t.emplace(outra);
+        db::executar(outra, "SELECT COUNT(*) FROM digitacao");
+        teste::ProgressoRoteiro progresso;
+        progresso.aoDecorrer = [&] { t.reset(); };
+        esperarAplicado(partir());
+        EXPECT_FALSE(t.has_value()) << "the window was never told while the rebuild waited";
+        ASSERT_FALSE(progresso.decorridos.isEmpty());
+        EXPECT_EQ(progresso.decorridos[0].oQue, digitacao);
+        EXPECT_EQ(versao(), kVersaoBanco);
+        EXPECT_EQ(db::escalar(strConn(), colunas).toString(), "cli_id,baixado,excluido");
+    }
+    {
+        preparar();
+        struct Limite {
+            Limite() { EsperaTravaAlteracao = 1; }
+            ~Limite() { EsperaTravaAlteracao = 50; }
+        } limite;
+        std::optional<db::Transacao> t;
+        t.emplace(outra);
+        db::executar(outra, "SELECT COUNT(*) FROM digitacao");
+        const Partida p = partir();
+        t.reset();
+        EXPECT_TRUE(p.encerrou);
+        ASSERT_EQ(p.mensagens.size(), 2);
+        EXPECT_EQ(p.mensagens[1].texto,
+                  kNaoConcluido + ".\n\nNão terminou: " + digitacao +
+                      "\nOutra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar nas "
+                      "outras estações, principalmente nas que ainda usam o programa antigo, e inicie o Quelvar de "
+                      "novo: a atualização continua de onde parou.");
+        EXPECT_EQ(versao(), 4);
+        EXPECT_EQ(db::escalar(strConn(), colunas).toString(), "cli_id,baixado");
+        esperarAplicado(partir());
+        EXPECT_EQ(versao(), kVersaoBanco);
+        EXPECT_EQ(db::escalar(strConn(), colunas).toString(), "cli_id,baixado,excluido");
+    }
 }
 
 }  // namespace

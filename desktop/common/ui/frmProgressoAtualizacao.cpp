@@ -18,6 +18,7 @@ const QString kAviso = QStringLiteral(
     "O Quelvar está atualizando o banco de dados. Em um banco grande isto pode levar alguns minutos: não feche o "
     "Quelvar nem desligue o computador.");
 const QString kParte = QStringLiteral("Etapa %1 de %2: %3");
+const QString kTempo = QStringLiteral("Tempo decorrido: %1:%2");
 constexpr int kEscala = 1000;
 }  // namespace
 
@@ -37,15 +38,19 @@ frmProgressoAtualizacao::frmProgressoAtualizacao()
     pbProgresso = new QProgressBar(this);
     pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
     pbProgresso->setRange(0, kEscala);
+    lblTempo = new QLabel(this);
+    lblTempo->setObjectName(QStringLiteral("lblTempo"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(lblAviso);
     l->addWidget(lblParte);
     l->addWidget(pbProgresso);
-    resize(460, 150);
+    l->addWidget(lblTempo);
+    resize(460, 170);
 }
 
 void frmProgressoAtualizacao::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
     lblParte->setText(kParte.arg(parte).arg(partes).arg(oQue));
+    lblTempo->clear();
     // The whole step on one bar: the parts before this one, and of this one what is done.
     const double dentro = total > 0 ? std::clamp(double(feito) / double(total), 0.0, 1.0) : 0.0;
     const double todo = partes > 0 ? (std::max(parte - 1, 0) + dentro) / partes : 0.0;
@@ -60,10 +65,20 @@ void frmProgressoAtualizacao::mostra(const QString& oQue, int parte, int partes,
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void frmProgressoAtualizacao::mostraTempo(qint64 segundos) {
+    lblTempo->setText(kTempo.arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0')));
+    if (!isVisible()) show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void frmProgressoAtualizacao::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 void ProgressoAtualizacaoQt::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
     Janelas::obter<frmProgressoAtualizacao>().mostra(oQue, parte, partes, feito, total);
+}
+
+void ProgressoAtualizacaoQt::decorrido(qint64 segundos) {
+    Janelas::obter<frmProgressoAtualizacao>().mostraTempo(segundos);
 }
 
 void ProgressoAtualizacaoQt::fecha() {

@@ -19,9 +19,12 @@ public:
     QLabel* lblAviso;
     QLabel* lblParte;
     QProgressBar* pbProgresso;
+    QLabel* lblTempo;  // how long the part's statement has run, while it runs
 
     // Shows the window (centred) with part `parte` of `partes` and lets it paint.
     void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total);
+    // "Tempo decorrido: m:ss" of the statement running now, and lets the window paint.
+    void mostraTempo(qint64 segundos);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -32,6 +35,7 @@ protected:
 class ProgressoAtualizacaoQt : public ProgressoAtualizacao {
 public:
     void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) override;
+    void decorrido(qint64 segundos) override;
     void fecha() override;
 };
 

@@ -106,7 +106,6 @@ protected:
         comoVersao3();
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
-        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
     }
     static bool baixado(qint64 id) {
@@ -168,7 +167,6 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     {
         PrompterRoteiro prompter;
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
-        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
     }
     ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
 

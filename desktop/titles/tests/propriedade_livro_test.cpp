@@ -705,7 +705,6 @@ protected:
         // The step tells the user through the fixture's prompter, and ends the program.
         instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
-        EXPECT_THROW(Atualizacao570(), ProgramaEncerrado);
         instalarEncerrador({});
         prompter_.mensagens.clear();
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);

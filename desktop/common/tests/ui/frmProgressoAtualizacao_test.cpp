@@ -4,6 +4,7 @@
 #include "qt_gtest.h"
 
 #include <QTest>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace quelvar;
@@ -56,6 +57,18 @@ TEST_F(ProgressoAtualizacaoJanelaTest, SaysWhatIsDoneAndHowFarAndStaysUntilTheSt
         EXPECT_EQ(f.pbProgresso->maximum(), 1000);
     }
     frmProgressoAtualizacao& f = Janelas::obter<frmProgressoAtualizacao>();
+    // While one statement runs the window says for how long, and a new part starts without it.
+    EXPECT_EQ(f.lblTempo->text(), "");
+    for (const auto& [segundos, texto] : {std::pair<qint64, const char*>{0, "Tempo decorrido: 0:00"},
+                                          {7, "Tempo decorrido: 0:07"},
+                                          {67, "Tempo decorrido: 1:07"},
+                                          {600, "Tempo decorrido: 10:00"}}) {
+        progressoAtualizacao().decorrido(segundos);
+        EXPECT_EQ(f.lblTempo->text(), texto);
+        EXPECT_TRUE(f.isVisible());
+    }
+    progressoAtualizacao().mostra("Gravando a versão do banco de dados", 4, 4, 0, 0);
+    EXPECT_EQ(f.lblTempo->text(), "");
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     progressoAtualizacao().fecha();
