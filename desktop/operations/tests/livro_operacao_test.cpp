@@ -574,8 +574,7 @@ TEST_F(LivroOperacaoTest, FechamentoEstornadoNoCaixaDaVersao3ERecusado) {
                                 "COALESCE(MAX(caixa_id), 0) + 1 FROM caixa_nova");
         // What the upgrade's pairing leaves.
         if (c.ambiguo) {
-            db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id IN (?, ?)",
-                         {kEstornadoAmbiguo, fechamento, estorno});
+            db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoAmbiguo, fechamento});
         } else {
             db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoNoCaixa, fechamento});
             db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {fechamento, estorno});

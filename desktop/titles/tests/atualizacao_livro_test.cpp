@@ -411,7 +411,7 @@ TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBack
     const qint64 t2 = aberto("W-2", 700, 0), t3 = aberto("W-3", 700, 0);
     const QList<qint64> baixaT2 = versao3::BaixaAMao(strConn(), {{t2, 700}}, B, dia);
     const QList<qint64> baixaT3 = versao3::BaixaAMao(strConn(), {{t3, 700}}, B, dia);
-    const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), baixaT3.last());
+    versao3::EstornoNoCaixa(strConn(), baixaT3.last());
     // The close of an operation, reversed in the cash book.
     const qint64 fechamento = versao3::Fechamento(strConn(), 6000, 950, dia).first();
     const qint64 estornoFechamento = versao3::EstornoNoCaixa(strConn(), fechamento);
@@ -422,7 +422,7 @@ TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBack
     atualiza();
     pareiaNoCaixa(strConn(), estornoT0, baixaT0.last());
     pareiaNoCaixa(strConn(), estornoT1, linhaT1);
-    marcaAmbiguo(strConn(), {baixaT2.last(), baixaT3.last(), estornoB});
+    marcaAmbiguo(strConn(), {baixaT2.last(), baixaT3.last()});
     pareiaNoCaixa(strConn(), estornoFechamento, fechamento);
     marcaAmbiguo(strConn(), {fechamentoAmbiguo});
 

@@ -571,8 +571,10 @@ protected:
             a.porResumo = false;
             a.baixado = true;
         } else if (qual == 2 && a.resumo != 0) {
+            // The upgrade pairs it, or leaves its group ambiguous: either way the account's
+            // totals of that day no longer say a title's value stands.
             contasComResumoEstornado_.insert(a.conta);
-            estornosDeResumo_.append({EstornoNoCaixa(strConn(), a.resumo), a.resumo});
+            EstornoNoCaixa(strConn(), a.resumo);
             a.resumo = 0;
         } else {
             const bool cheque = qual == 1;
@@ -592,43 +594,9 @@ protected:
         }
     }
 
-    // What the upgrade's pairing makes of the cash book's reversals of totals: a total
-    // alone of its account, date and amount is paired; otherwise every candidate and the
-    // reversals are left ambiguous.
-    void pareiaEstornosDeResumo() {
-        for (const auto& [estorno, resumo] : estornosDeResumo_) {
-            const qint64 candidatos =
-                valor("SELECT COUNT(*) FROM caixa_nova c JOIN caixa_nova r ON r.caixa_id = ? JOIN entradas e ON "
-                      "e.entrada_id = c.entrada_id JOIN entradas er ON er.entrada_id = r.entrada_id WHERE c.conta_id = "
-                      "r.conta_id AND c.data_lanc = r.data_lanc AND e.historico_id = er.historico_id AND c.valor = "
-                      "-r.valor AND COALESCE(e.descricao, '') <> 'ESTORNO'",
-                      {estorno})
-                    .toLongLong();
-            const qint64 estornos =
-                valor("SELECT COUNT(*) FROM caixa_nova c JOIN caixa_nova r ON r.caixa_id = ? JOIN entradas e ON "
-                      "e.entrada_id = c.entrada_id WHERE c.conta_id = r.conta_id AND c.data_lanc = r.data_lanc AND "
-                      "c.valor = r.valor AND e.descricao = 'ESTORNO'",
-                      {estorno})
-                    .toLongLong();
-            if (candidatos == 1 && estornos == 1) {
-                db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {resumo, estorno});
-                db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?",
-                             {kEstornadoNoCaixa, resumo});
-                continue;
-            }
-            db::executar(strConn(),
-                         "UPDATE caixa_nova c JOIN caixa_nova r ON r.caixa_id = ? SET c.estornado = ? WHERE c.conta_id = "
-                         "r.conta_id AND c.data_lanc = r.data_lanc AND c.caixa_id < ? AND (c.valor = -r.valor OR "
-                         "c.valor = r.valor) AND COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND "
-                         "COALESCE(c.credito_id, 0) = 0",
-                         {estorno, kEstornadoAmbiguo, MarcoDasLinhas()});
-        }
-    }
-
     void comecaDoLivroAntigo(bool versao3) {
         std::map<qint64, TituloAntigo> antigos;
         contasComResumoEstornado_.clear();
-        estornosDeResumo_.clear();
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
             a.conta = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
@@ -708,7 +676,6 @@ protected:
         instalarEncerrador({});
         prompter_.mensagens.clear();
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
-        pareiaEstornosDeResumo();
         // What the older rules undo: a settled title whose lines hold its value in one real
         // account, none reversed in the cash book. Every other settled title stays settled
         // with nothing the test expects of it; what the older lines hold is where each
@@ -1102,10 +1069,8 @@ protected:
     bool soOAlvo_ = false;
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
-    // Version-3 starts: the accounts where the cash book reversed a settlement's total, and
-    // each such reversal with the total.
+    // Version-3 starts: the accounts where the cash book reversed a settlement's total.
     std::set<qint64> contasComResumoEstornado_;
-    QList<std::pair<qint64, qint64>> estornosDeResumo_;
 };
 
 TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
