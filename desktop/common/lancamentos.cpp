@@ -172,10 +172,10 @@ qint64 MarcoDasLinhas() {
 namespace {
 
 // Live lines naming one document: `coluna` is caixa_nova's column of the document's kind.
-QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QList<int>& historicos) {
+QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 marco) {
     QList<LinhaViva> r;
     if (historicos.isEmpty()) return r;
-    QVariantList valores{id64(documento), id64(MarcoDasLinhas())};
+    QVariantList valores{id64(documento), id64(marco)};
     QStringList marcas;
     for (int h : historicos) {
         marcas << QStringLiteral("?");
@@ -198,11 +198,19 @@ QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QLis
 }  // namespace
 
 QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos) {
-    return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos);
+    return LinhasVivasDoTitulo(digitacao_id, historicos, MarcoDasLinhas());
 }
 
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos) {
-    return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos);
+    return LinhasVivasDaOperacao(operacao_id, historicos, MarcoDasLinhas());
+}
+
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco) {
+    return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos, marco);
+}
+
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos, qint64 marco) {
+    return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos, marco);
 }
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
@@ -373,7 +381,8 @@ QString DescrevePagamento(const PagamentoDaOperacao& p) {
 
 QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto) {
     db::Transacao t(strConn);
-    const EstornoOperacaoAntiga antigo = EstornaFechamentoAntigo(operacaoId, data, observacoes);
+    const qint64 marco = MarcoDasLinhas();
+    const EstornoOperacaoAntiga antigo = EstornaFechamentoAntigo(operacaoId, data, observacoes, marco);
     if (antigo.fim == FimEstornoOperacaoAntiga::Recusado) return antigo.mensagem;
     // The pair as the close's own: document "0", no description, not manual.
     EstornoDeLinha e;
@@ -381,7 +390,7 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
     e.observacoes = textoSql(observacoes).toString();
     e.docto = QStringLiteral("0");
     e.descricao = QStringLiteral("");
-    for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId))
+    for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId, {1}, marco))
         if (l.conta_id == kContaFechamento) EstornaLinha(l.caixa_id, e);
     for (const LancadoNaOperacao::Acerto& a : LeLancadoNaOperacao(operacaoId).acertos)
         LancaAcerto(a.cliId, -a.valor, data, operacaoId, textoAcerto + QString::number(operacaoId), 15);

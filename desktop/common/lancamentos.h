@@ -227,6 +227,9 @@ QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id,
 // The operation's live lines of the given histories (the close, 1, by default), by
 // caixa_id. Call with the operation's row locked.
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos = {1});
+// The same with the mark as the action read it once (MarcoDasLinhas).
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco);
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos, qint64 marco);
 
 // ---- the cash book ----
 

@@ -9,6 +9,7 @@
 #include "cheque_devolvido.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "livro_versao3.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "programa.h"
@@ -182,7 +183,7 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     estacao(b = !b);
     EXPECT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
     estacao(b = !b);
-    EXPECT_EQ(EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString()).fim, FimEstornoOperacaoAntiga::Feito);
+    EXPECT_EQ(EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas()).fim, FimEstornoOperacaoAntiga::Feito);
     EXPECT_EQ(saldo(A), 0);
     EXPECT_EQ(saldo(B), 0);
     EXPECT_EQ(saldo(1), 0);
@@ -201,11 +202,11 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     estacao(b = !b);
     for (const qint64 id : {aMaoA, recompraB, soRegistro, retornoA})
         EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
-    const EstornoOperacaoAntiga outra = EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString());
+    const EstornoOperacaoAntiga outra = EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas());
     EXPECT_EQ(outra.fim, FimEstornoOperacaoAntiga::Feito);
     EXPECT_EQ(outra.liquido, Moeda{});
     // The close the cash book had reversed is refused, naming what its lines hold.
-    const EstornoOperacaoAntiga recusada = EstornaFechamentoAntigo(802, QDate(2026, 3, 16), QString());
+    const EstornoOperacaoAntiga recusada = EstornaFechamentoAntigo(802, QDate(2026, 3, 16), QString(), MarcoDasLinhas());
     EXPECT_EQ(recusada.fim, FimEstornoOperacaoAntiga::Recusado);
     EXPECT_TRUE(recusada.mensagem.contains("R$ 400,00")) << recusada.mensagem.toStdString();
     // Amounts in two accounts: refused, each account's amounts named.
@@ -375,6 +376,181 @@ TEST_F(AtualizacaoLivroTest, LateInterestAfterTheUpgradeGoesWhereTheOlderSettlem
     estacao(false);
     ASSERT_EQ(mora(doRetorno, pergunta), ResultadoMora::Gravada);
     EXPECT_EQ(contaDaMora(doRetorno), H);
+}
+
+// What the upgrade's pairing leaves on a cash-book reversal from before it, set here by
+// hand: the reversal names the line, the line is marked reversed.
+void pareiaNoCaixa(const QString& conn, qint64 estorno, qint64 linha) {
+    db::executar(conn, "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {linha, estorno});
+    db::executar(conn, "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoNoCaixa, linha});
+}
+void marcaAmbiguo(const QString& conn, const QList<qint64>& linhas) {
+    for (const qint64 l : linhas)
+        db::executar(conn, "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoAmbiguo, l});
+}
+
+// A version-3 ledger as the documented writers left it, whose cash-book reversals the
+// upgrade paired: nothing the cash book already booked back is booked back again, a total
+// naming no title that was reversed or left ambiguous refuses every title it could hold,
+// naming the amounts, and the reversals and the returned cheque write nothing then.
+TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBackAgain) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    // Settled by hand into A, its total then reversed in the cash book.
+    const qint64 t0 = aberto("W-0", 1000, 0);
+    const QList<qint64> baixaT0 = versao3::BaixaAMao(strConn(), {{t0, 1000}}, A, dia);
+    const qint64 estornoT0 = versao3::EstornoNoCaixa(strConn(), baixaT0.last());
+    // Settled with a line naming it (the previous release), that line reversed there.
+    const qint64 t1 = aberto("W-1", 1000, A);
+    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-13' WHERE digitacao_id = ?", {t1});
+    linhaAntiga(25, A, 1000, t1);
+    const qint64 linhaT1 = linhaDe(t1, 25);
+    const qint64 estornoT1 = versao3::EstornoNoCaixa(strConn(), linhaT1);
+    // Two settlements by hand into B on one day, the same amount, one total reversed: the
+    // upgrade cannot tell which, and both titles are refused.
+    const qint64 t2 = aberto("W-2", 700, 0), t3 = aberto("W-3", 700, 0);
+    const QList<qint64> baixaT2 = versao3::BaixaAMao(strConn(), {{t2, 700}}, B, dia);
+    const QList<qint64> baixaT3 = versao3::BaixaAMao(strConn(), {{t3, 700}}, B, dia);
+    versao3::EstornoNoCaixa(strConn(), baixaT3.last());
+    // The close of an operation, reversed in the cash book.
+    const qint64 fechamento = versao3::Fechamento(strConn(), 6000, 950, dia).first();
+    const qint64 estornoFechamento = versao3::EstornoNoCaixa(strConn(), fechamento);
+    const qint64 fechamentoAmbiguo = versao3::Fechamento(strConn(), 6002, 300, dia).first();
+    // A title settled by hand into C on another day, nothing reversed: undone from its row.
+    const qint64 t4 = aberto("W-4", 400, 0);
+    versao3::BaixaAMao(strConn(), {{t4, 400}}, C, QDate(2026, 3, 11));
+    atualiza();
+    pareiaNoCaixa(strConn(), estornoT0, baixaT0.last());
+    pareiaNoCaixa(strConn(), estornoT1, linhaT1);
+    marcaAmbiguo(strConn(), {baixaT2.last(), baixaT3.last()});
+    pareiaNoCaixa(strConn(), estornoFechamento, fechamento);
+    marcaAmbiguo(strConn(), {fechamentoAmbiguo});
+
+    const double antes[] = {saldo(1), saldo(A), saldo(B), saldo(C)};
+    const qint64 linhas = contaLinhas("caixa_nova");
+    const struct {
+        const char* caso;
+        qint64 id;
+        std::vector<const char*> detalhe;
+    } casos[] = {
+        {"a total naming no title, reversed in the cash book", t0,
+         {"Este título foi baixado antes da atualização do sistema por um lançamento que não o nomeia, e um lançamento "
+          "assim da sua conta na data da baixa foi estornado no livro caixa: nada foi gravado. No título: valor R$ "
+          "1.000,00, mora R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento ",
+          " de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo lançamento ", ", -R$ 1.000,00."}},
+        {"its own line, reversed in the cash book", t1,
+         {"Um lançamento deste título, anterior à atualização do sistema, já foi estornado no livro caixa: nada foi "
+          "gravado. Lançado por conta: conta 2 (BANCO A): valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00."}},
+        {"a total of an ambiguous group", t2,
+         {"no livro caixa: lançamento ", "na conta 3 (BANCO B), R$ 700,00, com um estorno que não se pode ligar com "
+                                         "certeza a um só lançamento; lançamento "}},
+        {"the other total of that group", t3, {"na conta 3 (BANCO B), R$ 700,00, com um estorno que não se pode ligar"}},
+    };
+    bool b = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString detalhe, devolvido, mora;
+        estacao(b = !b);
+        EXPECT_EQ(EstornaBaixa({c.id, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+        for (const char* parte : c.detalhe)
+            EXPECT_TRUE(detalhe.contains(QString::fromUtf8(parte))) << detalhe.toStdString();
+        estacao(b = !b);
+        EXPECT_EQ(DevolveCheque({c.id, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
+        EXPECT_EQ(devolvido, detalhe);
+        const PagamentoMora p{c.id, 1, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
+        EXPECT_EQ(RegistraMoraRecebida(p, &mora), ResultadoMora::Antigo);
+        EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
+        EXPECT_TRUE(baixado(c.id));
+    }
+    // Reabrir and Excluir undo the close through one routine: refused, the amounts named.
+    estacao(b = !b);
+    EXPECT_EQ(EstornaOperacao(6000, QDate(2026, 3, 16), QString(), QStringLiteral("(AUTO) ")),
+              QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do sistema, foi "
+                             "estornado no livro caixa: o estorno não foi feito. Os lançamentos do fechamento somam "
+                             "R$ 950,00 no caixa geral."));
+    EXPECT_EQ(EstornaOperacao(6002, QDate(2026, 3, 16), QString(), QStringLiteral("(AUTO) ")),
+              QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do sistema, tem no "
+                             "livro caixa um estorno que não se pode ligar com certeza a um só lançamento: o estorno "
+                             "não foi feito. Os lançamentos do fechamento somam R$ 300,00 no caixa geral."));
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const double depois[] = {saldo(1), saldo(A), saldo(B), saldo(C)};
+    EXPECT_TRUE(std::equal(std::begin(antes), std::end(antes), std::begin(depois)));
+    // Another account and day: nothing reversed could hold it, undone once from its row.
+    EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(C), 0);
+    EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+}
+
+// The settlement by hand with its discount accepted, as a version-3 database holds it
+// (the total of the value naming no title, the discount pair naming it, late interest
+// beside): undone once, in the order value, late interest, discount, by the reversal or
+// the returned cheque, and late interest saved afterwards goes into the same account.
+TEST_F(AtualizacaoLivroTest, AnOlderSettlementByHandWithItsDiscountIsUndoneOnce) {
+    constexpr qint64 A = 2, B = 3, E = 6;
+    const QDate dia(2026, 3, 12);
+    const qint64 comMora = aberto("X-1", 1000, 0), devolvido = aberto("X-2", 800, 0), paraMora = aberto("X-3", 600, 0);
+    versao3::BaixaAMao(strConn(), {{comMora, 1000, 50, true, 30}}, A, dia);
+    versao3::BaixaAMao(strConn(), {{devolvido, 800, 40, true}}, B, dia);
+    versao3::BaixaAMao(strConn(), {{paraMora, 600, 20, true}}, E, dia);
+    atualiza();
+    ASSERT_EQ(saldo(A), 1000 - 50 + 30);
+
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({comMora, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), 0);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
+    estacao(false);
+    ASSERT_EQ(DevolveCheque({devolvido, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(B), 0);
+    // Late interest goes where the settlement is, whatever account the window was given.
+    const PagamentoMora p{paraMora, 1, Moeda::deDouble(25), QDate(2026, 3, 13), QStringLiteral("mora")};
+    ASSERT_EQ(RegistraMoraRecebida(p), ResultadoMora::Gravada);
+    EXPECT_EQ(saldo(E), 600 - 20 + 25);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({paraMora, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(E), 0);
+    // Once only.
+    const qint64 linhas = contaLinhas("caixa_nova");
+    for (const qint64 id : {comMora, devolvido, paraMora})
+        EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    estacao(false);
+}
+
+// A settlement from after the upgrade whose lines were written discount first: booked back
+// as value, late interest, discount.
+TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThatOrder) {
+    constexpr qint64 A = 2;
+    const qint64 id = aberto("Y-1", 1000, A);
+    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-12', desconto = 50, mora_valor = 30 "
+            "WHERE digitacao_id = ?",
+            {id});
+    const QDate dia(2026, 3, 12);
+    for (const auto& [tipo, h, v] : {std::tuple{TipoLinha::Desconto, kHistoricoDesconto, -50.0},
+                                     std::tuple{TipoLinha::Baixa, kHistoricoBaixa, 1000.0},
+                                     std::tuple{TipoLinha::Mora, kHistoricoMora, 30.0}}) {
+        NovaEntrada e;
+        e.historico_id = h;
+        e.valor = Moeda::deDouble(v);
+        e.conta_id = A;
+        e.data = dia;
+        e.digitacao_id = id;
+        GravaLancamento(e, {LinhaDoTitulo(tipo, id, Moeda::deDouble(v), A, dia)});
+    }
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    ASSERT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
+    EXPECT_EQ(saldo(A), 0);
 }
 
 }  // namespace
