@@ -171,6 +171,10 @@ TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
             escalar(QStringLiteral("SELECT CAST(valor * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"), {l})
                 .toLongLong();
         const int entradas = contagem("entradas"), linhas = contagem("caixa_nova");
+        // Decided before the question: a refusal is said instead of asking.
+        const AvaliacaoEstornoCaixa antes = AvaliaEstornoCaixa(l);
+        EXPECT_EQ(antes.estorna, c.recusa.isEmpty());
+        EXPECT_EQ(antes.texto, c.recusa.isEmpty() ? QString::fromUtf8("Estornar este lançamento?") : c.recusa);
         const EstornoCaixa r = EstornaLinhaCaixa(l);
         if (c.recusa.isEmpty()) {
             EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
