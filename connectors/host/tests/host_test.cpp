@@ -154,12 +154,16 @@ TEST_F(HospedeiroTeste, NoFunctionRunsWithoutTheLogin) {
         {"wrong user", "Authorization: Basic b3V0cm86c2VncmVkbw==\r\n"},
         {"not base64", "Authorization: Basic !!!!\r\n"},
         {"another scheme", "Authorization: Bearer YWRtaW46c2VncmVkbw==\r\n"},
+        // The right password, then a NUL and more: compared whole, it is another password.
+        {"right password, NUL and more", loginBasico("admin", std::string("segredo\0junk", 12))},
+        {"right user, NUL and more", loginBasico(std::string("admin\0x", 7), "segredo")},
     };
     const std::string esperado = "HTTP/1.1 401 Unauthorized\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
                                  "WWW-Authenticate: Basic realm=\"tarvos\"\r\nContent-Type: text/plain\r\n"
                                  "Content-Length: 16\r\n\r\nNao Autorizado.\n";
     for (const auto& [nome, cabecalho] : casos) {
         SCOPED_TRACE(nome);
+        tarvos_login_forget();  // each case's guesses apart, none made to wait by the others'
         for (const char* caminho : {"/teste/eco", "/teste/texto", "/teste/config", "/index.html"})
             EXPECT_EQ(pede(porta_, std::string("GET ") + caminho + " HTTP/1.1\r\n" + cabecalho + "\r\n"), esperado);
         const std::string corpo = "NOME=invasor";
@@ -275,6 +279,10 @@ TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
     EXPECT_EQ(tarvos_password_check("segredo", "segredo"), 0);
     EXPECT_EQ(tarvos_password_check("pbkdf2-sha256$0$00$00", "segredo"), 0);
     EXPECT_EQ(tarvos_password_check(nullptr, "segredo"), 0);
+    // With its length, every byte counts: a NUL does not end the password.
+    EXPECT_EQ(tarvos_password_check(a, "segredo", 7), 1);
+    EXPECT_EQ(tarvos_password_check(a, "segredo\0junk", 12), 0);
+    EXPECT_EQ(tarvos_password_check(a, "segredo\0", 8), 0);
     vx_free(a);
     vx_free(b);
 }

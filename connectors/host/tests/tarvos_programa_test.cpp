@@ -240,8 +240,13 @@ TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     struct stat st {};
     ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640);  // the file's own
-    // A user that would split the ini's line is refused.
+    // A user that would split the ini's line is refused, and so is a password no login can
+    // match whole.
     EXPECT_EQ(rodaTarvos({"-u", "ana\nMAXCONN=1", "-s"}, "segredo\n").codigo, 1);
+    EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
+    const Saida nulo = rodaTarvos({"-u", "admin", "-s"}, std::string("segredo\0junk\n", 13));
+    EXPECT_EQ(nulo.codigo, 1);
+    EXPECT_EQ(nulo.erros, "Senha com caractere nulo.\n");
     EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
     // An ini others could read does not keep the hash readable to them.
     chmod("conf/tarvos.ini", 0644);
