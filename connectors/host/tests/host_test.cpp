@@ -14,6 +14,7 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <thread>
+#include <tuple>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -264,6 +265,24 @@ TEST_F(HospedeiroTeste, OversizedAndNegativeBodiesGetBadRequest) {
               resposta400);
     EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: -5\r\n\r\nabc"), resposta400);
     EXPECT_EQ(chamadas, 0);
+}
+
+TEST_F(HospedeiroTeste, CodedBodiesAndANulInThePathAreRefusedBeforeTheLogin) {
+    const std::vector<std::tuple<const char*, std::string, std::string>> casos = {
+        {"chunked configuration", "POST /teste/config HTTP/1.1\r\n" + kLogin +
+                                      "Transfer-Encoding: chunked\r\n\r\n8\r\nNOME=ze\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Implementado."},
+        {"two lengths", "POST /teste/config HTTP/1.1\r\n" + kLogin + "Content-Length: 7\r\nContent-Length: 9\r\n\r\nNOME=ze&x",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida."},
+        {"NUL in the path", "GET /index.html%00.txt HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida."},
+    };
+    for (const auto& [nome, pedido, resposta] : casos) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(pede(porta_, pedido), resposta);
+    }
+    EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
 }
 
 TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
