@@ -12,7 +12,7 @@
 #include "instala_digitacao.h"
 #include "janelas.h"
 #include "prompter_qt.h"
-#include "teclado_janela.h"
+#include "teclado_roteiro.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -992,11 +992,8 @@ TEST_F(FrmTitDigitacaoTest, ATabTypedAheadOfTheAddressQuestionLeavesEnterOnYes) 
     w.txcep->setFocus();
     ASSERT_EQ(QGuiApplication::focusWindow(), w.windowHandle());
 
-    QList<std::pair<Qt::Key, QString>> teclas;
-    for (const QChar c : QStringLiteral("01310100")) teclas.append({Qt::Key(Qt::Key_0 + c.digitValue()), QString(c)});
-    teclas.append({Qt::Key_Tab, QStringLiteral("\t")});
-    teclas.append({Qt::Key_Return, QStringLiteral("\r")});
-    TecladoDaJanela teclado(teclas);
+    TecladoRoteiro teclado;
+    teclado << teclas::texto(QStringLiteral("01310100")) << teclas::tab() << teclas::enter();
     // What the user answers in the number prompt, once the keys are typed.
     bool perguntou = false, pediuNumero = false;
     QTimer olho;

@@ -26,7 +26,7 @@
 #include "comportamento_janelas.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
-#include "teclado_janela.h"
+#include "teclado_roteiro.h"
 
 #include <QTabWidget>
 #include <QCheckBox>
@@ -717,7 +717,7 @@ TEST_F(PagamentosUi, ListaMostraOEstornadoMarcadoEForaDoTotal) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.cmdExibir->setFocus();
-    TecladoDaJanela teclado({{Qt::Key_Space, QStringLiteral(" ")}});
+    TecladoRoteiro teclado({{Qt::Key_Space, QStringLiteral(" ")}});
     teclado.comeca();
     ASSERT_TRUE(QTest::qWaitFor([&] { return teclado.terminou() && w.grade().linhas() > 0; }, 20000));
     processa();

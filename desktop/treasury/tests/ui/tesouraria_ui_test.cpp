@@ -19,7 +19,7 @@
 #include "pagamentos.h"
 #include "prompter_qt.h"
 #include "prompter_roteiro.h"
-#include "teclado_janela.h"
+#include "teclado_roteiro.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,14 +116,14 @@ protected:
         w.vg1->setFocus();
         w.vg1->selectRow(linhaDe(w, caixa_id));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 5000));
-        TecladoDaJanela teclado(teclas);
-        std::unique_ptr<TecladoDaJanela> enter;
+        TecladoRoteiro teclado(teclas);
+        std::unique_ptr<TecladoRoteiro> enter;
         int caixasLidas = 0;
         QTimer olho;
         QObject::connect(&olho, &QTimer::timeout, [&] {
             if (!teclado.terminou() || (enter && !enter->terminou())) return;
             if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || ++caixasLidas > 5) return;
-            enter = std::make_unique<TecladoDaJanela>(QList<std::pair<Qt::Key, QString>>{kEnter});
+            enter = std::make_unique<TecladoRoteiro>(QList<std::pair<Qt::Key, QString>>{kEnter});
             enter->comeca();
         });
         olho.start(1);
@@ -390,7 +390,7 @@ TEST_F(TesourariaUi, AsDuasCaixasBancoDizemQualEOCodigoEQualONome) {
     EXPECT_EQ(bancos, 2);
 }
 
-TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
+TEST_F(TesourariaUi, ContaNovaPerguntaEGravaOQueFoiDigitado) {
     auto& w = abre<frm_contas>("frm_contas");
     EXPECT_EQ(w.cmbContas->itemText(0), "Nova Conta");
     EXPECT_EQ(w.cmbContas->currentIndex(), -1);
@@ -409,12 +409,42 @@ TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
     QTest::keyClick(w.txNome, Qt::Key_Return);
     EXPECT_EQ(contagem("contas"), antes + 1);
     EXPECT_EQ(w.cmbContas->currentText(), "BANCO NOVO");
-    EXPECT_TRUE(w.txAg->text().isEmpty());  // the typed agency is not part of the new row
+    EXPECT_EQ(w.txAg->text(), "77");  // the typed agency is part of the new row
     EXPECT_FALSE(w.alterado());
     EXPECT_EQ(escalar("SELECT CONCAT_WS('|', IFNULL(ag, 'nulo'), desabilitada, data_criacao IS NOT NULL) FROM contas "
                       "WHERE nome = 'BANCO NOVO'")
                   .toString(),
-              "nulo|0|1");
+              "77|0|1");
+}
+
+// As a typist fills a new account: "Nova Conta", the bank's number, name, agency and
+// account, then the friendly name and Enter, Enter on the question. What was typed is the
+// new account's row, and closing has nothing left to ask.
+TEST_F(TesourariaUi, ContaNovaGuardaBancoAgenciaEContaDigitadosAntesDoNome) {
+    auto& w = abre<frm_contas>("frm_contas");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmbContas->setFocus();
+    QPointer<frm_contas> janela = &w;
+    const int antes = contagem("contas");
+    PrompterQt real;
+    PrompterAnotado perguntas(real, prompter);
+    TecladoRoteiro teclado;
+    teclado << teclas::baixo() << teclas::tab() << teclas::tab() << teclas::texto("237") << teclas::tab()
+            << teclas::texto("BRADESCO") << teclas::tab() << teclas::texto("1234") << teclas::tab()
+            << teclas::texto("56789") << teclas::clique(w.txNome) << teclas::texto("CONTA GAMA") << teclas::enter()
+            << teclas::enter();
+    EXPECT_TRUE(teclado.digita());
+    w.close();
+    processa();
+    EXPECT_EQ(perguntas.textos(), QStringList{"Deseja incluir a conta CONTA GAMA"});
+    EXPECT_EQ(perguntas.respostas, QList<Resposta>{Resposta::Yes});
+    EXPECT_TRUE(janela.isNull() || janela->fechada());
+    EXPECT_EQ(contagem("contas"), antes + 1);
+    EXPECT_EQ(escalar("SELECT CONCAT_WS('|', banco_numero, banco, ag, cc, desabilitada) FROM contas "
+                      "WHERE nome = 'CONTA GAMA'")
+                  .toString(),
+              "237|BRADESCO|1234|56789|0");
 }
 
 TEST_F(TesourariaUi, PerguntaDeSalvarAoEntrarNaListaEAoFechar) {
