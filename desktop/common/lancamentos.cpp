@@ -6,6 +6,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "lotes.h"
+#include "situacao_pagamento.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -355,14 +356,11 @@ LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
 }
 
 QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
-    // A line reversed in the cash book is marked; its reversing line names the payment too,
-    // but is a reversal.
     QSqlQuery q = db::executar(
         strConn,
-        // The operation's payments first, then their lines by payment: both by index.
-        QStringLiteral("SELECT STRAIGHT_JOIN c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM "
-                       "creditos c JOIN caixa_nova l ON l.credito_id = c.credito_id WHERE c.operacao_id = ? AND "
-                       "l.estornado = 0 AND l.estorna_caixa_id IS NULL GROUP BY c.credito_id ORDER BY c.credito_id"),
+        QStringLiteral("SELECT c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM creditos c WHERE "
+                       "c.operacao_id = ? AND ") +
+            SqlPagamentoDePe(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.credito_id"),
         {id64(operacaoId)});
     QList<PagamentoDaOperacao> r;
     while (q.next())

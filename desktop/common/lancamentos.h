@@ -115,7 +115,8 @@ struct PagamentoDaOperacao {
     QString numero_doc;  // without the stored trailing blank
     QString favorecido;
 };
-// The operation's payments not reversed in the cash book, in the order they were made.
+// The operation's payments that stand (SqlPagamentoDePe: one of its lines not reversed, or
+// left ambiguous by the upgrade), in the order they were made.
 // Call with the operation's row locked, as LeLancadoNaOperacao: every payment of the
 // operation takes that lock first.
 QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId);
