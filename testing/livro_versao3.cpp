@@ -331,13 +331,13 @@ QList<qint64> Pagamento(const QString& conn, qint64 operacao, double valor, qint
                         qint64* credito) {
     db::executar(conn,
                  QStringLiteral("INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, favorecido, "
-                                "numero_doc, operacao_id) VALUES (3, ?, ?, ?, ?, 'FAVORECIDO', '7 ', ?)"),
+                                "numero_doc, operacao_id) VALUES (20, ?, ?, ?, ?, 'FAVORECIDO', '7 ', ?)"),
                  {data, data, valor, id64(conta), id64(operacao)});
     const qint64 c = db::ultimoId(conn);
     if (credito) *credito = c;
     db::executar(conn,
                  QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, "
-                                "conta_id, data_lanc) VALUES (3, ?, ?, 1, '7 ', 'PAGAMENTO ', ?, ?)"),
+                                "conta_id, data_lanc) VALUES (20, ?, ?, 1, '7 ', 'PAGAMENTO ', ?, ?)"),
                  {id64(operacao), valor, id64(conta), data});
     const qint64 entrada = db::ultimoId(conn);
     QList<qint64> linhas;

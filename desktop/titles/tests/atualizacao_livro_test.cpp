@@ -9,7 +9,9 @@
 #include "cheque_devolvido.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "lista_pagamentos.h"
 #include "livro_caixa.h"
+#include "pagamentos.h"
 #include "livro_versao3.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
@@ -481,6 +483,58 @@ TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBack
     EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     EXPECT_EQ(saldo(C), 0);
     EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+}
+
+// An operation paid (two lines) and both lines reversed in the cash book before the
+// upgrade, as version 3 wrote it; beside it a payment of another operation left standing.
+// After the upgrade the first is listed as reversed and out of the total, not counted as
+// paid, not named by the reopening or the deletion, and the cash book's Delete on either
+// line says it is already reversed, from either workstation, writing nothing: the paying
+// account and account 1 end where they were.
+TEST_F(AtualizacaoLivroTest, APaymentReversedInTheCashBookBeforeTheUpgradeIsReversedEverywhere) {
+    constexpr qint64 A = 2;
+    const QDate dia(2026, 3, 12);
+    qint64 credito = 0, outro = 0;
+    const QList<qint64> pago = versao3::Pagamento(strConn(), 6001, 100, A, dia, &credito);
+    ASSERT_EQ(pago.size(), 2);
+    for (const qint64 l : pago) versao3::EstornoNoCaixa(strConn(), l);
+    ASSERT_EQ(versao3::Pagamento(strConn(), 6003, 250, A, dia, &outro).size(), 2);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    atualiza();
+
+    EXPECT_EQ(TotalPagoOperacao(6001), std::nullopt);
+    EXPECT_EQ(TotalPagoOperacao(6003), std::optional<Moeda>(Moeda::deDouble(250)));
+    EXPECT_TRUE(PagamentosNaoEstornados(6001).isEmpty());
+    EXPECT_EQ(PagamentosNaoEstornados(6003).size(), 1);
+    std::map<qint64, QString> valores;
+    const ResumoPagamentos r = ListaPagamentos(strConn(), {}, [&](const CampoLido* celulas, qint64 chave) {
+        if (chave != 0) valores[chave] = QString::fromUtf8(celulas[cpValor].dados, celulas[cpValor].tamanho);
+    });
+    EXPECT_EQ(r.quantidade, 2);
+    EXPECT_EQ(r.foraDoTotal, 1);
+    EXPECT_EQ(r.total, Moeda::deDouble(250));
+    EXPECT_TRUE(valores[credito].endsWith(kMarcaPagamentoEstornado)) << valores[credito].toStdString();
+    EXPECT_FALSE(valores[outro].endsWith(kMarcaPagamentoEstornado)) << valores[outro].toStdString();
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (int vez = 0; vez < 2; ++vez)
+        for (const qint64 l : pago) {
+            estacao(b = !b);
+            const EstornoCaixa e = EstornaLinhaCaixa(l);
+            EXPECT_EQ(e.resultado, ResultadoEstornoCaixa::JaEstornado) << l << ": " << e.mensagem.toStdString();
+        }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    // Without the standing payment both accounts are back to nothing.
+    EXPECT_EQ(valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id IN (1, ?) AND COALESCE(credito_id, "
+                    "0) <> ?",
+                    {A, outro})
+                  .toDouble(),
+              0);
 }
 
 // The cash book's reversals of the version-3 writers' other lines (a transfer, a loan, an
