@@ -185,17 +185,159 @@ QList<qint64> Fechamento(const QString& conn, qint64 operacao, double liquido, c
                  data})};
 }
 
+QList<qint64> ExclusaoDaOperacao(const QString& conn, qint64 operacao) {
+    QSqlQuery q = db::executar(
+        conn, QStringLiteral("SELECT o.situacao, ROUND(o.liquido, 2), o.data_2, o.cli_id, o.planilha_id, "
+                             "ROUND(COALESCE(p.subtot_reemb, 0), 2) FROM operacao o LEFT JOIN planilhas p ON "
+                             "p.planilha_id = o.planilha_id WHERE o.operacao_id = ?"),
+        {id64(operacao)});
+    q.next();
+    const bool fechada = q.value(0).toInt() != 0;
+    const double liquido = q.value(1).toDouble(), acertos = q.value(5).toDouble();
+    const QDate data = q.value(2).toDate();
+    const qint64 cliente = q.value(3).toLongLong(), planilha = q.value(4).toLongLong();
+    q.finish();
+    QList<qint64> linhas;
+    if (fechada)
+        linhas << par(conn, QStringLiteral("historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc"),
+                      {28, id64(operacao), -liquido, 0, QStringLiteral("0"), QString(QLatin1String("")), 1, data},
+                      QStringLiteral("credito_id, operacao_id, valor, data_computer, conta_id, observacoes, data_lanc"),
+                      {0, id64(operacao), -liquido, agora(), 1, QString(QLatin1String("")), data});
+    if (fechada && acertos != 0)
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, "
+                                    "historico_id) VALUES (?, NOW(), ?, ?, ?, ?, 15)"),
+                     {acertos, data, id64(cliente), id64(operacao),
+                      QStringLiteral("(AUTO) Exclusão de OP: %1").arg(operacao)});
+    db::executar(conn, QStringLiteral("DELETE FROM digitacao WHERE operacao_id = ?"), {id64(operacao)});
+    db::executar(conn, QStringLiteral("DELETE FROM operacao WHERE operacao_id = ?"), {id64(operacao)});
+    db::executar(conn, QStringLiteral("DELETE FROM planilhas WHERE planilha_id = ?"), {id64(planilha)});
+    db::executar(conn, QStringLiteral("DELETE FROM planilha_detalhada WHERE planilha_id = ?"), {id64(planilha)});
+    return linhas;
+}
+
+QList<qint64> Substituicao(const QString& conn, double substituido, double substitutos, qint64 conta) {
+    const auto entrada = [&](int historico, double v) {
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, "
+                                    "data_lanc) VALUES (?, ?, 0, NOW(), '0', ?, CURDATE())"),
+                     {historico, v, id64(conta)});
+        return db::ultimoId(conn);
+    };
+    const auto linha = [&](qint64 chave, double v, const QString& observacoes) {
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc, "
+                                    "observacoes) VALUES (?, ?, NOW(), 1, CURDATE(), ?)"),
+                     {id64(chave), v, observacoes});
+        return db::ultimoId(conn);
+    };
+    entrada(25, substituido);
+    QList<qint64> linhas;
+    if (substitutos >= substituido) {
+        const double d = substitutos - substituido;
+        const QString obs = QStringLiteral("mora da substituição(AUTO)");
+        const qint64 e14 = entrada(14, d);
+        if (d > 0) linhas << linha(e14, d, obs);
+        const qint64 e13 = entrada(13, d);
+        if (d > 0) linhas << linha(e13, -d, obs);
+    } else {
+        const double d = substituido - substitutos;
+        const QString obs = QStringLiteral("desconto da substituição(AUTO)");
+        linhas << linha(entrada(17, d), d, obs);
+        linhas << linha(entrada(14, d), -d, obs);
+    }
+    return linhas;
+}
+
+QList<qint64> PagamentoDeDespesa(const QString& conn, double valor, qint64 conta, const QDate& data,
+                                 const QList<LinhaDespesa>& despesas, qint64* credito) {
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, emitente, "
+                                "favorecido, numero_doc, operacao_id, verso, observacao, fav_banco_id, fav_ag, fav_cc) "
+                                "VALUES (20, CURDATE(), ?, ?, ?, 'EMPRESA ', 'FORNECEDOR', '9 ', 0, ' ', 'DESPESA ', 0, 0, "
+                                "0)"),
+                 {data, valor, id64(conta)});
+    const qint64 c = db::ultimoId(conn);
+    if (credito) *credito = c;
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, "
+                                "conta_id, data_lanc) VALUES (20, 0, ?, 1, '9 ', 'DESPESA ', ?, ?)"),
+                 {valor, id64(conta), data});
+    const qint64 entrada = db::ultimoId(conn);
+    QList<qint64> linhas;
+    for (const qint64 k : {conta, qint64{1}}) {
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, "
+                                    "conta_id, observacoes, data_lanc) VALUES (?, ?, 0, ?, NOW(), ?, 'DESPESA', ?)"),
+                     {id64(entrada), id64(c), -valor, id64(k), data});
+        linhas << db::ultimoId(conn);
+    }
+    for (const LinhaDespesa& d : despesas)
+        linhas << par(conn, QStringLiteral("historico_id, valor, manual, vencimento, docto, descricao, conta_id, data_lanc"),
+                      {d.historico, d.valor, 1, data, QStringLiteral("9"), QStringLiteral("DESPESA"), id64(conta), data},
+                      QStringLiteral("credito_id, valor, data_computer, conta_id, observacoes, data_lanc"),
+                      {id64(c), d.valor, agora(), 1, QStringLiteral("DESPESA"), data});
+    return linhas;
+}
+
+QList<qint64> Emprestimo(const QString& conn, int historico, double valor, qint64 conta, qint64 segunda,
+                         const QDate& data, qint64* credito) {
+    const double s = historico == 117 ? valor : -valor;
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, emitente, "
+                                "favorecido, numero_doc, verso, observacao, fav_banco_id, fav_ag, fav_cc) VALUES (?, "
+                                "CURDATE(), ?, ?, ?, 'EMPRESA', 'SOCIO', '5', '', 'EMPRESTIMO', 0, '', '')"),
+                 {historico, data, s, id64(conta)});
+    const qint64 c = db::ultimoId(conn);
+    if (credito) *credito = c;
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, docto, descricao, conta_id, "
+                                "data_lanc) VALUES (?, ?, 1, '5', 'EMPRESTIMO', ?, ?)"),
+                 {historico, s, id64(conta), data});
+    const qint64 entrada = db::ultimoId(conn);
+    QList<qint64> linhas;
+    for (const qint64 k : {conta, segunda}) {
+        if (k == 0) continue;
+        // The window sends an empty operation, which the column takes as 0.
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, "
+                                    "conta_id, observacoes, data_lanc) VALUES (?, ?, 0, ?, NOW(), ?, 'EMPRESTIMO', ?)"),
+                     {id64(entrada), id64(c), s, id64(k), data});
+        linhas << db::ultimoId(conn);
+    }
+    return linhas;
+}
+
+QList<qint64> Transferencia(const QString& conn, double valor, qint64 de, qint64 para, const QDate& data,
+                            const QString& observacao) {
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, descricao, "
+                                "conta_id, data_lanc) VALUES (24, ?, 1, ?, ' ', ?, ?, ?)"),
+                 {valor, data, observacao, id64(para), data});
+    const qint64 entrada = db::ultimoId(conn);
+    QList<qint64> linhas;
+    for (const auto& [v, k] : {std::pair{valor, para}, std::pair{-valor, de}, std::pair{valor, qint64{1}},
+                               std::pair{-valor, qint64{1}}}) {
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, "
+                                    "data_lanc) VALUES (?, ?, NOW(), ?, ?, ?)"),
+                     {id64(entrada), v, id64(k), observacao, data});
+        linhas << db::ultimoId(conn);
+    }
+    return linhas;
+}
+
 QList<qint64> Pagamento(const QString& conn, qint64 operacao, double valor, qint64 conta, const QDate& data,
                         qint64* credito) {
     db::executar(conn,
                  QStringLiteral("INSERT INTO creditos (historico_id, emitido_em, data_de, valor, conta_id, favorecido, "
-                                "numero_doc, operacao_id) VALUES (3, ?, ?, ?, ?, 'FAVORECIDO', '7 ', ?)"),
+                                "numero_doc, operacao_id) VALUES (20, ?, ?, ?, ?, 'FAVORECIDO', '7 ', ?)"),
                  {data, data, valor, id64(conta), id64(operacao)});
     const qint64 c = db::ultimoId(conn);
     if (credito) *credito = c;
     db::executar(conn,
                  QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, "
-                                "conta_id, data_lanc) VALUES (3, ?, ?, 0, '7', 'PAGAMENTO', ?, ?)"),
+                                "conta_id, data_lanc) VALUES (20, ?, ?, 1, '7 ', 'PAGAMENTO ', ?, ?)"),
                  {id64(operacao), valor, id64(conta), data});
     const qint64 entrada = db::ultimoId(conn);
     QList<qint64> linhas;

@@ -54,11 +54,42 @@ QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pa
 // The close of an operation: its net value (history 1) into account 1, naming it.
 QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);
 
-// A payment of an operation: the creditos row, one entry of the amount, two lines of its
+// A payment of an operation: the creditos row, one entry of the amount (manual), two lines of its
 // negative (the paying account, account 1), both naming the payment. Gives the lines;
 // `credito` gets the payment's id.
 QList<qint64> Pagamento(const QString& conn, qint64 operacao_id, double valor, qint64 conta, const QDate& data,
                         qint64* credito = nullptr);
+
+// The operation's delete: when it is closed (as the summary window shows it), 28 of minus the net value into account 1 naming
+// it, dated with the operation's date, and the adjustments booked back when not 0; then the
+// titles, the operation and its worksheet deleted, every line left as it stood.
+QList<qint64> ExclusaoDaOperacao(const QString& conn, qint64 operacao_id);
+
+// The substitution's ledger: 25 of the substituted value naming nothing and with no cash
+// line, then the difference as two opposite lines in account 1 (14 and 13 for an excess
+// above zero, 17 and 14 for a shortfall), the entries in `conta`, dated by the server.
+QList<qint64> Substituicao(const QString& conn, double substituido, double substitutos, qint64 conta);
+
+// One line of an expense paid by cheque.
+struct LinhaDespesa {
+    int historico = 0;
+    double valor = 0;
+};
+// An expense payment: the creditos row of no operation, its entry (manual), two lines of
+// its negative (the paying account, account 1), then per expense line an entry in the
+// paying account and a line in account 1 naming the payment. Gives every line.
+QList<qint64> PagamentoDeDespesa(const QString& conn, double valor, qint64 conta, const QDate& data,
+                                 const QList<LinhaDespesa>& despesas, qint64* credito = nullptr);
+
+// A loan (117: received, positive) or its repayment or a distribution (negative): the
+// creditos row, one entry, a line on `conta` and, when `segunda` is not 0, one on it.
+QList<qint64> Emprestimo(const QString& conn, int historico, double valor, qint64 conta, qint64 segunda,
+                         const QDate& data, qint64* credito = nullptr);
+
+// A transfer: one entry (24, manual) in the receiving account, four lines: into `para`,
+// out of `de`, into account 1, out of account 1.
+QList<qint64> Transferencia(const QString& conn, double valor, qint64 de, qint64 para, const QDate& data,
+                            const QString& observacao = QString());
 
 // The cash book's Delete on a line: an "ESTORNO" pair (manual) of the same account,
 // history code and launch date, the amount as the grid shows it turned round, naming

@@ -9,6 +9,9 @@
 #include "cheque_devolvido.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "lista_pagamentos.h"
+#include "livro_caixa.h"
+#include "pagamentos.h"
 #include "livro_versao3.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
@@ -480,6 +483,171 @@ TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBack
     EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     EXPECT_EQ(saldo(C), 0);
     EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+}
+
+// An operation paid (two lines) and both lines reversed in the cash book before the
+// upgrade, as version 3 wrote it; beside it a payment of another operation left standing.
+// After the upgrade the first is listed as reversed and out of the total, not counted as
+// paid, not named by the reopening or the deletion, and the cash book's Delete on either
+// line says it is already reversed, from either workstation, writing nothing: the paying
+// account and account 1 end where they were.
+TEST_F(AtualizacaoLivroTest, APaymentReversedInTheCashBookBeforeTheUpgradeIsReversedEverywhere) {
+    constexpr qint64 A = 2;
+    const QDate dia(2026, 3, 12);
+    qint64 credito = 0, outro = 0;
+    const QList<qint64> pago = versao3::Pagamento(strConn(), 6001, 100, A, dia, &credito);
+    ASSERT_EQ(pago.size(), 2);
+    for (const qint64 l : pago) versao3::EstornoNoCaixa(strConn(), l);
+    ASSERT_EQ(versao3::Pagamento(strConn(), 6003, 250, A, dia, &outro).size(), 2);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    atualiza();
+
+    EXPECT_EQ(TotalPagoOperacao(6001), std::nullopt);
+    EXPECT_EQ(TotalPagoOperacao(6003), std::optional<Moeda>(Moeda::deDouble(250)));
+    EXPECT_TRUE(PagamentosNaoEstornados(6001).isEmpty());
+    EXPECT_EQ(PagamentosNaoEstornados(6003).size(), 1);
+    std::map<qint64, QString> valores;
+    const ResumoPagamentos r = ListaPagamentos(strConn(), {}, [&](const CampoLido* celulas, qint64 chave) {
+        if (chave != 0) valores[chave] = QString::fromUtf8(celulas[cpValor].dados, celulas[cpValor].tamanho);
+    });
+    EXPECT_EQ(r.quantidade, 2);
+    EXPECT_EQ(r.foraDoTotal, 1);
+    EXPECT_EQ(r.total, Moeda::deDouble(250));
+    EXPECT_TRUE(valores[credito].endsWith(kMarcaPagamentoEstornado)) << valores[credito].toStdString();
+    EXPECT_FALSE(valores[outro].endsWith(kMarcaPagamentoEstornado)) << valores[outro].toStdString();
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (int vez = 0; vez < 2; ++vez)
+        for (const qint64 l : pago) {
+            estacao(b = !b);
+            const EstornoCaixa e = EstornaLinhaCaixa(l);
+            EXPECT_EQ(e.resultado, ResultadoEstornoCaixa::JaEstornado) << l << ": " << e.mensagem.toStdString();
+        }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    // Without the standing payment both accounts are back to nothing.
+    EXPECT_EQ(valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id IN (1, ?) AND COALESCE(credito_id, "
+                    "0) <> ?",
+                    {A, outro})
+                  .toDouble(),
+              0);
+}
+
+// The cash book's reversals of the version-3 writers' other lines (a transfer, a loan, an
+// expense cheque and its expense lines, a substitution's difference, an operation's
+// delete): each is paired with the one line it reversed, even beside a line of the same
+// posting with the opposite amount; two transfers alike with one line reversed are left
+// ambiguous; a reversal of a line that is itself a reversal pairs nothing. Afterwards the
+// cash book's Delete says a paired line is already reversed and refuses the reversals,
+// writing nothing; a second run pairs nothing twice.
+TEST_F(AtualizacaoLivroTest, TheUpgradePairsReversalsOfTransfersLoansExpensesSubstitutionsAndDeletes) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    executa("INSERT INTO planilhas (cli_id, subtot_reemb) VALUES (1, 150)");
+    const qint64 planilha = valor("SELECT MAX(planilha_id) FROM planilhas").toLongLong();
+    executa("INSERT INTO operacao (operacao_id, cli_id, data_2, liquido, planilha_id, situacao) VALUES (6100, 1, ?, "
+            "950, ?, 1)",
+            {dia, planilha});
+    versao3::Fechamento(strConn(), 6100, 950, dia);
+    const QList<qint64> exclusao = versao3::ExclusaoDaOperacao(strConn(), 6100);
+    ASSERT_EQ(exclusao.size(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM operacao WHERE operacao_id = 6100").toInt(), 0);
+    EXPECT_EQ(valor("SELECT valor FROM acertos WHERE operacao_id = 6100 AND historico_id = 15").toDouble(), 150);
+
+    const QList<qint64> transf = versao3::Transferencia(strConn(), 500, B, A, dia, QStringLiteral("TRANSF"));
+    const QList<qint64> caixaGeral = versao3::Transferencia(strConn(), 610, B, C, dia);
+    const QList<qint64> emprestimo = versao3::Emprestimo(strConn(), 117, 800, A, C, dia);
+    const QList<qint64> devolucao = versao3::Emprestimo(strConn(), 118, 320, B, 0, dia);
+    const QList<qint64> despesa = versao3::PagamentoDeDespesa(strConn(), 300, B, dia, {{40, 200}, {41, 100}});
+    const QList<qint64> excesso = versao3::Substituicao(strConn(), 1000, 1010, C);
+    const QList<qint64> falta = versao3::Substituicao(strConn(), 1000, 975, C);
+    EXPECT_EQ(versao3::Substituicao(strConn(), 1000, 1000, C).size(), 0);
+    const QList<qint64> igual1 = versao3::Transferencia(strConn(), 70, A, B, dia);
+    const QList<qint64> igual2 = versao3::Transferencia(strConn(), 70, A, B, dia);
+    ASSERT_EQ(transf.size(), 4);
+    ASSERT_EQ(emprestimo.size(), 2);
+    ASSERT_EQ(devolucao.size(), 1);
+    ASSERT_EQ(despesa.size(), 4);
+    ASSERT_EQ(excesso.size(), 2);
+    ASSERT_EQ(falta.size(), 2);
+    // What the writers moved: a transfer nets to nothing in account 1, a loan received
+    // raises both accounts, an expense cheque lowers its account only.
+    EXPECT_DOUBLE_EQ(saldo(1), 950 - 950 + 0 + 0 + 0 + 10 - 10 + 25 - 25);
+    EXPECT_DOUBLE_EQ(saldo(A), 500 + 800 - 140);
+    EXPECT_DOUBLE_EQ(saldo(B), -500 - 610 - 320 - 300 + 140);
+    EXPECT_DOUBLE_EQ(saldo(C), 610 + 800);
+
+    const struct {
+        const char* caso;
+        qint64 linha;
+    } pares[] = {
+        {"a transfer's line into the receiving account", transf[0]},
+        {"a transfer's line into account 1, beside its opposite", caixaGeral[2]},
+        {"a loan's line on its second account", emprestimo[1]},
+        {"a loan repaid", devolucao[0]},
+        {"an expense cheque's line in its account", despesa[0]},
+        {"an expense line in account 1", despesa[2]},
+        {"a substitution's excess", excesso[0]},
+        {"a substitution's shortfall, the second line", falta[1]},
+    };
+    std::vector<qint64> estornos;
+    for (const auto& p : pares) estornos.push_back(versao3::EstornoNoCaixa(strConn(), p.linha));
+    const qint64 estornoAmbiguo = versao3::EstornoNoCaixa(strConn(), igual2[0]);
+    const qint64 estornoDaExclusao = versao3::EstornoNoCaixa(strConn(), exclusao[0]);
+    atualiza();
+
+    for (size_t i = 0; i < std::size(pares); ++i) {
+        SCOPED_TRACE(pares[i].caso);
+        EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornos[i]}).toLongLong(),
+                  pares[i].linha);
+        EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {pares[i].linha}).toInt(),
+                  kEstornadoNoCaixa);
+    }
+    // The opposite line of the same transfer stays live.
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixaGeral[3]}).toInt(), 0);
+    for (const qint64 l : {igual1[0], igual2[0]}) {
+        EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {l}).toInt(), kEstornadoAmbiguo);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {l}).toInt(), 0);
+    }
+    // The delete's line is itself a reversal: its reversal names only itself.
+    EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoDaExclusao}).toLongLong(),
+              estornoDaExclusao);
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {exclusao[0]}).toInt(), 0);
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (const auto& p : pares) {
+        SCOPED_TRACE(p.caso);
+        estacao(b = !b);
+        EXPECT_EQ(EstornaLinhaCaixa(p.linha).resultado, ResultadoEstornoCaixa::JaEstornado);
+    }
+    for (const qint64 e : estornos) {
+        estacao(b = !b);
+        const EstornoCaixa r = EstornaLinhaCaixa(e);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado) << e;
+        EXPECT_FALSE(r.mensagem.isEmpty());
+    }
+    for (const qint64 e : {estornoAmbiguo, estornoDaExclusao, exclusao[0]}) {
+        estacao(b = !b);
+        EXPECT_EQ(EstornaLinhaCaixa(e).resultado, ResultadoEstornoCaixa::Recusado) << e;
+    }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const auto marcas = [] {
+        return valor("SELECT GROUP_CONCAT(caixa_id, ':', COALESCE(estorna_caixa_id, 0), ':', estornado ORDER BY "
+                     "caixa_id) FROM caixa_nova")
+            .toString();
+    };
+    const QString antes = marcas();
+    const PareamentoEstornos denovo = PareiaEstornosAntigos(0, 1);
+    EXPECT_EQ(denovo.pareados, qint64(std::size(pares)));
+    EXPECT_EQ(denovo.ambiguos, 2);
+    EXPECT_EQ(marcas(), antes);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
 }
 
 // The settlement by hand with its discount accepted, as a version-3 database holds it

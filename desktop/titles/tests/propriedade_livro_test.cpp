@@ -503,7 +503,11 @@ protected:
                              {o.op, o.cliente, QStringLiteral("T%1-%2").arg(o.op).arg(v), dia(40), v,
                               v == kMaisTitulos[0] ? kDescontoTitulo : 0.0});
             EXPECT_EQ(fecha(*janela(o.op)), ResultadoFechamento::Fechada);
-            QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id = ?", {o.op});
+            // In id order: without it the order follows whichever index the server picks, and a
+            // seed run alone may not repeat the sequence it drew in a longer run.
+            QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id = ? ORDER BY "
+                                                  "digitacao_id",
+                                       {o.op});
             while (q.next()) titulos_.append(q.value(0).toLongLong());
         }
         registros_.clear();
@@ -665,6 +669,18 @@ protected:
                 }
             }
         }
+        // Payments of the closed operations as version 3 wrote them, some with both lines
+        // reversed in the cash book: after the upgrade such a payment is reversed for the
+        // reopening, the deletion and the cash book alike. Amounts apart, so that no two
+        // fall in one group of the pairing.
+        if (versao3)
+            for (const auto& o : kOperacoes) {
+                if (!std::bernoulli_distribution(0.35)(gerador_)) continue;
+                const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+                const QList<qint64> l = teste::versao3::Pagamento(strConn(), o.op, 40 + o.op % 100, k, dia(1));
+                if (std::bernoulli_distribution(0.5)(gerador_))
+                    for (const qint64 c : l) teste::versao3::EstornoNoCaixa(strConn(), c);
+            }
         // Version 3 had neither the link, nor the mark, nor the index; then the step.
         db::executar(strConn(), "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP "
                                 "INDEX idx_caixa_digitacao");
@@ -1020,18 +1036,39 @@ protected:
         while (pg.next())
             falhas << QStringLiteral("pagamento %1 da operação excluída %2").arg(pg.value(0).toLongLong()).arg(
                 pg.value(1).toLongLong());
-        // The lines naming a title (its settlement, under a total's entry or its own, late
-        // interest, discount, reversal): a title on file, or they net to zero in each
-        // account.
-        QSqlQuery t = db::executar(
-            strConn(), QStringLiteral("SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, "
-                                      "0) <> 0 AND c.caixa_id >= %1 AND NOT EXISTS (SELECT 1 FROM digitacao d WHERE "
-                                      "d.digitacao_id = c.digitacao_id AND d.excluido = 0) GROUP BY c.digitacao_id, "
-                                      "c.conta_id HAVING SUM(c.valor) <> 0")
-                           .arg(marco));
-        while (t.next())
-            falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
-                t.value(1).toLongLong());
+        return falhas;
+    }
+    // The lines naming a title no longer on file (its settlement, under a total's entry or
+    // its own, late interest, discount, reversal) hold what they held while it was last
+    // open: a deletion writes nothing naming a title. An older settlement undone after the
+    // upgrade is booked back by lines after the mark against lines before it (or against a
+    // total naming no title), so the lines after the mark alone need not net to zero.
+    QStringList tituloExcluidoComLinhas() const {
+        QStringList falhas;
+        std::map<qint64, std::map<qint64, Moeda>> linhas;
+        QSqlQuery t = db::executar(strConn(), "SELECT c.digitacao_id, c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED) "
+                                              "FROM caixa_nova c WHERE COALESCE(c.digitacao_id, 0) <> 0 AND NOT EXISTS "
+                                              "(SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND "
+                                              "d.excluido = 0) GROUP BY c.digitacao_id, c.conta_id HAVING SUM(c.valor) "
+                                              "<> 0 ORDER BY c.digitacao_id, c.conta_id");
+        while (t.next()) linhas[t.value(0).toLongLong()][t.value(1).toLongLong()] = Moeda{t.value(2).toLongLong()};
+        std::set<qint64> ids;
+        for (const auto& [id, contas] : linhas) ids.insert(id);
+        for (const auto& [id, contas] : abertos_)
+            if (valor("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND excluido = 0", {id}).toInt() == 0)
+                ids.insert(id);
+        for (const qint64 id : ids) {
+            std::map<qint64, Moeda> esperado;
+            if (const auto a = abertos_.find(id); a != abertos_.end())
+                for (const auto& [k, v] : a->second)
+                    if (v != Moeda{}) esperado[k] = v;
+            const auto l = linhas.find(id);
+            const QString tem = porConta(l != linhas.end() ? l->second : std::map<qint64, Moeda>{});
+            if (tem != porConta(esperado))
+                falhas << QStringLiteral("título excluído %1 com lançamentos %2 onde, aberto, tinha %3")
+                              .arg(id)
+                              .arg(tem, porConta(esperado));
+        }
         return falhas;
     }
 
@@ -1040,6 +1077,7 @@ protected:
         const std::map<qint64, Moeda> esperado = esperadoPorConta();
         QStringList a = invariantes(esperado);
         a += tituloApagadoComBaixa();
+        a += tituloExcluidoComLinhas();
         EXPECT_TRUE(a.isEmpty()) << "estação A: " << a.join(QStringLiteral("; ")).toStdString();
         const QStringList nb = b.executa([&esperado] { return invariantes(esperado); });
         EXPECT_TRUE(nb.isEmpty()) << "estação B: " << nb.join(QStringLiteral("; ")).toStdString();
