@@ -32,6 +32,10 @@ const QString kAviso = QStringLiteral("O Quelvar irá atualizar seu banco de dad
 const QString kConcluido = QStringLiteral("Concluído, seu Quelvar será fechado");
 const QString kNaoConcluido =
     QStringLiteral("A atualização do banco de dados não foi concluída, seu Quelvar será fechado");
+const QString kTravaDeOutraEstacao = QStringLiteral(
+    "\nOutra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar nas outras "
+    "estações, principalmente nas que ainda usam o programa antigo, e inicie o Quelvar de novo: a atualização "
+    "continua de onde parou.");
 const QString kPendente = QStringLiteral(
     "Concluído, seu Quelvar será fechado\n\nA atualização do banco de dados ainda não terminou: inicie o Quelvar de "
     "novo para a próxima etapa.");
@@ -1038,9 +1042,7 @@ TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndThe
         ASSERT_EQ(p.mensagens.size(), 2);
         EXPECT_EQ(p.mensagens[1].texto,
                   kNaoConcluido + ".\n\nNão terminou: " + kPartePareamento +
-                      "\nOutra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar nas "
-                      "outras estações, principalmente nas que ainda usam o programa antigo, e inicie o Quelvar de "
-                      "novo: a atualização continua de onde parou.");
+                      kTravaDeOutraEstacao);
         EXPECT_EQ(p.mensagens[1].icone, Icone::Critico);
     }
     rodar("SET SESSION innodb_lock_wait_timeout = DEFAULT");
@@ -1096,9 +1098,7 @@ TEST_F(AtualizacoesTest, LongAlterLeavesTheWindowFreeAndAWaitBeyondTheLimitFails
         ASSERT_EQ(p.mensagens.size(), 2);
         EXPECT_EQ(p.mensagens[1].texto,
                   kNaoConcluido + ".\n\nNão terminou: " + digitacao +
-                      "\nOutra estação está usando estes dados e não os liberou a tempo.\n\nFeche antes o Quelvar nas "
-                      "outras estações, principalmente nas que ainda usam o programa antigo, e inicie o Quelvar de "
-                      "novo: a atualização continua de onde parou.");
+                      kTravaDeOutraEstacao);
         EXPECT_EQ(versao(), 4);
         EXPECT_EQ(db::escalar(strConn(), colunas).toString(), "cli_id,baixado");
         esperarAplicado(partir());

@@ -19,6 +19,11 @@ constexpr qint64 kOutraOpLivro = 701;
 
 class LivroOperacaoTest : public LivroOperacoes {
 protected:
+    // Each case starts from no operation and an empty ledger.
+    static void limpaOperacoes() {
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    }
     QStringList textos() const {
         QStringList r;
         for (const MensagemMostrada& x : prompter_.mensagens) r << x.texto;
@@ -56,8 +61,7 @@ protected:
     // A fresh ledger with the operation closed, its one title numbered D-77, and the
     // summary window loaded after the close; null when the close failed.
     std::unique_ptr<ResumoOperacao> fechadaComTituloD77() {
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        limpaOperacoes();
         cria(kOpLivro, kClienteBeta, 950, 0);
         db::executar(strConn(), "UPDATE digitacao SET docto = 'D-77'");
         if (fecha(*janela(kOpLivro)) != ResultadoFechamento::Fechada) return nullptr;
@@ -296,8 +300,7 @@ TEST_F(LivroOperacaoTest, ExcluirEstornaOQueEstaLancado) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        limpaOperacoes();
         cria(kOpLivro, kClienteBeta, 950, 150);
         cria(kOutraOpLivro, kClienteBeta, 400, 0);
         ASSERT_EQ(fecha(*janela(kOutraOpLivro)), ResultadoFechamento::Fechada);
@@ -422,8 +425,7 @@ TEST_F(LivroOperacaoTest, OCaixaRecusaAsLinhasDaOperacaoQueReabrirEExcluirDesfaz
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        limpaOperacoes();
         cria(kOpLivro, kClienteBeta, 950, 150);
         ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
         const qint64 linhaCaixa = valor("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
@@ -503,8 +505,7 @@ TEST_F(LivroOperacaoTest, FechamentoAnteriorAoMarcoVoltaUmaVezSo) {
     };
     for (const bool excluir : {false, true}) {
         SCOPED_TRACE(excluir ? "excluída" : "reaberta");
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        limpaOperacoes();
         cria(kOpLivro, kClienteBeta, 950, 150);
         ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
         marca();
@@ -522,8 +523,7 @@ TEST_F(LivroOperacaoTest, FechamentoAnteriorAoMarcoVoltaUmaVezSo) {
     }
 
     // The older cash book reversed the old close line (its reversal kept history 1).
-    for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-        db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+    limpaOperacoes();
     cria(kOpLivro, kClienteBeta, 950, 0);
     ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
     db::executar(strConn(), "UPDATE caixa_nova SET estornado = 1");
@@ -563,8 +563,7 @@ TEST_F(LivroOperacaoTest, FechamentoEstornadoNoCaixaDaVersao3ERecusado) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
-            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        limpaOperacoes();
         cria(kOpLivro, kClienteBeta, 950, 0);
         ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
         const qint64 fechamento = valor("SELECT MAX(caixa_id) FROM caixa_nova WHERE operacao_id = ?", {kOpLivro}).toLongLong();
