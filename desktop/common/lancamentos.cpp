@@ -6,6 +6,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "lotes.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -31,14 +32,6 @@ const QString kLinhaCaixa = QStringLiteral(
 const QString kInsertAcerto = QStringLiteral(
     "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
     "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
-// An amount goes to the server as a number; DECIMAL(15,4) keeps its four decimals exactly.
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 
 // A SUM of DECIMAL(15,4) read exactly, in ten-thousandths.
 Moeda soma(const QString& sql, const QVariantList& valores) {
@@ -148,7 +141,7 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
         "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
         "observacoes, data_lanc, estorna_caixa_id) VALUES (?, ?, ?, ?, ?, NOW(), ?, ?, ?, ?)");
     const QVariantList linha{id64(entrada), credito, operacao, titulo, quantia(valor), id64(conta),
-                             textoSql(e.observacoes), data, id64(caixa_id)};
+                             textoNaoNulo(e.observacoes), data, id64(caixa_id)};
     db::executar(strConn, insereLinha, linha);
     const qint64 nova = db::ultimoId(strConn);
     if (registra) registra(insereLinha, linha);
@@ -207,7 +200,7 @@ QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& his
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
     const QVariant data = db::dataOuNulo(tr.data);
-    const QVariant obs = textoSql(tr.observacoes);
+    const QVariant obs = textoNaoNulo(tr.observacoes);
     const QVariant v = quantia(tr.valor);
     const QVariant menosV = quantia(-tr.valor);
     return GravaParLancamento(
@@ -224,8 +217,8 @@ qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
                   const RegistraInstrucao& registra) {
     const QVariantList entrada{historico,          id64(operacaoId), quantia(valor), 0, QStringLiteral("0"),
-                               textoSql(QString()), 1,               db::dataOuNulo(data)};
-    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes), db::dataOuNulo(data)};
+                               textoNaoNulo(QString()), 1,               db::dataOuNulo(data)};
+    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoNaoNulo(observacoes), db::dataOuNulo(data)};
     GravaParLancamento(kInsertEntrada, entrada,
                        QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
                        registra);
@@ -299,7 +292,7 @@ void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId
                                db::dataOuNulo(data),
                                id64(cliId),
                                operacaoId != 0 ? id64(operacaoId) : QVariant(QMetaType(QMetaType::LongLong)),
-                               textoSql(observacoes),
+                               textoNaoNulo(observacoes),
                                historico};
     db::executar(strConn, kInsertAcerto, valores);
     if (registra) registra(kInsertAcerto, valores);
@@ -378,7 +371,7 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
     // The pair as the close's own: document "0", no description, not manual.
     EstornoDeLinha e;
     e.data = data;
-    e.observacoes = textoSql(observacoes).toString();
+    e.observacoes = textoNaoNulo(observacoes);
     e.docto = QStringLiteral("0");
     e.descricao = QStringLiteral("");
     for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId))
@@ -407,7 +400,7 @@ QVariant idOuNulo(const std::optional<qint64>& id) {
     return id ? QVariant::fromValue<qlonglong>(*id) : QVariant(QMetaType(QMetaType::LongLong));
 }
 QVariant textoOuNulo(const std::optional<QString>& s) {
-    return s ? QVariant(s->isNull() ? QString(QLatin1String("")) : *s) : QVariant(QMetaType(QMetaType::QString));
+    return s ? QVariant(textoNaoNulo(*s)) : QVariant(QMetaType(QMetaType::QString));
 }
 
 const QString kInsertNovaEntrada = QStringLiteral(

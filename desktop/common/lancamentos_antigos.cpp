@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "formatos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -11,11 +12,7 @@ namespace quelvar {
 
 namespace {
 
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 QVariant idOuNulo(qint64 v) { return v != 0 ? id64(v) : QVariant(QMetaType(QMetaType::LongLong)); }
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 
 constexpr qint64 kUmCentavo = 100;  // ten-thousandths
 
@@ -171,15 +168,16 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     db::executar(strConn,
                  QStringLiteral("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, docto, "
                                 "descricao, conta_id, data_lanc) VALUES (?, ?, ?, ?, 0, ?, '', ?, ?)"),
-                 {e.historico, idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id), quantia(naEntrada), textoSql(e.docto),
-                  id64(e.conta_id), db::dataOuNulo(e.data)});
+                 {e.historico, idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id), quantia(naEntrada),
+                  textoNaoNulo(e.docto), id64(e.conta_id), db::dataOuNulo(e.data)});
     const qint64 entrada = db::ultimoId(strConn);
     if (AoGravarEntrada) AoGravarEntrada(entrada);
-    db::executar(strConn,
-                 QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, "
-                                "data_computer, conta_id, observacoes, data_lanc) VALUES (?, 0, ?, ?, ?, NOW(), ?, ?, ?)"),
-                 {id64(entrada), idOuNulo(e.operacao_id), idOuNulo(e.digitacao_id), quantia(linha), id64(e.conta_id),
-                  textoSql(e.observacoes), db::dataOuNulo(e.data)});
+    db::executar(
+        strConn,
+        QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, "
+                       "data_computer, conta_id, observacoes, data_lanc) VALUES (?, 0, ?, ?, ?, NOW(), ?, ?, ?)"),
+        {id64(entrada), idOuNulo(e.operacao_id), idOuNulo(e.digitacao_id), quantia(linha), id64(e.conta_id),
+         textoNaoNulo(e.observacoes), db::dataOuNulo(e.data)});
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(db::ultimoId(strConn))});

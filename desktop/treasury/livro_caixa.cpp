@@ -5,6 +5,7 @@
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "leitura_blocos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -14,8 +15,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // Columns of the listing statement.
 enum { rCaixaId = 0, rData, rValor, rEstornado, rCnab, rHistorico, rCategoria, rObs, rEstornado2, rOperacao,

@@ -330,7 +330,7 @@ TEST_F(AtualizacaoLivroTest, LateInterestAfterTheUpgradeGoesWhereTheOlderSettlem
 
     const auto mora = [](qint64 id, const QString& confirmado = {}, QString* detalhe = nullptr) {
         // The window is given account 1, whatever the settlement's.
-        const PagamentoMora p{id, 1, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
+        const PagamentoMora p{id, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
         return RegistraMoraRecebida(p, detalhe, confirmado);
     };
     const auto contaDaMora = [this](qint64 id) { return linhaDe(id, 13) ? valor("SELECT conta_id FROM caixa_nova WHERE caixa_id = ?", {linhaDe(id, 13)}).toLongLong() : -1; };
