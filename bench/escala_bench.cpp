@@ -621,16 +621,15 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
     QTemporaryDir pasta;
     const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
     constexpr int kVezes = 3;
-    // The listing as the program writes it: the text, its CP1252 bytes, the file.
+    // The listing as the program writes it: its CP1252 page, the file.
     auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
         double melhor = -1;
         for (int i = 0; i < kVezes; ++i) {
             QElapsedTimer r;
             r.start();
-            const std::optional<QString> texto =
-                TextoListagemAgrupada(modelo, g, ListagemTitulos(), QStringLiteral("0"));
-            if (!texto) return -1.0;
-            *bytes = ParaCp1252(*texto);
+            std::optional<QByteArray> pagina = PaginaListagemAgrupada(modelo, g, ListagemTitulos(), QStringLiteral("0"));
+            if (!pagina) return -1.0;
+            *bytes = std::move(*pagina);
             QFile f(saida);
             if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
             f.close();

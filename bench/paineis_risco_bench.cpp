@@ -1,8 +1,10 @@
 // The two risk panels' loads through their windows: a client with 50,000 titles, and a
 // drawee with 30,000 titles with its monthly chart, each among as many titles of others, on a
-// database of their own. Reference: the same load's statements run by the mariadb client in
-// one call, in the same run (for the drawee, the statements its window sent, read from the
-// server's log). Target: under 300 ms a load; the drawee's also within 1.5 times its reference.
+// database of their own. Reference: the same load's statements sent by the mariadb client
+// and timed by the server's clock inside its session, in the same run, so that the client's
+// start and connection are no part of it (for the drawee, the statements its window sent,
+// read from the server's log). Target: under 300 ms a load; the drawee's also within 1.5
+// times its reference.
 #include "ambiente_bench.h"
 #include "banco.h"
 #include "banco_teste.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <stdexcept>
@@ -110,7 +113,7 @@ BasePaineis* base(benchmark::State& state) {
 double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
 // The client load's statements, one after another, as the client would run them.
-QString sqlCliente() {
+QStringList sqlCliente() {
     const QString id = QStringLiteral("1");
     QStringList s;
     s << "SELECT lista_negra from cli_dados where cli_id = " + id
@@ -133,12 +136,12 @@ QString sqlCliente() {
       << "SELECT SUM(valor) FROM acertos WHERE cli_id = " + id
       << "SELECT COUNT(*), SUM(bruto) FROM operacao WHERE cli_id = " + id + " AND situacao = 1"
       << QStringLiteral("SELECT SUM(valor) FROM digitacao WHERE baixado = 0 AND cnpj_cpf = %1").arg(kDocCliente);
-    return s.join(QStringLiteral("; "));
+    return s;
 }
 
 // The drawee load's statements as the hand-written reference had them, before the window's
 // own were read from the log; printed beside them for comparison.
-QString sqlSacado() {
+QStringList sqlSacado() {
     const QString n = QString::number(kDocSacado);
     QStringList s;
     s << "SELECT cnpj_cpf FROM sacados WHERE sacados_id = 1" << "SELECT * FROM sacados WHERE cnpj_cpf = " + n;
@@ -156,20 +159,21 @@ QString sqlSacado() {
       << "SELECT primeira_op, ultima_op FROM sacados WHERE cnpj_cpf = " + n
       << "SELECT SUM(valor), MONTH(vencimento) AS mes FROM operacao JOIN digitacao ON digitacao.operacao_id = "
          "operacao.operacao_id WHERE digitacao.cnpj_cpf = " + n + " GROUP BY MONTH(vencimento)";
-    return s.join(QStringLiteral("; "));
+    return s;
 }
 
-// The client's best of three.
-double melhorCliente(const BasePaineis& b, const QString& sql) {
-    double ref = 1e9;
-    for (int i = 0; i < 3; ++i) ref = std::min(ref, bench::segundosCliente(b.base, sql));
-    return ref;
+// The statements run three times over in one mariadb session, each time timed by the
+// server's clock; the best of the three. `antes` runs first, untimed.
+double melhorCliente(const BasePaineis& b, const QStringList& sql, const QStringList& antes = {}) {
+    const QList<double> r = bench::segundosReproducao(b.base.servidor, b.base.banco, {sql, sql, sql}, antes);
+    return *std::min_element(r.cbegin(), r.cend());
 }
 
-// Best of the iterations, against the client's best of three.
-void registra(const QString& nome, double melhor, const BasePaineis& b, const QString& sql) {
-    const double ref = melhorCliente(b, sql);
-    bench::registra({nome, melhor, ref, QStringLiteral("s"), QStringLiteral("mariadb: the same statements"),
+// Best of the iterations, against the statements' best of three.
+void registra(const QString& nome, double melhor, const BasePaineis& b, const QStringList& sql,
+              const QStringList& antes) {
+    const double ref = melhorCliente(b, sql, antes);
+    bench::registra({nome, melhor, ref, QStringLiteral("s"), QStringLiteral("in-session: the same SQL"),
                      QStringLiteral("< 0.3 s"), melhor < 0.3});
 }
 
@@ -177,7 +181,8 @@ void BM_PainelRiscoCliente50000Titulos(benchmark::State& state) {
     BasePaineis* b = base(state);
     if (!b) return;
     teste::RelogioFixo relogio(QDateTime(kHoje, QTime(10, 0)));
-    db::executarComando(strConn, "SET timestamp = UNIX_TIMESTAMP('2026-03-04 10:00:00')");
+    const QString hoje = QStringLiteral("SET timestamp = UNIX_TIMESTAMP('2026-03-04 10:00:00')");
+    db::executarComando(strConn, hoje);
     bench::PrompterSim sim;
     instalarPrompter(&sim);
     frmRiscoCliente& f = Janelas::obter<frmRiscoCliente>();
@@ -195,7 +200,8 @@ void BM_PainelRiscoCliente50000Titulos(benchmark::State& state) {
     Janelas::descarregar<frmRiscoCliente>();
     instalarPrompter(nullptr);
     db::executarComando(strConn, "SET timestamp = DEFAULT");
-    registra(QStringLiteral("client risk panel (%1 titles)").arg(kTitulosCliente), melhor, *b, sqlCliente());
+    // The reference's CURDATE() is the window's day too.
+    registra(QStringLiteral("client risk panel (%1 titles)").arg(kTitulosCliente), melhor, *b, sqlCliente(), {hoje});
 }
 BENCHMARK(BM_PainelRiscoCliente50000Titulos)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -227,15 +233,11 @@ void BM_PainelRiscoSacado30000TitulosComGrafico(benchmark::State& state) {
     Janelas::descarregar<frmRiscoSacado>();
     instalarPrompter(nullptr);
     if (enviados.isEmpty()) return;
-    for (QString& c : enviados) {
-        c = c.trimmed();
-        while (c.endsWith(u';')) c = c.chopped(1).trimmed();
-    }
-    const double ref = melhorCliente(*b, enviados.join(QStringLiteral(";\n")));
-    std::printf("drawee risk panel: %lld statements sent; client on them %.3f s, on the hand-written list %.3f s\n",
+    const double ref = melhorCliente(*b, enviados);
+    std::printf("drawee risk panel: %lld statements sent; in one session %.3f s, the hand-written list %.3f s\n",
                 static_cast<long long>(enviados.size()), ref, melhorCliente(*b, sqlSacado()));
     bench::registra({QStringLiteral("drawee risk panel with chart (%1 titles)").arg(kTitulosSacado), melhor, ref,
-                     QStringLiteral("s"), QStringLiteral("mariadb: the window's statements"),
+                     QStringLiteral("s"), QStringLiteral("in-session: window's SQL"),
                      QStringLiteral("< 0.3 s, <= 1.5x"), melhor < 0.3 && melhor <= 1.5 * ref});
 }
 BENCHMARK(BM_PainelRiscoSacado30000TitulosComGrafico)->Unit(benchmark::kMillisecond)->Iterations(5);

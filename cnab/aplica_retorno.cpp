@@ -19,7 +19,6 @@ namespace quelvar::cnab {
 
 namespace {
 
-constexpr qsizetype kLote = db::kLinhasPorInstrucao;
 constexpr int kDiasAtraso = 3;
 
 QVariantList valoresIds(const QList<qint64>& ids) {
@@ -88,19 +87,6 @@ QString tabelaValores(const QStringList& colunas, qsizetype linhas) {
     return u'(' + primeira + outra.repeated(linhas - 1) + u')';
 }
 
-struct Pago {
-    qint64 id = 0;
-    const LinhaClasse* linha = nullptr;
-    bool vencido = false;
-    Estado visto;  // as read when the questions were asked
-};
-
-// A second record of a title the file names more than once: one record is applied.
-struct Repetido {
-    const LinhaClasse* linha = nullptr;
-    int linhaAplicada = 0;
-};
-
 const QString kInsertCnab = QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ");
 
 // One cnab row per title of the batch; gives each title's new key.
@@ -151,13 +137,57 @@ void lancaTotal(qint64 conta, int historico, Moeda total, const QString& docto, 
     GravaLancamento(e, novas);
 }
 
-QString textoJaBaixado(const LinhaClasse& l) { return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" já baixado."); }
+// A paid title as the questions left it: the record applied, the late mark as answered, the
+// state the answers went by, and the title's other records at its face value, applied by
+// none.
+struct Pago {
+    qint64 id = 0;
+    const LinhaClasse* linha = nullptr;
+    bool vencido = false;
+    Estado visto;
+    QList<const LinhaClasse*> repetidos;
+};
 
-QString textoRepetido(const Repetido& r) {
-    return QStringLiteral("Titulo ") + NomeDoTitulo(*r.linha) +
+// A paid record that can be settled, with its title's key.
+struct RegistroPago {
+    qint64 id = 0;
+    const LinhaClasse* linha = nullptr;
+};
+
+// What the closing message names, gathered from the questions on: every paid record the
+// return settles nowhere, and the discounts of those it settles.
+struct Relato {
+    QList<const LinhaClasse*> naoEncontrados;     // each with its line and amount
+    QList<QList<const LinhaClasse*>> jaBaixados;  // a title's records, on one line
+    QList<std::pair<const LinhaClasse*, int>> repetidos;  // and the line applied instead
+    QStringList valorMudou;
+    QList<const LinhaClasse*> situacaoMudou, comDesconto;
+};
+
+// "4", "4 e 9", "4, 9 e 12".
+QString listaLinhas(const QList<const LinhaClasse*>& ls) {
+    QStringList n;
+    for (const LinhaClasse* l : ls) n << QString::number(l->linha);
+    const QString ultima = n.takeLast();
+    return n.isEmpty() ? ultima : n.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultima;
+}
+
+QString textoNaoEncontrado(const LinhaClasse& l) {
+    return QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" não encontrado: não baixado (linha %1, ").arg(l.linha) +
+           MostraMoeda(l.valorMoeda) + QStringLiteral(").");
+}
+
+QString textoJaBaixado(const QList<const LinhaClasse*>& ls) {
+    const QString titulo = QStringLiteral("Titulo ") + NomeDoTitulo(*ls.first());
+    if (ls.size() == 1) return titulo + QStringLiteral(" já baixado.");
+    return titulo + QStringLiteral(" já baixado (linhas ") + listaLinhas(ls) + QStringLiteral(").");
+}
+
+QString textoRepetido(const LinhaClasse& l, int linhaAplicada) {
+    return QStringLiteral("Titulo ") + NomeDoTitulo(l) +
            QStringLiteral(" repetido no arquivo: linha %1 não aplicada, o título foi tratado pela linha %2.")
-               .arg(r.linha->linha)
-               .arg(r.linhaAplicada);
+               .arg(l.linha)
+               .arg(linhaAplicada);
 }
 
 QString textoSituacaoMudou(const LinhaClasse& l) {
@@ -207,6 +237,291 @@ bool contaDoBancoDoArquivo(const QString& strConn, const PedidoAplicacao& pedido
     return false;
 }
 
+// The liquidations of the paid list that name a title; those whose amounts cannot be read
+// (an amount that cannot be read is not 0) or that carry no payment date are left out,
+// named in `ilegiveis` and `semData`.
+QList<RegistroPago> registrosPagos(const QList<LinhaClasse>& pagos, QStringList* ilegiveis, QStringList* semData) {
+    QList<RegistroPago> r;
+    for (const LinhaClasse& l : pagos) {
+        if (l.marcador || l.id.isEmpty() || !l.motivo.startsWith(QLatin1String("06"))) continue;
+        const auto id = ChaveTitulo(l.id);
+        if (!id) continue;
+        if (!l.ilegiveis.isEmpty()) {
+            *ilegiveis << QStringLiteral("Linha %1, ID Interno %2: ").arg(l.linha).arg(*id) +
+                              l.ilegiveis.join(QStringLiteral(", "));
+            continue;
+        }
+        if (!l.dataPagamento.isValid()) {
+            *semData << NomeDoTitulo(l);
+            continue;
+        }
+        r.append({*id, &l});
+    }
+    return r;
+}
+
+// The paid titles to settle, as read before the transaction, each with its late mark asked.
+// A title gone since the file was read, or settled already, is named in the relato with
+// every record of it; a record at another face value than the title's is named at once;
+// of a title's records at its face value the first is applied, the others are repeats.
+QList<Pago> decidePagos(const QString& strConn, const QList<LinhaClasse>& linhas, Relato* relato) {
+    QStringList ilegiveis, semData;
+    const QList<RegistroPago> registros = registrosPagos(linhas, &ilegiveis, &semData);
+    QList<qint64> ids;
+    ids.reserve(registros.size());
+    for (const RegistroPago& x : registros) ids << x.id;
+    const QHash<qint64, Estado> antes = leTitulos(strConn, ids, false);
+
+    QList<Pago> pagos;
+    QHash<qint64, qsizetype> pagoDe, baixadoDe;  // a title's place in `pagos`, in `jaBaixados`
+    QStringList diferentes;
+    for (const RegistroPago& x : registros) {
+        const LinhaClasse& l = *x.linha;
+        const auto e = antes.constFind(x.id);
+        if (e == antes.cend()) {
+            relato->naoEncontrados << &l;
+            continue;
+        }
+        if (e->baixado > 0) {
+            if (const auto j = baixadoDe.constFind(x.id); j != baixadoDe.cend()) {
+                relato->jaBaixados[*j] << &l;
+            } else {
+                baixadoDe.insert(x.id, relato->jaBaixados.size());
+                relato->jaBaixados.append({&l});
+            }
+            continue;
+        }
+        if (!valorConfere(l.valorMoeda, e->valor)) {
+            diferentes << QStringLiteral("Linha %1, ID Interno %2: ").arg(l.linha).arg(x.id) + textoValores(l.valorMoeda, e->valor);
+            continue;
+        }
+        if (const auto p = pagoDe.constFind(x.id); p != pagoDe.cend()) {
+            pagos[*p].repetidos << &l;
+            continue;
+        }
+        pagoDe.insert(x.id, pagos.size());
+        pagos.append({x.id, &l, false, *e, {}});
+    }
+
+    // Left out beside the unreadable ones, in one message.
+    QStringList fora;
+    if (!ilegiveis.isEmpty())
+        fora << QStringLiteral("Títulos pagos com valor ilegível no arquivo, não baixados:\r\n") +
+                    ilegiveis.join(QStringLiteral("\r\n"));
+    if (!diferentes.isEmpty())
+        fora << QStringLiteral("Títulos pagos com valor diferente do título gravado, não baixados:\r\n") +
+                    diferentes.join(QStringLiteral("\r\n"));
+    if (!fora.isEmpty()) MsgBox(fora.join(QStringLiteral("\r\n\r\n")), Icone::Exclamacao, QStringLiteral("Atencao"));
+    if (!semData.isEmpty())
+        MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
+               Icone::Exclamacao, QStringLiteral("Atencao"));
+
+    for (Pago& p : pagos) {
+        const LinhaClasse& l = *p.linha;
+        const qint64 dias = p.visto.vencimento.isValid() ? p.visto.vencimento.daysTo(l.dataPagamento) : 0;
+        if (dias > kDiasAtraso)
+            p.vencido = Pergunta(QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" está vencido há: ") +
+                                     QString::number(dias) + QStringLiteral(" dias, deseja marcar como vencido?"),
+                                 Botoes::YesNo, Icone::Informacao, QStringLiteral("Titulo pago fora da Data")) ==
+                        Resposta::Yes;
+    }
+    return pagos;
+}
+
+// What the transaction writes, decided before it: orphans to release with their notes,
+// paid titles to settle, sent titles to number.
+struct Plano {
+    QList<qint64> orfaos, enviados;
+    QHash<qint64, QString> notas, numeros;
+    QList<Pago> pagos;
+};
+
+// The questions, before anything is written; nothing when the return is not to be applied
+// (the why in `r`).
+std::optional<Plano> planeja(const QString& strConn, const PedidoAplicacao& pedido, ResultadoAplicacao* r,
+                             Relato* relato) {
+    Plano plano;
+    try {
+        if (!contaDoBancoDoArquivo(strConn, pedido, r)) return std::nullopt;
+        plano.pagos = decidePagos(strConn, pedido.pagos, relato);
+    } catch (const db::Erro& e) {
+        r->erro = e.texto();
+        return std::nullopt;
+    }
+    for (const LinhaClasse& l : pedido.orfaos) {
+        if (l.marcador || l.id.isEmpty()) continue;
+        const auto id = ChaveTitulo(l.id);
+        if (!id || plano.notas.contains(*id)) continue;
+        plano.orfaos << *id;
+        plano.notas.insert(*id, l.motivo.trimmed());
+    }
+    for (const LinhaClasse& l : pedido.enviados) {
+        if (l.marcador || l.id.isEmpty()) continue;
+        const auto id = ChaveTitulo(l.id);
+        if (!id) continue;
+        if (!plano.numeros.contains(*id)) plano.enviados << *id;
+        // The last record of a title wins, as in file order.
+        plano.numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
+    }
+    return plano;
+}
+
+// Every title the return writes, orphans, paid and sent alike, locked in ascending id;
+// what follows decides from these rows.
+QHash<qint64, Estado> travaTitulos(const QString& strConn, const Plano& plano) {
+    QList<qint64> todos = plano.orfaos + plano.enviados;
+    for (const Pago& p : plano.pagos) todos << p.id;
+    return leTitulos(strConn, todos, true);
+}
+
+// The paid titles settled after all, as read under the lock: still there and open, with
+// the face value, due date, extension and protest the questions went by. The others, and
+// the records of a title the file repeats, go to the relato.
+QList<Pago> confirmaPagos(const QList<Pago>& pagos, const QHash<qint64, Estado>& travados, Relato* relato) {
+    QList<Pago> baixar;
+    for (const Pago& p : pagos) {
+        const auto e = travados.constFind(p.id);
+        // Gone or settled meanwhile: no record of the title was applied.
+        if (e == travados.cend()) {
+            relato->naoEncontrados << p.linha << p.repetidos;
+            continue;
+        }
+        if (e->baixado > 0) {
+            relato->jaBaixados.append(QList<const LinhaClasse*>{p.linha} + p.repetidos);
+            continue;
+        }
+        for (const LinhaClasse* l : p.repetidos) relato->repetidos.append({l, p.linha->linha});
+        if (!valorConfere(p.linha->valorMoeda, e->valor)) {
+            relato->valorMudou << QStringLiteral("Titulo ") + NomeDoTitulo(*p.linha) + QStringLiteral(" não baixado: ") +
+                                      textoValores(p.linha->valorMoeda, e->valor) + u'.';
+            continue;
+        }
+        if (!mesmaSituacao(p.visto, *e)) {
+            relato->situacaoMudou << p.linha;
+            continue;
+        }
+        baixar << p;
+    }
+    return baixar;
+}
+
+// Orphans: released only while open and in an account.
+void liberaOrfaos(const QString& strConn, const Plano& plano, const QHash<qint64, Estado>& travados,
+                  const QDateTime& agora, ResultadoAplicacao* r) {
+    QList<qint64> liberar;
+    for (qint64 id : plano.orfaos) {
+        const auto e = travados.constFind(id);
+        if (e != travados.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
+    }
+    db::EmLotes(liberar, [&](const QList<qint64>& lote) {
+        QVariantList v, c;
+        for (qint64 id : lote) {
+            v << id64(id) << plano.notas.value(id);
+            c << agora << id64(id) << plano.notas.value(id) << agora.date();
+        }
+        const int n = db::executarComando(
+            strConn,
+            QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nota"}, lote.size()) +
+                QStringLiteral(" v ON d.digitacao_id = v.id SET d.data_tr = CURDATE(), d.conta_id = 0, "
+                               "d.observacao = CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota) WHERE "
+                               "d.baixado = 0 AND d.conta_id <> 0"),
+            v);
+        if (n != lote.size())
+            throw db::Erro(QStringLiteral("Um título do orfanato mudou durante a gravação."), QString(), QString());
+        db::executar(strConn, kInsertCnab + QStringLiteral("(?, ?, ?, ?),").repeated(lote.size()).chopped(1), c);
+        r->liberados += n;
+    });
+}
+
+// Paid: each title settled (kind 5) with its cnab row; the totals and, per title, the
+// lines the postings carry.
+void baixaPagos(const QString& strConn, qint64 conta, const QList<Pago>& baixar, const QDateTime& agora,
+                ResultadoAplicacao* r, Relato* relato) {
+    QDate dataLanc(2000, 1, 1);
+    QList<ParteDoTotal> linhasValor, linhasMora, linhasDesconto;
+    db::EmLotes(baixar, [&](const QList<Pago>& lote) {
+        QList<qint64> ids;
+        QVariantList c;
+        for (const Pago& p : lote) {
+            ids << p.id;
+            // A date alone is its midnight in a DATETIME column.
+            c << agora << id64(p.id) << p.linha->motivo.trimmed() << p.linha->dataPagamento;
+        }
+        const QHash<qint64, qint64> chaves = insereCnab(strConn, ids, c);
+        QVariantList v;
+        for (const Pago& p : lote) {
+            const LinhaClasse& l = *p.linha;
+            v << id64(p.id) << l.dataPagamento << quantia(l.moraMoeda) << quantia(l.descontoMoeda) << l.motivo.trimmed()
+              << id64(chaves.value(p.id)) << (p.vencido ? 1 : 0);
+            if (l.dataPagamento > dataLanc) dataLanc = l.dataPagamento;
+            r->totalValores += l.valorMoeda;
+            if (l.valorMoeda != Moeda{}) linhasValor.append({p.id, l.valorMoeda});
+            if (l.moraMoeda > Moeda{}) {
+                r->totalMora += l.moraMoeda;
+                linhasMora.append({p.id, l.moraMoeda});
+            }
+            if (l.descontoMoeda > Moeda{}) {
+                r->totalDescontos += l.descontoMoeda;
+                linhasDesconto.append({p.id, -l.descontoMoeda});
+                relato->comDesconto << &l;
+            }
+        }
+        const int n = db::executarComando(
+            strConn,
+            QStringLiteral("UPDATE digitacao d JOIN ") +
+                tabelaValores({"id", "baixa", "mora", "descto", "nota", "cnab", "vencido"}, lote.size()) +
+                QStringLiteral(" v ON d.digitacao_id = v.id SET d.baixado = 5, d.baixa = v.baixa, d.mora_valor = "
+                               "v.mora, d.desconto = v.descto, d.tipo_baixa = 5, d.observacao = "
+                               "CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota), d.cnab_id = v.cnab, "
+                               "d.baixa_vencido = IF(v.vencido = 1, 1, d.baixa_vencido), d.conta_id = ? "
+                               "WHERE d.baixado = 0"),
+            v << id64(conta));
+        if (n != lote.size())
+            throw db::Erro(QStringLiteral("Um título pago mudou durante a gravação."), QString(), QString());
+        r->baixados += n;
+    });
+
+    // The postings, dated by the latest payment: one per total, a line per title under it
+    // naming the title, so that each title's undo finds its own amounts and account.
+    r->dataLancamento = dataLanc;
+    if (r->totalValores > Moeda{})
+        lancaTotal(conta, kHistoricoBaixa, r->totalValores, QStringLiteral("BAIXAS"),
+                   QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"), dataLanc, linhasValor);
+    if (r->totalMora > Moeda{})
+        lancaTotal(conta, kHistoricoMora, r->totalMora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"),
+                   dataLanc, linhasMora);
+    if (r->totalDescontos > Moeda{})
+        lancaTotal(conta, kHistoricoDesconto, -r->totalDescontos, QStringLiteral("DESCONTO"),
+                   QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc, linhasDesconto);
+}
+
+// Sent: the bank's number, counted by the titles whose number the statement changed (a
+// title gone meanwhile, or numbered so already, is not).
+void numeraEnviados(const QString& strConn, const Plano& plano, ResultadoAplicacao* r) {
+    db::EmLotes(plano.enviados, [&](const QList<qint64>& lote) {
+        QVariantList v;
+        for (qint64 id : lote) v << id64(id) << plano.numeros.value(id);
+        r->numerados += db::executarComando(
+            strConn,
+            QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nn"}, lote.size()) +
+                QStringLiteral(" v ON d.digitacao_id = v.id SET d.nosso_numero = v.nn WHERE NOT (d.nosso_numero <=> v.nn)"),
+            v);
+    });
+}
+
+// The one closing message: the records settled nowhere first, each named, then the
+// discounts of the titles settled.
+void relata(const Relato& relato) {
+    QStringList avisos;
+    for (const LinhaClasse* l : relato.naoEncontrados) avisos << textoNaoEncontrado(*l);
+    for (const auto& ls : relato.jaBaixados) avisos << textoJaBaixado(ls);
+    for (const auto& [l, aplicada] : relato.repetidos) avisos << textoRepetido(*l, aplicada);
+    avisos << relato.valorMudou;
+    for (const LinhaClasse* l : relato.situacaoMudou) avisos << textoSituacaoMudou(*l);
+    for (const LinhaClasse* l : relato.comDesconto) avisos << textoDesconto(*l);
+    if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\r\n")), Icone::Exclamacao, kTituloAvisosRetorno);
+}
+
 }  // namespace
 
 ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
@@ -216,247 +531,19 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
         r.erro = QStringLiteral("A conexão do retorno não é a do programa.");
         return r;
     }
+    Relato relato;
+    const std::optional<Plano> plano = planeja(strConn, pedido, &r, &relato);
+    if (!plano) return r;
 
-    // ---- questions, before anything is written ----
-    try {
-        if (!contaDoBancoDoArquivo(strConn, pedido, &r)) return r;
-    } catch (const db::Erro& e) {
-        r.erro = e.texto();
-        return r;
-    }
-    QList<const LinhaClasse*> candidatos;
-    QStringList semData, ilegiveis;
-    QList<qint64> idsPagos;
-    for (const LinhaClasse& l : pedido.pagos) {
-        if (l.marcador || l.id.isEmpty() || !l.motivo.startsWith(QLatin1String("06"))) continue;
-        const auto id = ChaveTitulo(l.id);
-        if (!id) continue;
-        // An amount that cannot be read is not 0: the record is left out, not settled short.
-        if (!l.ilegiveis.isEmpty()) {
-            ilegiveis << QStringLiteral("Linha %1, ID Interno %2: ").arg(l.linha).arg(*id) +
-                             l.ilegiveis.join(QStringLiteral(", "));
-            continue;
-        }
-        if (!l.dataPagamento.isValid()) {
-            semData << NomeDoTitulo(l);
-            continue;
-        }
-        candidatos << &l;
-        idsPagos << *id;
-    }
-
-    QList<Pago> pagos;
-    QStringList avisos;  // shown together once the return is applied
-    // A title named twice in the file: the record of its face value is applied, once; each
-    // other record is named once, for what happened to it.
-    QList<Repetido> repetidos;
-    try {
-        const QHash<qint64, Estado> antes = leTitulos(strConn, idsPagos, false);
-        QStringList diferentes;
-        QHash<qint64, int> aplicada;  // the title's record that is applied, by its line
-        QList<bool> aplicar(candidatos.size(), false);
-        for (qsizetype i = 0; i < candidatos.size(); ++i) {
-            const auto e = antes.constFind(idsPagos[i]);
-            if (e == antes.cend() || e->baixado > 0) continue;
-            if (!valorConfere(candidatos[i]->valorMoeda, e->valor)) {
-                diferentes << QStringLiteral("Linha %1, ID Interno %2: ").arg(candidatos[i]->linha).arg(idsPagos[i]) +
-                                  textoValores(candidatos[i]->valorMoeda, e->valor);
-                continue;
-            }
-            if (aplicada.contains(idsPagos[i])) continue;
-            aplicada.insert(idsPagos[i], candidatos[i]->linha);
-            aplicar[i] = true;
-        }
-        // Left out beside the unreadable ones, in one message.
-        QStringList fora;
-        if (!ilegiveis.isEmpty())
-            fora << QStringLiteral("Títulos pagos com valor ilegível no arquivo, não baixados:\r\n") +
-                        ilegiveis.join(QStringLiteral("\r\n"));
-        if (!diferentes.isEmpty())
-            fora << QStringLiteral("Títulos pagos com valor diferente do título gravado, não baixados:\r\n") +
-                        diferentes.join(QStringLiteral("\r\n"));
-        if (!fora.isEmpty()) MsgBox(fora.join(QStringLiteral("\r\n\r\n")), Icone::Exclamacao, QStringLiteral("Atencao"));
-        if (!semData.isEmpty())
-            MsgBox(QStringLiteral("Títulos pagos sem data de pagamento, não baixados: ") + semData.join(QStringLiteral(", ")),
-                   Icone::Exclamacao, QStringLiteral("Atencao"));
-
-        for (qsizetype i = 0; i < candidatos.size(); ++i) {
-            const LinhaClasse& l = *candidatos[i];
-            const qint64 id = idsPagos[i];
-            const auto e = antes.constFind(id);
-            if (e == antes.cend()) continue;  // the title is gone: nothing to settle
-            if (e->baixado > 0) {
-                avisos << textoJaBaixado(l);
-                continue;
-            }
-            if (!valorConfere(l.valorMoeda, e->valor)) continue;  // named above
-            if (!aplicar[i]) {
-                repetidos.append({&l, aplicada.value(id)});
-                continue;
-            }
-            Pago p{id, &l, false, *e};
-            const qint64 dias = e->vencimento.isValid() ? e->vencimento.daysTo(l.dataPagamento) : 0;
-            if (dias > kDiasAtraso)
-                p.vencido = Pergunta(QStringLiteral("Titulo ") + NomeDoTitulo(l) + QStringLiteral(" está vencido há: ") +
-                                         QString::number(dias) + QStringLiteral(" dias, deseja marcar como vencido?"),
-                                     Botoes::YesNo, Icone::Informacao, QStringLiteral("Titulo pago fora da Data")) ==
-                            Resposta::Yes;
-            pagos << p;
-        }
-    } catch (const db::Erro& e) {
-        r.erro = e.texto();
-        return r;
-    }
-
-    // ---- one transaction ----
     if (aoIniciar) aoIniciar();
-    QList<const LinhaClasse*> baixadosNoMeio;
-    QStringList valorMudou;  // a face value changed at another workstation since the questions
-    QList<const LinhaClasse*> situacaoMudou;  // so did the due date, extension or protest
-    QList<const LinhaClasse*> comDesconto;
     try {
         db::Transacao t(strConn);
         const QDateTime agora = relogio().agora();
-        const QDate hoje = agora.date();
-
-        QList<qint64> idsOrf;
-        QHash<qint64, QString> notas;
-        for (const LinhaClasse& l : pedido.orfaos) {
-            if (l.marcador || l.id.isEmpty()) continue;
-            const auto id = ChaveTitulo(l.id);
-            if (!id || notas.contains(*id)) continue;
-            idsOrf << *id;
-            notas.insert(*id, l.motivo.trimmed());
-        }
-        QHash<qint64, QString> numeros;
-        QList<qint64> idsEnv;
-        for (const LinhaClasse& l : pedido.enviados) {
-            if (l.marcador || l.id.isEmpty()) continue;
-            const auto id = ChaveTitulo(l.id);
-            if (!id) continue;
-            if (!numeros.contains(*id)) idsEnv << *id;
-            // The last record of a title wins, as in file order.
-            numeros.insert(*id, db::cortarTexto(l.nossoNumero, 20));
-        }
-        // Every title the return writes, orphans, paid and sent alike, locked first and in
-        // ascending id; what follows decides from these rows.
-        QList<qint64> todos = idsOrf + idsEnv;
-        for (const Pago& p : pagos) todos << p.id;
-        const QHash<qint64, Estado> travados = leTitulos(strConn, todos, true);
-
-        // Orphans: released only while open and in an account.
-        QList<qint64> liberar;
-        for (qint64 id : idsOrf) {
-            const auto e = travados.constFind(id);
-            if (e != travados.cend() && e->baixado == 0 && e->conta != 0) liberar << id;
-        }
-        db::EmLotes(liberar, [&](const QList<qint64>& lote) {
-            QVariantList v, c;
-            for (qint64 id : lote) {
-                v << id64(id) << notas.value(id);
-                c << agora << id64(id) << notas.value(id) << hoje;
-            }
-            const int n = db::executarComando(
-                strConn,
-                QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nota"}, lote.size()) +
-                    QStringLiteral(" v ON d.digitacao_id = v.id SET d.data_tr = CURDATE(), d.conta_id = 0, "
-                                   "d.observacao = CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota) WHERE "
-                                   "d.baixado = 0 AND d.conta_id <> 0"),
-                v);
-            if (n != lote.size())
-                throw db::Erro(QStringLiteral("Um título do orfanato mudou durante a gravação."), QString(), QString());
-            db::executar(strConn, kInsertCnab + QStringLiteral("(?, ?, ?, ?),").repeated(lote.size()).chopped(1), c);
-            r.liberados += n;
-        });
-
-        // Paid: settled only while still open, as read under the lock, with the face value,
-        // due date, extension and protest the questions went by.
-        QList<Pago> baixar;
-        for (const Pago& p : pagos) {
-            const auto e = travados.constFind(p.id);
-            if (e == travados.cend()) continue;
-            if (e->baixado > 0) {
-                baixadosNoMeio << p.linha;
-                continue;
-            }
-            if (!valorConfere(p.linha->valorMoeda, e->valor)) {
-                valorMudou << QStringLiteral("Titulo ") + NomeDoTitulo(*p.linha) + QStringLiteral(" não baixado: ") +
-                                  textoValores(p.linha->valorMoeda, e->valor) + u'.';
-                continue;
-            }
-            if (!mesmaSituacao(p.visto, *e)) {
-                situacaoMudou << p.linha;
-                continue;
-            }
-            baixar << p;
-        }
-        QDate dataLanc(2000, 1, 1);
-        QList<ParteDoTotal> linhasValor, linhasMora, linhasDesconto;
-        for (qsizetype i = 0; i < baixar.size(); i += kLote) {
-            const QList<Pago> lote = baixar.mid(i, kLote);
-            QList<qint64> ids;
-            QVariantList c;
-            for (const Pago& p : lote) {
-                ids << p.id;
-                // A date alone is its midnight in a DATETIME column.
-                c << agora << id64(p.id) << p.linha->motivo.trimmed() << p.linha->dataPagamento;
-            }
-            const QHash<qint64, qint64> chaves = insereCnab(strConn, ids, c);
-            QVariantList v;
-            for (const Pago& p : lote) {
-                const LinhaClasse& l = *p.linha;
-                v << id64(p.id) << l.dataPagamento << quantia(l.moraMoeda) << quantia(l.descontoMoeda)
-                  << l.motivo.trimmed() << id64(chaves.value(p.id)) << (p.vencido ? 1 : 0);
-                if (l.dataPagamento > dataLanc) dataLanc = l.dataPagamento;
-                r.totalValores += l.valorMoeda;
-                if (l.valorMoeda != Moeda{}) linhasValor.append({p.id, l.valorMoeda});
-                if (l.moraMoeda > Moeda{}) {
-                    r.totalMora += l.moraMoeda;
-                    linhasMora.append({p.id, l.moraMoeda});
-                }
-                if (l.descontoMoeda > Moeda{}) {
-                    r.totalDescontos += l.descontoMoeda;
-                    linhasDesconto.append({p.id, -l.descontoMoeda});
-                    comDesconto << &l;
-                }
-            }
-            const int n = db::executarComando(
-                strConn,
-                QStringLiteral("UPDATE digitacao d JOIN ") +
-                    tabelaValores({"id", "baixa", "mora", "descto", "nota", "cnab", "vencido"}, lote.size()) +
-                    QStringLiteral(" v ON d.digitacao_id = v.id SET d.baixado = 5, d.baixa = v.baixa, d.mora_valor = "
-                                   "v.mora, d.desconto = v.descto, d.tipo_baixa = 5, d.observacao = "
-                                   "CONCAT(COALESCE(d.observacao, ''), ' CNAB: ', v.nota), d.cnab_id = v.cnab, "
-                                   "d.baixa_vencido = IF(v.vencido = 1, 1, d.baixa_vencido), d.conta_id = ? "
-                                   "WHERE d.baixado = 0"),
-                v << id64(pedido.conta));
-            if (n != lote.size())
-                throw db::Erro(QStringLiteral("Um título pago mudou durante a gravação."), QString(), QString());
-            r.baixados += n;
-        }
-
-        // The postings, dated by the latest payment: one per total, a line per title under it
-        // naming the title, so that each title's undo finds its own amounts and account.
-        r.dataLancamento = dataLanc;
-        if (r.totalValores > Moeda{})
-            lancaTotal(pedido.conta, kHistoricoBaixa, r.totalValores, QStringLiteral("BAIXAS"),
-                       QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"), dataLanc, linhasValor);
-        if (r.totalMora > Moeda{})
-            lancaTotal(pedido.conta, kHistoricoMora, r.totalMora, QStringLiteral("MORA"),
-                       QStringLiteral("MORA DE TÍTULOS VIA CNAB"), dataLanc, linhasMora);
-        if (r.totalDescontos > Moeda{})
-            lancaTotal(pedido.conta, kHistoricoDesconto, -r.totalDescontos, QStringLiteral("DESCONTO"),
-                       QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"), dataLanc, linhasDesconto);
-
-        // Sent: the bank's number.
-        db::EmLotes(idsEnv, [&](const QList<qint64>& lote) {
-            QVariantList v;
-            for (qint64 id : lote) v << id64(id) << numeros.value(id);
-            db::executar(strConn, QStringLiteral("UPDATE digitacao d JOIN ") + tabelaValores({"id", "nn"}, lote.size()) +
-                                      QStringLiteral(" v ON d.digitacao_id = v.id SET d.nosso_numero = v.nn"),
-                         v);
-            r.numerados += static_cast<int>(lote.size());
-        });
+        const QHash<qint64, Estado> travados = travaTitulos(strConn, *plano);
+        const QList<Pago> baixar = confirmaPagos(plano->pagos, travados, &relato);
+        liberaOrfaos(strConn, *plano, travados, agora, &r);
+        baixaPagos(strConn, pedido.conta, baixar, agora, &r, &relato);
+        numeraEnviados(strConn, *plano, &r);
         t.commit();
     } catch (const db::Erro& e) {
         ResultadoAplicacao falha;
@@ -464,12 +551,7 @@ ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& 
         return falha;
     }
     r.aplicado = true;
-    for (const LinhaClasse* l : baixadosNoMeio) avisos << textoJaBaixado(*l);
-    for (const Repetido& x : repetidos) avisos << textoRepetido(x);
-    avisos << valorMudou;
-    for (const LinhaClasse* l : situacaoMudou) avisos << textoSituacaoMudou(*l);
-    for (const LinhaClasse* l : comDesconto) avisos << textoDesconto(*l);
-    if (!avisos.isEmpty()) MsgBox(avisos.join(QStringLiteral("\r\n")), Icone::Exclamacao, kTituloAvisosRetorno);
+    relata(relato);
     return r;
 }
 

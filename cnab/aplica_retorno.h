@@ -41,9 +41,11 @@ inline const QString kTituloConfereBanco = QStringLiteral("Conferir Banco");
 // title locked first in ascending id. A paid title whose due date, extension or protest
 // changed since the questions is left out. `aoIniciar` runs right before the transaction
 // begins. Rolled back on any failure, with the failure in `erro` (db::kMsgTitulosEmUso
-// when another workstation's lock stood in the way). The titles found settled already,
-// the repeated records, those left out under the lock and those paid with a discount are
-// listed together in one message at the end.
+// when another workstation's lock stood in the way). Every paid record settled nowhere is
+// named in one message at the end, with those paid with a discount: each record of a title
+// gone since the file was read with its line and amount, the records of a title found
+// settled already on one line, the repeated records and those left out under the lock.
+// `numerados` counts the titles whose number the return changed.
 ResultadoAplicacao AplicaRetorno(const QString& strConn, const PedidoAplicacao& pedido,
                                  const std::function<void()>& aoIniciar = {});
 

@@ -37,7 +37,7 @@ QString StringConexao(const DadosConexao& d) {
 
 void ConfereVersaoBanco(const QString& s) {
     if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(s)); !recusa.isEmpty())
-        throw db::Erro(recusa, QString(), QString());
+        throw VersaoRecusada(recusa);
 }
 
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde) {

@@ -1,6 +1,8 @@
 #pragma once
 // The bank program's one database connection: built from the command line ("/data:",
 // "/host:") and the connection settings Zizuzedav stored, opened once and kept.
+#include "banco.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,13 +24,23 @@ DadosConexao LeDadosConexao(const QStringList& tags);
 // Values that need it are brace-quoted, so none can add a setting of its own.
 QString StringConexao(const DadosConexao& d);
 
+// A database of another version than the program's: the connection worked, the database
+// is refused.
+class VersaoRecusada : public db::Erro {
+public:
+    explicit VersaoRecusada(const QString& texto) : db::Erro(texto, QString(), QString()) {}
+};
+
+inline const QString kTituloVersaoBanco = QStringLiteral("Versão do Banco de Dados");
+
 // This program runs no upgrade step: a database of another version than the program's
-// (kVersaoBanco) throws db::Erro with the reason, and is not written to.
+// (kVersaoBanco) throws VersaoRecusada with the reason, and is not written to.
 void ConfereVersaoBanco(const QString& s);
 
 // Opens the connection when it is not open yet and checks its version
 // (ConfereVersaoBanco); `aguarde` is called with true before the blocking open and with
-// false after it (the wait window). Throws db::Erro when it cannot open.
+// false after it (the wait window). Throws db::Erro when it cannot open, VersaoRecusada
+// when the database is of another version.
 void Conecta(const QStringList& tags, const std::function<void(bool)>& aguarde = {});
 
 }  // namespace quelvar::cnab

@@ -4,6 +4,7 @@
 #include "cp1252.h"
 #include "datas.h"
 #include "formatos.h"
+#include "lotes.h"
 #include "relogio.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@ namespace quelvar::cnab {
 namespace {
 
 constexpr int kLarguraRegistro = 400;
-constexpr qsizetype kLoteConsulta = 1000;
 
 // Characters inicio..fim (1-based, both included) of a line blank-filled to 400. A view:
 // a return of thousands of records reads dozens of fields from each.
@@ -317,20 +317,18 @@ QList<Vinculo> Vincula(const QString& strConn, const QList<RegistroRetorno>& reg
         QDate vencimento;
     };
     QHash<qint64, Guardado> titulos;
-    for (qsizetype i = 0; i < distintas.size(); i += kLoteConsulta) {
-        const QList<qint64> lote = distintas.mid(i, kLoteConsulta);
+    db::EmLotes(distintas, [&](const QList<qint64>& lote) {
         QVariantList valores;
         for (qint64 id : lote) valores.append(QVariant::fromValue<qlonglong>(id));
-        QString sql = QStringLiteral("SELECT digitacao_id, docto, CAST(valor * 10000 AS SIGNED), vencimento FROM "
-                                     "digitacao WHERE digitacao_id IN (");
-        sql += QStringLiteral("?,").repeated(lote.size());
-        sql.chop(1);
-        sql += u')';
-        QSqlQuery q = db::executar(strConn, sql, valores);
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT digitacao_id, docto, CAST(valor * 10000 AS SIGNED), vencimento FROM "
+                                                  "digitacao WHERE digitacao_id IN (") +
+                                       db::Marcadores(lote.size()) + u')',
+                                   valores);
         while (q.next())
             titulos.insert(q.value(0).toLongLong(),
                            {q.value(1).toString(), Moeda{q.value(2).toLongLong()}, q.value(3).toDate()});
-    }
+    });
     QList<Vinculo> v;
     v.reserve(registros.size());
     for (qsizetype i = 0; i < registros.size(); ++i) {

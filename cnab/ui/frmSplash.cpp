@@ -70,6 +70,11 @@ bool frmSplash::abre(Janela* f, Janela** guarda) {
         conectando(true);
         f->Form_Load(tags_);
         conectando(false);
+    } catch (const VersaoRecusada& e) {
+        conectando(false);
+        delete f;
+        MsgBox(e.texto(), Icone::Critico, kTituloVersaoBanco);
+        return false;
     } catch (const db::Erro& e) {
         conectando(false);
         delete f;

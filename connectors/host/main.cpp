@@ -153,6 +153,12 @@ int setPassword() {
         std::fprintf(stderr, "Senha vazia.\n");
         return 1;
     }
+    // Logins are compared whole: a password with a NUL would be hashed cut there, and matched
+    // by neither what was typed nor its first part.
+    if (password.find('\0') != std::string::npos) {
+        std::fprintf(stderr, "Senha com caractere nulo.\n");
+        return 1;
+    }
     char* hash = tarvos_password_hash(password.c_str(), kHashIterations);
     if (!hash) return 1;
     const std::string stored = hash;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,9 +116,10 @@ bool fromHex(const std::string& text, unsigned char* out, int n) {
     return true;
 }
 
-bool derive(const char* password, const unsigned char* salt, int iterations, unsigned char* out) {
-    return PKCS5_PBKDF2_HMAC(password, static_cast<int>(std::strlen(password)), salt, kSaltBytes, iterations,
-                             EVP_sha256(), kHashBytes, out) == 1;
+bool derive(const char* password, size_t length, const unsigned char* salt, int iterations, unsigned char* out) {
+    if (length > static_cast<size_t>(INT_MAX)) return false;
+    return PKCS5_PBKDF2_HMAC(password, static_cast<int>(length), salt, kSaltBytes, iterations, EVP_sha256(),
+                             kHashBytes, out) == 1;
 }
 
 void sendText(int socket, const std::string& text) {
@@ -501,14 +503,22 @@ char* tarvos_password_hash(const char* password, int iterations) {
     if (!password || iterations <= 0) return nullptr;
     unsigned char salt[kSaltBytes];
     unsigned char hash[kHashBytes];
-    if (RAND_bytes(salt, kSaltBytes) != 1 || !derive(password, salt, iterations, hash)) return nullptr;
+    if (RAND_bytes(salt, kSaltBytes) != 1 || !derive(password, std::strlen(password), salt, iterations, hash))
+        return nullptr;
     const std::string text = std::string(kHashKind) + "$" + std::to_string(iterations) + "$" +
                              toHex(salt, kSaltBytes) + "$" + toHex(hash, kHashBytes);
     return vx_strdup(text.c_str());
 }
 
 int tarvos_password_check(const char* stored, const char* password) {
+    return password ? tarvos_password_check(stored, password, std::strlen(password)) : 0;
+}
+
+int tarvos_password_check(const char* stored, const char* password, size_t length) {
     if (!stored || !password) return 0;
+    // No password set holds a NUL (--setpass refuses one), and HMAC pads its key with zeros, so
+    // "secret\0" would hash as "secret": one with a NUL is wrong, whatever follows it.
+    if (std::memchr(password, '\0', length)) return 0;
     const std::string s(stored);
     const size_t a = s.find('$');
     const size_t b = a == std::string::npos ? a : s.find('$', a + 1);
@@ -519,7 +529,7 @@ int tarvos_password_check(const char* stored, const char* password) {
     unsigned char expected[kHashBytes];
     unsigned char hash[kHashBytes];
     if (iterations <= 0 || !fromHex(s.substr(b + 1, c - b - 1), salt, kSaltBytes) ||
-        !fromHex(s.substr(c + 1), expected, kHashBytes) || !derive(password, salt, iterations, hash))
+        !fromHex(s.substr(c + 1), expected, kHashBytes) || !derive(password, length, salt, iterations, hash))
         return 0;
     return CRYPTO_memcmp(hash, expected, kHashBytes) == 0;
 }
@@ -597,7 +607,8 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     if (basic) {
         ++m.checks;
         if (const tarvos_check_hook hook = checkHook.load()) hook(from.c_str());
-        ok = tarvos_password_check(stored, givenPassword.c_str()) && givenUser == user;
+        // Whole, with its length: a NUL inside the password must not end it there.
+        ok = tarvos_password_check(stored, givenPassword.data(), givenPassword.size()) && givenUser == user;
     }
     lock.lock();
     if (counted) --m.running;

@@ -66,6 +66,8 @@ int tarvos_read_file(const char* path, std::string* text, std::string* reason);
 // The salted hash kept in the ini: "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>".
 char* tarvos_password_hash(const char* password, int iterations);
 int tarvos_password_check(const char* stored, const char* password);
+// The password of `length` bytes, compared whole: one holding a NUL is wrong (none can be set).
+int tarvos_password_check(const char* stored, const char* password, size_t length);
 
 // The login of a request from `address`, as the host decides it: a credential is checked
 // against PASSHASH once and its verdict kept (by a keyed hash of the header, forgotten when

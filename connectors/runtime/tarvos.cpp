@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -110,6 +111,24 @@ void joinCookies(char* text) {
         }
     }
     *out = '\0';
+}
+
+// The value of a header line of that name, blanks after the colon skipped; null for a line of
+// another name. Names are matched in any case, as clients may write them so.
+const char* headerValue(const char* line, const char* name) {
+    const size_t n = std::strlen(name);
+    if (strncasecmp(line, name, n) != 0 || line[n] != ':') return nullptr;
+    const char* value = line + n + 1;
+    while (*value == ' ' || *value == '\t') ++value;
+    return value;
+}
+
+// A body in a transfer coding is not read here: refused at once, before any of it is taken for
+// the next request or for an empty body.
+void notImplemented(int socket) {
+    static const char kReply[] =
+        "HTTP/1.1 501 Not Implemented\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Implementado.";
+    send_bytes(socket, kReply, sizeof kReply - 1, 1);
 }
 
 }  // namespace
@@ -572,7 +591,14 @@ char* vx_http_firstline(vx_http* request) {
         return nullptr;
     }
     const size_t pathEnd = std::strcspn(slash + 1, "? \n");
-    request->path = query_decode(vx_strdup(std::string(slash + 1, pathEnd).c_str()));
+    const std::string rawPath(slash + 1, pathEnd);
+    // A NUL would end the decoded path early: "index.html%00.txt" is no name of index.html.
+    if (rawPath.find("%00") != std::string::npos) {
+        vx_free(line);
+        vx_http_bad_request(socket, 2);
+        return nullptr;
+    }
+    request->path = query_decode(vx_strdup(rawPath.c_str()));
     if (slash[1 + pathEnd] == '?') {
         const char* query = slash + 2 + pathEnd;
         const std::string text(query, std::strcspn(query, " \n"));
@@ -597,27 +623,37 @@ int vx_http_handler2(vx_http* request, char* first_line) {
     }
     int count = 0;
     bool bad = false;
+    bool coded = false;
+    long long declared = -1;
     for (char** h = request->headers + 1; *h; ++h) {
         ++count;
-        if (std::strncmp(*h, "Content-Length: ", 16) == 0) {
-            const long long length = vx_length_text(*h + 16, VX_HTTP_MAX_BODY);
-            if (length < 0) {
+        if (const char* value = headerValue(*h, "Content-Length")) {
+            const long long length = vx_length_text(value, VX_HTTP_MAX_BODY);
+            // Two lengths that differ leave the body's end unknown: refused before any wait on it.
+            if (length < 0 || (declared >= 0 && length != declared)) {
                 bad = true;
                 continue;
             }
-            release(request->body_buffer);
+            if (declared >= 0) continue;  // the same length again
+            declared = length;
             request->body_length = static_cast<int>(length);
             request->body_buffer = static_cast<char*>(vx_malloc(length + 1));
             request->body_buffer[0] = '\0';
             request->body_buffer[length] = '\0';
-        } else if (std::strncmp(*h, "Cookie: ", 8) == 0 && !request->cookie) {
-            request->cookie = vx_strdup(*h + 8);
+        } else if (headerValue(*h, "Transfer-Encoding")) {
+            coded = true;
+        } else if (const char* cookie = headerValue(*h, "Cookie"); cookie && !request->cookie) {
+            request->cookie = vx_strdup(cookie);
             joinCookies(request->cookie);
             request->cookie_params = tokenizer_params(request->cookie);
         }
     }
     if (bad || count > VX_HTTP_MAX_HEADERS) {
         vx_http_bad_request(request->socket, 1);
+        return -1;
+    }
+    if (coded) {
+        notImplemented(request->socket);
         return -1;
     }
     if (request->post && request->body_length > 0) {

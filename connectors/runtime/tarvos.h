@@ -103,9 +103,11 @@ tarvos_session* vx_tarvos_session_get(tarvos_module* module, const char* id, int
 const char* vx_tarvos_session_get_var(tarvos_module* module, const char* id, const char* name);
 int vx_tarvos_session_add(tarvos_module* module, const char* id, const char* name, const char* value);
 
-// Reading a request. Beyond the bounds of vx_http.h, or with a Content-Length that is no
-// number, the client gets the 400 reply and vx_http_handler gives -1; a header line longer
-// than 4095 bytes gets 431, and a head that misses the host's header_seconds gets 408.
+// Reading a request. Beyond the bounds of vx_http.h, with a Content-Length that is no number
+// or two that differ, or with "%00" in its path, the client gets the 400 reply and
+// vx_http_handler gives -1; a header line longer than 4095 bytes gets 431, a head that misses
+// the host's header_seconds gets 408, and a Transfer-Encoding (no coded body is read) gets 501.
+// Header names are matched in any case.
 int vx_http_handler(vx_http* request);
 char* vx_http_firstline(vx_http* request);
 int vx_http_handler2(vx_http* request, char* first_line);

@@ -71,82 +71,63 @@ int vx_log_secret_name(const char* name) {
 
 namespace {
 
-// A text that a peer may have meant as JSON: an object or a list, blanks before it allowed.
-bool pareceJson(const char* text) {
-    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-    return *text == '{' || *text == '[';
-}
+// A text that may carry JSON members: only an object or a list holds one, so a text with neither
+// bracket stands as it is.
+bool podeTerJson(const char* text) { return std::strpbrk(text, "{[") != nullptr; }
 
-json_value* maskedCopy(json_value* value, bool* masked);
+json_value* maskedCopy(json_value* value);
 
-// A JSON text with its secret members masked: null when nothing was (the text stands as it
-// is); "***" when it looks like JSON and does not parse, since what it carries is unknown.
-// Texts inside it that hold JSON text of their own are read the same way, at any depth.
+// A text as the log shows it, or null when it stands as it is. The parser decides what is JSON:
+// a text it takes is shown as re-written from its value, every secret member masked at any
+// depth (so neither a comment, nor a member given twice, nor its spacing shows what the value
+// does not); one it refuses that holds a bracket anywhere (a byte-order mark or other junk
+// before an object) is "***", since what it carries is unknown. A string, at the top or inside,
+// that holds JSON text is read the same way.
 std::string* maskedText(const char* text, std::string* out) {
-    if (!pareceJson(text)) return nullptr;
+    if (!podeTerJson(text)) return nullptr;
     json_value* parsed = json_parse_mem_quiet(text);
     if (!parsed) {
         *out = "***";
         return out;
     }
-    bool masked = false;
-    json_value* copy = maskedCopy(parsed, &masked);
+    json_value* copy = maskedCopy(parsed);
     json_value_free(parsed);
-    if (masked) {
-        char* serialized = json_serialize(copy);
-        *out = serialized ? serialized : "***";
-        vx_free(serialized);
-    }
+    char* serialized = json_serialize(copy);
+    *out = serialized ? serialized : "***";
+    vx_free(serialized);
     json_value_free(copy);
-    return masked ? out : nullptr;
+    return out;
 }
 
-struct MaskWalk {
-    json_value* copy;
-    bool* masked;
-};
-
-// A copy of a JSON value with every member of a secret's name masked, at any depth; `masked`
-// tells whether one was.
-json_value* maskedCopy(json_value* value, bool* masked) {
+// A copy of a JSON value with every member of a secret's name masked, at any depth.
+json_value* maskedCopy(json_value* value) {
     const int type = json_get_type(value);
     if (type == JSON_TYPE_OBJECT) {
-        MaskWalk walk{json_object_new(json_object_length(value)), masked};
+        json_value* copy = json_object_new(json_object_length(value));
         json_object_iter(
             value,
             [](const char* name, json_value* member, void* user) {
-                auto* w = static_cast<MaskWalk*>(user);
+                auto* c = static_cast<json_value*>(user);
                 const bool empty = json_get_type(member) == JSON_TYPE_STRING && !*json_get_string(member);
-                if (vx_log_secret_name(name) && !empty) {
-                    *w->masked = true;
-                    json_object_add(w->copy, name, json_string_new("***"));
-                } else {
-                    json_object_add(w->copy, name, maskedCopy(member, w->masked));
-                }
+                json_object_add(c, name, vx_log_secret_name(name) && !empty ? json_string_new("***") : maskedCopy(member));
                 return 0;
             },
-            &walk);
-        return walk.copy;
+            copy);
+        return copy;
     }
     if (type == JSON_TYPE_ARRAY) {
-        MaskWalk walk{json_array_new(json_array_length(value)), masked};
+        json_value* copy = json_array_new(json_array_length(value));
         json_array_iter(
             value,
             [](json_value* item, void* user) {
-                auto* w = static_cast<MaskWalk*>(user);
-                json_array_add(w->copy, maskedCopy(item, w->masked));
+                json_array_add(static_cast<json_value*>(user), maskedCopy(item));
                 return 0;
             },
-            &walk);
-        return walk.copy;
+            copy);
+        return copy;
     }
-    if (type == JSON_TYPE_STRING) {
-        std::string shown;
-        if (maskedText(json_get_string(value), &shown)) {
-            *masked = true;
-            return json_string_new(shown.c_str());
-        }
-    }
+    std::string shown;
+    if (type == JSON_TYPE_STRING && maskedText(json_get_string(value), &shown)) return json_string_new(shown.c_str());
     return json_clone(value);
 }
 

@@ -233,7 +233,9 @@ Passo passo376() {
 }
 
 Passo passo384() {
-    return Passo{"Atualizacao384", faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {117}), [] {
+    return Passo{"Atualizacao384",
+                 faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {117}),
+                 [] {
         return rodarIgnorando(
             {
                 historico(1, QStringLiteral("EMPRESTIMOS DE SÓCIOS")),
@@ -260,7 +262,9 @@ Passo passo436() {
 }
 
 Passo passo454() {
-    return Passo{"Atualizacao454", faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {121}), [] {
+    return Passo{"Atualizacao454",
+                 faltaSemLinha(QStringLiteral("SELECT historico_id FROM historico WHERE historico_id > ?"), {121}),
+                 [] {
         QList<Comando> linhas;
         for (int categoria = 2; categoria <= 6; ++categoria)
             linhas << historico(categoria, QStringLiteral("REEMBOLSOS"));
@@ -271,7 +275,9 @@ Passo passo454() {
 }
 
 Passo passo468() {
-    return Passo{"Atualizacao468", faltaSemLinha(QStringLiteral("SELECT pais from feriados where pais >= ? order by pais desc"), {0}), [] {
+    return Passo{"Atualizacao468",
+                 faltaSemLinha(QStringLiteral("SELECT pais from feriados where pais >= ? order by pais desc"), {0}),
+                 [] {
         return rodarIgnorando(
             {
                 feriado(2007, 4, 6, QStringLiteral("[AUTO] Paixao")),
@@ -301,7 +307,9 @@ Passo passo518() {
 }
 
 Passo passo540() {
-    return Passo{"Atualizacao540", faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {1}), [] {
+    return Passo{"Atualizacao540",
+                 faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {1}),
+                 [] {
         // One transaction: a failed version update must not leave the row to be
         // inserted again at the next start.
         db::Transacao transacao(strConn);
@@ -314,7 +322,9 @@ Passo passo540() {
 }
 
 Passo passo545() {
-    return Passo{"Atualizacao545", faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {2}), [] {
+    return Passo{"Atualizacao545",
+                 faltaComLinha(QStringLiteral("SELECT bd_versao FROM configs_empresa WHERE bd_versao = ?"), {2}),
+                 [] {
         // A log_geral that is already there counts as created; otherwise a database
         // that got the table some other way would stop every start here.
         const bool existe =

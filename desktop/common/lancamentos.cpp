@@ -7,6 +7,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "lotes.h"
+#include "situacao_pagamento.h"
 #include "valores_sql.h"
 
 #include <QSqlQuery>
@@ -277,10 +278,10 @@ qint64 MarcoDasLinhas() {
 namespace {
 
 // Live lines naming one document: `coluna` is caixa_nova's column of the document's kind.
-QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QList<int>& historicos) {
+QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 marco) {
     QList<LinhaViva> r;
     if (historicos.isEmpty()) return r;
-    QVariantList valores{id64(documento), id64(MarcoDasLinhas())};
+    QVariantList valores{id64(documento), id64(marco)};
     QStringList marcas;
     for (int h : historicos) {
         marcas << QStringLiteral("?");
@@ -303,11 +304,19 @@ QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QLis
 }  // namespace
 
 QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos) {
-    return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos);
+    return LinhasVivasDoTitulo(digitacao_id, historicos, MarcoDasLinhas());
 }
 
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos) {
-    return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos);
+    return LinhasVivasDaOperacao(operacao_id, historicos, MarcoDasLinhas());
+}
+
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco) {
+    return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos, marco);
+}
+
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos, qint64 marco) {
+    return linhasVivas(QStringLiteral("operacao_id"), operacao_id, historicos, marco);
 }
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
@@ -482,14 +491,11 @@ LancadoNaOperacao LeLancadoNaOperacao(qint64 operacaoId) {
 }
 
 QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId) {
-    // A line reversed in the cash book is marked; its reversing line names the payment too,
-    // but is a reversal.
     QSqlQuery q = db::executar(
         strConn,
-        // The operation's payments first, then their lines by payment: both by index.
-        QStringLiteral("SELECT STRAIGHT_JOIN c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM "
-                       "creditos c JOIN caixa_nova l ON l.credito_id = c.credito_id WHERE c.operacao_id = ? AND "
-                       "l.estornado = 0 AND l.estorna_caixa_id IS NULL GROUP BY c.credito_id ORDER BY c.credito_id"),
+        QStringLiteral("SELECT c.credito_id, c.valor, c.data_de, c.numero_doc, c.favorecido FROM creditos c WHERE "
+                       "c.operacao_id = ? AND ") +
+            SqlPagamentoDePe(QStringLiteral("c")) + QStringLiteral(" ORDER BY c.credito_id"),
         {id64(operacaoId)});
     QList<PagamentoDaOperacao> r;
     while (q.next())
@@ -508,7 +514,8 @@ QString DescrevePagamento(const PagamentoDaOperacao& p) {
 
 QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& observacoes, const QString& textoAcerto) {
     db::Transacao t(strConn);
-    const EstornoOperacaoAntiga antigo = EstornaFechamentoAntigo(operacaoId, data, observacoes);
+    const qint64 marco = MarcoDasLinhas();
+    const EstornoOperacaoAntiga antigo = EstornaFechamentoAntigo(operacaoId, data, observacoes, marco);
     if (antigo.fim == FimEstornoOperacaoAntiga::Recusado) return antigo.mensagem;
     // The pair as the close's own: document "0", no description, not manual.
     EstornoDeLinha e;
@@ -516,7 +523,7 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
     e.observacoes = textoNaoNulo(observacoes);
     e.docto = QStringLiteral("0");
     e.descricao = QStringLiteral("");
-    for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId))
+    for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId, {1}, marco))
         if (l.conta_id == kContaFechamento) EstornaLinha(l.caixa_id, e);
     for (const LancadoNaOperacao::Acerto& a : LeLancadoNaOperacao(operacaoId).acertos)
         LancaAcerto(a.cliId, -a.valor, data, operacaoId, textoAcerto + QString::number(operacaoId), 15);

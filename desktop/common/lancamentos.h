@@ -115,7 +115,8 @@ struct PagamentoDaOperacao {
     QString numero_doc;  // without the stored trailing blank
     QString favorecido;
 };
-// The operation's payments not reversed in the cash book, in the order they were made.
+// The operation's payments that stand (SqlPagamentoDePe: one of its lines not reversed, or
+// left ambiguous by the upgrade), in the order they were made.
 // Call with the operation's row locked, as LeLancadoNaOperacao: every payment of the
 // operation takes that lock first.
 QList<PagamentoDaOperacao> PagamentosNaoEstornados(qint64 operacaoId);
@@ -227,6 +228,9 @@ QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id,
 // The operation's live lines of the given histories (the close, 1, by default), by
 // caixa_id. Call with the operation's row locked.
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos = {1});
+// The same with the mark as the action read it once (MarcoDasLinhas).
+QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco);
+QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos, qint64 marco);
 
 // ---- the cash book ----
 

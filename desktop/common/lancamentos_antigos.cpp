@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <utility>
 
 namespace quelvar {
 
@@ -17,20 +18,20 @@ constexpr qint64 kUmCentavo = 100;  // ten-thousandths
 
 // The older lines of one document (`coluna` names its kind in caixa_nova) of the given
 // histories, with the undos of them written since; only `conta` when not negative.
-LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 conta = -1) {
+LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 marco,
+                            qint64 conta = -1) {
     LinhasAntigas r;
-    const qint64 marco = MarcoDasLinhas();
     // A database created under these rules has no older lines.
     if (marco <= 0) return r;
-    QVariantList valores{id64(documento), id64(marco)};
+    QVariantList valores{kEstornadoNoCaixa, kEstornadoAmbiguo, id64(documento), id64(marco)};
     QStringList marcas;
     for (int h : historicos) {
         marcas << QStringLiteral("?");
         valores << h;
     }
     QString sql = QStringLiteral(
-        "SELECT c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(c.estornado) FROM caixa_nova c "
-        "JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.") +
+        "SELECT c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(c.estornado = ?), "
+        "MAX(c.estornado = ?) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.") +
                   coluna +
                   QStringLiteral(" = ? AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN (") +
                   marcas.join(QStringLiteral(", ")) + u')';
@@ -52,16 +53,67 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
         default: c.valor += v; break;
         }
         if (q.value(3).toInt() != 0) r.estornadaNoCaixa = true;
+        if (q.value(4).toInt() != 0) r.ambigua = true;
     }
     return r;
 }
 
-QString nomeDaConta(qint64 conta_id) {
-    const QVariant nome =
-        db::escalar(strConn, QStringLiteral("SELECT nome FROM contas WHERE conta_id = ?"), {id64(conta_id)});
-    return QStringLiteral("conta %1").arg(conta_id) +
-           (nome.isValid() && !nome.toString().trimmed().isEmpty() ? QStringLiteral(" (") + nome.toString().trimmed() + u')'
-                                                                    : QString());
+// Totals naming no document, below the mark, in the row's account, that could hold the
+// row's settlement and were reversed in the cash book or left ambiguous there.
+QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
+    QList<ResumoAntigoEstornado> lista;
+    if (marco <= 0 || r.conta_id == 0 || !r.baixa.isValid()) return lista;
+    // The settlement by hand and the repurchase post on the settlement date; the bank
+    // return posts its totals on the latest payment date of its file, so on or after it.
+    const bool retorno = r.origem == OrigemBaixaAntiga::RetornoBanco;
+    const QString onde =
+        retorno ? QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc >= ?")
+                : QStringLiteral("e.historico_id = 25 AND c.data_lanc = ?");
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), c.estornado, "
+                       "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM caixa_nova c "
+                       "JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = "
+                       "c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.conta_id = ? AND c.caixa_id < ? AND "
+                       "c.estornado IN (?, ?) AND COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 "
+                       "AND COALESCE(c.credito_id, 0) = 0 AND ") +
+            onde + QStringLiteral(" ORDER BY c.caixa_id"),
+        {id64(r.conta_id), id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo, db::dataOuNulo(r.baixa)});
+    while (q.next()) {
+        ResumoAntigoEstornado e;
+        e.caixa_id = q.value(0).toLongLong();
+        e.conta_id = r.conta_id;
+        e.data = q.value(1).toDate();
+        e.valor = Moeda{q.value(2).toLongLong()};
+        e.ambiguo = q.value(3).toInt() == kEstornadoAmbiguo;
+        e.estorno_caixa_id = q.value(4).toLongLong();
+        e.estorno = Moeda{q.value(5).toLongLong()};
+        lista.append(e);
+    }
+    return lista;
+}
+
+QMap<qint64, QString> nomesDasContas(const QList<qint64>& contas) {
+    QMap<qint64, QString> r;
+    QStringList marcas;
+    QVariantList valores;
+    for (qint64 c : contas) {
+        if (r.contains(c)) continue;
+        r.insert(c, QString());
+        marcas << QStringLiteral("?");
+        valores << id64(c);
+    }
+    if (marcas.isEmpty()) return r;
+    QSqlQuery q = db::executar(
+        strConn, QStringLiteral("SELECT conta_id, nome FROM contas WHERE conta_id IN (") + marcas.join(u',') + u')',
+        valores);
+    while (q.next()) r.insert(q.value(0).toLongLong(), q.value(1).toString().trimmed());
+    return r;
+}
+
+QString nomeDaConta(const QMap<qint64, QString>& nomes, qint64 conta_id) {
+    const QString nome = nomes.value(conta_id);
+    return QStringLiteral("conta %1").arg(conta_id) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')');
 }
 
 QString partes(Moeda valor, Moeda mora, Moeda desconto) {
@@ -69,39 +121,91 @@ QString partes(Moeda valor, Moeda mora, Moeda desconto) {
            QStringLiteral(", desconto ") + MostraMoeda(desconto);
 }
 
+// "conta 2 (BANCO A): valor R$ 1,00, mora R$ 0,00, desconto R$ 0,00; conta ...".
+QString porConta(const LinhasAntigas& l, const QMap<qint64, QString>& nomes) {
+    QStringList r;
+    for (const LinhasAntigas::Conta& c : l.contas)
+        r << nomeDaConta(nomes, c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
+    return r.join(QStringLiteral("; "));
+}
+
+// "lançamento 12 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
+// lançamento 15, -R$ 1.000,00".
+QString descreveResumos(const QList<ResumoAntigoEstornado>& resumos, const QMap<qint64, QString>& nomes) {
+    QStringList r;
+    for (const ResumoAntigoEstornado& e : resumos) {
+        QString t = QStringLiteral("lançamento %1 de %2 na ")
+                        .arg(e.caixa_id)
+                        .arg(e.data.toString(QStringLiteral("dd/MM/yyyy"))) +
+                    nomeDaConta(nomes, e.conta_id) + QStringLiteral(", ") + MostraMoeda(e.valor);
+        if (e.ambiguo)
+            t += QStringLiteral(", com um estorno que não se pode ligar com certeza a um só lançamento");
+        else if (e.estorno_caixa_id != 0)
+            t += QStringLiteral(", estornado pelo lançamento %1, ").arg(e.estorno_caixa_id) + MostraMoeda(e.estorno);
+        else
+            t += QStringLiteral(", estornado");
+        r << t;
+    }
+    return r.join(QStringLiteral("; "));
+}
+
 Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
 }  // namespace
 
-QString LinhasAntigas::porConta() const {
-    QStringList r;
-    for (const Conta& c : contas) r << nomeDaConta(c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
-    return r.join(QStringLiteral("; "));
-}
-
-LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id) {
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco) {
     return linhasAntigas(QStringLiteral("digitacao_id"), digitacao_id,
-                         {kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+                         {kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto}, marco);
 }
 
-BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga& r, AcaoBaixaAntiga acao) {
+FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco) {
+    FatosBaixaAntiga f;
+    f.doProgramaAntigo = marco > 0;
+    f.registro = r;
+    f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco);
+    f.resumos = resumosEstornados(r, marco);
+    QList<qint64> contas{r.conta_id};
+    for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
+    f.nomesDasContas = nomesDasContas(contas);
+    return f;
+}
+
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
+    const RegistroBaixaAntiga& r = f.registro;
+    const LinhasAntigas& linhas = f.linhas;
     const bool estorno = acao == AcaoBaixaAntiga::Estornar;
     const QString desfecho = estorno ? QStringLiteral("nada foi gravado") : QStringLiteral("a mora não foi gravada");
     const Moeda moraDoRegistro = r.moraViva ? Moeda{} : r.mora;
+    const auto conta = [&](qint64 id) { return nomeDaConta(f.nomesDasContas, id); };
+    const QString lancado = QStringLiteral(". Lançado por conta: ") + porConta(linhas, f.nomesDasContas) + u'.';
     BaixaAntiga b;
     const auto recusa = [&](const QString& mensagem) {
+        b = {};
         b.fim = FimBaixaAntiga::Recusada;
         b.mensagem = mensagem;
         return b;
     };
+    if (linhas.ambigua)
+        return recusa(QStringLiteral("Um lançamento deste título, anterior à atualização do sistema, tem no livro caixa "
+                                     "um estorno que não se pode ligar com certeza a um só lançamento: ") +
+                      desfecho + lancado);
     if (linhas.estornadaNoCaixa)
         return recusa(QStringLiteral("Um lançamento deste título, anterior à atualização do sistema, já foi estornado no "
                                      "livro caixa: ") +
-                      desfecho + QStringLiteral(". Lançado por conta: ") + linhas.porConta() + u'.');
+                      desfecho + lancado);
     const QString naoDizem =
         QStringLiteral("Este título foi baixado antes da atualização do sistema e os seus lançamentos não dizem ") +
         (estorno ? QStringLiteral("o que estornar: ") : QStringLiteral("em que conta a baixa está: ")) + desfecho +
-        QStringLiteral(". Lançado por conta: ") + linhas.porConta() + u'.';
+        lancado;
+    // The value comes from the row: a total that could have held it, reversed in the cash
+    // book or ambiguous there, may already have booked it back.
+    const auto resumoEstornado = [&]() {
+        return recusa(QStringLiteral("Este título foi baixado antes da atualização do sistema por um lançamento que não "
+                                     "o nomeia, e um lançamento assim da sua conta na data da baixa foi estornado no "
+                                     "livro caixa: ") +
+                      desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                      QStringLiteral("; no livro caixa: ") + descreveResumos(f.resumos, f.nomesDasContas) + u'.');
+    };
     QList<const LinhasAntigas::Conta*> comSaldo;
     for (const LinhasAntigas::Conta& c : linhas.contas)
         if (!c.vazia()) comSaldo << &c;
@@ -109,12 +213,28 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
     // which settlement stands.
     if (comSaldo.size() > 1 || (comSaldo.isEmpty() && !linhas.contas.isEmpty())) return recusa(naoDizem);
     if (comSaldo.size() == 1) {
-        // What the settlement posts, as it moves the account: the row's value and late
-        // interest in, its discount out.
         const LinhasAntigas::Conta& c = *comSaldo[0];
-        const Moeda lancado = ComSinalDaConta(c.soma(), c.conta_id);
-        const Moeda esperado = r.valor + moraDoRegistro - r.desconto;
-        if (c.conta_id == 0 || !(Moeda{} < lancado) || kUmCentavo < absoluto(lancado - esperado).dezmilesimos)
+        // The settlement by hand with its discount accepted: its total of the value named no
+        // title, its discount pair (and late interest) did, all in the row's account.
+        const bool comDesconto = f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum && c.conta_id != 0 &&
+                                 c.conta_id == r.conta_id && c.valor == Moeda{} &&
+                                 ComSinalDaConta(c.desconto, c.conta_id) < Moeda{} &&
+                                 !(ComSinalDaConta(c.mora, c.conta_id) < Moeda{});
+        if (comDesconto) {
+            if (!f.resumos.isEmpty()) return resumoEstornado();
+            b.fim = FimBaixaAntiga::Clara;
+            b.conta_id = c.conta_id;
+            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, ComSinalDaConta(r.valor, c.conta_id)},
+                                       std::pair{kHistoricoMora, c.mora}, std::pair{kHistoricoDesconto, c.desconto}})
+                if (v != Moeda{}) b.partes.append({h, v});
+            return b;
+        }
+        // What the settlement posts, as it moves the account: the row's value and late
+        // interest in, and its discount out where the lines hold one.
+        const Moeda lancadoNaConta = ComSinalDaConta(c.soma(), c.conta_id);
+        const Moeda esperado = r.valor + moraDoRegistro - (c.desconto != Moeda{} ? r.desconto : Moeda{});
+        if (c.conta_id == 0 || !(Moeda{} < lancadoNaConta) ||
+            kUmCentavo < absoluto(lancadoNaConta - esperado).dezmilesimos)
             return recusa(naoDizem);
         b.fim = FimBaixaAntiga::Clara;
         b.conta_id = c.conta_id;
@@ -126,12 +246,11 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
     // No line names the title (the older programs' totals named none): the row is all there is.
     // On a database created under these rules every settlement wrote its lines: a row
     // without them has no older program to doubt.
-    const bool doProgramaAntigo = MarcoDasLinhas() > 0;
-    const OrigemBaixaAntiga origem = doProgramaAntigo ? r.origem : OrigemBaixaAntiga::Comum;
+    const OrigemBaixaAntiga origem = f.doProgramaAntigo ? r.origem : OrigemBaixaAntiga::Comum;
     // The older settlement by hand posted a discount only as a pair naming the title: with
     // no such line the discount was declined, and nothing of it is booked back.
     const Moeda descontoLancado =
-        doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
+        f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
@@ -139,6 +258,7 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
         return recusa(QStringLiteral("Este título foi baixado") + como +
                       QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+    if (!f.resumos.isEmpty()) return resumoEstornado();
     b.conta_id = r.conta_id;
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
@@ -153,9 +273,9 @@ BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 (estorno ? QStringLiteral("Estornar da ") + nomeDaConta(r.conta_id) + QStringLiteral(", a conta do título: ") +
+                 (estorno ? QStringLiteral("Estornar da ") + conta(r.conta_id) + QStringLiteral(", a conta do título: ") +
                                 partes(r.valor, moraDoRegistro, r.desconto) + u'?'
-                          : QStringLiteral("Lançar a mora na ") + nomeDaConta(r.conta_id) +
+                          : QStringLiteral("Lançar a mora na ") + conta(r.conta_id) +
                                 QStringLiteral(", a conta do título?"));
     return b;
 }
@@ -190,13 +310,23 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     return g.entrada_id;
 }
 
-EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes) {
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes,
+                                              qint64 marco) {
     EstornoOperacaoAntiga r;
     db::Transacao t(strConn);
     // Once booked back, the older lines and their undo net to zero and nothing is booked again.
     const LinhasAntigas antigas =
-        linhasAntigas(QStringLiteral("operacao_id"), operacaoId, {1, kHistoricoEstorno}, kContaFechamento);
+        linhasAntigas(QStringLiteral("operacao_id"), operacaoId, {1, kHistoricoEstorno}, marco, kContaFechamento);
     for (const LinhasAntigas::Conta& c : antigas.contas) r.liquido += c.soma();
+    if (antigas.ambigua) {
+        r.fim = FimEstornoOperacaoAntiga::Recusado;
+        r.mensagem = QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do "
+                                    "sistema, tem no livro caixa um estorno que não se pode ligar com certeza a um só "
+                                    "lançamento: o estorno não foi feito. Os lançamentos do fechamento somam %1 no "
+                                    "caixa geral.")
+                         .arg(MostraMoeda(r.liquido));
+        return r;
+    }
     if (antigas.estornadaNoCaixa) {
         r.fim = FimEstornoOperacaoAntiga::Recusado;
         r.mensagem = QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do "

@@ -4,13 +4,14 @@
 // guessed at: where a document's older lines show one settlement (or one close) plainly,
 // its undo books that back once; any other shape is refused, naming the amounts per
 // account. Titles and operations read the same facts: their lines below the mark, each
-// with its `estornado` mark (set only by the older cash book), and the undos of such lines
-// written since, which name themselves (estorna_caixa_id = caixa_id).
+// with its `estornado` mark (set by the older cash book or by the upgrade's pairing), and
+// the undos of such lines written since, which name themselves (estorna_caixa_id = caixa_id).
 #include "lancamentos.h"
 #include "numeros.h"
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace quelvar {
@@ -25,14 +26,14 @@ struct LinhasAntigas {
         Moeda soma() const { return valor + mora + desconto; }
         bool vazia() const { return valor == Moeda{} && mora == Moeda{} && desconto == Moeda{}; }
     };
-    QList<Conta> contas;        // every account the lines touched, by account, nets of zero too
-    bool estornadaNoCaixa = false;  // one of them was reversed by the older cash book
-    // "conta 2 (BANCO A): valor R$ 1,00, mora R$ 0,00, desconto R$ 0,00; conta ...".
-    QString porConta() const;
+    QList<Conta> contas;            // every account the lines touched, by account, nets of zero too
+    bool estornadaNoCaixa = false;  // one of them was reversed in the cash book (kEstornadoNoCaixa)
+    bool ambigua = false;           // one of them the upgrade could not pair for certain (kEstornadoAmbiguo)
 };
 
-// The title's older lines. Call with the title's row locked.
-LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id);
+// The title's older lines, below `marco` (MarcoDasLinhas, read once by the action). Call
+// with the title's row locked.
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco);
 
 // How the older program settled the title, as its row says: its bank return and its
 // repurchase left the row's account as it was, so only those are asked about.
@@ -44,11 +45,38 @@ struct RegistroBaixaAntiga {
     Moeda valor;
     Moeda mora;  // mora_valor
     Moeda desconto;
+    QDate baixa;  // the settlement date
     OrigemBaixaAntiga origem = OrigemBaixaAntiga::Comum;
     // A late-interest line written since the mark stands for the row's mora_valor: the
     // older lines then hold no late interest of the row's.
     bool moraViva = false;
 };
+
+// A line from before the mark naming no document (the total of a settlement by hand, of a
+// repurchase or of a bank return) that the cash book reversed there, or that the upgrade
+// could not pair for certain.
+struct ResumoAntigoEstornado {
+    qint64 caixa_id = 0;
+    qint64 conta_id = 0;
+    QDate data;
+    Moeda valor;  // as it moved the account
+    bool ambiguo = false;
+    qint64 estorno_caixa_id = 0;  // the line that reversed it, when paired
+    Moeda estorno;
+};
+
+// Everything the rules for a title settled before the mark decide from, read under the
+// title's lock.
+struct FatosBaixaAntiga {
+    bool doProgramaAntigo = false;  // the database has lines from before the mark
+    RegistroBaixaAntiga registro;
+    LinhasAntigas linhas;
+    // Totals of the row's account that could hold its settlement (same date; for the bank
+    // return from its payment date on), reversed or ambiguous.
+    QList<ResumoAntigoEstornado> resumos;
+    QMap<qint64, QString> nomesDasContas;  // every account the facts name
+};
+FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
 // What the older lines let an action do with a title settled before the mark.
 enum class FimBaixaAntiga {
@@ -70,17 +98,22 @@ struct BaixaAntiga {
 // or post late interest beside it.
 enum class AcaoBaixaAntiga { Estornar, Mora };
 
-// The rules, under the title's lock:
-//  - a line the older cash book reversed: refused;
+// The rules, a function of the facts alone:
+//  - a line of the title reversed in the cash book, or left ambiguous: refused;
 //  - one account holds a remainder: taken only when it is a real account (not 0) and the
-//    remainder, positive, is what the settlement posts (value + late interest − discount
-//    of the row, within one cent), else refused;
+//    remainder, positive, is what the settlement posts (value + late interest, less the
+//    row's discount when the lines hold one, within one cent), else refused;
+//  - the settlement by hand with its discount accepted: the row's account holds only the
+//    discount pair (and late interest) naming the title: the value from the row, the rest
+//    from the lines;
 //  - more accounts hold something, or the lines name the title and net to zero: refused;
 //  - no line names the title: the row's account, when it is a real one (else refused),
 //    and the row's amounts (for the older settlement by hand, without its discount);
 //    for a title settled by the older bank return or repurchase, only once the user says
 //    that account holds the money.
-BaixaAntiga LeBaixaAntiga(const LinhasAntigas& linhas, const RegistroBaixaAntiga& r, AcaoBaixaAntiga acao);
+// Wherever the value comes from the row, a reversed or ambiguous total of `resumos`
+// refuses it, naming that total, its reversal and the amounts.
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao);
 
 // One pair that books back what older lines hold in one account: an entradas row of
 // `historico` and a caixa_nova line of −lancado, naming the title and the operation given,
@@ -105,15 +138,17 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 // naming itself a reversal.
 enum class FimEstornoOperacaoAntiga {
     Feito,       // the net booked back (nothing written when it was zero already)
-    Recusado,    // one of those lines is marked reversed (the cash book): nothing written
+    Recusado,    // one of those lines is marked reversed (the cash book) or ambiguous: nothing written
 };
 struct EstornoOperacaoAntiga {
     FimEstornoOperacaoAntiga fim = FimEstornoOperacaoAntiga::Feito;
     Moeda liquido;      // the net of the old lines, as they moved account 1
     QString mensagem;   // Recusado: why, with the amounts
 };
-// Call with the operation's row locked, inside the caller's transaction; dated `data`.
-EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes);
+// Call with the operation's row locked, inside the caller's transaction; dated `data`;
+// `marco` as the action read it.
+EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes,
+                                              qint64 marco);
 
 // Whether `caixa_id` is a live late-interest line (13) of a title whose own reversal is
 // refused (settled by substitution, or partly repurchased): the cash book reverses that

@@ -194,7 +194,9 @@ qint64 InsereTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, 
     return id;
 }
 
-bool GravaSacado(const QString& conn, const TituloDigitado& t) {
+SacadoGravado GravaSacado(const QString& conn, const TituloDigitado& t) {
+    // A nameless row would stand for the drawee in every list and letter.
+    if (t.txsacado.trimmed().isEmpty()) return SacadoGravado::SemNome;
     const qint64 documento = documentoArmazenado(t.txcnpj_cpf);
     QSqlQuery achou =
         db::executar(conn, QStringLiteral("SELECT SQL_NO_CACHE sacados_id FROM sacados WHERE cnpj_cpf = ?"), {documento});
@@ -216,7 +218,7 @@ bool GravaSacado(const QString& conn, const TituloDigitado& t) {
                      {t.txendereco_cob, t.txpraca_pagto, cep, t.txuf, t.txsacado, t.txbairro, t.txTelefone,
                       t.txnome_pessoa, documento});
     }
-    return novo;
+    return novo ? SacadoGravado::Inserido : SacadoGravado::Atualizado;
 }
 
 TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje) {
@@ -253,7 +255,14 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
         }
     }
     r.digitacao_id = InsereTitulo(conn, t, operacao_id, cli_id, hoje, {});
-    r.sacadoNovo = GravaSacado(conn, t);
+    const SacadoGravado sacado = GravaSacado(conn, t);
+    if (sacado == SacadoGravado::SemNome) {
+        // Rolled back with the title.
+        r.digitacao_id = 0;
+        r.recusa = kSacadoEmBranco;
+        return r;
+    }
+    r.sacadoNovo = sacado == SacadoGravado::Inserido;
     tr.commit();
     r.gravou = true;
     return r;

@@ -95,9 +95,17 @@ struct OpcoesTitulo {
 qint64 InsereTitulo(const QString& strConn, TituloDigitado& t, qint64 operacao_id, qint64 cli_id, const QDate& hoje,
                     const OpcoesTitulo& opcoes);
 
+// What became of the title's drawee.
+enum class SacadoGravado {
+    Inserido,    // no sacados row held its document
+    Atualizado,  // its row rewritten
+    SemNome,     // refused: no name (kSacadoEmBranco), nothing written
+};
+inline const QString kSacadoEmBranco = QStringLiteral("Sacado não pode ficar em branco");
+
 // The title's drawee: inserted when no sacados row holds its document, updated otherwise
-// (so a drawee is never inserted twice). True when inserted. Throws db::Erro.
-bool GravaSacado(const QString& strConn, const TituloDigitado& t);
+// (so a drawee is never inserted twice); never written without a name. Throws db::Erro.
+[[nodiscard]] SacadoGravado GravaSacado(const QString& strConn, const TituloDigitado& t);
 
 // The fields after a save: document, value, discount, name, address block and CMC-7
 // line cleared, custody at zero, order number moved to the next row (0 and empty stay).

@@ -9,6 +9,7 @@
 #include "relatorios.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,36 @@ std::optional<double> valorDaCelula(const QString& texto) {
     const auto v = LerNumero(texto);
     if (!v) AvisaValorInvalido(texto);
     return v;
+}
+
+bool ehDigito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// An amount cell as the grids write it ("R$", blanks, then the amount, or the amount alone):
+// the amount's text where it is just what TextoQuantia gives for it, else the empty text.
+// Such a text has at most 15 digits, so LerNumero reads it as it reads the whole cell, and
+// the amount's text is the text itself.
+QStringView quantiaPronta(QStringView t) {
+    if (t.startsWith(u"R$")) {
+        t = t.sliced(2);
+        while (t.startsWith(u' ')) t = t.sliced(1);
+    }
+    const qsizetype n = t.size();
+    const qsizetype inicio = t.startsWith(u'-') ? 1 : 0;
+    qsizetype i = inicio;
+    while (i < n && ehDigito(t[i])) ++i;
+    int digitos = int(i - inicio);
+    // "0", or one to three digits, the first not 0, then groups of three after points.
+    if (digitos < 1 || digitos > 3 || (t[inicio] == u'0' && digitos > 1)) return {};
+    while (i < n && t[i] == u'.') {
+        if (t[inicio] == u'0' || i + 3 >= n || !ehDigito(t[i + 1]) || !ehDigito(t[i + 2]) || !ehDigito(t[i + 3]))
+            return {};
+        i += 4;
+        digitos += 3;
+    }
+    if (i + 3 != n || t[i] != u',' || !ehDigito(t[i + 1]) || !ehDigito(t[i + 2]) || digitos + 2 > 15) return {};
+    // "-0,00" is written "0,00".
+    if (inicio == 1 && digitos == 1 && t[1] == u'0' && t[n - 2] == u'0' && t[n - 1] == u'0') return {};
+    return t;
 }
 
 // The grid's cell, or the empty text past the row's end.
@@ -406,8 +437,8 @@ ListagemAgrupada ListagemChecagemCliente() { return checagem(Checagem::Cliente);
 ListagemAgrupada ListagemChecagemSacado() { return checagem(Checagem::Sacado); }
 ListagemAgrupada ListagemChecagemVencimento() { return checagem(Checagem::Vencimento); }
 
-std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
-                                             const ListagemAgrupada& l, const QString& tipo_relat) {
+std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                 const ListagemAgrupada& l, const QString& tipo_relat) {
     const bool duasSecoes = l.variante == VarianteModelo::DuasSecoesComRodape;
     const bool comMora = l.mora >= 0;
 
@@ -416,6 +447,7 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
     const Periodo periodo = periodoDe(grade, l.data, l.nomeData, [&](const QStringList& x) { return listada(x, l); });
     const Preenchimentos finais = finaisDe(tipo_relat, duasSecoes, l.finaisExtras, periodo);
     const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+    const auto bytes = [&](QString parte) { return ParaCp1252(fecha(std::move(parte))); };
 
     // Each kind of row copies its section with what the other kinds of that section fill,
     // and it leaves alone, emptied; what the final substitutions fill stays for them.
@@ -472,66 +504,121 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
             r = Preenche(std::move(r), c.marcador, v);
         }
         if (tipo.regraNoRS) r = Preenche(std::move(r), QStringLiteral("R$"), kLinhaHorizontal);
-        return fecha(std::move(r));
+        return bytes(std::move(r));
     };
     // Rows that do not change within the report.
-    const QString separador = l.separador.existe ? linhaGrupo(l.separador, secaoDe(l.separador), {}) : QString();
-    const QString separadorFinal =
-        l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, secaoDe(l.separadorFinal), {}) : QString();
+    const QByteArray separador = l.separador.existe ? linhaGrupo(l.separador, secaoDe(l.separador), {}) : QByteArray();
+    const QByteArray separadorFinal =
+        l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, secaoDe(l.separadorFinal), {}) : QByteArray();
 
     QStringList marcadores;
     for (const CampoListagem& c : l.detalhe.campos) marcadores.append(c.marcador);
     const SecaoPreparada linhaTitulo(secaoDetalhe, l.detalhe.existe ? marcadores : QStringList(), finais);
 
-    QString texto = fecha(modelo.cabecalho);
-    // Room for the rows: the section's text and about a hundred characters of values each.
+    QByteArray pagina = bytes(modelo.cabecalho);
+    // Room for the rows: the section's text and a few hundred bytes of values each (room
+    // never written costs nothing).
     if (l.detalhe.existe) {
-        texto.reserve(texto.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 100) + 8 * secaoDetalhe.size() +
-                      modelo.rodape.size());
-        AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+        pagina.reserve(pagina.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 200) + 8 * secaoDetalhe.size() +
+                       modelo.rodape.size());
+        AconselhaPaginasGrandes(pagina.data(), pagina.capacity());
     }
     QStringView anterior;
-    // The row's values, escaped into buffers kept from row to row.
-    QList<QString> buffers(l.detalhe.campos.size());
-    std::vector<QStringView> valores(std::size_t(l.detalhe.campos.size()));
+    // What a title row puts in each placeholder: a cell escaped (six bytes a character at
+    // most), an amount, or the report's own markup, put in once.
+    const QList<CampoListagem>& campos = l.detalhe.campos;
+    QList<QByteArray> fixos(campos.size());
+    bool fixosSimples = true;
+    for (qsizetype k = 0; k < campos.size(); ++k) {
+        if (campos[k].poe == ValorCampo::Texto) fixos[k] = ParaCp1252(campos[k].texto);
+        else if (campos[k].poe == ValorCampo::Regra) fixos[k] = ParaCp1252(kLinhaHorizontal);
+        fixosSimples = fixosSimples && !fixos[k].contains('<') && !fixos[k].contains('>');
+    }
+    const auto textoCelula = [&](const QStringList& linha, const CampoListagem& c) {
+        const QStringView v = celula(linha, c.coluna);
+        return c.poe == ValorCampo::Inicial ? v.left(1) : c.corte < 0 ? v : v.left(c.corte);
+    };
+    const auto maximo = [&](const QStringList& linha, qsizetype k) -> qsizetype {
+        switch (campos[k].poe) {
+        case ValorCampo::Celula:
+        case ValorCampo::Inicial: return 6 * textoCelula(linha, campos[k]).size();
+        case ValorCampo::Quantia: return kMaximoQuantia;
+        default: return fixos[k].size();
+        }
+    };
+    // The row's value and late interest as ready texts, where the cells hold them so.
+    QStringView valorPronto, moraPronta;
+    // nullptr when a cell that must be an amount is not (the user told).
+    const auto escreve = [&](const QStringList& linha, qsizetype k, char* d, double valorLinha,
+                             double moraLinha) -> char* {
+        const CampoListagem& c = campos[k];
+        switch (c.poe) {
+        case ValorCampo::Celula:
+        case ValorCampo::Inicial: return EscreveEscapadoCp1252(d, textoCelula(linha, c));
+        case ValorCampo::Quantia: {
+            const QStringView pronta =
+                c.coluna == l.valor ? valorPronto : c.coluna == l.mora ? moraPronta : QStringView();
+            // Digits, points, a comma and a sign.
+            for (const QChar ch : pronta) *d++ = char(ch.unicode());
+            if (!pronta.isEmpty()) return d;
+            std::optional<double> v;
+            if (c.coluna == l.valor) v = valorLinha;
+            else if (c.coluna == l.mora) v = moraLinha;
+            else if (!(v = valorDaCelula(celula(linha, c.coluna)))) return nullptr;
+            return EscreveQuantia(d, *v);
+        }
+        default:
+            std::memcpy(d, fixos[k].constData(), std::size_t(fixos[k].size()));
+            return d + fixos[k].size();
+        }
+    };
+    // An amount cell's value, and its ready text or the empty one.
+    const auto leQuantia = [&](const QString& texto, QStringView& pronta) -> std::optional<double> {
+        pronta = quantiaPronta(texto);
+        if (!pronta.isEmpty())
+            if (const auto v = LerNumero(QString::fromRawData(pronta.data(), pronta.size()))) return v;
+        pronta = {};
+        return valorDaCelula(texto);
+    };
+    // The row straight into the page where the section was cut into pieces and no value can
+    // meet a placeholder; else each value into a buffer first.
+    const bool direta = linhaTitulo.direta() && fixosSimples;
+    QList<QByteArray> buffers(campos.size());
+    std::vector<QByteArrayView> valores(std::size_t(campos.size()));
 
     for (const QStringList& linha : grade) {
         if (!listada(linha, l)) continue;
-        const auto valorLido = valorDaCelula(celula(linha, l.valor));
+        const auto valorLido = leQuantia(celula(linha, l.valor), valorPronto);
         if (!valorLido) return std::nullopt;
         const double valorLinha = *valorLido;
         std::optional<double> moraLida = 0.0;
-        if (comMora && !(moraLida = valorDaCelula(celula(linha, l.mora)))) return std::nullopt;
+        moraPronta = {};
+        if (comMora && !(moraLida = leQuantia(celula(linha, l.mora), moraPronta))) return std::nullopt;
         const double moraLinha = *moraLida;
         const QString& chaveLinha = celula(linha, l.chave);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
         if (somaGrupo > 0 && chaveLinha != anterior) {
-            texto += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
-            texto += separador;
+            pagina += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
+            pagina += separador;
             somaGrupo = 0;
             moraGrupo = 0;
         }
-        if (somaGrupo == 0 && l.cabecalho.existe) texto += linhaGrupo(l.cabecalho, secaoCabecalho, chaveLinha);
-        if (l.detalhe.existe) {
-            for (qsizetype k = 0; k < l.detalhe.campos.size(); ++k) {
-                const CampoListagem& c = l.detalhe.campos[k];
-                QString& b = buffers[k];
-                switch (c.poe) {
-                case ValorCampo::Celula: escapaEm(b, QStringView(celula(linha, c.coluna)).left(c.corte < 0 ? -1 : c.corte)); break;
-                case ValorCampo::Inicial: escapaEm(b, QStringView(celula(linha, c.coluna)).left(1)); break;
-                case ValorCampo::Quantia:
-                    if (c.coluna == l.valor) b = TextoQuantia(valorLinha);
-                    else if (c.coluna == l.mora) b = TextoQuantia(moraLinha);
-                    else if (const auto v = valorDaCelula(celula(linha, c.coluna))) b = TextoQuantia(*v);
-                    else return std::nullopt;
-                    break;
-                case ValorCampo::Texto: b = c.texto; break;
-                case ValorCampo::Regra: b = kLinhaHorizontal; break;
-                default: b.resize(0); break;
-                }
+        if (somaGrupo == 0 && l.cabecalho.existe) pagina += linhaGrupo(l.cabecalho, secaoCabecalho, chaveLinha);
+        if (l.detalhe.existe && direta) {
+            if (!linhaTitulo.escreveDireta(
+                    pagina, [&](int k) { return maximo(linha, k); },
+                    [&](int k, char* d) { return escreve(linha, k, d, valorLinha, moraLinha); }))
+                return std::nullopt;
+        } else if (l.detalhe.existe) {
+            for (qsizetype k = 0; k < campos.size(); ++k) {
+                QByteArray& b = buffers[k];
+                b.resize(maximo(linha, k));
+                char* fim = escreve(linha, k, b.data(), valorLinha, moraLinha);
+                if (!fim) return std::nullopt;
+                b.resize(fim - b.constData());
                 valores[std::size_t(k)] = b;
             }
-            linhaTitulo.acrescenta(texto, std::span(valores));
+            linhaTitulo.acrescenta(pagina, std::span(valores));
         }
         anterior = chaveLinha;
         somaGrupo += valorLinha;
@@ -542,15 +629,22 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
         }
     }
 
-    texto += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);
-    texto += separadorFinal;
-    texto += linhaGrupo(l.total, secaoDe(l.total), {});
-    texto += fecha(modelo.rodape);
+    pagina += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);
+    pagina += separadorFinal;
+    pagina += linhaGrupo(l.total, secaoDe(l.total), {});
+    pagina += bytes(modelo.rodape);
     if (!periodo.erro.isEmpty()) {
         MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
         return std::nullopt;
     }
-    return texto;
+    return pagina;
+}
+
+std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                             const ListagemAgrupada& l, const QString& tipo_relat) {
+    const auto pagina = PaginaListagemAgrupada(modelo, grade, l, tipo_relat);
+    if (!pagina) return std::nullopt;
+    return DeCp1252(*pagina);
 }
 
 std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
@@ -668,7 +762,9 @@ void escreveEMostra(const std::optional<QString>& texto) {
 void ListaAgrupada(const CelulasGrade& grade, const ListagemAgrupada& listagem, const QString& tipo_relat) {
     const auto modelo = CarregaModelo(listagem.modelo, listagem.variante);
     if (!modelo) return;
-    escreveEMostra(TextoListagemAgrupada(*modelo, grade, listagem, tipo_relat));
+    const auto pagina = PaginaListagemAgrupada(*modelo, grade, listagem, tipo_relat);
+    if (!pagina) return;
+    if (const auto caminho = GravaRelatorioCp1252(*pagina)) AbreRelatorio(*caminho, true);
 }
 
 void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, const QList<int>& colunas,

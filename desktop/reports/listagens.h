@@ -7,6 +7,7 @@
 #include "motor_relatorio.h"
 #include "numeros.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -125,9 +126,13 @@ ListagemAgrupada ListagemChecagemCliente();
 ListagemAgrupada ListagemChecagemSacado();
 ListagemAgrupada ListagemChecagemVencimento();
 
-// The whole report text of a grouped listing, final substitutions and marker erasure
-// done. A value that is no number or a first or last date that is no date is told to the
-// user and gives nullopt.
+// The whole page of a grouped listing in CP1252, final substitutions and marker erasure
+// done: made in bytes as it is written, since a listing may have a hundred thousand rows.
+// A value that is no number or a first or last date that is no date is told to the user
+// and gives nullopt.
+std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                 const ListagemAgrupada& listagem, const QString& tipo_relat);
+// The same page read back as text.
 std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                              const ListagemAgrupada& listagem, const QString& tipo_relat);
 

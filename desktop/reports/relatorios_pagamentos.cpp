@@ -83,8 +83,11 @@ QString TextoRelatorioPagamentos(const ModeloRelatorio& modelo, const CelulasGra
             texto += linha({Negrito(e(data))});
             novoGrupo = false;
         }
-        const Moeda v = quantia(r.value(cValor));
-        texto += linha({e(data), e(MostraMoeda(v)), e(r.value(cFavorecido).left(30)), e(r.value(cHistorico)),
+        // A payment that does not stand carries its mark after the amount, "(ESTORNADO)":
+        // shown as listed, and no part of the date's sum, as of the total.
+        const bool marcado = r.value(cValor).trimmed().endsWith(QLatin1Char(')'));
+        const Moeda v = marcado ? Moeda{} : quantia(r.value(cValor));
+        texto += linha({e(data), marcado ? e(r.value(cValor)) : e(MostraMoeda(v)), e(r.value(cFavorecido).left(30)), e(r.value(cHistorico)),
                         e(r.value(cDocto)), e(r.value(cBanco)), e(r.value(cOperacao)), e(r.value(cObs).left(50))});
         anterior = data;
         soma += v;

@@ -67,8 +67,8 @@ ParteEstorno parteDoHistorico(int historico) {
 FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QString& confirmado) {
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT baixado, excluido, substituido_parcialmente, conta_id, docto, "
-                                              "valor, mora_valor, desconto, substituido, tipo_baixa FROM digitacao "
-                                              "WHERE digitacao_id = ? FOR UPDATE"),
+                                              "valor, mora_valor, desconto, substituido, tipo_baixa, baixa FROM "
+                                              "digitacao WHERE digitacao_id = ? FOR UPDATE"),
                                {id64(digitacao_id)});
     if (!q.next() || q.value(0).toInt() == 0 || q.value(1).toInt() != 0) return FimEstorno::NaoBaixado;
     if (q.value(2).toInt() != 0) return FimEstorno::RecompradoParcial;
@@ -79,13 +79,16 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
     t.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
     t.mora = quantiaDe(q.value(6));
     t.desconto = quantiaDe(q.value(7));
+    const QDate dataBaixa = q.value(10).toDate();
     q.finish();
 
     t.aEstornar.clear();
     t.detalhe.clear();
     // Exactly the title's live lines, in whatever account each stands.
-    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(digitacao_id);
+    // The mark once for the whole action: every rule below reads the same.
     const qint64 marco = MarcoDasLinhas();
+    const QList<LinhaViva> vivas =
+        LinhasVivasDoTitulo(digitacao_id, {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}, marco);
     // A title whose settlement wrote no line from the mark on was settled before it (late
     // interest or a discount may have come after).
     const bool baixaNova =
@@ -101,15 +104,20 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
         r.valor = t.valor;
         r.mora = t.mora;
         r.desconto = t.desconto;
+        r.baixa = dataBaixa;
         r.origem = OrigemDoTipoBaixa(tipo);
         r.moraViva = std::any_of(vivas.begin(), vivas.end(), [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
-        const BaixaAntiga b = LeBaixaAntiga(LeLinhasAntigasDoTitulo(digitacao_id), r, AcaoBaixaAntiga::Estornar);
+        const BaixaAntiga b = DecideBaixaAntiga(LeFatosBaixaAntiga(digitacao_id, r, marco), AcaoBaixaAntiga::Estornar);
         t.detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return FimEstorno::Antigo;
         if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return FimEstorno::AntigoPergunta;
         for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0});
     }
     for (const LinhaViva& l : vivas) t.aEstornar.append({parteDoHistorico(l.historico), l.conta_id, l.valor, l.caixa_id});
+    // Booked back as the value, then late interest, then discount (28, 13, 17), whatever
+    // order the settlement wrote them in.
+    std::stable_sort(t.aEstornar.begin(), t.aEstornar.end(),
+                     [](const ParteLancada& a, const ParteLancada& b) { return a.parte < b.parte; });
     return FimEstorno::Feito;
 }
 

@@ -53,8 +53,8 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
         // row too: decided from what it holds now, not from what the window loaded.
         QSqlQuery q = db::executar(
             strConn,
-            QStringLiteral("SELECT docto, excluido, baixado, mora_valor, conta_id, valor, desconto, tipo_baixa FROM "
-                           "digitacao WHERE digitacao_id = ? FOR UPDATE"),
+            QStringLiteral("SELECT docto, excluido, baixado, mora_valor, conta_id, valor, desconto, tipo_baixa, baixa "
+                           "FROM digitacao WHERE digitacao_id = ? FOR UPDATE"),
             {id64(p.digitacao_id)});
         if (!q.next() || q.value(1).toInt() != 0) return ResultadoMora::TituloInexistente;
         // A repurchase settles the title too.
@@ -66,10 +66,13 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
         registro.valor = Moeda::deDouble(Arredondar(q.value(5).toDouble(), 2));
         registro.desconto = MoedaDoBanco(q.value(6)).value_or(Moeda{});
         registro.origem = OrigemDoTipoBaixa(q.value(7).toInt());
+        registro.baixa = q.value(8).toDate();
     }
+    // The mark once for the whole action.
+    const qint64 marco = MarcoDasLinhas();
     // The standing settlement is the title's live settlement line: the late interest goes
     // to its account, and is refused only when that settlement has its own already.
-    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(p.digitacao_id, {kHistoricoBaixa, kHistoricoMora});
+    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(p.digitacao_id, {kHistoricoBaixa, kHistoricoMora}, marco);
     const auto baixa = std::find_if(vivas.begin(), vivas.end(),
                                     [](const LinhaViva& l) { return l.historico == kHistoricoBaixa; });
     qint64 conta = 0;
@@ -81,7 +84,8 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
     } else {
         if (jaTemMora) return ResultadoMora::JaTemMora;
         // Settled before the mark: where the older lines show the settlement, never guessed.
-        const BaixaAntiga b = LeBaixaAntiga(LeLinhasAntigasDoTitulo(p.digitacao_id), registro, AcaoBaixaAntiga::Mora);
+        const BaixaAntiga b =
+            DecideBaixaAntiga(LeFatosBaixaAntiga(p.digitacao_id, registro, marco), AcaoBaixaAntiga::Mora);
         if (detalhe) *detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return ResultadoMora::Antigo;
         if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return ResultadoMora::AntigoPergunta;

@@ -53,7 +53,7 @@ enum class ResultadoMora {
 // mora_valor and observacao, and the pair of history 13, +mora (− in account 1) in entry
 // and line alike, into the account of the live settlement line; for a title settled
 // before the mark, the account that holds the settlement by the older lines' rules
-// (LeBaixaAntiga), never account 0. `detalhe` gets the text of Antigo and AntigoPergunta;
+// (DecideBaixaAntiga), never account 0. `detalhe` gets the text of Antigo and AntigoPergunta;
 // `confirmado` is that question as the user answered Yes to it. Throws db::Erro (nothing
 // written then).
 ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe = nullptr, const QString& confirmado = {});

@@ -206,7 +206,13 @@ SubstitutoSalvo SalvaSubstituto(const QString& strConn, const TituloSubstituto& 
         r.fim = FimSalvaSubstituto::Desistiu;
         return r;
     }
-    r.sacadoNovo = GravaSacado(strConn, t);
+    const SacadoGravado sacado = GravaSacado(strConn, t);
+    if (sacado == SacadoGravado::SemNome) {
+        MsgBox(kSacadoEmBranco, Icone::Critico, QString());
+        r.fim = FimSalvaSubstituto::SemSacado;
+        return r;
+    }
+    r.sacadoNovo = sacado == SacadoGravado::Inserido;
     r.total = novo;
     r.fim = FimSalvaSubstituto::Listado;
     return r;

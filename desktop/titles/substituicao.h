@@ -62,6 +62,7 @@ enum class FimSalvaSubstituto {
     ValorInvalido,      // "Valor inválido."
     DocumentoInvalido,  // "CPF ou CNPJ inválido"
     Desistiu,           // No to the excess question: the total as it was
+    SemSacado,          // "Sacado não pode ficar em branco": nothing listed, no drawee written
     Listado,            // list the row; the drawee is written
 };
 struct SubstitutoSalvo {

@@ -11,6 +11,13 @@ namespace quelvar {
 namespace {
 // A flag read as the window reads it: 1 ticks the box, anything else clears it.
 bool marcado(const QVariant& v) { return Formata4Casas(v.toString()) == QStringLiteral("1,0000"); }
+// Nothing typed but the name.
+bool soONome(const DadosConta& d) {
+    for (const QString* s : {&d.banco, &d.banco_numero, &d.ag, &d.cc, &d.convenio, &d.cnab_empresa, &d.cnab_cnpj,
+                             &d.cnab_banco, &d.cnab_pasta_ret})
+        if (!s->isEmpty()) return false;
+    return !d.cnab && !d.banco_cc;
+}
 }  // namespace
 
 std::optional<DadosConta> CarregaConta(const QString& strConn, qint64 conta_id) {
@@ -35,13 +42,16 @@ std::optional<DadosConta> CarregaConta(const QString& strConn, qint64 conta_id) 
     return d;
 }
 
-qint64 InsereConta(const QString& strConn, const QString& nome, const QDate& hoje) {
+qint64 InsereConta(const QString& strConn, const DadosConta& d, const QDate& hoje) {
     // The key is read on the connection that inserted; the guard keeps both on it.
     db::Transacao t(strConn);
     db::executar(strConn, QStringLiteral("INSERT INTO contas (nome, data_criacao, desabilitada) VALUES(?, ?, ?)"),
-                 {nome, db::dataOuNulo(hoje), 0});
+                 {d.nome, db::dataOuNulo(hoje), 0});
     const qint64 id =
         db::escalar(strConn, QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;")).toLongLong();
+    // What was typed before Enter in the name belongs to the new row: it would otherwise
+    // vanish with nothing said. A name alone leaves the other columns as they were.
+    if (!soONome(d)) ModificaConta(strConn, id, d);
     t.commit();
     return id;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The accounts register: an account's fields, a new account (its name only) and saving
-// the fields of an existing one.
+// The accounts register: an account's fields, a new account and saving the fields of an
+// existing one.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -17,9 +17,11 @@ struct DadosConta {
 // nullopt when there is no such account. Throws db::Erro.
 std::optional<DadosConta> CarregaConta(const QString& strConn, qint64 conta_id);
 
-// A new account of this name created on `hoje`, not disabled; its other columns keep
-// their defaults. Gives its id. Throws db::Erro.
-qint64 InsereConta(const QString& strConn, const QString& nome, const QDate& hoje);
+// A new account created on `hoje`, not disabled, with what was typed for it before it
+// was created (name, bank data, flags, CNAB data) written as a save writes them, in one
+// transaction; a name alone leaves the other columns at their defaults. Gives its id.
+// Throws db::Erro.
+qint64 InsereConta(const QString& strConn, const DadosConta& d, const QDate& hoje);
 
 // Writes the name, bank data, flags and return folder of the account (not the remittance
 // folder). Throws db::Erro.

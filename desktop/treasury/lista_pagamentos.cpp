@@ -5,6 +5,7 @@
 #include "leitura_blocos.h"
 #include "livro_caixa.h"
 #include "pagamentos.h"
+#include "situacao_pagamento.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace quelvar {
 namespace {
 
 // Columns of the listing statement.
-enum { rObs = 0, rCreditoId, rData, rValor, rFavorecido, rNumeroDoc, rOperacao, rHistorico, rNome };
+enum { rObs = 0, rCreditoId, rData, rValor, rFavorecido, rNumeroDoc, rOperacao, rHistorico, rNome, rSituacao };
 
 CampoLido celula(const char* texto, int n) { return {texto, n, false}; }
 
@@ -42,8 +43,10 @@ ConsultaPagamentos MontaConsultaPagamentos(const FiltrosPagamentos& f) {
     ConsultaPagamentos c;
     c.sql = QStringLiteral(
         "SELECT SQL_NO_CACHE creditos.observacao, creditos.credito_id, creditos.data_de, creditos.valor, "
-        "creditos.favorecido, creditos.numero_doc, creditos.operacao_id, historico.historico, contas.nome "
-        "FROM creditos JOIN (historico, historico_cat, contas) "
+        "creditos.favorecido, creditos.numero_doc, creditos.operacao_id, historico.historico, contas.nome, ") +
+        SqlSituacaoPagamento(QStringLiteral("creditos")) +
+        QStringLiteral(
+            " FROM creditos JOIN (historico, historico_cat, contas) "
         "ON creditos.historico_id = historico.historico_id AND "
         "historico.historico_cat_id = historico_cat.historico_cat_id AND "
         "contas.conta_id = creditos.conta_id WHERE ");
@@ -76,8 +79,8 @@ ConsultaPagamentos MontaConsultaPagamentos(const FiltrosPagamentos& f) {
         c.sql += QStringLiteral("creditos.favorecido LIKE ? AND ");
         c.valores << contendo(f.favorecido);
     }
-    // A payment reversed in the cash book is no longer an issued payment.
-    c.sql += kPagamentoDePe + QStringLiteral(" AND creditos.credito_id > 0 ORDER BY creditos.data_de");
+    // Every payment is listed: a reversed cheque was still issued.
+    c.sql += QStringLiteral("creditos.credito_id > 0 ORDER BY creditos.data_de");
     return c;
 }
 
@@ -85,16 +88,29 @@ ResumoPagamentos ListaPagamentos(const QString& strConn, const FiltrosPagamentos
     const ConsultaPagamentos c = MontaConsultaPagamentos(f);
     db::LeitorBlocos leitor(strConn, c.sql, c.valores);
     ResumoPagamentos r;
-    CampoLido lidos[9];
+    CampoLido lidos[10];
     CampoLido cel[kColunasPagamentos];
-    char data[10], valor[32];
+    char data[10], valor[64];
+    const QByteArray marcaEstornado = kMarcaPagamentoEstornado.toUtf8();
+    const QByteArray marcaSemLancamento = kMarcaPagamentoSemLancamento.toUtf8();
     while (leitor.proxima()) {
         leitor.campos(lidos);
         const qint64 v = detalhe::LeDecimal(lidos[rValor].dados, lidos[rValor].tamanho).value_or(0);
-        r.total += Moeda{v};
+        const auto situacao = static_cast<SituacaoPagamento>(leitor.inteiro(rSituacao));
+        int n = detalhe::EscreveMoeda(valor, v);
         ++r.quantidade;
+        // A payment that does not stand is listed, marked beside its amount, and not summed.
+        if (PagamentoDePe(situacao)) {
+            r.total += Moeda{v};
+        } else {
+            const QByteArray& marca =
+                situacao == SituacaoPagamento::Estornado ? marcaEstornado : marcaSemLancamento;
+            std::memcpy(valor + n, marca.constData(), static_cast<size_t>(marca.size()));
+            n += static_cast<int>(marca.size());
+            ++r.foraDoTotal;
+        }
         cel[cpLancamento] = detalhe::DataTela(lidos[rData], data);
-        cel[cpValor] = celula(valor, detalhe::EscreveMoeda(valor, v));
+        cel[cpValor] = celula(valor, n);
         cel[cpFavorecido] = lidos[rFavorecido];
         cel[cpHistorico] = lidos[rHistorico];
         cel[cpDocto] = lidos[rNumeroDoc];

@@ -1,6 +1,6 @@
 #pragma once
-// The issued payments list: the creditos rows of a period with their history text and
-// paying account, narrowed by kind, an amount comparison, a part of the document number
+// The issued payments list: the creditos rows of a period (reversed ones too, marked) with
+// their history text and paying account, narrowed by kind, an amount comparison, a part of the document number
 // and of the payee; a total row after them. The grid's columns are read by the payments
 // listing by position.
 #include "campos_lidos.h"
@@ -47,11 +47,16 @@ const QList<EntradaMostrar>& EntradasMostrar();
 using RecebeLinhaPagamento = std::function<void(const CampoLido* celulas, qint64 chave)>;
 
 struct ResumoPagamentos {
-    qint64 quantidade = 0;
-    Moeda total;
+    qint64 quantidade = 0;   // payments listed, every one
+    Moeda total;             // of those that stand
+    qint64 foraDoTotal = 0;  // listed but not standing: reversed, or with no cash line
 };
+// What follows the amount of a payment that does not stand (SituacaoPagamento).
+inline const QString kMarcaPagamentoEstornado = QStringLiteral(" (ESTORNADO)");
+inline const QString kMarcaPagamentoSemLancamento = QStringLiteral(" (SEM LANÇAMENTO)");
 // Hands over each payment row (key credito_id), then the total row (key 0, only column 2
-// filled). Throws db::Erro.
+// filled). Every payment is listed; one that does not stand carries its mark after the
+// amount and is left out of the total. Throws db::Erro.
 ResumoPagamentos ListaPagamentos(const QString& strConn, const FiltrosPagamentos& f, const RecebeLinhaPagamento& recebe);
 
 // "Nenhum lançamento", "Total de 1 lançamento", "Total de N lançamentos".

@@ -2,11 +2,13 @@
 
 #include "banco.h"
 #include "estado.h"
+#include "formatos.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "leitura_blocos.h"
 #include "valores_sql.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <cstring>
@@ -184,8 +186,10 @@ namespace {
 // line names none.
 struct LinhaDoCaixa {
     bool existe = false;
-    bool estorno = false;    // reverses another line (or names itself: an older undo)
-    bool estornada = false;  // marked reversed
+    bool estorno = false;  // reverses another line (or names itself: an older undo)
+    int estornado = 0;     // its mark: 0, kEstornadoNoCaixa or kEstornadoAmbiguo
+    qint64 entrada = 0;
+    int historico = 0;
     qint64 credito = 0;
     qint64 titulo = 0;
     qint64 operacao = 0;
@@ -199,11 +203,11 @@ struct LinhaDoCaixa {
 LinhaDoCaixa leLinha(qint64 caixa_id) {
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT c.estorna_caixa_id IS NOT NULL, c.estornado <> 0, COALESCE(c.credito_id, 0), "
+        QStringLiteral("SELECT c.estorna_caixa_id IS NOT NULL, c.estornado, COALESCE(c.credito_id, 0), "
                        "COALESCE(NULLIF(c.digitacao_id, 0), e.digitacao_id, 0), "
                        "COALESCE(NULLIF(c.operacao_id, 0), e.operacao_id, 0), e.manual, d.docto, d.substituido, "
-                       "d.tipo_baixa, d.substituido_parcialmente, d.esp FROM caixa_nova c JOIN entradas e ON "
-                       "e.entrada_id = c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = "
+                       "d.tipo_baixa, d.substituido_parcialmente, d.esp, e.entrada_id, e.historico_id FROM caixa_nova "
+                       "c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN digitacao d ON d.digitacao_id = "
                        "COALESCE(NULLIF(c.digitacao_id, 0), e.digitacao_id) WHERE c.caixa_id = ?"),
         {id64(caixa_id)});
     LinhaDoCaixa l;
@@ -211,7 +215,7 @@ LinhaDoCaixa leLinha(qint64 caixa_id) {
     if (!q.next()) return l;
     l.existe = true;
     l.estorno = q.value(0).toInt() != 0;
-    l.estornada = q.value(1).toInt() != 0;
+    l.estornado = q.value(1).toInt();
     l.credito = q.value(2).toLongLong();
     l.titulo = q.value(3).toLongLong();
     l.operacao = q.value(4).toLongLong();
@@ -221,6 +225,8 @@ LinhaDoCaixa leLinha(qint64 caixa_id) {
     l.substituido = q.value(7).toInt() != 0 || q.value(8).toInt() == 4;
     l.recompradoParcial = q.value(9).toInt() != 0;
     l.cheque = q.value(10).toInt() == 1;
+    l.entrada = q.value(11).toLongLong();
+    l.historico = q.value(12).toInt();
     return l;
 }
 
@@ -249,86 +255,213 @@ EstornoDeLinha parDoCaixa(qint64 caixa_id) {
     return e;
 }
 
-// A payment is one document: its live lines are reversed together, or none. Locks its
-// operation (the payment of an operation reads the total paid under that lock), then the
-// payment, then its lines, and decides from what it reads under them.
-EstornoCaixa estornaPagamento(qint64 caixa_id, qint64 credito) {
-    const qint64 operacao =
-        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MAX(operacao_id), 0) FROM creditos WHERE credito_id = ?"),
-                    {id64(credito)})
-            .toLongLong();
-    if (operacao > 0)
-        db::executar(strConn, QStringLiteral("SELECT operacao_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
-                     {id64(operacao)});
-    db::executar(strConn, QStringLiteral("SELECT credito_id FROM creditos WHERE credito_id = ? FOR UPDATE"),
-                 {id64(credito)});
-    QList<qint64> vivas;
-    bool apontadaViva = false;
-    {
-        QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT caixa_id, estornado = 0 AND estorna_caixa_id IS NULL FROM "
-                                                  "caixa_nova WHERE credito_id = ? ORDER BY caixa_id FOR UPDATE"),
-                                   {id64(credito)});
-        while (q.next()) {
-            if (q.value(1).toInt() == 0) continue;
-            vivas << q.value(0).toLongLong();
-            if (vivas.last() == caixa_id) apontadaViva = true;
+// A line of a document as its reversal sees it.
+struct LinhaDoDocumento {
+    qint64 caixa_id = 0;
+    qint64 conta_id = 0;
+    QString conta;  // the account's name
+    Moeda valor;
+    QDate data;
+    int estornado = 0;
+    bool viva() const { return estornado == 0; }
+};
+
+// The lines of a payment (`coluna` credito_id) or of a posting (entrada_id), reversals
+// left out, by caixa_id; locked when `travar`.
+QList<LinhaDoDocumento> linhasDoDocumento(const char* coluna, qint64 id, bool travar) {
+    // A locking read sees the marks as committed now; the accounts are not locked.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT caixa_id, conta_id, valor, data_lanc, estornado FROM caixa_nova WHERE %1 = ? AND "
+                       "estorna_caixa_id IS NULL ORDER BY caixa_id%2")
+            .arg(QLatin1String(coluna), travar ? QStringLiteral(" FOR UPDATE") : QString()),
+        {id64(id)});
+    QList<LinhaDoDocumento> r;
+    while (q.next())
+        r.append({q.value(0).toLongLong(), q.value(1).toLongLong(), QString(),
+                  MoedaDoBanco(q.value(2)).value_or(Moeda{}), q.value(3).toDate(), q.value(4).toInt()});
+    q.finish();
+    QHash<qint64, QString> nomes;
+    for (LinhaDoDocumento& l : r) {
+        auto n = nomes.find(l.conta_id);
+        if (n == nomes.end()) {
+            const QVariant nome = db::escalar(strConn, QStringLiteral("SELECT nome FROM contas WHERE conta_id = ?"),
+                                              {id64(l.conta_id)});
+            n = nomes.insert(l.conta_id, !nome.isNull()     ? nome.toString().trimmed()
+                                         : l.conta_id == 0 ? QStringLiteral("Orfanato")
+                                                           : QStringLiteral("conta %1").arg(l.conta_id));
         }
-    }
-    // Reversed with its payment on another workstation since the line was read.
-    if (!apontadaViva) return {};
-    EstornoCaixa r{ResultadoEstornoCaixa::Estornado, 0, {}, 0};
-    for (qint64 linha : vivas) {
-        const LinhaEstornada feita = EstornaLinha(linha, parDoCaixa(linha));
-        if (linha == caixa_id) r.entrada_id = feita.entrada_id;
-        ++r.linhas;
+        l.conta = *n;
     }
     return r;
 }
 
+// "−R$ 100,00 em BANCO A, 02/03/2026": one line named.
+QString descreveLinha(const LinhaDoDocumento& l) {
+    return MostraMoeda(l.valor) + QStringLiteral(" em ") + l.conta + QStringLiteral(", ") +
+           l.data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The lines the upgrade could not pair for certain, named; empty when there is none.
+QString linhasIncertas(const QList<LinhaDoDocumento>& linhas) {
+    QStringList r;
+    for (const LinhaDoDocumento& l : linhas)
+        if (l.estornado == kEstornadoAmbiguo) r << descreveLinha(l);
+    return r.join(QStringLiteral("\n"));
+}
+
+QString lancamentos(int n) {
+    return QString::number(n) + (n == 1 ? QStringLiteral(" lançamento") : QStringLiteral(" lançamentos"));
+}
+
+// What Delete on a line does, decided from what is read: locked (inside the reversal's
+// transaction) or not (before the question).
+struct PlanoEstorno {
+    ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
+    QString texto;  // Estornado: the question; Recusado: why
+    QList<qint64> linhas;  // to reverse, the line pointed at among them
+};
+
+PlanoEstorno recusado(QString texto) { return {ResultadoEstornoCaixa::Recusado, std::move(texto), {}}; }
+
+// A payment is one document: its live lines are reversed together, or none. Locks its
+// operation (the payment of an operation reads the total paid under that lock), then the
+// payment, then its lines.
+PlanoEstorno planoPagamento(qint64 caixa_id, qint64 credito, bool travar) {
+    QSqlQuery k = db::executar(strConn,
+                               QStringLiteral("SELECT COALESCE(operacao_id, 0), valor, data_de, numero_doc, favorecido "
+                                              "FROM creditos WHERE credito_id = ?"),
+                               {id64(credito)});
+    const bool existe = k.next();
+    const qint64 operacao = existe ? k.value(0).toLongLong() : 0;
+    const PagamentoDaOperacao p{credito, existe ? MoedaDoBanco(k.value(1)).value_or(Moeda{}) : Moeda{},
+                                existe ? k.value(2).toDate() : QDate(),
+                                existe ? k.value(3).toString().trimmed() : QString(),
+                                existe ? k.value(4).toString().trimmed() : QString()};
+    k.finish();
+    if (travar) {
+        if (operacao > 0)
+            db::executar(strConn, QStringLiteral("SELECT operacao_id FROM operacao WHERE operacao_id = ? FOR UPDATE"),
+                         {id64(operacao)});
+        db::executar(strConn, QStringLiteral("SELECT credito_id FROM creditos WHERE credito_id = ? FOR UPDATE"),
+                     {id64(credito)});
+    }
+    const QList<LinhaDoDocumento> todas = linhasDoDocumento("credito_id", credito, travar);
+    PlanoEstorno r{ResultadoEstornoCaixa::Estornado, {}, {}};
+    bool apontadaViva = false;
+    for (const LinhaDoDocumento& l : todas) {
+        if (l.caixa_id == caixa_id && l.estornado == kEstornadoNoCaixa) return {};
+        if (!l.viva()) continue;
+        r.linhas << l.caixa_id;
+        if (l.caixa_id == caixa_id) apontadaViva = true;
+    }
+    if (const QString incertas = linhasIncertas(todas); !incertas.isEmpty())
+        return recusado(MensagemPagamentoIncerto(DescrevePagamento(p), incertas));
+    // Reversed with its payment on another workstation since the line was read.
+    if (!apontadaViva) return {};
+    r.texto = r.linhas.size() < 2
+                  ? kPerguntaEstornoLinha
+                  : QStringLiteral("Este lançamento é do pagamento %1. Estornar o pagamento inteiro (%2 lançamentos)?")
+                        .arg(DescrevePagamento(p))
+                        .arg(r.linhas.size());
+    return r;
+}
+
+// A transfer between accounts is one document, as a payment: its posting's live lines
+// (four as written) are reversed together, or none.
+PlanoEstorno planoTransferencia(qint64 caixa_id, const LinhaDoCaixa& l, const QList<LinhaDoDocumento>& todas) {
+    const Moeda valor = MoedaDoBanco(db::escalar(strConn, QStringLiteral("SELECT valor FROM entradas WHERE entrada_id = ?"),
+                                                 {id64(l.entrada)}))
+                            .value_or(Moeda{});
+    // Written in order: the receiving account's line first, the giving account's second.
+    const QString descricao = QStringLiteral("de %1 da conta %2 para a conta %3 em %4")
+                                  .arg(MostraMoeda(valor), todas[1].conta, todas[0].conta,
+                                       todas[0].data.toString(QStringLiteral("dd/MM/yyyy")));
+    PlanoEstorno r{ResultadoEstornoCaixa::Estornado, {}, {}};
+    bool apontadaViva = false;
+    for (const LinhaDoDocumento& x : todas) {
+        if (x.caixa_id == caixa_id && x.estornado == kEstornadoNoCaixa) return {};
+        if (!x.viva()) continue;
+        r.linhas << x.caixa_id;
+        if (x.caixa_id == caixa_id) apontadaViva = true;
+    }
+    if (const QString incertas = linhasIncertas(todas); !incertas.isEmpty())
+        return recusado(MensagemTransferenciaIncerta(descricao, incertas));
+    if (!apontadaViva) return {};
+    r.texto = (r.linhas.size() == todas.size()
+                   ? QStringLiteral("Este lançamento é da transferência %1. Estornar a transferência inteira (%2)?")
+                   : QStringLiteral("Este lançamento é da transferência %1. Estornar o que resta dela (%2)?"))
+                  .arg(descricao, lancamentos(static_cast<int>(r.linhas.size())));
+    return r;
+}
+
+PlanoEstorno planeja(qint64 caixa_id, bool travar) {
+    const LinhaDoCaixa l = leLinha(caixa_id);
+    if (!l.existe) return recusado(kMsgLinhaInexistente);
+    if (l.estorno) return recusado(kMsgLinhaDeEstorno);
+    if (l.credito != 0) return planoPagamento(caixa_id, l.credito, travar);
+    // Already reversed: said so, whatever undoes its document.
+    if (l.estornado == kEstornadoNoCaixa) return {};
+    if (l.historico == kHistoricoTransferencia && l.manual && l.titulo == 0 && l.operacao == 0) {
+        const QList<LinhaDoDocumento> todas = linhasDoDocumento("entrada_id", l.entrada, travar);
+        if (todas.size() > 1) return planoTransferencia(caixa_id, l, todas);
+    }
+    if (l.estornado == kEstornadoAmbiguo) {
+        const QList<LinhaDoDocumento> esta = linhasDoDocumento("caixa_id", caixa_id, false);
+        return recusado(MensagemLancamentoIncerto(esta.isEmpty() ? QString() : descreveLinha(esta.first())));
+    }
+    if (QString recusa = recusaDoCaixa(caixa_id, l); !recusa.isEmpty()) return recusado(std::move(recusa));
+    return {ResultadoEstornoCaixa::Estornado, kPerguntaEstornoLinha, {caixa_id}};
+}
+
 }  // namespace
 
-QString PerguntaEstornoCaixa(qint64 caixa_id) {
-    const QString simples = QStringLiteral("Estornar este lançamento?");
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT k.credito_id, k.valor, k.data_de, k.numero_doc, k.favorecido, (SELECT COUNT(*) FROM "
-                       "caixa_nova v WHERE v.credito_id = k.credito_id AND v.estornado = 0 AND v.estorna_caixa_id IS "
-                       "NULL) FROM caixa_nova c JOIN creditos k ON k.credito_id = c.credito_id WHERE c.caixa_id = ? AND "
-                       "c.estornado = 0 AND c.estorna_caixa_id IS NULL"),
-        {id64(caixa_id)});
-    if (!q.next() || q.value(5).toLongLong() < 2) return simples;
-    const PagamentoDaOperacao p{q.value(0).toLongLong(), MoedaDoBanco(q.value(1)).value_or(Moeda{}), q.value(2).toDate(),
-                                q.value(3).toString().trimmed(), q.value(4).toString().trimmed()};
-    return QStringLiteral("Este lançamento é do pagamento %1. Estornar o pagamento inteiro (%2 lançamentos)?")
-        .arg(DescrevePagamento(p))
-        .arg(q.value(5).toLongLong());
+QString MensagemPagamentoIncerto(const QString& pagamento, const QString& linhas) {
+    return QStringLiteral("O pagamento %1 tem lançamentos de antes da atualização dos quais não se sabe se já foram "
+                          "estornados no caixa:\n%2\nNada foi estornado.")
+        .arg(pagamento, linhas);
+}
+
+QString MensagemTransferenciaIncerta(const QString& transferencia, const QString& linhas) {
+    return QStringLiteral("A transferência %1 tem lançamentos de antes da atualização dos quais não se sabe se já foram "
+                          "estornados no caixa:\n%2\nNada foi estornado.")
+        .arg(transferencia, linhas);
+}
+
+QString MensagemLancamentoIncerto(const QString& linha) {
+    return QStringLiteral("Não se sabe se este lançamento de antes da atualização (%1) já foi estornado no caixa: nada "
+                          "foi estornado.")
+        .arg(linha);
+}
+
+AvaliacaoEstornoCaixa AvaliaEstornoCaixa(qint64 caixa_id) {
+    const PlanoEstorno p = planeja(caixa_id, false);
+    switch (p.resultado) {
+        case ResultadoEstornoCaixa::Estornado: return {true, p.texto};
+        case ResultadoEstornoCaixa::JaEstornado: return {false, kMsgJaEstornado};
+        default: return {false, p.texto};
+    }
 }
 
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id) {
     db::Transacao t(strConn);
-    const LinhaDoCaixa l = leLinha(caixa_id);
-    if (l.estorno) return {ResultadoEstornoCaixa::Recusado, 0, kMsgLinhaDeEstorno, 0};
-    // Already reversed: said so, whatever undoes its document.
-    if (l.estornada) return {};
     EstornoCaixa r;
     try {
-        if (l.credito != 0) {
-            r = estornaPagamento(caixa_id, l.credito);
-        } else {
-            // A missing line goes on to the routine, which refuses it.
-            if (QString recusa = l.existe ? recusaDoCaixa(caixa_id, l) : QString(); !recusa.isEmpty())
-                return {ResultadoEstornoCaixa::Recusado, 0, std::move(recusa), 0};
-            r = {ResultadoEstornoCaixa::Estornado, EstornaLinha(caixa_id, parDoCaixa(caixa_id)).entrada_id, {}, 1};
+        const PlanoEstorno p = planeja(caixa_id, true);
+        if (p.resultado != ResultadoEstornoCaixa::Estornado) return {p.resultado, 0, p.texto, 0};
+        r.resultado = ResultadoEstornoCaixa::Estornado;
+        for (qint64 linha : p.linhas) {
+            const LinhaEstornada feita = EstornaLinha(linha, parDoCaixa(linha));
+            if (linha == caixa_id) r.entrada_id = feita.entrada_id;
+            ++r.linhas;
         }
     } catch (const LinhaNaoEstornada& erro) {
         // Marked meanwhile, here or on another workstation: nothing written. (The
         // transaction rolls back with the throw.)
         if (erro.motivo() == MotivoLinhaNaoEstornada::JaEstornada) return {};
-        if (erro.motivo() == MotivoLinhaNaoEstornada::Estorno) return {ResultadoEstornoCaixa::Recusado, 0, erro.texto(), 0};
-        throw;
+        return {ResultadoEstornoCaixa::Recusado, 0, erro.texto(), 0};
     }
-    if (r.resultado == ResultadoEstornoCaixa::Estornado) t.commit();
+    t.commit();
     return r;
 }
 

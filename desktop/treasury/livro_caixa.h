@@ -74,7 +74,7 @@ Moeda ArredondaCentavos(Moeda m);
 // ---- the cash book's own reversal (Delete on a line) ----
 
 enum class ResultadoEstornoCaixa {
-    Estornado,    // the line (with the rest of its payment) marked and its reversing pairs written
+    Estornado,    // the line (with the rest of its payment or transfer) marked and its reversing pairs written
     JaEstornado,  // marked before (here or on another workstation): nothing written
     Recusado,     // a line this window does not reverse: nothing written, `mensagem` says why
                   // (a reversal: kMsgLinhaDeEstorno)
@@ -83,7 +83,7 @@ struct EstornoCaixa {
     ResultadoEstornoCaixa resultado = ResultadoEstornoCaixa::JaEstornado;
     qint64 entrada_id = 0;  // the reversing posting of the line pointed at
     QString mensagem;       // Recusado: why, and what undoes the line instead
-    int linhas = 0;         // lines reversed: every live line of a payment, else one
+    int linhas = 0;         // lines reversed: every live line of a payment or transfer, else one
 };
 inline const QString kMsgLancamentoSemDesfazer = QStringLiteral(
     "Este lançamento foi gerado pelo sistema sem documento que o desfaça e não pode ser estornado.");
@@ -94,23 +94,36 @@ QString MensagemTituloSubstituido(const QString& docto);
 QString MensagemTituloRecompradoParcial(const QString& docto);
 QString MensagemLancamentoDaOperacao(qint64 operacao_id);
 
-// The question asked before Delete reverses `caixa_id`: for a live line of a payment with
-// other live lines, the payment described (DescrevePagamento) and the number of its lines
-// that go with it; else "Estornar este lançamento?". Reads only; ask it before the
-// reversal's transaction.
-QString PerguntaEstornoCaixa(qint64 caixa_id);
+inline const QString kPerguntaEstornoLinha = QStringLiteral("Estornar este lançamento?");
+// A document the upgrade left ambiguous (kEstornadoAmbiguo): refused, its lines named.
+QString MensagemPagamentoIncerto(const QString& pagamento, const QString& linhas);
+QString MensagemTransferenciaIncerta(const QString& transferencia, const QString& linhas);
+QString MensagemLancamentoIncerto(const QString& linha);
+
+// What Delete on `caixa_id` would do, decided as EstornaLinhaCaixa decides but without a
+// lock, before anything is asked: either the question (for a payment or a transfer with
+// other live lines, the document named and how many of its lines go with it; else
+// "Estornar este lançamento?"), or why nothing is reversed, with no question.
+struct AvaliacaoEstornoCaixa {
+    bool estorna = false;  // true: ask `texto`; false: `texto` says why not
+    QString texto;
+};
+AvaliacaoEstornoCaixa AvaliaEstornoCaixa(qint64 caixa_id);
 
 // Reverses one line of the cash book, through the ledger's reversal, only when it has no
-// undo of its own. In this order: a reversing line is refused; a line already reversed is
-// answered JaEstornado, whatever its document; a payment's line (an operation's payment,
-// an expense cheque, a loan) is reversed with every other live line of its payment, the
+// undo of its own, deciding again under the locks what AvaliaEstornoCaixa decided. In this
+// order: a reversing line is refused; a payment's line (an operation's payment, an
+// expense cheque, a loan) is reversed with every other live line of its payment, the
 // payment being one document (its operation, the payment and its lines locked in that
-// order); a title's line is refused, naming the title's own undo (or saying that a
-// substituted or partly repurchased title's cannot be undone, save its late interest,
-// which has no other undo then); an operation's line is
-// refused, naming its reopening and deletion; a line typed in the cash book (expenses,
-// transfers) is reversed; anything else is refused. Each pair is described "ESTORNO" and
-// dated as its line. One transaction; nothing is written on a refusal. On
+// order), unless the line is already reversed or a line of the payment is ambiguous
+// (refused, naming them); a line already reversed is answered JaEstornado, whatever its
+// document; a transfer's line is reversed with every other live line of its posting (its
+// lines locked), the same way; an ambiguous line is refused; a title's line is refused,
+// naming the title's own undo (or saying that a substituted or partly repurchased title's
+// cannot be undone, save its late interest, which has no other undo then); an
+// operation's line is refused, naming its reopening and deletion; a line typed in the
+// cash book (expenses) is reversed; anything else is refused. Each pair is described
+// "ESTORNO" and dated as its line. One transaction; nothing is written on a refusal. On
 // quelvar::strConn. Throws db::Erro.
 EstornoCaixa EstornaLinhaCaixa(qint64 caixa_id);
 

@@ -4,6 +4,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "lancamentos.h"
+#include "situacao_pagamento.h"
 #include "valores_sql.h"
 
 #include <QSqlQuery>
@@ -151,7 +152,8 @@ std::optional<Moeda> TotalPagoOperacao(qint64 operacao_id) {
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT operacao_id, SUM(valor) As TotalPago FROM creditos WHERE "
                                               "operacao_id = ? AND ") +
-                                   kPagamentoDePe + QStringLiteral(" GROUP BY operacao_id"),
+                                   SqlPagamentoDePe(QStringLiteral("creditos")) +
+                                   QStringLiteral(" GROUP BY operacao_id"),
                                {id64(operacao_id)});
     if (!q.next()) return std::nullopt;
     return MoedaDoBanco(q.value(1)).value_or(Moeda{});

@@ -4,7 +4,8 @@
 // the new credito_id, all in one transaction. The windows differ only in the options of
 // Pagamento; the Monta* functions below build them as each window stores its texts.
 // A payment is undone as one in the cash book (EstornaLinhaCaixa): every line carrying
-// its credito_id reversed together; from then on it is neither listed nor counted as paid.
+// its credito_id reversed together; from then on it is listed as reversed and no longer
+// counted as paid (SituacaoPagamento).
 #include "numeros.h"
 
 #include <QDate>
@@ -79,14 +80,8 @@ std::optional<ChequeEmitido> ProcuraChequeEmitido(const QString& numero, qint64 
 // "Um Cheque com o mesmo número e conta foi emitido..." with "Deseja Continuar?".
 QString TextoChequeEmitido(const ChequeEmitido& c);
 
-// A condition on a `creditos` row: the payment stands. Reversed, it has lines and none of
-// them stands (each marked reversed, or a reversal); a payment with no line stands.
-inline const QString kPagamentoDePe = QStringLiteral(
-    "(EXISTS (SELECT 1 FROM caixa_nova pl WHERE pl.credito_id = creditos.credito_id AND pl.estornado = 0 AND "
-    "pl.estorna_caixa_id IS NULL) OR NOT EXISTS (SELECT 1 FROM caixa_nova pl WHERE pl.credito_id = "
-    "creditos.credito_id))");
-
-// The sum of the payments of an operation that stand; nullopt when there is none.
+// The sum of the payments of an operation that stand (SqlPagamentoDePe); nullopt when
+// there is none.
 std::optional<Moeda> TotalPagoOperacao(qint64 operacao_id);
 
 struct OperacaoAPagar {

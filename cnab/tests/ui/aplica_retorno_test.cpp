@@ -173,6 +173,7 @@ TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing)
 
         const ResultadoAplicacao r = aplica(l, c.conta);
         ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(r.numerados, c.enviados.size());
         EXPECT_EQ(textos(prompter_.mensagens), avisos({"Titulo NF-2024/00 PAGO COM DESCONTO. Desconto de: R$ 2,50",
                                                        "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
         EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Exclamacao);
@@ -207,6 +208,8 @@ TEST_F(AplicaRetornoTest, EachBankRoundTripsAndASecondApplicationChangesNothing)
         const ResultadoAplicacao r2 = aplica(le(c.arquivo), c.conta);
         ASSERT_TRUE(r2.aplicado) << r2.erro.toStdString();
         EXPECT_EQ(r2.baixados + r2.liberados, 0);
+        // Their numbers are the bank's already: none changed.
+        EXPECT_EQ(r2.numerados, 0);
         EXPECT_EQ(linhasCnab(), cnab);
         EXPECT_EQ(conta("entradas"), 3);
         caixaBate();
@@ -546,7 +549,7 @@ TEST_F(AplicaRetornoTest, ADatabaseOfAnotherVersionIsNotConnectedTo) {
         try {
             ConfereVersaoBanco(strConn());
             ADD_FAILURE() << versao;
-        } catch (const db::Erro& e) {
+        } catch (const VersaoRecusada& e) {
             EXPECT_EQ(e.texto(), MensagemVersaoBanco(versao));
         }
     }
@@ -649,6 +652,100 @@ TEST_F(AplicaRetornoTest, ATitleTwiceInTheFileIsSettledOnceByItsExactRecord) {
         EXPECT_EQ(lancamentos(), (QStringList{"25 1300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
                                               "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
                                               "17 -3.5000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-07 1 0"}));
+        caixaBate();
+    }
+}
+
+// A paid record whose title another workstation deleted after the file was read (while the
+// lists are looked at, during the late-payment question, or once the questions are
+// answered) is settled nowhere and named with its line and amount, each record of it;
+// the other title is settled and posted alone, and a sent title deleted too is not
+// counted as numbered.
+TEST_F(AplicaRetornoTest, APaidRecordWhoseTitleIsGoneIsNamedWithItsLineAndAmount) {
+    const QString pergunta = "Titulo 55 está vencido há: 6 dias, deseja marcar como vencido?";
+    const QString gone4 = "Titulo NF-2024/00 não encontrado: não baixado (linha 4, R$ 1.000,00).";
+    const QString gone9 = "Titulo NF-2024/00 não encontrado: não baixado (linha 9, R$ 1.000,00).";
+    enum class Quando { AntesDeAplicar, NaPergunta, DepoisDasPerguntas };
+    const struct {
+        const char* nome;
+        Quando quando;
+        bool repete;  // the file names title 103 twice
+        QStringList avisos;
+    } casos[] = {
+        {"antes de aplicar", Quando::AntesDeAplicar, false, {gone4}},
+        {"durante a pergunta", Quando::NaPergunta, false, {gone4}},
+        {"depois das perguntas", Quando::DepoisDasPerguntas, false, {gone4}},
+        {"repetido, antes de aplicar", Quando::AntesDeAplicar, true, {gone4, gone9}},
+        {"repetido, depois das perguntas", Quando::DepoisDasPerguntas, true, {gone4, gone9}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        prompter_.mensagens.clear();
+        // Paid on 07/03, six days after its due date: the question is asked.
+        db::executar(strConn(), "UPDATE digitacao SET vencimento = '2007-03-01' WHERE digitacao_id = 104");
+        Lido l = le("bradesco.ret");
+        ASSERT_EQ(ids(l.pagos), (QStringList{"103", "104"}));
+        ASSERT_EQ(l.pagos[0].linha, 4);
+        if (c.repete) {
+            LinhaClasse outra = l.pagos[0];
+            outra.linha = 9;
+            l.pagos.append(outra);
+        }
+        EstacaoTeste outra;
+        const auto apaga = [&] {
+            outra.executa([&] { db::executar(strConn(), "DELETE FROM digitacao WHERE digitacao_id IN (101, 103)"); });
+        };
+        if (c.quando == Quando::AntesDeAplicar) apaga();
+        if (c.quando == Quando::NaPergunta) {
+            prompter_.quando = pergunta;
+            prompter_.antes = apaga;
+        }
+        prompter_.respostas.enqueue(Resposta::No);
+        const ResultadoAplicacao r = aplica(l, 10, [&] {
+            if (c.quando == Quando::DepoisDasPerguntas) apaga();
+        });
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(r.baixados, 1);
+        EXPECT_EQ(r.totalValores, Moeda::deTexto("300,00", 2).value());
+        EXPECT_EQ(r.numerados, 0);
+        EXPECT_EQ(textos(prompter_.mensagens),
+                  QStringList({"Titulo pago fora da Data: " + pergunta}) +
+                      avisos(c.avisos + QStringList{"Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
+        EXPECT_EQ(lancamentos(), (QStringList{"25 300.0000 BAIXAS | BAIXA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                              "13 1.2300 MORA | MORA DE TÍTULOS VIA CNAB 10 2007-03-07 1 0",
+                                              "17 -1.0000 DESCONTO | DESCONTO DE TÍTULOS VIA CNAB 10 2007-03-07 1 0"}));
+        caixaBate();
+        EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 103").toInt(), 0);
+        EXPECT_EQ(estado(104).section(u'|', 0, 2), "5|5|2007-03-07");
+    }
+}
+
+// Two records of a title settled already, before the return or at another workstation
+// once the questions are answered: named together on one line, never as a repeat applied
+// by the other.
+TEST_F(AplicaRetornoTest, TwoRecordsOfASettledTitleAreNamedOnOneLine) {
+    const char* baixa = "UPDATE digitacao SET baixado = 1, baixa = '2026-03-09' WHERE digitacao_id = 103";
+    for (const bool antes : {true, false}) {
+        SCOPED_TRACE(antes ? "antes" : "depois das perguntas");
+        recriarCom({"db/schema.sql", "db/seed.sql", "db/fixtures/cnab.sql"});
+        prompter_.mensagens.clear();
+        Lido l = le("bradesco.ret");
+        LinhaClasse outra = l.pagos[0];
+        outra.linha = 9;
+        l.pagos.append(outra);
+        EstacaoTeste estacao;
+        if (antes) estacao.executa([&] { db::executar(strConn(), baixa); });
+        const ResultadoAplicacao r = aplica(l, 10, [&] {
+            if (!antes) estacao.executa([&] { db::executar(strConn(), baixa); });
+        });
+        ASSERT_TRUE(r.aplicado) << r.erro.toStdString();
+        EXPECT_EQ(r.baixados, 1);
+        EXPECT_EQ(textos(prompter_.mensagens), avisos({"Titulo NF-2024/00 já baixado (linhas 4 e 9).",
+                                                       "Titulo 55 PAGO COM DESCONTO. Desconto de: R$ 1,00"}));
+        EXPECT_EQ(estado(103), "1|0|2026-03-09|0.0000|0.0000|NULL|10|0|NULL|0|NULL");
+        EXPECT_EQ(v("SELECT COUNT(*) FROM cnab WHERE digitacao_id = 103").toInt(), 0);
+        EXPECT_EQ(v("SELECT CAST(SUM(valor) AS CHAR) FROM entradas WHERE historico_id = 25").toString(), "300.0000");
         caixaBate();
     }
 }

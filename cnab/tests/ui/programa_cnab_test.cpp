@@ -61,7 +61,8 @@ TEST_F(ProgramaCnabTest, AServerThatNeverAnswersOrAPortWhereNoneListensIsNamedAn
 }
 
 // It runs no upgrade step: an older database is left for the new Zizuzedav to upgrade, a
-// newer one asks for this station's update; either way nothing is opened.
+// newer one asks for this station's update; either way nothing is opened, and the box
+// says it is the database's version, not the connection.
 TEST_F(ProgramaCnabTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProgram) {
     for (const qint64 versao : {qint64(kVersaoBanco - 1), qint64(kVersaoBanco + 1)}) {
         SCOPED_TRACE(versao);
@@ -70,7 +71,9 @@ TEST_F(ProgramaCnabTest, ADatabaseOfAnotherVersionSaysWhatToDoAndEndsTheProgram)
                      {versao});
         const quelvar::teste::SaidaPrograma s = roda("/data:ODBCcnab_teste", servidor().senha, "x");
         EXPECT_NE(s.status, 0) << s.texto.toStdString();
-        EXPECT_TRUE(s.texto.contains("[Erro ao conectar] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
+        // The connection worked: the box is titled for what refused the database.
+        EXPECT_TRUE(s.texto.contains("[Versão do Banco de Dados] " + MensagemVersaoBanco(versao) + "\n")) << s.texto.toStdString();
+        EXPECT_FALSE(s.texto.contains("[Erro ao conectar]")) << s.texto.toStdString();
         EXPECT_EQ(s.texto.contains(QStringLiteral("Inicie uma vez o novo Zizuzedav (versão %1)").arg(kVersaoBanco)), versao < kVersaoBanco);
         EXPECT_FALSE(s.texto.contains("Bradesco Cobranca"));
     }

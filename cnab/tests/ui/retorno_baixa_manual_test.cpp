@@ -1,7 +1,7 @@
 // The bank return beside the settlement by hand, each on a workstation of its own: a
-// return of more than a thousand paid titles crossed by a settlement of two of them waits
-// instead of deadlocking, each title settled and posted once; a lock held too long by
-// another workstation is told in the user's words, with nothing written.
+// return of more paid titles than one statement takes (999) crossed by a settlement of
+// two of them waits instead of deadlocking, each title settled and posted once; a lock
+// held too long by another workstation is told in the user's words, with nothing written.
 #include "aplica_retorno.h"
 #include "baixa_titulos.h"
 #include "banco.h"
@@ -27,14 +27,14 @@ using quelvar::teste::PrompterRoteiro;
 using quelvar::teste::PrompterTravado;
 
 // Titles 10001 to 11100, open in the Bradesco account, R$ 1.000,00 each, due 01/08/2024;
-// beside them 30.000 settled ones, so that the server reads a thousand keys as a firm of
+// beside them 30.000 settled ones, so that the server reads 999 keys at once as a firm of
 // that size has them read (by key, not by scanning the table).
 constexpr qint64 kPrimeiroCruzado = 10001;
 constexpr int kCruzados = 1100;
 static_assert(kCruzados > db::kLinhasPorInstrucao);
 constexpr qint64 kPrimeiroOutro = 200001;
-// The two titles settled by hand, one in each thousand of the file; the one a third
-// workstation holds first lies below the lower one.
+// The two titles settled by hand, one in each statement's part of the file (999 titles a
+// statement); the one a third workstation holds first lies below the lower one.
 constexpr qint64 kTituloBaixo = 10050;
 constexpr qint64 kTituloAlto = kPrimeiroCruzado + kCruzados - 1;
 constexpr qint64 kTituloPreso = 10010;
@@ -72,7 +72,7 @@ protected:
     }
 
     // The return's paid records, in file order from the highest key down: the highest is
-    // in the first thousand and the lowest in the rest, against the settlement's order.
+    // in the first 999 and the lowest in the rest, against the settlement's order.
     static PedidoAplicacao retornoDosCruzados() {
         PedidoAplicacao p;
         p.conta = 10;

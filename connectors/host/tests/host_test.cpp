@@ -16,6 +16,7 @@
 #include <memory>
 #include <openssl/evp.h>
 #include <thread>
+#include <tuple>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -156,12 +157,16 @@ TEST_F(HospedeiroTeste, NoFunctionRunsWithoutTheLogin) {
         {"wrong user", "Authorization: Basic b3V0cm86c2VncmVkbw==\r\n"},
         {"not base64", "Authorization: Basic !!!!\r\n"},
         {"another scheme", "Authorization: Bearer YWRtaW46c2VncmVkbw==\r\n"},
+        // The right password, then a NUL and more: compared whole, it is another password.
+        {"right password, NUL and more", loginBasico("admin", std::string("segredo\0junk", 12))},
+        {"right user, NUL and more", loginBasico(std::string("admin\0x", 7), "segredo")},
     };
     const std::string esperado = "HTTP/1.1 401 Unauthorized\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
                                  "WWW-Authenticate: Basic realm=\"tarvos\"\r\nContent-Type: text/plain\r\n"
                                  "Content-Length: 16\r\n\r\nNao Autorizado.\n";
     for (const auto& [nome, cabecalho] : casos) {
         SCOPED_TRACE(nome);
+        tarvos_login_forget();  // each case's guesses apart, none made to wait by the others'
         for (const char* caminho : {"/teste/eco", "/teste/texto", "/teste/config", "/index.html"})
             EXPECT_EQ(pede(porta_, std::string("GET ") + caminho + " HTTP/1.1\r\n" + cabecalho + "\r\n"), esperado);
         const std::string corpo = "NOME=invasor";
@@ -264,6 +269,24 @@ TEST_F(HospedeiroTeste, OversizedAndNegativeBodiesGetBadRequest) {
     EXPECT_EQ(chamadas, 0);
 }
 
+TEST_F(HospedeiroTeste, CodedBodiesAndANulInThePathAreRefusedBeforeTheLogin) {
+    const std::vector<std::tuple<const char*, std::string, std::string>> casos = {
+        {"chunked configuration", "POST /teste/config HTTP/1.1\r\n" + kLogin +
+                                      "Transfer-Encoding: chunked\r\n\r\n8\r\nNOME=ze\n\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Implementado."},
+        {"two lengths", "POST /teste/config HTTP/1.1\r\n" + kLogin + "Content-Length: 7\r\nContent-Length: 9\r\n\r\nNOME=ze&x",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida."},
+        {"NUL in the path", "GET /index.html%00.txt HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida."},
+    };
+    for (const auto& [nome, pedido, resposta] : casos) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(pede(porta_, pedido), resposta);
+    }
+    EXPECT_STREQ(opcoesDoTeste[0].value, "padrao");
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
+}
+
 TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
     char* a = tarvos_password_hash("segredo", 1000);
     char* b = tarvos_password_hash("segredo", 1000);
@@ -277,6 +300,10 @@ TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
     EXPECT_EQ(tarvos_password_check("segredo", "segredo"), 0);
     EXPECT_EQ(tarvos_password_check("pbkdf2-sha256$0$00$00", "segredo"), 0);
     EXPECT_EQ(tarvos_password_check(nullptr, "segredo"), 0);
+    // With its length, every byte counts: a NUL does not end the password.
+    EXPECT_EQ(tarvos_password_check(a, "segredo", 7), 1);
+    EXPECT_EQ(tarvos_password_check(a, "segredo\0junk", 12), 0);
+    EXPECT_EQ(tarvos_password_check(a, "segredo\0", 8), 0);
     vx_free(a);
     vx_free(b);
 }

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -35,10 +37,13 @@ struct Saida {
 // `enquanto` runs while it lives (with its pid and its standard-error file) and may stop it.
 // The user the next tarvos runs as (the test's own when none): a host run for another user.
 std::optional<std::pair<uid_t, gid_t>> usuarioDoTarvos;
+// The program the next tarvos runs: the built one, or a copy that user can reach.
+std::string programaDoTarvos = TARVOS_PROGRAMA;
 
 template <typename Enquanto>
 Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enquanto enquanto) {
-    args.insert(args.begin(), TARVOS_PROGRAMA);
+    const std::string programa = programaDoTarvos;
+    args.insert(args.begin(), programa);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -49,7 +54,7 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enqu
         if (usuarioDoTarvos && (setgroups(0, nullptr) != 0 || setgid(usuarioDoTarvos->second) != 0 ||
                                 setuid(usuarioDoTarvos->first) != 0))
             _exit(126);
-        execv(TARVOS_PROGRAMA, argv.data());
+        execv(programa.c_str(), argv.data());
         _exit(127);
     }
     enquanto(pid);
@@ -88,25 +93,86 @@ std::string statusComLogin(int porta, const std::string& usuario, const std::str
     return r.substr(0, r.find("\r\n"));
 }
 
-// While it lives, the tarvos of the test runs as `nobody`, owner of the working folder.
+// A copy of the built tarvos in a fresh folder anyone may enter, removed with the object: the
+// build tree may lie where only its owner gets in (a home, a 0700 temporary folder), and another
+// user could not run the program there. The program loads no library of the build tree and reads
+// nothing beside itself unless a module is configured, so the program alone is copied.
+class ProgramaAlcancavel {
+public:
+    ProgramaAlcancavel() {
+        char modelo[] = "/tmp/tarvos-programa.XXXXXX";
+        if (!mkdtemp(modelo)) {
+            falha_ = std::string("mkdtemp em /tmp: ") + std::strerror(errno);
+            return;
+        }
+        pasta_ = modelo;
+        std::error_code ec;
+        const std::filesystem::path copia = pasta_ / "tarvos";
+        if (chmod(pasta_.c_str(), 0755) != 0)
+            falha_ = "chmod 0755 de " + pasta_.string() + ": " + std::strerror(errno);
+        else if (!std::filesystem::copy_file(TARVOS_PROGRAMA, copia, ec))
+            falha_ = std::string("copia de ") + TARVOS_PROGRAMA + ": " + ec.message();
+        else if (chmod(copia.c_str(), 0755) != 0)
+            falha_ = "chmod 0755 de " + copia.string() + ": " + std::strerror(errno);
+        else
+            caminho_ = copia.string();
+    }
+    ~ProgramaAlcancavel() {
+        std::error_code ec;
+        if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ec);
+    }
+    ProgramaAlcancavel(const ProgramaAlcancavel&) = delete;
+    ProgramaAlcancavel& operator=(const ProgramaAlcancavel&) = delete;
+    // Empty when the copy could not be made; `falha` then says why.
+    const std::string& caminho() const { return caminho_; }
+    const std::string& falha() const { return falha_; }
+
+private:
+    std::filesystem::path pasta_;
+    std::string caminho_;
+    std::string falha_;
+};
+
+// While it lives, the tarvos of the test runs as `nobody`, owner of the working folder, from a
+// copy of the program that user can reach. `possivel` is false without root or the user; with
+// them, `pronto` is false only when the run could not be prepared, and `falha` says why.
 class ComoNobody {
 public:
     explicit ComoNobody(const conector_teste::PastaDeTrabalho& pasta) {
         const passwd* p = getpwnam("nobody");
         if (!p || getuid() != 0) return;
+        possivel_ = true;
         uid_ = p->pw_uid;
         gid_ = p->pw_gid;
-        if (chown(pasta.caminho().c_str(), uid_, gid_) != 0) return;
-        usuarioDoTarvos = std::make_pair(uid_, gid_);
+        if (!programa_.emplace().caminho().empty()) {
+            if (chown(pasta.caminho().c_str(), uid_, gid_) != 0) {
+                falha_ = "chown da pasta de trabalho: " + std::string(std::strerror(errno));
+                return;
+            }
+            usuarioDoTarvos = std::make_pair(uid_, gid_);
+            programaDoTarvos = programa_->caminho();
+        } else {
+            falha_ = "o programa nao pode ser posto ao alcance de nobody: " + programa_->falha();
+        }
     }
-    ~ComoNobody() { usuarioDoTarvos.reset(); }
+    ~ComoNobody() {
+        usuarioDoTarvos.reset();
+        programaDoTarvos = TARVOS_PROGRAMA;
+    }
+    ComoNobody(const ComoNobody&) = delete;
+    ComoNobody& operator=(const ComoNobody&) = delete;
+    bool possivel() const { return possivel_; }
     bool pronto() const { return usuarioDoTarvos.has_value(); }
+    const std::string& falha() const { return falha_; }
     uid_t uid() const { return uid_; }
     gid_t gid() const { return gid_; }
 
 private:
+    bool possivel_ = false;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
+    std::optional<ProgramaAlcancavel> programa_;
+    std::string falha_;
 };
 
 // A file of the test with its owner and mode.
@@ -174,8 +240,13 @@ TEST(ProgramaTarvos, SetpassKeepsTheUserAndTheHashAndLeavesTheRestOfTheIni) {
     struct stat st {};
     ASSERT_EQ(stat("conf/tarvos.ini", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640);  // the file's own
-    // A user that would split the ini's line is refused.
+    // A user that would split the ini's line is refused, and so is a password no login can
+    // match whole.
     EXPECT_EQ(rodaTarvos({"-u", "ana\nMAXCONN=1", "-s"}, "segredo\n").codigo, 1);
+    EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
+    const Saida nulo = rodaTarvos({"-u", "admin", "-s"}, std::string("segredo\0junk\n", 13));
+    EXPECT_EQ(nulo.codigo, 1);
+    EXPECT_EQ(nulo.erros, "Senha com caractere nulo.\n");
     EXPECT_EQ(conector_teste::leArquivo("conf/tarvos.ini"), ini);
     // An ini others could read does not keep the hash readable to them.
     chmod("conf/tarvos.ini", 0644);
@@ -271,7 +342,7 @@ TEST(ProgramaTarvos, SetpassKeepsTheIniOwnerAndModeOrRefusesSayingWhy) {
 
     // Run by a user who can neither keep the owner nor read the file: refused, saying why.
     ComoNobody comoNobody(pasta);
-    ASSERT_TRUE(comoNobody.pronto());
+    ASSERT_TRUE(comoNobody.pronto()) << comoNobody.falha();
     ASSERT_EQ(chown("conf", nobody->pw_uid, nobody->pw_gid), 0);
     struct Caso {
         const char* nome;
@@ -301,7 +372,8 @@ TEST(ProgramaTarvos, SetpassKeepsTheIniOwnerAndModeOrRefusesSayingWhy) {
 TEST(ProgramaTarvos, ARunningHostThatCannotReadItsChangedIniSaysSoAndKeepsItsLogin) {
     conector_teste::PastaDeTrabalho pasta;
     ComoNobody comoNobody(pasta);
-    if (!comoNobody.pronto()) GTEST_SKIP() << "needs root and the user nobody";
+    if (!comoNobody.possivel()) GTEST_SKIP() << "needs root and the user nobody";
+    ASSERT_TRUE(comoNobody.pronto()) << comoNobody.falha();
     std::filesystem::create_directory("conf");
     std::filesystem::create_directory("log");
     ASSERT_EQ(chown("conf", comoNobody.uid(), comoNobody.gid()), 0);
@@ -364,7 +436,10 @@ TEST(ProgramaTarvos, AStartThatCannotReadItsIniSaysSoAndEnds) {
         else
             std::filesystem::create_directory("conf/tarvos.ini");
         std::optional<ComoNobody> como;
-        if (c.comoNobody) como.emplace(pasta);
+        if (c.comoNobody) {
+            como.emplace(pasta);
+            ASSERT_TRUE(como->pronto()) << como->falha();
+        }
         bool atendeu = false;
         const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
             siginfo_t info{};

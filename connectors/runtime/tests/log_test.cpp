@@ -237,6 +237,23 @@ TEST(LogDiario, SecretNamesAndSecretMembersOfJsonArgumentsAreMasked) {
         {"dados", R"({"cfg":"{\"nome\":\"Ana\"}"})", R"({"cfg":"{\"nome\":\"Ana\"}"})"},
         // One that looks like JSON and does not parse may hold anything.
         {"dados", R"({"cfg":"{senha:1","n":"Ana"})", R"({"cfg":"***","n":"Ana"})"},
+        // The parser decides, not the first byte: anything it refuses that holds a bracket is
+        // hidden whole, a page saved with a byte-order mark and any other junk before it alike.
+        {"dados", "\xEF\xBB\xBF[{\"senha\":\"1\",\"token\":\"t\"}]", "***"},
+        {"dados", "\f{\"senha\":\"1\"}", "***"},
+        {"dados", "resposta: {\"pwd\":\"1\"}", "***"},
+        {"dados", "Sala [A]", "***"},
+        {"dados", "{\"cfg\":\"\xEF\xBB\xBF{\\\"senha\\\":\\\"1\\\"}\"}", R"({"cfg":"***"})"},
+        // ... and what it takes is shown as it read it: a blank or a comment before the value, a
+        // member given twice, a comment among the members show nothing the value does not hold.
+        {"dados", "|{\"pwd\":\"1\"}", R"({"pwd":"***"})"},
+        {"dados", "// lista\n[{\"chave\":\"k\"}]", R"([{"chave":"***"}])"},
+        {"dados", R"({"senha":"1","senha":""})", R"({"senha":""})"},
+        {"dados", "{\"n\":1, // senha 1234\n\"m\":2}", R"({"n":1,"m":2})"},
+        // A string holding JSON, at the top as inside.
+        {"dados", R"("{\"senha\":\"1\",\"n\":2}")", R"("{\"senha\":\"***\",\"n\":2}")"},
+        // A text with no bracket holds no member: it stands as it is.
+        {"dados", "portaria 1: 'ok'", "portaria 1: 'ok'"},
     };
     for (const Caso& c : casos) EXPECT_STREQ(vx_log_value(c.nome, c.valor), c.mostrado) << c.nome << " " << c.valor;
 }

@@ -216,6 +216,12 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
         {"body shorter than its length", "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
         {"101 header lines", muitos + "\r\n"},
         {"request line too long", "GET /" + std::string(VX_HTTP_MAX_LINE, 'a') + " HTTP/1.1\r\n\r\n"},
+        // Two lengths that differ, whichever comes last: the body holds enough for either.
+        {"lengths 10 then 3", "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\nContent-Length: 3\r\n\r\nabcdefghij"},
+        {"lengths 3 then 10", "POST /m/f HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 10\r\n\r\nabcdefghij"},
+        // A NUL would cut the path: this is no name of index.html.
+        {"NUL in the path", "GET /index.html%00.txt HTTP/1.1\r\n\r\n"},
+        {"NUL in a folder of the path", "GET /m%00/f HTTP/1.1\r\n\r\n"},
     };
     for (const auto& [nome, pedido] : casos) {
         SCOPED_TRACE(nome);
@@ -226,6 +232,61 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
         EXPECT_EQ(a.enviado, resposta400);
     }
     EXPECT_EQ(le(cemLinhas + "\r\n").lido, 0);
+}
+
+TEST(ModuloWeb, TwoDifferingLengthsAreRefusedWithoutWaitingForTheBody) {
+    // The client keeps its side open: the reply comes before any wait on a body.
+    const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    for (const char* comprimentos : {"Content-Length: 3\r\nContent-Length: 10\r\n", "Content-Length: 10\r\nContent-Length: 3\r\n"}) {
+        SCOPED_TRACE(comprimentos);
+        bool chamado = false;
+        const Atendimento a = atende(std::string("POST /m/f HTTP/1.1\r\n") + comprimentos + "\r\nabc", false,
+                                     [&](vx_http*) { chamado = true; });
+        EXPECT_EQ(a.lido, -1);
+        EXPECT_FALSE(chamado);
+        EXPECT_EQ(a.enviado, resposta400);
+    }
+    // The same length twice is one length.
+    vx_http lido{};
+    const Atendimento a = atende("POST /m/f HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nv=1", true,
+                                 [&](vx_http* r) {
+                                     lido.body_length = r->body_length;
+                                     lido.body = vx_strdup(r->body ? r->body : "(null)");
+                                 });
+    EXPECT_EQ(a.lido, 0);
+    EXPECT_EQ(lido.body_length, 3);
+    EXPECT_EQ(conector_teste::toma(lido.body), "v=1");
+}
+
+TEST(ModuloWeb, ACodedBodyIsRefusedAsNotImplemented) {
+    const std::string resposta501 =
+        "HTTP/1.1 501 Not Implemented\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nNao Implementado.";
+    const std::vector<std::pair<const char*, std::string>> casos = {
+        {"chunked POST", "POST /m/config HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n7\r\nNOME=ze\r\n0\r\n\r\n"},
+        {"chunked with a length", "POST /m/f HTTP/1.1\r\nContent-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\nNOME=ze"},
+        {"another coding, any case", "POST /m/f HTTP/1.1\r\ntransfer-encoding:gzip\r\n\r\n"},
+        {"on a GET", "GET /m/f HTTP/1.1\r\nTRANSFER-ENCODING: chunked\r\n\r\n0\r\n\r\n"},
+    };
+    for (const auto& [nome, pedido] : casos) {
+        SCOPED_TRACE(nome);
+        bool chamado = false;
+        const Atendimento a = atende(pedido, false, [&](vx_http*) { chamado = true; });
+        EXPECT_EQ(a.lido, -1);
+        EXPECT_FALSE(chamado);
+        EXPECT_EQ(a.enviado, resposta501);
+    }
+}
+
+TEST(ModuloWeb, HeaderNamesAreReadInAnyCase) {
+    std::vector<std::string> cookies, corpo;
+    const Atendimento a = atende("POST /m/f HTTP/1.1\r\ncontent-length:7\r\nCOOKIE: s=abc; t=2\r\n\r\nv=1&w=2", true,
+                                 [&](vx_http* r) {
+                                     cookies = lista(r->cookie_params);
+                                     corpo = lista(r->body_params);
+                                 });
+    EXPECT_EQ(a.lido, 0);
+    EXPECT_EQ(corpo, (std::vector<std::string>{"v", "1", "w", "2"}));
+    EXPECT_EQ(cookies, (std::vector<std::string>{"s", "abc", "t", "2"}));
 }
 
 TEST(ModuloWeb, AnOverlongHeaderLineIsRefusedNotTakenForTheEnd) {

@@ -4,6 +4,7 @@
 // action writes nothing.
 #include "estacao_teste.h"
 #include "livro_caixa.h"
+#include "livro_versao3.h"
 #include "teste_livro.h"
 
 #include <QSqlRecord>
@@ -541,6 +542,54 @@ TEST_F(LivroOperacaoTest, FechamentoAnteriorAoMarcoVoltaUmaVezSo) {
     EXPECT_EQ(prompter_.mensagens.last().texto, recusa);
     EXPECT_EQ(situacao(kOpLivro), 1);
     EXPECT_EQ(linhasDoLivro(), antes);
+}
+
+// A close from before the upgrade that the cash book reversed as version 3 did (an
+// "ESTORNO" pair naming nothing), paired by the upgrade or left ambiguous: Reabrir and
+// Excluir refuse it alike, naming what the close's lines hold, and write nothing.
+TEST_F(LivroOperacaoTest, FechamentoEstornadoNoCaixaDaVersao3ERecusado) {
+    const struct {
+        const char* caso;
+        bool ambiguo;
+        const char* recusa;
+    } casos[] = {
+        {"paired", false,
+         "Um lançamento do fechamento desta operação, anterior à atualização do sistema, foi estornado no livro caixa: "
+         "o estorno não foi feito. Os lançamentos do fechamento somam R$ 950,00 no caixa geral."},
+        {"ambiguous", true,
+         "Um lançamento do fechamento desta operação, anterior à atualização do sistema, tem no livro caixa um estorno "
+         "que não se pode ligar com certeza a um só lançamento: o estorno não foi feito. Os lançamentos do fechamento "
+         "somam R$ 950,00 no caixa geral."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
+            db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        cria(kOpLivro, kClienteBeta, 950, 0);
+        ASSERT_EQ(fecha(*janela(kOpLivro)), ResultadoFechamento::Fechada);
+        const qint64 fechamento = valor("SELECT MAX(caixa_id) FROM caixa_nova WHERE operacao_id = ?", {kOpLivro}).toLongLong();
+        const qint64 estorno = versao3::EstornoNoCaixa(strConn(), fechamento);
+        db::executar(strConn(), "DELETE FROM configs_empresa WHERE configs_empresa_id = 1");
+        db::executar(strConn(), "INSERT INTO configs_empresa (configs_empresa_id, caixa_marco_id) SELECT 1, "
+                                "COALESCE(MAX(caixa_id), 0) + 1 FROM caixa_nova");
+        // What the upgrade's pairing leaves.
+        if (c.ambiguo) {
+            db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoAmbiguo, fechamento});
+        } else {
+            db::executar(strConn(), "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoNoCaixa, fechamento});
+            db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {fechamento, estorno});
+        }
+        const qint64 antes = linhasDoLivro();
+        QString recusa;
+        EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), nullptr, &recusa));
+        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Recusada);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, recusa);
+        EXPECT_EQ(situacao(kOpLivro), 1);
+        EXPECT_EQ(linhasDoLivro(), antes);
+    }
 }
 
 }  // namespace

@@ -296,6 +296,26 @@ TEST_F(SalvaTituloTest, OrderNumbersAndPostalCodesAsNumbers) {
     }
 }
 
+// A name of blanks passes the length rule but is no name: the drawee is refused, and the
+// title with it, a new drawee or a known one alike.
+TEST_F(SalvaTituloTest, ADraweeWithoutANameIsRefusedAndTheTitleWithIt) {
+    for (const char* documento : {"11444777000161", "13579246000101"}) {
+        SCOPED_TRACE(documento);
+        const qint64 titulos = contagem("digitacao"), checagens = contagem("checagem"), sacados = contagem("sacados");
+        TituloDigitado t = duplicata();
+        t.txcnpj_cpf = QString::fromLatin1(documento);
+        t.txsacado = "   ";
+        const TituloSalvo s = SalvaTitulo(strConn(), t, op_, 1, hoje());
+        EXPECT_FALSE(s.gravou);
+        EXPECT_EQ(s.recusa, kSacadoEmBranco);
+        EXPECT_EQ(s.digitacao_id, 0);
+        EXPECT_EQ(contagem("digitacao"), titulos);
+        EXPECT_EQ(contagem("checagem"), checagens);
+        EXPECT_EQ(contagem("sacados"), sacados);
+        EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE sacados_id = 1").toString(), "MERCADO DELTA LTDA");
+    }
+}
+
 TEST_F(SalvaTituloTest, AKnownDraweeIsUpdatedAndKeepsItsFirstOperation) {
     const qint64 antes = contagem("sacados");
     TituloDigitado t = duplicata();

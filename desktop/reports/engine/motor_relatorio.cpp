@@ -8,7 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quelvar {
 namespace {
@@ -148,7 +155,130 @@ void AcrescentaEscapado(QString& saida, QStringView texto) {
     saida.append(p + inicio, n - inicio);
 }
 
+namespace {
+
+// ParaCp1252's byte for each character below U+0100, asked once.
+struct BytesLatin1 {
+    std::array<char, 256> bytes{};
+    // Every character below U+0080 and from U+00A0 is its own byte.
+    bool latin1Igual = true;
+
+    BytesLatin1() {
+        for (char16_t c = 0; c < 256; ++c) {
+            const QByteArray b = ParaCp1252(QStringView(&c, 1));
+            bytes[c] = b.size() == 1 ? b[0] : '?';
+            if ((c < 0x80 || c >= 0xA0) && bytes[c] != char(c)) latin1Igual = false;
+        }
+    }
+};
+
+const BytesLatin1& bytesLatin1() {
+    static const BytesLatin1 t;
+    return t;
+}
+
+constexpr qsizetype kBloco = 16;
+
+// kBloco characters with nothing to escape and each its own byte, narrowed into `destino`
+// all at once; false (some bytes written) when one is not, or where the processor offers no
+// way to take them at once (the caller then goes character by character).
+bool copiaBloco(const char16_t* p, char* destino) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const auto fora = [](__m128i v) {
+        const __m128i zero = _mm_setzero_si128();
+        // Above U+00FF, U+0080 to U+009F, and the four characters HTML escapes.
+        __m128i r = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), zero);
+        r = _mm_xor_si128(r, _mm_set1_epi16(-1));
+        r = _mm_or_si128(r, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80)));
+        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+        return _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+    };
+    if (_mm_movemask_epi8(_mm_or_si128(fora(a), fora(b))) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destino), _mm_packus_epi16(a, b));
+    return true;
+#else
+    (void)p;
+    (void)destino;
+    return false;
+#endif
+}
+
+}  // namespace
+
+char* EscreveEscapadoCp1252(char* d, QStringView texto) {
+    const BytesLatin1& tabela = bytesLatin1();
+    const char16_t* p = texto.utf16();
+    const qsizetype n = texto.size();
+    const auto poe = [&d](const char* s, std::size_t tam) {
+        std::memcpy(d, s, tam);
+        d += tam;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        // A block that needs nothing goes whole; a block that does, character by character.
+        // The last, short block is taken from a copy filled up with zeros.
+        const qsizetype fim = std::min(i + kBloco, n);
+        bool simples = false;
+        if (tabela.latin1Igual && fim - i == kBloco) {
+            simples = copiaBloco(p + i, d);
+        } else if (tabela.latin1Igual) {
+            char16_t resto[kBloco] = {};
+            char bytes[kBloco];
+            std::copy(p + i, p + fim, resto);
+            simples = copiaBloco(resto, bytes);
+            if (simples) std::memcpy(d, bytes, std::size_t(fim - i));
+        }
+        if (simples) {
+            d += fim - i;
+            i = fim;
+            continue;
+        }
+        for (; i < fim; ++i) {
+            const char16_t c = p[i];
+            switch (c) {
+            case u'<': poe("&lt;", 4); continue;
+            case u'>': poe("&gt;", 4); continue;
+            case u'&': poe("&amp;", 5); continue;
+            case u'"': poe("&quot;", 6); continue;
+            default: break;
+            }
+            if (c < 0x100) {
+                *d++ = tabela.bytes[c];
+                continue;
+            }
+            // Beyond Latin-1 (rare): what ParaCp1252 gives for the character or the pair.
+            const qsizetype k = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]) ? 2 : 1;
+            const QByteArray b = ParaCp1252(texto.sliced(i, k));
+            poe(b.constData(), std::size_t(b.size()));
+            i += k - 1;
+        }
+    }
+    return d;
+}
+
+void AcrescentaEscapadoCp1252(QByteArray& saida, QStringView texto) {
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + 6 * texto.size());
+    saida.resize(EscreveEscapadoCp1252(saida.data() + inicio, texto) - saida.constData());
+}
+
 QString TextoQuantia(double valor) { return FormatarNumero(valor, 2, true); }
+
+char* EscreveQuantia(char* destino, double valor) {
+    // Digits, points, a comma and a sign: ASCII.
+    for (const QChar c : TextoQuantia(valor)) *destino++ = char(c.unicode());
+    return destino;
+}
+
+void AcrescentaQuantia(QByteArray& saida, double valor) {
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + kMaximoQuantia);
+    saida.resize(EscreveQuantia(saida.data() + inicio, valor) - saida.constData());
+}
 
 QString Negrito(const QString& texto) { return QStringLiteral("<b>") + texto + QStringLiteral("</b>"); }
 
@@ -263,11 +393,15 @@ SecaoPreparada::SecaoPreparada(const QString& secao, const QStringList& campos, 
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (!ehSubstituto(t[i])) continue;
-        trechos_.append({t.sliced(inicio, i - inicio), int(t[i].unicode() - kPrimeiroSubstituto)});
+        trechos_.append({t.sliced(inicio, i - inicio), {}, int(t[i].unicode() - kPrimeiroSubstituto)});
         inicio = i + 1;
     }
-    trechos_.append({t.sliced(inicio), -1});
-    for (const Trecho& tr : trechos_) tamanhoFixo_ += tr.literal.size();
+    trechos_.append({t.sliced(inicio), {}, -1});
+    for (Trecho& tr : trechos_) {
+        tr.bytes = ParaCp1252(tr.literal);
+        tamanhoFixo_ += tr.literal.size();
+        bytesFixos_ += tr.bytes.size();
+    }
     direta_ = true;
 }
 
@@ -293,7 +427,35 @@ void SecaoPreparada::acrescenta(QString& saida, std::span<const QStringView> val
     saida += Preenche(std::move(linha), finais_);
 }
 
-std::optional<QString> GravaRelatorio(const QString& texto) {
+void SecaoPreparada::acrescenta(QByteArray& saida, std::span<const QByteArrayView> valores) const {
+    bool direta = direta_ && valores.size() == std::size_t(campos_.size());
+    for (std::size_t v = 0; direta && v < valores.size(); ++v)
+        if (std::memchr(valores[v].data(), '<', std::size_t(valores[v].size())) ||
+            std::memchr(valores[v].data(), '>', std::size_t(valores[v].size())))
+            direta = false;
+    if (direta) {
+        escreveDireta(
+            saida, [&](int campo) { return valores[std::size_t(campo)].size(); },
+            [&](int campo, char* d) {
+                const QByteArrayView v = valores[std::size_t(campo)];
+                std::memcpy(d, v.data(), std::size_t(v.size()));
+                return d + v.size();
+            });
+        return;
+    }
+    // The long way on the values as text. A character they lost in CP1252 is a "?" now,
+    // which no placeholder holds, so the row's bytes are the same.
+    QList<QString> textos;
+    for (const QByteArrayView v : valores) textos.append(DeCp1252(v.toByteArray()));
+    const std::vector<QStringView> vistas(textos.cbegin(), textos.cend());
+    QString linha;
+    acrescenta(linha, std::span(vistas));
+    saida += ParaCp1252(linha);
+}
+
+std::optional<QString> GravaRelatorio(const QString& texto) { return GravaRelatorioCp1252(ParaCp1252(texto)); }
+
+std::optional<QString> GravaRelatorioCp1252(QByteArrayView bytes) {
     // Beside the user's other run-time files: the program folder may be read-only.
     const QString caminho = QDir(PastaUsuario()).filePath(QStringLiteral("Relatorio.htm"));
     // Written aside and renamed over it, so a failure leaves the previous report as it was.
@@ -301,9 +463,7 @@ std::optional<QString> GravaRelatorio(const QString& texto) {
     // letters writes it once per letter.
     QTemporaryFile f(caminho + QStringLiteral(".XXXXXX"));
     if (f.open()) {
-        QByteArray bytes = ParaCp1252(texto);
-        bytes += "\r\n";
-        const bool escrito = f.write(bytes) == bytes.size() && f.flush();
+        const bool escrito = f.write(bytes.data(), bytes.size()) == bytes.size() && f.write("\r\n", 2) == 2 && f.flush();
         f.close();
         if (escrito && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(caminho).constData()) == 0) {
             f.setAutoRemove(false);

@@ -5,11 +5,14 @@
 // the report opener shows or prints. Templates and the report are CP1252 text with
 // CR LF line ends; the templates lie in "relatorios/HTML" under the program folder, the
 // report in the user's data folder.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -71,8 +74,20 @@ QString PreencheUmaVez(const QString& texto, const Preenchimentos& valores);
 QString EscapaHtml(const QString& texto);
 // The same, appended to `saida`.
 void AcrescentaEscapado(QString& saida, QStringView texto);
+// The same again as the CP1252 bytes ParaCp1252 gives for it, written at `destino`, which
+// has room for six bytes a character; gives the end. A large page is made in bytes, never
+// as text first. Half a surrogate pair alone is one "?".
+char* EscreveEscapadoCp1252(char* destino, QStringView texto);
+// The same, appended to `saida`.
+void AcrescentaEscapadoCp1252(QByteArray& saida, QStringView texto);
 // An amount with two decimals and grouping ("1.234,50", "-0,50").
 QString TextoQuantia(double valor);
+// The same as bytes at `destino`, which has room for kMaximoQuantia of them (the largest
+// double's 309 digits with their points); gives the end.
+inline constexpr qsizetype kMaximoQuantia = 512;
+char* EscreveQuantia(char* destino, double valor);
+// The same, appended to `saida`.
+void AcrescentaQuantia(QByteArray& saida, double valor);
 // "<b>" + texto + "</b>"; texto is put in as given.
 QString Negrito(const QString& texto);
 
@@ -118,6 +133,32 @@ public:
     SecaoPreparada(const QString& secao, const QStringList& campos, const Preenchimentos& finais);
     // Appends one row; `valores` in the order of `campos`.
     void acrescenta(QString& saida, std::span<const QStringView> valores) const;
+    // The same row as CP1252 bytes, `valores` already in them (AcrescentaEscapadoCp1252 for
+    // a cell): the bytes ParaCp1252 gives for what the text form appends.
+    void acrescenta(QByteArray& saida, std::span<const QByteArrayView> valores) const;
+    // A row of a direct section written straight into `saida`: `escreve(campo, destino)`
+    // puts the field's value at destino and gives its end, or nullptr to give the row up
+    // (false, `saida` as it was); `maximo(campo)` bounds the value's bytes. Only for values
+    // that hold no "<" or ">" (escaped cells, amounts).
+    template <class Maximo, class Escreve>
+    bool escreveDireta(QByteArray& saida, Maximo maximo, Escreve escreve) const {
+        qsizetype tamanho = bytesFixos_;
+        for (const Trecho& tr : trechos_)
+            if (tr.campo >= 0) tamanho += maximo(tr.campo);
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + tamanho);
+        char* d = saida.data() + inicio;
+        for (const Trecho& tr : trechos_) {
+            std::memcpy(d, tr.bytes.constData(), std::size_t(tr.bytes.size()));
+            d += tr.bytes.size();
+            if (tr.campo >= 0 && !(d = escreve(tr.campo, d))) {
+                saida.resize(inicio);
+                return false;
+            }
+        }
+        saida.resize(d - saida.constData());
+        return true;
+    }
     // Whether the rows are made from the pieces.
     bool direta() const { return direta_; }
     // Characters of the section's pieces, for sizing the report.
@@ -126,7 +167,8 @@ public:
 private:
     struct Trecho {
         QString literal;
-        int campo = -1;  // the value after the literal; -1 for none
+        QByteArray bytes;  // the literal in CP1252
+        int campo = -1;    // the value after the literal; -1 for none
     };
     QString secao_;
     QStringList campos_;
@@ -134,11 +176,14 @@ private:
     bool direta_ = false;
     QList<Trecho> trechos_;
     qsizetype tamanhoFixo_ = 0;
+    qsizetype bytesFixos_ = 0;
 };
 
 // Writes Relatorio.htm in PastaUsuario (CP1252, one more CR LF at the end) and gives
 // its full path; nullopt, after telling the user, when it cannot be written. The file
 // is replaced whole or not at all.
 std::optional<QString> GravaRelatorio(const QString& texto);
+// The same for a page already in CP1252.
+std::optional<QString> GravaRelatorioCp1252(QByteArrayView bytes);
 
 }  // namespace quelvar

@@ -464,6 +464,48 @@ TEST_F(Listagens, PaginaInteiraComOModeloDoPrograma) {
                        "</body>\r\n"
                        "</html>\r\n");
     EXPECT_EQ(*texto, esperado);
+    EXPECT_EQ(PaginaListagemAgrupada(modelo, grade, ListagemTitulos(), QStringLiteral(" - Todos")), ParaCp1252(esperado));
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// Amount cells in the forms the grids write and in others: each row shows TextoQuantia of
+// what LerNumero reads from the whole cell, whether the listing takes the cell's text as it
+// stands or writes the amount again.
+TEST_F(Listagens, QuantiaDeCadaFormaDeCelula) {
+    const char* celulas[] = {"R$      1.234,56", "R$     -1.234,56", "1.234,56", "0,05", "-0,05", "R$ 0,00",
+                             "R$ -0,00", "01,00", "R$1.234,5", "1234,56", "1.234.567.890.123,45",
+                             "12.345.678.901.234,56", "0.123,00", "R$ 1.23,00", "1,005", "-R$ 2,50", "R$ 1,00 ",
+                             "999,99", "-999.999,99"};
+    const QString d = "10/03/2024";
+    for (const char* t : celulas) {
+        SCOPED_TRACE(t);
+        const QString texto = QString::fromUtf8(t);
+        const auto v = LerNumero(texto);
+        ASSERT_TRUE(v.has_value());
+        const auto pagina = TextoListagemAgrupada(modeloVencimento(), {{"T", texto, d, "D", "C", "S"}}, ListagemTitulos(), "t");
+        ASSERT_TRUE(pagina.has_value());
+        EXPECT_TRUE(pagina->contains(linhaListagem("C", d, "T", "D", "S", TextoQuantia(*v)))) << qPrintable(*pagina);
+        EXPECT_TRUE(pagina->contains(ultimoSubtotal(d, TextoQuantia(*v)))) << qPrintable(*pagina);
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// The page is made in the bytes the file holds: what CP1252 has ("ó", "€", "–", curly
+// quotes) in its byte, the rest and a surrogate pair as one "?", and a cell cut between the
+// halves of a pair leaves the template's next character whole.
+TEST_F(Listagens, PaginaEmCp1252) {
+    // 27 letters, then a pair that the client column's 28 characters cut in two.
+    const QString cliente = QString(27, u'A') + QStringLiteral("\U0001F600 fim");
+    const CelulasGrade grade = {
+        {"T1", "1,00", "10/03/2024", "DUPLICATA", cliente, QStringLiteral("Łódź – “Um” & € \U0001F600")}};
+    const QString d = "10/03/2024";
+    const QString esperado = cabeca("Títulos", d, d) + cabecalhoGrupo(d) +
+                             linhaListagem(QString(27, u'A') + "?", d, "T1", "D", "?ód? – “Um” &amp; € ?", "1,00") +
+                             ultimoSubtotal(d, "1,00") + separador() + totalRow("<b>1 títulos</b>", "1,00") +
+                             pe("Títulos");
+    EXPECT_EQ(PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "Títulos"), ParaCp1252(esperado));
+    EXPECT_EQ(TextoListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "Títulos"),
+              DeCp1252(ParaCp1252(esperado)));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // reading templates and writing the report file.
 #include "motor_relatorio.h"
 
+#include "cp1252.h"
 #include "pastas_teste.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -130,7 +132,12 @@ TEST(Valores, EscapaHtmlEQuantia) {
         double valor;
         const char* texto;
     } quantias[] = {{0, "0,00"}, {1234.5, "1.234,50"}, {-0.5, "-0,50"}, {1234567.891, "1.234.567,89"}, {0.005, "0,01"}};
-    for (const auto& q : quantias) EXPECT_EQ(TextoQuantia(q.valor), QString::fromUtf8(q.texto)) << q.valor;
+    for (const auto& q : quantias) {
+        EXPECT_EQ(TextoQuantia(q.valor), QString::fromUtf8(q.texto)) << q.valor;
+        QByteArray bytes("antes|");
+        AcrescentaQuantia(bytes, q.valor);
+        EXPECT_EQ(bytes, QByteArray("antes|") + q.texto) << q.valor;
+    }
     EXPECT_EQ(Negrito(QStringLiteral("x")), QStringLiteral("<b>x</b>"));
 }
 
@@ -142,6 +149,38 @@ TEST(Valores, AcrescentaEscapadoComoToHtmlEscaped) {
         AcrescentaEscapado(saida, texto);
         EXPECT_EQ(saida, QStringLiteral("antes|") + texto.toHtmlEscaped()) << t;
         EXPECT_EQ(EscapaHtml(texto), texto.toHtmlEscaped()) << t;
+    }
+}
+
+// The escaped value in bytes is what the text would become in the file; half a surrogate
+// pair alone is a "?" of its own, never taking the character after it.
+TEST(Valores, AcrescentaEscapadoCp1252ComoOArquivo) {
+    const char* textos[] = {"",
+                            "simples",
+                            "a<b>c&d\"e'f",
+                            "Ação € \"<#TIPO#>\"",
+                            "Łódź – “aspas” Œ ™ …",
+                            "par \xF0\x9F\x98\x80 fim",
+                            "\xC2\x81\xC2\x90\xC2\x9D controles",
+                            "\xC2\xA0ÿ¿ª",
+                            "东京"};
+    for (const char* t : textos) {
+        const QString texto = QString::fromUtf8(t);
+        QByteArray saida("antes|");
+        AcrescentaEscapadoCp1252(saida, texto);
+        EXPECT_EQ(saida, QByteArray("antes|") + ParaCp1252(EscapaHtml(texto))) << t;
+    }
+    const QChar alta(char16_t(0xD83D));
+    const struct {
+        QString texto;
+        QByteArray bytes;
+    } metades[] = {{QStringLiteral("a") + alta, "a?"},
+                   {QStringLiteral("a") + alta + QStringLiteral("<b"), "a?&lt;b"},
+                   {QChar(char16_t(0xDE00)) + QStringLiteral("&"), "?&amp;"}};
+    for (const auto& m : metades) {
+        QByteArray saida;
+        AcrescentaEscapadoCp1252(saida, m.texto);
+        EXPECT_EQ(saida, m.bytes);
     }
 }
 
@@ -173,6 +212,10 @@ TEST(SecaoPreparada, LinhaIgualAoPreenchimentoEmOrdem) {
         {"marcador que nao e <#...#>", "R$ <#A#>\r\n", {"<#A#>", "R$"}, {}, {"1", "-"}, false},
         {"o texto tem um substituto", "\uE000<#A#>\r\n", {"<#A#>"}, {}, {"a"}, false},
         {"sem campos", "<#RECORD1#>so texto <#TIPO#>\r\n", {}, kFinais, {}, true},
+        {"valores fora do CP1252", "<td><#A#>|<#B#>|<#C#></td>\r\n", kCampos, kFinais,
+         {"Łódź", "€ – “x”", "ação \xF0\x9F\x98\x80"}, true},
+        {"valor fora do CP1252 pelo caminho longo", "[<#A#>|<#B#>]\r\n", kCampos, kFinais, {"<b>Ł</b>", "ç", ""},
+         true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -190,6 +233,14 @@ TEST(SecaoPreparada, LinhaIgualAoPreenchimentoEmOrdem) {
         p.acrescenta(saida, vistas);
         p.acrescenta(saida, vistas);
         EXPECT_EQ(saida, QStringLiteral("antes\r\n") + esperado + esperado);
+        // In bytes, the values already in CP1252: the bytes of the same rows.
+        QList<QByteArray> valores;
+        for (const QString& v : c.valores) valores.append(ParaCp1252(v));
+        const std::vector<QByteArrayView> bytes(valores.cbegin(), valores.cend());
+        QByteArray saidaBytes("antes\r\n");
+        p.acrescenta(saidaBytes, bytes);
+        p.acrescenta(saidaBytes, bytes);
+        EXPECT_EQ(saidaBytes, "antes\r\n" + ParaCp1252(esperado + esperado));
     }
 }
 
@@ -308,6 +359,11 @@ TEST_F(ArquivosRelatorio, GravaRelatorioNaPastaDoUsuarioEmCp1252ComCrLfFinal) {
     QFile f(dados + "/Relatorio.htm");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("A\xe7\xe3o \x80\r\nfim\r\n"));
+    f.close();
+    // A page already in bytes is written as it is.
+    ASSERT_EQ(GravaRelatorioCp1252(QByteArrayView("p\xe1gina\x80")), caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("p\xe1gina\x80\r\n"));
     EXPECT_EQ(le("Relatorio.htm"), QByteArray("<ausente>"));
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }

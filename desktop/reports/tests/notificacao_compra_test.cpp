@@ -172,7 +172,7 @@ CartaNotificacaoCompra cartaDeLinhas(int titulos, bool endereco, bool anuencia) 
     return c;
 }
 
-QString texto(const LinhaCartaCompra& l) {
+QString textoDaLinha(const LinhaCartaCompra& l) {
     QStringList r;
     for (const auto& [x, t] : l.textos) r.append(QStringLiteral("%1:%2").arg(x).arg(t));
     return QStringLiteral("%1.%2 ").arg(l.pagina).arg(l.linha) + r.join(QLatin1Char(' '));
@@ -202,7 +202,7 @@ TEST(DisposicaoNotificacaoCompra, BlocosNasMargensLinhaALinha) {
     for (const Caso& c : casos) {
         QStringList obtido;
         for (const LinhaCartaCompra& l : DispoeCartaNotificacaoCompra(cartaDeLinhas(2, c.endereco, c.anuencia), 100))
-            obtido.append(texto(l));
+            obtido.append(textoDaLinha(l));
         EXPECT_EQ(obtido, c.esperado) << c.endereco;
     }
 }
@@ -213,7 +213,7 @@ TEST(DisposicaoNotificacaoCompra, ColunasQuePassamDaPaginaSeguemSobOsCabecalhos)
     const auto linhas = DispoeCartaNotificacaoCompra(cartaDeLinhas(70, true, true), 30);
     QStringList colunas;
     for (const LinhaCartaCompra& l : linhas)
-        if (l.textos.size() == 4) colunas.append(texto(l));
+        if (l.textos.size() == 4) colunas.append(textoDaLinha(l));
     ASSERT_EQ(colunas.size(), 1 + 70 + 3);
     EXPECT_EQ(colunas[0], "0.25 500:Título 2000:Valor 4000:Banco 6000:Vencimento");
     EXPECT_EQ(colunas[4], "0.29 500:T4 2000:V4 4000:B4 6000:D4");
@@ -227,7 +227,7 @@ TEST(DisposicaoNotificacaoCompra, ColunasQuePassamDaPaginaSeguemSobOsCabecalhos)
     // The blocks after the columns go on where they end.
     bool achou = false;
     for (const LinhaCartaCompra& l : linhas)
-        if (texto(l) == "3.11 500:F1") achou = true;
+        if (textoDaLinha(l) == "3.11 500:F1") achou = true;
     EXPECT_TRUE(achou);
 }
 

@@ -64,6 +64,25 @@ TEST_F(ListagemPagamentosTest, PeriodoNaOrdemDaGrade) {
     EXPECT_EQ(TextoRelatorioPagamentos(m, g, QString(), QDate(2026, 1, 1)), "31/01/2007-05/02/2007\r\n");
 }
 
+// A payment the list marks as not standing shows as listed and is left out of its date's
+// sum, as the grid leaves it out of the total.
+TEST_F(ListagemPagamentosTest, PagamentoMarcadoForaDaSomaDoDia) {
+    ModeloRelatorio m;
+    m.secao1 = QStringLiteral("<#LANC#>|<#VAL#>|<#OBS#>\r\n");
+    const CelulasGrade g = {linhaPagamento("10/05/2007", "R$ 100,00", "A", "CHEQUE", "1", "0"),
+                            linhaPagamento("10/05/2007", "R$ 40,00 (ESTORNADO)", "B", "CHEQUE", "2", "0"),
+                            linhaPagamento("10/05/2007", "R$ 7,50 (SEM LANÇAMENTO)", "C", "CHEQUE", "3", "0"),
+                            totalPagamentos("R$ 100,00")};
+    const QString t = TextoRelatorioPagamentos(m, g, QString(), QDate(2026, 1, 1));
+    EXPECT_TRUE(t.contains(QStringLiteral("10/05/2007|R$ 40,00 (ESTORNADO)|\r\n"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QString::fromUtf8("10/05/2007|R$ 7,50 (SEM LANÇAMENTO)|\r\n"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(Negrito(QStringLiteral("10/05/2007")) + QStringLiteral("||") +
+                           Negrito(QStringLiteral("R$ 100,00")) + QStringLiteral("\r\n")))
+        << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("R$ 140,00"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("R$ 147,50"))) << t.toStdString();
+}
+
 DadosCheque cheque(const char* valor, const QDate& data) {
     DadosCheque d;
     d.valor = *Moeda::deTexto(QString::fromLatin1(valor));

@@ -9,6 +9,10 @@
 #include "cheque_devolvido.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "lista_pagamentos.h"
+#include "livro_caixa.h"
+#include "pagamentos.h"
+#include "livro_versao3.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "programa.h"
@@ -182,7 +186,7 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     estacao(b = !b);
     EXPECT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
     estacao(b = !b);
-    EXPECT_EQ(EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString()).fim, FimEstornoOperacaoAntiga::Feito);
+    EXPECT_EQ(EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas()).fim, FimEstornoOperacaoAntiga::Feito);
     EXPECT_EQ(saldo(A), 0);
     EXPECT_EQ(saldo(B), 0);
     EXPECT_EQ(saldo(1), 0);
@@ -201,11 +205,11 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     estacao(b = !b);
     for (const qint64 id : {aMaoA, recompraB, soRegistro, retornoA})
         EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
-    const EstornoOperacaoAntiga outra = EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString());
+    const EstornoOperacaoAntiga outra = EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas());
     EXPECT_EQ(outra.fim, FimEstornoOperacaoAntiga::Feito);
     EXPECT_EQ(outra.liquido, Moeda{});
     // The close the cash book had reversed is refused, naming what its lines hold.
-    const EstornoOperacaoAntiga recusada = EstornaFechamentoAntigo(802, QDate(2026, 3, 16), QString());
+    const EstornoOperacaoAntiga recusada = EstornaFechamentoAntigo(802, QDate(2026, 3, 16), QString(), MarcoDasLinhas());
     EXPECT_EQ(recusada.fim, FimEstornoOperacaoAntiga::Recusado);
     EXPECT_TRUE(recusada.mensagem.contains("R$ 400,00")) << recusada.mensagem.toStdString();
     // Amounts in two accounts: refused, each account's amounts named.
@@ -375,6 +379,346 @@ TEST_F(AtualizacaoLivroTest, LateInterestAfterTheUpgradeGoesWhereTheOlderSettlem
     estacao(false);
     ASSERT_EQ(mora(doRetorno, pergunta), ResultadoMora::Gravada);
     EXPECT_EQ(contaDaMora(doRetorno), H);
+}
+
+// What the upgrade's pairing leaves on a cash-book reversal from before it, set here by
+// hand: the reversal names the line, the line is marked reversed.
+void pareiaNoCaixa(const QString& conn, qint64 estorno, qint64 linha) {
+    db::executar(conn, "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {linha, estorno});
+    db::executar(conn, "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoNoCaixa, linha});
+}
+void marcaAmbiguo(const QString& conn, const QList<qint64>& linhas) {
+    for (const qint64 l : linhas)
+        db::executar(conn, "UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoAmbiguo, l});
+}
+
+// A version-3 ledger as the documented writers left it, whose cash-book reversals the
+// upgrade paired: nothing the cash book already booked back is booked back again, a total
+// naming no title that was reversed or left ambiguous refuses every title it could hold,
+// naming the amounts, and the reversals and the returned cheque write nothing then.
+TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBackAgain) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    // Settled by hand into A, its total then reversed in the cash book.
+    const qint64 t0 = aberto("W-0", 1000, 0);
+    const QList<qint64> baixaT0 = versao3::BaixaAMao(strConn(), {{t0, 1000}}, A, dia);
+    const qint64 estornoT0 = versao3::EstornoNoCaixa(strConn(), baixaT0.last());
+    // Settled with a line naming it (the previous release), that line reversed there.
+    const qint64 t1 = aberto("W-1", 1000, A);
+    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-13' WHERE digitacao_id = ?", {t1});
+    linhaAntiga(25, A, 1000, t1);
+    const qint64 linhaT1 = linhaDe(t1, 25);
+    const qint64 estornoT1 = versao3::EstornoNoCaixa(strConn(), linhaT1);
+    // Two settlements by hand into B on one day, the same amount, one total reversed: the
+    // upgrade cannot tell which, and both titles are refused.
+    const qint64 t2 = aberto("W-2", 700, 0), t3 = aberto("W-3", 700, 0);
+    const QList<qint64> baixaT2 = versao3::BaixaAMao(strConn(), {{t2, 700}}, B, dia);
+    const QList<qint64> baixaT3 = versao3::BaixaAMao(strConn(), {{t3, 700}}, B, dia);
+    versao3::EstornoNoCaixa(strConn(), baixaT3.last());
+    // The close of an operation, reversed in the cash book.
+    const qint64 fechamento = versao3::Fechamento(strConn(), 6000, 950, dia).first();
+    const qint64 estornoFechamento = versao3::EstornoNoCaixa(strConn(), fechamento);
+    const qint64 fechamentoAmbiguo = versao3::Fechamento(strConn(), 6002, 300, dia).first();
+    // A title settled by hand into C on another day, nothing reversed: undone from its row.
+    const qint64 t4 = aberto("W-4", 400, 0);
+    versao3::BaixaAMao(strConn(), {{t4, 400}}, C, QDate(2026, 3, 11));
+    atualiza();
+    pareiaNoCaixa(strConn(), estornoT0, baixaT0.last());
+    pareiaNoCaixa(strConn(), estornoT1, linhaT1);
+    marcaAmbiguo(strConn(), {baixaT2.last(), baixaT3.last()});
+    pareiaNoCaixa(strConn(), estornoFechamento, fechamento);
+    marcaAmbiguo(strConn(), {fechamentoAmbiguo});
+
+    const double antes[] = {saldo(1), saldo(A), saldo(B), saldo(C)};
+    const qint64 linhas = contaLinhas("caixa_nova");
+    const struct {
+        const char* caso;
+        qint64 id;
+        std::vector<const char*> detalhe;
+    } casos[] = {
+        {"a total naming no title, reversed in the cash book", t0,
+         {"Este título foi baixado antes da atualização do sistema por um lançamento que não o nomeia, e um lançamento "
+          "assim da sua conta na data da baixa foi estornado no livro caixa: nada foi gravado. No título: valor R$ "
+          "1.000,00, mora R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento ",
+          " de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo lançamento ", ", -R$ 1.000,00."}},
+        {"its own line, reversed in the cash book", t1,
+         {"Um lançamento deste título, anterior à atualização do sistema, já foi estornado no livro caixa: nada foi "
+          "gravado. Lançado por conta: conta 2 (BANCO A): valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00."}},
+        {"a total of an ambiguous group", t2,
+         {"no livro caixa: lançamento ", "na conta 3 (BANCO B), R$ 700,00, com um estorno que não se pode ligar com "
+                                         "certeza a um só lançamento; lançamento "}},
+        {"the other total of that group", t3, {"na conta 3 (BANCO B), R$ 700,00, com um estorno que não se pode ligar"}},
+    };
+    bool b = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString detalhe, devolvido, mora;
+        estacao(b = !b);
+        EXPECT_EQ(EstornaBaixa({c.id, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+        for (const char* parte : c.detalhe)
+            EXPECT_TRUE(detalhe.contains(QString::fromUtf8(parte))) << detalhe.toStdString();
+        estacao(b = !b);
+        EXPECT_EQ(DevolveCheque({c.id, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
+        EXPECT_EQ(devolvido, detalhe);
+        const PagamentoMora p{c.id, 1, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
+        EXPECT_EQ(RegistraMoraRecebida(p, &mora), ResultadoMora::Antigo);
+        EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
+        EXPECT_TRUE(baixado(c.id));
+    }
+    // Reabrir and Excluir undo the close through one routine: refused, the amounts named.
+    estacao(b = !b);
+    EXPECT_EQ(EstornaOperacao(6000, QDate(2026, 3, 16), QString(), QStringLiteral("(AUTO) ")),
+              QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do sistema, foi "
+                             "estornado no livro caixa: o estorno não foi feito. Os lançamentos do fechamento somam "
+                             "R$ 950,00 no caixa geral."));
+    EXPECT_EQ(EstornaOperacao(6002, QDate(2026, 3, 16), QString(), QStringLiteral("(AUTO) ")),
+              QStringLiteral("Um lançamento do fechamento desta operação, anterior à atualização do sistema, tem no "
+                             "livro caixa um estorno que não se pode ligar com certeza a um só lançamento: o estorno "
+                             "não foi feito. Os lançamentos do fechamento somam R$ 300,00 no caixa geral."));
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const double depois[] = {saldo(1), saldo(A), saldo(B), saldo(C)};
+    EXPECT_TRUE(std::equal(std::begin(antes), std::end(antes), std::begin(depois)));
+    // Another account and day: nothing reversed could hold it, undone once from its row.
+    EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(C), 0);
+    EXPECT_EQ(EstornaBaixa({t4, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+}
+
+// An operation paid (two lines) and both lines reversed in the cash book before the
+// upgrade, as version 3 wrote it; beside it a payment of another operation left standing.
+// After the upgrade the first is listed as reversed and out of the total, not counted as
+// paid, not named by the reopening or the deletion, and the cash book's Delete on either
+// line says it is already reversed, from either workstation, writing nothing: the paying
+// account and account 1 end where they were.
+TEST_F(AtualizacaoLivroTest, APaymentReversedInTheCashBookBeforeTheUpgradeIsReversedEverywhere) {
+    constexpr qint64 A = 2;
+    const QDate dia(2026, 3, 12);
+    qint64 credito = 0, outro = 0;
+    const QList<qint64> pago = versao3::Pagamento(strConn(), 6001, 100, A, dia, &credito);
+    ASSERT_EQ(pago.size(), 2);
+    for (const qint64 l : pago) versao3::EstornoNoCaixa(strConn(), l);
+    ASSERT_EQ(versao3::Pagamento(strConn(), 6003, 250, A, dia, &outro).size(), 2);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    atualiza();
+
+    EXPECT_EQ(TotalPagoOperacao(6001), std::nullopt);
+    EXPECT_EQ(TotalPagoOperacao(6003), std::optional<Moeda>(Moeda::deDouble(250)));
+    EXPECT_TRUE(PagamentosNaoEstornados(6001).isEmpty());
+    EXPECT_EQ(PagamentosNaoEstornados(6003).size(), 1);
+    std::map<qint64, QString> valores;
+    const ResumoPagamentos r = ListaPagamentos(strConn(), {}, [&](const CampoLido* celulas, qint64 chave) {
+        if (chave != 0) valores[chave] = QString::fromUtf8(celulas[cpValor].dados, celulas[cpValor].tamanho);
+    });
+    EXPECT_EQ(r.quantidade, 2);
+    EXPECT_EQ(r.foraDoTotal, 1);
+    EXPECT_EQ(r.total, Moeda::deDouble(250));
+    EXPECT_TRUE(valores[credito].endsWith(kMarcaPagamentoEstornado)) << valores[credito].toStdString();
+    EXPECT_FALSE(valores[outro].endsWith(kMarcaPagamentoEstornado)) << valores[outro].toStdString();
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (int vez = 0; vez < 2; ++vez)
+        for (const qint64 l : pago) {
+            estacao(b = !b);
+            const EstornoCaixa e = EstornaLinhaCaixa(l);
+            EXPECT_EQ(e.resultado, ResultadoEstornoCaixa::JaEstornado) << l << ": " << e.mensagem.toStdString();
+        }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(saldo(A), -250);
+    EXPECT_EQ(saldo(1), -250);
+    // Without the standing payment both accounts are back to nothing.
+    EXPECT_EQ(valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id IN (1, ?) AND COALESCE(credito_id, "
+                    "0) <> ?",
+                    {A, outro})
+                  .toDouble(),
+              0);
+}
+
+// The cash book's reversals of the version-3 writers' other lines (a transfer, a loan, an
+// expense cheque and its expense lines, a substitution's difference, an operation's
+// delete): each is paired with the one line it reversed, even beside a line of the same
+// posting with the opposite amount; two transfers alike with one line reversed are left
+// ambiguous; a reversal of a line that is itself a reversal pairs nothing. Afterwards the
+// cash book's Delete says a paired line is already reversed and refuses the reversals,
+// writing nothing; a second run pairs nothing twice.
+TEST_F(AtualizacaoLivroTest, TheUpgradePairsReversalsOfTransfersLoansExpensesSubstitutionsAndDeletes) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    executa("INSERT INTO planilhas (cli_id, subtot_reemb) VALUES (1, 150)");
+    const qint64 planilha = valor("SELECT MAX(planilha_id) FROM planilhas").toLongLong();
+    executa("INSERT INTO operacao (operacao_id, cli_id, data_2, liquido, planilha_id, situacao) VALUES (6100, 1, ?, "
+            "950, ?, 1)",
+            {dia, planilha});
+    versao3::Fechamento(strConn(), 6100, 950, dia);
+    const QList<qint64> exclusao = versao3::ExclusaoDaOperacao(strConn(), 6100);
+    ASSERT_EQ(exclusao.size(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM operacao WHERE operacao_id = 6100").toInt(), 0);
+    EXPECT_EQ(valor("SELECT valor FROM acertos WHERE operacao_id = 6100 AND historico_id = 15").toDouble(), 150);
+
+    const QList<qint64> transf = versao3::Transferencia(strConn(), 500, B, A, dia, QStringLiteral("TRANSF"));
+    const QList<qint64> caixaGeral = versao3::Transferencia(strConn(), 610, B, C, dia);
+    const QList<qint64> emprestimo = versao3::Emprestimo(strConn(), 117, 800, A, C, dia);
+    const QList<qint64> devolucao = versao3::Emprestimo(strConn(), 118, 320, B, 0, dia);
+    const QList<qint64> despesa = versao3::PagamentoDeDespesa(strConn(), 300, B, dia, {{40, 200}, {41, 100}});
+    const QList<qint64> excesso = versao3::Substituicao(strConn(), 1000, 1010, C);
+    const QList<qint64> falta = versao3::Substituicao(strConn(), 1000, 975, C);
+    EXPECT_EQ(versao3::Substituicao(strConn(), 1000, 1000, C).size(), 0);
+    const QList<qint64> igual1 = versao3::Transferencia(strConn(), 70, A, B, dia);
+    const QList<qint64> igual2 = versao3::Transferencia(strConn(), 70, A, B, dia);
+    ASSERT_EQ(transf.size(), 4);
+    ASSERT_EQ(emprestimo.size(), 2);
+    ASSERT_EQ(devolucao.size(), 1);
+    ASSERT_EQ(despesa.size(), 4);
+    ASSERT_EQ(excesso.size(), 2);
+    ASSERT_EQ(falta.size(), 2);
+    // What the writers moved: a transfer nets to nothing in account 1, a loan received
+    // raises both accounts, an expense cheque lowers its account only.
+    EXPECT_DOUBLE_EQ(saldo(1), 950 - 950 + 0 + 0 + 0 + 10 - 10 + 25 - 25);
+    EXPECT_DOUBLE_EQ(saldo(A), 500 + 800 - 140);
+    EXPECT_DOUBLE_EQ(saldo(B), -500 - 610 - 320 - 300 + 140);
+    EXPECT_DOUBLE_EQ(saldo(C), 610 + 800);
+
+    const struct {
+        const char* caso;
+        qint64 linha;
+    } pares[] = {
+        {"a transfer's line into the receiving account", transf[0]},
+        {"a transfer's line into account 1, beside its opposite", caixaGeral[2]},
+        {"a loan's line on its second account", emprestimo[1]},
+        {"a loan repaid", devolucao[0]},
+        {"an expense cheque's line in its account", despesa[0]},
+        {"an expense line in account 1", despesa[2]},
+        {"a substitution's excess", excesso[0]},
+        {"a substitution's shortfall, the second line", falta[1]},
+    };
+    std::vector<qint64> estornos;
+    for (const auto& p : pares) estornos.push_back(versao3::EstornoNoCaixa(strConn(), p.linha));
+    const qint64 estornoAmbiguo = versao3::EstornoNoCaixa(strConn(), igual2[0]);
+    const qint64 estornoDaExclusao = versao3::EstornoNoCaixa(strConn(), exclusao[0]);
+    atualiza();
+
+    for (size_t i = 0; i < std::size(pares); ++i) {
+        SCOPED_TRACE(pares[i].caso);
+        EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornos[i]}).toLongLong(),
+                  pares[i].linha);
+        EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {pares[i].linha}).toInt(),
+                  kEstornadoNoCaixa);
+    }
+    // The opposite line of the same transfer stays live.
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {caixaGeral[3]}).toInt(), 0);
+    for (const qint64 l : {igual1[0], igual2[0]}) {
+        EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {l}).toInt(), kEstornadoAmbiguo);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM caixa_nova WHERE estorna_caixa_id = ?", {l}).toInt(), 0);
+    }
+    // The delete's line is itself a reversal: its reversal names only itself.
+    EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoDaExclusao}).toLongLong(),
+              estornoDaExclusao);
+    EXPECT_EQ(valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {exclusao[0]}).toInt(), 0);
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (const auto& p : pares) {
+        SCOPED_TRACE(p.caso);
+        estacao(b = !b);
+        EXPECT_EQ(EstornaLinhaCaixa(p.linha).resultado, ResultadoEstornoCaixa::JaEstornado);
+    }
+    for (const qint64 e : estornos) {
+        estacao(b = !b);
+        const EstornoCaixa r = EstornaLinhaCaixa(e);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado) << e;
+        EXPECT_FALSE(r.mensagem.isEmpty());
+    }
+    for (const qint64 e : {estornoAmbiguo, estornoDaExclusao, exclusao[0]}) {
+        estacao(b = !b);
+        EXPECT_EQ(EstornaLinhaCaixa(e).resultado, ResultadoEstornoCaixa::Recusado) << e;
+    }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const auto marcas = [] {
+        return valor("SELECT GROUP_CONCAT(caixa_id, ':', COALESCE(estorna_caixa_id, 0), ':', estornado ORDER BY "
+                     "caixa_id) FROM caixa_nova")
+            .toString();
+    };
+    const QString antes = marcas();
+    const PareamentoEstornos denovo = PareiaEstornosAntigos(0, 1);
+    EXPECT_EQ(denovo.pareados, qint64(std::size(pares)));
+    EXPECT_EQ(denovo.ambiguos, 2);
+    EXPECT_EQ(marcas(), antes);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+}
+
+// The settlement by hand with its discount accepted, as a version-3 database holds it
+// (the total of the value naming no title, the discount pair naming it, late interest
+// beside): undone once, in the order value, late interest, discount, by the reversal or
+// the returned cheque, and late interest saved afterwards goes into the same account.
+TEST_F(AtualizacaoLivroTest, AnOlderSettlementByHandWithItsDiscountIsUndoneOnce) {
+    constexpr qint64 A = 2, B = 3, E = 6;
+    const QDate dia(2026, 3, 12);
+    const qint64 comMora = aberto("X-1", 1000, 0), devolvido = aberto("X-2", 800, 0), paraMora = aberto("X-3", 600, 0);
+    versao3::BaixaAMao(strConn(), {{comMora, 1000, 50, true, 30}}, A, dia);
+    versao3::BaixaAMao(strConn(), {{devolvido, 800, 40, true}}, B, dia);
+    versao3::BaixaAMao(strConn(), {{paraMora, 600, 20, true}}, E, dia);
+    atualiza();
+    ASSERT_EQ(saldo(A), 1000 - 50 + 30);
+
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({comMora, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), 0);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
+    estacao(false);
+    ASSERT_EQ(DevolveCheque({devolvido, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(B), 0);
+    // Late interest goes where the settlement is, whatever account the window was given.
+    const PagamentoMora p{paraMora, 1, Moeda::deDouble(25), QDate(2026, 3, 13), QStringLiteral("mora")};
+    ASSERT_EQ(RegistraMoraRecebida(p), ResultadoMora::Gravada);
+    EXPECT_EQ(saldo(E), 600 - 20 + 25);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({paraMora, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(E), 0);
+    // Once only.
+    const qint64 linhas = contaLinhas("caixa_nova");
+    for (const qint64 id : {comMora, devolvido, paraMora})
+        EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    estacao(false);
+}
+
+// A settlement from after the upgrade whose lines were written discount first: booked back
+// as value, late interest, discount.
+TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThatOrder) {
+    constexpr qint64 A = 2;
+    const qint64 id = aberto("Y-1", 1000, A);
+    executa("UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = '2026-03-12', desconto = 50, mora_valor = 30 "
+            "WHERE digitacao_id = ?",
+            {id});
+    const QDate dia(2026, 3, 12);
+    for (const auto& [tipo, h, v] : {std::tuple{TipoLinha::Desconto, kHistoricoDesconto, -50.0},
+                                     std::tuple{TipoLinha::Baixa, kHistoricoBaixa, 1000.0},
+                                     std::tuple{TipoLinha::Mora, kHistoricoMora, 30.0}}) {
+        NovaEntrada e;
+        e.historico_id = h;
+        e.valor = Moeda::deDouble(v);
+        e.conta_id = A;
+        e.data = dia;
+        e.digitacao_id = id;
+        GravaLancamento(e, {LinhaDoTitulo(tipo, id, Moeda::deDouble(v), A, dia)});
+    }
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    ASSERT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
+    EXPECT_EQ(saldo(A), 0);
 }
 
 }  // namespace

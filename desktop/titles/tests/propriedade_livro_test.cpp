@@ -47,6 +47,7 @@
 #include "estacao_teste.h"
 #include "estorno.h"
 #include "lancamento_baixa.h"
+#include "livro_versao3.h"
 #include "prorrogacao.h"
 #include "salva_titulo.h"
 #include "transferencia.h"
@@ -60,6 +61,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 #include <random>
 
 using namespace quelvar;
@@ -505,7 +507,11 @@ protected:
                              {o.op, o.cliente, QStringLiteral("T%1-%2").arg(o.op).arg(v), dia(40), v,
                               v == kMaisTitulos[0] ? kDescontoTitulo : 0.0});
             EXPECT_EQ(fecha(*janela(o.op)), ResultadoFechamento::Fechada);
-            QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id = ?", {o.op});
+            // In id order: without it the order follows whichever index the server picks, and a
+            // seed run alone may not repeat the sequence it drew in a longer run.
+            QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id = ? ORDER BY "
+                                                  "digitacao_id",
+                                       {o.op});
             while (q.next()) titulos_.append(q.value(0).toLongLong());
         }
         registros_.clear();
@@ -536,12 +542,69 @@ protected:
         std::map<qint64, Moeda> linhas;
         qint64 linhaDaBaixa = 0;  // the live-looking settlement line by hand, if any
         bool estornadaNoCaixa = false;
+        // Settled by hand as version 3 wrote it: the value in a total naming no title
+        // (`resumo`, until the cash book reversed it), only the discount pair naming it.
+        bool porResumo = false;
+        qint64 resumo = 0;
+        std::map<qint64, std::pair<Moeda, Moeda>> valorEDesconto;  // by account, as the lines moved it
     };
     // The open titles of the operations with titles, each through a few of the older
     // program's actions, written as it wrote them; then the database taken to version 3 and
     // through the upgrade step. Each title's account starts as a bank's, as sent to it.
-    void comecaDoLivroAntigo() {
+    // One of the older program's actions as version 3 wrote it: the settlement by hand (a
+    // total naming no title, the discount taken or not), the bank return, the cash book's
+    // Delete on a settlement's total, the reversal or the returned cheque from the row.
+    void passoVersao3(qint64 id, TituloAntigo& a, int qual) {
+        using namespace teste::versao3;
+        const auto soma = [&a](qint64 k, Moeda valor, Moeda desconto) {
+            a.linhas[k] += valor + desconto;
+            a.valorEDesconto[k].first += valor;
+            a.valorEDesconto[k].second += desconto;
+        };
+        if (!a.baixado && qual == 0) {
+            const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
+            const bool toma = a.desconto != Moeda{} && std::bernoulli_distribution(0.5)(gerador_);
+            const QList<qint64> l =
+                BaixaAMao(strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma}}, k, dia(1));
+            if (toma) soma(k, Moeda{}, ComSinalDaConta(-a.desconto, k));
+            a.resumo = l.last();
+            a.porResumo = true;
+            a.baixado = true;
+            a.conta = k;
+        } else if (!a.baixado) {
+            const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+            RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k);
+            // The file paid no discount, and the row keeps what the file says.
+            a.desconto = Moeda{};
+            a.porResumo = false;
+            a.baixado = true;
+        } else if (qual == 2 && a.resumo != 0) {
+            // The upgrade pairs it, or leaves its group ambiguous: either way the account's
+            // totals of that day no longer say a title's value stands.
+            contasComResumoEstornado_.insert(a.conta);
+            EstornoNoCaixa(strConn(), a.resumo);
+            a.resumo = 0;
+        } else {
+            const bool cheque = qual == 1;
+            // From the row's account, the discount pair whenever the row has one.
+            if (cheque) {
+                ChequeDevolvido(strConn(), id, dia(1));
+                soma(a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
+            } else {
+                EstornoDoTitulo(strConn(), id, dia(1));
+                soma(a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
+                if (a.desconto != Moeda{}) soma(a.conta, Moeda{}, ComSinalDaConta(a.desconto, a.conta));
+            }
+            a.baixado = false;
+            a.porResumo = false;
+            a.resumo = 0;
+            if (cheque) a.conta = 0;
+        }
+    }
+
+    void comecaDoLivroAntigo(bool versao3) {
         std::map<qint64, TituloAntigo> antigos;
+        contasComResumoEstornado_.clear();
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
             a.conta = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
@@ -553,6 +616,10 @@ protected:
             const int passos = std::uniform_int_distribution<int>(0, 3)(gerador_);
             for (int p = 0; p < passos; ++p) {
                 const int qual = std::uniform_int_distribution<int>(0, 2)(gerador_);
+                if (versao3) {
+                    passoVersao3(id, a, qual);
+                    continue;
+                }
                 if (!a.baixado && qual == 0) {
                     // By hand into an account of the user's: a line naming the title.
                     const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
@@ -606,6 +673,18 @@ protected:
                 }
             }
         }
+        // Payments of the closed operations as version 3 wrote them, some with both lines
+        // reversed in the cash book: after the upgrade such a payment is reversed for the
+        // reopening, the deletion and the cash book alike. Amounts apart, so that no two
+        // fall in one group of the pairing.
+        if (versao3)
+            for (const auto& o : kOperacoes) {
+                if (!std::bernoulli_distribution(0.35)(gerador_)) continue;
+                const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+                const QList<qint64> l = teste::versao3::Pagamento(strConn(), o.op, 40 + o.op % 100, k, dia(1));
+                if (std::bernoulli_distribution(0.5)(gerador_))
+                    for (const qint64 c : l) teste::versao3::EstornoNoCaixa(strConn(), c);
+            }
         // Version 3 had neither the link, nor the mark, nor the index; then the step.
         db::executar(strConn(), "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP "
                                 "INDEX idx_caixa_digitacao");
@@ -633,12 +712,30 @@ protected:
                 abertos_[id] = a.linhas;
                 continue;
             }
+            auto& t = trazido_[id];
+            if (a.porResumo) {
+                // Only the row says the value: undone from it while no total of its account
+                // that day was reversed in the cash book; with the discount its pair took.
+                const auto& vd = a.valorEDesconto;
+                const bool soORegistro = vd.empty();
+                const bool comDesconto = vd.size() == 1 && vd.begin()->first == a.conta &&
+                                         vd.begin()->second.first == Moeda{} &&
+                                         ComSinalDaConta(vd.begin()->second.second, a.conta) < Moeda{};
+                if ((soORegistro || comDesconto) && !contasComResumoEstornado_.count(a.conta)) {
+                    const Moeda desconto = comDesconto ? -ComSinalDaConta(vd.begin()->second.second, a.conta) : Moeda{};
+                    t[a.conta] = a.valor - desconto;
+                    base_[a.conta] -= ComSinalDaConta(a.valor - desconto, a.conta);
+                    // Undone, the lines naming it hold the value booked back.
+                    abertos_[id] = {{a.conta, -ComSinalDaConta(a.valor, a.conta)}};
+                    continue;
+                }
+                if (soORegistro || comDesconto) continue;
+            }
             std::map<qint64, Moeda> comSaldo;
             for (const auto& [k, v] : a.linhas)
                 if (v != Moeda{}) comSaldo[k] = v;
             const bool clara = !a.estornadaNoCaixa && comSaldo.size() == 1 && comSaldo.begin()->first != 0 &&
                                comSaldo.begin()->second == ComSinalDaConta(a.valor - a.desconto, comSaldo.begin()->first);
-            auto& t = trazido_[id];
             if (!clara) continue;
             t[comSaldo.begin()->first] = a.valor - a.desconto;
             base_[comSaldo.begin()->first] -= comSaldo.begin()->second;
@@ -933,26 +1030,49 @@ protected:
                                    "COALESCE(c.credito_id, 0) <> 0 AND c.estorna_caixa_id IS NULL GROUP BY c.credito_id "
                                    "HAVING SUM(c.estornado = 0) > 0 AND SUM(c.estornado <> 0) > 0) p"))
             falhas << QStringLiteral("%1 pagamento(s) estornado(s) pela metade").arg(n);
-        // No payment of an operation deleted, unless each of its lines was reversed.
+        // No payment of an operation deleted, unless each of its lines was reversed: its
+        // reversing lines name it too, and are no live line of it.
         QSqlQuery pg = db::executar(
             strConn(), "SELECT k.credito_id, k.operacao_id FROM creditos k WHERE COALESCE(k.operacao_id, 0) <> 0 AND NOT "
                        "EXISTS (SELECT 1 FROM operacao o WHERE o.operacao_id = k.operacao_id) AND EXISTS (SELECT 1 FROM "
-                       "caixa_nova c WHERE c.credito_id = k.credito_id AND c.estornado = 0)");
+                       "caixa_nova c WHERE c.credito_id = k.credito_id AND c.estornado = 0 AND c.estorna_caixa_id IS "
+                       "NULL)");
         while (pg.next())
             falhas << QStringLiteral("pagamento %1 da operação excluída %2").arg(pg.value(0).toLongLong()).arg(
                 pg.value(1).toLongLong());
-        // The lines naming a title (its settlement, under a total's entry or its own, late
-        // interest, discount, reversal): a title on file, or they net to zero in each
-        // account.
-        QSqlQuery t = db::executar(
-            strConn(), QStringLiteral("SELECT c.digitacao_id, c.conta_id FROM caixa_nova c WHERE COALESCE(c.digitacao_id, "
-                                      "0) <> 0 AND c.caixa_id >= %1 AND NOT EXISTS (SELECT 1 FROM digitacao d WHERE "
-                                      "d.digitacao_id = c.digitacao_id AND d.excluido = 0) GROUP BY c.digitacao_id, "
-                                      "c.conta_id HAVING SUM(c.valor) <> 0")
-                           .arg(marco));
-        while (t.next())
-            falhas << QStringLiteral("título excluído %1 com lançamentos na conta %2").arg(t.value(0).toLongLong()).arg(
-                t.value(1).toLongLong());
+        return falhas;
+    }
+    // The lines naming a title no longer on file (its settlement, under a total's entry or
+    // its own, late interest, discount, reversal) hold what they held while it was last
+    // open: a deletion writes nothing naming a title. An older settlement undone after the
+    // upgrade is booked back by lines after the mark against lines before it (or against a
+    // total naming no title), so the lines after the mark alone need not net to zero.
+    QStringList tituloExcluidoComLinhas() const {
+        QStringList falhas;
+        std::map<qint64, std::map<qint64, Moeda>> linhas;
+        QSqlQuery t = db::executar(strConn(), "SELECT c.digitacao_id, c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED) "
+                                              "FROM caixa_nova c WHERE COALESCE(c.digitacao_id, 0) <> 0 AND NOT EXISTS "
+                                              "(SELECT 1 FROM digitacao d WHERE d.digitacao_id = c.digitacao_id AND "
+                                              "d.excluido = 0) GROUP BY c.digitacao_id, c.conta_id HAVING SUM(c.valor) "
+                                              "<> 0 ORDER BY c.digitacao_id, c.conta_id");
+        while (t.next()) linhas[t.value(0).toLongLong()][t.value(1).toLongLong()] = Moeda{t.value(2).toLongLong()};
+        std::set<qint64> ids;
+        for (const auto& [id, contas] : linhas) ids.insert(id);
+        for (const auto& [id, contas] : abertos_)
+            if (valor("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND excluido = 0", {id}).toInt() == 0)
+                ids.insert(id);
+        for (const qint64 id : ids) {
+            std::map<qint64, Moeda> esperado;
+            if (const auto a = abertos_.find(id); a != abertos_.end())
+                for (const auto& [k, v] : a->second)
+                    if (v != Moeda{}) esperado[k] = v;
+            const auto l = linhas.find(id);
+            const QString tem = porConta(l != linhas.end() ? l->second : std::map<qint64, Moeda>{});
+            if (tem != porConta(esperado))
+                falhas << QStringLiteral("título excluído %1 com lançamentos %2 onde, aberto, tinha %3")
+                              .arg(id)
+                              .arg(tem, porConta(esperado));
+        }
         return falhas;
     }
 
@@ -961,6 +1081,7 @@ protected:
         const std::map<qint64, Moeda> esperado = esperadoPorConta();
         QStringList a = invariantes(esperado);
         a += tituloApagadoComBaixa();
+        a += tituloExcluidoComLinhas();
         EXPECT_TRUE(a.isEmpty()) << "estação A: " << a.join(QStringLiteral("; ")).toStdString();
         const QStringList nb = b.executa([&esperado] { return invariantes(esperado); });
         EXPECT_TRUE(nb.isEmpty()) << "estação B: " << nb.join(QStringLiteral("; ")).toStdString();
@@ -990,6 +1111,8 @@ protected:
     bool soOAlvo_ = false;
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
+    // Version-3 starts: the accounts where the cash book reversed a settlement's total.
+    std::set<qint64> contasComResumoEstornado_;
 };
 
 TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
@@ -1009,8 +1132,10 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         // A balance the operations of Beta may or may not settle.
         if (std::bernoulli_distribution(2.0 / 3)(gerador_)) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
         const bool doLivroAntigo = std::bernoulli_distribution(0.4)(gerador_);
+        // Half of them as version 3 wrote it, the other half as our previous release.
+        const bool versao3 = doLivroAntigo && std::bernoulli_distribution(0.5)(gerador_);
         if (doLivroAntigo) {
-            comecaDoLivroAntigo();
+            comecaDoLivroAntigo(versao3);
             if (HasFatalFailure()) return;
         }
         Estacao a;
@@ -1018,7 +1143,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         a.carregaGrade();
         b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
-        if (doLivroAntigo) historia << QStringLiteral("livro anterior à atualização");
+        if (doLivroAntigo)
+            historia << (versao3 ? QStringLiteral("livro da versão 3") : QStringLiteral("livro anterior à atualização"));
         confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
             const Acao& acao = tabela[qualAcao(gerador_)];

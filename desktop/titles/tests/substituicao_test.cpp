@@ -584,6 +584,36 @@ TEST_F(SubstituicaoTest, SaveWritesTheDraweeOnce) {
     EXPECT_EQ(contaLinhas("sacados"), antes + 1);
 }
 
+// No drawee is written without a name, new or known: the save stops with the message, the
+// total as it was and nothing to list.
+TEST_F(SubstituicaoTest, SaveRefusesADraweeWithoutAName) {
+    const struct {
+        const char* caso;
+        QString documento;
+        QString nome;
+    } casos[] = {
+        {"new drawee, empty name", QStringLiteral("11144477735"), QString()},
+        {"new drawee, blanks", QStringLiteral("11144477735"), QStringLiteral("   ")},
+        {"known drawee, emptied name", kDocDeltaSubstituicao, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 antes = contaLinhas("sacados");
+        TituloSubstituto t = substituto("N-1", 10);
+        t.titulo.txcnpj_cpf = c.documento;
+        t.titulo.txsacado = c.nome;
+        prompter_.mensagens.clear();
+        const SubstitutoSalvo s = SalvaSubstituto(strConn(), t, Moeda{1000000}, Moeda{1000000000});
+        EXPECT_EQ(s.fim, FimSalvaSubstituto::SemSacado);
+        EXPECT_EQ(s.total, Moeda{1000000});
+        ASSERT_EQ(prompter_.mensagens.size(), 1);
+        EXPECT_EQ(prompter_.mensagens[0].texto, kSacadoEmBranco);
+        EXPECT_EQ(prompter_.mensagens[0].icone, Icone::Critico);
+        EXPECT_EQ(contaLinhas("sacados"), antes);
+        EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = 113579246000101").toString(), kNomeDelta);
+    }
+}
+
 // Drawee boxes loaded for one document never reach the drawee of another.
 TEST_F(SubstituicaoTest, SaveNeverWritesBoxesLoadedForAnotherDocument) {
     const QString novoDoc = QStringLiteral("11144477735");

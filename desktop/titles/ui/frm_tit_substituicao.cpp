@@ -360,6 +360,11 @@ bool frm_tit_substituicao::eventFilter(QObject* o, QEvent* e) {
         break;
     }
     case QEvent::FocusOut:
+        // Left by a click on "Salvar": the save looks the drawee up itself, and stops when
+        // that changes the boxes, so that nothing is saved that the user has not seen.
+        if (o == txcnpj_cpf && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason &&
+            QApplication::focusWidget() == cmd_salva)
+            break;
         if (saidaDeVerdade(e) && !ocupado_ && !fechada_) {
             ocupado_ = true;
             saiu(o);
@@ -533,11 +538,7 @@ bool frm_tit_substituicao::tituloNasCaixas() const {
 }
 
 bool frm_tit_substituicao::salvaTitulo(bool perguntaOutro) {
-    // A document typed and not left yet: its drawee first, as leaving the box does.
-    if (SacadoPorCarregar(caixas()) && DocumentoSacadoValido(txcnpj_cpf->text())) {
-        sacado();
-        if (SacadoPorCarregar(caixas())) return false;
-    }
+    if (!SacadoConferidoAntesDeSalvar(caixas(), [this] { sacado(); })) return false;
     const TituloSubstituto t = campos();
     SubstitutoSalvo r;
     try {
@@ -550,6 +551,7 @@ bool frm_tit_substituicao::salvaTitulo(bool perguntaOutro) {
     case FimSalvaSubstituto::SemValor:
     case FimSalvaSubstituto::ValorInvalido: vaiPara(txvalor); return false;
     case FimSalvaSubstituto::DocumentoInvalido: vaiPara(txcnpj_cpf); return false;
+    case FimSalvaSubstituto::SemSacado: vaiPara(txsacado); return false;
     case FimSalvaSubstituto::Desistiu: return false;
     case FimSalvaSubstituto::Listado: break;
     }

@@ -32,7 +32,9 @@ TEST_F(Cadastros, ListasDeContasComPrimeiraEntradaEFiltro) {
 }
 
 TEST_F(Cadastros, ContaNovaGravaTresColunasEDepoisOsDados) {
-    const qint64 id = InsereConta(strConn(), QStringLiteral("BANCO BETA"), QDate(2026, 3, 2));
+    DadosConta soNome;
+    soNome.nome = QStringLiteral("BANCO BETA");
+    const qint64 id = InsereConta(strConn(), soNome, QDate(2026, 3, 2));
     EXPECT_GT(id, 3);
     EXPECT_EQ(escalar(QStringLiteral("SELECT CONCAT_WS('|', nome, data_criacao, desabilitada, IFNULL(banco, 'nulo'), "
                                      "cnab, banco_cc) FROM contas WHERE conta_id = ?"),
@@ -53,6 +55,25 @@ TEST_F(Cadastros, ContaNovaGravaTresColunasEDepoisOsDados) {
     EXPECT_FALSE(lido.cnab);
     EXPECT_EQ(lido.cnab_pasta_rem, "REM");  // not written by a save
     EXPECT_FALSE(CarregaConta(strConn(), 999).has_value());
+}
+
+// What was typed before the account existed is part of its row.
+TEST_F(Cadastros, ContaNovaGuardaOQueFoiDigitadoAntes) {
+    DadosConta d;
+    d.nome = QStringLiteral("BANCO GAMA");
+    d.banco = QStringLiteral("BRADESCO");
+    d.banco_numero = QStringLiteral("237");
+    d.ag = QStringLiteral("1234");
+    d.cc = QStringLiteral("56789");
+    d.banco_cc = true;
+    const qint64 id = InsereConta(strConn(), d, QDate(2026, 3, 2));
+    EXPECT_EQ(escalar(QStringLiteral("SELECT CONCAT_WS('|', nome, banco, banco_numero, ag, cc, cnab, banco_cc, "
+                                     "data_criacao, desabilitada) FROM contas WHERE conta_id = ?"),
+                      {id})
+                  .toString(),
+              "BANCO GAMA|BRADESCO|237|1234|56789|0|1|2026-03-02|0");
+    EXPECT_EQ(textos(CarregaListaContas(strConn())).filter("BANCO GAMA"),
+              QStringList{QStringLiteral("BANCO GAMA Ag: 1234 C/C: 56789=%1").arg(id)});
 }
 
 TEST_F(Cadastros, CategoriaDeCincoRecusadaDeSeisAceitaECodigosComDebitoOuCredito) {

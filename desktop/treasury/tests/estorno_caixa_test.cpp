@@ -171,6 +171,10 @@ TEST_F(EstornoCaixa_, SoEstornaOQueNaoTemDesfazerProprio) {
             escalar(QStringLiteral("SELECT CAST(valor * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"), {l})
                 .toLongLong();
         const int entradas = contagem("entradas"), linhas = contagem("caixa_nova");
+        // Decided before the question: a refusal is said instead of asking.
+        const AvaliacaoEstornoCaixa antes = AvaliaEstornoCaixa(l);
+        EXPECT_EQ(antes.estorna, c.recusa.isEmpty());
+        EXPECT_EQ(antes.texto, c.recusa.isEmpty() ? QString::fromUtf8("Estornar este lançamento?") : c.recusa);
         const EstornoCaixa r = EstornaLinhaCaixa(l);
         if (c.recusa.isEmpty()) {
             EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
@@ -257,6 +261,10 @@ TEST_F(EstornoCaixa_, UmaLinhaJaEstornadaDizQueJaFoiEstornada) {
         SCOPED_TRACE(c.caso);
         const qint64 l = c.linha();
         const int entradas = contagem("entradas"), linhas = contagem("caixa_nova");
+        // Said before any question.
+        const AvaliacaoEstornoCaixa a = AvaliaEstornoCaixa(l);
+        EXPECT_FALSE(a.estorna);
+        EXPECT_EQ(a.texto, QString::fromUtf8("Este lançamento já foi estornado."));
         for (int vez = 0; vez < 2; ++vez) {
             const EstornoCaixa r = EstornaLinhaCaixa(l);
             EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::JaEstornado);
@@ -271,6 +279,35 @@ TEST_F(EstornoCaixa_, UmaLinhaJaEstornadaDizQueJaFoiEstornada) {
     EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
     EXPECT_EQ(r.mensagem,
               QString::fromUtf8("Este lançamento é do título NF1001: use Titulo › Estornar, no Gerenciador de Títulos."));
+    livroConsistente();
+}
+
+// A line the upgrade could not pair for certain with an older "ESTORNO": neither live nor
+// reversed. Delete refuses it, naming it, before any question, whatever its document, and
+// writes nothing.
+TEST_F(EstornoCaixa_, UmaLinhaAmbiguaERecusadaNomeandoA) {
+    const qint64 digitada = linha(3, "-42.1000", kData, 121);
+    const qint64 fechamento = linha(1, "-950.0000", kData, 1, "", 55, false);
+    for (qint64 l : {digitada, fechamento})
+        executa(QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"), {kEstornadoAmbiguo, l});
+    const struct {
+        qint64 linha;
+        const char* nomeada;
+    } casos[] = {{digitada, "-R$ 42,10 em COFRE, 02/03/2026"}, {fechamento, "-R$ 950,00 em Caixa Geral, 02/03/2026"}};
+    const int linhas = contagem("caixa_nova");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nomeada);
+        const QString recusa = QString::fromUtf8("Não se sabe se este lançamento de antes da atualização (%1) já foi "
+                                                 "estornado no caixa: nada foi estornado.")
+                                   .arg(QString::fromUtf8(c.nomeada));
+        const AvaliacaoEstornoCaixa a = AvaliaEstornoCaixa(c.linha);
+        EXPECT_FALSE(a.estorna);
+        EXPECT_EQ(a.texto, recusa);
+        const EstornoCaixa r = EstornaLinhaCaixa(c.linha);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Recusado);
+        EXPECT_EQ(r.mensagem, recusa);
+    }
+    EXPECT_EQ(contagem("caixa_nova"), linhas);
     livroConsistente();
 }
 

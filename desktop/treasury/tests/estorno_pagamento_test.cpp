@@ -1,6 +1,6 @@
 // A payment reversed in the cash book: one document, whichever of its lines Delete is on.
-// Every live line of it reversed once, the accounts back where they were, the payment no
-// longer listed nor counted as paid; the same from a second workstation after the first,
+// Every live line of it reversed once, the accounts back where they were, the payment
+// listed as reversed and no longer counted as paid; the same from a second workstation after the first,
 // from both at once, and from a payment window loaded before the reversal.
 #include "caixa_teste.h"
 #include "estacao_teste.h"
@@ -9,6 +9,7 @@
 #include "lista_pagamentos.h"
 #include "livro_caixa.h"
 #include "pagamentos.h"
+#include "situacao_pagamento.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -126,7 +127,9 @@ TEST_F(EstornoPagamento, DeleteNumaLinhaEstornaOPagamentoInteiro) {
             ASSERT_NE(saldos(), antes);
             ASSERT_EQ(listados().quantidade, 1);
             const qint64 apontada = ultima ? linhas.last() : linhas.first();
-            EXPECT_EQ(PerguntaEstornoCaixa(apontada),
+            const AvaliacaoEstornoCaixa pergunta = AvaliaEstornoCaixa(apontada);
+            EXPECT_TRUE(pergunta.estorna);
+            EXPECT_EQ(pergunta.texto,
                       QString::fromUtf8("Este lançamento é do pagamento Nº 123 de 02/03/2026, %1, FULANO. Estornar o "
                                         "pagamento inteiro (%2 lançamentos)?")
                           .arg(MostraMoeda(*MoedaDoBanco(escalar(
@@ -142,7 +145,8 @@ TEST_F(EstornoPagamento, DeleteNumaLinhaEstornaOPagamentoInteiro) {
             EXPECT_EQ(saldos(), antes);
             cadaLinhaEstornadaUmaVez(credito);
             const ResumoPagamentos lista = listados();
-            EXPECT_EQ(lista.quantidade, 0);
+            EXPECT_EQ(lista.quantidade, 1);
+            EXPECT_EQ(lista.foraDoTotal, 1);
             EXPECT_EQ(lista.total, Moeda{});
             EXPECT_EQ(TotalPagoOperacao(7), std::nullopt);
             // The rest of the payment, from a second workstation: already reversed.
@@ -151,7 +155,10 @@ TEST_F(EstornoPagamento, DeleteNumaLinhaEstornaOPagamentoInteiro) {
             for (qint64 l : linhas) {
                 const EstornoCaixa de_novo = outra.executa([&] { return EstornaLinhaCaixa(l); });
                 EXPECT_EQ(de_novo.resultado, ResultadoEstornoCaixa::JaEstornado);
-                EXPECT_EQ(PerguntaEstornoCaixa(l), QString::fromUtf8("Estornar este lançamento?"));
+                // Said before any question.
+                const AvaliacaoEstornoCaixa a = AvaliaEstornoCaixa(l);
+                EXPECT_FALSE(a.estorna);
+                EXPECT_EQ(a.texto, QString::fromUtf8("Este lançamento já foi estornado."));
             }
             EXPECT_EQ(contagem("entradas"), entradas);
             EXPECT_EQ(contagem("caixa_nova"), total);
@@ -180,7 +187,10 @@ TEST_F(EstornoPagamento, OPagamentoEstornadoNaoContaComoPago) {
     EXPECT_TRUE(PagamentosNaoEstornados(7).isEmpty());
     pagaOperacao(Moeda{});
     EXPECT_EQ(TotalPagoOperacao(7), carregado);
-    EXPECT_EQ(listados().quantidade, 1);
+    // Both listed, the reversed one out of the total.
+    EXPECT_EQ(listados().quantidade, 2);
+    EXPECT_EQ(listados().foraDoTotal, 1);
+    EXPECT_EQ(listados().total, carregado);
     EXPECT_EQ(somaConta(1), -22254800);
     EXPECT_EQ(somaConta(2), -22254800);
     livroConsistente();
@@ -228,7 +238,8 @@ TEST_F(EstornoPagamento, MetadeJaEstornadaEstornaORestante) {
     ASSERT_EQ(linhas.size(), 2);
     EstornaLinha(linhas[0]);
     EXPECT_EQ(TotalPagoOperacao(7), *Moeda::deTexto(QStringLiteral("2225,48")));
-    EXPECT_EQ(PerguntaEstornoCaixa(linhas[1]), QString::fromUtf8("Estornar este lançamento?"));
+    EXPECT_EQ(AvaliaEstornoCaixa(linhas[1]).texto, QString::fromUtf8("Estornar este lançamento?"));
+    EXPECT_EQ(AvaliaEstornoCaixa(linhas[0]).texto, QString::fromUtf8("Este lançamento já foi estornado."));
     EXPECT_EQ(EstornaLinhaCaixa(linhas[0]).resultado, ResultadoEstornoCaixa::JaEstornado);
     const EstornoCaixa r = EstornaLinhaCaixa(linhas[1]);
     EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
@@ -237,8 +248,92 @@ TEST_F(EstornoPagamento, MetadeJaEstornadaEstornaORestante) {
     EXPECT_EQ(somaConta(1), 0);
     EXPECT_EQ(somaConta(2), 0);
     EXPECT_EQ(TotalPagoOperacao(7), std::nullopt);
-    EXPECT_EQ(listados().quantidade, 0);
+    EXPECT_EQ(listados().quantidade, 1);
+    EXPECT_EQ(listados().total, Moeda{});
     livroConsistente();
+}
+
+// One rule says whether a payment stands, and every reader follows it: the list (marked,
+// in or out of the total), the total already paid, the operation's standing payments
+// (reopen and delete) and Delete in the cash book. A payment whose lines the older cash
+// book reversed (marked by the upgrade) is reversed; one with a line the upgrade left
+// ambiguous stands and is never reversed; one with no line at all does not stand.
+TEST_F(EstornoPagamento, UmaSoRegraDizSeOPagamentoEstaDePe) {
+    const Moeda valor = *Moeda::deTexto(QStringLiteral("2225,48"));
+    const QString incerto = QString::fromUtf8(
+        "O pagamento Nº 123 de 02/03/2026, R$ 2.225,48, FULANO tem lançamentos de antes da atualização dos quais não se "
+        "sabe se já foram estornados no caixa:\n-R$ 2.225,48 em BANCO ALFA, 02/03/2026\nNada foi estornado.");
+    // An "ESTORNO" line as the older cash book wrote it, left by the upgrade naming `linha`
+    // (paired) or itself (ambiguous), `linha` marked.
+    const auto estornoAntigo = [](qint64 linha, int marca) {
+        executa(QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, descricao, conta_id, data_lanc) "
+                               "SELECT 20, -valor, 1, 'ESTORNO', conta_id, data_lanc FROM caixa_nova WHERE caixa_id = ?"),
+                {linha});
+        executa(QStringLiteral("INSERT INTO caixa_nova (entrada_id, valor, conta_id, observacoes, data_lanc) SELECT "
+                               "LAST_INSERT_ID(), -valor, conta_id, 'ESTORNO', data_lanc FROM caixa_nova WHERE "
+                               "caixa_id = ?"),
+                {linha});
+        const qint64 nova = escalar(QStringLiteral("SELECT MAX(caixa_id) FROM caixa_nova")).toLongLong();
+        executa(QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
+                {marca == kEstornadoNoCaixa ? linha : nova, nova});
+        executa(QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"), {marca, linha});
+    };
+    const struct {
+        const char* caso;
+        std::function<void(qint64 credito)> depois;  // what happened to the payment since
+        bool dePe;
+        QString marca;      // after the amount in the list
+        ResultadoEstornoCaixa delete_;
+        QString mensagem;   // of the refusal, before any question
+    } casos[] = {
+        {"de pé", [](qint64) {}, true, {}, ResultadoEstornoCaixa::Estornado, {}},
+        {"estornado no caixa", [](qint64 c) { EstornaLinhaCaixa(linhasDe(c).first()); }, false,
+         QString::fromUtf8(" (ESTORNADO)"), ResultadoEstornoCaixa::JaEstornado,
+         QString::fromUtf8("Este lançamento já foi estornado.")},
+        {"estornado no caixa antes da atualização",
+         [&](qint64 c) {
+             for (qint64 l : linhasDe(c)) estornoAntigo(l, kEstornadoNoCaixa);
+         },
+         false, QString::fromUtf8(" (ESTORNADO)"), ResultadoEstornoCaixa::JaEstornado,
+         QString::fromUtf8("Este lançamento já foi estornado.")},
+        {"linha ambígua", [&](qint64 c) { estornoAntigo(linhasDe(c).first(), kEstornadoAmbiguo); }, true, {},
+         ResultadoEstornoCaixa::Recusado, incerto},
+        {"sem lançamento",
+         [](qint64 c) {
+             executa(QStringLiteral("DELETE FROM caixa_nova WHERE credito_id = ?"), {c});
+             executa("DELETE FROM entradas");
+         },
+         false, QString::fromUtf8(" (SEM LANÇAMENTO)"), ResultadoEstornoCaixa::JaEstornado, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        limpa();
+        const qint64 credito = pagaOperacao();
+        c.depois(credito);
+        QStringList valores;
+        const ResumoPagamentos lista = ListaPagamentos(strConn(), FiltrosPagamentos{}, [&](const CampoLido* cel, qint64 k) {
+            if (k != 0) valores << QString::fromUtf8(cel[cpValor].dados, cel[cpValor].tamanho);
+        });
+        EXPECT_EQ(valores, QStringList{QString::fromUtf8("R$ 2.225,48") + c.marca});
+        EXPECT_EQ(lista.quantidade, 1);
+        EXPECT_EQ(lista.foraDoTotal, c.dePe ? 0 : 1);
+        EXPECT_EQ(lista.total, c.dePe ? valor : Moeda{});
+        EXPECT_EQ(TotalPagoOperacao(7), c.dePe ? std::optional<Moeda>(valor) : std::nullopt);
+        EXPECT_EQ(PagamentosNaoEstornados(7).size(), c.dePe ? 1 : 0);
+        const QList<qint64> linhas = linhasDe(credito);
+        const std::map<qint64, qint64> antes = saldos();
+        const int total = contagem("caixa_nova");
+        for (qint64 l : linhas) {
+            if (c.delete_ == ResultadoEstornoCaixa::Estornado) break;
+            const AvaliacaoEstornoCaixa a = AvaliaEstornoCaixa(l);
+            EXPECT_FALSE(a.estorna);
+            EXPECT_EQ(a.texto, c.mensagem);
+            EXPECT_EQ(EstornaLinhaCaixa(l).resultado, c.delete_);
+        }
+        EXPECT_EQ(saldos(), antes);
+        EXPECT_EQ(contagem("caixa_nova"), total);
+        livroConsistente();
+    }
 }
 
 }  // namespace

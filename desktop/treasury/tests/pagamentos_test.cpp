@@ -262,6 +262,13 @@ protected:
                 "(2, 27, '2026-03-03', 100.0100, 2, 'BRUNO', 'AB1', 0, NULL), "
                 "(3, 21, '2026-03-01', 99.9900, 1, 'CARLA 50', 'A-1', 0, 'y'), "
                 "(4, 20, '2026-03-04', 5, 99, 'SEM CONTA', '9', 0, '')");
+        // Each written with its line, as a payment is: one with none would not stand.
+        executa("INSERT INTO entradas (entrada_id, historico_id, valor, conta_id, data_lanc) VALUES "
+                "(901, 20, 100, 2, '2026-03-02'), (902, 27, 100.01, 2, '2026-03-03'), "
+                "(903, 21, 99.99, 1, '2026-03-01'), (904, 20, 5, 99, '2026-03-04')");
+        executa("INSERT INTO caixa_nova (entrada_id, credito_id, valor, conta_id, data_lanc) VALUES "
+                "(901, 1, -100, 2, '2026-03-02'), (902, 2, -100.01, 2, '2026-03-03'), "
+                "(903, 3, -99.99, 1, '2026-03-01'), (904, 4, -5, 99, '2026-03-04')");
     }
     static QList<qint64> chaves(const FiltrosPagamentos& f, QStringList* total = nullptr, qint64* n = nullptr) {
         QList<qint64> r;

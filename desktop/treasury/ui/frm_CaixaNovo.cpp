@@ -210,14 +210,19 @@ void frm_CaixaNovo::EstornaSelecionado() {
     if (preenchendo_ || linha < 0 || linha >= grade_->linhas() - 1) return;
     const qint64 caixa_id = grade_->chave(linha);
     if (caixa_id <= 0) return;
-    QString pergunta;
+    // Decided before asking: a refusal comes without the question.
+    AvaliacaoEstornoCaixa avaliacao;
     try {
-        pergunta = PerguntaEstornoCaixa(caixa_id);
+        avaliacao = AvaliaEstornoCaixa(caixa_id);
     } catch (const db::Erro& e) {
         mostraErro(e);
         return;
     }
-    if (Pergunta(pergunta, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
+    if (!avaliacao.estorna) {
+        MsgBox(avaliacao.texto, Icone::Exclamacao, QStringLiteral("Atenção!"));
+        return;
+    }
+    if (Pergunta(avaliacao.texto, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
     EstornoCaixa r;
     try {
         r = EstornaLinhaCaixa(caixa_id);

@@ -213,7 +213,7 @@ void frm_contas::InsereConta() {
         return;
     qint64 id = 0;
     try {
-        id = quelvar::InsereConta(strConn, txNome->text(), relogio().hoje());
+        id = quelvar::InsereConta(strConn, dados(), relogio().hoje());
     } catch (const db::Erro& e) {
         mostraErro(e);
         return;
@@ -221,9 +221,7 @@ void frm_contas::InsereConta() {
     CarregaContas(id);
 }
 
-bool frm_contas::ModificaDados() {
-    const qint64 id = escolhida();
-    if (cmbContas->currentIndex() <= 0 || id < 1) return true;
+DadosConta frm_contas::dados() const {
     DadosConta d;
     d.nome = txNome->text();
     d.banco = txBanco->text();
@@ -237,8 +235,14 @@ bool frm_contas::ModificaDados() {
     d.cnab_cnpj = txCnab_cnpj->text();
     d.cnab_banco = txCnab_banco->text();
     d.cnab_pasta_ret = txcnab_pasta_ret->text();
+    return d;
+}
+
+bool frm_contas::ModificaDados() {
+    const qint64 id = escolhida();
+    if (cmbContas->currentIndex() <= 0 || id < 1) return true;
     try {
-        ModificaConta(strConn, id, d);
+        ModificaConta(strConn, id, dados());
     } catch (const db::Erro& e) {
         mostraErro(e);
         return false;

@@ -1,7 +1,9 @@
 #pragma once
-// "Contas Correntes": creates accounts (the name, on Enter while "Nova Conta" is chosen)
-// and edits their bank and CNAB data. A change of any field but the name raises the save
+// "Contas Correntes": creates accounts (on Enter in the name while "Nova Conta" is chosen,
+// with what the other boxes hold) and edits their bank and CNAB data. A change of any field but the name raises the save
 // question when the list is entered or the window closes.
+#include "contas_correntes.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -22,7 +24,8 @@ public:
     Q_INVOKABLE void CarregaContas(qint64 preSELECT_conta, bool carrega = true);
     // Loads the chosen entry into the fields.
     Q_INVOKABLE void Carrega_dados();
-    // Creates an account named by txNome, after the question.
+    // Creates an account named by txNome, with the bank and CNAB data as typed, after the
+    // question.
     Q_INVOKABLE void InsereConta();
     // Saves the fields into the chosen account; false when the save failed (the fields
     // keep what was typed).
@@ -55,6 +58,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The boxes and check boxes as they stand.
+    DadosConta dados() const;
     void monta();
     void ativada();
     // The save question; false when the answer was Cancel.

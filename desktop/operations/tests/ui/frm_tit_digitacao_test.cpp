@@ -12,6 +12,7 @@
 #include "instala_digitacao.h"
 #include "janelas.h"
 #include "prompter_qt.h"
+#include "teclado_roteiro.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -976,49 +977,6 @@ TEST_F(FrmTitDigitacaoTest, EnterOnTheAddressQuestionAsksTheNumberAndFillsTheAdd
     instalarPrompter(&p_);
 }
 
-// The keyboard as the window system drives it: each key pressed and released in turn, one
-// a pass of the event loop, whatever the program does meanwhile (a question it shows runs
-// a loop of its own, where the keys typed ahead go on arriving), to the window that holds
-// the keyboard focus when the key arrives, which hands it to its control with the focus.
-// A window the program has just shown gets the focus from the window system first.
-class TecladoDaJanela : public QObject {
-public:
-    explicit TecladoDaJanela(const QList<std::pair<Qt::Key, QString>>& teclas) {
-        for (const auto& [tecla, texto] : teclas) {
-            eventos_.append({QEvent::KeyPress, tecla, texto});
-            eventos_.append({QEvent::KeyRelease, tecla, texto});
-        }
-    }
-    void comeca() { QTimer::singleShot(0, this, [this] { passo(); }); }
-    bool terminou() const { return proximo_ >= eventos_.size(); }
-
-private:
-    struct Evento {
-        QEvent::Type tipo;
-        Qt::Key tecla;
-        QString texto;
-    };
-    void passo() {
-        if (terminou()) return;
-        QWindow* alvo = QGuiApplication::focusWindow();
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->windowHandle() != alvo && ++esperas_ < 10000) {
-            QTimer::singleShot(0, this, [this] { passo(); });
-            return;
-        }
-        esperas_ = 0;
-        const Evento e = eventos_[proximo_++];
-        // The next key does not wait for the program to finish with this one.
-        QTimer::singleShot(0, this, [this] { passo(); });
-        if (!alvo) return;
-        QKeyEvent k(e.tipo, e.tecla, Qt::NoModifier, e.texto);
-        QCoreApplication::sendEvent(alvo, &k);
-    }
-    QList<Evento> eventos_;
-    qsizetype proximo_ = 0;
-    int esperas_ = 0;
-};
-
 // A typist's keys as they come: the eighth digit of the postal code (the box moves on by
 // itself and asks "Confirma Endereço?"), then Tab out of habit and Enter, all typed before
 // the question is answered. Enter answers the default, Yes: the number is asked and the
@@ -1034,11 +992,8 @@ TEST_F(FrmTitDigitacaoTest, ATabTypedAheadOfTheAddressQuestionLeavesEnterOnYes) 
     w.txcep->setFocus();
     ASSERT_EQ(QGuiApplication::focusWindow(), w.windowHandle());
 
-    QList<std::pair<Qt::Key, QString>> teclas;
-    for (const QChar c : QStringLiteral("01310100")) teclas.append({Qt::Key(Qt::Key_0 + c.digitValue()), QString(c)});
-    teclas.append({Qt::Key_Tab, QStringLiteral("\t")});
-    teclas.append({Qt::Key_Return, QStringLiteral("\r")});
-    TecladoDaJanela teclado(teclas);
+    TecladoRoteiro teclado;
+    teclado << teclas::texto(QStringLiteral("01310100")) << teclas::tab() << teclas::enter();
     // What the user answers in the number prompt, once the keys are typed.
     bool perguntou = false, pediuNumero = false;
     QTimer olho;

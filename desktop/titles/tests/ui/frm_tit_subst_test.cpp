@@ -14,6 +14,10 @@
 #include "janelas.h"
 #include "menu.h"
 #include "planilha_modelo.h"
+#include "prompter_qt.h"
+#include "salva_titulo.h"
+#include "campos_titulo.h"
+#include "teclado_roteiro.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,12 +144,15 @@ protected:
         for (const MensagemMostrada& m : prompter_.mensagens) l << m.texto;
         return l;
     }
-    // A complete trade bill typed into the fields, MERCADO DELTA as its drawee.
+    // A complete trade bill typed into the fields, MERCADO DELTA as its drawee (its
+    // document left with Tab, as typed: its record loads).
     static void preenche(frm_tit_substituicao& e, const QString& docto, const QString& valorTexto) {
         e.txvalor->setText(valorTexto);
         e.txvencimento->setText("20/04/2026");
         e.txDocto->setText(docto);
         e.txcnpj_cpf->setText("13579246000101");
+        e.txcnpj_cpf->setFocus(Qt::PopupFocusReason);
+        tab();
         e.txsacado->setText("MERCADO DELTA LTDA");
         e.txemissao->setText("02/03/2026");
     }
@@ -674,6 +681,56 @@ TEST_F(FrmTitSubstTest, SalvarAfterTheMarksChangedWritesNothing) {
     EXPECT_EQ(w.txbaixa->text(), "09/03/2026");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM entradas").toInt(), 0);
 }
+
+// A known drawee loaded, then the document corrected to one no drawee has: the name
+// never reaches sacados empty. Left by a click on "Salvar", the save looks the drawee up
+// and stops to show the emptied boxes; left by Tab, the boxes empty at once and "Salvar"
+// with no name typed is refused. Either way nothing is listed or written, and the name
+// typed next is what the new drawee gets.
+struct SaidaDoDocumento {
+    const char* caso;
+    bool saiPorTab;
+    const QString* recusa;
+};
+class SacadoSemNomeTest : public FrmTitSubstTest, public ::testing::WithParamInterface<SaidaDoDocumento> {};
+
+TEST_P(SacadoSemNomeTest, ADraweeIsNeverSavedWithoutItsName) {
+    const SaidaDoDocumento& c = GetParam();
+    const QString novo = QStringLiteral("1") + kCnpjNovoSubst;  // as stored
+    const qint64 sacados = valor("SELECT COUNT(*) FROM sacados").toLongLong();
+    frm_tit_subst& w = abre();
+    frm_tit_substituicao& e = entrega(w);
+    QPointer<frm_tit_substituicao> janela = &e;
+    // The title's own figures in place; the drawee is typed.
+    e.txvalor->setText("R$ 1.500,00");
+    e.txvencimento->setText("20/04/2026");
+    e.txDocto->setText("N-1");
+    e.txemissao->setText("02/03/2026");
+    PrompterQt real;
+    PrompterAnotado perguntas(real, prompter_);
+    TecladoRoteiro teclado;
+    // The known drawee's document and Tab: its record loads.
+    teclado << teclas::clique(e.txcnpj_cpf) << teclas::selecionaTudo() << teclas::texto("13579246000101")
+            << teclas::tab();
+    // Back into the box, the document corrected, then out of it.
+    teclado << teclas::clique(e.txcnpj_cpf) << teclas::selecionaTudo() << teclas::texto(kCnpjNovoSubst);
+    if (c.saiPorTab) teclado << teclas::tab();
+    // "Salvar" and Enter on what it says; the name typed; "Salvar" again and Enter.
+    teclado << teclas::clique(e.cmd_salva) << teclas::enter() << teclas::texto("LOJA NOVA")
+            << teclas::clique(e.cmd_salva) << teclas::enter();
+    EXPECT_TRUE(teclado.digita());
+    processa();
+    EXPECT_EQ(perguntas.textos(), (QStringList{*c.recusa, "Título substituído com sucesso!"}));
+    EXPECT_TRUE(janela.isNull()) << "the commit closes the window";
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM sacados").toLongLong(), sacados + 1);
+    EXPECT_EQ(valor("SELECT sacado FROM sacados WHERE cnpj_cpf = ?", {novo}).toString(), "LOJA NOVA");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM digitacao WHERE substituto = 1 AND cnpj_cpf = ?", {novo}).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saidas, SacadoSemNomeTest,
+                         ::testing::Values(SaidaDoDocumento{"PeloSalvar", false, &kSacadoTrocadoAoSalvar},
+                                           SaidaDoDocumento{"PorTab", true, &kSacadoEmBranco}),
+                         [](const ::testing::TestParamInfo<SaidaDoDocumento>& i) { return std::string(i.param.caso); });
 
 }  // namespace
 

@@ -20,10 +20,13 @@
 #include "instala_tesouraria.h"
 #include "janelas.h"
 #include "lancamentos.h"
+#include "livro_caixa.h"
+#include "pagamentos.h"
 #include "pastas_teste.h"
 #include "comportamento_janelas.h"
 #include "prompter_roteiro.h"
 #include "qt_gtest.h"
+#include "teclado_roteiro.h"
 
 #include <QTabWidget>
 #include <QCheckBox>
@@ -120,6 +123,14 @@ protected:
         executa(QStringLiteral("INSERT INTO creditos (historico_id, data_de, valor, conta_id, operacao_id) VALUES "
                                "(20, '2026-02-28', ?, 2, ?)"),
                 {QString::fromLatin1(valor), op});
+        // With its line: a payment with none does not stand.
+        const qint64 credito = escalar(QStringLiteral("SELECT MAX(credito_id) FROM creditos")).toLongLong();
+        executa(QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, conta_id, data_lanc) VALUES "
+                               "(20, ?, ?, 2, '2026-02-28')"),
+                {op, QString::fromLatin1(valor)});
+        executa(QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, conta_id, "
+                               "data_lanc) VALUES (LAST_INSERT_ID(), ?, ?, -?, 2, '2026-02-28')"),
+                {credito, op, QString::fromLatin1(valor)});
     }
 
     PrompterRoteiro prompter;
@@ -672,6 +683,51 @@ TEST_F(PagamentosUi, ListaEscNaListaAbertaFechaSoAListaEDepoisAJanela) {
     processa();
     EXPECT_TRUE(prompter.mensagens.isEmpty()) << textos().join('\n').toStdString();
     EXPECT_FALSE(Janelas::carregada<frmPagamentos>());
+}
+
+// A payment reversed in the cash book on another workstation stays in the list, marked
+// beside its amount, as does one an older program wrote with no cash line; neither is in
+// the total, and the count says how many are listed. "Exibir" pressed with the keyboard.
+TEST_F(PagamentosUi, ListaMostraOEstornadoMarcadoEForaDoTotal) {
+    const auto paga = [](const char* valor, const char* favorecido) {
+        CamposCheque c;
+        c.data = QDate(2026, 3, 2);
+        c.valor = *Moeda::deTexto(QString::fromLatin1(valor));
+        c.conta_id = 2;
+        c.favorecido = QString::fromLatin1(favorecido);
+        c.numero_doc = QStringLiteral("55");
+        return GravaPagamento(MontaPagamentoDespesa(c));
+    };
+    paga("100,00", "ANA");
+    const qint64 estornado = paga("40,00", "BRUNO");
+    {
+        EstacaoTeste outra;
+        const qint64 linha =
+            outra.executa([&] {
+                     return db::escalar(quelvar::strConn,
+                                        QStringLiteral("SELECT MIN(caixa_id) FROM caixa_nova WHERE credito_id = ?"),
+                                        {estornado});
+                 })
+                .toLongLong();
+        EXPECT_EQ(outra.executa([&] { return EstornaLinhaCaixa(linha).resultado; }), ResultadoEstornoCaixa::Estornado);
+    }
+    executa("INSERT INTO creditos (historico_id, data_de, valor, conta_id, favorecido) VALUES "
+            "(20, '2026-03-02', 7.5, 2, 'CARLA')");
+    auto& w = abre<frmPagamentos>("frmPagamentos");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmdExibir->setFocus();
+    TecladoRoteiro teclado({{Qt::Key_Space, QStringLiteral(" ")}});
+    teclado.comeca();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return teclado.terminou() && w.grade().linhas() > 0; }, 20000));
+    processa();
+    QStringList valores;
+    for (int i = 0; i + 1 < w.grade().linhas(); ++i) valores << w.grade().texto(i, 2) + QStringLiteral(": ") + w.grade().texto(i, 1);
+    valores.sort();
+    EXPECT_EQ(valores, (QStringList{QStringLiteral("ANA: R$ 100,00"), QStringLiteral("BRUNO: R$ 40,00 (ESTORNADO)"),
+                                    QString::fromUtf8("CARLA: R$ 7,50 (SEM LANÇAMENTO)")}));
+    EXPECT_EQ(w.grade().texto(w.grade().linhas() - 1, 1), "R$ 100,00");
+    EXPECT_EQ(w.lbltot->text(), QString::fromUtf8("Total de 3 lançamentos"));
 }
 
 }  // namespace

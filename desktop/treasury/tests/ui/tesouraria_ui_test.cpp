@@ -17,11 +17,15 @@
 #include "lancamentos.h"
 #include "livro_caixa.h"
 #include "pagamentos.h"
+#include "prompter_qt.h"
 #include "prompter_roteiro.h"
+#include "teclado_roteiro.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -36,6 +40,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -84,6 +89,56 @@ protected:
         QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
         return w;
     }
+
+    // The boxes the program shows, real ones, answered by the keys typed; each text kept.
+    class PrompterQtAnotado : public PrompterQt {
+    public:
+        QStringList textos;
+        Resposta mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo,
+                          int botaoPadrao) override {
+            textos << texto;
+            return PrompterQt::mensagem(texto, botoes, icone, titulo, botaoPadrao);
+        }
+    };
+    // The grid row of line `caixa_id`, or -1.
+    static int linhaDe(const frm_CaixaNovo& w, qint64 caixa_id) {
+        for (int i = 0; i < w.grade().linhas(); ++i)
+            if (w.grade().chave(i) == caixa_id) return i;
+        return -1;
+    }
+    // Line `caixa_id` chosen in the grid, then `teclas` typed as a typist types them, the
+    // program's boxes answered by the keys as they come; a box still up once they are all
+    // typed is read and answered with Enter. Gives the texts shown, in order.
+    QStringList digitaNaLinha(frm_CaixaNovo& w, qint64 caixa_id, const QList<std::pair<Qt::Key, QString>>& teclas) {
+        PrompterQtAnotado real;
+        instalarPrompter(&real);
+        w.activateWindow();
+        w.vg1->setFocus();
+        w.vg1->selectRow(linhaDe(w, caixa_id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 5000));
+        TecladoRoteiro teclado(teclas);
+        std::unique_ptr<TecladoRoteiro> enter;
+        int caixasLidas = 0;
+        QTimer olho;
+        QObject::connect(&olho, &QTimer::timeout, [&] {
+            if (!teclado.terminou() || (enter && !enter->terminou())) return;
+            if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || ++caixasLidas > 5) return;
+            enter = std::make_unique<TecladoRoteiro>(QList<std::pair<Qt::Key, QString>>{kEnter});
+            enter->comeca();
+        });
+        olho.start(1);
+        teclado.comeca();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return teclado.terminou() && (!enter || enter->terminou()) && !QApplication::activeModalWidget(); },
+            20000));
+        olho.stop();
+        // Left open when the keys never answered it.
+        while (QWidget* m = QApplication::activeModalWidget()) static_cast<QDialog*>(m)->reject();
+        instalarPrompter(&prompter);
+        return real.textos;
+    }
+    static inline const std::pair<Qt::Key, QString> kDelete{Qt::Key_Delete, QString()};
+    static inline const std::pair<Qt::Key, QString> kEnter{Qt::Key_Return, QStringLiteral("\r")};
 
     PrompterRoteiro prompter;
 };
@@ -215,23 +270,60 @@ TEST_F(TesourariaUi, JanelaAntigaNaoEstornaOQueOutraEstacaoJaEstornou) {
     livroConsistente();
 }
 
-// A line with an undo of its own (here an operation's close): after the question, the
-// refusal naming that undo, and nothing written.
-TEST_F(TesourariaUi, DeleteNumaLinhaDeOperacaoDizComoDesfazerENaoGrava) {
-    linha(2, "950.0000", d1, 1, "", 55, false);
+// A line with an undo of its own (here an operation's close): Delete, then Enter as the
+// typist goes on: the refusal naming that undo comes at once, with no question before it,
+// and nothing is written.
+TEST_F(TesourariaUi, DeleteNumaLinhaDeOperacaoDizComoDesfazerSemPerguntar) {
+    const qint64 l = linha(2, "950.0000", d1, 1, "", 55, false);
     auto& w = caixaListado(2);
-    w.vg1->selectRow(1);
-    prompter.respostas.enqueue(Resposta::Yes);
-    QTest::keyClick(w.vg1, Qt::Key_Delete);
-    ASSERT_EQ(prompter.mensagens.size(), 2);
-    EXPECT_EQ(prompter.mensagens[1].texto,
-              QString::fromUtf8("Este lançamento é da operação 55: use Ctrl+A (Reabrir) ou Excluir, no Resumo da "
-                                "Operação."));
-    EXPECT_EQ(prompter.mensagens[1].titulo, "Atenção!");
-    EXPECT_EQ(prompter.mensagens[1].icone, Icone::Exclamacao);
+    EXPECT_EQ(digitaNaLinha(w, l, {kDelete, kEnter}),
+              QStringList{QString::fromUtf8("Este lançamento é da operação 55: use Ctrl+A (Reabrir) ou Excluir, no "
+                                            "Resumo da Operação.")});
     EXPECT_EQ(contagem("entradas"), 1);
     EXPECT_EQ(contagem("caixa_nova"), 1);
     EXPECT_EQ(somaConta(2), 9500000);
+}
+
+// A transfer from BANCO ALFA to COFRE, Delete on COFRE's line and Enter on each box as the
+// typist types: the question names the transfer, and all four lines are reversed, every
+// account back. A second transfer, listed, then reversed whole on another workstation:
+// Delete on its general-cash line in the stale window says "already reversed" with no
+// question, and writes nothing.
+TEST_F(TesourariaUi, DeleteNumaTransferenciaEstornaAsQuatroLinhas) {
+    const qint64 e = LancaTransferencia({Moeda{1000000}, d1, 2, 3, QStringLiteral("TED")});
+    const qint64 cofre =
+        escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE entrada_id = ? AND conta_id = 3"), {e}).toLongLong();
+    auto& w = caixaListado(0);
+    EXPECT_EQ(digitaNaLinha(w, cofre, {kDelete, kEnter}),
+              (QStringList{QString::fromUtf8("Este lançamento é da transferência de R$ 100,00 da conta BANCO ALFA para "
+                                             "a conta COFRE em 02/03/2026. Estornar a transferência inteira (4 "
+                                             "lançamentos)?"),
+                           QString::fromUtf8("Estorno realizado com sucesso!")}));
+    EXPECT_EQ(escalar(QStringLiteral("SELECT COUNT(*) FROM caixa_nova WHERE entrada_id = ? AND estornado = 1"), {e}).toInt(),
+              4);
+    for (qint64 conta : {1, 2, 3}) EXPECT_EQ(somaConta(conta), 0) << conta;
+    // The rebuilt listing shows the reversals.
+    EXPECT_EQ(w.grade().linhas(), 8 + 1);
+    livroConsistente();
+
+    const qint64 e2 = LancaTransferencia({Moeda{500000}, d1, 3, 2, QString()});
+    QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
+    const qint64 geral =
+        escalar(QStringLiteral("SELECT MAX(caixa_id) FROM caixa_nova WHERE entrada_id = ? AND conta_id = 1"), {e2})
+            .toLongLong();
+    ASSERT_GE(linhaDe(w, geral), 0);
+    {
+        EstacaoTeste outra;
+        const EstornoCaixa r = outra.executa([&] { return EstornaLinhaCaixa(geral); });
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado);
+        EXPECT_EQ(r.linhas, 4);
+    }
+    const int linhas = contagem("caixa_nova");
+    EXPECT_EQ(digitaNaLinha(w, geral, {kDelete, kEnter}),
+              QStringList{QString::fromUtf8("Este lançamento já foi estornado.")});
+    EXPECT_EQ(contagem("caixa_nova"), linhas);
+    for (qint64 conta : {1, 2, 3}) EXPECT_EQ(somaConta(conta), 0) << conta;
+    livroConsistente();
 }
 
 // Delete on one line of a payment: the question names the payment and its two lines, and
@@ -298,7 +390,7 @@ TEST_F(TesourariaUi, AsDuasCaixasBancoDizemQualEOCodigoEQualONome) {
     EXPECT_EQ(bancos, 2);
 }
 
-TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
+TEST_F(TesourariaUi, ContaNovaPerguntaEGravaOQueFoiDigitado) {
     auto& w = abre<frm_contas>("frm_contas");
     EXPECT_EQ(w.cmbContas->itemText(0), "Nova Conta");
     EXPECT_EQ(w.cmbContas->currentIndex(), -1);
@@ -317,12 +409,42 @@ TEST_F(TesourariaUi, ContaNovaPerguntaEGravaSoONome) {
     QTest::keyClick(w.txNome, Qt::Key_Return);
     EXPECT_EQ(contagem("contas"), antes + 1);
     EXPECT_EQ(w.cmbContas->currentText(), "BANCO NOVO");
-    EXPECT_TRUE(w.txAg->text().isEmpty());  // the typed agency is not part of the new row
+    EXPECT_EQ(w.txAg->text(), "77");  // the typed agency is part of the new row
     EXPECT_FALSE(w.alterado());
     EXPECT_EQ(escalar("SELECT CONCAT_WS('|', IFNULL(ag, 'nulo'), desabilitada, data_criacao IS NOT NULL) FROM contas "
                       "WHERE nome = 'BANCO NOVO'")
                   .toString(),
-              "nulo|0|1");
+              "77|0|1");
+}
+
+// As a typist fills a new account: "Nova Conta", the bank's number, name, agency and
+// account, then the friendly name and Enter, Enter on the question. What was typed is the
+// new account's row, and closing has nothing left to ask.
+TEST_F(TesourariaUi, ContaNovaGuardaBancoAgenciaEContaDigitadosAntesDoNome) {
+    auto& w = abre<frm_contas>("frm_contas");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmbContas->setFocus();
+    QPointer<frm_contas> janela = &w;
+    const int antes = contagem("contas");
+    PrompterQt real;
+    PrompterAnotado perguntas(real, prompter);
+    TecladoRoteiro teclado;
+    teclado << teclas::baixo() << teclas::tab() << teclas::tab() << teclas::texto("237") << teclas::tab()
+            << teclas::texto("BRADESCO") << teclas::tab() << teclas::texto("1234") << teclas::tab()
+            << teclas::texto("56789") << teclas::clique(w.txNome) << teclas::texto("CONTA GAMA") << teclas::enter()
+            << teclas::enter();
+    EXPECT_TRUE(teclado.digita());
+    w.close();
+    processa();
+    EXPECT_EQ(perguntas.textos(), QStringList{"Deseja incluir a conta CONTA GAMA"});
+    EXPECT_EQ(perguntas.respostas, QList<Resposta>{Resposta::Yes});
+    EXPECT_TRUE(janela.isNull() || janela->fechada());
+    EXPECT_EQ(contagem("contas"), antes + 1);
+    EXPECT_EQ(escalar("SELECT CONCAT_WS('|', banco_numero, banco, ag, cc, desabilitada) FROM contas "
+                      "WHERE nome = 'CONTA GAMA'")
+                  .toString(),
+              "237|BRADESCO|1234|56789|0");
 }
 
 TEST_F(TesourariaUi, PerguntaDeSalvarAoEntrarNaListaEAoFechar) {

@@ -1,0 +1,99 @@
+#pragma once
+// A ledger as a version-3 database holds it: rows written statement by statement as the
+// documented writers of that version write them (no transaction, no mark, `estornado`
+// never set, the cash book's reversal a new "ESTORNO" pair that names nothing), so that
+// the upgrade and the undos are tested against what a firm's database really holds.
+// Every writer gives back the caixa_id of each line it wrote, in order.
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quelvar::teste::versao3 {
+
+// The database taken back to version 3: no column naming what a line reverses, no mark,
+// no title index on the cash lines.
+void ComoVersao3(const QString& conn);
+
+// One title of a settlement by hand: its discount accepted or declined at the question.
+struct TituloNaBaixa {
+    qint64 digitacao_id = 0;
+    double valor = 0;
+    double desconto = 0;  // the row's; posted only when `aceitaDesconto`
+    bool aceitaDesconto = false;
+    double mora = 0;  // late interest received in the window the settlement opens; 0: none
+};
+// The settlement by hand: per title its discount pair (17, manual, naming the title), its
+// row, its late interest (13 naming the title); then one total (25, 'AUTO') naming none.
+QList<qint64> BaixaAMao(const QString& conn, const QList<TituloNaBaixa>& titulos, qint64 conta, const QDate& data);
+
+// The reversal from the title's row: 28 of the value, 13 of mora_valor, 17 of desconto,
+// each naming the title, into the row's account; the row reopened.
+QList<qint64> EstornoDoTitulo(const QString& conn, qint64 digitacao_id, const QDate& data);
+
+// The repurchase: one line of 25 naming no title, the row settled (kind 3) into `conta`.
+QList<qint64> Recompra(const QString& conn, qint64 digitacao_id, double valor, qint64 conta, const QDate& data);
+
+// The returned cheque: 28 of the value naming the title, from the row's account; the row
+// reopened into no account, returned.
+QList<qint64> ChequeDevolvido(const QString& conn, qint64 digitacao_id, const QDate& data);
+
+// Late interest received: 13 naming the title into `conta`, mora_valor on the row.
+QList<qint64> MoraRecebida(const QString& conn, qint64 digitacao_id, double mora, qint64 conta, const QDate& data);
+
+// One paid record of a bank return.
+struct PagoNoRetorno {
+    qint64 digitacao_id = 0;
+    double valor = 0, mora = 0, desconto = 0;
+    QDate pagamento;
+};
+// The bank return: each row settled (kind 5, its account untouched), then the totals of
+// value (25), late interest (13) and discount (17, negative), each above zero, naming no
+// title, dated on the latest payment date, `cnab` 1.
+QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta);
+
+// The close of an operation: its net value (history 1) into account 1, naming it.
+QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);
+
+// A payment of an operation: the creditos row, one entry of the amount (manual), two lines of its
+// negative (the paying account, account 1), both naming the payment. Gives the lines;
+// `credito` gets the payment's id.
+QList<qint64> Pagamento(const QString& conn, qint64 operacao_id, double valor, qint64 conta, const QDate& data,
+                        qint64* credito = nullptr);
+
+// The operation's delete: when it is closed (as the summary window shows it), 28 of minus the net value into account 1 naming
+// it, dated with the operation's date, and the adjustments booked back when not 0; then the
+// titles, the operation and its worksheet deleted, every line left as it stood.
+QList<qint64> ExclusaoDaOperacao(const QString& conn, qint64 operacao_id);
+
+// The substitution's ledger: 25 of the substituted value naming nothing and with no cash
+// line, then the difference as two opposite lines in account 1 (14 and 13 for an excess
+// above zero, 17 and 14 for a shortfall), the entries in `conta`, dated by the server.
+QList<qint64> Substituicao(const QString& conn, double substituido, double substitutos, qint64 conta);
+
+// One line of an expense paid by cheque.
+struct LinhaDespesa {
+    int historico = 0;
+    double valor = 0;
+};
+// An expense payment: the creditos row of no operation, its entry (manual), two lines of
+// its negative (the paying account, account 1), then per expense line an entry in the
+// paying account and a line in account 1 naming the payment. Gives every line.
+QList<qint64> PagamentoDeDespesa(const QString& conn, double valor, qint64 conta, const QDate& data,
+                                 const QList<LinhaDespesa>& despesas, qint64* credito = nullptr);
+
+// A loan (117: received, positive) or its repayment or a distribution (negative): the
+// creditos row, one entry, a line on `conta` and, when `segunda` is not 0, one on it.
+QList<qint64> Emprestimo(const QString& conn, int historico, double valor, qint64 conta, qint64 segunda,
+                         const QDate& data, qint64* credito = nullptr);
+
+// A transfer: one entry (24, manual) in the receiving account, four lines: into `para`,
+// out of `de`, into account 1, out of account 1.
+QList<qint64> Transferencia(const QString& conn, double valor, qint64 de, qint64 para, const QDate& data,
+                            const QString& observacao = QString());
+
+// The cash book's Delete on a line: an "ESTORNO" pair (manual) of the same account,
+// history code and launch date, the amount as the grid shows it turned round, naming
+// nothing; the reversed line left as it was. Gives the new line.
+qint64 EstornoNoCaixa(const QString& conn, qint64 caixa_id);
+
+}  // namespace quelvar::teste::versao3
