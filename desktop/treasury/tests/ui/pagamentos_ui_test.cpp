@@ -717,7 +717,7 @@ TEST_F(PagamentosUi, ListaMostraOEstornadoMarcadoEForaDoTotal) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.cmdExibir->setFocus();
-    TecladoRoteiro teclado({{Qt::Key_Space, QStringLiteral(" ")}});
+    TecladoRoteiro teclado({teclas::tecla(Qt::Key_Space, QStringLiteral(" "))});
     teclado.comeca();
     ASSERT_TRUE(QTest::qWaitFor([&] { return teclado.terminou() && w.grade().linhas() > 0; }, 20000));
     processa();
