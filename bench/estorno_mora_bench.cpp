@@ -60,8 +60,7 @@ Tempos moraEEstorno(qint64 id, qint64 conta, QList<QStringList>* gravados = null
         if (!certo) throw std::runtime_error("the action was refused");
     };
     mede(&t.mora, [&] {
-        return RegistraMoraRecebida({id, conta, Moeda{300000}, kHoje, QStringLiteral("bench")}) ==
-               ResultadoMora::Gravada;
+        return RegistraMoraRecebida({id, Moeda{300000}, kHoje, QStringLiteral("bench")}) == ResultadoMora::Gravada;
     });
     mede(&t.estorno,
          [&] { return EstornaBaixa({id, kHoje, QStringLiteral("bench")}) == FimEstorno::Feito; });

@@ -8,6 +8,7 @@
 #include "lancamentos.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,10 +20,6 @@ namespace quelvar::cnab {
 namespace {
 
 constexpr int kDiasAtraso = 3;
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-
 
 QVariantList valoresIds(const QList<qint64>& ids) {
     QVariantList v;

@@ -1,6 +1,7 @@
 #include "livro_versao3.h"
 
 #include "banco.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,7 +12,6 @@ namespace quelvar::teste::versao3 {
 
 namespace {
 
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 double emConta(double natural, qint64 conta) { return conta == 1 ? -natural : natural; }
 
 // Stands for the server's NOW() in a line's values.

@@ -8,6 +8,7 @@
 #include "programa.h"
 #include "prompter.h"
 #include "registro.h"
+#include "valores_sql.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -55,9 +56,6 @@ QString digitos(const QString& t) {
         if (c >= u'0' && c <= u'9') r += c;
     return r;
 }
-
-// Text columns keep '' for an empty field (a null QString would bind as NULL).
-QVariant textoNaoNulo(const QString& t) { return t.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(t); }
 
 // A rate with a point. Empty is NULL, so the first-use check still sees it empty; a
 // text that is no number goes as typed and strict mode refuses it with the server's words.

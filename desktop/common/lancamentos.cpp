@@ -1,4 +1,5 @@
 #include "lancamentos.h"
+#include "lancamentos_gravacao.h"
 
 #include "lancamentos_antigos.h"
 
@@ -7,6 +8,7 @@
 #include "formatos.h"
 #include "lotes.h"
 #include "situacao_pagamento.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -18,28 +20,11 @@ namespace quelvar {
 
 namespace {
 
-const QString kInsertEntrada = QStringLiteral(
-    "INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertCaixa = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, data_computer, conta_id, observacoes, "
-    "data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?, ?)");
+// The one key read of the module: the entry's, or the first line's of a statement.
 const QString kLeituraId = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-// A cash line with its observation, dated by the caller.
-const QString kLinhaCaixa = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, observacoes, data_lanc) "
-    "VALUES (?, ?, NOW(), ?, ?, ?)");
 const QString kInsertAcerto = QStringLiteral(
     "INSERT INTO acertos (valor, data_comp, data_lanc, cli_id, operacao_id, observacoes, historico_id) "
     "VALUES (?, NOW(), ?, ?, ?, ?, ?)");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
-// An amount goes to the server as a number; DECIMAL(15,4) keeps its four decimals exactly.
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 
 // A SUM of DECIMAL(15,4) read exactly, in ten-thousandths.
 Moeda soma(const QString& sql, const QVariantList& valores) {
@@ -48,6 +33,117 @@ Moeda soma(const QString& sql, const QVariantList& valores) {
 }
 
 }  // namespace
+
+namespace {
+
+QVariant idOuNulo(const std::optional<qint64>& id) {
+    return id ? QVariant::fromValue<qlonglong>(*id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+QVariant textoOuNulo(const std::optional<QString>& s) {
+    return s ? QVariant(textoNaoNulo(*s)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+const QString kInsertNovaEntrada = QStringLiteral(
+    "INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, docto, descricao, "
+    "cnab, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertNovaLinha = QStringLiteral(
+    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
+    "observacoes, data_lanc, estorna_caixa_id) VALUES ");
+const QString kValoresNovaLinha = QStringLiteral("(?, ?, ?, ?, ?, NOW(), ?, ?, ?, ?)");
+
+bool nomeia(const std::optional<qint64>& id) { return id && *id > 0; }
+
+void confereDocumento(const NovaLinha& l) {
+    switch (l.tipo) {
+    case TipoLinha::Baixa:
+    case TipoLinha::Mora:
+    case TipoLinha::Desconto:
+    case TipoLinha::Recompra:
+    case TipoLinha::Substituicao:
+    case TipoLinha::ChequeDevolvido:
+        if (!nomeia(l.digitacao_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Operacao:
+        if (!nomeia(l.operacao_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Pagamento:
+        if (!nomeia(l.credito_id)) throw LinhaSemDocumento(l.tipo);
+        return;
+    case TipoLinha::Avulsa:
+        return;
+    }
+}
+
+QString textoSemDocumento(TipoLinha tipo) {
+    switch (tipo) {
+    case TipoLinha::Operacao: return kMsgLinhaSemOperacao;
+    case TipoLinha::Pagamento: return kMsgLinhaSemPagamento;
+    default: return kMsgLinhaSemTitulo;
+    }
+}
+
+
+QList<LinhaGravada> semEstorno(const QList<NovaLinha>& linhas) {
+    QList<LinhaGravada> r;
+    r.reserve(linhas.size());
+    for (const NovaLinha& l : linhas) r.append({l, 0});
+    return r;
+}
+
+}  // namespace
+
+Gravado GravaNoLivro(const NovaEntrada& e, const QList<LinhaGravada>& linhas, const RegistraInstrucao& registra,
+                     bool leLinha) {
+    for (const LinhaGravada& l : linhas) confereDocumento(l.linha);
+    db::Transacao t(strConn);
+    const QVariantList entrada{e.historico_id,         idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id),
+                               quantia(e.valor),       e.manual ? 1 : 0,         db::dataOuNulo(e.vencimento),
+                               textoOuNulo(e.docto),   textoOuNulo(e.descricao), e.cnab ? 1 : 0,
+                               id64(e.conta_id),       db::dataOuNulo(e.data)};
+    db::executar(strConn, kInsertNovaEntrada, entrada);
+    Gravado g;
+    // Read before any log line: it inserts on this same connection.
+    g.entrada_id = db::escalar(strConn, kLeituraId).toLongLong();
+    if (registra) registra(kInsertNovaEntrada, entrada);
+    if (AoGravarEntrada) AoGravarEntrada(g.entrada_id);
+    const auto valoresDa = [&g](const LinhaGravada& lg) {
+        const NovaLinha& l = lg.linha;
+        return QVariantList{id64(g.entrada_id),
+                            idOuNulo(l.credito_id),
+                            idOuNulo(l.operacao_id),
+                            idOuNulo(l.digitacao_id),
+                            quantia(l.valor),
+                            id64(l.conta_id),
+                            textoOuNulo(l.observacoes),
+                            db::dataOuNulo(l.data),
+                            lg.estorna_caixa_id != 0 ? id64(lg.estorna_caixa_id) : QVariant(QMetaType(QMetaType::LongLong))};
+    };
+    db::EmLotes(linhas, [&](const QList<LinhaGravada>& parte) {
+        QVariantList valores;
+        valores.reserve(parte.size() * 9);
+        for (const LinhaGravada& l : parte) valores += valoresDa(l);
+        db::executar(strConn,
+                     kInsertNovaLinha + (kValoresNovaLinha + QLatin1Char(',')).repeated(parte.size()).chopped(1),
+                     valores);
+        // A statement of several rows gives the first one's key.
+        if (leLinha && g.primeiraLinha == 0) g.primeiraLinha = db::escalar(strConn, kLeituraId).toLongLong();
+    });
+    if (registra)
+        for (const LinhaGravada& l : linhas) registra(kInsertNovaLinha + kValoresNovaLinha, valoresDa(l));
+    t.commit();
+    return g;
+}
+
+TipoLinha TipoDaLinhaLida(const std::optional<qint64>& digitacao_id, const std::optional<qint64>& operacao_id,
+                          const std::optional<qint64>& credito_id, int historico) {
+    if (nomeia(digitacao_id))
+        return historico == kHistoricoMora       ? TipoLinha::Mora
+               : historico == kHistoricoDesconto ? TipoLinha::Desconto
+                                                 : TipoLinha::Baixa;
+    if (nomeia(operacao_id)) return TipoLinha::Operacao;
+    if (nomeia(credito_id)) return TipoLinha::Pagamento;
+    return TipoLinha::Avulsa;
+}
 
 qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
                     const RegistraInstrucao& registra) {
@@ -119,13 +215,13 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     const std::optional<Moeda> lancado = MoedaDoBanco(q.value(1));
     if (!lancado) throw db::Erro(kMsgLinhaInexistente, QString(), QString());
     const Moeda valor = -*lancado;
-    const QVariant data = db::dataOuNulo(e.data.isValid() ? e.data : q.value(2).toDate());
-    const auto idOuNulo = [](const QVariant& v) {
-        return v.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : id64(v.toLongLong());
+    const QDate data = e.data.isValid() ? e.data : q.value(2).toDate();
+    const auto lido = [](const QVariant& v) {
+        return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
     };
-    const QVariant titulo = idOuNulo(q.value(3));
-    const QVariant operacao = idOuNulo(q.value(4));
-    const QVariant credito = idOuNulo(q.value(5));
+    const std::optional<qint64> titulo = lido(q.value(3));
+    const std::optional<qint64> operacao = lido(q.value(4));
+    const std::optional<qint64> credito = lido(q.value(5));
     const int historicoDaLinha = q.value(7).toInt();
     // A line typed in the cash book keeps its own code, whatever the user filed it under.
     const int historico = q.value(8).toInt() != 0 ? historicoDaLinha : HistoricoDoEstorno(historicoDaLinha);
@@ -136,29 +232,38 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
                                            "AND estorna_caixa_id IS NULL"),
                             {id64(caixa_id)}) != 1)
         throw LinhaNaoEstornada(MotivoLinhaNaoEstornada::JaEstornada, caixa_id);
-    const auto textoOuNulo = [](const QString& s) { return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
     const Moeda naEntrada = e.entradaSemSinal && valor < Moeda{} ? -valor : valor;
-    const qint64 entrada = GravaEntrada(
-        QStringLiteral("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, "
-                       "docto, descricao, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {historico, titulo, operacao, quantia(naEntrada), e.manual ? 1 : 0, db::dataOuNulo(e.vencimento),
-         textoOuNulo(e.docto), textoOuNulo(e.descricao), id64(conta), data},
-        kLeituraId, registra);
-    if (AoGravarEntrada) AoGravarEntrada(entrada);
-    const QString insereLinha = QStringLiteral(
-        "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
-        "observacoes, data_lanc, estorna_caixa_id) VALUES (?, ?, ?, ?, ?, NOW(), ?, ?, ?, ?)");
-    const QVariantList linha{id64(entrada), credito, operacao, titulo, quantia(valor), id64(conta),
-                             textoSql(e.observacoes), data, id64(caixa_id)};
-    db::executar(strConn, insereLinha, linha);
-    const qint64 nova = db::ultimoId(strConn);
-    if (registra) registra(insereLinha, linha);
+    const auto textoOuNada = [](const QString& s) { return s.isNull() ? std::nullopt : std::optional<QString>(s); };
+    NovaEntrada n;
+    n.historico_id = historico;
+    n.digitacao_id = titulo;
+    n.operacao_id = operacao;
+    n.valor = naEntrada;
+    n.manual = e.manual;
+    n.vencimento = e.vencimento;
+    n.docto = textoOuNada(e.docto);
+    n.descricao = textoOuNada(e.descricao);
+    n.conta_id = conta;
+    n.data = data;
+    NovaLinha l;
+    // The kind of the document the line names, which the gate checks it still names.
+    l.tipo = TipoDaLinhaLida(titulo, operacao, credito, historicoDaLinha);
+    l.conta_id = conta;
+    l.valor = valor;
+    l.data = data;
+    l.digitacao_id = titulo;
+    l.operacao_id = operacao;
+    l.credito_id = credito;
+    l.observacoes = textoNaoNulo(e.observacoes);
+    const Gravado g = GravaNoLivro(n, {{l, caixa_id}}, registra, true);
+    const qint64 entrada = g.entrada_id;
+    const qint64 nova = g.primeiraLinha;
     // The row's late interest follows its line (the title's undo has cleared it already).
-    if (historicoDaLinha == kHistoricoMora && !titulo.isNull())
+    if (historicoDaLinha == kHistoricoMora && titulo)
         db::executar(strConn,
                      QStringLiteral("UPDATE digitacao SET mora_valor = GREATEST(COALESCE(mora_valor, 0) - ?, 0) WHERE "
                                     "digitacao_id = ?"),
-                     {quantia(ComSinalDaConta(*lancado, conta)), titulo});
+                     {quantia(ComSinalDaConta(*lancado, conta)), id64(*titulo)});
     t.commit();
     return {entrada, nova};
 }
@@ -215,52 +320,82 @@ QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& his
 }
 
 qint64 LancaTransferencia(const TransferenciaContas& tr, const RegistraInstrucao& registra) {
-    const QVariant data = db::dataOuNulo(tr.data);
-    const QVariant obs = textoSql(tr.observacoes);
-    const QVariant v = quantia(tr.valor);
-    const QVariant menosV = quantia(-tr.valor);
-    return GravaParLancamento(
-        QStringLiteral("INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, descricao, conta_id, "
-                       "data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {kHistoricoTransferencia, v, 1, data, QStringLiteral(" "), obs, id64(tr.para), data}, kLeituraId, kLinhaCaixa,
-        QList<QVariantList>{{v, id64(tr.para), obs, data},
-                            {menosV, id64(tr.de), obs, data},
-                            {v, id64(kContaFechamento), obs, data},
-                            {menosV, id64(kContaFechamento), obs, data}},
-        registra);
+    const QString obs = textoNaoNulo(tr.observacoes);
+    NovaEntrada e;
+    e.historico_id = kHistoricoTransferencia;
+    e.valor = tr.valor;
+    e.conta_id = tr.para;
+    e.data = tr.data;
+    e.manual = true;
+    e.vencimento = tr.data;
+    e.docto = QStringLiteral(" ");
+    e.descricao = obs;
+    const auto linha = [&](Moeda valor, qint64 conta) {
+        NovaLinha l;
+        l.conta_id = conta;
+        l.valor = valor;
+        l.data = tr.data;
+        l.observacoes = obs;
+        return l;
+    };
+    return GravaLancamento(e,
+                           {linha(tr.valor, tr.para), linha(-tr.valor, tr.de), linha(tr.valor, kContaFechamento),
+                            linha(-tr.valor, kContaFechamento)},
+                           registra);
 }
 
 void LancaNoCaixa(int historico, qint64 operacaoId, Moeda valor, const QDate& data, const QString& observacoes,
                   const RegistraInstrucao& registra) {
-    const QVariantList entrada{historico,          id64(operacaoId), quantia(valor), 0, QStringLiteral("0"),
-                               textoSql(QString()), 1,               db::dataOuNulo(data)};
-    const QVariantList linha{0, id64(operacaoId), quantia(valor), 1, textoSql(observacoes), db::dataOuNulo(data)};
-    GravaParLancamento(kInsertEntrada, entrada,
-                       QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ENTR_ID;"), kInsertCaixa, linha,
-                       registra);
+    NovaEntrada e;
+    e.historico_id = historico;
+    e.operacao_id = operacaoId;
+    e.valor = valor;
+    e.conta_id = kContaFechamento;
+    e.data = data;
+    e.docto = QStringLiteral("0");
+    e.descricao = textoNaoNulo(QString());
+    NovaLinha l;
+    l.tipo = TipoLinha::Operacao;
+    l.conta_id = kContaFechamento;
+    l.valor = valor;
+    l.data = data;
+    l.operacao_id = operacaoId;
+    l.credito_id = 0;  // as the close has always written it
+    l.observacoes = textoNaoNulo(observacoes);
+    GravaLancamento(e, {l}, registra);
 }
 
 void LancaSubstituicao(Moeda substituido, Moeda substitutos, qint64 conta_id, const RegistraInstrucao& registra) {
-    const QString insere = QStringLiteral(
-        "INSERT INTO entradas (historico_id, valor, manual, vencimento, docto, conta_id, data_lanc) "
-        "VALUES (?, ?, 0, CURDATE(), '0', ?, CURDATE())");
-    const QString leitura = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-    const QString linha = QStringLiteral(
-        "INSERT INTO caixa_nova (entrada_id, valor, data_computer, conta_id, data_lanc, observacoes) "
-        "VALUES (?, ?, NOW(), 1, CURDATE(), ?)");
     db::Transacao t(strConn);
-    GravaEntrada(insere, {25, quantia(substituido), id64(conta_id)}, leitura, registra);
+    // Dated by the server, as the substituted titles are.
+    const QDate hoje = db::escalar(strConn, QStringLiteral("SELECT CURDATE()")).toDate();
+    const auto entrada = [&](int historico, Moeda valor) {
+        NovaEntrada e;
+        e.historico_id = historico;
+        e.valor = valor;
+        e.conta_id = conta_id;
+        e.data = hoje;
+        e.vencimento = hoje;
+        e.docto = QStringLiteral("0");
+        return e;
+    };
+    GravaLancamento(entrada(kHistoricoBaixa, substituido), {}, registra);
     const bool excesso = !(substitutos < substituido);
     const Moeda diferenca = excesso ? substitutos - substituido : substituido - substitutos;
     const QString observacao =
         excesso ? QStringLiteral("mora da substituição(AUTO)") : QStringLiteral("desconto da substituição(AUTO)");
     const int historicos[2] = {excesso ? 14 : 17, excesso ? 13 : 14};
     for (int i = 0; i < 2; ++i) {
-        const qint64 entrada = GravaEntrada(insere, {historicos[i], quantia(diferenca), id64(conta_id)}, leitura, registra);
-        if (!(Moeda{} < diferenca)) continue;
-        const QVariantList valores{id64(entrada), quantia(i == 0 ? diferenca : -diferenca), observacao};
-        db::executar(strConn, linha, valores);
-        if (registra) registra(linha, valores);
+        QList<NovaLinha> linhas;
+        if (Moeda{} < diferenca) {
+            NovaLinha l;
+            l.conta_id = kContaFechamento;
+            l.valor = i == 0 ? diferenca : -diferenca;
+            l.data = hoje;
+            l.observacoes = observacao;
+            linhas.append(l);
+        }
+        GravaLancamento(entrada(historicos[i], diferenca), linhas, registra);
     }
     t.commit();
 }
@@ -308,7 +443,7 @@ void LancaAcerto(qint64 cliId, Moeda valor, const QDate& data, qint64 operacaoId
                                db::dataOuNulo(data),
                                id64(cliId),
                                operacaoId != 0 ? id64(operacaoId) : QVariant(QMetaType(QMetaType::LongLong)),
-                               textoSql(observacoes),
+                               textoNaoNulo(observacoes),
                                historico};
     db::executar(strConn, kInsertAcerto, valores);
     if (registra) registra(kInsertAcerto, valores);
@@ -385,7 +520,7 @@ QString EstornaOperacao(qint64 operacaoId, const QDate& data, const QString& obs
     // The pair as the close's own: document "0", no description, not manual.
     EstornoDeLinha e;
     e.data = data;
-    e.observacoes = textoSql(observacoes).toString();
+    e.observacoes = textoNaoNulo(observacoes);
     e.docto = QStringLiteral("0");
     e.descricao = QStringLiteral("");
     for (const LinhaViva& l : LinhasVivasDaOperacao(operacaoId, {1}, marco))
@@ -408,85 +543,11 @@ Moeda SomaAcertosOperacao(qint64 operacaoId) {
     return soma(QStringLiteral("FROM acertos WHERE operacao_id = ?"), {id64(operacaoId)});
 }
 
-namespace {
-
-QVariant idOuNulo(const std::optional<qint64>& id) {
-    return id ? QVariant::fromValue<qlonglong>(*id) : QVariant(QMetaType(QMetaType::LongLong));
-}
-QVariant textoOuNulo(const std::optional<QString>& s) {
-    return s ? QVariant(s->isNull() ? QString(QLatin1String("")) : *s) : QVariant(QMetaType(QMetaType::QString));
-}
-
-const QString kInsertNovaEntrada = QStringLiteral(
-    "INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, vencimento, docto, descricao, "
-    "cnab, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertNovaLinha = QStringLiteral(
-    "INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, data_computer, conta_id, "
-    "observacoes, data_lanc) VALUES ");
-const QString kValoresNovaLinha = QStringLiteral("(?, ?, ?, ?, ?, NOW(), ?, ?, ?)");
-
-bool nomeia(const std::optional<qint64>& id) { return id && *id > 0; }
-
-void confereDocumento(const NovaLinha& l) {
-    switch (l.tipo) {
-    case TipoLinha::Baixa:
-    case TipoLinha::Mora:
-    case TipoLinha::Desconto:
-    case TipoLinha::Recompra:
-    case TipoLinha::Substituicao:
-    case TipoLinha::ChequeDevolvido:
-        if (!nomeia(l.digitacao_id)) throw LinhaSemDocumento(l.tipo);
-        return;
-    case TipoLinha::Operacao:
-        if (!nomeia(l.operacao_id)) throw LinhaSemDocumento(l.tipo);
-        return;
-    case TipoLinha::Pagamento:
-        if (!nomeia(l.credito_id)) throw LinhaSemDocumento(l.tipo);
-        return;
-    case TipoLinha::Avulsa:
-        return;
-    }
-}
-
-QString textoSemDocumento(TipoLinha tipo) {
-    switch (tipo) {
-    case TipoLinha::Operacao: return kMsgLinhaSemOperacao;
-    case TipoLinha::Pagamento: return kMsgLinhaSemPagamento;
-    default: return kMsgLinhaSemTitulo;
-    }
-}
-
-}  // namespace
-
 LinhaSemDocumento::LinhaSemDocumento(TipoLinha tipo)
     : db::Erro(textoSemDocumento(tipo), QString(), QString()), tipo_(tipo) {}
 
 qint64 GravaLancamento(const NovaEntrada& e, const QList<NovaLinha>& linhas, const RegistraInstrucao& registra) {
-    for (const NovaLinha& l : linhas) confereDocumento(l);
-    db::Transacao t(strConn);
-    const QVariantList entrada{e.historico_id,         idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id),
-                               quantia(e.valor),       e.manual ? 1 : 0,         db::dataOuNulo(e.vencimento),
-                               textoOuNulo(e.docto),   textoOuNulo(e.descricao), e.cnab ? 1 : 0,
-                               id64(e.conta_id),       db::dataOuNulo(e.data)};
-    const qint64 entradaId = GravaEntrada(kInsertNovaEntrada, entrada, kLeituraId, registra);
-    if (AoGravarEntrada) AoGravarEntrada(entradaId);
-    const auto valoresDa = [entradaId](const NovaLinha& l) {
-        return QVariantList{id64(entradaId),       idOuNulo(l.credito_id),   idOuNulo(l.operacao_id),
-                            idOuNulo(l.digitacao_id), quantia(l.valor),      id64(l.conta_id),
-                            textoOuNulo(l.observacoes), db::dataOuNulo(l.data)};
-    };
-    db::EmLotes(linhas, [&](const QList<NovaLinha>& parte) {
-        QVariantList valores;
-        valores.reserve(parte.size() * 8);
-        for (const NovaLinha& l : parte) valores += valoresDa(l);
-        db::executar(strConn,
-                     kInsertNovaLinha + (kValoresNovaLinha + QLatin1Char(',')).repeated(parte.size()).chopped(1),
-                     valores);
-    });
-    if (registra)
-        for (const NovaLinha& l : linhas) registra(kInsertNovaLinha + kValoresNovaLinha, valoresDa(l));
-    t.commit();
-    return entradaId;
+    return GravaNoLivro(e, semEstorno(linhas), registra).entrada_id;
 }
 
 }  // namespace quelvar

@@ -265,7 +265,6 @@ Moeda SomaCaixaOperacao(qint64 operacaoId);
 // Every acertos row of the operation.
 Moeda SomaAcertosOperacao(qint64 operacaoId);
 
-
 // ---- postings handed to the ledger as typed rows ----
 
 // What a cash line stands for, and so the document it must name: a title's line its title,
@@ -327,7 +326,7 @@ private:
     TipoLinha tipo_;
 };
 
-// Writes the entry, then its lines a thousand to a statement (db::EmLotes), in order, in
+// Writes the entry, then its lines 999 to a statement (db::EmLotes), in order, in
 // one transaction (the caller's when there is one). Refuses (LinhaSemDocumento) a line
 // whose kind needs a document it does not name, before writing anything. `registra` gets
 // the entry's INSERT and then each line as its one-line INSERT, with their values, once

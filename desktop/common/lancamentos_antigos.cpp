@@ -1,8 +1,10 @@
 #include "lancamentos_antigos.h"
+#include "lancamentos_gravacao.h"
 
 #include "banco.h"
 #include "estado.h"
 #include "formatos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -11,12 +13,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-QVariant idOuNulo(qint64 v) { return v != 0 ? id64(v) : QVariant(QMetaType(QMetaType::LongLong)); }
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant textoSql(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 
 constexpr qint64 kUmCentavo = 100;  // ten-thousandths
 
@@ -287,24 +283,31 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     db::Transacao t(strConn);
     const Moeda linha = -e.lancado;
-    const Moeda naEntrada = e.entradaSemSinal ? absoluto(linha) : linha;
-    db::executar(strConn,
-                 QStringLiteral("INSERT INTO entradas (historico_id, digitacao_id, operacao_id, valor, manual, docto, "
-                                "descricao, conta_id, data_lanc) VALUES (?, ?, ?, ?, 0, ?, '', ?, ?)"),
-                 {e.historico, idOuNulo(e.digitacao_id), idOuNulo(e.operacao_id), quantia(naEntrada), textoSql(e.docto),
-                  id64(e.conta_id), db::dataOuNulo(e.data)});
-    const qint64 entrada = db::ultimoId(strConn);
-    if (AoGravarEntrada) AoGravarEntrada(entrada);
-    db::executar(strConn,
-                 QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, digitacao_id, valor, "
-                                "data_computer, conta_id, observacoes, data_lanc) VALUES (?, 0, ?, ?, ?, NOW(), ?, ?, ?)"),
-                 {id64(entrada), idOuNulo(e.operacao_id), idOuNulo(e.digitacao_id), quantia(linha), id64(e.conta_id),
-                  textoSql(e.observacoes), db::dataOuNulo(e.data)});
+    const auto nomeOuNada = [](qint64 id) { return id != 0 ? std::optional<qint64>(id) : std::nullopt; };
+    NovaEntrada n;
+    n.historico_id = e.historico;
+    n.digitacao_id = nomeOuNada(e.digitacao_id);
+    n.operacao_id = nomeOuNada(e.operacao_id);
+    n.valor = e.entradaSemSinal ? absoluto(linha) : linha;
+    n.docto = textoNaoNulo(e.docto);
+    n.descricao = QStringLiteral("");
+    n.conta_id = e.conta_id;
+    n.data = e.data;
+    NovaLinha l;
+    l.tipo = TipoDaLinhaLida(n.digitacao_id, n.operacao_id, std::nullopt, e.historico);
+    l.conta_id = e.conta_id;
+    l.valor = linha;
+    l.data = e.data;
+    l.digitacao_id = n.digitacao_id;
+    l.operacao_id = n.operacao_id;
+    l.credito_id = 0;
+    l.observacoes = textoNaoNulo(e.observacoes);
+    const Gravado g = GravaNoLivro(n, {{l, 0}}, {}, true);
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
-                 {id64(db::ultimoId(strConn))});
+                 {id64(g.primeiraLinha)});
     t.commit();
-    return entrada;
+    return g.entrada_id;
 }
 
 EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& data, const QString& observacoes,

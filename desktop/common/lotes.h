@@ -1,5 +1,5 @@
 #pragma once
-// Many rows in few statements: ids and values go a thousand to a statement, each part
+// Many rows in few statements: ids and values go 999 to a statement, each part
 // with its own list of placeholders.
 #include <QString>
 

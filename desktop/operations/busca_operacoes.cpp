@@ -4,6 +4,7 @@
 #include "cpfcnpj.h"
 #include "datas.h"
 #include "formatos.h"
+#include "valores_sql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,8 +14,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 const QString kCabecaSelect = QStringLiteral("SELECT SQL_BIG_RESULT STRAIGHT_JOIN SQL_CALC_FOUND_ROWS SQL_NO_CACHE ");
 

@@ -9,17 +9,12 @@
 #include "prompter.h"
 #include "resumo_operacao.h"
 #include "senha.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <optional>
 
 namespace quelvar {
-
-namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
-}  // namespace
 
 QString ImpedimentoExclusao(qint64 operacaoId) {
     QStringList partes;

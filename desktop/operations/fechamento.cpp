@@ -9,6 +9,7 @@
 #include "planilha_modelo.h"
 #include "prompter.h"
 #include "resumo_operacao.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -20,12 +21,6 @@ namespace {
 
 const QString kLogFechando = QStringLiteral("RESOP FECHANDO OP ");
 const QString kTitulo = QStringLiteral("Fechar Operação");
-
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
-// An amount goes to the server as a number; DECIMAL(15,4) keeps its four decimals exactly.
-QVariant quantia(Moeda m) { return m.paraDouble(); }
 
 // The statement as the activity log shows it: each value in place, texts between
 // apostrophes (the log turns them into asterisks), amounts with four decimals.

@@ -12,6 +12,7 @@
 #include "planilha_modelo.h"
 #include "precificacao.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -68,8 +69,6 @@ qint64 documentoArmazenado(const QString& texto) {
 }
 
 QVariant dataOuNulo(const QString& texto) { return db::dataOuNulo(lerDataDigitada(texto)); }
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 bool ehChaveDuplicada(const db::Erro& e) {
     return e.nativo() == QLatin1String("1062") || e.texto().contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive);

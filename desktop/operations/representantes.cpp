@@ -1,6 +1,7 @@
 #include "representantes.h"
 
 #include "banco.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -8,8 +9,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 DadosRepresentante daLinha(const QSqlQuery& q) {
     const QSqlRecord rec = q.record();

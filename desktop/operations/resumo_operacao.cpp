@@ -6,6 +6,7 @@
 #include "lancamentos.h"
 #include "numeros.h"
 #include "opcoes_planilha.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -37,8 +38,6 @@ QString textoValor(const QVariant& v) {
 }
 
 bool marcado(const QVariant& v) { return numeroDoBanco(v).value_or(0) == 1; }
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 }  // namespace
 

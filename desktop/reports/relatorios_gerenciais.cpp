@@ -9,6 +9,7 @@
 #include "lancamentos.h"
 #include "prompter.h"
 #include "relatorios.h"
+#include "valores_sql.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -16,8 +17,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 QString e(const QString& t) { return EscapaHtml(t); }
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }

@@ -11,6 +11,7 @@
 #include "planilha_modelo.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,21 +39,19 @@ struct PlanoTitulo {
     QString mora;
 };
 
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
 void registraNoLog(const QString& sql, const QVariantList& valores) {
     GravaLogGeral(kLog + InstrucaoNoLog(sql, valores));
 }
 
 int diasVencido(const LinhaBaixaTitulos& l) { return l.vencido.trimmed().toInt(); }
 
-// Runs `faz` over `ids` a thousand at a time, with the "?, ?" list of each part.
+// Runs `faz` over `ids` 999 at a time, with the "?, ?" list of each part.
 template <typename F>
 void emLotes(const QVariantList& ids, F faz) {
     db::EmLotes(ids, [&faz](const QVariantList& parte) { faz(parte, db::Marcadores(parte.size())); });
 }
 
-// The discount and document of each marked title, read a thousand at a time.
+// The discount and document of each marked title, read 999 at a time.
 QHash<qint64, std::pair<Moeda, QString>> descontosMarcados(const PedidoBaixaTitulos& p) {
     QHash<qint64, std::pair<Moeda, QString>> r;
     QVariantList ids;
@@ -78,7 +77,7 @@ struct TituloTravado {
     QDate vencimento;
 };
 
-// The rows of `ids`, locked until the run ends, a thousand to a statement. In ascending
+// The rows of `ids`, locked until the run ends, 999 to a statement. In ascending
 // id, so that two runs over lists that overlap take their locks in the same order.
 QHash<qint64, TituloTravado> travaTitulos(QList<qint64> ids) {
     std::sort(ids.begin(), ids.end());
@@ -173,7 +172,7 @@ GravacaoTitulo confereTitulo(const PlanoTitulo& t, const TituloTravado* r) {
     return GravacaoTitulo::Baixado;
 }
 
-// The settlement of titles of one kind, a thousand to a statement, each while it is still
+// The settlement of titles of one kind, 999 to a statement, each while it is still
 // open (they are locked: a part that settles fewer rows than it names is a fault).
 void baixaTitulos(const QList<qint64>& ids, TipoBaixa tipo, bool vencido, qint64 conta, const QDate& data) {
     const QString sql =
@@ -332,7 +331,7 @@ ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& p, const PerguntaM
                 const QString observacao = n == 1 ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' +
                                                         db::cortarTexto(primeira.sacado, 20)
                                                   : p.textoTotal;
-                LancaResumoBaixa(total, hoje, conta, observacao, data, registraNoLog, partes);
+                LancaResumoBaixa(partes, hoje, conta, observacao, data, registraNoLog);
             }
             linhasLog.grava();
             tr.commit();

@@ -84,7 +84,7 @@ bool ConfirmaQuantidadeTitulos(int n, const QString& verbo, const QString& desfa
 
 // The whole settlement of the marked rows, on quelvar::strConn. Asks through the prompter
 // and `perguntaMora`; never throws (a database error is shown with MostraErroBanco). The
-// titles are locked, settled and posted a thousand to a statement; each one's kind comes
+// titles are locked, settled and posted 999 to a statement; each one's kind comes
 // from its locked row (extended, protested), which must still be as the list showed it.
 // A row whose due date cell is empty is compared by its extension and protest alone.
 ResultadoBaixaTitulos BaixaMarcados(const PedidoBaixaTitulos& pedido, const PerguntaMoraBaixa& perguntaMora);

@@ -6,6 +6,7 @@
 #include "datas.h"
 #include "formatos.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -98,8 +99,6 @@ enum CampoChecagem {
     cCliente = fMora + 1, cSacado, cSacadoDoc, cConta, cData2, cRepresentante, cNotaOriginal, cNotaXerox, cCanhoto,
     cPorteDocumento, cRestritivo, cNotificacao, cTipoBaixa,
 };
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 QString comparacao(const char* coluna, int tipo) {
     const QString c = QLatin1String(coluna);

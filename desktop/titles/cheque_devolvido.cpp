@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamento_baixa.h"
+#include "valores_sql.h"
 
 namespace quelvar {
 
@@ -17,7 +18,7 @@ FimEstorno DevolveCheque(const Devolucao& d, QString* detalhe, const QString& co
                  QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), baixa_id = 0, baixa = Null, baixado = 0, "
                                 "tipo_baixa = 0, devolvido = 1, observacao = ?, conta_id = 0, mora_valor = 0 "
                                 "WHERE digitacao.digitacao_id = ?"),
-                 {d.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(d.observacao),
+                 {textoNaoNulo(d.observacao),
                   QVariant::fromValue<qlonglong>(d.digitacao_id)});
     // Undone as a reversal undoes it: every part of the settlement (value, late interest,
     // discount), so nothing of it stays in an account while the title is open.

@@ -5,6 +5,7 @@
 #include "lancamento_baixa.h"
 #include "lancamentos_antigos.h"
 #include "numeros.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,8 +14,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // An empty amount counts as none; DECIMAL(15,4) fits a double's 15 digits.
 Moeda quantiaDe(const QVariant& v) { return v.isNull() ? Moeda{} : Moeda::deDouble(v.toDouble()); }
@@ -127,7 +126,7 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
         if (p.caixa_id != 0) {
             EstornoDeLinha e;
             e.data = data;
-            e.observacoes = observacao.isNull() ? QString(QLatin1String("")) : observacao;
+            e.observacoes = textoNaoNulo(observacao);
             e.docto = t.docto.isNull() ? QString(QLatin1String("")) : t.docto;
             e.entradaSemSinal = true;
             EstornaLinha(p.caixa_id, e);

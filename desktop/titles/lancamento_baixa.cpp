@@ -58,10 +58,12 @@ qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& do
                            registra);
 }
 
-qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
-                        const QDate& dataBaixa, const RegistraInstrucao& registra, const QList<ParteResumo>& partes) {
+qint64 LancaResumoBaixa(const QList<ParteResumo>& partes, const QDate& hoje, qint64 conta_id,
+                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra) {
     // Nothing settled, nothing to post: a summary names the titles it settled.
     if (partes.isEmpty()) return 0;
+    Moeda total;
+    for (const ParteResumo& p : partes) total += p.valor;
     NovaEntrada e;
     e.historico_id = kHistoricoBaixa;
     e.valor = ComSinalDaConta(total, conta_id);

@@ -56,13 +56,12 @@ struct ParteResumo {
     Moeda valor;
 };
 
-// Summary after all titles of a settlement: history 25, +total (− in account 1), vencimento
-// `hoje`, document "AUTO", one cash line per settled title of `partes` naming it, signed as
-// the entry, their sum the total: a reversal finds there what the title brought in.
-// Nothing is written without `partes` (gives 0).
-qint64 LancaResumoBaixa(Moeda total, const QDate& hoje, qint64 conta_id, const QString& observacao,
-                        const QDate& dataBaixa, const RegistraInstrucao& registra = {},
-                        const QList<ParteResumo>& partes = {});
+// Summary after all titles of a settlement: one cash line per settled title of `partes`
+// naming it, +its value (− in account 1), so that a reversal finds there what the title
+// brought in; the entry of history 25 holds their sum, signed alike, vencimento `hoje`,
+// document "AUTO". Nothing is written without `partes` (gives 0).
+qint64 LancaResumoBaixa(const QList<ParteResumo>& partes, const QDate& hoje, qint64 conta_id,
+                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra = {});
 
 // What a reversal gives back: the title's value (history 28, line −), the late interest
 // paid (13, line −) or the discount granted (17, line +); signs turned in account 1.

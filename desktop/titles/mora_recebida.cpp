@@ -4,17 +4,12 @@
 #include "estado.h"
 #include "lancamento_baixa.h"
 #include "lancamentos_antigos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
 
 namespace quelvar {
-
-namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-
-}  // namespace
 
 std::optional<TituloMora> CarregaTituloMora(const QString& strConn, qint64 digitacao_id) {
     QSqlQuery q = db::executar(
@@ -96,7 +91,7 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
         if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return ResultadoMora::AntigoPergunta;
         conta = b.conta_id;
     }
-    const QVariant obs = p.observacao.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.observacao);
+    const QVariant obs = textoNaoNulo(p.observacao);
     db::executar(strConn,
                  QStringLiteral("UPDATE digitacao SET mora_valor = ?, observacao = ? WHERE digitacao.digitacao_id = ?"),
                  {p.mora.paraDouble(), obs, id64(p.digitacao_id)});
@@ -104,8 +99,6 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
     tr.commit();
     return ResultadoMora::Gravada;
 }
-
-bool GravaPagamentoMora(const PagamentoMora& p) { return RegistraMoraRecebida(p) == ResultadoMora::Gravada; }
 
 QString MensagemMora(ResultadoMora r, const QString& detalhe) {
     switch (r) {

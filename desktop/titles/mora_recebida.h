@@ -27,8 +27,7 @@ std::optional<Moeda> LeMoraDigitada(const QString& texto);
 
 struct PagamentoMora {
     qint64 digitacao_id = 0;
-    qint64 conta_id = 0;   // what the window was given; the posting's account is read under the lock
-    Moeda mora;            // above 0
+    Moeda mora;            // above 0; the posting's account is read under the lock
     QDate data;            // posting date
     QString observacao;    // replaces the title's observation, also when empty
 };
@@ -58,8 +57,6 @@ enum class ResultadoMora {
 // `confirmado` is that question as the user answered Yes to it. Throws db::Erro (nothing
 // written then).
 ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe = nullptr, const QString& confirmado = {});
-// The same; true when written.
-bool GravaPagamentoMora(const PagamentoMora& p);
 
 // What the window says when the title is gone.
 inline const QString kTituloInexistente = QStringLiteral("Título não encontrado ou excluído!");

@@ -4,14 +4,13 @@
 #include "formatos.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // DiaUtil over a date instead of a typed text.
 QDate diaUtilDe(const QDate& d, const Feriados& feriados) {
@@ -103,7 +102,7 @@ ResultadoProrrogacao ProrrogaTitulo(const QString& strConn, const Prorrogacao& p
                  QStringLiteral("INSERT INTO prorrogacoes (digitacao_id, data_anterior, data_atual, motivo, "
                                 "data_operacao) VALUES(?, ?, ?, ?, NOW())"),
                  {id64(p.digitacao_id), db::dataOuNulo(p.anterior), db::dataOuNulo(p.atual),
-                  p.motivo.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(p.motivo)});
+                  textoNaoNulo(p.motivo)});
     t.commit();
     return ResultadoProrrogacao::Gravada;
 }

@@ -8,6 +8,7 @@
 #include "lancamento_baixa.h"
 #include "menu.h"
 #include "numeros.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -31,11 +32,6 @@ const QString kRestante = QStringLiteral(
 
 const QString kTituloRecompra = QStringLiteral("Recompra Titulo Vencido");
 
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-// DECIMAL(15,4) keeps the four decimals exactly.
-QVariant quantia(Moeda m) { return m.paraDouble(); }
-// A null QString would be bound as NULL; the columns get an empty text.
-QVariant texto(const QString& s) { return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); }
 // A box that holds no number counts as 0.
 double numeroOuZero(const QString& s) { return LerNumero(s).value_or(0); }
 
@@ -123,10 +119,10 @@ RecompraGravada GravaRecompra(const PedidoRecompra& p, const QDate& hoje) {
         const QString observacao = QStringLiteral("RESTANTE DA RECOMPRA PARCIAL (") + comoMoeda(p.valorTitulo) +
                                    QStringLiteral(") - (") + comoMoeda(p.valorRecompra) + QStringLiteral(").");
         db::executar(strConn, kRestante,
-                     {texto(p.docto), *p.esp, texto(p.banco), texto(p.agencia), texto(p.cmp),
-                      quantia(guardado - quantiaRecompra), db::dataOuNulo(vencimento), numeroOuZero(p.mora),
-                      numeroOuZero(p.desconto), numeroOuZero(p.custodia), id64(*p.contaVinculo), observacao,
-                      db::dataOuNulo(lerDataDigitada(p.emissao)), id64(cnpj_cpf), db::dataOuNulo(hoje),
+                     {textoNaoNulo(p.docto), *p.esp, textoNaoNulo(p.banco), textoNaoNulo(p.agencia),
+                      textoNaoNulo(p.cmp), quantia(guardado - quantiaRecompra), db::dataOuNulo(vencimento),
+                      numeroOuZero(p.mora), numeroOuZero(p.desconto), numeroOuZero(p.custodia), id64(*p.contaVinculo),
+                      observacao, db::dataOuNulo(lerDataDigitada(p.emissao)), id64(cnpj_cpf), db::dataOuNulo(hoje),
                       id64(operacao_id), id64(cli_id)});
         r.restante_id = db::ultimoId(strConn);
     }

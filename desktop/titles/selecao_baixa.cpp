@@ -5,6 +5,7 @@
 #include "formatos.h"
 #include "planilha_modelo.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -21,8 +22,6 @@ const QString kBusca = QStringLiteral(
     "digitacao.cnpj_cpf = sacados.cnpj_cpf LEFT JOIN clientes ON digitacao.cli_id = clientes.cli_id WHERE ");
 
 const QString kAtencao = QStringLiteral("Atenção");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // A typed id as a 64-bit number; any other text goes as typed, so that it compares as
 // the server compares a quoted text with a number.

@@ -13,6 +13,7 @@
 #include "planilha_modelo.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -26,8 +27,6 @@ const QString kAtencaoExcl = QStringLiteral("Atenção!");
 const QString kSim = QStringLiteral("Sim");
 const QString kSelecaoMudou = QStringLiteral("A seleção de títulos mudou; substitua novamente.");
 const QString kOutraEstacao = QStringLiteral("Título já baixado em outra estação: substituição cancelada.");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 QString zeroSeVazio(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s; }
 
@@ -354,7 +353,7 @@ ResultadoSubstituicao SubstituiTitulos(const PedidoSubstituicao& p) {
                 p.linhas.size() == 1
                     ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' + db::cortarTexto(primeira.sacado, 20)
                     : p.textoTotal;
-            LancaResumoBaixa(s, hoje, conta, observacao, data, registraSubstitui, partes);
+            LancaResumoBaixa(partes, hoje, conta, observacao, data, registraSubstitui);
             tr.commit();
         }();
         if (!recusa.isEmpty()) {

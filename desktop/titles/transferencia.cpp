@@ -5,6 +5,7 @@
 #include "datas.h"
 #include "formatos.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -19,8 +20,6 @@ const QString kBusca = QStringLiteral(
     "operacao) ON (digitacao.operacao_id = operacao.operacao_id AND digitacao.cnpj_cpf = sacados.cnpj_cpf AND "
     "digitacao.cli_id = clientes.cli_id AND digitacao.cli_id = cli_dados.cli_id) LEFT JOIN contas ON "
     "digitacao.conta_id = contas.conta_id WHERE ");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 QString operadorValor(int comparacao) {
     switch (static_cast<ComparacaoValor>(comparacao)) {

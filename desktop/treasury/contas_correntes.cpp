@@ -2,13 +2,13 @@
 
 #include "banco.h"
 #include "formatos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
 namespace quelvar {
 
 namespace {
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 // A flag read as the window reads it: 1 ticks the box, anything else clears it.
 bool marcado(const QVariant& v) { return Formata4Casas(v.toString()) == QStringLiteral("1,0000"); }
 // Nothing typed but the name.

@@ -4,6 +4,7 @@
 #include "formatos.h"
 #include "lancamentos.h"
 #include "livro_caixa.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -13,8 +14,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // One group's sum as the statement gives it: by history (or category) and account.
 struct SomaGrupo {

@@ -6,6 +6,7 @@
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "leitura_blocos.h"
+#include "valores_sql.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -16,8 +17,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // Columns of the listing statement.
 enum { rCaixaId = 0, rData, rValor, rEstornado, rCnab, rHistorico, rCategoria, rObs, rEstornado2, rOperacao,

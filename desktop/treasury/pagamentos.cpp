@@ -5,6 +5,7 @@
 #include "formatos.h"
 #include "lancamentos.h"
 #include "situacao_pagamento.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -12,8 +13,6 @@ namespace quelvar {
 
 namespace {
 
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
-QVariant quantia(Moeda m) { return m.paraDouble(); }
 QString comBranco(const QString& s) { return s + QLatin1Char(' '); }
 
 const QString kInsertCredito = QStringLiteral(
@@ -21,9 +20,6 @@ const QString kInsertCredito = QStringLiteral(
     "operacao_id, verso, observacao, fav_banco_id, fav_ag, fav_cc) "
     "VALUES (?, CURDATE(), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kLeituraCredito = QStringLiteral("SELECT SQL_NO_CACHE LAST_INSERT_ID() AS ULTIMA_ID;");
-// A text column gets an empty text for a null QString.
-QString naoNulo(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
-QVariant texto(const QString& s) { return naoNulo(s); }
 
 Pagamento base(const CamposCheque& c) {
     Pagamento p;
@@ -104,9 +100,9 @@ Pagamento MontaPagamentoEmprestimo(const CamposCheque& c, qint64 segundaConta) {
 qint64 GravaPagamento(const Pagamento& p) {
     db::Transacao t(strConn);
     db::executar(strConn, kInsertCredito,
-                 {p.historico_id, p.data, quantia(p.valor), id64(p.conta_id), texto(p.emitente), texto(p.favorecido),
-                  texto(p.numero_doc), id64(p.operacao_id), texto(p.verso), texto(p.observacao), id64(p.fav_banco_id),
-                  texto(p.fav_ag), texto(p.fav_cc)});
+                 {p.historico_id, p.data, quantia(p.valor), id64(p.conta_id), textoNaoNulo(p.emitente),
+                  textoNaoNulo(p.favorecido), textoNaoNulo(p.numero_doc), id64(p.operacao_id), textoNaoNulo(p.verso),
+                  textoNaoNulo(p.observacao), id64(p.fav_banco_id), textoNaoNulo(p.fav_ag), textoNaoNulo(p.fav_cc)});
     const qint64 credito = db::escalar(strConn, kLeituraCredito).toLongLong();
     const std::optional<qint64> operacao =
         p.semOperacao ? std::nullopt : std::optional<qint64>(p.operacao_id);
@@ -117,8 +113,8 @@ qint64 GravaPagamento(const Pagamento& p) {
     e.data = p.data;
     e.operacao_id = operacao;
     e.manual = true;
-    e.docto = naoNulo(p.docto);
-    e.descricao = naoNulo(p.descricao);
+    e.docto = textoNaoNulo(p.docto);
+    e.descricao = textoNaoNulo(p.descricao);
     QList<NovaLinha> linhas;
     for (const qint64 conta : {p.conta_id, p.segundaConta}) {
         if (conta == 0 && !linhas.isEmpty()) continue;
@@ -129,7 +125,7 @@ qint64 GravaPagamento(const Pagamento& p) {
         l.data = p.data;
         l.credito_id = credito;
         l.operacao_id = operacao;
-        l.observacoes = naoNulo(p.observacoes);
+        l.observacoes = textoNaoNulo(p.observacoes);
         linhas.append(l);
     }
     GravaLancamento(e, linhas);
@@ -239,8 +235,8 @@ qint64 GravaDespesas(const QList<LinhaDespesa>& linhas, qint64 conta_id, const P
         e.data = l.data_lanc;
         e.manual = true;
         e.vencimento = vencimento;
-        e.docto = naoNulo(l.docto);
-        e.descricao = naoNulo(l.descricao);
+        e.docto = textoNaoNulo(l.docto);
+        e.descricao = textoNaoNulo(l.descricao);
         // Paid with a payment: its line in the general cash names the payment; else the
         // expense alone, in its account.
         NovaLinha linha;
@@ -249,7 +245,7 @@ qint64 GravaDespesas(const QList<LinhaDespesa>& linhas, qint64 conta_id, const P
         linha.valor = l.valor;
         linha.data = l.data_lanc;
         if (pagamento) linha.credito_id = credito;
-        linha.observacoes = naoNulo(l.descricao);
+        linha.observacoes = textoNaoNulo(l.descricao);
         GravaLancamento(e, {linha});
     }
     t.commit();

@@ -177,14 +177,17 @@ TEST_F(FechamentoTest, GravaAsFigurasDaJanelaNaOperacao) {
                   "feriados = 2, dias_comp = 0, temp_adic = 1, observa = *Entregar cópia d*Ávila *, "
                   "pmc = 41.2500, tot_rec = 1234.5600, subtot_impostos = 52.0500, invalida = 0 "
                   "WHERE operacao_id = 500"));
-    EXPECT_EQ(log[1], QString::fromUtf8("RESOP FECHANDO OP INSERT INTO entradas (historico_id, operacao_id, valor, "
-                                        "manual, docto, descricao, conta_id, data_lanc) VALUES (1, 500, 9500.2500, 0, "
-                                        "*0*, **, 1, *2026-03-02*)"));
+    // The ledger's own statements: the columns the close leaves out are written as their
+    // defaults.
+    EXPECT_EQ(log[1], QString::fromUtf8("RESOP FECHANDO OP INSERT INTO entradas (historico_id, digitacao_id, "
+                                        "operacao_id, valor, manual, vencimento, docto, descricao, cnab, conta_id, "
+                                        "data_lanc) VALUES (1, NULL, 500, 9500.2500, 0, NULL, *0*, **, 0, 1, "
+                                        "*2026-03-02*)"));
     const qint64 entrada = valor("SELECT entrada_id FROM entradas").toLongLong();
     EXPECT_EQ(log[2], QString::fromUtf8("RESOP FECHANDO OP INSERT INTO caixa_nova (entrada_id, credito_id, "
-                                        "operacao_id, valor, data_computer, conta_id, observacoes, data_lanc) "
-                                        "VALUES (%1, 0, 500, 9500.2500, NOW(), 1, *Entregar cópia d*Ávila*, "
-                                        "*2026-03-02*)")
+                                        "operacao_id, digitacao_id, valor, data_computer, conta_id, observacoes, "
+                                        "data_lanc, estorna_caixa_id) VALUES (%1, 0, 500, NULL, 9500.2500, NOW(), 1, "
+                                        "*Entregar cópia d*Ávila*, *2026-03-02*, NULL)")
                           .arg(entrada));
     EXPECT_EQ(log[3], "RESOP FECHAR OP");
 }

@@ -14,6 +14,7 @@
 #include "senha.h"
 #include "seletores_ui.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,8 +53,6 @@ const QString kRelatorios = QStringLiteral("frm_procura_oper_aux");
 
 // Longest pause between two turns of the event loop while the grid fills.
 constexpr qint64 kPausaMs = 100;
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // The key of the chosen entry; 0 when the box holds typed text that is no entry.
 qint64 chaveEscolhida(const QComboBox* c) {

@@ -334,7 +334,7 @@ TEST_F(AtualizacaoLivroTest, LateInterestAfterTheUpgradeGoesWhereTheOlderSettlem
 
     const auto mora = [](qint64 id, const QString& confirmado = {}, QString* detalhe = nullptr) {
         // The window is given account 1, whatever the settlement's.
-        const PagamentoMora p{id, 1, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
+        const PagamentoMora p{id, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
         return RegistraMoraRecebida(p, detalhe, confirmado);
     };
     const auto contaDaMora = [this](qint64 id) { return linhaDe(id, 13) ? valor("SELECT conta_id FROM caixa_nova WHERE caixa_id = ?", {linhaDe(id, 13)}).toLongLong() : -1; };
@@ -460,7 +460,7 @@ TEST_F(AtualizacaoLivroTest, CashBookReversalsBeforeTheUpgradeAreNeverBookedBack
         estacao(b = !b);
         EXPECT_EQ(DevolveCheque({c.id, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
         EXPECT_EQ(devolvido, detalhe);
-        const PagamentoMora p{c.id, 1, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
+        const PagamentoMora p{c.id, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")};
         EXPECT_EQ(RegistraMoraRecebida(p, &mora), ResultadoMora::Antigo);
         EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
         EXPECT_TRUE(baixado(c.id));
@@ -677,7 +677,7 @@ TEST_F(AtualizacaoLivroTest, AnOlderSettlementByHandWithItsDiscountIsUndoneOnce)
     ASSERT_EQ(DevolveCheque({devolvido, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     EXPECT_EQ(saldo(B), 0);
     // Late interest goes where the settlement is, whatever account the window was given.
-    const PagamentoMora p{paraMora, 1, Moeda::deDouble(25), QDate(2026, 3, 13), QStringLiteral("mora")};
+    const PagamentoMora p{paraMora, Moeda::deDouble(25), QDate(2026, 3, 13), QStringLiteral("mora")};
     ASSERT_EQ(RegistraMoraRecebida(p), ResultadoMora::Gravada);
     EXPECT_EQ(saldo(E), 600 - 20 + 25);
     estacao(true);

@@ -584,7 +584,7 @@ TEST_F(BaixaTitulosTest, VencimentoAlteradoDesdeALista) {
     }
 }
 
-// A long list is locked, settled and posted a thousand titles to a statement, not one
+// A long list is locked, settled and posted 999 titles to a statement, not one
 // statement per title (counted by the server on this connection), with the rows the
 // title-by-title writes gave: each title settled into account 1 and marked repurchased,
 // one summary entry and a line per title naming it.

@@ -138,7 +138,8 @@ TEST_F(DesfazLancadoTest, ReturnedChequeBooksBackTheDiscountAndInterestTheSettle
         naEstacaoB();
         ASSERT_EQ(baixa({linha(id, "CH-1", MostraValor(271))}, c.conta, c.resposta), FimBaixaTitulos::Baixada);
         if (c.mora > 0) {
-            ASSERT_TRUE(GravaPagamentoMora({id, c.conta, Moeda::deDouble(c.mora), QDate(2026, 3, 13), "mora"}));
+            ASSERT_EQ(RegistraMoraRecebida({id, Moeda::deDouble(c.mora), QDate(2026, 3, 13), "mora"}),
+                      ResultadoMora::Gravada);
         }
         naEstacaoA();
         ASSERT_EQ(DevolveCheque({id, QDate(2026, 3, 16), QStringLiteral("voltou")}), FimEstorno::Feito);

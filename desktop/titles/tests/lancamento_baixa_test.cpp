@@ -146,14 +146,25 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
         Linha l;
     } casos[] = {
         {"desconto na baixa",
-         [&](qint64 c) { return LancaDescontoBaixa(tit, reais(12.34), docto, c, dia); }, -12.34, true,
-         {t, 17, 12.34, 1, QVariant(), docto, 0, dia}, {t, 0, QString(""), 0, dia}},
+         [&](qint64 c) { return LancaDescontoBaixa(tit, reais(12.34), docto, c, dia); },
+         -12.34,
+         true,
+         {t, 17, 12.34, 1, QVariant(), docto, 0, dia},
+         {t, 0, QString(""), 0, dia}},
         {"resumo da baixa",
-         [&](qint64 c) { return LancaResumoBaixa(reais(1580), hoje, c, obs, dia, {}, {{tit, reais(1580)}}); }, 1580,
-         true, {QVariant(), 25, 1580, 0, hoje, "AUTO", 0, dia}, {t, 0, obs, 0, dia}},
+         [&](qint64 c) {
+             return LancaResumoBaixa({{tit, reais(1580)}}, hoje, c, obs, dia);
+         },
+         1580,
+         true,
+         {QVariant(), 25, 1580, 0, hoje, "AUTO", 0, dia},
+         {t, 0, obs, 0, dia}},
         {"recompra",
-         [&](qint64 c) { return LancaRecompra(tit, reais(500.25), venc, docto, c, dia); }, 500.25, false,
-         {t, 25, 500.25, 0, venc, docto, 0, dia}, {t, 0, QVariant(), 0, dia}},
+         [&](qint64 c) { return LancaRecompra(tit, reais(500.25), venc, docto, c, dia); },
+         500.25,
+         false,
+         {t, 25, 500.25, 0, venc, docto, 0, dia},
+         {t, 0, QVariant(), 0, dia}},
     };
     for (const auto& c : casos) {
         for (const qint64 conta : {qint64(3), kContaFechamento}) {
@@ -174,21 +185,38 @@ TEST_F(LancamentoBaixaTest, ParesComSinalPorConta) {
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 6);
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM caixa_nova").toInt(), 6);
     // A summary of no settled title posts nothing: no R$ 0,00 pair naming no title.
-    EXPECT_EQ(LancaResumoBaixa(Moeda{}, hoje, 3, obs, dia), 0);
+    EXPECT_EQ(LancaResumoBaixa({}, hoje, 3, obs, dia), 0);
     EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 6);
+}
+
+// The summary's entry is what its lines add up to, signed as they are in the account.
+TEST_F(LancamentoBaixaTest, ResumoSomaAsPartes) {
+    for (const qint64 conta : {qint64(3), kContaFechamento}) {
+        SCOPED_TRACE(conta);
+        const qint64 id = LancaResumoBaixa({{7, reais(1000.25)}, {8, reais(579.75)}, {9, reais(0.01)}},
+                                           QDate(2026, 3, 10), conta, "x", QDate(2026, 3, 10));
+        const double sinal = conta == kContaFechamento ? -1 : 1;
+        EXPECT_DOUBLE_EQ(db::escalar(strConn(), "SELECT valor FROM entradas WHERE entrada_id = ?", {id}).toDouble(),
+                         sinal * 1580.01);
+        EXPECT_EQ(db::escalar(strConn(),
+                              "SELECT GROUP_CONCAT(CONCAT(digitacao_id, ':', valor) ORDER BY caixa_id) "
+                              "FROM caixa_nova WHERE entrada_id = ?",
+                              {id})
+                      .toString(),
+                  conta == kContaFechamento ? "7:-1000.2500,8:-579.7500,9:-0.0100" : "7:1000.2500,8:579.7500,9:0.0100");
+    }
 }
 
 TEST_F(LancamentoBaixaTest, RegistraCadaInsercaoDepoisDeGravada) {
     QStringList vistos;
     QList<QVariantList> valores;
-    const qint64 id = LancaResumoBaixa(reais(10), QDate(2026, 3, 10), 2, "x", QDate(2026, 3, 10),
+    const qint64 id = LancaResumoBaixa({{5, reais(10)}}, QDate(2026, 3, 10), 2, "x", QDate(2026, 3, 10),
                                        [&](const QString& sql, const QVariantList& v) {
                                            vistos << sql.section(' ', 0, 2);
                                            valores << v;
                                            // Both rows already written by then: the entry before the line.
                                            EXPECT_EQ(db::escalar(strConn(), "SELECT COUNT(*) FROM entradas").toInt(), 1);
-                                       },
-                                       {{5, reais(10)}});
+                                       });
     EXPECT_EQ(vistos, QStringList({"INSERT INTO entradas", "INSERT INTO caixa_nova"}));
     ASSERT_EQ(valores.size(), 2);
     EXPECT_EQ(valores[1].value(0).toLongLong(), id) << "the line's first value is the entry key";

@@ -88,7 +88,7 @@ public:
     }
     static ResultadoMora mora(qint64 id, double quantia) {
         // The window is given account 1; the posting's account is the settlement's own.
-        return RegistraMoraRecebida({id, 1, Moeda::deDouble(quantia), QDate(2026, 3, 13), "mora"});
+        return RegistraMoraRecebida({id, Moeda::deDouble(quantia), QDate(2026, 3, 13), "mora"});
     }
     static bool estorna(qint64 id) {
         return EstornaBaixa({id, QDate(2026, 3, 16), QStringLiteral("estornado")}) == FimEstorno::Feito;

@@ -98,8 +98,8 @@ TEST_F(MoraRecebidaTest, StoresTheAmountAndPostsItWithTheSignOfTheAccount) {
         executa("DELETE FROM caixa_nova");
         executa("DELETE FROM entradas");
         const qint64 id = vencido(c.conta);
-        // The window's account is not where it goes.
-        ASSERT_TRUE(GravaPagamentoMora({id, 99, Moeda::deDouble(45), QDate(2026, 3, 11), "pago no caixa"}));
+        ASSERT_EQ(RegistraMoraRecebida({id, Moeda::deDouble(45), QDate(2026, 3, 11), "pago no caixa"}),
+                  ResultadoMora::Gravada);
         EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 45);
         EXPECT_EQ(valor("SELECT observacao FROM digitacao WHERE digitacao_id = ?", {id}).toString(), "pago no caixa");
         QSqlQuery p = db::executar(strConn(),
@@ -127,7 +127,9 @@ TEST_F(MoraRecebidaTest, MissingOrDeletedTitleWritesNothing) {
     const qint64 id = vencido();
     executa("UPDATE digitacao SET excluido = 1 WHERE digitacao_id = ?", {id});
     for (qint64 alvo : {id, qint64(987654)}) {
-        EXPECT_FALSE(GravaPagamentoMora({alvo, 3, Moeda::deDouble(45), QDate(2026, 3, 11), "x"})) << alvo;
+        EXPECT_EQ(RegistraMoraRecebida({alvo, Moeda::deDouble(45), QDate(2026, 3, 11), "x"}),
+                  ResultadoMora::TituloInexistente)
+            << alvo;
         EXPECT_EQ(contaLinhas("entradas"), 0);
     }
     EXPECT_EQ(valor("SELECT observacao FROM digitacao WHERE digitacao_id = ?", {id}).toString(), "antes");
@@ -136,7 +138,7 @@ TEST_F(MoraRecebidaTest, MissingOrDeletedTitleWritesNothing) {
 TEST_F(MoraRecebidaTest, AFailedLineLeavesNoAmountOnTheTitle) {
     const qint64 id = vencido();
     recusaLinhaPositiva();
-    EXPECT_THROW(GravaPagamentoMora({id, 3, Moeda::deDouble(45), QDate(2026, 3, 11), "x"}), db::Erro);
+    EXPECT_THROW(RegistraMoraRecebida({id, Moeda::deDouble(45), QDate(2026, 3, 11), "x"}), db::Erro);
     EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
     EXPECT_EQ(contaLinhas("entradas"), 0);
 }
@@ -163,7 +165,7 @@ TEST_F(MoraRecebidaTest, AccountOfTheTitlesOwnSettlementPosting) {
         executa("DELETE FROM entradas");
         const qint64 id = vencido(2);
         for (const auto& [h, conta] : c.lancamentos) lancamentoDoTitulo(id, h, conta, 3000);
-        ASSERT_EQ(RegistraMoraRecebida({id, 1, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
+        ASSERT_EQ(RegistraMoraRecebida({id, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
         EXPECT_EQ(valor("SELECT conta_id FROM entradas WHERE historico_id = 13").toLongLong(), c.esperada);
         EXPECT_EQ(valor("SELECT conta_id FROM caixa_nova WHERE entrada_id = (SELECT entrada_id FROM entradas WHERE "
                         "historico_id = 13)")
@@ -182,7 +184,7 @@ TEST_F(MoraRecebidaTest, AccountOfTheSettlementLineNamingTheTitle) {
     executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES "
             "(LAST_INSERT_ID(), ?, 3000, 4, '2026-03-02')",
             {id});
-    ASSERT_EQ(RegistraMoraRecebida({id, 1, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
+    ASSERT_EQ(RegistraMoraRecebida({id, Moeda::deDouble(10), QDate(2026, 3, 11), "m"}), ResultadoMora::Gravada);
     EXPECT_EQ(valor("SELECT conta_id FROM entradas WHERE historico_id = 13").toLongLong(), 4);
     EXPECT_DOUBLE_EQ(somaConta(4), 3010);
     EXPECT_DOUBLE_EQ(somaConta(2), 0);
@@ -212,7 +214,7 @@ TEST_F(MoraRecebidaTest, StaleWindowAgainstAChangedTitleWritesNothing) {
         executa("DELETE FROM digitacao");
         const qint64 id = vencido(3);
         lancamentoDoTitulo(id, kHistoricoBaixa, 3, 3000);
-        const PagamentoMora p{id, 3, Moeda::deDouble(10), QDate(2026, 3, 11), "m"};
+        const PagamentoMora p{id, Moeda::deDouble(10), QDate(2026, 3, 11), "m"};
         EstacaoTeste outra;
         outra.executa([&] {
             if (c.mudanca) {

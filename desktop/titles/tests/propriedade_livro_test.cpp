@@ -318,11 +318,15 @@ protected:
                  const qint64 de = t.conta();
                  return LancaTransferencia({reais(60.25), dia(4), de, de == 1 ? 3 : 1, QStringLiteral("TRANSF")}) > 0;
              }},
-            // Incluir Pagamento de Mora: the account as the window shows it.
+            // Incluir Pagamento de Mora: the window shows an account, which the save does not
+            // take (the settlement's, read under the lock); drawn all the same, so that a
+            // sequence's forced choices fall on the same steps.
             {"mora", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 t.conta();
                  const Moeda mora = t.moraForcada_.value_or(reais(10));
-                 if (!GravaPagamentoMora({id, t.conta(), mora, dia(4), QStringLiteral("mora")})) return false;
+                 if (RegistraMoraRecebida({id, mora, dia(4), QStringLiteral("mora")}) != ResultadoMora::Gravada)
+                     return false;
                  t.moraDoPasso_ = {id, mora};
                  return true;
              }},

@@ -12,6 +12,7 @@
 #include "seletores_ui.h"
 #include "teclas_lista.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,8 +33,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 template <typename T>
 T* filho(const QWidget* j, const char* nome) {

@@ -19,6 +19,7 @@
 #include "relogio.h"
 #include "teclas.h"
 #include "titulo_detalhe.h"
+#include "valores_sql.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -44,8 +45,6 @@ namespace {
 const QString kCarta = QStringLiteral("frm_rec_aux_2");
 const QString kMora = QStringLiteral("frm_mora");
 const QString kMoraCarrega = QStringLiteral("frm_mora.Carregadoc");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 std::optional<qint64> contaEscolhida(const QComboBox* c) {
     if (c->currentIndex() < 0) return std::nullopt;

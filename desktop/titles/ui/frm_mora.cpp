@@ -71,7 +71,6 @@ void frm_mora::cmdSalva_Click() {
         return;
     }
     p.mora = *mora;
-    p.conta_id = tagSalva().toLongLong();
     p.observacao = txobservacao->text();
     ResultadoMora r;
     QString detalhe, confirmado;

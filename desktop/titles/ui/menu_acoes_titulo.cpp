@@ -11,6 +11,7 @@
 #include "relogio.h"
 #include "selecao_baixa.h"
 #include "titulo_detalhe.h"
+#include "valores_sql.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -74,8 +75,6 @@ const QList<Item>& itens() {
     };
     return i;
 }
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // The kind's position in the settlement window's kind list, from its name in the grid.
 qint16 posicaoDaEspecie(const QString& nome) {

@@ -13,6 +13,7 @@
 #include "livro_caixa.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,8 +29,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 const QString kAtencao = QStringLiteral("Atenção");
 

@@ -17,6 +17,7 @@
 #include "livro_caixa.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,8 +40,6 @@ namespace {
 const QString kRelatorio = QStringLiteral("frmRelatorioHTML.Relatorio_caixa");
 const QColor kVermelho(255, 0, 0);
 const QColor kPreto(0, 0, 0);
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
 

@@ -6,6 +6,7 @@
 #include "formatos.h"
 #include "prompter.h"
 #include "titulos_conta.h"
+#include "valores_sql.h"
 
 #include <QPalette>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 namespace quelvar {
 
 namespace {
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "janelas.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QPalette>
 #include <QCheckBox>
@@ -29,7 +30,6 @@
 namespace quelvar {
 
 namespace {
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
 constexpr int kAbaCnab = 1;
 }  // namespace

@@ -12,6 +12,7 @@
 #include "janelas.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,8 +32,6 @@ namespace {
 
 const QString kRelatorioGrades = QStringLiteral("frmRelatorioHTML.Relatorio_Despesas");
 const QString kRelatorioHistorico = QStringLiteral("frmRelatorioHTML.relatorio_impressao_despesas");
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
 

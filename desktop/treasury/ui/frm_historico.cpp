@@ -9,6 +9,7 @@
 #include "historicos.h"
 #include "janelas.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QPalette>
 #include <QCloseEvent>
@@ -25,7 +26,6 @@
 namespace quelvar {
 
 namespace {
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 void mostraErro(const db::Erro& e) { MsgBox(e.texto(), Icone::Critico, QStringLiteral("Erro")); }
 }  // namespace
 

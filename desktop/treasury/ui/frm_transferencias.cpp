@@ -12,6 +12,7 @@
 #include "janelas.h"
 #include "lancamentos.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,8 +25,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 const QString kPreencha = QStringLiteral("Preencha corretamente os valores");
 const QString kPositivo = QStringLiteral("Coloque valor positivo!");

@@ -13,6 +13,7 @@
 #include "janelas.h"
 #include "prompter.h"
 #include "relatorios.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,8 +29,6 @@
 namespace quelvar {
 
 namespace {
-
-QVariant id64(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 // The layout in twips drawn larger than at 15 twips a pixel, so that every caption reads
 // whole in the program's font; the print scales back to twips.
