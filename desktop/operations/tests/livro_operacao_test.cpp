@@ -19,6 +19,18 @@ constexpr qint64 kOutraOpLivro = 701;
 
 class LivroOperacaoTest : public LivroOperacoes {
 protected:
+    // Reabrir and Excluir both refuse the closed operation with `recusa`; nothing is written.
+    void ReabrirEExcluirRecusam(const char* recusa, qint64 linhasAntes) {
+        QString texto;
+        EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), nullptr, &texto));
+        EXPECT_EQ(texto, QString::fromUtf8(recusa));
+        prompter_.mensagens.clear();
+        EXPECT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Recusada);
+        ASSERT_FALSE(prompter_.mensagens.isEmpty());
+        EXPECT_EQ(prompter_.mensagens.last().texto, texto);
+        EXPECT_EQ(situacao(kOpLivro), 1);
+        EXPECT_EQ(linhasDoLivro(), linhasAntes);
+    }
     // Each case starts from no operation and an empty ledger.
     static void limpaOperacoes() {
         for (const char* t : {"operacao", "planilhas", "digitacao", "entradas", "caixa_nova", "acertos"})
@@ -531,17 +543,10 @@ TEST_F(LivroOperacaoTest, FechamentoAnteriorAoMarcoVoltaUmaVezSo) {
     db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE valor < 0");
     marca();
     const qint64 antes = linhasDoLivro();
-    QString recusa;
-    EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), nullptr, &recusa));
-    EXPECT_EQ(recusa, QString::fromUtf8("Um lançamento do fechamento desta operação, anterior à atualização do sistema, "
-                                        "foi estornado no livro caixa: o estorno não foi feito. Os lançamentos do "
-                                        "fechamento somam R$ 0,00 no caixa geral."));
-    prompter_.mensagens.clear();
-    EXPECT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Recusada);
-    ASSERT_FALSE(prompter_.mensagens.isEmpty());
-    EXPECT_EQ(prompter_.mensagens.last().texto, recusa);
-    EXPECT_EQ(situacao(kOpLivro), 1);
-    EXPECT_EQ(linhasDoLivro(), antes);
+    ReabrirEExcluirRecusam("Um lançamento do fechamento desta operação, anterior à atualização do sistema, foi "
+                           "estornado no livro caixa: o estorno não foi feito. Os lançamentos do fechamento somam "
+                           "R$ 0,00 no caixa geral.",
+                           antes);
 }
 
 // A close from before the upgrade that the cash book reversed as version 3 did (an
@@ -579,15 +584,7 @@ TEST_F(LivroOperacaoTest, FechamentoEstornadoNoCaixaDaVersao3ERecusado) {
             db::executar(strConn(), "UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {fechamento, estorno});
         }
         const qint64 antes = linhasDoLivro();
-        QString recusa;
-        EXPECT_FALSE(ReabreOperacao(strConn(), kOpLivro, QDate(2026, 3, 9), nullptr, &recusa));
-        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa));
-        prompter_.mensagens.clear();
-        EXPECT_EQ(exclui(*janela(kOpLivro)), ResultadoExclusao::Recusada);
-        ASSERT_FALSE(prompter_.mensagens.isEmpty());
-        EXPECT_EQ(prompter_.mensagens.last().texto, recusa);
-        EXPECT_EQ(situacao(kOpLivro), 1);
-        EXPECT_EQ(linhasDoLivro(), antes);
+        ReabrirEExcluirRecusam(c.recusa, antes);
     }
 }
 
