@@ -145,36 +145,6 @@ TipoLinha TipoDaLinhaLida(const std::optional<qint64>& digitacao_id, const std::
     return TipoLinha::Avulsa;
 }
 
-qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                    const RegistraInstrucao& registra) {
-    db::executar(strConn, insertEntrada, entrada);
-    // Read before any log line: it inserts on this same connection.
-    const qint64 entradaId = db::escalar(strConn, leituraId).toLongLong();
-    if (registra) registra(insertEntrada, entrada);
-    return entradaId;
-}
-
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QVariantList& linha, const RegistraInstrucao& registra) {
-    return GravaParLancamento(insertEntrada, entrada, leituraId, insertLinha, QList<QVariantList>{linha}, registra);
-}
-
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QList<QVariantList>& linhas,
-                          const RegistraInstrucao& registra) {
-    db::Transacao t(strConn);
-    const qint64 entradaId = GravaEntrada(insertEntrada, entrada, leituraId, registra);
-    if (AoGravarEntrada) AoGravarEntrada(entradaId);
-    for (const QVariantList& linha : linhas) {
-        QVariantList valores{id64(entradaId)};
-        valores += linha;
-        db::executar(strConn, insertLinha, valores);
-        if (registra) registra(insertLinha, valores);
-    }
-    t.commit();
-    return entradaId;
-}
-
 std::optional<Moeda> MoedaDoBanco(const QVariant& valor) {
     if (valor.isNull()) return std::nullopt;
     QString texto = valor.toString();
@@ -247,7 +217,7 @@ LinhaEstornada EstornaLinha(qint64 caixa_id, const EstornoDeLinha& e, const Regi
     n.data = data;
     NovaLinha l;
     // The kind of the document the line names, which the gate checks it still names.
-    l.tipo = TipoDaLinhaLida(titulo, operacao, credito, historicoDaLinha);
+    l.tipo = e.tipo.value_or(TipoDaLinhaLida(titulo, operacao, credito, historicoDaLinha));
     l.conta_id = conta;
     l.valor = valor;
     l.data = data;

@@ -30,29 +30,27 @@ inline constexpr int kHistoricoEstorno = 28;
 // title actions into it take the opposite sign.
 inline constexpr qint64 kContaFechamento = 1;
 
+// What a cash line stands for, and so the document it must name: a title's line its title,
+// an operation's line its operation, a payment's line its payment (creditos); a line
+// typed in the cash book or an expense names none.
+enum class TipoLinha {
+    Baixa,            // a title's: settlement and its reversal
+    Mora,             // a title's: late interest
+    Desconto,         // a title's: discount
+    Recompra,         // a title's: repurchase
+    Substituicao,     // a title's: settled by substitution
+    ChequeDevolvido,  // a title's: returned cheque
+    Operacao,         // an operation's: close, adjustment
+    Pagamento,        // a payment's, of an operation or not
+    Avulsa,           // typed, or an expense: no document
+};
+
 // A posting's natural amount as written to `conta_id`: turned round in account 1.
 Moeda ComSinalDaConta(Moeda natural, qint64 conta_id);
 
-// One posting pair: the entradas INSERT, its key read back by `leituraId` on that same
-// connection, then the caixa_nova INSERT, whose first placeholder is that key followed by
-// `linha`. Both rows in one transaction. `registra` gets each INSERT with its values once
-// it has run. Gives the new entrada_id.
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QVariantList& linha,
-                          const RegistraInstrucao& registra = {});
-// The same with several caixa_nova lines, written in order (a transfer has four).
-qint64 GravaParLancamento(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                          const QString& insertLinha, const QList<QVariantList>& linhas,
-                          const RegistraInstrucao& registra = {});
-
-// Runs inside every posting pair's transaction right after its entradas row is written,
+// Runs inside every posting's transaction right after its entradas row is written,
 // with the new key. Empty in the program; tests make a write fail there.
 inline std::function<void(qint64 entradaId)> AoGravarEntrada;
-
-// An entradas row that has no cash line (the substitution's record of what it settled):
-// the INSERT, its key read back by `leituraId`. Gives the new entrada_id.
-qint64 GravaEntrada(const QString& insertEntrada, const QVariantList& entrada, const QString& leituraId,
-                    const RegistraInstrucao& registra = {});
 
 // The postings of a substitution, into `conta_id`, dated by the server (vencimento and
 // data_lanc CURDATE()), document "0", not manual: entry 25 of the substituted value
@@ -175,6 +173,9 @@ struct EstornoDeLinha {
     // The entry holds the unsigned amount (as a title's pairs do); otherwise the
     // reversing line's signed amount.
     bool entradaSemSinal = false;
+    // The reversing line's kind (a returned cheque's); none: the kind of the document the
+    // line names. A kind whose document the line does not name is refused (LinhaSemDocumento).
+    std::optional<TipoLinha> tipo;
 };
 
 // The history a line's reversal is posted under: 28 for a value or close line (histories
@@ -266,21 +267,6 @@ Moeda SomaCaixaOperacao(qint64 operacaoId);
 Moeda SomaAcertosOperacao(qint64 operacaoId);
 
 // ---- postings handed to the ledger as typed rows ----
-
-// What a cash line stands for, and so the document it must name: a title's line its title,
-// an operation's line its operation, a payment's line its payment (creditos); a line
-// typed in the cash book or an expense names none.
-enum class TipoLinha {
-    Baixa,            // a title's: settlement and its reversal
-    Mora,             // a title's: late interest
-    Desconto,         // a title's: discount
-    Recompra,         // a title's: repurchase
-    Substituicao,     // a title's: settled by substitution
-    ChequeDevolvido,  // a title's: returned cheque
-    Operacao,         // an operation's: close, adjustment
-    Pagamento,        // a payment's, of an operation or not
-    Avulsa,           // typed, or an expense: no document
-};
 
 // An entradas row. Ids and texts not given are written NULL, as the columns' default.
 struct NovaEntrada {

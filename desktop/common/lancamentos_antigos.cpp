@@ -294,7 +294,7 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     n.conta_id = e.conta_id;
     n.data = e.data;
     NovaLinha l;
-    l.tipo = TipoDaLinhaLida(n.digitacao_id, n.operacao_id, std::nullopt, e.historico);
+    l.tipo = e.tipo.value_or(TipoDaLinhaLida(n.digitacao_id, n.operacao_id, std::nullopt, e.historico));
     l.conta_id = e.conta_id;
     l.valor = linha;
     l.data = e.data;

@@ -130,6 +130,7 @@ struct EstornoAntigo {
     QString observacoes;
     // The entry holds the unsigned amount (a title's pairs); else the line's signed one.
     bool entradaSemSinal = false;
+    std::optional<TipoLinha> tipo;  // as EstornoDeLinha::tipo
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 

@@ -22,7 +22,7 @@ FimEstorno DevolveCheque(const Devolucao& d, QString* detalhe, const QString& co
                   QVariant::fromValue<qlonglong>(d.digitacao_id)});
     // Undone as a reversal undoes it: every part of the settlement (value, late interest,
     // discount), so nothing of it stays in an account while the title is open.
-    EstornaPartes(d.digitacao_id, t, d.dataDevolucao, d.observacao);
+    EstornaPartes(d.digitacao_id, t, d.dataDevolucao, d.observacao, TipoLinha::ChequeDevolvido);
     tr.commit();
     return FimEstorno::Feito;
 }

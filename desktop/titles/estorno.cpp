@@ -121,7 +121,8 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
     return FimEstorno::Feito;
 }
 
-void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& data, const QString& observacao) {
+void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& data, const QString& observacao,
+                   std::optional<TipoLinha> tipo) {
     for (const ParteLancada& p : t.aEstornar) {
         if (p.caixa_id != 0) {
             EstornoDeLinha e;
@@ -129,6 +130,7 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
             e.observacoes = textoNaoNulo(observacao);
             e.docto = t.docto.isNull() ? QString(QLatin1String("")) : t.docto;
             e.entradaSemSinal = true;
+            e.tipo = tipo;
             EstornaLinha(p.caixa_id, e);
         } else {
             EstornoAntigo a;
@@ -142,6 +144,7 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
             a.docto = t.docto;
             a.observacoes = observacao;
             a.entradaSemSinal = true;
+            a.tipo = tipo;
             EstornaLinhasAntigas(a);
         }
     }

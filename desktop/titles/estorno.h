@@ -72,8 +72,10 @@ struct TituloBaixado {
 FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QString& confirmado = {});
 
 // Books back t.aEstornar: each live line through EstornaLinha, each older amount as a
-// pair that names itself a reversal. Inside the caller's transaction.
-void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& data, const QString& observacao);
+// pair that names itself a reversal, every line of kind `tipo` when given. Inside the
+// caller's transaction.
+void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& data, const QString& observacao,
+                   std::optional<TipoLinha> tipo = std::nullopt);
 
 struct Estorno {
     qint64 digitacao_id = 0;

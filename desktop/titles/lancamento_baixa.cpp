@@ -59,7 +59,8 @@ qint64 LancaDescontoBaixa(qint64 digitacao_id, Moeda desconto, const QString& do
 }
 
 qint64 LancaResumoBaixa(const QList<ParteResumo>& partes, const QDate& hoje, qint64 conta_id,
-                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra) {
+                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra,
+                        TipoLinha tipo) {
     // Nothing settled, nothing to post: a summary names the titles it settled.
     if (partes.isEmpty()) return 0;
     Moeda total;
@@ -74,8 +75,8 @@ qint64 LancaResumoBaixa(const QList<ParteResumo>& partes, const QDate& hoje, qin
     QList<NovaLinha> linhas;
     linhas.reserve(partes.size());
     for (const ParteResumo& p : partes)
-        linhas.append(LinhaDoTitulo(TipoLinha::Baixa, p.digitacao_id, ComSinalDaConta(p.valor, conta_id), conta_id,
-                                    dataBaixa, observacao));
+        linhas.append(
+            LinhaDoTitulo(tipo, p.digitacao_id, ComSinalDaConta(p.valor, conta_id), conta_id, dataBaixa, observacao));
     return GravaLancamento(e, linhas, registra);
 }
 

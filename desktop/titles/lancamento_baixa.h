@@ -59,9 +59,11 @@ struct ParteResumo {
 // Summary after all titles of a settlement: one cash line per settled title of `partes`
 // naming it, +its value (− in account 1), so that a reversal finds there what the title
 // brought in; the entry of history 25 holds their sum, signed alike, vencimento `hoje`,
-// document "AUTO". Nothing is written without `partes` (gives 0).
+// document "AUTO". Nothing is written without `partes` (gives 0). A substitution's lines
+// are typed TipoLinha::Substituicao.
 qint64 LancaResumoBaixa(const QList<ParteResumo>& partes, const QDate& hoje, qint64 conta_id,
-                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra = {});
+                        const QString& observacao, const QDate& dataBaixa, const RegistraInstrucao& registra = {},
+                        TipoLinha tipo = TipoLinha::Baixa);
 
 // What a reversal gives back: the title's value (history 28, line −), the late interest
 // paid (13, line −) or the discount granted (17, line +); signs turned in account 1.

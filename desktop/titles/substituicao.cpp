@@ -353,7 +353,7 @@ ResultadoSubstituicao SubstituiTitulos(const PedidoSubstituicao& p) {
                 p.linhas.size() == 1
                     ? QStringLiteral("BAIXA ") + primeira.titulo + u' ' + db::cortarTexto(primeira.sacado, 20)
                     : p.textoTotal;
-            LancaResumoBaixa(partes, hoje, conta, observacao, data, registraSubstitui);
+            LancaResumoBaixa(partes, hoje, conta, observacao, data, registraSubstitui, TipoLinha::Substituicao);
             tr.commit();
         }();
         if (!recusa.isEmpty()) {

@@ -148,6 +148,26 @@ TEST_F(EstornoLinhaTest, ARefusalRollsBackTheWholeAction) {
     EXPECT_EQ(saldo(2), "100.0000");
 }
 
+// A returned cheque books back a title's lines only: a line naming no title is refused
+// before anything is written, the line still live.
+TEST_F(EstornoLinhaTest, AGivenKindNeedsItsDocument) {
+    const qint64 doTitulo = linha(kHistoricoBaixa, "100.0000", 2, 4);
+    const qint64 avulsa = linha(121, "-40.0000", 2);
+    EstornoDeLinha e;
+    e.tipo = TipoLinha::ChequeDevolvido;
+    const qint64 antes = linhas();
+    try {
+        EstornaLinha(avulsa, e);
+        ADD_FAILURE() << "reversed a line naming no title as a returned cheque";
+    } catch (const LinhaSemDocumento& erro) {
+        EXPECT_EQ(erro.tipo(), TipoLinha::ChequeDevolvido);
+    }
+    EXPECT_EQ(linhas(), antes);
+    EXPECT_EQ(numero("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {avulsa}), 0);
+    EstornaLinha(doTitulo, e);
+    EXPECT_EQ(saldo(2), "-40.0000");
+}
+
 TEST_F(EstornoLinhaTest, TwoWorkstationsAtOnceReverseTheLineOnce) {
     for (int rodada = 0; rodada < 5; ++rodada) {
         const qint64 id = linha(kHistoricoBaixa, "1500.0000", 2, 7);

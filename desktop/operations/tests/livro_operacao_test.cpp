@@ -54,13 +54,22 @@ protected:
                      "operacao_id) VALUES (20, CURDATE(), ?, ?, 2, 'FULANO ', ?, ?)",
                      {baseOperacao(), v, numero + QStringLiteral(" "), op});
         const qint64 credito = db::ultimoId(strConn());
-        const QVariantList linha{credito, op, -v, 2, baseOperacao()};
-        GravaParLancamento(QStringLiteral("INSERT INTO entradas (historico_id, operacao_id, valor, manual, docto, "
-                                          "conta_id, data_lanc) VALUES (20, ?, ?, 1, ?, 2, ?)"),
-                           {op, v, numero, baseOperacao()}, QStringLiteral("SELECT LAST_INSERT_ID()"),
-                           QStringLiteral("INSERT INTO caixa_nova (entrada_id, credito_id, operacao_id, valor, "
-                                          "data_computer, conta_id, data_lanc) VALUES (?, ?, ?, ?, NOW(), ?, ?)"),
-                           QList<QVariantList>{linha, linha});
+        NovaEntrada e;
+        e.historico_id = 20;
+        e.operacao_id = op;
+        e.valor = Moeda::deDouble(v);
+        e.manual = true;
+        e.docto = numero;
+        e.conta_id = 2;
+        e.data = baseOperacao();
+        NovaLinha l;
+        l.tipo = TipoLinha::Pagamento;
+        l.credito_id = credito;
+        l.operacao_id = op;
+        l.valor = Moeda::deDouble(-v);
+        l.conta_id = 2;
+        l.data = baseOperacao();
+        GravaLancamento(e, {l, l});
         return credito;
     }
     static QList<qint64> linhasDoPagamento(qint64 credito) {
