@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -619,24 +620,34 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
     const CelulasGrade grande = gradeTitulos(100000);
     const CelulasGrade pequena = grande.mid(0, 10000);
     QTemporaryDir pasta;
-    const QString saida = pasta.filePath(QStringLiteral("Relatorio.htm"));
+    // The program writes its report in the user's data folder: here, the bench's own.
+    const QByteArray dadosAntes = qgetenv("XDG_DATA_HOME");
+    const bool tinhaDados = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta.path()));
+    const auto restaura = qScopeGuard([&] {
+        if (tinhaDados) qputenv("XDG_DATA_HOME", dadosAntes);
+        else qunsetenv("XDG_DATA_HOME");
+    });
     constexpr int kVezes = 3;
-    // The listing as the program writes it: its CP1252 page, the file.
+    // The listing as the program writes it: its CP1252 page made into the report file.
     auto gerar = [&](const CelulasGrade& g, QByteArray* bytes) {
         double melhor = -1;
+        QString caminho;
         for (int i = 0; i < kVezes; ++i) {
             QElapsedTimer r;
             r.start();
-            std::optional<QByteArray> pagina = PaginaListagemAgrupada(modelo, g, ListagemTitulos(), QStringLiteral("0"));
-            if (!pagina) return -1.0;
-            *bytes = std::move(*pagina);
-            QFile f(saida);
-            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return -1.0;
-            f.close();
+            const std::optional<QString> gravado = GravaRelatorioCp1252([&](const EntregaPagina& entrega) {
+                return EscreveListagemAgrupada(modelo, g, ListagemTitulos(), QStringLiteral("0"), entrega);
+            });
             const double t = segundos(r);
+            if (!gravado) return -1.0;
+            caminho = *gravado;
             if (melhor < 0 || t < melhor) melhor = t;
         }
-        return melhor;
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) return -1.0;
+        *bytes = f.readAll();
+        return bytes->endsWith("\r\n") ? melhor : -1.0;
     };
     for (auto _ : state) {
         QByteArray bytesPeq, bytes;
@@ -646,16 +657,17 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
             state.SkipWithError("the listing failed");
             return;
         }
+        // The same page's bytes written as the program writes a report: a new file renamed
+        // over the previous one (whose pages the system then lets go).
+        const QByteArrayView pronta = QByteArrayView(bytes).chopped(2);
         double ref = -1;
         for (int i = 0; i < kVezes; ++i) {
             QElapsedTimer r;
             r.start();
-            QFile f(saida);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            if (!GravaRelatorioCp1252(pronta)) {
                 state.SkipWithError("the reference write failed");
                 return;
             }
-            f.close();
             const double tr = segundos(r);
             if (ref < 0 || tr < ref) ref = tr;
         }
@@ -691,13 +703,13 @@ double segundosCpu() {
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// A listing of the title manager's grid to HTML, as the program writes it (the text, its
-// CP1252 bytes, the file), on searches of 10,000 and 100,000 titles: 100,000 rows under
+// A listing of the title manager's grid to HTML, as the program writes it (its CP1252 bytes
+// handed to the file as they are made), on searches of 10,000 and 100,000 titles: 100,000 rows under
 // 2 s beside the same run's write of the same bytes, and CPU time linear in the rows.
 // Best of a few runs each.
 void listagemDoGerente(benchmark::State& state, const QString& nome, const QString& arquivoModelo,
                        VarianteModelo variante, bool porCliente,
-                       const std::function<std::optional<QString>(const ModeloRelatorio&, const CelulasGrade&)>& faz) {
+                       const std::function<bool(const ModeloRelatorio&, const CelulasGrade&, const EntregaPagina&)>& faz) {
     if (!escala(state)) return;
     QFile arq(QStringLiteral(QUELVAR_MODELOS_DIR "/") + arquivoModelo);
     if (!arq.open(QIODevice::ReadOnly)) {
@@ -729,11 +741,14 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
             QElapsedTimer r;
             r.start();
             const double c0 = segundosCpu();
-            const std::optional<QString> texto = faz(modelo, g);
-            if (!texto) return Tempo{};
-            *bytes = ParaCp1252(*texto);
             QFile f(saida);
-            if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size()) return Tempo{};
+            if (!f.open(QIODevice::WriteOnly)) return Tempo{};
+            bytes->clear();
+            const bool feita = faz(modelo, g, [&](QByteArrayView pedaco) {
+                bytes->append(pedaco);
+                return f.write(pedaco.data(), pedaco.size()) == pedaco.size();
+            });
+            if (!feita) return Tempo{};
             f.close();
             const double t = segundos(r);
             const double c = segundosCpu() - c0;
@@ -779,17 +794,21 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
 
 void BM_Relatorio_risco_cliente_detalhado_mora(benchmark::State& state) {
     listagemDoGerente(state, QStringLiteral("risk by client with late interest"), kModeloRiscoClienteDetalhadoMora,
-                      VarianteModelo::DuasSecoesComRodape, true, [](const ModeloRelatorio& m, const CelulasGrade& g) {
-                          return TextoListagemAgrupada(m, g, ListagemRiscoClienteDetalhadoMora(), QStringLiteral("0"));
+                      VarianteModelo::DuasSecoesComRodape, true,
+                      [](const ModeloRelatorio& m, const CelulasGrade& g, const EntregaPagina& entrega) {
+                          return EscreveListagemAgrupada(m, g, ListagemRiscoClienteDetalhadoMora(), QStringLiteral("0"),
+                                                         entrega);
                       });
 }
 BENCHMARK(BM_Relatorio_risco_cliente_detalhado_mora)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Relatorio_titulos_person_3(benchmark::State& state) {
     listagemDoGerente(state, QStringLiteral("titles with six chosen columns"), kModeloPersonalizado6,
-                      VarianteModelo::UmaSecaoComRodape, false, [](const ModeloRelatorio& m, const CelulasGrade& g) {
-                          return TextoListagemPersonalizada(m, g, CabecalhosTitulos(), {3, 7, 8, 9, 10, 11},
-                                                            QStringLiteral("0"));
+                      VarianteModelo::UmaSecaoComRodape, false,
+                      [](const ModeloRelatorio& m, const CelulasGrade& g, const EntregaPagina& entrega) {
+                          const auto texto = TextoListagemPersonalizada(m, g, CabecalhosTitulos(), {3, 7, 8, 9, 10, 11},
+                                                                        QStringLiteral("0"));
+                          return texto && entrega(ParaCp1252(*texto));
                       });
 }
 BENCHMARK(BM_Relatorio_titulos_person_3)->Unit(benchmark::kSecond)->Iterations(1);

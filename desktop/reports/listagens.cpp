@@ -16,6 +16,11 @@
 namespace quelvar {
 namespace {
 
+// A page is handed on in pieces of about this size, which stay in the cache.
+constexpr qsizetype kPedacoPagina = 256 * 1024;
+// How many rows ahead a listing fetches the cells it will read.
+constexpr qsizetype kAdiante = 16;
+
 const QString kTituloMensagem = QStringLiteral("Relatório");
 
 const QString kClient = QStringLiteral("<#CLIENT#>");
@@ -437,8 +442,8 @@ ListagemAgrupada ListagemChecagemCliente() { return checagem(Checagem::Cliente);
 ListagemAgrupada ListagemChecagemSacado() { return checagem(Checagem::Sacado); }
 ListagemAgrupada ListagemChecagemVencimento() { return checagem(Checagem::Vencimento); }
 
-std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
-                                                 const ListagemAgrupada& l, const QString& tipo_relat) {
+bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade, const ListagemAgrupada& l,
+                             const QString& tipo_relat, const EntregaPagina& entrega) {
     const bool duasSecoes = l.variante == VarianteModelo::DuasSecoesComRodape;
     const bool comMora = l.mora >= 0;
 
@@ -515,14 +520,16 @@ std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, 
     for (const CampoListagem& c : l.detalhe.campos) marcadores.append(c.marcador);
     const SecaoPreparada linhaTitulo(secaoDetalhe, l.detalhe.existe ? marcadores : QStringList(), finais);
 
+    // The page is made in one buffer handed on whenever it holds a piece: its memory is
+    // touched once and stays in the cache for the next piece.
     QByteArray pagina = bytes(modelo.cabecalho);
-    // Room for the rows: the section's text and a few hundred bytes of values each (room
-    // never written costs nothing).
-    if (l.detalhe.existe) {
-        pagina.reserve(pagina.size() + grade.size() * (linhaTitulo.tamanhoFixo() + 200) + 8 * secaoDetalhe.size() +
-                       modelo.rodape.size());
-        AconselhaPaginasGrandes(pagina.data(), pagina.capacity());
-    }
+    pagina.reserve(kPedacoPagina + 2 * (linhaTitulo.tamanhoFixo() + 4096));
+    const auto entregaPedaco = [&] {
+        if (pagina.size() < kPedacoPagina) return true;
+        if (!entrega(pagina)) return false;
+        pagina.resize(0);
+        return true;
+    };
     QStringView anterior;
     // What a title row puts in each placeholder: a cell escaped (six bytes a character at
     // most), an amount, or the report's own markup, put in once.
@@ -586,14 +593,39 @@ std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, 
     QList<QByteArray> buffers(campos.size());
     std::vector<QByteArrayView> valores(std::size_t(campos.size()));
 
-    for (const QStringList& linha : grade) {
+    // The cells lie all over the heap: a later row's cells are fetched while this one is
+    // written, first where its list holds them, then their texts.
+    QList<int> colunasLidas{l.valor, l.mora, l.chave, l.especie, 0};
+    for (const CampoListagem& c : campos) colunasLidas.append(c.coluna);
+    std::sort(colunasLidas.begin(), colunasLidas.end());
+    colunasLidas.erase(std::unique(colunasLidas.begin(), colunasLidas.end()), colunasLidas.end());
+    colunasLidas.removeIf([](int c) { return c < 0; });
+    const qsizetype linhas = grade.size();
+    const auto buscaLista = [&](qsizetype i) {
+        if (i >= linhas) return;
+        const QStringList& x = grade[i];
+        for (const int c : colunasLidas)
+            if (c < x.size()) __builtin_prefetch(x.constData() + c);
+    };
+    const auto buscaTextos = [&](qsizetype i) {
+        if (i >= linhas) return;
+        const QStringList& x = grade[i];
+        for (const int c : colunasLidas)
+            if (c < x.size()) __builtin_prefetch(x[c].constData());
+    };
+    for (qsizetype i = 0; i < kAdiante; ++i) buscaLista(i);
+
+    for (qsizetype i = 0; i < linhas; ++i) {
+        buscaLista(i + kAdiante);
+        buscaTextos(i + kAdiante / 2);
+        const QStringList& linha = grade[i];
         if (!listada(linha, l)) continue;
         const auto valorLido = leQuantia(celula(linha, l.valor), valorPronto);
-        if (!valorLido) return std::nullopt;
+        if (!valorLido) return false;
         const double valorLinha = *valorLido;
         std::optional<double> moraLida = 0.0;
         moraPronta = {};
-        if (comMora && !(moraLida = leQuantia(celula(linha, l.mora), moraPronta))) return std::nullopt;
+        if (comMora && !(moraLida = leQuantia(celula(linha, l.mora), moraPronta))) return false;
         const double moraLinha = *moraLida;
         const QString& chaveLinha = celula(linha, l.chave);
         // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
@@ -608,13 +640,13 @@ std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, 
             if (!linhaTitulo.escreveDireta(
                     pagina, [&](int k) { return maximo(linha, k); },
                     [&](int k, char* d) { return escreve(linha, k, d, valorLinha, moraLinha); }))
-                return std::nullopt;
+                return false;
         } else if (l.detalhe.existe) {
             for (qsizetype k = 0; k < campos.size(); ++k) {
                 QByteArray& b = buffers[k];
                 b.resize(maximo(linha, k));
                 char* fim = escreve(linha, k, b.data(), valorLinha, moraLinha);
-                if (!fim) return std::nullopt;
+                if (!fim) return false;
                 b.resize(fim - b.constData());
                 valores[std::size_t(k)] = b;
             }
@@ -627,6 +659,7 @@ std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, 
             moraGrupo += moraLinha;
             moraTotal += moraLinha;
         }
+        if (!entregaPedaco()) return false;
     }
 
     pagina += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);
@@ -635,8 +668,19 @@ std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, 
     pagina += bytes(modelo.rodape);
     if (!periodo.erro.isEmpty()) {
         MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
-        return std::nullopt;
+        return false;
     }
+    return entrega(pagina);
+}
+
+std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                 const ListagemAgrupada& l, const QString& tipo_relat) {
+    QByteArray pagina;
+    if (!EscreveListagemAgrupada(modelo, grade, l, tipo_relat, [&](QByteArrayView pedaco) {
+            pagina += pedaco;
+            return true;
+        }))
+        return std::nullopt;
     return pagina;
 }
 
@@ -762,9 +806,9 @@ void escreveEMostra(const std::optional<QString>& texto) {
 void ListaAgrupada(const CelulasGrade& grade, const ListagemAgrupada& listagem, const QString& tipo_relat) {
     const auto modelo = CarregaModelo(listagem.modelo, listagem.variante);
     if (!modelo) return;
-    const auto pagina = PaginaListagemAgrupada(*modelo, grade, listagem, tipo_relat);
-    if (!pagina) return;
-    if (const auto caminho = GravaRelatorioCp1252(*pagina)) AbreRelatorio(*caminho, true);
+    const auto caminho = GravaRelatorioCp1252(
+        [&](const EntregaPagina& entrega) { return EscreveListagemAgrupada(*modelo, grade, listagem, tipo_relat, entrega); });
+    if (caminho) AbreRelatorio(*caminho, true);
 }
 
 void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, const QList<int>& colunas,

@@ -127,9 +127,12 @@ ListagemAgrupada ListagemChecagemSacado();
 ListagemAgrupada ListagemChecagemVencimento();
 
 // The whole page of a grouped listing in CP1252, final substitutions and marker erasure
-// done: made in bytes as it is written, since a listing may have a hundred thousand rows.
-// A value that is no number or a first or last date that is no date is told to the user
-// and gives nullopt.
+// done, handed to `entrega` in order a piece at a time as it is made: a listing may have a
+// hundred thousand rows. false when the page is given up: a value that is no number or a
+// first or last date that is no date (told to the user), or a piece `entrega` refused.
+bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                             const ListagemAgrupada& listagem, const QString& tipo_relat, const EntregaPagina& entrega);
+// The same page whole; nullopt where it is given up.
 std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                  const ListagemAgrupada& listagem, const QString& tipo_relat);
 // The same page read back as text.

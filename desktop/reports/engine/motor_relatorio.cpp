@@ -219,26 +219,22 @@ char* EscreveEscapadoCp1252(char* d, QStringView texto) {
     };
     qsizetype i = 0;
     while (i < n) {
-        // A block that needs nothing goes whole; a block that does, character by character.
-        // The last, short block is taken from a copy filled up with zeros.
-        const qsizetype fim = std::min(i + kBloco, n);
-        bool simples = false;
-        if (tabela.latin1Igual && fim - i == kBloco) {
-            simples = copiaBloco(p + i, d);
-        } else if (tabela.latin1Igual) {
-            char16_t resto[kBloco] = {};
-            char bytes[kBloco];
-            std::copy(p + i, p + fim, resto);
-            simples = copiaBloco(resto, bytes);
-            if (simples) std::memcpy(d, bytes, std::size_t(fim - i));
-        }
-        if (simples) {
-            d += fim - i;
-            i = fim;
+        // A whole block that needs nothing goes at once; a block that does, and a short
+        // end (most cells are short), character by character: gathering a few characters
+        // into a block costs more than taking them one by one.
+        if (tabela.latin1Igual && n - i >= kBloco && copiaBloco(p + i, d)) {
+            d += kBloco;
+            i += kBloco;
             continue;
         }
+        const qsizetype fim = std::min(i + kBloco, n);
         for (; i < fim; ++i) {
             const char16_t c = p[i];
+            // Letters and most signs: their own byte; the four HTML escapes lie below.
+            if (c > u'>' && c < 0x100) {
+                *d++ = tabela.bytes[c];
+                continue;
+            }
             switch (c) {
             case u'<': poe("&lt;", 4); continue;
             case u'>': poe("&gt;", 4); continue;
@@ -399,8 +395,10 @@ SecaoPreparada::SecaoPreparada(const QString& secao, const QStringList& campos, 
     trechos_.append({t.sliced(inicio), {}, -1});
     for (Trecho& tr : trechos_) {
         tr.bytes = ParaCp1252(tr.literal);
+        tr.tamanho = tr.bytes.size();
+        tr.bytes.append(kFolga, '\0');
         tamanhoFixo_ += tr.literal.size();
-        bytesFixos_ += tr.bytes.size();
+        bytesFixos_ += tr.tamanho;
     }
     direta_ = true;
 }
@@ -456,6 +454,10 @@ void SecaoPreparada::acrescenta(QByteArray& saida, std::span<const QByteArrayVie
 std::optional<QString> GravaRelatorio(const QString& texto) { return GravaRelatorioCp1252(ParaCp1252(texto)); }
 
 std::optional<QString> GravaRelatorioCp1252(QByteArrayView bytes) {
+    return GravaRelatorioCp1252([bytes](const EntregaPagina& entrega) { return entrega(bytes); });
+}
+
+std::optional<QString> GravaRelatorioCp1252(const std::function<bool(const EntregaPagina&)>& escreve) {
     // Beside the user's other run-time files: the program folder may be read-only.
     const QString caminho = QDir(PastaUsuario()).filePath(QStringLiteral("Relatorio.htm"));
     // Written aside and renamed over it, so a failure leaves the previous report as it was.
@@ -463,7 +465,14 @@ std::optional<QString> GravaRelatorioCp1252(QByteArrayView bytes) {
     // letters writes it once per letter.
     QTemporaryFile f(caminho + QStringLiteral(".XXXXXX"));
     if (f.open()) {
-        const bool escrito = f.write(bytes.data(), bytes.size()) == bytes.size() && f.write("\r\n", 2) == 2 && f.flush();
+        bool gravou = true;
+        const bool feita = escreve([&](QByteArrayView pedaco) {
+            gravou = f.write(pedaco.data(), pedaco.size()) == pedaco.size();
+            return gravou;
+        });
+        // Given up by its maker, who told why: the previous report stays.
+        if (!feita && gravou) return std::nullopt;
+        const bool escrito = feita && f.write("\r\n", 2) == 2 && f.flush();
         f.close();
         if (escrito && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(caminho).constData()) == 0) {
             f.setAutoRemove(false);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -142,15 +143,17 @@ public:
     // that hold no "<" or ">" (escaped cells, amounts).
     template <class Maximo, class Escreve>
     bool escreveDireta(QByteArray& saida, Maximo maximo, Escreve escreve) const {
-        qsizetype tamanho = bytesFixos_;
+        qsizetype tamanho = bytesFixos_ + kFolga;
         for (const Trecho& tr : trechos_)
             if (tr.campo >= 0) tamanho += maximo(tr.campo);
         const qsizetype inicio = saida.size();
         saida.resize(inicio + tamanho);
         char* d = saida.data() + inicio;
         for (const Trecho& tr : trechos_) {
-            std::memcpy(d, tr.bytes.constData(), std::size_t(tr.bytes.size()));
-            d += tr.bytes.size();
+            // The pieces are short: copied a fixed 16 bytes at a time into the room behind.
+            const char* s = tr.bytes.constData();
+            for (qsizetype k = 0; k < tr.tamanho; k += kFolga) std::memcpy(d + k, s + k, kFolga);
+            d += tr.tamanho;
             if (tr.campo >= 0 && !(d = escreve(tr.campo, d))) {
                 saida.resize(inicio);
                 return false;
@@ -165,10 +168,13 @@ public:
     qsizetype tamanhoFixo() const { return tamanhoFixo_; }
 
 private:
+    // Bytes a piece is followed by, and a row has room for beyond its own.
+    static constexpr qsizetype kFolga = 16;
     struct Trecho {
         QString literal;
-        QByteArray bytes;  // the literal in CP1252
+        QByteArray bytes;  // the literal in CP1252, then kFolga zeros
         int campo = -1;    // the value after the literal; -1 for none
+        qsizetype tamanho = 0;  // of the literal in bytes
     };
     QString secao_;
     QStringList campos_;
@@ -185,5 +191,11 @@ private:
 std::optional<QString> GravaRelatorio(const QString& texto);
 // The same for a page already in CP1252.
 std::optional<QString> GravaRelatorioCp1252(QByteArrayView bytes);
+// Takes a page's bytes as they are made, in order; false when they could not be taken.
+using EntregaPagina = std::function<bool(QByteArrayView)>;
+// The same for a page made as it is written: `escreve` hands its bytes on and gives false
+// to give the page up, having told the user why (the previous report stays, nothing more
+// is said).
+std::optional<QString> GravaRelatorioCp1252(const std::function<bool(const EntregaPagina&)>& escreve);
 
 }  // namespace quelvar

@@ -509,4 +509,51 @@ TEST_F(Listagens, PaginaEmCp1252) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
+// A listing of thousands of rows is handed on in several pieces, which together are the
+// page: groups, escapes and long cells across the pieces' ends as in a short listing.
+TEST_F(Listagens, PaginaLongaEmPedacos) {
+    CelulasGrade grade;
+    QString corpo;
+    double total = 0;
+    const int dias = 1500;
+    for (int dia = 0; dia < dias; ++dia) {
+        const QString d = QDate(2024, 1, 1).addDays(dia).toString("dd/MM/yyyy");
+        // Cut at 30 characters, then escaped.
+        const QString sacado = QStringLiteral("Sacado <A> & filhos \"Ltda\" de %1").arg(dia);
+        const QString sacadoNaPagina = QStringLiteral("Sacado &lt;A&gt; &amp; filhos &quot;Ltda&quot; de ");
+        double soma = 0;
+        if (dia > 0) corpo += separador();
+        corpo += cabecalhoGrupo(d);
+        for (int k = 0; k < 2; ++k) {
+            const double v = 1000 + dia + k / 4.0;
+            const QString titulo = QStringLiteral("T-%1-%2").arg(dia).arg(k);
+            grade.append({titulo, TextoQuantia(v), d, "DUPLICATA", "Cliente Çãõ de Número Grande Ltda", sacado});
+            corpo += linhaListagem("Cliente Çãõ de Número Grande", d, titulo, "D", sacadoNaPagina, TextoQuantia(v));
+            soma += v;
+        }
+        total += soma;
+        corpo += dia + 1 < dias ? subtotal(d, TextoQuantia(soma)) : ultimoSubtotal(d, TextoQuantia(soma));
+    }
+    const QString primeiro = grade.first()[2], ultimo = grade.last()[2];
+    const QString esperado = cabeca("t", primeiro, ultimo) + corpo + separador() +
+                             totalRow(QStringLiteral("<b>%1 títulos</b>").arg(grade.size()), TextoQuantia(total)) + pe("t");
+    QByteArray pagina;
+    int pedacos = 0;
+    ASSERT_TRUE(EscreveListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t", [&](QByteArrayView p) {
+        pagina += p;
+        ++pedacos;
+        return true;
+    }));
+    EXPECT_GT(pedacos, 1);
+    EXPECT_EQ(DeCp1252(pagina), esperado);
+    // A piece refused gives the page up at once.
+    pedacos = 0;
+    EXPECT_FALSE(EscreveListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t", [&](QByteArrayView) {
+        ++pedacos;
+        return false;
+    }));
+    EXPECT_EQ(pedacos, 1);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
 }  // namespace

@@ -368,6 +368,28 @@ TEST_F(ArquivosRelatorio, GravaRelatorioNaPastaDoUsuarioEmCp1252ComCrLfFinal) {
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
+// A page made as it is written: its pieces in order, then CR LF; a page its maker gives up
+// after a piece leaves the previous report as it was, and the writer says nothing more.
+TEST_F(ArquivosRelatorio, PaginaEmPedacosOuDesistida) {
+    const QString dados = pastas_.caminho(QStringLiteral("data/Quelvar"));
+    const auto caminho = GravaRelatorioCp1252([](const EntregaPagina& entrega) {
+        return entrega(QByteArrayView("um ")) && entrega(QByteArrayView("dois ")) && entrega(QByteArrayView("tr\xeas"));
+    });
+    ASSERT_EQ(caminho, dados + "/Relatorio.htm");
+    QFile f(*caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("um dois tr\xeas\r\n"));
+    f.close();
+    EXPECT_FALSE(GravaRelatorioCp1252([](const EntregaPagina& entrega) {
+                     entrega(QByteArrayView("metade"));
+                     return false;
+                 }).has_value());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("um dois tr\xeas\r\n"));
+    EXPECT_EQ(QDir(dados).entryList(QDir::Files), QStringList{"Relatorio.htm"});
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
 TEST_F(ArquivosRelatorio, RelatorioQueNaoPodeSerGravadoAvisa) {
     // A folder in the report file's place cannot be replaced by a file.
     const QString arquivo = pastas_.caminho(QStringLiteral("data/Quelvar/Relatorio.htm"));
