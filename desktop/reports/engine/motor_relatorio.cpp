@@ -182,26 +182,60 @@ constexpr qsizetype kBloco = 16;
 // kBloco characters with nothing to escape and each its own byte, narrowed into `destino`
 // all at once; false (some bytes written) when one is not, or where the processor offers no
 // way to take them at once (the caller then goes character by character).
+#if defined(__SSE2__)
+// The lanes that are not their own byte: above U+00FF, U+0080 to U+009F, and the four
+// characters HTML escapes.
+__m128i fora(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i r = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), zero);
+    r = _mm_xor_si128(r, _mm_set1_epi16(-1));
+    r = _mm_or_si128(r, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80)));
+    r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
+    r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
+    r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
+    return _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
+}
+#endif
+
 bool copiaBloco(const char16_t* p, char* destino) {
 #if defined(__SSE2__)
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-    const auto fora = [](__m128i v) {
-        const __m128i zero = _mm_setzero_si128();
-        // Above U+00FF, U+0080 to U+009F, and the four characters HTML escapes.
-        __m128i r = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF00))), zero);
-        r = _mm_xor_si128(r, _mm_set1_epi16(-1));
-        r = _mm_or_si128(r, _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80)));
-        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('<')));
-        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('>')));
-        r = _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('&')));
-        return _mm_or_si128(r, _mm_cmpeq_epi16(v, _mm_set1_epi16('"')));
-    };
     if (_mm_movemask_epi8(_mm_or_si128(fora(a), fora(b))) != 0) return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destino), _mm_packus_epi16(a, b));
     return true;
 #else
     (void)p;
+    (void)destino;
+    return false;
+#endif
+}
+
+// A text of 4 to 15 characters that needs nothing, narrowed into `destino` at once from two
+// reads that overlap in its middle (never beyond its ends); false, nothing written, when
+// one character needs something.
+bool copiaCurto(const char16_t* p, qsizetype n, char* destino) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+        if (_mm_movemask_epi8(_mm_or_si128(fora(a), fora(b))) != 0) return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destino + n - 8), _mm_packus_epi16(b, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destino), _mm_packus_epi16(a, a));
+        return true;
+    }
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 4));
+    // Only the low four lanes were read.
+    if ((_mm_movemask_epi8(_mm_or_si128(fora(a), fora(b))) & 0xFF) != 0) return false;
+    const int bb = _mm_cvtsi128_si32(_mm_packus_epi16(b, b));
+    const int ba = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    std::memcpy(destino + n - 4, &bb, 4);
+    std::memcpy(destino, &ba, 4);
+    return true;
+#else
+    (void)p;
+    (void)n;
     (void)destino;
     return false;
 #endif
@@ -217,16 +251,27 @@ char* EscreveEscapadoCp1252(char* d, QStringView texto) {
         std::memcpy(d, s, tam);
         d += tam;
     };
+    // Most cells are short and need nothing: taken at once.
+    if (tabela.latin1Igual && n >= 4 && n < kBloco && copiaCurto(p, n, d)) return d + n;
     qsizetype i = 0;
+    // Whether every byte so far is its character's own, one to one.
+    bool umPorUm = true;
     while (i < n) {
-        // A whole block that needs nothing goes at once; a block that does, and a short
-        // end (most cells are short), character by character: gathering a few characters
-        // into a block costs more than taking them one by one.
+        // A whole block that needs nothing goes at once; so does a short end after such
+        // blocks, as the last kBloco characters written again. A block that needs
+        // something, character by character.
         if (tabela.latin1Igual && n - i >= kBloco && copiaBloco(p + i, d)) {
             d += kBloco;
             i += kBloco;
             continue;
         }
+        if (tabela.latin1Igual && umPorUm && i >= kBloco && n - i < kBloco &&
+            copiaBloco(p + n - kBloco, d - (kBloco - (n - i)))) {
+            d += n - i;
+            i = n;
+            continue;
+        }
+        umPorUm = false;
         const qsizetype fim = std::min(i + kBloco, n);
         for (; i < fim; ++i) {
             const char16_t c = p[i];

@@ -182,6 +182,24 @@ TEST(Valores, AcrescentaEscapadoCp1252ComoOArquivo) {
         AcrescentaEscapadoCp1252(saida, m.texto);
         EXPECT_EQ(saida, m.bytes);
     }
+    // Every length up to three blocks, plain or with one character to escape or convert at
+    // each place: short texts and the ends of long ones are taken several at a time.
+    const QChar especiais[] = {u'<', u'&', u'"', QChar(char16_t(0x20AC)), QChar(char16_t(0x81)), QChar(char16_t(0xE7))};
+    for (int n = 0; n <= 48; ++n) {
+        QString simples;
+        for (int k = 0; k < n; ++k) simples += QChar(char16_t(u'a' + k % 26));
+        QByteArray saida("|");
+        AcrescentaEscapadoCp1252(saida, simples);
+        EXPECT_EQ(saida, "|" + simples.toLatin1()) << n;
+        for (int pos = 0; pos < n; ++pos)
+            for (const QChar c : especiais) {
+                QString texto = simples;
+                texto[pos] = c;
+                QByteArray comUm("|");
+                AcrescentaEscapadoCp1252(comUm, texto);
+                ASSERT_EQ(comUm, "|" + ParaCp1252(EscapaHtml(texto))) << n << " " << pos << " " << int(c.unicode());
+            }
+    }
 }
 
 // A prepared section gives each row exactly what filling the section and then the final
