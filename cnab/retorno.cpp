@@ -6,6 +6,7 @@
 #include "formatos.h"
 #include "lotes.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QFile>
 #include <QHash>
@@ -319,7 +320,7 @@ QList<Vinculo> Vincula(const QString& strConn, const QList<RegistroRetorno>& reg
     QHash<qint64, Guardado> titulos;
     db::EmLotes(distintas, [&](const QList<qint64>& lote) {
         QVariantList valores;
-        for (qint64 id : lote) valores.append(QVariant::fromValue<qlonglong>(id));
+        for (qint64 id : lote) valores.append(id64(id));
         QSqlQuery q = db::executar(strConn,
                                    QStringLiteral("SELECT digitacao_id, docto, CAST(valor * 10000 AS SIGNED), vencimento FROM "
                                                   "digitacao WHERE digitacao_id IN (") +

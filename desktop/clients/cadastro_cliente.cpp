@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "campos_cliente.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,7 +37,7 @@ CadastroCarregado LeCadastroCliente(const QString& strConn, qint64 cli_id) {
         while (r.next()) c.representantes << Representante{r.value(0).toLongLong(), TextoDoBanco(r.value(1))};
 
         QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE * From cli_dados WHERE cli_id =?"),
-                                   {QVariant::fromValue<qlonglong>(cli_id)});
+                                   {id64(cli_id)});
         if (!q.next()) return c;
         c.linhaAchada = true;
         auto v = [&](const char* col) { return q.value(QString::fromLatin1(col)); };
@@ -94,7 +95,7 @@ void SalvaCadastroCliente(const QString& strConn, qint64 cli_id, const DadosCada
     seNaoVazio("fax", d.fax, d.fax);
     seNaoVazio("email", d.email, d.email);
     sql += QStringLiteral("rep_id = ?,");
-    valores << QVariant::fromValue<qlonglong>(d.rep_id);
+    valores << id64(d.rep_id);
     seNaoVazio("contato", d.contato, d.contato);
     seNaoVazio("observacoes", d.observacoes, d.observacoes);
     seNaoVazio("contrato_data_2", d.contrato_data_2, DataParaBanco(d.contrato_data_2));
@@ -103,7 +104,7 @@ void SalvaCadastroCliente(const QString& strConn, qint64 cli_id, const DadosCada
         valores << DataParaBanco(d.contrato_data_fundo);
     }
     sql += QStringLiteral(" excluido = 0, lista_negra = ? WHERE cli_id = ?");
-    valores << (d.lista_negra.value_or(false) ? 1 : 0) << QVariant::fromValue<qlonglong>(cli_id);
+    valores << (d.lista_negra.value_or(false) ? 1 : 0) << id64(cli_id);
 
     db::executar(strConn, QStringLiteral("SET AUTOCOMMIT=1"));
     db::executar(strConn, sql, valores);

@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "campos_cliente.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -22,7 +23,7 @@ DadosFiador LeFiador(const QString& strConn, qint64 cli_id) {
     DadosFiador d;
     d.cpf = CpfDaMascara({});
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE * From cli_dados_fiador WHERE cli_id = ?"),
-                               {QVariant::fromValue<qlonglong>(cli_id)});
+                               {id64(cli_id)});
     if (!q.next()) return d;
     auto t = [&](const char* col) { return TextoDoBanco(q.value(QString::fromLatin1(col))); };
     d.nome = t("nome");
@@ -69,7 +70,7 @@ void SalvaFiador(const QString& strConn, qint64 cli_id, const DadosFiador& d) {
     seNaoVazio("Cidade", d.cidade, d.cidade);
     seNaoVazio("estado", d.estado, d.estado, ", ");
     sql += QStringLiteral("nome = ?  WHERE cli_id = ?");
-    valores << d.nome << QVariant::fromValue<qlonglong>(cli_id);
+    valores << d.nome << id64(cli_id);
     db::executar(strConn, sql, valores);
 }
 

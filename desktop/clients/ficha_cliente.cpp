@@ -6,6 +6,7 @@
 #include "estado.h"
 #include "menu.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -22,7 +23,7 @@ FichaCliente LeFichaCliente(const QString& strConn, qint64 id) {
     FichaCliente f;
     f.id = id;
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE nome, cpf_cnpj  FROM clientes WHERE cli_id = ?"),
-                               {QVariant::fromValue<qlonglong>(id)});
+                               {id64(id)});
     if (!q.next()) return f;
     f.achado = true;
     f.nome = TextoDoBanco(q.value(0));
@@ -33,7 +34,7 @@ FichaCliente LeFichaCliente(const QString& strConn, qint64 id) {
 
 bool ListaNegraCliente(const QString& strConn, qint64 id) {
     const QVariant v = db::escalar(strConn, QStringLiteral("SELECT lista_negra from cli_dados where cli_id = ?"),
-                                   {QVariant::fromValue<qlonglong>(id)});
+                                   {id64(id)});
     return !v.isNull() && v.isValid() && v.toLongLong() == 1;
 }
 

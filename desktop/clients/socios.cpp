@@ -7,6 +7,7 @@
 #include "numeros.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -22,7 +23,7 @@ QList<LinhaSocio> ListaSocios(const QString& strConn, qint64 cli_id) {
     QList<LinhaSocio> r;
     QSqlQuery q = db::executar(
         strConn, QStringLiteral("SELECT SQL_NO_CACHE * From cli_dados_socios WHERE cli_id = ? ORDER BY nome"),
-        {QVariant::fromValue<qlonglong>(cli_id)});
+        {id64(cli_id)});
     while (q.next()) {
         LinhaSocio l;
         l.id = q.value(QStringLiteral("cli_dados_socios_id")).toLongLong();
@@ -37,7 +38,7 @@ void InsereSocio(const QString& strConn, qint64 cli_id, const DadosSocio& d) {
     db::executar(strConn,
                  QStringLiteral("INSERT INTO cli_dados_socios (cli_id, nome, cpf, rg, oe, oe_data, naturalidade, uf, "
                                 "sexo, est_civil, conjuge, filiacao1, filiacao2) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {QVariant::fromValue<qlonglong>(cli_id), d.nome, CpfArmazenado(d.cpf), d.rg, d.oe,
+                 {id64(cli_id), d.nome, CpfArmazenado(d.cpf), d.rg, d.oe,
                   DataParaBanco(d.oeData), d.naturalidade, QString(), d.sexo.left(1), d.estCivil, d.conjuge,
                   d.filiacao1, d.filiacao2});
 }
@@ -72,7 +73,7 @@ bool RemoveSocio(const QString& strConn, qint64 socio_id) {
                  QStringLiteral("Atenção!")) != Resposta::Yes)
         return false;
     db::executar(strConn, QStringLiteral("DELETE From cli_dados_socios WHERE cli_dados_socios_id = ?"),
-                 {QVariant::fromValue<qlonglong>(socio_id)});
+                 {id64(socio_id)});
     return true;
 }
 

@@ -37,7 +37,7 @@ Moeda soma(const QString& sql, const QVariantList& valores) {
 namespace {
 
 QVariant idOuNulo(const std::optional<qint64>& id) {
-    return id ? QVariant::fromValue<qlonglong>(*id) : QVariant(QMetaType(QMetaType::LongLong));
+    return id ? id64(*id) : QVariant(QMetaType(QMetaType::LongLong));
 }
 QVariant textoOuNulo(const std::optional<QString>& s) {
     return s ? QVariant(textoNaoNulo(*s)) : QVariant(QMetaType(QMetaType::QString));

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "relogio.h"
 #include "cp1252.h"
+#include "valores_sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +148,7 @@ const QString kContagemAbertos =
 }  // namespace
 
 bool ClienteTemTitulosAbertos(qint64 cli_id) {
-    const QVariant total = db::escalar(strConn, kContagemAbertos, {QVariant::fromValue<qlonglong>(cli_id)});
+    const QVariant total = db::escalar(strConn, kContagemAbertos, {id64(cli_id)});
     return total.isValid() && total.toString() != QLatin1String("0");
 }
 

@@ -8,6 +8,7 @@
 #include "numeros.h"
 #include "planilha_modelo.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -121,7 +122,7 @@ CargaDigitacao::Resultado CargaDigitacao::carrega(const QString& conn) {
 bool OperacaoRecebeTitulos(const QString& strConn, qint64 operacao_id) {
     const QVariant situacao = db::escalar(
         strConn, QStringLiteral("SELECT SQL_NO_CACHE situacao FROM operacao WHERE operacao_id = ?"),
-        {QVariant::fromValue<qlonglong>(operacao_id)});
+        {id64(operacao_id)});
     return situacao.isValid() && situacao.toInt() == 0;
 }
 

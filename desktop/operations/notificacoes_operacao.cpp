@@ -7,6 +7,7 @@
 #include "pastas.h"
 #include "prompter.h"
 #include "titulos_notificados.h"
+#include "valores_sql.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -20,7 +21,7 @@ QStringList SacadosNotificacao(const QString& strConn, qint64 operacao) {
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT cnpj_cpf FROM digitacao WHERE operacao_id = ? AND ") +
                                    CondicaoTituloNotificado() + QStringLiteral(" GROUP BY cnpj_cpf"),
-                               {QVariant::fromValue<qlonglong>(operacao)});
+                               {id64(operacao)});
     QStringList r;
     while (q.next()) r.append(q.value(0).toString());
     return r;
@@ -41,7 +42,7 @@ std::optional<QString> CabecalhoNotificacao(const QString& strConn, const QStrin
                                QStringLiteral("SELECT SQL_NO_CACHE configs_empresa.cidade As Ccidade, operacao.data_2 "
                                               "FROM operacao JOIN configs_empresa ON "
                                               "configs_empresa.configs_empresa_id >= 0 WHERE operacao.operacao_id = ? "),
-                               {QVariant::fromValue<qlonglong>(id)});
+                               {id64(id)});
     if (!q.next()) return std::nullopt;
     const QVariant data = q.value(1);
     QDate d;
@@ -77,7 +78,7 @@ const QString kConexaoMdb = QStringLiteral("cnnMdbNotificacao");
 }  // namespace
 
 QList<SacadoNotificacaoMdb> LeNotificacoesMdb(const QString& strConn, qint64 operacao) {
-    const QVariant op = QVariant::fromValue<qlonglong>(operacao);
+    const QVariant op = id64(operacao);
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral(

@@ -5,6 +5,7 @@
 #include "datas.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -171,9 +172,9 @@ qint64 InsereTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, 
         "valor, vencimento, mora, desconto, custodia, CNC7, conta_id, cnpj_cpf, data_digitacao,operacao_id, cli_id, "
         "baixado, excluido, CNAB_obs, observacao ");
     valores << valorDe(t.txvalor) << dataOuNula(t.txvencimento) << taxaDe(t.txmora) << valorDe(t.txdesc_2)
-            << valorDe(t.txcustodia) << LimpaCMC7(t.lbCMC7) << QVariant::fromValue<qlonglong>(o.conta_id)
-            << documentoArmazenado(t.txcnpj_cpf) << QVariant(hoje) << QVariant::fromValue<qlonglong>(operacao_id)
-            << QVariant::fromValue<qlonglong>(cli_id) << 0 << 0 << t.txCNAB_obs << t.txobservacao;
+            << valorDe(t.txcustodia) << LimpaCMC7(t.lbCMC7) << id64(o.conta_id)
+            << documentoArmazenado(t.txcnpj_cpf) << QVariant(hoje) << id64(operacao_id)
+            << id64(cli_id) << 0 << 0 << t.txCNAB_obs << t.txobservacao;
     if (o.substituto) {
         // A replacement joins its operation closed.
         colunas += QStringLiteral(", substituto, fechado ");
@@ -188,7 +189,7 @@ qint64 InsereTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_id, 
                  QStringLiteral("INSERT INTO checagem (digitacao_id, telefone_pessoa, cnpj_cpf, nome_pessoa, "
                                 "nota_fiscal_original, nota_fiscal_xerox, canhoto_original, porte_documento, "
                                 "restritivo, notificacao)VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                 {QVariant::fromValue<qlonglong>(id), t.txTelefone, t.txcnpj_cpf, t.txnome_pessoa,
+                 {id64(id), t.txTelefone, t.txcnpj_cpf, t.txnome_pessoa,
                   t.nota_fiscal_original, t.nota_fiscal_xerox, t.canhoto_original, t.porte_documento, t.restritivo,
                   t.notificacao});
     return id;
@@ -248,7 +249,7 @@ TituloSalvo SalvaTitulo(const QString& conn, TituloDigitado& t, qint64 operacao_
     {
         QSqlQuery cli = db::executar(
             conn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM clientes WHERE cli_id = ? LOCK IN SHARE MODE"),
-            {QVariant::fromValue<qlonglong>(cli_id)});
+            {id64(cli_id)});
         if (!cli.next()) {
             r.recusa = kClienteExcluidoTitulo;
             return r;

@@ -4,6 +4,7 @@
 #include "datas.h"
 #include "numeros.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -18,7 +19,7 @@ QList<TituloPlanilhado> CarregaTitulosPlanilhados(const QString& strConn, qint64
                            "planilha_detalhada.valor, planilha_detalhada.prazo FROM planilha_detalhada JOIN operacao ON "
                            "planilha_detalhada.planilha_id = operacao.planilha_id WHERE operacao.operacao_id = ? "
                            "ORDER BY planilha_detalhada.sequecial"),
-            {QVariant::fromValue<qlonglong>(operacaoId)});
+            {id64(operacaoId)});
         while (q.next()) {
             TituloPlanilhado t;
             t.sequecial = q.value(0).toInt();

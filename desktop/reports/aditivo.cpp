@@ -5,12 +5,13 @@
 #include "cpfcnpj.h"
 #include "estado.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
 namespace quelvar {
 std::optional<DadosAditivo> LeDadosAditivo(const QString& strConn, const PedidoAditivo& pedido) {
-    const QVariantList op = {QVariant::fromValue<qlonglong>(pedido.operacao)};
+    const QVariantList op = {id64(pedido.operacao)};
     // Outer joins: a client without its further data or guarantor still gets its
     // addendum. The two cities are named apart.
     const QString juncoes = QStringLiteral(

@@ -5,13 +5,12 @@
 #include "estado.h"
 #include "leitura_blocos.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
 namespace quelvar {
 namespace {
-
-QVariant id(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
 
 Moeda centavos(const QVariant& v) { return CentavosDocumento(QuantiaDocumento(v)); }
 
@@ -23,7 +22,7 @@ bool FiadorEmBranco(const QVariant& nome) { return TextoDocumento(nome).size() <
 
 std::optional<DadosBordero> LeDadosBordero(const QString& strConn, const PedidoBordero& pedido) {
     DadosBordero d;
-    const QVariantList op = {id(pedido.operacao)};
+    const QVariantList op = {id64(pedido.operacao)};
 
     QSqlQuery f = db::executar(
         strConn,

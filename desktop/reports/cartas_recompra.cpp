@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -26,7 +27,7 @@ DadosCartaRecompra LeDadosCartaRecompra(const QString& strConn, const QList<qint
     QVariantList valores;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         sql += i == 0 ? QStringLiteral("digitacao_id = ?") : QStringLiteral(" OR digitacao_id = ?");
-        valores.append(QVariant::fromValue<qlonglong>(ids[i]));
+        valores.append(id64(ids[i]));
     }
     DadosCartaRecompra d;
     QSqlQuery q = db::executar(strConn, sql, valores);

@@ -5,6 +5,7 @@
 #include "estado.h"
 #include "motor_relatorio.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -84,7 +85,7 @@ std::optional<ClienteContrato> clienteDe(QSqlQuery& q) {
 
 std::optional<ClienteContrato> ProcuraClienteContrato(const QString& strConn, qint64 cli_id) {
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id, nome, cpf_cnpj FROM clientes WHERE cli_id = ?"),
-                               {QVariant::fromValue<qlonglong>(cli_id)});
+                               {id64(cli_id)});
     return clienteDe(q);
 }
 
@@ -95,7 +96,7 @@ std::optional<ClienteContrato> ProcuraClienteContrato(const QString& strConn, co
         if (documento.size() < 2) return std::nullopt;
         q = db::executar(strConn,
                          QStringLiteral("SELECT SQL_NO_CACHE cli_id, nome, cpf_cnpj FROM clientes WHERE cpf_cnpj = ? limit 1"),
-                         {QVariant::fromValue<qlonglong>(static_cast<qlonglong>(CodigoCPFCNPJ(documento)))});
+                         {id64(static_cast<qlonglong>(CodigoCPFCNPJ(documento)))});
     } else {
         q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id, nome, cpf_cnpj FROM clientes WHERE nome = ? limit 1"),
                          {nome});
@@ -104,7 +105,7 @@ std::optional<ClienteContrato> ProcuraClienteContrato(const QString& strConn, co
 }
 
 DadosContrato LeDadosContrato(const QString& strConn, qint64 cli_id, TipoContrato tipo) {
-    const QVariant id = QVariant::fromValue<qlonglong>(cli_id);
+    const QVariant id = id64(cli_id);
     const bool fundo = tipo == TipoContrato::Recebiveis;
     DadosContrato d;
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id, nome, cpf_cnpj FROM clientes WHERE cli_id = ?"),
@@ -243,7 +244,7 @@ bool GeraContratoCliente(qint64 cli_id, TipoContrato tipo, const QString& nomeJa
 }
 
 bool GravaContratoEmitido(const QString& strConn, qint64 cli_id, const QDate& data) {
-    const QVariant id = QVariant::fromValue<qlonglong>(cli_id);
+    const QVariant id = id64(cli_id);
     db::Transacao t(strConn);
     // The client is locked while its contract is recorded: one deleted meanwhile gets none.
     if (!db::escalar(strConn, QStringLiteral("SELECT SQL_NO_CACHE cli_id FROM clientes WHERE cli_id = ? FOR UPDATE"), {id})

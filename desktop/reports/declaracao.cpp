@@ -7,6 +7,7 @@
 #include "motor_relatorio.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -56,7 +57,7 @@ std::optional<DadosCartaPrejuizo> LeDadosCartaPrejuizo(const QString& strConn, q
         QStringLiteral("SELECT configs_empresa.empresa, configs_empresa.endereco, configs_empresa.cidade, "
                        "configs_empresa.uf, clientes.nome FROM clientes LEFT JOIN configs_empresa ON "
                        "configs_empresa.configs_empresa_id = 1 WHERE clientes.cli_id = ?"),
-        {QVariant::fromValue<qlonglong>(cli_id)});
+        {id64(cli_id)});
     if (!q.next()) return std::nullopt;
     return DadosCartaPrejuizo{q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)};
 }

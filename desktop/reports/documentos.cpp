@@ -8,6 +8,7 @@
 #include "lancamentos.h"
 #include "prompter.h"
 #include "relatorios.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -104,7 +105,7 @@ QList<SocioDocumento> LeSociosOperacao(const QString& strConn, qint64 operacao) 
         QStringLiteral("SELECT SQL_NO_CACHE nome, cpf, rg, oe, naturalidade, uf, sexo, est_civil, conjuge FROM "
                        "cli_dados_socios JOIN operacao ON operacao.cli_id = cli_dados_socios.cli_id WHERE "
                        "operacao.operacao_id = ? ORDER BY nome"),
-        {QVariant::fromValue<qlonglong>(operacao)});
+        {id64(operacao)});
     QList<SocioDocumento> r;
     while (q.next())
         r.append({TextoDocumento(q.value(0)), q.value(1), TextoDocumento(q.value(2)), TextoDocumento(q.value(3)), {},

@@ -5,6 +5,7 @@
 #include "estado.h"
 #include "motor_relatorio.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -30,7 +31,7 @@ std::optional<FichaQuitacao> LeFichaQuitacao(const QString& strConn, qint64 cli_
             "LEFT JOIN cli_dados_fiador ON clientes.cli_id = cli_dados_fiador.cli_id "
             "LEFT JOIN configs_empresa ON configs_empresa.configs_empresa_id > 0 "
             "WHERE clientes.cli_id = ? ORDER BY configs_empresa.configs_empresa_id LIMIT 1"),
-        {QVariant::fromValue<qlonglong>(cli_id)});
+        {id64(cli_id)});
     if (!q.next()) return std::nullopt;
     FichaQuitacao f;
     f.clnome = q.value(0);
@@ -61,7 +62,7 @@ std::optional<FichaQuitacao> LeFichaQuitacao(const QString& strConn, qint64 cli_
 std::optional<ClienteQuitacao> LeClienteQuitacao(const QString& strConn, qint64 cli_id) {
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT SQL_NO_CACHE cli_id, nome, cpf_cnpj FROM clientes WHERE cli_id = ?"),
-                               {QVariant::fromValue<qlonglong>(cli_id)});
+                               {id64(cli_id)});
     if (!q.next()) return std::nullopt;
     const QString digitos = CPFCNPJDoCodigo(TextoDocumento(q.value(2)));
     return ClienteQuitacao{q.value(0).toLongLong(), TextoDocumento(q.value(1)),
@@ -73,7 +74,7 @@ QList<SocioQuitacao> LeSociosQuitacao(const QString& strConn, qint64 cli_id) {
                                QStringLiteral("SELECT SQL_NO_CACHE nome, cpf, rg, oe, naturalidade, uf, sexo, est_civil, "
                                               "conjuge FROM cli_dados_socios WHERE cli_dados_socios.cli_id = ? ORDER BY "
                                               "nome"),
-                               {QVariant::fromValue<qlonglong>(cli_id)});
+                               {id64(cli_id)});
     QList<SocioQuitacao> r;
     while (q.next()) {
         SocioQuitacao s;

@@ -9,6 +9,7 @@
 #include "impressora_bruta.h"
 #include "pastas.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -57,7 +58,7 @@ QList<ClienteNotaFiscal> LeClientesNotaFiscal(const QString& strConn, const QDat
     QVariantList valores{db::dataOuNulo(inicio), db::dataOuNulo(fim)};
     if (cliente != 0) {
         sql += QStringLiteral(" AND operacao.cli_id = ?");
-        valores.append(QVariant::fromValue<qlonglong>(cliente));
+        valores.append(id64(cliente));
     }
     sql += QStringLiteral(" GROUP BY operacao.cli_id ORDER BY clientes.nome ASC");
     QList<ClienteNotaFiscal> r;

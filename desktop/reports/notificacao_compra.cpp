@@ -4,6 +4,7 @@
 #include "cpfcnpj.h"
 #include "documentos.h"
 #include "titulos_notificados.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -23,7 +24,7 @@ std::optional<CartaNotificacaoCompra> MontaCartaNotificacaoCompra(const QString&
     bool numero = false;
     const qulonglong sacado = documento.trimmed().toULongLong(&numero);
     if (!numero) return std::nullopt;
-    const QVariantList chaves{QVariant::fromValue<qlonglong>(operacao), QVariant::fromValue<qulonglong>(sacado)};
+    const QVariantList chaves{id64(operacao), QVariant::fromValue<qulonglong>(sacado)};
 
     QSqlQuery q = db::executar(
         strConn,

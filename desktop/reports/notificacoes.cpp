@@ -5,6 +5,7 @@
 #include "estado.h"
 #include "relatorios.h"
 #include "titulos_notificados.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -21,7 +22,7 @@ DadosNotificacaoHtml LeDadosNotificacaoHtml(const QString& strConn, qint64 opera
     bool ok = false;
     const qint64 documento = sacado.trimmed().toLongLong(&ok);
     // The column is unsigned: -1 finds no drawee, where a text would compare as 0.
-    const QVariant docto = QVariant::fromValue<qlonglong>(ok ? documento : -1);
+    const QVariant docto = id64(ok ? documento : -1);
 
     DadosNotificacaoHtml d;
     QSqlQuery q = db::executar(
@@ -33,7 +34,7 @@ DadosNotificacaoHtml LeDadosNotificacaoHtml(const QString& strConn, qint64 opera
                            "ON cli_dados.cli_id = digitacao.cli_id WHERE digitacao.operacao_id = ? AND "
                            "digitacao.cnpj_cpf = ? AND ") +
             CondicaoTituloNotificado(),
-        {QVariant::fromValue<qlonglong>(operacao), docto});
+        {id64(operacao), docto});
     const int c = compra ? 1 : 0;
     while (q.next()) {
         d.titulos.append({q.value(0), QuantiaDocumento(q.value(1)), DataColuna(q.value(2)), q.value(5 + c)});

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "relatorios.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -114,7 +115,7 @@ std::optional<DadosCheque> LeDadosCheque(qint64 credito_id) {
                        "creditos.observacao, creditos.verso, configs_empresa.cidade, contas.nome FROM creditos JOIN "
                        "configs_empresa ON configs_empresa.configs_empresa_id = 1 JOIN contas ON contas.conta_id = "
                        "creditos.conta_id WHERE creditos.credito_id = ?"),
-        {QVariant::fromValue<qlonglong>(credito_id)});
+        {id64(credito_id)});
     if (!q.next()) return std::nullopt;
     DadosCheque d;
     d.numero_doc = q.value(0).toString();

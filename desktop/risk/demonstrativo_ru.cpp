@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "numeros.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -382,7 +383,7 @@ QList<LinhaPadraoRu> LinhasPadraoRu(const QString& strConn) {
 
 std::optional<QString> TextoLinhaPadraoRu(const QString& strConn, qint64 id) {
     QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT SQL_NO_CACHE historico FROM ru_hist WHERE ru_hist_id = ?"),
-                               {QVariant::fromValue<qlonglong>(id)});
+                               {id64(id)});
     if (!q.next()) return std::nullopt;
     return q.value(0).toString();
 }

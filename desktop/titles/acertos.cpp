@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "datas.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -70,21 +71,21 @@ QList<HistoricoAcerto> CarregaHistoricos(const QString& strConn) {
 
 std::optional<QString> TextoHistorico(const QString& strConn, qint64 historico_id) {
     QSqlQuery q = db::executar(strConn, kHistoricos + QStringLiteral("WHERE historico.historico_id = ?"),
-                               {QVariant::fromValue<qlonglong>(historico_id)});
+                               {id64(historico_id)});
     if (!q.next()) return std::nullopt;
     return textoItem(q);
 }
 
 QString NomeCliente(const QString& strConn, qint64 cli_id) {
     return db::escalar(strConn, QStringLiteral("SELECT SQL_NO_CACHE nome FROM clientes WHERE cli_id = ?"),
-                       {QVariant::fromValue<qlonglong>(cli_id)})
+                       {id64(cli_id)})
         .toString();
 }
 
 QList<LinhaAcerto> CarregaLinhasAcertos(const QString& strConn, qint64 cli_id,
                                         const std::optional<PeriodoAcertos>& periodo) {
     QString sql = kLinhas;
-    QVariantList valores{QVariant::fromValue<qlonglong>(cli_id)};
+    QVariantList valores{id64(cli_id)};
     if (periodo) {
         sql += QStringLiteral(" AND acertos.data_lanc >= ? AND acertos.data_lanc <= ?");
         valores << db::dataOuNulo(periodo->inicio) << db::dataOuNulo(periodo->fim);
@@ -128,14 +129,14 @@ std::optional<Moeda> ValorAcerto(const QString& texto) {
 
 std::optional<AcertoPreparado> PreparaAcertoMora(const QString& strConn, qint64 digitacao_id) {
     return preparaAcerto(strConn, sqlMora(QStringLiteral("DATEDIFF(NOW(), digitacao.vencimento)")),
-                         {QVariant::fromValue<qlonglong>(digitacao_id)}, QStringLiteral("(AUTO) Mora ref título: "));
+                         {id64(digitacao_id)}, QStringLiteral("(AUTO) Mora ref título: "));
 }
 
 std::optional<AcertoPreparado> PreparaAcertoProrrogacao(const QString& strConn, qint64 digitacao_id,
                                                          const QString& dataAntiga, const QString& dataNova) {
     return preparaAcerto(strConn, sqlMora(QStringLiteral("DATEDIFF(?, ?)")),
                          {db::dataOuNulo(lerDataDigitada(dataNova)), db::dataOuNulo(lerDataDigitada(dataAntiga)),
-                          QVariant::fromValue<qlonglong>(digitacao_id)},
+                          id64(digitacao_id)},
                          QStringLiteral("(AUTO) Ref Prorrogação título: "));
 }
 

@@ -1,6 +1,7 @@
 #include "checagem_titulo.h"
 
 #include "banco.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -27,7 +28,7 @@ std::optional<ChecagemTitulo> CarregaChecagem(const QString& strConn, qint64 dig
                                               "LEFT JOIN sacados ON "
                                               "digitacao.cnpj_cpf = sacados.cnpj_cpf "
                                               "WHERE digitacao.digitacao_id = ? "),
-                               {QVariant::fromValue<qlonglong>(digitacao_id)});
+                               {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     ChecagemTitulo c;
     c.sacado = q.value(0).toString();
@@ -44,7 +45,7 @@ std::optional<ChecagemTitulo> CarregaChecagem(const QString& strConn, qint64 dig
 }
 
 GravacaoChecagem GravaChecagem(const QString& strConn, qint64 digitacao_id, const ChecagemTitulo& c) {
-    const QVariant id = QVariant::fromValue<qlonglong>(digitacao_id);
+    const QVariant id = id64(digitacao_id);
     const bool existe =
         db::escalar(strConn, QStringLiteral("SELECT checagem_id FROM checagem WHERE digitacao_id = ?"), {id}).isValid();
     const QVariantList valores = {c.nome_pessoa,      c.telefone_pessoa,   c.historico_banco,

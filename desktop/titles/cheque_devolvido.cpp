@@ -19,7 +19,7 @@ FimEstorno DevolveCheque(const Devolucao& d, QString* detalhe, const QString& co
                                 "tipo_baixa = 0, devolvido = 1, observacao = ?, conta_id = 0, mora_valor = 0 "
                                 "WHERE digitacao.digitacao_id = ?"),
                  {textoNaoNulo(d.observacao),
-                  QVariant::fromValue<qlonglong>(d.digitacao_id)});
+                  id64(d.digitacao_id)});
     // Undone as a reversal undoes it: every part of the settlement (value, late interest,
     // discount), so nothing of it stays in an account while the title is open.
     EstornaPartes(d.digitacao_id, t, d.dataDevolucao, d.observacao, TipoLinha::ChequeDevolvido);

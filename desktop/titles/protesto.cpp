@@ -1,6 +1,7 @@
 #include "protesto.h"
 
 #include "banco.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -20,13 +21,13 @@ std::optional<DetalhesProtesto> CarregaDetalhesProtesto(const QString& strConn, 
                                               "(digitacao.cli_id = clientes.cli_id AND "
                                               "digitacao.cnpj_cpf = sacados.cnpj_cpf) "
                                               "WHERE digitacao.digitacao_id = ?"),
-                               {QVariant::fromValue<qlonglong>(digitacao_id)});
+                               {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     return DetalhesProtesto{q.value(0).toString(), q.value(2).toString(), q.value(1).toString()};
 }
 
 void GravaProtesto(const QString& strConn, qint64 digitacao_id, const Protesto& p) {
-    const QVariant id = QVariant::fromValue<qlonglong>(digitacao_id);
+    const QVariant id = id64(digitacao_id);
     db::Transacao t(strConn);
     db::executarComando(strConn,
                         QStringLiteral("INSERT INTO protestos (digitacao_id, data_protesto, cartorio, observacao) "

@@ -7,6 +7,7 @@
 #include "planilha_modelo.h"
 
 #include "leitura_blocos.h"
+#include "valores_sql.h"
 
 #include <vector>
 #include <cmath>
@@ -67,7 +68,7 @@ enum Campo {
 // An id that is a whole number goes as a 64-bit integer; any other matches no row, as
 // its decimal text would.
 QVariant idDoDouble(double id) {
-    if (std::trunc(id) == id && std::fabs(id) < 9.0e18) return QVariant::fromValue<qlonglong>(static_cast<qint64>(id));
+    if (std::trunc(id) == id && std::fabs(id) < 9.0e18) return id64(static_cast<qint64>(id));
     return id;
 }
 

@@ -9,6 +9,7 @@
 #include "numeros.h"
 #include "planilha_modelo.h"
 #include "salva_titulo.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -129,7 +130,7 @@ QString juros(double mora, double dias, double valor) {
 }  // namespace
 
 std::optional<TituloDetalhe> CarregaTituloDetalhe(const QString& strConn, qint64 digitacao_id) {
-    QSqlQuery q = db::executar(strConn, kTitulo, {QVariant::fromValue<qlonglong>(digitacao_id)});
+    QSqlQuery q = db::executar(strConn, kTitulo, {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     TituloDetalhe t;
     t.digitacao_id = q.value("digitacao_id").toLongLong();
@@ -186,7 +187,7 @@ std::optional<TituloDetalhe> CarregaTituloDetalhe(const QString& strConn, qint64
 }
 
 std::optional<ResumoOperacaoTitulo> CarregaResumoOperacaoTitulo(const QString& strConn, qint64 operacao_id) {
-    QSqlQuery q = db::executar(strConn, kResumo, {QVariant::fromValue<qlonglong>(operacao_id)});
+    QSqlQuery q = db::executar(strConn, kResumo, {id64(operacao_id)});
     if (!q.next()) return std::nullopt;
     const auto valor = numeroBanco(q.value("valor"));
     if (!valor) return std::nullopt;

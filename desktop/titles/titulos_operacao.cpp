@@ -4,6 +4,7 @@
 #include "datas.h"
 #include "formatos.h"
 #include "planilha_modelo.h"
+#include "valores_sql.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -19,7 +20,7 @@ QList<TituloOperacao> CarregaTitulosOperacao(const QString& strConn, qint64 oper
                        "FROM digitacao JOIN sacados ON digitacao.cnpj_cpf = sacados.cnpj_cpf "
                        "WHERE substituto <> 1 AND recompra <> 1 AND operacao_id = ? "
                        "ORDER BY digitacao.digitacao_id ASC"),
-        {QVariant::fromValue<qlonglong>(operacao_id)});
+        {id64(operacao_id)});
     QList<TituloOperacao> r;
     while (q.next()) {
         TituloOperacao t;
@@ -43,7 +44,7 @@ int LarguraColuna(int larguraGrade, double fracao) {
 
 int RemoveTitulo(const QString& strConn, qint64 digitacao_id) {
     return db::executarComando(strConn, QStringLiteral("DELETE FROM digitacao WHERE digitacao_id = ? AND fechado = 0 AND baixado = 0"),
-                               {QVariant::fromValue<qlonglong>(digitacao_id)});
+                               {id64(digitacao_id)});
 }
 
 }  // namespace quelvar

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "formatos.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 
@@ -25,7 +26,7 @@ QList<HistoricoCadastrado> CarregaHistoricosCadastro(const QString& strConn) {
 void InsereHistorico(const QString& strConn, qint64 historico_cat_id, int c_d, const QString& historico) {
     db::executar(strConn,
                  QStringLiteral("INSERT INTO historico (historico_cat_id, c_d, historico, irremovivel) VALUES(?, ?, ?, ?)"),
-                 {QVariant::fromValue<qlonglong>(historico_cat_id), c_d, historico, 0});
+                 {id64(historico_cat_id), c_d, historico, 0});
 }
 
 bool InsereCategoria(const QString& strConn, const QString& categoria) {

@@ -4,6 +4,7 @@
 #include "formatos.h"
 #include "lancamentos.h"
 #include "livro_caixa.h"
+#include "valores_sql.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ QList<TituloConta> CarregaTitulosConta(const QString& strConn, qint64 conta_id) 
                                               "observacao, operacao_id, baixado, "
                                               "data_tr FROM digitacao "
                                               "WHERE conta_id = ? ORDER BY digitacao_id DESC"),
-                               {QVariant::fromValue<qlonglong>(conta_id)});
+                               {id64(conta_id)});
     QList<TituloConta> r;
     while (q.next()) {
         TituloConta t;

@@ -6,6 +6,7 @@
 #include "estado.h"
 #include "frmHeader.h"
 #include "menu.h"
+#include "valores_sql.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void frmClientesCadastro::CarregaCliente() {
     const CadastroCarregado c = LeCadastroCliente(strConn, clienteId());
     const DadosCadastro& d = c.dados;
     txRep_id->clear();
-    for (const Representante& r : c.representantes) txRep_id->addItem(r.nome, QVariant::fromValue<qlonglong>(r.rep_id));
+    for (const Representante& r : c.representantes) txRep_id->addItem(r.nome, id64(r.rep_id));
     txRep_id->setCurrentIndex(c.representantes.isEmpty() ? -1 : IndiceRepresentante(c.representantes, d.rep_id));
     const std::pair<QLineEdit*, const QString*> caixas[] = {
         {txFantasia, &d.fantasia}, {txIe_rg, &d.ie_rg},       {txCep, &d.cep},

@@ -9,6 +9,7 @@
 #include "navegacao.h"
 #include "prompter.h"
 #include "socios.h"
+#include "valores_sql.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -105,7 +106,7 @@ void frmClientesSocios::carregaGrade() {
         g->setRowCount(static_cast<int>(linhas.size()));
         for (int i = 0; i < linhas.size(); ++i) {
             auto* cpf = new QTableWidgetItem(linhas[i].cpf);
-            cpf->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(linhas[i].id));
+            cpf->setData(Qt::UserRole, id64(linhas[i].id));
             g->setItem(i, 0, cpf);
             g->setItem(i, 1, new QTableWidgetItem(linhas[i].nome));
         }
@@ -172,7 +173,7 @@ void frmClientesSocios::RemoveSelecionado() {
 void frmClientesSocios::EditaSocio(int linha) {
     QTableWidgetItem* item = linha >= 0 ? vg_cli_dados_socios->item(linha, 0) : nullptr;
     if (!item) return;
-    const QVariant id = QVariant::fromValue<qlonglong>(item->data(Qt::UserRole).toLongLong());
+    const QVariant id = id64(item->data(Qt::UserRole).toLongLong());
     if (!RegistroAlvos::chamar(QStringLiteral("frm_cadastro_socios.Carregasocio"), {id})) return;
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(QStringLiteral("frm_cadastro_socios")))) MostraModal(w);
 }

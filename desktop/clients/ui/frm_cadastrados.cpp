@@ -7,6 +7,7 @@
 #include "janelas.h"
 #include "menu.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -69,7 +70,7 @@ void frm_cadastrados::ZeraTudo() {
 
 void frm_cadastrados::abreNoHub(qint64 id, bool mostrar) {
     IDR_CLIENTE = id;
-    RegistroAlvos::chamar(kHub + QStringLiteral(".CarregaCliente"), {QVariant::fromValue<qlonglong>(id)});
+    RegistroAlvos::chamar(kHub + QStringLiteral(".CarregaCliente"), {id64(id)});
     if (!mostrar) return;
     if (QWidget* h = hub()) {
         h->show();

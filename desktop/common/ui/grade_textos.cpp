@@ -1,6 +1,7 @@
 #include "grade_textos.h"
 
 #include "numeros.h"
+#include "valores_sql.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -313,7 +314,7 @@ QVariant GradeTextos::data(const QModelIndex& i, int papel) const {
     case Qt::TextAlignmentRole:
         if (const Qt::Alignment a = alinhamentos_.value(i.column()); a) return static_cast<int>(a);
         return {};
-    case Qt::UserRole: return QVariant::fromValue<qlonglong>(linhas_[static_cast<size_t>(i.row())].chave);
+    case Qt::UserRole: return id64(linhas_[static_cast<size_t>(i.row())].chave);
     default: return {};
     }
 }

@@ -8,6 +8,7 @@
 #include "janelas.h"
 #include "prompter.h"
 #include "seletores_ui.h"
+#include "valores_sql.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -112,7 +113,7 @@ void frmCliAltera::cmdSalva_Click() {
     }
     descarrega();
     // The client's record reloaded: the header line shows the new name and document.
-    RegistroAlvos::chamar(QStringLiteral("CarregaFichaCliente"), {QVariant::fromValue<qlonglong>(cliente)});
+    RegistroAlvos::chamar(QStringLiteral("CarregaFichaCliente"), {id64(cliente)});
 }
 
 void frmCliAltera::descarrega() {

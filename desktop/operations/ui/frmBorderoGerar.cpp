@@ -2,6 +2,7 @@
 
 #include "alvos.h"
 #include "estado.h"
+#include "valores_sql.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -20,7 +21,7 @@ frmBorderoGerar::frmBorderoGerar()
 void frmBorderoGerar::gera(qint64 operacao) {
     RegistroAlvos::chamar(Recebiveis ? QStringLiteral("frmRelatorioHTML.GerarBorderoFundo")
                                      : QStringLiteral("frmRelatorioHTML.GerarBordero"),
-                          {QVariant::fromValue<qlonglong>(operacao)});
+                          {id64(operacao)});
 }
 
 }  // namespace quelvar

@@ -14,6 +14,7 @@
 #include "prompter.h"
 #include "relogio.h"
 #include "senha.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -380,7 +381,7 @@ void frm_resop::DigitacaoTitulos() {
         return;
     }
     hide();
-    RegistroAlvos::chamar(kDigitacao, {QVariant::fromValue<qlonglong>(resumo_.operacao())});
+    RegistroAlvos::chamar(kDigitacao, {id64(resumo_.operacao())});
 }
 
 void frm_resop::ModificaDadosOp() {
@@ -393,7 +394,7 @@ void frm_resop::ModificaDadosOp() {
 }
 
 void frm_resop::ExibeDetalhes() {
-    RegistroAlvos::chamar(kDetalhes + QStringLiteral(".Carrega_tits"), {QVariant::fromValue<qlonglong>(resumo_.operacao())});
+    RegistroAlvos::chamar(kDetalhes + QStringLiteral(".Carrega_tits"), {id64(resumo_.operacao())});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kDetalhes))) MostraModal(w);
 }
 
@@ -413,7 +414,7 @@ void frm_resop::Fecha() {
 
 void frm_resop::Exclui() {
     const ResultadoExclusao r = ExcluiOperacao(resumo_, [](qint64 id) {
-        RegistroAlvos::chamar(kAbreCliente, {QVariant::fromValue<qlonglong>(id)});
+        RegistroAlvos::chamar(kAbreCliente, {id64(id)});
     });
     if (r == ResultadoExclusao::Excluida) descarrega();
 }

@@ -24,6 +24,7 @@
 #include "pastas.h"
 #include "prompter.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -780,7 +781,7 @@ bool frm_tit_planilhamento::teclaCampo(QLineEdit* e, const ComportamentoCampo& c
             return true;
         case Enter::Acertos:
             RegistroAlvos::chamar(kAcertos + QStringLiteral(".CarregaAcertos"),
-                                  {QVariant::fromValue<qlonglong>(IDR_CLIENTE)});
+                                  {id64(IDR_CLIENTE)});
             if (RegistroAlvos::ehJanela(kAcertos)) MostraModal(qobject_cast<QWidget*>(RegistroAlvos::janela(kAcertos)));
             return true;
         case Enter::Liquido: busca(&CalculosReversos::EnterLiquido); return true;

@@ -7,6 +7,7 @@
 #include "menu.h"
 #include "navegacao.h"
 #include "numeros_livres.h"
+#include "valores_sql.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -50,7 +51,7 @@ void frm_titulos_aux::Procura() {
     try {
         for (const DocumentoEncontrado& d : ProcuraDocumento(strConn, txDocto->text())) {
             auto* item = new QListWidgetItem(d.texto, lsResultados);
-            item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(d.digitacao_id));
+            item->setData(Qt::UserRole, id64(d.digitacao_id));
         }
     } catch (const db::Erro& e) {
         MostraErroBanco(e);

@@ -13,6 +13,7 @@
 #include "quadro_risco.h"
 #include "relogio.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,8 +172,8 @@ void frmPosicao::duploClique(int linha) {
     if (det && RegistroAlvos::ehJanela(kLista) && RegistroAlvos::disponivel(kTits)) {
         MostraJanelaMenu(RegistroAlvos::janela(kLista), false);
         RegistroAlvos::chamar(kTits, {QVariant::fromValue<qint16>(det->esp), QVariant(det->liquidado),
-                                      QVariant(det->avencer), QVariant(det->vencido), QVariant::fromValue<qlonglong>(0),
-                                      QVariant::fromValue<qlonglong>(0), QVariant(d)});
+                                      QVariant(det->avencer), QVariant(det->vencido), id64(0),
+                                      id64(0), QVariant(d)});
     }
     QApplication::restoreOverrideCursor();
     close();

@@ -13,6 +13,7 @@
 #include "janelas.h"
 #include "menu.h"
 #include "relogio.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,7 +83,7 @@ frmRU_manual::frmRU_manual() {
 
     try {
         for (const LinhaPadraoRu& l : LinhasPadraoRu(strConn))
-            cbHist->addItem(l.historico, QVariant::fromValue<qlonglong>(l.id));
+            cbHist->addItem(l.historico, id64(l.id));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }

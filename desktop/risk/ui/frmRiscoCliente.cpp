@@ -16,6 +16,7 @@
 #include "prompter.h"
 #include "relogio.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -293,7 +294,7 @@ void frmRiscoCliente::cmdSave_Click() {
 void frmRiscoCliente::cmdAcerto_Click() {
     if (!RegistroAlvos::ehJanela(kAcertos) || !RegistroAlvos::disponivel(kCarregaAcertos)) return;
     MostraJanelaMenu(RegistroAlvos::janela(kAcertos), false);
-    RegistroAlvos::chamar(kCarregaAcertos, {QVariant::fromValue<qlonglong>(ClienteAtual)});
+    RegistroAlvos::chamar(kCarregaAcertos, {id64(ClienteAtual)});
 }
 
 void frmRiscoCliente::duploCliqueVg1(int linha) {
@@ -306,8 +307,8 @@ void frmRiscoCliente::duploCliqueVg1(int linha) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     MostraJanelaMenu(RegistroAlvos::janela(kLista), false);
     RegistroAlvos::chamar(kTits, {QVariant::fromValue<qint16>(d->esp), QVariant(d->liquidado), QVariant(d->avencer),
-                                  QVariant(d->vencido), QVariant::fromValue<qlonglong>(ClienteAtual),
-                                  QVariant::fromValue<qlonglong>(0), QVariant(relogio().hoje())});
+                                  QVariant(d->vencido), id64(ClienteAtual),
+                                  id64(0), QVariant(relogio().hoje())});
     QApplication::restoreOverrideCursor();
 }
 
@@ -316,7 +317,7 @@ void frmRiscoCliente::duploCliqueVg2() {
     if (documentoAtual_ <= 0 || !RegistroAlvos::ehJanela(kDuplo) || !RegistroAlvos::disponivel(kCarregaDuplo))
         return;
     // The client's stored document, the client now seen as a drawee.
-    RegistroAlvos::chamar(kCarregaDuplo, {QVariant::fromValue<qlonglong>(documentoAtual_)});
+    RegistroAlvos::chamar(kCarregaDuplo, {id64(documentoAtual_)});
     MostraJanelaMenu(RegistroAlvos::janela(kDuplo), false);
 }
 

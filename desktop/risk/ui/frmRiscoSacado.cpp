@@ -19,6 +19,7 @@
 #include "prompter.h"
 #include "relogio.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -307,8 +308,8 @@ void frmRiscoSacado::duploCliqueVg1(int linha) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     MostraJanelaMenu(RegistroAlvos::janela(kLista), false);
     RegistroAlvos::chamar(kTits, {QVariant::fromValue<qint16>(d->esp), QVariant(d->liquidado), QVariant(d->avencer),
-                                  QVariant(d->vencido), QVariant::fromValue<qlonglong>(0),
-                                  QVariant::fromValue<qlonglong>(SacadoAtual), QVariant(relogio().hoje())});
+                                  QVariant(d->vencido), id64(0),
+                                  id64(SacadoAtual), QVariant(relogio().hoje())});
     QApplication::restoreOverrideCursor();
 }
 

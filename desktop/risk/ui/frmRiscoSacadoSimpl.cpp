@@ -16,6 +16,7 @@
 #include "navegacao.h"
 #include "relogio.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -196,8 +197,8 @@ void frmRiscoSacadoSimpl::duploCliqueVgRisco1(int linha) {
         const bool antes = linha <= linha_risco::outrosAVencer;
         if (antes) MostraJanelaMenu(lista, false);
         RegistroAlvos::chamar(kTits, {QVariant::fromValue<qint16>(d->esp), QVariant(d->liquidado),
-                                      QVariant(d->avencer), QVariant(d->vencido), QVariant::fromValue<qlonglong>(0),
-                                      QVariant::fromValue<qlonglong>(SacadoAtual), QVariant(relogio().hoje())});
+                                      QVariant(d->avencer), QVariant(d->vencido), id64(0),
+                                      id64(SacadoAtual), QVariant(relogio().hoje())});
         if (!antes) MostraJanelaMenu(lista, false);
     }
     QApplication::restoreOverrideCursor();

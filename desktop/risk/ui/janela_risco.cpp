@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "menu.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,7 +69,7 @@ void preencheComboRisco(QComboBox* cb, LeNomesRisco ler) {
     QList<QStandardItem*> itens;
     auto item = [](const QString& texto, qint64 id) {
         auto* i = new QStandardItem(texto);
-        i->setData(QVariant::fromValue<qlonglong>(id), Qt::UserRole);
+        i->setData(id64(id), Qt::UserRole);
         return i;
     };
     itens.append(item(QStringLiteral("Todos"), 0));

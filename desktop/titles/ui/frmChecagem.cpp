@@ -15,6 +15,7 @@
 #include "menu.h"
 #include "seletores_ui.h"
 #include "teclas_lista.h"
+#include "valores_sql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -206,7 +207,7 @@ void frmChecagem::AbreTIT() {
     const int linha = LinhaSelecionada(vg1);
     if (linha < 0 || preenchendo_) return;
     const qint64 id = grade_->chave(linha);
-    RegistroAlvos::chamar(kCarregaTit, {QVariant::fromValue<qlonglong>(id)});
+    RegistroAlvos::chamar(kCarregaTit, {id64(id)});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulos))) {
         w->show();
         w->raise();

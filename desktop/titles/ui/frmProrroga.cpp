@@ -15,6 +15,7 @@
 #include "relogio.h"
 #include "seletores_ui.h"
 #include "teclas.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -170,8 +171,8 @@ void frmProrroga::cobraDoCliente(qint64 id) {
         const auto cliente = ClienteProrrogacao(strConn, id);
         if (cliente && RegistroAlvos::ehJanela(kAcertos) && RegistroAlvos::disponivel(kCarregaAcertos) &&
             RegistroAlvos::disponivel(kCarregadocProrrog)) {
-            RegistroAlvos::chamar(kCarregaAcertos, {QVariant::fromValue<qlonglong>(*cliente)});
-            RegistroAlvos::chamar(kCarregadocProrrog, {QVariant::fromValue<qlonglong>(id), textoData(vencimentoLido_),
+            RegistroAlvos::chamar(kCarregaAcertos, {id64(*cliente)});
+            RegistroAlvos::chamar(kCarregadocProrrog, {id64(id), textoData(vencimentoLido_),
                                                        txdata_atual->text()});
             if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kAcertos))) MostraModal(w);
         }

@@ -13,6 +13,7 @@
 #include "prompter.h"
 #include "relogio.h"
 #include "seletores_ui.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,7 +45,7 @@ void poeLinha(QTableWidget* vg, qint64 chave, const QString& valor, const QStrin
     vg->insertRow(i);
     const QString celulas[] = {valor, data, historico, observacao};
     for (int c = 0; c < 4; ++c) vg->setItem(i, c, new QTableWidgetItem(celulas[c]));
-    vg->item(i, cValor)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(chave));
+    vg->item(i, cValor)->setData(Qt::UserRole, id64(chave));
 }
 
 }  // namespace
@@ -160,11 +161,11 @@ void frm_acertos::carregaHistoricos() {
     cbDesp->clear();
     try {
         for (const HistoricoAcerto& h : CarregaHistoricos(strConn))
-            cbDesp->addItem(h.texto, QVariant::fromValue<qlonglong>(h.historico_id));
+            cbDesp->addItem(h.texto, id64(h.historico_id));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
-    cbDesp->setCurrentIndex(cbDesp->findData(QVariant::fromValue<qlonglong>(kHistoricoMora)));
+    cbDesp->setCurrentIndex(cbDesp->findData(id64(kHistoricoMora)));
 }
 
 qint64 frm_acertos::clienteId() const { return cliente_.toLongLong(); }
@@ -275,7 +276,7 @@ void frm_acertos::Incluir() {
     }
     poeLinha(vg1, 0, TextoValorAcerto(txvalor->text()), textoData(relogio().hoje()), *textoHistorico,
              txobservacoes->toPlainText());
-    vg1->item(vg1->rowCount() - 1, cHistorico)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(historico));
+    vg1->item(vg1->rowCount() - 1, cHistorico)->setData(Qt::UserRole, id64(historico));
     cmdIncluir->setEnabled(true);
     txvalor->clear();
     txobservacoes->clear();
@@ -303,7 +304,7 @@ void frm_acertos::Salvar() {
             return;
         }
         for (int k = 0; k < linhas.size() && k < ids.size(); ++k)
-            vg1->item(linhas[k], cValor)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(ids[k]));
+            vg1->item(linhas[k], cValor)->setData(Qt::UserRole, id64(ids[k]));
     }
     close();
 }

@@ -8,6 +8,7 @@
 #include "mudanca_cliente.h"
 #include "navegacao.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,7 +41,7 @@ frm_mod_op_clie::frm_mod_op_clie() {
     // Filled by name; an error ends the filling quietly with what was read.
     try {
         for (const ClienteDaLista& c : ClientesParaMudanca(strConn))
-            cb_clie->addItem(c.nome, QVariant::fromValue<qlonglong>(c.id));
+            cb_clie->addItem(c.nome, id64(c.id));
     } catch (const db::Erro&) {
     }
     cb_clie->setCurrentIndex(-1);

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "senha.h"
 #include "titulos_operacao.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ void frm_resop_tits::Carrega_tits(qint64 operacao_t) {
         vg1->insertRow(i);
         const QString celulas[] = {t.sequecial, t.docto, t.esp, t.valor, t.vencimento, t.sacado};
         for (int c = 0; c < 6; ++c) vg1->setItem(i, c, new QTableWidgetItem(celulas[c]));
-        vg1->item(i, 0)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(t.digitacao_id));
+        vg1->item(i, 0)->setData(Qt::UserRole, id64(t.digitacao_id));
     }
     preenchendo_ = false;
 }
@@ -106,7 +107,7 @@ void frm_resop_tits::abreTitulo(int linha) {
     const qint64 id = tituloLinha(linha);
     // Hiding ends the modal display of this list.
     hide();
-    RegistroAlvos::chamar(kCarregaTit, {QVariant::fromValue<qlonglong>(id)});
+    RegistroAlvos::chamar(kCarregaTit, {id64(id)});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulos))) {
         w->show();
         w->raise();
@@ -127,7 +128,7 @@ void frm_resop_tits::removeSelecionado() {
         const qint64 id = tituloLinha(linha);
         if (RemoveTitulo(strConn, id) == 0 &&
             db::escalar(strConn, QStringLiteral("SELECT 1 FROM digitacao WHERE digitacao_id = ?"),
-                        {QVariant::fromValue<qlonglong>(id)})
+                        {id64(id)})
                 .isValid())
             MsgBox(kTituloNaoRemovivel, Icone::Exclamacao, QStringLiteral("Remover Título"));
     } catch (const db::Erro& e) {

@@ -19,6 +19,7 @@
 #include "seletores_ui.h"
 #include "teclas.h"
 #include "transferencia.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -317,10 +318,10 @@ void frm_tit_substituicao::carregasubstituicao(qint64 clid) {
     vg1->setUpdatesEnabled(true);
     larguraColunas();
     cbconta_id->clear();
-    cbconta_id->addItem(QStringLiteral("Nenhuma"), QVariant::fromValue<qlonglong>(0));
+    cbconta_id->addItem(QStringLiteral("Nenhuma"), id64(0));
     try {
         for (const ItemLista& i : CarregaContasDestino(strConn))
-            cbconta_id->addItem(i.texto, QVariant::fromValue<qlonglong>(i.dado));
+            cbconta_id->addItem(i.texto, id64(i.dado));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }

@@ -19,6 +19,7 @@
 #include "seletores_ui.h"
 #include "teclas.h"
 #include "titulo_detalhe.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -456,8 +457,8 @@ void frm_titulos::CarregaTit(qint64 digitacao_id) {
         lbvalor->setText(resumo->valor);
     }
     cbconta_id->clear();
-    for (const ContaTitulo& c : contas) cbconta_id->addItem(c.texto, QVariant::fromValue<qlonglong>(c.conta_id));
-    cbconta_id->setCurrentIndex(cbconta_id->findData(QVariant::fromValue<qlonglong>(t->conta_id)));
+    for (const ContaTitulo& c : contas) cbconta_id->addItem(c.texto, id64(c.conta_id));
+    cbconta_id->setCurrentIndex(cbconta_id->findData(id64(t->conta_id)));
 
     CalculaJuros();
     CalculaProrrogacoes();
@@ -551,7 +552,7 @@ void frm_titulos::Instrucoes() {
 
 void frm_titulos::MostraTitulosOp() {
     if (!CmdShowtit->isEnabled()) return;
-    RegistroAlvos::chamar(kCarregaTitulosOp, {QVariant::fromValue<qlonglong>(lboperacao_id->text().toLongLong())});
+    RegistroAlvos::chamar(kCarregaTitulosOp, {id64(lboperacao_id->text().toLongLong())});
     if (auto* w = qobject_cast<QWidget*>(RegistroAlvos::janela(kTitulosOp))) MostraModal(w);
 }
 
@@ -561,7 +562,7 @@ void frm_titulos::acao(QAction* item) {
         if (this->*x.item == item) a = &x;
     if (!a || !alvoPronto(*a)) return;
     const QString metodo = QLatin1String(a->metodo);
-    const QVariant id = QVariant::fromValue<qlonglong>(txdigitacao_id->text().toLongLong());
+    const QVariant id = id64(txdigitacao_id->text().toLongLong());
     if (item == mnuprorroga) {
         RegistroAlvos::chamar(metodo, {id, relogio().hoje()});
         MostraJanelaMenu(RegistroAlvos::janela(QLatin1String(a->janela)), true);
@@ -585,7 +586,7 @@ void frm_titulos::acao(QAction* item) {
         try {
             const auto alvo = item == mnuriscoclie ? ClienteDoTitulo(strConn, txdigitacao_id->text())
                                                    : SacadoDoTitulo(strConn, txdigitacao_id->text());
-            if (alvo) RegistroAlvos::chamar(metodo, {QVariant::fromValue<qlonglong>(*alvo)});
+            if (alvo) RegistroAlvos::chamar(metodo, {id64(*alvo)});
         } catch (const db::Erro& e) {
             MostraErroBanco(e);
         }
@@ -645,7 +646,7 @@ bool frm_titulos::salvaAoFechar() {
     if (vencimento.isValid() && vencimento != VencimentoCarregado && RegistroAlvos::ehJanela(kProrroga) &&
         RegistroAlvos::disponivel(kProrrogaMetodo)) {
         pausaRecarga_ = true;
-        RegistroAlvos::chamar(kProrrogaMetodo, {QVariant::fromValue<qlonglong>(t.digitacao_id), vencimento});
+        RegistroAlvos::chamar(kProrrogaMetodo, {id64(t.digitacao_id), vencimento});
         MostraJanelaMenu(RegistroAlvos::janela(kProrroga), true);
         pausaRecarga_ = false;
         recarregaAoAtivar_ = false;

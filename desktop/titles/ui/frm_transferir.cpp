@@ -14,6 +14,7 @@
 #include "prompter.h"
 #include "seletores_ui.h"
 #include "transferencia.h"
+#include "valores_sql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,14 +217,14 @@ void frm_transferir::carregaListas() {
     txValor->setText(zeroEmDinheiro());
     for (const ItemLista& i : ItensTipoDoc()) cbTipoDoc->addItem(i.texto, static_cast<int>(i.dado));
     for (const ItemLista& i : ItensComparacaoValor()) txValorTipo->addItem(i.texto, static_cast<int>(i.dado));
-    cbCliente->addItem(QStringLiteral("Todos"), QVariant::fromValue<qlonglong>(0));
+    cbCliente->addItem(QStringLiteral("Todos"), id64(0));
     cmbContas->clear();
-    cmbContas->addItem(QStringLiteral("Orfanato"), QVariant::fromValue<qlonglong>(0));
+    cmbContas->addItem(QStringLiteral("Orfanato"), id64(0));
     try {
         for (const ItemLista& c : CarregaContasDestino(strConn))
-            cmbContas->addItem(c.texto, QVariant::fromValue<qlonglong>(c.dado));
+            cmbContas->addItem(c.texto, id64(c.dado));
         for (const ItemLista& c : CarregaClientesTransferencia(strConn))
-            cbCliente->addItem(c.texto, QVariant::fromValue<qlonglong>(c.dado));
+            cbCliente->addItem(c.texto, id64(c.dado));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
@@ -289,7 +290,7 @@ void frm_transferir::cmdBusca_Click() {
         vg1->insertRow(i);
         const QStringList celulas = CelulasTransferencia(t);
         for (int c = 0; c < cColunas; ++c) vg1->setItem(i, c, new QTableWidgetItem(celulas.value(c)));
-        vg1->item(i, cMarca)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(t.digitacao_id));
+        vg1->item(i, cMarca)->setData(Qt::UserRole, id64(t.digitacao_id));
     }
     if (!titulos.isEmpty()) vg1->resizeColumnsToContents();
     vg1->setUpdatesEnabled(true);

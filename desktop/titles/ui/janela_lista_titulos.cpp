@@ -16,6 +16,7 @@
 #include "substituicao.h"
 #include "teclas.h"
 #include "transferencia.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,20 +184,20 @@ void JanelaListaTitulos::carregaListas(qint64 cliente) {
     cbCliente->clear();
     for (const ItemLista& i : ItensTipoDocBaixa()) cbTipoDoc->addItem(i.texto, static_cast<int>(i.dado));
     for (const ItemLista& i : ItensComparacaoValor()) txValorTipo->addItem(i.texto, static_cast<int>(i.dado));
-    if (opcoes_.clienteTodos) cbCliente->addItem(QStringLiteral("Todos"), QVariant::fromValue<qlonglong>(0));
+    if (opcoes_.clienteTodos) cbCliente->addItem(QStringLiteral("Todos"), id64(0));
     cmbContas->clear();
     try {
         for (const ItemLista& c : CarregaClientesTransferencia(strConn))
-            cbCliente->addItem(c.texto, QVariant::fromValue<qlonglong>(c.dado));
+            cbCliente->addItem(c.texto, id64(c.dado));
         for (const ItemLista& c : CarregaContasDestino(strConn))
-            cmbContas->addItem(c.texto, QVariant::fromValue<qlonglong>(c.dado));
+            cmbContas->addItem(c.texto, id64(c.dado));
     } catch (const db::Erro& e) {
         MostraErroBanco(e);
     }
     cbTipoDoc->setCurrentIndex(0);
     txValorTipo->setCurrentIndex(0);
     // A client not in the list: the first one.
-    const int escolhido = cliente > 0 ? cbCliente->findData(QVariant::fromValue<qlonglong>(cliente)) : -1;
+    const int escolhido = cliente > 0 ? cbCliente->findData(id64(cliente)) : -1;
     cbCliente->setCurrentIndex(escolhido >= 0 ? escolhido : 0);
     cmbContas->setCurrentIndex(-1);
 }
@@ -279,7 +280,7 @@ void JanelaListaTitulos::listaTitulos(const QList<TituloBaixa>& titulos) {
             if (c == cMarca || c == cEsp) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             vg1->setItem(i, c, item);
         }
-        vg1->item(i, cMarca)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(t.digitacao_id));
+        vg1->item(i, cMarca)->setData(Qt::UserRole, id64(t.digitacao_id));
     }
 }
 

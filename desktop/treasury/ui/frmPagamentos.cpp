@@ -12,6 +12,7 @@
 #include "janelas.h"
 #include "lista_pagamentos.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -169,7 +170,7 @@ void frmPagamentos::ImprimeLinha(int linha) {
     const qint64 credito = grade_->chave(linha);
     // The total row carries no payment.
     if (credito <= 0) return;
-    RegistroAlvos::chamar(kCheque, {QVariant::fromValue<qlonglong>(credito)});
+    RegistroAlvos::chamar(kCheque, {id64(credito)});
 }
 
 void frmPagamentos::OrdenaColuna(int coluna) {

@@ -10,6 +10,7 @@
 #include "menu.h"
 #include "registro.h"
 #include "teclas.h"
+#include "valores_sql.h"
 #include "visao_geral.h"
 
 #include <QCheckBox>
@@ -81,7 +82,7 @@ void frmReceitasVincular::Form_Activate() {
     }
     for (const EntradaConta& c : contas) {
         auto* item = new QListWidgetItem(c.texto, lstContas);
-        item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(c.conta_id));
+        item->setData(Qt::UserRole, id64(c.conta_id));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         const QString marca = modo == 1 ? LeValorRegistro(chave, QString::number(c.conta_id)) : QString();
         item->setCheckState(marca.compare(kVerdadeiro, Qt::CaseInsensitive) == 0 ? Qt::Checked : Qt::Unchecked);

@@ -9,6 +9,7 @@
 #include "janelas.h"
 #include "periodos_relatorios.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -111,7 +112,7 @@ void frm_relat_fluxo::cmd_busca_Click() {
         const OperacaoFluxo& o = ops[i];
         const QStringList celulas = {kSim, o.nome, o.bruto, o.liquido, o.data, QString::number(o.operacao_id)};
         for (int c = 0; c < celulas.size(); ++c) vg1->setItem(i, c, new QTableWidgetItem(celulas[c]));
-        vg1->item(i, 0)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(o.operacao_id));
+        vg1->item(i, 0)->setData(Qt::UserRole, id64(o.operacao_id));
     }
     for (int c = 0; c < 5; ++c) vg1->resizeColumnToContents(c);
     for (int c = 0; c < 6; ++c) vg1->setColumnWidth(c, vg1->columnWidth(c) + 15);
