@@ -5,6 +5,7 @@
 #include "cpfcnpj.h"
 #include "numeros.h"
 #include "prompter.h"
+#include "valores_sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,8 +15,6 @@ namespace quelvar {
 namespace {
 
 const QDate kSemData(1900, 1, 1);
-
-QVariant id(qint64 cli_id) { return QVariant::fromValue<qlonglong>(cli_id); }
 
 // A whole field number as an integer, anything else as a decimal.
 QVariant numeroCampo(const QString& texto) {
@@ -47,7 +46,7 @@ bool executa(const QString& strConn, const QString& sql, const QVariantList& val
 }  // namespace
 
 MaisInfCarregada LeMaisInf(const QString& strConn, qint64 cli_id) {
-    QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT * from cli_dados WHERE cli_id = ?"), {id(cli_id)});
+    QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT * from cli_dados WHERE cli_id = ?"), {id64(cli_id)});
     const bool linha = q.next();
     auto v = [&](const QString& col) { return linha ? q.value(col) : QVariant(); };
     auto t = [&](const QString& col) { return TextoDoBanco(v(col)); };
@@ -132,7 +131,7 @@ ResultadoMaisInf SalvaHistorico(const QString& strConn, qint64 cli_id, const Dad
                          d.me_epp ? 1 : 0, d.constituicao, d.ramo_atividade};
     for (const FornecedorCliente& f : d.fornecedores) valores << f.nome << f.fone << f.contato;
     valores << valorMoeda(d.vendas) << numeroCampo(d.vendas_a_vista) << numeroCampo(d.vendas_a_prazo)
-            << numeroCampo(d.vendas_prazo) << id(cli_id);
+            << numeroCampo(d.vendas_prazo) << id64(cli_id);
     const bool ok = executa(
         strConn,
         QStringLiteral("UPDATE cli_dados SET fundac_dt = ?, Fundac_reg = ?, ult_alt_dt = ?, ult_alt_reg = ?, "
@@ -175,7 +174,7 @@ ResultadoMaisInf SalvaParticipacoes(const QString& strConn, qint64 cli_id, const
     valores << d.declarado << d.declarado_rg << d.conferido << d.conferido_rg << DataParaBanco(d.declarado_data);
     for (const QString* m : {&d.imoveis, &d.estoque, &d.veiculos, &d.alugueis, &d.seguros, &d.salarios, &d.outros})
         valores << valorMoeda(*m);
-    valores << id(cli_id);
+    valores << id64(cli_id);
     const bool ok = executa(
         strConn,
         QStringLiteral("UPDATE cli_dados SET  part1 = ?, part1_cnpj = ?, part1_part = ?, part2 = ?, part2_cnpj = ?, "
@@ -192,7 +191,7 @@ ResultadoMaisInf SalvaBancarias(const QString& strConn, qint64 cli_id, const Dad
         QStringLiteral("UPDATE cli_dados SET  limite_legal = ?, limite_operac = ?, limite_titulo = ?, restricoes = ?, "
                        "docs_cont_social = ?, docs_alterac = ?, docs_cnpj = ? WHERE cli_id = ?"),
         {valorMoeda(d.limite_legal), valorMoeda(d.limite_operac), valorMoeda(d.limite_titulo), d.restricoes,
-         d.docs_cont_social ? 1 : 0, d.docs_alterac ? 1 : 0, d.docs_cnpj ? 1 : 0, id(cli_id)});
+         d.docs_cont_social ? 1 : 0, d.docs_alterac ? 1 : 0, d.docs_cnpj ? 1 : 0, id64(cli_id)});
     return {ok, {}};
 }
 
