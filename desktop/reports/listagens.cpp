@@ -8,9 +8,13 @@
 #include "prompter.h"
 #include "relatorios.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace quelvar {
@@ -20,6 +24,17 @@ namespace {
 constexpr qsizetype kPedacoPagina = 256 * 1024;
 // How many rows ahead a listing fetches the cells it will read.
 constexpr qsizetype kAdiante = 16;
+// Rows a long listing's threads make at a time, among them, and how many such windows
+// they may be ahead of the page.
+constexpr qsizetype kJanelaParalela = 4096;
+constexpr qsizetype kVagas = 4;
+
+// The threads that make a long listing's rows: the processors but one (which puts the page
+// together), at most six.
+int TrabalhadoresDaListagem() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return int(std::min(n > 1 ? n - 1 : 0u, 6u));
+}
 
 const QString kTituloMensagem = QStringLiteral("Relatório");
 
@@ -530,7 +545,6 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
         pagina.resize(0);
         return true;
     };
-    QStringView anterior;
     // What a title row puts in each placeholder: a cell escaped (six bytes a character at
     // most), an amount, or the report's own markup, put in once.
     const QList<CampoListagem>& campos = l.detalhe.campos;
@@ -553,25 +567,33 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
         default: return fixos[k].size();
         }
     };
-    // The row's value and late interest as ready texts, where the cells hold them so.
-    QStringView valorPronto, moraPronta;
-    // nullptr when a cell that must be an amount is not (the user told).
-    const auto escreve = [&](const QStringList& linha, qsizetype k, char* d, double valorLinha,
-                             double moraLinha) -> char* {
+    // What is read from a row: its value and late interest, and their ready texts where the
+    // cells hold them so.
+    struct Lido {
+        double valor = 0;
+        double mora = 0;
+        QStringView valorPronto, moraPronta;
+    };
+    // An amount cell's value; a cell that is none is told to the user when `avisa`.
+    const auto valorCelula = [](const QString& texto, bool avisa) {
+        return avisa ? valorDaCelula(texto) : LerNumero(texto);
+    };
+    // nullptr when a cell that must be an amount is not.
+    const auto escreve = [&](const QStringList& linha, qsizetype k, char* d, const Lido& lido, bool avisa) -> char* {
         const CampoListagem& c = campos[k];
         switch (c.poe) {
         case ValorCampo::Celula:
         case ValorCampo::Inicial: return EscreveEscapadoCp1252(d, textoCelula(linha, c));
         case ValorCampo::Quantia: {
             const QStringView pronta =
-                c.coluna == l.valor ? valorPronto : c.coluna == l.mora ? moraPronta : QStringView();
+                c.coluna == l.valor ? lido.valorPronto : c.coluna == l.mora ? lido.moraPronta : QStringView();
             // Digits, points, a comma and a sign.
             for (const QChar ch : pronta) *d++ = char(ch.unicode());
             if (!pronta.isEmpty()) return d;
             std::optional<double> v;
-            if (c.coluna == l.valor) v = valorLinha;
-            else if (c.coluna == l.mora) v = moraLinha;
-            else if (!(v = valorDaCelula(celula(linha, c.coluna)))) return nullptr;
+            if (c.coluna == l.valor) v = lido.valor;
+            else if (c.coluna == l.mora) v = lido.mora;
+            else if (!(v = valorCelula(celula(linha, c.coluna), avisa))) return nullptr;
             return EscreveQuantia(d, *v);
         }
         default:
@@ -580,18 +602,71 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
         }
     };
     // An amount cell's value, and its ready text or the empty one.
-    const auto leQuantia = [&](const QString& texto, QStringView& pronta) -> std::optional<double> {
+    const auto leQuantia = [&](const QString& texto, QStringView& pronta, bool avisa) -> std::optional<double> {
         pronta = quantiaPronta(texto);
         if (!pronta.isEmpty())
             if (const auto v = LerNumero(QString::fromRawData(pronta.data(), pronta.size()))) return v;
         pronta = {};
-        return valorDaCelula(texto);
+        return valorCelula(texto, avisa);
     };
     // The row straight into the page where the section was cut into pieces and no value can
     // meet a placeholder; else each value into a buffer first.
     const bool direta = linhaTitulo.direta() && fixosSimples;
     QList<QByteArray> buffers(campos.size());
     std::vector<QByteArrayView> valores(std::size_t(campos.size()));
+    // A listed row's figures read and its title row, if the listing has one, appended to
+    // `saida`; false when a cell that must be an amount is not (told when `avisa`). Only
+    // direct rows are made away from the page (they touch nothing shared).
+    const auto fazLinha = [&](const QStringList& linha, QByteArray& saida, Lido& lido, bool avisa) {
+        const auto v = leQuantia(celula(linha, l.valor), lido.valorPronto, avisa);
+        if (!v) return false;
+        lido.valor = *v;
+        lido.mora = 0;
+        lido.moraPronta = {};
+        if (comMora) {
+            const auto m = leQuantia(celula(linha, l.mora), lido.moraPronta, avisa);
+            if (!m) return false;
+            lido.mora = *m;
+        }
+        if (!l.detalhe.existe) return true;
+        if (direta)
+            return linhaTitulo.escreveDireta(
+                saida, [&](int k) { return maximo(linha, k); },
+                [&](int k, char* d) { return escreve(linha, k, d, lido, avisa); });
+        for (qsizetype k = 0; k < campos.size(); ++k) {
+            QByteArray& b = buffers[k];
+            b.resize(maximo(linha, k));
+            char* fim = escreve(linha, k, b.data(), lido, avisa);
+            if (!fim) return false;
+            b.resize(fim - b.constData());
+            valores[std::size_t(k)] = b;
+        }
+        linhaTitulo.acrescenta(saida, std::span(valores));
+        return true;
+    };
+
+    // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on. The group
+    // rows before a listed row whose key is `chave` (`mudou`: not the previous listed row's);
+    // `abre()` is called before any is put in the page.
+    QStringView anterior;
+    const auto antesDaLinha = [&](bool mudou, const auto& chave, const auto& abre) {
+        if ((somaGrupo > 0 && mudou) || (somaGrupo == 0 && l.cabecalho.existe)) abre();
+        if (somaGrupo > 0 && mudou) {
+            pagina += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
+            pagina += separador;
+            somaGrupo = 0;
+            moraGrupo = 0;
+        }
+        if (somaGrupo == 0 && l.cabecalho.existe) pagina += linhaGrupo(l.cabecalho, secaoCabecalho, chave());
+    };
+    const auto depoisDaLinha = [&](const Lido& lido) {
+        somaGrupo += lido.valor;
+        total += lido.valor;
+        if (!l.moraSoPositiva || lido.mora > 0) {
+            moraGrupo += lido.mora;
+            moraTotal += lido.mora;
+        }
+    };
 
     // The cells lie all over the heap: a later row's cells are fetched while this one is
     // written, first where its list holds them, then their texts.
@@ -601,65 +676,176 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
     colunasLidas.erase(std::unique(colunasLidas.begin(), colunasLidas.end()), colunasLidas.end());
     colunasLidas.removeIf([](int c) { return c < 0; });
     const qsizetype linhas = grade.size();
-    const auto buscaLista = [&](qsizetype i) {
-        if (i >= linhas) return;
-        const QStringList& x = grade[i];
-        for (const int c : colunasLidas)
-            if (c < x.size()) __builtin_prefetch(x.constData() + c);
-    };
-    const auto buscaTextos = [&](qsizetype i) {
-        if (i >= linhas) return;
-        const QStringList& x = grade[i];
-        for (const int c : colunasLidas)
-            if (c < x.size()) __builtin_prefetch(x[c].constData());
-    };
-    for (qsizetype i = 0; i < kAdiante; ++i) buscaLista(i);
-
-    for (qsizetype i = 0; i < linhas; ++i) {
+    const auto busca = [&](qsizetype i, qsizetype ate) {
+        const auto buscaLista = [&](qsizetype j) {
+            if (j >= ate) return;
+            const QStringList& x = grade[j];
+            for (const int c : colunasLidas)
+                if (c < x.size()) __builtin_prefetch(x.constData() + c);
+        };
+        const auto buscaTextos = [&](qsizetype j) {
+            if (j >= ate) return;
+            const QStringList& x = grade[j];
+            for (const int c : colunasLidas)
+                if (c < x.size()) __builtin_prefetch(x[c].constData());
+        };
         buscaLista(i + kAdiante);
         buscaTextos(i + kAdiante / 2);
-        const QStringList& linha = grade[i];
-        if (!listada(linha, l)) continue;
-        const auto valorLido = leQuantia(celula(linha, l.valor), valorPronto);
-        if (!valorLido) return false;
-        const double valorLinha = *valorLido;
-        std::optional<double> moraLida = 0.0;
-        moraPronta = {};
-        if (comMora && !(moraLida = leQuantia(celula(linha, l.mora), moraPronta))) return false;
-        const double moraLinha = *moraLida;
-        const QString& chaveLinha = celula(linha, l.chave);
-        // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on.
-        if (somaGrupo > 0 && chaveLinha != anterior) {
-            pagina += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
-            pagina += separador;
-            somaGrupo = 0;
-            moraGrupo = 0;
-        }
-        if (somaGrupo == 0 && l.cabecalho.existe) pagina += linhaGrupo(l.cabecalho, secaoCabecalho, chaveLinha);
-        if (l.detalhe.existe && direta) {
-            if (!linhaTitulo.escreveDireta(
-                    pagina, [&](int k) { return maximo(linha, k); },
-                    [&](int k, char* d) { return escreve(linha, k, d, valorLinha, moraLinha); }))
-                return false;
-        } else if (l.detalhe.existe) {
-            for (qsizetype k = 0; k < campos.size(); ++k) {
-                QByteArray& b = buffers[k];
-                b.resize(maximo(linha, k));
-                char* fim = escreve(linha, k, b.data(), valorLinha, moraLinha);
-                if (!fim) return false;
-                b.resize(fim - b.constData());
-                valores[std::size_t(k)] = b;
+    };
+    const auto comecaBusca = [&](qsizetype de, qsizetype ate) {
+        for (qsizetype i = de; i < de + kAdiante && i < ate; ++i)
+            for (const int c : colunasLidas)
+                if (c < grade[i].size()) __builtin_prefetch(grade[i].constData() + c);
+    };
+
+    const int trabalhadores = TrabalhadoresDaListagem();
+    if (direta && l.detalhe.existe && l.filtro == FiltroListagem::Todas && trabalhadores > 0 &&
+        linhas >= LinhasParaListagemParalela) {
+        // A long listing: the title rows are made on other threads, a window of rows ahead,
+        // while this one puts in the group rows and hands the page on.
+        struct Feita {
+            qsizetype fim = 0;  // of its bytes in the part
+            Lido lido;
+            bool mudou = false;
+            bool falhou = false;
+        };
+        struct Parte {
+            QByteArray bytes;
+            std::vector<Feita> feitas;
+        };
+        const qsizetype janela = std::max<qsizetype>(kJanelaParalela, trabalhadores);
+        const qsizetype janelas = (linhas + janela - 1) / janela;
+        std::vector<std::vector<Parte>> partes(static_cast<std::size_t>(kVagas),
+                                              std::vector<Parte>(static_cast<std::size_t>(trabalhadores)));
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<int> prontas(static_cast<std::size_t>(kVagas), 0);
+        qsizetype consumidas = 0;
+        bool parar = false;
+        const auto fatia = [&](qsizetype k, int t) {
+            const qsizetype inicio = k * janela;
+            const qsizetype fim = std::min(linhas, inicio + janela);
+            const qsizetype n = fim - inicio;
+            return std::pair{inicio + n * t / trabalhadores, inicio + n * (t + 1) / trabalhadores};
+        };
+        const auto trabalha = [&](int t) {
+            for (qsizetype k = 0; k < janelas; ++k) {
+                {
+                    std::unique_lock trava(m);
+                    cv.wait(trava, [&] { return parar || k < consumidas + kVagas; });
+                    if (parar) return;
+                }
+                Parte& p = partes[std::size_t(k % kVagas)][std::size_t(t)];
+                p.bytes.resize(0);
+                p.feitas.clear();
+                const auto [de, ate] = fatia(k, t);
+                comecaBusca(de, ate);
+                for (qsizetype i = de; i < ate; ++i) {
+                    busca(i, ate);
+                    Feita f;
+                    f.mudou = i == 0 || celula(grade[i], l.chave) != celula(grade[i - 1], l.chave);
+                    const qsizetype antes = p.bytes.size();
+                    try {
+                        f.falhou = !fazLinha(grade[i], p.bytes, f.lido, false);
+                    } catch (...) {
+                        // Made again on the page's thread, where it throws to the caller.
+                        f.falhou = true;
+                        p.bytes.resize(antes);
+                    }
+                    f.fim = p.bytes.size();
+                    p.feitas.push_back(f);
+                }
+                {
+                    std::lock_guard trava(m);
+                    ++prontas[std::size_t(k % kVagas)];
+                }
+                cv.notify_all();
             }
-            linhaTitulo.acrescenta(pagina, std::span(valores));
+        };
+        std::vector<std::jthread> threads;
+        // Declared after the threads: stops them, once this function leaves, before they are
+        // joined.
+        const auto paraTodos = qScopeGuard([&] {
+            {
+                std::lock_guard trava(m);
+                parar = true;
+            }
+            cv.notify_all();
+        });
+        for (int t = 0; t < trabalhadores; ++t) threads.emplace_back(trabalha, t);
+
+        qsizetype anteriorIdx = -1;
+        for (qsizetype k = 0; k < janelas; ++k) {
+            {
+                std::unique_lock trava(m);
+                cv.wait(trava, [&] { return prontas[std::size_t(k % kVagas)] == trabalhadores; });
+            }
+            for (int t = 0; t < trabalhadores; ++t) {
+                const Parte& p = partes[std::size_t(k % kVagas)][std::size_t(t)];
+                qsizetype i = fatia(k, t).first;
+                // The part's rows go into the page in runs, between the group rows; `pendente`
+                // is where the run not yet put in begins.
+                qsizetype inicio = 0;
+                qsizetype pendente = 0;
+                const auto poePendente = [&](qsizetype ate) {
+                    if (ate > pendente) {
+                        const qsizetype n = pagina.size();
+                        pagina.resize(n + ate - pendente);
+                        std::memcpy(pagina.data() + n, p.bytes.constData() + pendente, std::size_t(ate - pendente));
+                    }
+                    pendente = ate;
+                };
+                for (const Feita& f : p.feitas) {
+                    const QStringList& linha = grade[i];
+                    Lido lido = f.lido;
+                    QByteArray aqui;
+                    if (f.falhou) {
+                        // Made again here, so that the user is told (or what it throws goes
+                        // to the caller).
+                        if (!fazLinha(linha, aqui, lido, true)) return false;
+                    }
+                    // The previous key's text is read only where a group may close.
+                    if (f.mudou && anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
+                    antesDaLinha(
+                        f.mudou, [&] { return QStringView(celula(linha, l.chave)); }, [&] { poePendente(inicio); });
+                    if (f.falhou) {
+                        poePendente(inicio);
+                        pagina += aqui;
+                        pendente = f.fim;
+                    }
+                    inicio = f.fim;
+                    anteriorIdx = i;
+                    depoisDaLinha(lido);
+                    if (pagina.size() + inicio - pendente >= kPedacoPagina) {
+                        poePendente(inicio);
+                        if (!entregaPedaco()) return false;
+                    }
+                    ++i;
+                }
+                poePendente(inicio);
+            }
+            {
+                std::lock_guard trava(m);
+                prontas[std::size_t(k % kVagas)] = 0;
+                consumidas = k + 1;
+            }
+            cv.notify_all();
         }
-        anterior = chaveLinha;
-        somaGrupo += valorLinha;
-        total += valorLinha;
-        if (!l.moraSoPositiva || moraLinha > 0) {
-            moraGrupo += moraLinha;
-            moraTotal += moraLinha;
+        if (anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
+    } else {
+        comecaBusca(0, linhas);
+        Lido lido;
+        for (qsizetype i = 0; i < linhas; ++i) {
+            busca(i, linhas);
+            const QStringList& linha = grade[i];
+            if (!listada(linha, l)) continue;
+            const QString& chave = celula(linha, l.chave);
+            antesDaLinha(chave != anterior, [&] { return QStringView(chave); }, [] {});
+            if (!fazLinha(linha, pagina, lido, true)) return false;
+            anterior = chave;
+            depoisDaLinha(lido);
+            if (!entregaPedaco()) return false;
         }
-        if (!entregaPedaco()) return false;
     }
 
     pagina += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);

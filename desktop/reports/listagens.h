@@ -132,6 +132,9 @@ ListagemAgrupada ListagemChecagemVencimento();
 // first or last date that is no date (told to the user), or a piece `entrega` refused.
 bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                              const ListagemAgrupada& listagem, const QString& tipo_relat, const EntregaPagina& entrega);
+// Listed rows from which the title rows are made on several threads (when the processor
+// has more than one); tests lower it.
+inline qsizetype LinhasParaListagemParalela = 20000;
 // The same page whole; nullopt where it is given up.
 std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                  const ListagemAgrupada& listagem, const QString& tipo_relat);

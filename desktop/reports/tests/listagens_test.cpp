@@ -9,6 +9,7 @@
 #include "qt_gtest.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace quelvar;
@@ -554,6 +555,57 @@ TEST_F(Listagens, PaginaLongaEmPedacos) {
     }));
     EXPECT_EQ(pedacos, 1);
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// A long listing is made on several threads: the same page as made on one, whatever the
+// groups (runs of one to five rows, sums of zero or below that run on), the amounts' forms
+// and the late interest; and the same refusal, told once, for a bad value anywhere.
+TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
+    quint32 semente = 20261216;
+    const auto sorteia = [&](quint32 n) {
+        semente = semente * 1664525u + 1013904223u;
+        return qint64((semente >> 8) % n);
+    };
+    CelulasGrade grade;
+    QDate dia(2024, 1, 1);
+    for (int i = 0; i < 10000; ++i) {
+        if (sorteia(3) == 0) dia = dia.addDays(1);
+        const qint64 valor = sorteia(5) == 0 ? -sorteia(500) : sorteia(6) == 0 ? 0 : sorteia(20000000);
+        Tit t{QStringLiteral("T<%1>").arg(i), valor, dia.toString("dd/MM/yyyy"), "", sorteia(900)};
+        t.cli = QStringLiteral("Cliente & Filhos Número %1 Comércio Ltda").arg(sorteia(40));
+        t.sac = QStringLiteral("Sacado \"%1\"").arg(sorteia(7));
+        QStringList linha = gradeTit(t);
+        // Amounts not in the grid's own form are read and written again.
+        if (i % 97 == 0) linha[1] = QString::number(valor) + ",5";
+        grade.append(linha);
+    }
+    const qsizetype antes = LinhasParaListagemParalela;
+    const auto restaura = qScopeGuard([&] { LinhasParaListagemParalela = antes; });
+    const auto pagina = [&](const ModeloRelatorio& modelo, const CelulasGrade& g, const ListagemAgrupada& l,
+                            qsizetype aPartirDe) {
+        LinhasParaListagemParalela = aPartirDe;
+        return PaginaListagemAgrupada(modelo, g, l, "t");
+    };
+    for (const auto& [modelo, listagem] : {std::pair{modeloVencimento(), ListagemTitulos()},
+                                           std::pair{modeloMora(), ListagemTitulosMora()}}) {
+        const auto umaThread = pagina(modelo, grade, listagem, grade.size() + 1);
+        ASSERT_TRUE(umaThread.has_value());
+        EXPECT_GT(umaThread->size(), 1000000);
+        EXPECT_EQ(pagina(modelo, grade, listagem, 1), umaThread);
+    }
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+    for (const qsizetype ruim : {qsizetype(0), qsizetype(4095), qsizetype(4096), qsizetype(9999)}) {
+        CelulasGrade comErro = grade;
+        comErro[ruim][1] = "abc";
+        comErro[9998][1] = "xyz";
+        for (const qsizetype aPartirDe : {grade.size() + 1, qsizetype(1)}) {
+            prompter_.mensagens.clear();
+            EXPECT_FALSE(pagina(modeloVencimento(), comErro, ListagemTitulos(), aPartirDe).has_value());
+            ASSERT_EQ(prompter_.mensagens.size(), 1) << ruim << " " << aPartirDe;
+            EXPECT_EQ(prompter_.mensagens[0].texto,
+                      QStringLiteral("Valor inválido na lista: ") + (ruim == 9999 ? "xyz" : "abc"));
+        }
+    }
 }
 
 }  // namespace
