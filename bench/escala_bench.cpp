@@ -19,6 +19,7 @@
 #include "listagens.h"
 #include "motor_relatorio.h"
 #include "prompter.h"
+#include "pastas.h"
 #include "registro.h"
 #include "relogio_fixo.h"
 #include "resumo_operacao.h"
@@ -27,6 +28,7 @@
 #include "senha.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -657,14 +660,23 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
             state.SkipWithError("the listing failed");
             return;
         }
-        // The same page's bytes written as the program writes a report: a new file renamed
-        // over the previous one (whose pages the system then lets go).
-        const QByteArrayView pronta = QByteArrayView(bytes).chopped(2);
+        // The same bytes written plainly as a report file is: a new file beside it, one
+        // write, renamed over the previous one (whose pages the system then lets go).
+        const QString relatorio = QDir(PastaUsuario()).filePath(QStringLiteral("Relatorio.htm"));
+        const auto escreveSimples = [&] {
+            QTemporaryFile f(relatorio + QStringLiteral(".XXXXXX"));
+            if (!f.open() || f.write(bytes) != bytes.size() || !f.flush()) return false;
+            f.close();
+            if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(relatorio).constData()) != 0)
+                return false;
+            f.setAutoRemove(false);
+            return true;
+        };
         double ref = -1;
         for (int i = 0; i < kVezes; ++i) {
             QElapsedTimer r;
             r.start();
-            if (!GravaRelatorioCp1252(pronta)) {
+            if (!escreveSimples()) {
                 state.SkipWithError("the reference write failed");
                 return;
             }
