@@ -8,11 +8,9 @@
 #include "prompter.h"
 #include "relatorios.h"
 
-#include <QScopeGuard>
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -24,10 +22,8 @@ namespace {
 constexpr qsizetype kPedacoPagina = 256 * 1024;
 // How many rows ahead a listing fetches the cells it will read.
 constexpr qsizetype kAdiante = 16;
-// Rows a long listing's threads make at a time, among them, and how many such windows
-// they may be ahead of the page.
+// Rows a long listing's threads make at a time, among them.
 constexpr qsizetype kJanelaParalela = 4096;
-constexpr qsizetype kVagas = 4;
 
 // The threads that make a long listing's rows: the processors but one (which puts the page
 // together), at most six.
@@ -715,73 +711,79 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
         };
         const qsizetype janela = std::max<qsizetype>(kJanelaParalela, trabalhadores);
         const qsizetype janelas = (linhas + janela - 1) / janela;
-        std::vector<std::vector<Parte>> partes(static_cast<std::size_t>(kVagas),
-                                              std::vector<Parte>(static_cast<std::size_t>(trabalhadores)));
-        std::mutex m;
-        std::condition_variable cv;
-        std::vector<int> prontas(static_cast<std::size_t>(kVagas), 0);
-        qsizetype consumidas = 0;
-        bool parar = false;
+        std::vector<Parte> partes[2] = {std::vector<Parte>(static_cast<std::size_t>(trabalhadores)),
+                                        std::vector<Parte>(static_cast<std::size_t>(trabalhadores))};
         const auto fatia = [&](qsizetype k, int t) {
             const qsizetype inicio = k * janela;
             const qsizetype fim = std::min(linhas, inicio + janela);
             const qsizetype n = fim - inicio;
             return std::pair{inicio + n * t / trabalhadores, inicio + n * (t + 1) / trabalhadores};
         };
+        // A window's rows are made in its slot once the page has taken what the slot held;
+        // the page takes a window once each thread has made its share. What they agree on
+        // goes through these counters alone.
+        struct Sinais {
+            std::atomic<int> consumidas{0};  // windows the page has taken
+            std::atomic<int> prontas[2] = {0, 0};  // threads done with the slot's window
+            std::atomic<bool> parar{false};
+        } sinais;
+        const auto faz = [&](qsizetype k, int t) {
+            Parte& p = partes[k % 2][std::size_t(t)];
+            p.bytes.resize(0);
+            p.feitas.clear();
+            const auto [de, ate] = fatia(k, t);
+            comecaBusca(de, ate);
+            for (qsizetype i = de; i < ate; ++i) {
+                busca(i, ate);
+                Feita f;
+                f.mudou = i == 0 || celula(grade[i], l.chave) != celula(grade[i - 1], l.chave);
+                const qsizetype antes = p.bytes.size();
+                try {
+                    f.falhou = !fazLinha(grade[i], p.bytes, f.lido, false);
+                } catch (...) {
+                    // Made again on the page's thread, where it throws to the caller.
+                    f.falhou = true;
+                    p.bytes.resize(antes);
+                }
+                f.fim = p.bytes.size();
+                p.feitas.push_back(f);
+            }
+        };
         const auto trabalha = [&](int t) {
             for (qsizetype k = 0; k < janelas; ++k) {
-                {
-                    std::unique_lock trava(m);
-                    cv.wait(trava, [&] { return parar || k < consumidas + kVagas; });
-                    if (parar) return;
+                for (;;) {
+                    const int c = sinais.consumidas.load(std::memory_order_acquire);
+                    if (sinais.parar.load(std::memory_order_acquire)) return;
+                    if (k < c + 2) break;
+                    sinais.consumidas.wait(c, std::memory_order_acquire);
                 }
-                Parte& p = partes[std::size_t(k % kVagas)][std::size_t(t)];
-                p.bytes.resize(0);
-                p.feitas.clear();
-                const auto [de, ate] = fatia(k, t);
-                comecaBusca(de, ate);
-                for (qsizetype i = de; i < ate; ++i) {
-                    busca(i, ate);
-                    Feita f;
-                    f.mudou = i == 0 || celula(grade[i], l.chave) != celula(grade[i - 1], l.chave);
-                    const qsizetype antes = p.bytes.size();
-                    try {
-                        f.falhou = !fazLinha(grade[i], p.bytes, f.lido, false);
-                    } catch (...) {
-                        // Made again on the page's thread, where it throws to the caller.
-                        f.falhou = true;
-                        p.bytes.resize(antes);
-                    }
-                    f.fim = p.bytes.size();
-                    p.feitas.push_back(f);
-                }
-                {
-                    std::lock_guard trava(m);
-                    ++prontas[std::size_t(k % kVagas)];
-                }
-                cv.notify_all();
+                faz(k, t);
+                sinais.prontas[k % 2].fetch_add(1, std::memory_order_release);
+                sinais.prontas[k % 2].notify_all();
             }
         };
         std::vector<std::jthread> threads;
         // Declared after the threads: stops them, once this function leaves, before they are
         // joined.
-        const auto paraTodos = qScopeGuard([&] {
-            {
-                std::lock_guard trava(m);
-                parar = true;
+        struct Para {
+            Sinais& s;
+            ~Para() {
+                s.parar.store(true, std::memory_order_release);
+                s.consumidas.fetch_add(1, std::memory_order_release);
+                s.consumidas.notify_all();
             }
-            cv.notify_all();
-        });
+        } para{sinais};
         for (int t = 0; t < trabalhadores; ++t) threads.emplace_back(trabalha, t);
 
         qsizetype anteriorIdx = -1;
         for (qsizetype k = 0; k < janelas; ++k) {
-            {
-                std::unique_lock trava(m);
-                cv.wait(trava, [&] { return prontas[std::size_t(k % kVagas)] == trabalhadores; });
+            for (;;) {
+                const int n = sinais.prontas[k % 2].load(std::memory_order_acquire);
+                if (n == trabalhadores) break;
+                sinais.prontas[k % 2].wait(n, std::memory_order_acquire);
             }
             for (int t = 0; t < trabalhadores; ++t) {
-                const Parte& p = partes[std::size_t(k % kVagas)][std::size_t(t)];
+                const Parte& p = partes[k % 2][std::size_t(t)];
                 qsizetype i = fatia(k, t).first;
                 // The part's rows go into the page in runs, between the group rows; `pendente`
                 // is where the run not yet put in begins.
@@ -824,12 +826,10 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
                 }
                 poePendente(inicio);
             }
-            {
-                std::lock_guard trava(m);
-                prontas[std::size_t(k % kVagas)] = 0;
-                consumidas = k + 1;
-            }
-            cv.notify_all();
+            // The slot is free for the window after the next.
+            sinais.prontas[k % 2].store(0, std::memory_order_relaxed);
+            sinais.consumidas.fetch_add(1, std::memory_order_release);
+            sinais.consumidas.notify_all();
         }
         if (anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
     } else {

@@ -568,7 +568,7 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
     };
     CelulasGrade grade;
     QDate dia(2024, 1, 1);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         if (sorteia(3) == 0) dia = dia.addDays(1);
         const qint64 valor = sorteia(5) == 0 ? -sorteia(500) : sorteia(6) == 0 ? 0 : sorteia(20000000);
         Tit t{QStringLiteral("T<%1>").arg(i), valor, dia.toString("dd/MM/yyyy"), "", sorteia(900)};
@@ -594,16 +594,17 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
         EXPECT_EQ(pagina(modelo, grade, listagem, 1), umaThread);
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
-    for (const qsizetype ruim : {qsizetype(0), qsizetype(4095), qsizetype(4096), qsizetype(9999)}) {
+    // Either side of where the threads' windows of rows meet, and the last rows.
+    for (const qsizetype ruim : {qsizetype(0), qsizetype(16383), qsizetype(16384), qsizetype(19999)}) {
         CelulasGrade comErro = grade;
         comErro[ruim][1] = "abc";
-        comErro[9998][1] = "xyz";
+        comErro[19998][1] = "xyz";
         for (const qsizetype aPartirDe : {grade.size() + 1, qsizetype(1)}) {
             prompter_.mensagens.clear();
             EXPECT_FALSE(pagina(modeloVencimento(), comErro, ListagemTitulos(), aPartirDe).has_value());
             ASSERT_EQ(prompter_.mensagens.size(), 1) << ruim << " " << aPartirDe;
             EXPECT_EQ(prompter_.mensagens[0].texto,
-                      QStringLiteral("Valor inválido na lista: ") + (ruim == 9999 ? "xyz" : "abc"));
+                      QStringLiteral("Valor inválido na lista: ") + (ruim == 19999 ? "xyz" : "abc"));
         }
     }
 }
