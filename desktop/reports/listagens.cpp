@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -695,6 +696,7 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
     };
 
     const int trabalhadores = TrabalhadoresDaListagem();
+    bool feitaEmThreads = false;
     if (direta && l.detalhe.existe && l.filtro == FiltroListagem::Todas && trabalhadores > 0 &&
         linhas >= LinhasParaListagemParalela) {
         // A long listing: the title rows are made on other threads, a window of rows ahead,
@@ -773,10 +775,16 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
                 s.consumidas.notify_all();
             }
         } para{sinais};
-        for (int t = 0; t < trabalhadores; ++t) threads.emplace_back(trabalha, t);
+        // A system that will not start them all: those started are stopped and joined as the
+        // block is left, and the rows are made on this thread below.
+        try {
+            for (int t = 0; t < trabalhadores; ++t) threads.emplace_back(trabalha, t);
+            feitaEmThreads = true;
+        } catch (const std::system_error&) {
+        }
 
         qsizetype anteriorIdx = -1;
-        for (qsizetype k = 0; k < janelas; ++k) {
+        for (qsizetype k = 0; feitaEmThreads && k < janelas; ++k) {
             for (;;) {
                 const int n = sinais.prontas[k % 2].load(std::memory_order_acquire);
                 if (n == trabalhadores) break;
@@ -832,7 +840,8 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
             sinais.consumidas.notify_all();
         }
         if (anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
-    } else {
+    }
+    if (!feitaEmThreads) {
         comecaBusca(0, linhas);
         Lido lido;
         for (qsizetype i = 0; i < linhas; ++i) {
