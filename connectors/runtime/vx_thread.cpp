@@ -35,6 +35,10 @@ int reap(vx_thread_list* list) {
     vx_slist* node = list->threads;
     while (node) {
         auto* t = static_cast<vx_thread*>(node->data);
+        if (!t->announced) {
+            node = node->next;
+            continue;
+        }
         if (t->state == 1) {
             send(list, 1, t->id, t->data);
             if (t->handle && t->handle->joinable()) t->handle->join();
@@ -75,6 +79,7 @@ void managerBody(vx_thread_list* list) {
 }  // namespace
 
 __attribute__((weak)) int vx_thread_start_refused() { return 0; }
+__attribute__((weak)) void vx_thread_before_added_event(vx_thread_list*, int) {}
 
 vx_thread_list* vx_thread_list_new(vx_thread_callback callback) {
     auto* list = new (vx_malloc(sizeof(vx_thread_list))) vx_thread_list{};
@@ -118,7 +123,11 @@ vx_thread* vx_thread_add(vx_thread_list* list, vx_thread_function function, int 
         }
         list->threads = vx_slist_append(list->threads, t);
     }
+    // Sent without the lock, so the callback may block without holding up the list; the record
+    // stays listed until it has gone out.
+    vx_thread_before_added_event(list, id);
     send(list, 0, id, data);
+    t->announced = true;
     return t;
 }
 

@@ -33,12 +33,19 @@ struct vx_thread {
     void* data;
     vx_thread_function function;
     std::thread* handle;
+    // Set once its "added" event has been sent: the manager neither joins nor removes it before,
+    // so that event always comes before the ones of its reaping.
+    std::atomic<bool> announced;
 };
 
 vx_thread_list* vx_thread_list_new(vx_thread_callback callback);
 // 1 to refuse a worker's start as the system does when it has no thread left. Always 0 in the
 // programs; a test binary links a definition of its own to reach that path.
 int vx_thread_start_refused();
+// Called by vx_thread_add on the adding thread, the worker listed and the list unlocked, just
+// before its "added" event. Does nothing in the programs; a test binary links a definition of
+// its own to hold the adding thread there.
+void vx_thread_before_added_event(vx_thread_list* list, int id);
 vx_thread* vx_thread_add(vx_thread_list* list, vx_thread_function function, int id, void* data);
 vx_thread* vx_thread_get_id(vx_thread_list* list, int id);
 int vx_thread_stop(vx_thread_list* list, int id);

@@ -50,7 +50,46 @@ void esperaSair(vx_thread_list* lista, int id) {
     while (vx_thread_get_id(lista, id)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// The list whose adding thread is held before its "added" event, and what its callback saw.
+std::atomic<vx_thread_list*> listaRetida{nullptr};
+std::atomic<int> tiquesDaRetida{0};
+struct EventoVisto {
+    int tipo;
+    int id;
+    bool operator==(const EventoVisto&) const = default;
+};
+void PrintTo(const EventoVisto& e, std::ostream* os) { *os << "{" << e.tipo << ", " << e.id << "}"; }
+std::mutex travaDaRetida;
+std::vector<EventoVisto> eventosDaRetida;
+
+int anotaDaRetida(vx_thread_list*, vx_thread_event* e) {
+    if (e->kind == 3) {
+        ++tiquesDaRetida;
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(travaDaRetida);
+    eventosDaRetida.push_back({e->kind, e->id});
+    return 0;
+}
+
 }  // namespace
+
+// Holds the adding thread of `listaRetida` until its worker has ended and the manager has walked
+// the list twice since (or has already taken the worker away).
+void vx_thread_before_added_event(vx_thread_list* list, int id) {
+    if (list != listaRetida) return;
+    for (;;) {
+        vx_thread_mutex_lock(list);
+        vx_thread* t = vx_thread_get_id(list, id);
+        const bool terminou = !t || t->state != 2;
+        vx_thread_mutex_unlock(list);
+        if (terminou) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int desde = tiquesDaRetida;
+    while (tiquesDaRetida < desde + 2 && vx_thread_get_id(list, id))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 TEST(ListaDeThreads, DuplicateIdRefusedWhileListedAcceptedAfterReaping) {
     PastaDeTrabalho pasta;
@@ -125,10 +164,32 @@ TEST(ListaDeThreads, EventsInOrderAndFinalizeEndsTheManager) {
             semTiques.push_back(k);
     }
     EXPECT_TRUE(tique);
+    // Ticks may come before the worker is added (the manager runs from the list's creation).
     EXPECT_EQ(semTiques, (std::vector<int>{0, 1, 2, 4}));
-    EXPECT_EQ(eventosVistos.tipos.front(), 0);
     EXPECT_EQ(eventosVistos.tipos.back(), 4);
     vx_thread_list_free(lista);
+}
+
+// However long the adding thread takes to send it, a worker's "added" event comes before the
+// events of its reaping, even when the worker ended long before.
+TEST(ListaDeThreads, AddedEventComesBeforeTheReapingOfAWorkerThatEndedAtOnce) {
+    {
+        std::lock_guard<std::mutex> lock(travaDaRetida);
+        eventosDaRetida.clear();
+    }
+    vx_thread_list* lista = vx_thread_list_new(anotaDaRetida);
+    listaRetida = lista;
+    std::atomic<int> chamadas{0};
+    ASSERT_NE(vx_thread_add(lista, retornaLogo, 5, &chamadas), nullptr);
+    listaRetida = nullptr;
+    esperaSair(lista, 5);
+    vx_thread_list_finalize(lista);
+    vx_thread_list_wait(lista);
+    vx_thread_list_free(lista);
+    EXPECT_EQ(chamadas, 1);
+    const std::vector<EventoVisto> esperado = {{0, 5}, {1, 5}, {2, 5}, {4, 0}};
+    std::lock_guard<std::mutex> lock(travaDaRetida);
+    EXPECT_EQ(eventosDaRetida, esperado);
 }
 
 TEST(ListaDeThreads, FinalizeOnAnEmptyListAndStop) {
