@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <string>
 #include <cerrno>
 #include <fcntl.h>
@@ -148,8 +147,11 @@ int setPassword() {
         std::fprintf(stderr, "Usuario com caractere de controle.\n");
         return 1;
     }
+    // The first line, without its end of line whatever the file's (LF, CR LF or CR): a carriage
+    // return kept would make a password nobody can type.
     std::string password;
-    if (!std::getline(std::cin, password) || password.empty()) {
+    for (int c; (c = std::getchar()) != EOF && c != '\n' && c != '\r';) password += static_cast<char>(c);
+    if (password.empty()) {
         std::fprintf(stderr, "Senha vazia.\n");
         return 1;
     }
@@ -165,6 +167,58 @@ int setPassword() {
     vx_free(hash);
     mkdir("conf", 0700);
     return saveLogin(TARVOS_HOST_INI, user, stored) ? 0 : 1;
+}
+
+// The option word of the command line whose value is missing (the last words name options that
+// take values no word is left for), walking the words as vx_getopt does; 0 when there is none.
+int missingValue(const vx_getopt_entry* table, int argc, char** argv) {
+    int i = 1;
+    while (i < argc) {
+        const char* word = argv[i];
+        if (word[0] != '-' || std::strcmp(word, "--") == 0) return 0;
+        // The rows the word names, in the order their values are taken.
+        std::vector<const vx_getopt_entry*> rows;
+        if (word[1] == '-') {
+            for (const vx_getopt_entry* row = table; row->name; ++row)
+                if (std::strcmp(row->name, word + 2) == 0) rows.push_back(row);
+        } else {
+            for (const char* c = word + 1; *c; ++c) {
+                const vx_getopt_entry* row = table;
+                while (row->name && row->opt != *c) ++row;
+                if (row->name) rows.push_back(row);
+            }
+        }
+        int next = i + 1;
+        for (const vx_getopt_entry* row : rows) {
+            if (row->type == 0) continue;
+            if (next >= argc) return i;
+            ++next;
+        }
+        i = next;
+    }
+    return 0;
+}
+
+// The usage, and the word the command line got wrong named after it.
+int refuseOptions(int argc, char** argv) {
+    vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, buildDay());
+    vx_getopt_help(tarvos_host_options);
+    if (const int unknown = vx_getopt_unknown(tarvos_host_options, argc, argv)) {
+        const std::string word = argv[unknown];
+        const size_t equals = word.find('=');
+        // A value given after "=" goes in the next word: said with the option meant.
+        bool meant = false;
+        for (const vx_getopt_entry* row = tarvos_host_options; row->name && equals != std::string::npos; ++row)
+            meant = meant || word.compare(0, equals, std::string("--") + row->name) == 0;
+        if (word.rfind("--", 0) == 0 && meant)
+            std::fprintf(stderr, "tarvos: opcao desconhecida: '%s' (o valor vem na palavra seguinte: %s %s).\n",
+                         word.c_str(), word.substr(0, equals).c_str(), word.substr(equals + 1).c_str());
+        else
+            std::fprintf(stderr, "tarvos: opcao desconhecida: '%s'.\n", word.c_str());
+    } else if (const int lacking = missingValue(tarvos_host_options, argc, argv)) {
+        std::fprintf(stderr, "tarvos: opcao sem valor: '%s'.\n", argv[lacking]);
+    }
+    return 1;
 }
 
 }  // namespace
@@ -184,11 +238,16 @@ int main(int argc, char** argv) {
     // From here on `checked` tells what the command line gave (the saved file lists the switches
     // too; they count only there).
     for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row) row->checked = 0;
-    const bool optionsOk = vx_getopt(tarvos_host_options, argc, argv) == 0;
-    if (!optionsOk || vx_getopt_isChecked(tarvos_host_options, "help")) {
+    // An option it does not know (a "--NAME=value" among them: the value goes in the next word)
+    // or one left without its value is a mistyped one: the usage, and no run on what was meant.
+    const bool optionsOk = vx_getopt(tarvos_host_options, argc, argv) == 0 &&
+                           !vx_getopt_unknown(tarvos_host_options, argc, argv) &&
+                           !missingValue(tarvos_host_options, argc, argv);
+    if (!optionsOk) return refuseOptions(argc, argv);
+    if (vx_getopt_isChecked(tarvos_host_options, "help")) {
         vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, buildDay());
         vx_getopt_help(tarvos_host_options);
-        return optionsOk ? 0 : 1;  // help asked for is no failure
+        return 0;  // help asked for is no failure
     }
     if (vx_getopt_isChecked(tarvos_host_options, "setpass")) return setPassword();
     if (iniUnreadable) {

@@ -471,3 +471,97 @@ TEST(ProgramaTarvos, TheSampleIniListsEveryOptionThatTakesAValue) {
     }
     EXPECT_GT(listadas, 0);
 }
+
+// A mistyped option is never passed over: the host does not start on what was not meant, says
+// the usage and names the word. Values go in the next word: "--NAME=value" names no option.
+TEST(ProgramaTarvos, AnOptionItDoesNotKnowOrWithoutItsValueIsRefusedWithTheUsage) {
+    conector_teste::PastaDeTrabalho pasta;
+    std::filesystem::create_directory("conf");
+    // The ini opens the host to the network; the command line meant to close it.
+    std::ofstream("conf/tarvos.ini", std::ios::binary) << "WEBHOST=0.0.0.0\n";
+    struct Caso {
+        std::vector<std::string> args;
+        std::string ultimaLinha;
+    };
+    const std::vector<Caso> casos = {
+        {{"-p", "0", "--WEBHOST=127.0.0.1"},
+         "tarvos: opcao desconhecida: '--WEBHOST=127.0.0.1' (o valor vem na palavra seguinte: --WEBHOST 127.0.0.1).\n"},
+        {{"--MAXCONNADDR=4", "-p", "0"},
+         "tarvos: opcao desconhecida: '--MAXCONNADDR=4' (o valor vem na palavra seguinte: --MAXCONNADDR 4).\n"},
+        {{"--WEBHOST=", "-p", "0"}, "tarvos: opcao desconhecida: '--WEBHOST=' (o valor vem na palavra seguinte: --WEBHOST ).\n"},
+        {{"-p", "0", "--zzz"}, "tarvos: opcao desconhecida: '--zzz'.\n"},
+        {{"--zzz=1", "-p", "0"}, "tarvos: opcao desconhecida: '--zzz=1'.\n"},
+        {{"--webhost", "127.0.0.1", "-p", "0"}, "tarvos: opcao desconhecida: '--webhost'.\n"},
+        {{"-p", "0", "-q"}, "tarvos: opcao desconhecida: '-q'.\n"},
+        {{"-p", "0", "-x"}, "tarvos: opcao sem valor: '-x'.\n"},
+        {{"-p", "0", "--WEBHOST"}, "tarvos: opcao sem valor: '--WEBHOST'.\n"},
+        {{"-xp", "127.0.0.1"}, "tarvos: opcao sem valor: '-xp'.\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        bool atendeu = false;
+        const Saida s = rodaTarvos(c.args, "", [&](pid_t pid) {
+            siginfo_t info{};
+            for (int i = 0; i < 100; ++i) {
+                info.si_pid = 0;
+                if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                    return;
+                if (conector_teste::leArquivo("tarvos.err").find("tarvos atendendo") != std::string::npos) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            atendeu = true;
+            kill(pid, SIGTERM);
+        });
+        EXPECT_FALSE(atendeu) << s.erros;
+        EXPECT_EQ(s.codigo, 1) << s.erros;
+        EXPECT_EQ(s.erros.rfind("tarvos - Servidor de modulos web.\n", 0), 0u) << s.erros;
+        EXPECT_NE(s.erros.find("-x, --WEBHOST"), std::string::npos) << s.erros;
+        ASSERT_GE(s.erros.size(), c.ultimaLinha.size());
+        EXPECT_EQ(s.erros.substr(s.erros.size() - c.ultimaLinha.size()), c.ultimaLinha);
+    }
+    // Given as the options define it, the address is the command line's.
+    std::string atendendo;
+    rodaTarvos({"--WEBHOST", "127.0.0.1", "--MAXCONNADDR", "4", "-p", "0"}, "", [&](pid_t pid) {
+        if (portaAtendida()) atendendo = conector_teste::leArquivo("tarvos.err");
+        kill(pid, SIGTERM);
+    });
+    EXPECT_NE(atendendo.find("tarvos atendendo em 127.0.0.1:"), std::string::npos) << atendendo;
+}
+
+// The password is the first line without its end, whatever the file's; the host takes it typed.
+TEST(ProgramaTarvos, SetpassTakesTheLineWithoutItsEndWhateverTheFiles) {
+    conector_teste::PastaDeTrabalho pasta;
+    struct Caso {
+        const char* nome;
+        std::string entrada;
+    };
+    const std::vector<Caso> casos = {{"LF", "P\n"},        {"CR LF", "P\r\n"},        {"CR", "P\r"},
+                                     {"none", "P"},        {"CR LF, more lines", "P\r\nQ\r\n"},
+                                     {"CR, more lines", "P\rQ\r"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all("conf");
+        const Saida s = rodaTarvos({"-u", "admin", "--setpass"}, c.entrada);
+        ASSERT_EQ(s.codigo, 0) << s.erros;
+        const std::string ini = conector_teste::leArquivo("conf/tarvos.ini");
+        const size_t p = ini.find("PASSHASH=");
+        ASSERT_NE(p, std::string::npos) << ini;
+        const std::string hash = ini.substr(p + 9, ini.find('\n', p) - p - 9);
+        EXPECT_EQ(tarvos_password_check(hash.c_str(), "P"), 1) << ini;
+    }
+    // A line that ends at once is an empty password, in any spelling of its end.
+    for (const std::string vazia : {"\n", "\r\n", "\r", ""}) {
+        const Saida s = rodaTarvos({"-u", "admin", "--setpass"}, vazia);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erros, "Senha vazia.\n");
+    }
+    // The host lets in the password as typed.
+    std::filesystem::remove_all("conf");
+    ASSERT_EQ(rodaTarvos({"-u", "admin", "--setpass"}, "P\r\n").codigo, 0);
+    std::string status;
+    rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+        if (const int porta = portaAtendida()) status = statusComLogin(porta, "admin", "P");
+        kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(status, "HTTP/1.1 404 Not Found");
+}
