@@ -125,6 +125,12 @@ ResumoPagamentos ListaPagamentos(const QString& strConn, const FiltrosPagamentos
     return r;
 }
 
+QString ValorSemMarca(const QString& celula) {
+    for (const QString& marca : {kMarcaPagamentoEstornado, kMarcaPagamentoSemLancamento})
+        if (celula.endsWith(marca)) return celula.chopped(marca.size());
+    return celula;
+}
+
 QString TextoContagemPagamentos(qint64 n) {
     if (n == 0) return QStringLiteral("Nenhum lançamento");
     return QStringLiteral("Total de ") + QString::number(n) +

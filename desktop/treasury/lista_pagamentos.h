@@ -54,6 +54,8 @@ struct ResumoPagamentos {
 // What follows the amount of a payment that does not stand (SituacaoPagamento).
 inline const QString kMarcaPagamentoEstornado = QStringLiteral(" (ESTORNADO)");
 inline const QString kMarcaPagamentoSemLancamento = QStringLiteral(" (SEM LANÇAMENTO)");
+// The amount of a cell of the "Valor" column without the mark beside it.
+QString ValorSemMarca(const QString& celula);
 // Hands over each payment row (key credito_id), then the total row (key 0, only column 2
 // filled). Every payment is listed; one that does not stand carries its mark after the
 // amount and is left out of the total. Throws db::Erro.

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace quelvar {
@@ -310,6 +311,14 @@ QString linhasIncertas(const QList<LinhaDoDocumento>& linhas) {
     return r.join(QStringLiteral("\n"));
 }
 
+// Lines of a document (its words given: "O pagamento", "A transferência") that the upgrade
+// could not pair: nothing is reversed.
+QString documentoIncerto(const QString& documento, const QString& descricao, const QString& linhas) {
+    return QStringLiteral("%1 %2 tem lançamentos de antes da atualização dos quais não se sabe se já foram estornados "
+                          "no caixa:\n%3\nNada foi estornado.")
+        .arg(documento, descricao, linhas);
+}
+
 QString lancamentos(int n) {
     return QString::number(n) + (n == 1 ? QStringLiteral(" lançamento") : QStringLiteral(" lançamentos"));
 }
@@ -323,6 +332,28 @@ struct PlanoEstorno {
 };
 
 PlanoEstorno recusado(QString texto) { return {ResultadoEstornoCaixa::Recusado, std::move(texto), {}}; }
+
+// A document of several lines (a payment, a transfer) is reversed whole: its live lines
+// together, or none. Nothing to do when the line pointed at was reversed, or is no longer
+// live (reversed with its document on another workstation since it was read); refused,
+// `incerta` given the lines, when the upgrade could not pair some of them; else
+// `pergunta`, given the number of live lines, asks.
+PlanoEstorno planoDocumento(qint64 caixa_id, const QList<LinhaDoDocumento>& todas,
+                            const std::function<QString(const QString& incertas)>& incerta,
+                            const std::function<QString(int vivas)>& pergunta) {
+    PlanoEstorno r{ResultadoEstornoCaixa::Estornado, {}, {}};
+    bool apontadaViva = false;
+    for (const LinhaDoDocumento& l : todas) {
+        if (l.caixa_id == caixa_id && l.estornado == kEstornadoNoCaixa) return {};
+        if (!l.viva()) continue;
+        r.linhas << l.caixa_id;
+        if (l.caixa_id == caixa_id) apontadaViva = true;
+    }
+    if (const QString incertas = linhasIncertas(todas); !incertas.isEmpty()) return recusado(incerta(incertas));
+    if (!apontadaViva) return {};
+    r.texto = pergunta(static_cast<int>(r.linhas.size()));
+    return r;
+}
 
 // A payment is one document: its live lines are reversed together, or none. Locks its
 // operation (the payment of an operation reads the total paid under that lock), then the
@@ -347,24 +378,15 @@ PlanoEstorno planoPagamento(qint64 caixa_id, qint64 credito, bool travar) {
                      {id64(credito)});
     }
     const QList<LinhaDoDocumento> todas = linhasDoDocumento("credito_id", credito, travar);
-    PlanoEstorno r{ResultadoEstornoCaixa::Estornado, {}, {}};
-    bool apontadaViva = false;
-    for (const LinhaDoDocumento& l : todas) {
-        if (l.caixa_id == caixa_id && l.estornado == kEstornadoNoCaixa) return {};
-        if (!l.viva()) continue;
-        r.linhas << l.caixa_id;
-        if (l.caixa_id == caixa_id) apontadaViva = true;
-    }
-    if (const QString incertas = linhasIncertas(todas); !incertas.isEmpty())
-        return recusado(MensagemPagamentoIncerto(DescrevePagamento(p), incertas));
-    // Reversed with its payment on another workstation since the line was read.
-    if (!apontadaViva) return {};
-    r.texto = r.linhas.size() < 2
-                  ? kPerguntaEstornoLinha
-                  : QStringLiteral("Este lançamento é do pagamento %1. Estornar o pagamento inteiro (%2 lançamentos)?")
-                        .arg(DescrevePagamento(p))
-                        .arg(r.linhas.size());
-    return r;
+    const QString descricao = DescrevePagamento(p);
+    return planoDocumento(
+        caixa_id, todas, [&](const QString& incertas) { return MensagemPagamentoIncerto(descricao, incertas); },
+        [&](int vivas) {
+            return vivas < 2 ? kPerguntaEstornoLinha
+                             : QStringLiteral("Este lançamento é do pagamento %1. Estornar o pagamento inteiro (%2 "
+                                              "lançamentos)?")
+                                   .arg(descricao, QString::number(vivas));
+        });
 }
 
 // A transfer between accounts is one document, as a payment: its posting's live lines
@@ -377,22 +399,14 @@ PlanoEstorno planoTransferencia(qint64 caixa_id, const LinhaDoCaixa& l, const QL
     const QString descricao = QStringLiteral("de %1 da conta %2 para a conta %3 em %4")
                                   .arg(MostraMoeda(valor), todas[1].conta, todas[0].conta,
                                        todas[0].data.toString(QStringLiteral("dd/MM/yyyy")));
-    PlanoEstorno r{ResultadoEstornoCaixa::Estornado, {}, {}};
-    bool apontadaViva = false;
-    for (const LinhaDoDocumento& x : todas) {
-        if (x.caixa_id == caixa_id && x.estornado == kEstornadoNoCaixa) return {};
-        if (!x.viva()) continue;
-        r.linhas << x.caixa_id;
-        if (x.caixa_id == caixa_id) apontadaViva = true;
-    }
-    if (const QString incertas = linhasIncertas(todas); !incertas.isEmpty())
-        return recusado(MensagemTransferenciaIncerta(descricao, incertas));
-    if (!apontadaViva) return {};
-    r.texto = (r.linhas.size() == todas.size()
-                   ? QStringLiteral("Este lançamento é da transferência %1. Estornar a transferência inteira (%2)?")
-                   : QStringLiteral("Este lançamento é da transferência %1. Estornar o que resta dela (%2)?"))
-                  .arg(descricao, lancamentos(static_cast<int>(r.linhas.size())));
-    return r;
+    return planoDocumento(
+        caixa_id, todas, [&](const QString& incertas) { return MensagemTransferenciaIncerta(descricao, incertas); },
+        [&](int vivas) {
+            return (vivas == static_cast<int>(todas.size())
+                        ? QStringLiteral("Este lançamento é da transferência %1. Estornar a transferência inteira (%2)?")
+                        : QStringLiteral("Este lançamento é da transferência %1. Estornar o que resta dela (%2)?"))
+                .arg(descricao, lancamentos(vivas));
+        });
 }
 
 PlanoEstorno planeja(qint64 caixa_id, bool travar) {
@@ -417,15 +431,11 @@ PlanoEstorno planeja(qint64 caixa_id, bool travar) {
 }  // namespace
 
 QString MensagemPagamentoIncerto(const QString& pagamento, const QString& linhas) {
-    return QStringLiteral("O pagamento %1 tem lançamentos de antes da atualização dos quais não se sabe se já foram "
-                          "estornados no caixa:\n%2\nNada foi estornado.")
-        .arg(pagamento, linhas);
+    return documentoIncerto(QStringLiteral("O pagamento"), pagamento, linhas);
 }
 
 QString MensagemTransferenciaIncerta(const QString& transferencia, const QString& linhas) {
-    return QStringLiteral("A transferência %1 tem lançamentos de antes da atualização dos quais não se sabe se já foram "
-                          "estornados no caixa:\n%2\nNada foi estornado.")
-        .arg(transferencia, linhas);
+    return documentoIncerto(QStringLiteral("A transferência"), transferencia, linhas);
 }
 
 QString MensagemLancamentoIncerto(const QString& linha) {

@@ -118,6 +118,28 @@ TEST_F(KelmoPrograma, TerminalQueNaoRespondeTerminaCom11) {
     }
 }
 
+// The shipped program itself, whose pauses are not shortened (the twin's are): it says
+// where it posts, and a clock that does not answer (nothing listening, or the connection
+// closed at the first question) ends it with 11 before any long pause, the reason in its
+// log.
+TEST_F(KelmoPrograma, OProgramaEntregueSemRespostaDoTerminalTerminaCom11) {
+    for (const bool portaFechada : {true, false}) {
+        SCOPED_TRACE(portaFechada ? "nada escuta" : "conexao fechada");
+        limpaLog();
+        auto args = argumentos(7);
+        if (portaFechada) args[3] = sistema_web_falso::SistemaWebFalso::portaFechada();
+        else terminal.falha(0x91, Falha::Fecha);
+        ExecucaoKelmo k(args, "", KELMO_ENTREGUE);
+        const Saida s = k.espera();
+        EXPECT_EQ(s.codigo, 11) << s.erros;
+        const std::string base = "http://127.0.0.1:" + web.porta() + "/";
+        EXPECT_EQ(s.saida, "kelmo: envia ao sistema web " + base + "online.php (eventos) e " + base +
+                               "offline.php (pendentes).\n");
+        EXPECT_NE(log().find("(7) Erro ao tentar ler configuracao.\n"), std::string::npos) << log();
+        EXPECT_EQ(terminal.conexoes(), portaFechada ? 0 : 1);
+    }
+}
+
 // A terminal of another model: mode, clock and standard message; the loop that follows ends at
 // its first status save, the supervisor's port being closed.
 TEST_F(KelmoPrograma, ConfiguraModoRelogioEMensagemDeUmTerminalNaoRegistrador) {

@@ -1,7 +1,8 @@
-// The built kelmo (its tests' twin) run as a child process in a working folder of its own (log/,
-// conf/, afd/), against the fake terminal and the fake web system, with a loopback listener in
-// the place of the supervisor's module port. The child cannot share a test's clock: the twin's
-// fixed pauses are shortened through VX_SLEEP_DIVISOR, its socket waits keep their real length.
+// The built kelmo (its tests' twin, and the shipped program where it ends without a long
+// pause) run as a child process in a working folder of its own (log/, conf/, afd/), against
+// the fake terminal and the fake web system, with a loopback listener in the place of the
+// supervisor's module port. The child cannot share a test's clock: the twin's fixed pauses
+// are shortened through VX_SLEEP_DIVISOR, its socket waits keep their real length.
 #pragma once
 
 #include "conector_teste.h"
@@ -69,11 +70,12 @@ struct Saida {
     std::string erros;  // standard error
 };
 
-// One run of the built program in the current working folder.
+// One run of the built program in the current working folder: the twin, or the program
+// given (the shipped kelmo, whose pauses keep their length).
 class ExecucaoKelmo {
 public:
-    ExecucaoKelmo(std::vector<std::string> args, const std::string& entrada = "") {
-        args.insert(args.begin(), KELMO_PROGRAMA);
+    ExecucaoKelmo(std::vector<std::string> args, const std::string& entrada = "", const char* programa = KELMO_PROGRAMA) {
+        args.insert(args.begin(), programa);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

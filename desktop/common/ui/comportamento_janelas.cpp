@@ -664,6 +664,23 @@ void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> c
     caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
 }
 
+QString TextoDaCaixa(const QString& texto) {
+    // The blank after "R$" is where a wrap would fall: a no-break space holds the symbol to
+    // its figure (a figure never breaks within), and a word joiner holds a leading minus to
+    // the symbol.
+    static const QRegularExpression valor(QStringLiteral("(-?)R\\$ (?=-?\\d)"));
+    QString r;
+    qsizetype de = 0;
+    for (const QRegularExpressionMatch& m : valor.globalMatch(texto)) {
+        r += QStringView(texto).mid(de, m.capturedStart() - de);
+        if (m.capturedLength(1) > 0) r += QStringLiteral("-\u2060");
+        r += QStringLiteral("R$\u00A0");
+        de = m.capturedEnd();
+    }
+    r += QStringView(texto).mid(de);
+    return r;
+}
+
 const QString kPerguntaDescartar =
     QStringLiteral("Os dados digitados nesta janela ainda não foram salvos e serão perdidos. Deseja fechar assim mesmo?");
 

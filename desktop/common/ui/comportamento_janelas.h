@@ -10,7 +10,8 @@
 //   - Esc on an open list box or cell editor closes only that;
 //   - Esc or the close box ask before typed, unsaved input is discarded (where the window
 //     asks for it);
-//   - message boxes open centred on the window that raised them;
+//   - message boxes open centred on the window that raised them, and never break an
+//     amount between lines;
 //   - date boxes take digits alike on Enter, Tab or a click elsewhere, and a date box
 //     entered by Tab or a click has its date selected, so typing replaces it;
 //   - a control that can do nothing at the moment is disabled.
@@ -96,6 +97,11 @@ void EscFecha(QWidget* janela);
 bool EscDeControleAberto(const QObject* alvo);
 
 // ---- Message boxes ----
+
+// A message's text as its box shows it: an amount ("R$ 1.234,56", "-R$ 5,00") is never
+// broken across lines where the box wraps the text. The text the program gives (and logs,
+// and tests read) is left as it is; only what is drawn changes.
+QString TextoDaCaixa(const QString& texto);
 
 // The window a message raised now belongs to: the program window shown or activated last
 // (one just shown raises its message before it becomes the active one), else the active

@@ -339,7 +339,10 @@ void GradeTextos::sort(int coluna, Qt::SortOrder ordem) {
     });
 }
 
-void GradeTextos::ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem) {
+void GradeTextos::ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem) { ordena(coluna, tipo, ordem, {}); }
+
+void GradeTextos::ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem,
+                         const std::function<QString(const QString&)>& lido) {
     if (coluna < 0 || coluna >= colunas() || linhas() < 2) return;
     struct Chave {
         bool lida = false;
@@ -348,7 +351,7 @@ void GradeTextos::ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem) {
     };
     std::vector<Chave> chaves(linhas_.size());
     for (int l = 0; l < linhas(); ++l) {
-        const QString t = texto(l, coluna);
+        const QString t = lido ? lido(texto(l, coluna)) : texto(l, coluna);
         Chave& k = chaves[static_cast<size_t>(l)];
         if (t.isEmpty()) continue;
         if (tipo == TipoOrdem::Texto) {

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,6 +98,9 @@ public:
     // kind, come first in either direction.
     enum class TipoOrdem { Data, Texto, Numero };
     void ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem);
+    // The same, each cell read through `lido` first (a window's mark beside a value taken
+    // off, so the value sorts and the mark stays shown).
+    void ordena(int coluna, TipoOrdem tipo, Qt::SortOrder ordem, const std::function<QString(const QString&)>& lido);
 
 private:
     struct Linha {

@@ -19,7 +19,7 @@ void mostraPergunta(const QString& titulo, const QString& pergunta, bool comSim)
     if (dono && dono != &f) f.setParent(dono, f.windowFlags());
     f.Command1->setVisible(comSim);
     f.setWindowTitle(titulo);
-    f.lbAviso->setText(pergunta);
+    f.lbAviso->setText(TextoDaCaixa(pergunta));
     f.adjustSize();
     CentraNaJanela(&f, dono);
     f.exec();

@@ -18,7 +18,7 @@ Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, 
     QWidget* dona = JanelaDona();
     QMessageBox box(dona);
     box.setWindowTitle(titulo.isEmpty() ? QApplication::applicationName() : titulo);
-    box.setText(texto);
+    box.setText(TextoDaCaixa(texto));
     switch (icone) {
         case Icone::Critico: box.setIcon(QMessageBox::Critical); break;
         case Icone::Pergunta: box.setIcon(QMessageBox::Question); break;
@@ -90,7 +90,7 @@ std::optional<QString> PrompterQt::entrada(const QString& texto, const QString& 
     QWidget* dona = JanelaDona();
     QInputDialog d(dona);
     d.setWindowTitle(titulo.isEmpty() ? QApplication::applicationName() : titulo);
-    d.setLabelText(texto);
+    d.setLabelText(TextoDaCaixa(texto));
     d.setTextValue(padrao);
     d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
     d.setOkButtonText(QStringLiteral("OK"));

@@ -178,7 +178,9 @@ void frmPagamentos::OrdenaColuna(int coluna) {
     using T = GradeTextos::TipoOrdem;
     const T tipo = coluna == cpLancamento ? T::Data : coluna == cpOperacao ? T::Texto : T::Numero;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    grade_->ordena(coluna, tipo, direcoes_.proxima(coluna));
+    // A payment that does not stand sorts by its amount, its mark still shown.
+    if (coluna == cpValor) grade_->ordena(coluna, tipo, direcoes_.proxima(coluna), ValorSemMarca);
+    else grade_->ordena(coluna, tipo, direcoes_.proxima(coluna));
     QApplication::restoreOverrideCursor();
 }
 

@@ -4,6 +4,7 @@
 #include "comportamento_janelas.h"
 #include "prompter_qt.h"
 #include "prompter_roteiro.h"
+#include "quebra_valor_teste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -377,6 +378,39 @@ TEST(ComportamentoJanelasTamanho, ContentWiderThanTheScreenAndSqueezedBoxesAreFo
     larga.resize(700, 100);
     EXPECT_TRUE(ProblemasDeTamanho(&larga, QSize(1366, 768)).isEmpty())
         << ProblemasDeTamanho(&larga, QSize(1366, 768)).join(' ').toStdString();
+}
+
+// A box never breaks an amount between lines, whatever width it gets, and shows the
+// message as given otherwise. The texts as given do break there at some width: that is
+// what is mended.
+TEST(TextoDaCaixa, NenhumaLarguraQuebraUmValor) {
+    QMessageBox caixa;
+    const QFont fonte = caixa.font();
+    const struct {
+        const char* texto;
+        int valores;
+    } casos[] = {
+        {"Este lançamento é do pagamento Nº 77 de 02/03/2026, R$ 2.225,48, FULANO. Estornar o pagamento inteiro (2 "
+         "lançamentos)?",
+         1},
+        {"Estornar da conta 2 (BANCO A), a conta do título: valor R$ 1.000,00, mora R$ 30,00, desconto -R$ 5,00?", 3},
+        {"O saldo ficaria em R$ -1.234.567,89 na conta.\nR$ 0,01 a mais.", 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QString texto = QString::fromUtf8(c.texto);
+        const QString mostrado = TextoDaCaixa(texto);
+        int valores = 0;
+        EXPECT_NE(LarguraQueQuebraValor(texto, fonte, &valores), -1);
+        EXPECT_EQ(LarguraQueQuebraValor(mostrado, fonte, &valores), -1);
+        EXPECT_EQ(valores, c.valores);
+        QString lido = mostrado;
+        lido.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(lido, texto);
+    }
+    // A text with no amount, and a symbol with no figure after it, as given.
+    for (const char* t : {"Estorno realizado com sucesso!", "Valores em R$ no relatório", "R$ "})
+        EXPECT_EQ(TextoDaCaixa(QString::fromUtf8(t)), QString::fromUtf8(t));
 }
 
 }  // namespace

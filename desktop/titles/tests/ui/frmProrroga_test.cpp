@@ -234,7 +234,7 @@ TEST_F(FrmProrrogaTest, EachAnswerAndWhatItWrites) {
             EXPECT_TRUE(r.pergunta.startsWith(QStringLiteral(" Prorrogar DUPLICATA D-1\r\nA prorrogação de ") +
                                               QString::number(dias) + QStringLiteral(" dias corrigida a 3% ao mês")))
                 << r.pergunta.toStdString();
-            EXPECT_TRUE(r.pergunta.contains(QStringLiteral("resultaria na mora de ") + MostraValor(juros)));
+            EXPECT_TRUE(r.pergunta.contains(TextoDaCaixa(QStringLiteral("resultaria na mora de ") + MostraValor(juros))));
             ASSERT_EQ(prompter_.mensagens.size(), 2);
             EXPECT_EQ(prompter_.mensagens[1].texto, QStringLiteral("Prorrogação Realizada com sucesso"));
             EXPECT_EQ(prompter_.mensagens[1].titulo, QStringLiteral("Parabéns!"));

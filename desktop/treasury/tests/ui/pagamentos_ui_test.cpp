@@ -20,6 +20,8 @@
 #include "instala_tesouraria.h"
 #include "janelas.h"
 #include "lancamentos.h"
+#include "formatos.h"
+#include "lista_pagamentos.h"
 #include "livro_caixa.h"
 #include "pagamentos.h"
 #include "pastas_teste.h"
@@ -41,7 +43,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -685,34 +690,45 @@ TEST_F(PagamentosUi, ListaEscNaListaAbertaFechaSoAListaEDepoisAJanela) {
     EXPECT_FALSE(Janelas::carregada<frmPagamentos>());
 }
 
+// A payment by cheque of `valor` to `favorecido` on 02/03/2026, with its cash line.
+qint64 pagaCheque(const char* valor, const char* favorecido) {
+    CamposCheque c;
+    c.data = QDate(2026, 3, 2);
+    c.valor = *Moeda::deTexto(QString::fromLatin1(valor));
+    c.conta_id = 2;
+    c.favorecido = QString::fromLatin1(favorecido);
+    c.numero_doc = QStringLiteral("55");
+    return GravaPagamento(MontaPagamentoDespesa(c));
+}
+
+// Payment `credito` reversed in the cash book on another workstation.
+void estornaNoCaixaDeOutraEstacao(qint64 credito) {
+    EstacaoTeste outra;
+    const qint64 linha =
+        outra.executa([&] {
+                 return db::escalar(quelvar::strConn,
+                                    QStringLiteral("SELECT MIN(caixa_id) FROM caixa_nova WHERE credito_id = ?"),
+                                    {credito});
+             })
+            .toLongLong();
+    EXPECT_EQ(outra.executa([&] { return EstornaLinhaCaixa(linha).resultado; }), ResultadoEstornoCaixa::Estornado);
+}
+
+// A payment an older program wrote with no cash line.
+void pagamentoSemLancamento(const char* valor, const char* favorecido) {
+    db::executar(quelvar::strConn,
+                 QStringLiteral("INSERT INTO creditos (historico_id, data_de, valor, conta_id, favorecido) VALUES "
+                                "(20, '2026-03-02', ?, 2, ?)"),
+                 {QString::fromLatin1(valor), QString::fromLatin1(favorecido)});
+}
+
 // A payment reversed in the cash book on another workstation stays in the list, marked
 // beside its amount, as does one an older program wrote with no cash line; neither is in
 // the total, and the count says how many are listed. "Exibir" pressed with the keyboard.
 TEST_F(PagamentosUi, ListaMostraOEstornadoMarcadoEForaDoTotal) {
-    const auto paga = [](const char* valor, const char* favorecido) {
-        CamposCheque c;
-        c.data = QDate(2026, 3, 2);
-        c.valor = *Moeda::deTexto(QString::fromLatin1(valor));
-        c.conta_id = 2;
-        c.favorecido = QString::fromLatin1(favorecido);
-        c.numero_doc = QStringLiteral("55");
-        return GravaPagamento(MontaPagamentoDespesa(c));
-    };
-    paga("100,00", "ANA");
-    const qint64 estornado = paga("40,00", "BRUNO");
-    {
-        EstacaoTeste outra;
-        const qint64 linha =
-            outra.executa([&] {
-                     return db::escalar(quelvar::strConn,
-                                        QStringLiteral("SELECT MIN(caixa_id) FROM caixa_nova WHERE credito_id = ?"),
-                                        {estornado});
-                 })
-                .toLongLong();
-        EXPECT_EQ(outra.executa([&] { return EstornaLinhaCaixa(linha).resultado; }), ResultadoEstornoCaixa::Estornado);
-    }
-    executa("INSERT INTO creditos (historico_id, data_de, valor, conta_id, favorecido) VALUES "
-            "(20, '2026-03-02', 7.5, 2, 'CARLA')");
+    pagaCheque("100,00", "ANA");
+    estornaNoCaixaDeOutraEstacao(pagaCheque("40,00", "BRUNO"));
+    pagamentoSemLancamento("7.5", "CARLA");
     auto& w = abre<frmPagamentos>("frmPagamentos");
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -728,6 +744,50 @@ TEST_F(PagamentosUi, ListaMostraOEstornadoMarcadoEForaDoTotal) {
                                     QString::fromUtf8("CARLA: R$ 7,50 (SEM LANÇAMENTO)")}));
     EXPECT_EQ(w.grade().texto(w.grade().linhas() - 1, 1), "R$ 100,00");
     EXPECT_EQ(w.lbltot->text(), QString::fromUtf8("Total de 3 lançamentos"));
+}
+
+// A click on the header "Valor" sorts the payments by their amounts, the marked ones among
+// them where their amounts put them, marks still shown; the next click sorts them the other
+// way. The total row sorts with them.
+TEST_F(PagamentosUi, ValorOrdenaPeloValorTambemOsMarcados) {
+    pagaCheque("100,00", "ANA");
+    estornaNoCaixaDeOutraEstacao(pagaCheque("40,00", "BRUNO"));
+    pagamentoSemLancamento("250", "CARLA");
+    pagaCheque("60,00", "DORA");
+    auto& w = abre<frmPagamentos>("frmPagamentos");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.cmdExibir, Qt::LeftButton);
+    ASSERT_EQ(w.grade().linhas(), 5);
+    QHeaderView* cabecalho = w.vg1->horizontalHeader();
+    const auto clicaValor = [&] {
+        const QPoint meio(cabecalho->sectionViewportPosition(cpValor) + cabecalho->sectionSize(cpValor) / 2,
+                          cabecalho->height() / 2);
+        QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, {}, meio);
+        processa();
+    };
+    const auto valores = [&] {
+        QStringList r;
+        for (int i = 0; i < w.grade().linhas(); ++i) r << w.grade().texto(i, cpValor);
+        return r;
+    };
+    const QStringList crescente = {QStringLiteral("R$ 40,00 (ESTORNADO)"), QStringLiteral("R$ 60,00"),
+                                   QStringLiteral("R$ 100,00"), QStringLiteral("R$ 160,00"),
+                                   QString::fromUtf8("R$ 250,00 (SEM LANÇAMENTO)")};
+    clicaValor();
+    EXPECT_EQ(valores(), crescente);
+    clicaValor();
+    QStringList decrescente = crescente;
+    std::reverse(decrescente.begin(), decrescente.end());
+    EXPECT_EQ(valores(), decrescente);
+    // Each row keeps its payment.
+    for (int i = 0; i < w.grade().linhas(); ++i) {
+        const QString valor = ValorSemMarca(w.grade().texto(i, cpValor));
+        if (valor == QStringLiteral("R$ 160,00")) EXPECT_EQ(w.grade().chave(i), 0);
+        else
+            EXPECT_EQ(MostraMoeda(*MoedaDoBanco(escalar("SELECT valor FROM creditos WHERE credito_id = ?",
+                                                        {w.grade().chave(i)}))),
+                      valor);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "pagamentos.h"
 #include "prompter_qt.h"
 #include "prompter_roteiro.h"
+#include "quebra_valor_teste.h"
 #include "teclado_roteiro.h"
 
 #include <QApplication>
@@ -360,6 +361,57 @@ TEST_F(TesourariaUi, DeleteNumaLinhaDePagamentoEstornaAsDuas) {
     EXPECT_EQ(somaConta(1), 0);
     EXPECT_EQ(somaConta(2), 0);
     livroConsistente();
+}
+
+// Delete typed on a payment's line: the real box asks about the payment, its amount held
+// whole on one line at any width the box may get, the question as the program gives it.
+// Esc answers No and nothing is written.
+TEST_F(TesourariaUi, PerguntaDoPagamentoNaoQuebraOValorEntreLinhas) {
+    CamposCheque c;
+    c.data = d1;
+    c.valor = *Moeda::deTexto(QStringLiteral("2225,48"));
+    c.conta_id = 2;
+    c.favorecido = QStringLiteral("FULANO");
+    c.numero_doc = QStringLiteral("77");
+    const qint64 credito = GravaPagamento(MontaPagamentoDespesa(c));
+    const qint64 banco =
+        escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE credito_id = ? AND conta_id = 2"), {credito})
+            .toLongLong();
+    auto& w = caixaListado(0);
+    ASSERT_GE(linhaDe(w, banco), 0);
+    w.activateWindow();
+    w.vg1->setFocus();
+    w.vg1->selectRow(linhaDe(w, banco));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 5000));
+    const int linhas = contagem("caixa_nova");
+    PrompterQt real;
+    PrompterAnotado perguntas(real, prompter);
+    QString mostrado;
+    QFont fonte;
+    Tecla olha;
+    olha.acao = [&] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const auto* rotulo = caixa ? caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        if (!rotulo) return;
+        mostrado = rotulo->text();
+        fonte = rotulo->font();
+    };
+    TecladoRoteiro teclado;
+    teclado << teclas::tecla(Qt::Key_Delete, QString()) << olha << teclas::esc();
+    EXPECT_TRUE(teclado.digita());
+    const QString pergunta = QString::fromUtf8(
+        "Este lançamento é do pagamento Nº 77 de 02/03/2026, R$ 2.225,48, FULANO. Estornar o pagamento inteiro (2 "
+        "lançamentos)?");
+    EXPECT_EQ(perguntas.textos(), QStringList{pergunta});
+    EXPECT_EQ(perguntas.respostas, QList<Resposta>{Resposta::No});
+    EXPECT_EQ(contagem("caixa_nova"), linhas);
+    ASSERT_FALSE(mostrado.isEmpty());
+    int valores = 0;
+    EXPECT_EQ(LarguraQueQuebraValor(mostrado, fonte, &valores), -1) << mostrado.toStdString();
+    EXPECT_EQ(valores, 1);
+    QString lido = mostrado;
+    lido.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+    EXPECT_EQ(lido, pergunta);
 }
 
 TEST_F(TesourariaUi, F11ImprimeAListagemSoDepoisDaPrimeira) {
