@@ -287,6 +287,46 @@ TEST_F(HospedeiroTeste, CodedBodiesAndANulInThePathAreRefusedBeforeTheLogin) {
     EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
 }
 
+TEST_F(HospedeiroTeste, HeaderLinesAreFieldsOrRefusedAndOnlyTheEmptyLineEndsTheHead) {
+    const std::string config = "POST /teste/config HTTP/1.1\r\n";
+    const std::string corpo = "NOME=novo&pass=";
+    const std::string recusa = "Requisicao Invalida.";
+    const std::vector<std::tuple<const char*, std::string, std::string, std::string>> casos = {
+        {"blank before the colon of the length", config + kLogin + "Content-Length : 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"tab before the colon of the length", config + kLogin + "Content-Length\t: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"blank before the colon of the coding",
+         config + kLogin + "Transfer-Encoding : chunked\r\n\r\nf\r\n" + corpo + "\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"folded line", config + kLogin + "Content-Length: 15\r\nX-Nota: a\r\n b\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"folded line after the request line", config + " " + kLogin + "Content-Length: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"NUL in a header", config + kLogin + "X-Nota: a" + std::string(1, '\0') + "b\r\nContent-Length: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"raw NUL in the path", "GET /index.html" + std::string(1, '\0') + ".txt HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"raw NUL alone as the path", "GET /" + std::string(1, '\0') + " HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        // A line of three bytes is a header like any other: the login after it is read.
+        {"short line before the login", "GET /teste/texto HTTP/1.1\r\nX:\n" + kLogin + "\r\n", "HTTP/1.1 200 OK",
+         "texto simples"},
+    };
+    for (const auto& [nome, pedido, status, resposta] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string r = pede(porta_, pedido);
+        EXPECT_EQ(statusDe(r), status);
+        EXPECT_EQ(corpoDe(r), resposta);
+    }
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
+    // A configuration whose lines are all fields, one of three bytes among them: saved.
+    const std::string r = pede(porta_, config + "X:\n" + kLogin + "content-length:\t15\r\n\r\n" + corpo);
+    EXPECT_EQ(corpoDe(r), "{'success':'true'}");
+    EXPECT_NE(conector_teste::leArquivo(iniDoModulo).find("NOME=novo\n"), std::string::npos);
+}
+
 TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
     char* a = tarvos_password_hash("segredo", 1000);
     char* b = tarvos_password_hash("segredo", 1000);
