@@ -77,20 +77,26 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // refused request (429, its Retry-After the seconds left of that wait) after a second, its
 // connection not counted in MAXCONN meanwhile. `retryAt`, when given, receives the moment
 // (runtime clock) a throttled address may be checked again. Checks of addresses other than
-// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4); a request that would need one more is
-// refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor kept.
+// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of these places is free, a
+// request from an address that failed a check or was refused one in the last minute, or whose
+// network (a.b.c.*) had such a failure (a guesser), is refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor
+// kept, and the refusal counts as a failed check of its address; a request from another address
+// waits in line, at most 10 seconds (then refused as busy, not counted), and a place that frees
+// goes to the first in line before any guesser.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt = nullptr);
 // Forgets every kept verdict and every address's failures (a new password was set).
 void tarvos_login_forget();
 // Since the process started: slow checks made, verdicts taken from memory, checks refused to
-// an address that must wait, checks refused because the bound was reached.
+// an address that must wait, checks refused because the bound was reached; and the requests
+// waiting in line for a check place now.
 struct tarvos_login_counts {
     long long checks;
     long long remembered;
     long long throttled;
     long long busy;
+    long long waiting;
 };
 tarvos_login_counts tarvos_login_counts_get();
 
