@@ -42,8 +42,10 @@ struct tarvos_host;
 // is answered 503 before it is shut); a head lying whole in its socket is taken as still being
 // sent only after 2 seconds (runtime clock), and a connection of 127.0.0.1 is never cut for
 // another address's. MAXCONNADDR, when above 0, bounds the connections of one
-// address at any load (8 more for 127.0.0.1). A request whose line and headers take longer than HEADERTIMEOUT
-// seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
+// address at any load (8 more for 127.0.0.1). While the host is full, an address taken for a
+// guesser (see tarvos_host_authorize) is refused, and counted a failure, and a connection of any
+// other address takes the place of a guesser's oldest connection still in its head first.
+// A request whose line and headers take longer than HEADERTIMEOUT seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
 // what the client sends after it is read for at most 2 seconds or 64 KiB, then the
 // connection is closed.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);

@@ -1008,3 +1008,34 @@ TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnInco
         EXPECT_EQ(chamadas, 1);  // the newcomer's only
     }
 }
+
+TEST(HospedeiroLimites, WhileFullAGuesserIsRefusedAndItsUnreadHeadGivesWayToAnyoneElse) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    chamadas = 0;
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    const std::string palpite = "GET /teste/texto HTTP/1.1\r\n" + loginBasico("admin", "palpite") + "\r\n";
+    // 127.0.1.20 guessed wrong a moment ago: its network is taken for a guesser.
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite)), "HTTP/1.1 401 Unauthorized");
+    // Another address of that network holds the only slot with a whole head not yet read.
+    tarvos_host_set_thread_starter(guardaThread);
+    const int guardada = conectaDe("127.0.1.21", h.porta());
+    ASSERT_GE(guardada, 0);
+    send(guardada, palpite.data(), palpite.size(), MSG_NOSIGNAL);
+    const bool admitida = esperaGuardada();
+    tarvos_host_set_thread_starter(nullptr);
+    ASSERT_TRUE(admitida);
+    // A third address of it is refused rather than given that room...
+    EXPECT_EQ(pedeDe("127.0.1.22", h.porta(), pedido), kOcupado);
+    EXPECT_EQ(comoTerminou(guardada), "(aberta)");
+    // ...which goes to anyone else at once.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(comoTerminou(guardada), kOcupado);
+    rodaGuardadas();
+    close(guardada);
+    tarvos_host_stop(h.solta());
+    EXPECT_EQ(chamadas, 1);
+    tarvos_login_forget();
+}
