@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -197,6 +198,7 @@ struct Verdict {
 struct AddressRecord {
     int failures = 0;
     time_t until = 0;  // no check for this address before then
+    time_t lastFailure = 0;
     bool checking = false;
     unsigned char checked[32];  // the header being checked
 };
@@ -209,7 +211,13 @@ struct LoginMemory {
     std::string forUser, forHash;
     std::vector<Verdict> verdicts;
     std::map<std::string, AddressRecord> addresses;
+    // The last failure seen from each network (the first three parts of an address): a crowd of
+    // guessers takes its addresses from a few networks, each address seldom used.
+    std::map<std::string, time_t> networks;
     int running = 0;  // checks of addresses other than 127.0.0.1 under way
+    // Requests of addresses not flooding that wait for a check place, in their order of arrival.
+    std::deque<long long> waiting;
+    long long tickets = 0;
     std::atomic<long long> checks{0}, remembered{0}, throttled{0}, busy{0};
 };
 
@@ -252,8 +260,59 @@ void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t no
 
 void noteFailure(AddressRecord& a, time_t now) {
     ++a.failures;
+    a.lastFailure = now;
     if (a.failures >= kFreeFailures)
         a.until = now + std::min(1 << std::min(a.failures - kFreeFailures, 6), kMaxWaitSeconds);
+}
+
+constexpr const char* kOwnAddress = "127.0.0.1";
+
+// An address that failed a check, or was refused one, this recently is taken to be guessing,
+// and so is every address of its network (a.b.c.*): while the check places are all taken it is
+// refused at once, and a place that frees goes to the others first.
+constexpr int kRecentFailureSeconds = 60;
+// How long a request of an address not guessing waits for a check place before its 503.
+constexpr int kPlaceWaitMilliseconds = 10000;
+constexpr size_t kMaxNetworks = 4096;
+
+std::string networkOf(const std::string& address) {
+    const size_t last = address.rfind('.');
+    return last == std::string::npos ? address : address.substr(0, last);
+}
+
+bool recent(time_t failure, time_t now) { return failure != 0 && now - failure < kRecentFailureSeconds; }
+
+bool guessing(const LoginMemory& m, const std::string& address, const AddressRecord& a, time_t now) {
+    if (recent(a.lastFailure, now)) return true;
+    const auto network = m.networks.find(networkOf(address));
+    return network != m.networks.end() && recent(network->second, now);
+}
+
+// Under the lock: a failed check, or a guess refused, of `address`. 127.0.0.1's own failures
+// (the local programs') mark no network.
+void noteGuess(LoginMemory& m, const std::string& address, AddressRecord& a, time_t now) {
+    noteFailure(a, now);
+    if (address == kOwnAddress) return;
+    if (m.networks.size() >= kMaxNetworks)
+        std::erase_if(m.networks, [now](const auto& e) { return !recent(e.second, now); });
+    if (m.networks.size() < kMaxNetworks) m.networks[networkOf(address)] = now;
+}
+
+// Whether a connection from `address` is to be refused, or cut for others, while the host is
+// full: its address or network is guessing, or it must wait before its next check. With
+// `charge`, the refusal counts as a failure of the address, as a refused check does.
+bool refusedAsGuesser(const std::string& address, bool charge) {
+    if (address == kOwnAddress) return false;
+    LoginMemory& m = loginMemory();
+    std::lock_guard<std::mutex> lock(m.lock);
+    const time_t now = vx_now();
+    const auto known = m.addresses.find(address);
+    const AddressRecord none{};
+    const AddressRecord& a = known == m.addresses.end() ? none : known->second;
+    if (now >= a.until && !guessing(m, address, a, now)) return false;
+    if (charge && (known != m.addresses.end() || m.addresses.size() < kMaxAddresses))
+        noteGuess(m, address, m.addresses[address], now);
+    return true;
 }
 
 // A refused guess is answered only after this pause, its connection set aside from the cap
@@ -329,8 +388,6 @@ void cutConnection(tarvos_host* host, int socket, Conexao& c) {
     shutdown(socket, SHUT_RDWR);
 }
 
-constexpr const char* kOwnAddress = "127.0.0.1";
-
 // A connection whose thread has not read its head yet is no slow client while that head lies
 // whole in its socket: a busy host may take a moment to get to it. It counts as slow once it
 // has waited this long all the same.
@@ -382,6 +439,22 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
     return true;
 }
 
+// Under servingLock, with the pool full: the oldest connection of a guesser (refusedAsGuesser)
+// still sending or waiting with its head is cut, its refusal counted; false when there is none.
+bool cutGuesser(tarvos_host* host) {
+    std::pair<const int, Conexao>* victim = nullptr;
+    for (auto& entry : host->live) {
+        const Conexao& c = entry.second;
+        if (!c.counted || !c.inHead || c.cut || c.address == kOwnAddress) continue;
+        if (victim && c.order > victim->second.order) continue;
+        if (refusedAsGuesser(c.address, false)) victim = &entry;
+    }
+    if (!victim) return false;
+    refusedAsGuesser(victim->second.address, true);
+    cutConnection(host, victim->first, victim->second);
+    return true;
+}
+
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
     const bool own = address == kOwnAddress;
@@ -389,7 +462,12 @@ bool admit(tarvos_host* host, int socket, const std::string& address) {
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
     if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
     const bool reserved = own && held < kOwnReserve;
-    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) return false;
+    if (!reserved && poolTaken(host) >= host->maxConnections) {
+        // While the host is full a guesser gets no room, and anyone else gets the room of a
+        // guesser's connection first: a crowd of guesses must not keep a user out by numbers.
+        if (refusedAsGuesser(address, true)) return false;
+        if (!cutGuesser(host) && !makeRoomFor(host, address)) return false;
+    }
     Conexao& c = host->live[socket];
     c.address = address;
     c.order = ++host->admitted;
@@ -542,7 +620,7 @@ namespace {
 int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
 
 tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
-                               time_t* retryAt, int bound) {
+                               time_t* retryAt, int bound, const std::atomic<bool>* stopping = nullptr) {
     if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
     const std::string value = authorizationValue(request);
     if (value.empty()) return TARVOS_LOGIN_DENIED;
@@ -560,6 +638,8 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     }
     HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(value.data()), value.size(), digest,
          &length);
+    const bool counted = basic && !own;
+    bool placed = false;  // first in line for a check place that is free
     for (;;) {
         if (m.forUser != user || m.forHash != stored) {
             m.verdicts.clear();
@@ -582,21 +662,47 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         }
         // One check at a time per address. The same header again (a browser's parallel
         // requests) waits for its verdict; another one is a guess and is held back.
-        if (!a.checking) break;
-        if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
-            ++m.throttled;
-            if (retryAt) *retryAt = now + 1;
-            return TARVOS_LOGIN_THROTTLED;
+        if (a.checking) {
+            if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
+                ++m.throttled;
+                if (retryAt) *retryAt = now + 1;
+                return TARVOS_LOGIN_THROTTLED;
+            }
+            m.turn.wait(lock);
+            continue;
         }
-        m.turn.wait(lock);
-    }
-    // Beyond the bound the request is refused at once rather than queued: queued guesses would
-    // hold their connections, and with them the host, as long as the queue lasts.
-    const bool counted = basic && !own;
-    if (counted && m.running >= bound) {
-        ++m.busy;
-        if (retryAt) *retryAt = vx_now() + 1;
-        return TARVOS_LOGIN_BUSY;
+        if (!counted || (m.running < bound && (m.waiting.empty() || placed))) break;
+        placed = false;
+        // No place for it now. An address guessing is refused at once rather than queued (queued
+        // guesses would hold their connections, and with them the host), and the refusal counts
+        // as a failure, so that a guess refused costs the guesser its wait as one checked does.
+        // Another address (a user typing a login the host has not seen) waits its turn for the
+        // next place, ahead of every guess.
+        if (guessing(m, from, a, now)) {
+            ++m.busy;
+            noteGuess(m, from, a, now);
+            if (retryAt) *retryAt = now + 1;
+            return TARVOS_LOGIN_BUSY;
+        }
+        const long long ticket = ++m.tickets;
+        m.waiting.push_back(ticket);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMilliseconds);
+        while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until) {
+            if (m.running < bound && m.waiting.front() == ticket) {
+                placed = true;
+                break;
+            }
+            m.turn.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        m.waiting.erase(std::find(m.waiting.begin(), m.waiting.end(), ticket));
+        m.turn.notify_all();  // the next one in line may be first now
+        // A wait in line in vain is no guess: not counted against the address.
+        if (!placed) {
+            ++m.busy;
+            if (retryAt) *retryAt = vx_now() + 1;
+            return TARVOS_LOGIN_BUSY;
+        }
+        // Its address may have been judged meanwhile: looked at again, its place kept.
     }
     if (counted) ++m.running;
     std::memcpy(m.addresses[from].checked, digest, 32);
@@ -615,7 +721,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     const time_t now = vx_now();
     AddressRecord& a = m.addresses[from];
     a.checking = false;
-    m.turn.notify_all();
+    m.turn.notify_all();  // the address's next request, and the line for the place now free
     // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
     if (!basic) return TARVOS_LOGIN_DENIED;
     if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
@@ -623,7 +729,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         a = AddressRecord{};
         return TARVOS_LOGIN_OK;
     }
-    noteFailure(a, now);
+    noteGuess(m, from, a, now);
     return TARVOS_LOGIN_DENIED;
 }
 
@@ -641,6 +747,7 @@ void tarvos_login_forget() {
     LoginMemory& m = loginMemory();
     std::lock_guard<std::mutex> lock(m.lock);
     m.verdicts.clear();
+    m.networks.clear();
     for (auto it = m.addresses.begin(); it != m.addresses.end();)
         it = it->second.checking ? std::next(it) : m.addresses.erase(it);
 }
@@ -677,7 +784,12 @@ int tarvos_read_file(const char* path, std::string* text, std::string* reason) {
 
 tarvos_login_counts tarvos_login_counts_get() {
     LoginMemory& m = loginMemory();
-    return {m.checks.load(), m.remembered.load(), m.throttled.load(), m.busy.load()};
+    long long waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(m.lock);
+        waiting = static_cast<long long>(m.waiting.size());
+    }
+    return {m.checks.load(), m.remembered.load(), m.throttled.load(), m.busy.load(), waiting};
 }
 
 void tarvos_host_set_check_hook(tarvos_check_hook hook) { checkHook.store(hook); }
@@ -758,7 +870,8 @@ void answer(tarvos_host* host, int socket) {
         currentLogin(host, &user, &hash);
         time_t retryAt = 0;
         const tarvos_login_verdict verdict =
-            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound);
+            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound,
+                      &host->stopping);
         if (verdict == TARVOS_LOGIN_BUSY) {
             replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
         } else if (verdict == TARVOS_LOGIN_THROTTLED) {

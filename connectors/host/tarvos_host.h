@@ -42,8 +42,10 @@ struct tarvos_host;
 // is answered 503 before it is shut); a head lying whole in its socket is taken as still being
 // sent only after 2 seconds (runtime clock), and a connection of 127.0.0.1 is never cut for
 // another address's. MAXCONNADDR, when above 0, bounds the connections of one
-// address at any load (8 more for 127.0.0.1). A request whose line and headers take longer than HEADERTIMEOUT
-// seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
+// address at any load (8 more for 127.0.0.1). While the host is full, an address taken for a
+// guesser (see tarvos_host_authorize) is refused, and counted a failure, and a connection of any
+// other address takes the place of a guesser's oldest connection still in its head first.
+// A request whose line and headers take longer than HEADERTIMEOUT seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
 // what the client sends after it is read for at most 2 seconds or 64 KiB, then the
 // connection is closed.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);
@@ -77,20 +79,26 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // refused request (429, its Retry-After the seconds left of that wait) after a second, its
 // connection not counted in MAXCONN meanwhile. `retryAt`, when given, receives the moment
 // (runtime clock) a throttled address may be checked again. Checks of addresses other than
-// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4); a request that would need one more is
-// refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor kept.
+// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of these places is free, a
+// request from an address that failed a check or was refused one in the last minute, or whose
+// network (a.b.c.*) had such a failure (a guesser), is refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor
+// kept, and the refusal counts as a failed check of its address; a request from another address
+// waits in line, at most 10 seconds (then refused as busy, not counted), and a place that frees
+// goes to the first in line before any guesser.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt = nullptr);
 // Forgets every kept verdict and every address's failures (a new password was set).
 void tarvos_login_forget();
 // Since the process started: slow checks made, verdicts taken from memory, checks refused to
-// an address that must wait, checks refused because the bound was reached.
+// an address that must wait, checks refused because the bound was reached; and the requests
+// waiting in line for a check place now.
 struct tarvos_login_counts {
     long long checks;
     long long remembered;
     long long throttled;
     long long busy;
+    long long waiting;
 };
 tarvos_login_counts tarvos_login_counts_get();
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <openssl/evp.h>
 #include <string>
+#include <strings.h>
 
 extern char** environ;
 
@@ -31,6 +32,25 @@ int find(const char* text, int from, int limit, const char* needle, size_t n) {
 
 bool startsWith(const char* text, int pos, int limit, const char* prefix, size_t n) {
     return limit - pos >= static_cast<int>(n) && std::memcmp(text + pos, prefix, n) == 0;
+}
+
+// The value of a header line of that name, matched in any case, blanks after the colon
+// skipped; null for a line of another name. A blank between the name and its colon leaves the
+// line neither taken nor ignored: `refused` is set and null returned.
+const char* headerValue(const char* line, const char* name, bool* refused) {
+    const size_t n = std::strlen(name);
+    if (strncasecmp(line, name, n) != 0) return nullptr;
+    const char* p = line + n;
+    const bool blank = *p == ' ' || *p == '\t';
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p != ':') return nullptr;
+    if (blank) {
+        *refused = true;
+        return nullptr;
+    }
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
 }
 
 }  // namespace
@@ -197,7 +217,9 @@ int subheader_content_length(int sock, char* line) {
         const int n = readln_timeout(sock, line, kLine - 1, 30);
         if (n < 0) return -2;  // the connection ended
         if (n <= 3) return length;
-        if (std::strncmp(line, "Content-Length: ", 16) == 0) length = std::atoi(line + 16);
+        bool refused = false;
+        if (const char* value = headerValue(line, "Content-Length", &refused)) length = std::atoi(value);
+        if (refused) return -2;  // where this part ends is not known: the stream ends here
     }
 }
 
@@ -235,7 +257,13 @@ void cgi_stream_recv(char* line, int sock, cgi_stream_function function, void* d
             return;
         }
         if (n <= 3) break;
-        if (std::strncmp(line, "Content-Type: multipart", 23) == 0) {
+        bool refused = false;
+        const char* type = headerValue(line, "Content-Type", &refused);
+        if (refused) {
+            if (boundary) vx_free(boundary);
+            return;
+        }
+        if (type && strncasecmp(type, "multipart", 9) == 0) {
             line[n - 2] = '\0';
             if (boundary) vx_free(boundary);
             boundary = line_get_boundary(line);

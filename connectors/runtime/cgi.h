@@ -34,6 +34,9 @@ void cgi_stream(const char* host, const char* port, const char* path, cgi_stream
 void cgi_stream_auth(const char* host, const char* port, const char* path, cgi_stream_function function, void* data,
                      const char* user, const char* password);
 void cgi_stream_recv(char* line, int sock, cgi_stream_function function, void* data);
+// Header names are matched in any case, blanks after the colon skipped; a Content-Length or
+// Content-Type with a blank before its colon ends the stream (-2 from subheader_content_length,
+// as when the connection ends).
 int subheader_content_length(int sock, char* line);
 int get_content_part(int sock, const char* boundary, int boundary_length, char** data);
 

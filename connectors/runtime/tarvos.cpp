@@ -585,7 +585,8 @@ char* vx_http_firstline(vx_http* request) {
     }
     request->post = std::strncmp(line, "POST", 4) == 0;
     char* slash = std::strchr(line, '/');
-    if (!slash) {
+    // A NUL read off the wire would end the path there, as "%00" would once decoded.
+    if (!slash || std::memchr(line, '\0', n)) {
         vx_free(line);
         vx_http_bad_request(socket, 2);
         return nullptr;

@@ -104,7 +104,9 @@ const char* vx_tarvos_session_get_var(tarvos_module* module, const char* id, con
 int vx_tarvos_session_add(tarvos_module* module, const char* id, const char* name, const char* value);
 
 // Reading a request. Beyond the bounds of vx_http.h, with a Content-Length that is no number
-// or two that differ, or with "%00" in its path, the client gets the 400 reply and
+// or two that differ, with "%00" or a NUL byte in its request line, or with a header line that
+// is no "name:value" field (vx_http_field_line: a blank before the colon, a folded line, a NUL),
+// the client gets the 400 reply and
 // vx_http_handler gives -1; a header line longer than 4095 bytes gets 431, a head that misses
 // the host's header_seconds gets 408, and a Transfer-Encoding (no coded body is read) gets 501.
 // Header names are matched in any case.

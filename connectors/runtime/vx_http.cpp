@@ -4,6 +4,7 @@
 #include "vx_socket.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -231,6 +232,20 @@ int vx_http_read_line(int socket, char* line, int size, long long deadline_ms) {
     }
 }
 
+bool vx_http_field_line(const char* line, int length) {
+    // A name of token characters, then the colon at once: a blank before it would leave the
+    // name unread by one reader and read by another, and a line that begins with a blank
+    // continues the one before (obsolete folding).
+    static const char kTokenMarks[] = "!#$%&'*+-.^_`|~";
+    if (std::memchr(line, '\0', length)) return false;
+    int i = 0;
+    for (; i < length && line[i] != ':'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(c) && !std::strchr(kTokenMarks, c)) return false;
+    }
+    return i > 0 && i < length;
+}
+
 char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
                                  vx_http_head_status* status) {
     if (status) *status = VX_HTTP_HEAD_OK;
@@ -250,10 +265,16 @@ char** vx_http_get_headers_until(int socket, char*** list, char* line, long long
             if (status) *status = VX_HTTP_HEAD_TIMEOUT;
             break;
         }
-        if (n <= 3) break;
+        if (n <= 0) break;
         int end = n;
         if (line[end - 1] == '\n') --end;
         if (end > 0 && line[end - 1] == ' ') --end;  // the carriage return, read as a blank
+        // Only the empty line ends the block: a short one ("a:") is a header like any other.
+        if (end == 0) break;
+        if (status && !vx_http_field_line(line, end)) {
+            *status = VX_HTTP_HEAD_BAD;
+            break;
+        }
         line[end] = '\0';
         if (count + 1 >= capacity) {
             capacity *= 2;

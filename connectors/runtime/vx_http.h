@@ -54,7 +54,15 @@ int vx_http_send_static2(int socket, const char* root, const char* path);
 char** vx_http_get_headers(int socket, char*** list, char* line);
 
 // What reading a request's head can end with besides its lines.
-enum vx_http_head_status { VX_HTTP_HEAD_OK = 0, VX_HTTP_HEAD_TIMEOUT = 408, VX_HTTP_HEAD_TOO_LONG = 431 };
+enum vx_http_head_status {
+    VX_HTTP_HEAD_OK = 0,
+    VX_HTTP_HEAD_BAD = 400,  // a line that is no "name:value" header (a blank before the colon, folded, a NUL)
+    VX_HTTP_HEAD_TIMEOUT = 408,
+    VX_HTTP_HEAD_TOO_LONG = 431,
+};
+// Whether the `length` bytes of a header line (without its line end) are a field: a name of
+// token characters (RFC 9110) followed at once by ":", no NUL anywhere.
+bool vx_http_field_line(const char* line, int length);
 // The steady clock in milliseconds, for read deadlines.
 long long vx_http_clock_ms();
 // One line of at most `size` bytes (line feed included, a carriage return read as a blank),
@@ -62,7 +70,8 @@ long long vx_http_clock_ms();
 // -2 when no line feed came within `size` bytes.
 int vx_http_read_line(int socket, char* line, int size, long long deadline_ms);
 // vx_http_get_headers with one deadline for the whole block (0: 5 seconds per line) and the
-// reason it stopped early in `status`.
+// reason it stopped early in `status`; given a status, a line that is no field stops it too
+// (VX_HTTP_HEAD_BAD).
 char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
                                  vx_http_head_status* status);
 int vx_http_send(vx_http* request, const char* data, int length);

@@ -287,6 +287,46 @@ TEST_F(HospedeiroTeste, CodedBodiesAndANulInThePathAreRefusedBeforeTheLogin) {
     EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
 }
 
+TEST_F(HospedeiroTeste, HeaderLinesAreFieldsOrRefusedAndOnlyTheEmptyLineEndsTheHead) {
+    const std::string config = "POST /teste/config HTTP/1.1\r\n";
+    const std::string corpo = "NOME=novo&pass=";
+    const std::string recusa = "Requisicao Invalida.";
+    const std::vector<std::tuple<const char*, std::string, std::string, std::string>> casos = {
+        {"blank before the colon of the length", config + kLogin + "Content-Length : 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"tab before the colon of the length", config + kLogin + "Content-Length\t: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"blank before the colon of the coding",
+         config + kLogin + "Transfer-Encoding : chunked\r\n\r\nf\r\n" + corpo + "\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"folded line", config + kLogin + "Content-Length: 15\r\nX-Nota: a\r\n b\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"folded line after the request line", config + " " + kLogin + "Content-Length: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"NUL in a header", config + kLogin + "X-Nota: a" + std::string(1, '\0') + "b\r\nContent-Length: 15\r\n\r\n" + corpo,
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"raw NUL in the path", "GET /index.html" + std::string(1, '\0') + ".txt HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        {"raw NUL alone as the path", "GET /" + std::string(1, '\0') + " HTTP/1.1\r\n" + kLogin + "\r\n",
+         "HTTP/1.1 400 Bad Request", recusa},
+        // A line of three bytes is a header like any other: the login after it is read.
+        {"short line before the login", "GET /teste/texto HTTP/1.1\r\nX:\n" + kLogin + "\r\n", "HTTP/1.1 200 OK",
+         "texto simples"},
+    };
+    for (const auto& [nome, pedido, status, resposta] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string r = pede(porta_, pedido);
+        EXPECT_EQ(statusDe(r), status);
+        EXPECT_EQ(corpoDe(r), resposta);
+    }
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_FALSE(std::filesystem::exists(iniDoModulo));
+    // A configuration whose lines are all fields, one of three bytes among them: saved.
+    const std::string r = pede(porta_, config + "X:\n" + kLogin + "content-length:\t15\r\n\r\n" + corpo);
+    EXPECT_EQ(corpoDe(r), "{'success':'true'}");
+    EXPECT_NE(conector_teste::leArquivo(iniDoModulo).find("NOME=novo\n"), std::string::npos);
+}
+
 TEST(HospedeiroSenha, SaltedHashChecksOnlyTheRightPassword) {
     char* a = tarvos_password_hash("segredo", 1000);
     char* b = tarvos_password_hash("segredo", 1000);
@@ -770,13 +810,16 @@ TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd1270
             presas.soltas = false;
             presas.enderecos.clear();
         }
-        tarvos_host_set_check_hook(prendeChecagem);
         HostLimitado h(caso.maxconn, "3600");
         ASSERT_NE(h.host(), nullptr);
         auto palpite = [&caso](int n) {
             return "GET /teste/texto HTTP/1.1\r\n" +
                    loginBasico("admin", std::string("palpite") + caso.maxconn + "-" + std::to_string(n)) + "\r\n";
         };
+        // 127.0.0.20 has guessed wrong before.
+        tarvos_host_set_check_hook(nullptr);
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.20", h.porta(), palpite(98))), "HTTP/1.1 401 Unauthorized");
+        tarvos_host_set_check_hook(prendeChecagem);
         const auto antes = tarvos_login_counts_get();
         std::vector<std::string> respostas(caso.limite + 1);
         std::vector<std::thread> clientes;
@@ -785,9 +828,8 @@ TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd1270
                 respostas[i] = pedeDe(("127.0.0." + std::to_string(2 + i)).c_str(), h.porta(), palpite(i));
             });
         EXPECT_TRUE(esperaChecagens(caso.limite));
-        // The next guess, and a right login not yet known, need a check too: 503 while those run.
+        // The next guess of an address that has guessed before needs a check too: 503 while those run.
         EXPECT_EQ(pedeDe("127.0.0.20", h.porta(), palpite(99)), kOcupado);
-        EXPECT_EQ(pedeDe("127.0.0.21", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"), kOcupado);
         // 127.0.0.1 still has its check.
         clientes.emplace_back([&] { respostas[caso.limite] = pedeDe("127.0.0.1", h.porta(), palpite(100)); });
         EXPECT_TRUE(esperaChecagens(caso.limite + 1));
@@ -797,18 +839,84 @@ TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd1270
             EXPECT_EQ(presas.enderecos.back(), "127.0.0.1");
         }
         const auto durante = tarvos_login_counts_get();
-        EXPECT_EQ(durante.busy - antes.busy, 2);
+        EXPECT_EQ(durante.busy - antes.busy, 1);
         EXPECT_EQ(durante.checks - antes.checks, caso.limite + 1);
         soltaChecagens();
         for (auto& c : clientes) c.join();
         for (const std::string& r : respostas) EXPECT_EQ(statusDe(r), "HTTP/1.1 401 Unauthorized");
-        // Once they end, the right login is checked again and gets in.
         tarvos_host_set_check_hook(nullptr);
         EXPECT_EQ(statusDe(pedeDe("127.0.0.21", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
                   "HTTP/1.1 200 OK");
         if (::testing::Test::HasFailure()) break;  // each of its waits is long
     }
     tarvos_host_set_check_hook(nullptr);
+    tarvos_login_forget();
+}
+
+// Waits (at most 30 s) for `n` requests to wait in line for a check place.
+bool esperaNaFila(int n) {
+    for (int i = 0; i < 3000; ++i) {
+        if (tarvos_login_counts_get().waiting >= n) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndAGuessRefusedCountsAsAFailure) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    {
+        std::lock_guard<std::mutex> trava(presas.trava);
+        presas.emCurso = 0;
+        presas.soltas = false;
+        presas.enderecos.clear();
+    }
+    HostLimitado h("8", "3600");  // one check place
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
+    // 127.0.1.20 guessed wrong a moment ago; 127.0.0.* never did.
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(0))), "HTTP/1.1 401 Unauthorized");
+    tarvos_host_set_check_hook(prendeChecagem);
+    std::string primeiro, novo, outro;
+    std::thread a([&] { primeiro = pedeDe("127.0.0.2", h.porta(), palpite(1)); });
+    EXPECT_TRUE(esperaChecagens(1));
+    // A right login the host has not seen, from an address that has not failed: it waits for
+    // the place, and so does a later request of another such address, behind it.
+    std::thread b([&] { novo = pedeDe("127.0.0.21", h.porta(), pedido(kLogin)); });
+    EXPECT_TRUE(esperaNaFila(1));
+    std::thread c([&] { outro = pedeDe("127.0.0.22", h.porta(), palpite(2)); });
+    EXPECT_TRUE(esperaNaFila(2));
+    // The guesser is refused at once, and each refusal counts: after its third failure it waits.
+    const auto antes = tarvos_login_counts_get();
+    EXPECT_EQ(pedeDe("127.0.1.20", h.porta(), palpite(3)), kOcupado);
+    EXPECT_EQ(pedeDe("127.0.1.20", h.porta(), palpite(4)), kOcupado);
+    const std::string espera = pedeDe("127.0.1.20", h.porta(), palpite(5));
+    EXPECT_EQ(statusDe(espera), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_NE(espera.find("\r\nRetry-After: 1\r\n"), std::string::npos) << espera;
+    // Another address of the guesser's network is taken for a guesser too.
+    EXPECT_EQ(pedeDe("127.0.1.21", h.porta(), palpite(7)), kOcupado);
+    const auto depois = tarvos_login_counts_get();
+    EXPECT_EQ(depois.busy - antes.busy, 3);
+    EXPECT_EQ(depois.throttled - antes.throttled, 1);
+    // The drivers' "is the host alive" request from 127.0.0.1 is answered meanwhile.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n")), "HTTP/1.1 401 Unauthorized");
+    soltaChecagens();
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(statusDe(primeiro), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(novo), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(outro), "HTTP/1.1 401 Unauthorized");
+    {
+        std::lock_guard<std::mutex> trava(presas.trava);
+        EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.0.2", "127.0.0.21", "127.0.0.22"}));
+    }
+    EXPECT_EQ(tarvos_login_counts_get().waiting, 0);
+    tarvos_host_set_check_hook(nullptr);
+    // A place free with nobody in line: a guesser's guess is checked (and fails).
+    relogio.avanca(2);
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(6))), "HTTP/1.1 401 Unauthorized");
     tarvos_login_forget();
 }
 
@@ -899,4 +1007,35 @@ TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnInco
         tarvos_host_stop(h.solta());
         EXPECT_EQ(chamadas, 1);  // the newcomer's only
     }
+}
+
+TEST(HospedeiroLimites, WhileFullAGuesserIsRefusedAndItsUnreadHeadGivesWayToAnyoneElse) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    chamadas = 0;
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    const std::string palpite = "GET /teste/texto HTTP/1.1\r\n" + loginBasico("admin", "palpite") + "\r\n";
+    // 127.0.1.20 guessed wrong a moment ago: its network is taken for a guesser.
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite)), "HTTP/1.1 401 Unauthorized");
+    // Another address of that network holds the only slot with a whole head not yet read.
+    tarvos_host_set_thread_starter(guardaThread);
+    const int guardada = conectaDe("127.0.1.21", h.porta());
+    ASSERT_GE(guardada, 0);
+    send(guardada, palpite.data(), palpite.size(), MSG_NOSIGNAL);
+    const bool admitida = esperaGuardada();
+    tarvos_host_set_thread_starter(nullptr);
+    ASSERT_TRUE(admitida);
+    // A third address of it is refused rather than given that room...
+    EXPECT_EQ(pedeDe("127.0.1.22", h.porta(), pedido), kOcupado);
+    EXPECT_EQ(comoTerminou(guardada), "(aberta)");
+    // ...which goes to anyone else at once.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(comoTerminou(guardada), kOcupado);
+    rodaGuardadas();
+    close(guardada);
+    tarvos_host_stop(h.solta());
+    EXPECT_EQ(chamadas, 1);
+    tarvos_login_forget();
 }

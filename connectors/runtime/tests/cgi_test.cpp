@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -249,4 +250,44 @@ TEST(FluxoMultipart, UnreachableHostIsLogged) {
     const auto arquivo = *std::filesystem::directory_iterator(pasta.em("log"));
     EXPECT_NE(conector_teste::leArquivo(arquivo.path().string()).find("Erro ao tentar acessar: nao-existe.invalid:8080\n"),
               std::string::npos);
+}
+
+TEST(FluxoMultipart, HeaderNamesInAnyCaseBlanksAfterTheColonAndABlankBeforeItEndsTheStream) {
+    // A first part by its length, then a part whose 8 bytes hold a delimiter: only a length
+    // read from its header keeps them whole.
+    const std::string inicio = "HTTP/1.1 200 OK\r\n";
+    const std::string tipo = "Content-Type: multipart/mixed; boundary=b\r\n";
+    const std::string primeira = "\r\n--b\r\nContent-Length: 2\r\n\r\nok\r\n--b\r\n";
+    const std::string dado = "x\r\n--b\r\n";
+    const std::vector<std::string> inteiras = {"ok", dado};
+    const std::vector<std::tuple<const char*, std::string, std::string, std::vector<std::string>>> casos = {
+        {"length in small letters", tipo, "content-length: 8", inteiras},
+        {"length with no blank after the colon", tipo, "Content-Length:8", inteiras},
+        {"length with a tab after the colon", tipo, "CONTENT-LENGTH:\t8", inteiras},
+        {"type in small letters", "content-type: multipart/mixed; boundary=b\r\n", "Content-Length: 8", inteiras},
+        {"type with no blank after the colon", "Content-Type:multipart/mixed;boundary=b\r\n", "Content-Length: 8",
+         inteiras},
+        {"blank before the colon of the length", tipo, "Content-Length : 8", {"ok"}},
+        {"tab before the colon of the length", tipo, "content-length\t:8", {"ok"}},
+    };
+    for (const auto& [nome, cabecalho, tamanho, esperadas] : casos) {
+        SCOPED_TRACE(nome);
+        ParTcp par([&](int c) {
+            ParTcp::leCabecalho(c);
+            ParTcp::envia(c, inicio + cabecalho + primeira + tamanho + "\r\n\r\n" + dado + "\r\n--b--\r\n");
+        });
+        PartesRecebidas r;
+        const int antes = vx_mem_count();
+        cgi_stream("127.0.0.1", par.porta().c_str(), "x", recebeParte, &r);
+        EXPECT_EQ(r.dados, esperadas);
+        EXPECT_EQ(vx_mem_count(), antes);
+    }
+    // A type with a blank before its colon names no boundary: nothing is read.
+    ParTcp par([&](int c) {
+        ParTcp::leCabecalho(c);
+        ParTcp::envia(c, inicio + "Content-Type : multipart/mixed; boundary=b\r\n" + primeira);
+    });
+    PartesRecebidas r;
+    cgi_stream("127.0.0.1", par.porta().c_str(), "x", recebeParte, &r);
+    EXPECT_TRUE(r.dados.empty());
 }
