@@ -7,6 +7,7 @@
 #include "valores_sql.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QStringList>
 #include <utility>
 
@@ -58,36 +59,64 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
     return r;
 }
 
-// Totals naming no document, below the mark, in the row's account, that could hold the
-// row's settlement and were reversed in the cash book or left ambiguous there.
+// Totals naming no document, below the mark, that could hold the row's settlement and
+// were reversed in the cash book or left ambiguous there.
+//  - The settlement by hand and the repurchase post one total into the row's account on
+//    the settlement date.
+//  - The bank return posts its totals into the account chosen in its window, whatever
+//    the row names, dated on the latest payment date of its file. One file is taken to
+//    reach no further than the first return total of an account on or after the payment
+//    date: a total could hold the title only on that date, and only where it is as large
+//    as the row's part of its kind.
 QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
     QList<ResumoAntigoEstornado> lista;
-    if (marco <= 0 || r.conta_id == 0 || !r.baixa.isValid()) return lista;
-    // The settlement by hand and the repurchase post on the settlement date; the bank
-    // return posts its totals on the latest payment date of its file, so on or after it.
+    if (marco <= 0 || !r.baixa.isValid()) return lista;
     const bool retorno = r.origem == OrigemBaixaAntiga::RetornoBanco;
-    const QString onde =
-        retorno ? QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc >= ?")
-                : QStringLiteral("e.historico_id = 25 AND c.data_lanc = ?");
+    if (!retorno && r.conta_id == 0) return lista;
+    const QString semDocumento = QStringLiteral(
+        "COALESCE(%1.digitacao_id, 0) = 0 AND COALESCE(%1.operacao_id, 0) = 0 AND COALESCE(%1.credito_id, 0) = 0");
+    QString onde;
+    QVariantList valores{id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo};
+    if (retorno) {
+        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc = (SELECT "
+                              "MIN(c2.data_lanc) FROM caixa_nova c2 JOIN entradas e2 ON e2.entrada_id = c2.entrada_id "
+                              "WHERE c2.conta_id = c.conta_id AND c2.caixa_id < ? AND c2.data_lanc >= ? AND e2.cnab = 1 "
+                              "AND e2.historico_id IN (25, 13, 17) AND ") +
+                semDocumento.arg(QStringLiteral("c2")) + QStringLiteral(") AND c.data_lanc >= ?");
+        valores << id64(marco) << db::dataOuNulo(r.baixa) << db::dataOuNulo(r.baixa);
+    } else {
+        onde = QStringLiteral("e.historico_id = 25 AND c.conta_id = ? AND c.data_lanc = ?");
+        valores << id64(r.conta_id) << db::dataOuNulo(r.baixa);
+    }
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT c.caixa_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), c.estornado, "
-                       "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM caixa_nova c "
-                       "JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = "
-                       "c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.conta_id = ? AND c.caixa_id < ? AND "
-                       "c.estornado IN (?, ?) AND COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 "
-                       "AND COALESCE(c.credito_id, 0) = 0 AND ") +
-            onde + QStringLiteral(" ORDER BY c.caixa_id"),
-        {id64(r.conta_id), id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo, db::dataOuNulo(r.baixa)});
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), c.estornado, "
+                       "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED), e.historico_id FROM "
+                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
+                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id < ? AND "
+                       "c.estornado IN (?, ?) AND ") +
+            semDocumento.arg(QStringLiteral("c")) + QStringLiteral(" AND ") + onde +
+            QStringLiteral(" ORDER BY c.caixa_id"),
+        valores);
     while (q.next()) {
         ResumoAntigoEstornado e;
         e.caixa_id = q.value(0).toLongLong();
-        e.conta_id = r.conta_id;
-        e.data = q.value(1).toDate();
-        e.valor = Moeda{q.value(2).toLongLong()};
-        e.ambiguo = q.value(3).toInt() == kEstornadoAmbiguo;
-        e.estorno_caixa_id = q.value(4).toLongLong();
-        e.estorno = Moeda{q.value(5).toLongLong()};
+        e.conta_id = q.value(1).toLongLong();
+        e.data = q.value(2).toDate();
+        e.valor = Moeda{q.value(3).toLongLong()};
+        e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
+        e.estorno_caixa_id = q.value(5).toLongLong();
+        e.estorno = Moeda{q.value(6).toLongLong()};
+        if (retorno) {
+            // The file's totals hold the values, the late interest and the discounts (the
+            // last negative) of its titles, each rounded to the cent.
+            const int historico = q.value(7).toInt();
+            const Moeda parte = historico == kHistoricoMora       ? r.mora
+                                : historico == kHistoricoDesconto ? r.desconto
+                                                                  : r.valor;
+            const Moeda total = historico == kHistoricoDesconto ? -e.valor : e.valor;
+            if (!(Moeda{} < parte) || (total + Moeda{kUmCentavo}) < parte) continue;
+        }
         lista.append(e);
     }
     return lista;
@@ -166,6 +195,7 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     f.resumos = resumosEstornados(r, marco);
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
+    for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
     return f;
 }
@@ -200,6 +230,21 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // The value comes from the row: a total that could have held it, reversed in the cash
     // book or ambiguous there, may already have booked it back.
     const auto resumoEstornado = [&]() {
+        if (r.origem == OrigemBaixaAntiga::RetornoBanco && f.doProgramaAntigo) {
+            // The return's totals stand in whatever account its window chose, on a date of
+            // their own: both are given as they are.
+            const bool todosIncertos = std::all_of(f.resumos.begin(), f.resumos.end(),
+                                                   [](const ResumoAntigoEstornado& e) { return e.ambiguo; });
+            return recusa(
+                QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+                r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral(", e um total de retorno que o podia conter, lançado sem nomear título, ") +
+                (todosIncertos ? QStringLiteral("tem no livro caixa um estorno que não se pode ligar com certeza a um "
+                                                "só lançamento: ")
+                               : QStringLiteral("foi estornado no livro caixa: ")) +
+                desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                QStringLiteral("; no livro caixa: ") + descreveResumos(f.resumos, f.nomesDasContas) + u'.');
+        }
         return recusa(QStringLiteral("Este título foi baixado antes da atualização do sistema por um lançamento que não "
                                      "o nomeia, e um lançamento assim da sua conta na data da baixa foi estornado no "
                                      "livro caixa: ") +
@@ -214,13 +259,16 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     if (comSaldo.size() > 1 || (comSaldo.isEmpty() && !linhas.contas.isEmpty())) return recusa(naoDizem);
     if (comSaldo.size() == 1) {
         const LinhasAntigas::Conta& c = *comSaldo[0];
-        // The settlement by hand with its discount accepted: its total of the value named no
-        // title, its discount pair (and late interest) did, all in the row's account.
-        const bool comDesconto = f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum && c.conta_id != 0 &&
-                                 c.conta_id == r.conta_id && c.valor == Moeda{} &&
-                                 ComSinalDaConta(c.desconto, c.conta_id) < Moeda{} &&
-                                 !(ComSinalDaConta(c.mora, c.conta_id) < Moeda{});
-        if (comDesconto) {
+        // The settlement by hand (or the repurchase) whose total of the value named no title:
+        // only its discount pair and its late interest did, in the row's account, the one it
+        // settled into.
+        const Moeda descontoNaConta = ComSinalDaConta(c.desconto, c.conta_id);
+        const Moeda moraNaConta = ComSinalDaConta(c.mora, c.conta_id);
+        const bool semLinhaDoValor = f.doProgramaAntigo && r.origem != OrigemBaixaAntiga::RetornoBanco &&
+                                     c.conta_id != 0 && c.conta_id == r.conta_id && c.valor == Moeda{} &&
+                                     !(Moeda{} < descontoNaConta) && !(moraNaConta < Moeda{}) &&
+                                     (descontoNaConta < Moeda{} || Moeda{} < moraNaConta);
+        if (semLinhaDoValor) {
             if (!f.resumos.isEmpty()) return resumoEstornado();
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = c.conta_id;
@@ -348,7 +396,7 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
     return r;
 }
 
-bool TravaMoraDeTituloSemEstorno(qint64 caixa_id) {
+bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco) {
     QSqlQuery q = db::executar(
         strConn,
         // A line below the mark is never live: the older programs reversed late interest
@@ -356,7 +404,7 @@ bool TravaMoraDeTituloSemEstorno(qint64 caixa_id) {
         QStringLiteral("SELECT COALESCE(c.digitacao_id, 0), e.historico_id, c.estornado = 0 AND c.estorna_caixa_id IS "
                        "NULL AND c.caixa_id >= ? FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
                        "WHERE c.caixa_id = ?"),
-        {id64(MarcoDasLinhas()), id64(caixa_id)});
+        {id64(marco), id64(caixa_id)});
     if (!q.next() || q.value(0).toLongLong() == 0 || q.value(1).toInt() != kHistoricoMora || !q.value(2).toBool())
         return false;
     const qint64 titulo = q.value(0).toLongLong();

@@ -195,7 +195,7 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     // lines stay booked back.
     estacao(b = !b);
     LancaNoCaixa(1, 801, Moeda::deDouble(950), QDate(2026, 3, 17), QString());
-    const QList<LinhaViva> fechamento = LinhasVivasDaOperacao(801);
+    const QList<LinhaViva> fechamento = LinhasVivasDaOperacao(801, {1}, MarcoDasLinhas());
     ASSERT_EQ(fechamento.size(), 1);
     EstornaLinha(fechamento[0].caixa_id);
     EXPECT_EQ(saldo(1), 0);
@@ -719,6 +719,144 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
     while (q.next()) ordem << q.value(0).toString();
     EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
     EXPECT_EQ(saldo(A), 0);
+}
+
+// Titles the older bank return settled, as version 3 wrote it (the totals in the account
+// chosen in the return window, dated on the file's latest payment), after the upgrade's
+// pairing: a total that could hold the title (its first return total on or after the
+// payment, in any account, as large as the title's part) reversed in the cash book refuses
+// the reversal, the returned cheque and late interest, naming that total, its account and
+// its reversal, with the dates as they are; a reversed total that could not hold it
+// (another file later, or smaller) leaves the question about the row's account.
+TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
+    constexpr qint64 A = 2, B = 3, C = 4, D = 5;
+    using versao3::RetornoDoBanco;
+    // The row names A, the return went into B, and the cash book reversed that total.
+    const qint64 outraConta = aberto("R-1", 800, A);
+    const qint64 totalB = RetornoDoBanco(strConn(), {{outraConta, 800, 0, 0, QDate(2026, 3, 12)}}, B).first();
+    const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), totalB);
+    // Paid long before in C, its file's total standing; a later file into C reversed (the
+    // total in B, the first of B after its payment, is smaller than it).
+    const qint64 antes = aberto("R-2", 1000, C), depois = aberto("R-3", 1200, C);
+    RetornoDoBanco(strConn(), {{antes, 1000, 0, 0, QDate(2025, 1, 10)}}, C);
+    const qint64 totalC = RetornoDoBanco(strConn(), {{depois, 1200, 0, 0, QDate(2026, 3, 10)}}, C).first();
+    versao3::EstornoNoCaixa(strConn(), totalC);
+    // Two files into D on one day: the reversed one is smaller than the title of the other.
+    const qint64 maior = aberto("R-4", 900, D), menor = aberto("R-5", 300, D);
+    RetornoDoBanco(strConn(), {{maior, 900, 0, 0, QDate(2026, 3, 12)}}, D);
+    const qint64 totalD = RetornoDoBanco(strConn(), {{menor, 300, 0, 0, QDate(2026, 3, 12)}}, D).first();
+    versao3::EstornoNoCaixa(strConn(), totalD);
+    atualiza();
+    ASSERT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoB}).toLongLong(), totalB);
+
+    const struct {
+        const char* caso;
+        qint64 id;
+        std::vector<QString> detalhe;  // empty: asked about the row's account instead
+    } casos[] = {
+        {"a total in another account than the row's", outraConta,
+         {QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em "
+                         "12/03/2026, e um total de retorno que o podia conter, lançado sem nomear título, foi "
+                         "estornado no livro caixa: nada foi gravado. No título: valor R$ 800,00, mora R$ 0,00, "
+                         "desconto R$ 0,00; no livro caixa: lançamento %1 de 12/03/2026 na conta 3 (BANCO B), R$ "
+                         "800,00, estornado pelo lançamento %2, -R$ 800,00.")
+              .arg(totalB)
+              .arg(estornoB)}},
+        {"paid long before the reversed total", antes, {}},
+        {"the title of the reversed total", depois,
+         {QStringLiteral("pago em 10/03/2026"), QStringLiteral("lançamento %1 de 10/03/2026 na conta 4 (BANCO C), R$ "
+                                                              "1.200,00, estornado pelo lançamento ")
+                                                   .arg(totalC)}},
+        {"a reversed total smaller than the title", maior, {}},
+        {"the title of the smaller total", menor, {QStringLiteral("na conta 5 (BANCO D), R$ 300,00, estornado")}},
+    };
+    bool b = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double saldos[] = {saldo(A), saldo(B), saldo(C), saldo(D)};
+        QString detalhe, devolvido, mora;
+        estacao(b = !b);
+        const FimEstorno f = EstornaBaixa({c.id, QDate(2026, 3, 16), QString()}, &detalhe);
+        estacao(b = !b);
+        EXPECT_EQ(DevolveCheque({c.id, QDate(2026, 3, 16), QString()}, &devolvido), f);
+        EXPECT_EQ(devolvido, detalhe);
+        const PagamentoMora p{c.id, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")};
+        const ResultadoMora m = RegistraMoraRecebida(p, &mora);
+        estacao(false);
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        const double depoisDe[] = {saldo(A), saldo(B), saldo(C), saldo(D)};
+        EXPECT_TRUE(std::equal(std::begin(saldos), std::end(saldos), std::begin(depoisDe)));
+        EXPECT_TRUE(baixado(c.id));
+        if (c.detalhe.empty()) {
+            EXPECT_EQ(f, FimEstorno::AntigoPergunta) << detalhe.toStdString();
+            EXPECT_EQ(m, ResultadoMora::AntigoPergunta) << mora.toStdString();
+            continue;
+        }
+        EXPECT_EQ(f, FimEstorno::Antigo);
+        for (const QString& parte : c.detalhe) EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+        EXPECT_EQ(m, ResultadoMora::Antigo);
+        EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
+    }
+    // Confirmed, the title paid long before is booked back once from its row's account,
+    // which its own file's total brought it into.
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_EQ(saldo(C), 0);
+    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
+}
+
+// The settlement by hand of an overdue title with its late interest received and no
+// discount taken, and the repurchase with late interest, as version 3 wrote them (the
+// value in a total naming no title, only the late interest naming it): undone once, by the
+// reversal or the returned cheque, from either workstation; refused, nothing written, where
+// the cash book reversed the total.
+TEST_F(AtualizacaoLivroTest, AnOlderSettlementOrRepurchaseWithOnlyItsLateInterestNamingItIsUndoneOnce) {
+    constexpr qint64 A = 2, B = 3, C = 4, E = 6;
+    const QDate dia(2026, 3, 12);
+    const qint64 aMao = aberto("Z-1", 1000, 0), devolvido = aberto("Z-2", 800, 0), recompra = aberto("Z-3", 600, 0),
+                 estornado = aberto("Z-5", 700, 0);
+    versao3::BaixaAMao(strConn(), {{aMao, 1000, 0, false, 30}}, A, dia);
+    versao3::BaixaAMao(strConn(), {{devolvido, 800, 40, false, 20}}, B, dia);
+    versao3::Recompra(strConn(), recompra, 600, C, dia);
+    versao3::MoraRecebida(strConn(), recompra, 25, C, dia);
+    const qint64 total = versao3::BaixaAMao(strConn(), {{estornado, 700, 0, false, 10}}, E, dia).last();
+    versao3::EstornoNoCaixa(strConn(), total);
+    atualiza();
+
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({aMao, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), 0);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13"));
+    estacao(false);
+    ASSERT_EQ(DevolveCheque({devolvido, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(B), 0);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({recompra, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(C), 0);
+    // The total reversed in the cash book: refused, the amounts named, nothing written.
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    estacao(false);
+    EXPECT_EQ(EstornaBaixa({estornado, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("No título: valor R$ 700,00, mora R$ 10,00, desconto R$ 0,00; no livro "
+                                                "caixa: lançamento %1 de 12/03/2026 na conta 6 (BANCO E), R$ 700,00, "
+                                                "estornado pelo lançamento ")
+                                     .arg(total)))
+        << detalhe.toStdString();
+    EXPECT_EQ(saldo(E), 10);
+    // Once only.
+    for (const qint64 id : {aMao, devolvido, recompra})
+        EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
 }
 
 }  // namespace
