@@ -4,11 +4,14 @@
 #include "banco.h"
 #include "estado.h"
 #include "formatos.h"
+#include "log_geral.h"
 #include "valores_sql.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <QStringList>
+#include <map>
 #include <utility>
 
 namespace quelvar {
@@ -416,6 +419,156 @@ bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco) {
                                {id64(titulo)});
     // Kind 4: settled by substitution.
     return d.next() && (d.value(0).toInt() != 0 || d.value(1).toInt() == 4 || d.value(2).toInt() != 0);
+}
+
+}  // namespace quelvar
+
+namespace quelvar {
+
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes() {
+    QList<TituloEstornadoDuasVezes> r;
+    const qint64 marco = MarcoDasLinhas();
+    if (marco <= 0) return r;
+    // The undos of older lines since the mark name themselves: found through that key.
+    struct Desfeito {
+        LinhasAntigas linhas;
+        std::map<qint64, QDate> ate;  // by account, the latest undo's date
+    };
+    std::map<qint64, Desfeito> desfeitos;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.digitacao_id, c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), "
+                           "MAX(c.data_lanc) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.estorna_caixa_id "
+                           ">= ? AND c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, "
+                           "?, ?) GROUP BY c.digitacao_id, c.conta_id, e.historico_id ORDER BY c.digitacao_id, "
+                           "c.conta_id"),
+            {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+        while (q.next()) {
+            Desfeito& d = desfeitos[q.value(0).toLongLong()];
+            LinhasAntigas& l = d.linhas;
+            const qint64 k = q.value(1).toLongLong();
+            d.ate[k] = std::max(d.ate[k], q.value(4).toDate());
+            if (l.contas.isEmpty() || l.contas.last().conta_id != k) l.contas.append({k, {}, {}, {}});
+            LinhasAntigas::Conta& c = l.contas.last();
+            const Moeda v{q.value(3).toLongLong()};
+            switch (q.value(2).toInt()) {
+            case kHistoricoMora: c.mora += v; break;
+            case kHistoricoDesconto: c.desconto += v; break;
+            default: c.valor += v; break;
+            }
+        }
+    }
+    for (const auto& [titulo, desfeito] : desfeitos) {
+        const LinhasAntigas& estornado = desfeito.linhas;
+        TituloEstornadoDuasVezes t;
+        t.digitacao_id = titulo;
+        t.estornado = estornado;
+        QDate entrada;
+        {
+            QSqlQuery d = db::executar(strConn,
+                                       QStringLiteral("SELECT docto, data_digitacao FROM digitacao WHERE digitacao_id = ?"),
+                                       {id64(titulo)});
+            if (d.next()) {
+                t.docto = d.value(0).toString().trimmed();
+                entrada = d.value(1).toDate();
+            }
+        }
+        QSet<qint64> vistos;
+        const auto junta = [&](const QList<ResumoAntigoEstornado>& lista) {
+            for (const ResumoAntigoEstornado& e : lista)
+                if (!e.ambiguo && !vistos.contains(e.caixa_id)) {
+                    vistos.insert(e.caixa_id);
+                    t.resumos.append(e);
+                }
+        };
+        // The row no longer says how it was settled: a title the bank return paid has its
+        // paid occurrences in `cnab`, and is taken as settled by the return.
+        QList<QDate> pagamentos;
+        {
+            QSqlQuery p = db::executar(strConn,
+                                       QStringLiteral("SELECT DISTINCT DATE(retorno_data) FROM cnab WHERE digitacao_id = ? "
+                                                      "AND retorno LIKE '06%' AND retorno_data IS NOT NULL"),
+                                       {id64(titulo)});
+            while (p.next()) pagamentos << p.value(0).toDate();
+        }
+        for (const LinhasAntigas::Conta& c : estornado.contas) {
+            const Moeda valor = absoluto(c.valor);
+            if (valor == Moeda{}) continue;
+            // By the bank return: from each payment date, as its undo now decides.
+            for (const QDate& pago : pagamentos) {
+                RegistroBaixaAntiga rb;
+                rb.conta_id = c.conta_id;
+                rb.valor = valor;
+                rb.mora = absoluto(c.mora);
+                rb.desconto = absoluto(c.desconto);
+                rb.baixa = pago;
+                rb.origem = OrigemBaixaAntiga::RetornoBanco;
+                junta(resumosEstornados(rb, marco));
+            }
+            if (!pagamentos.isEmpty()) continue;
+            // By hand or by repurchase: a total of the account it was booked back from,
+            // between the title's entry and its undo.
+            QList<ResumoAntigoEstornado> lista;
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.caixa_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), COALESCE(s.caixa_id, "
+                               "0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
+                               "c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = c.caixa_id "
+                               "AND s.caixa_id <> c.caixa_id WHERE c.conta_id = ? AND c.data_lanc BETWEEN ? AND ? AND "
+                               "c.caixa_id < ? AND c.estornado = ? AND COALESCE(c.digitacao_id, 0) = 0 AND "
+                               "COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0 AND e.historico_id = ? "
+                               "ORDER BY c.caixa_id"),
+                {id64(c.conta_id), entrada.isValid() ? entrada : QDate(1900, 1, 1), desfeito.ate.at(c.conta_id), id64(marco),
+                 kEstornadoNoCaixa, kHistoricoBaixa});
+            while (q.next()) {
+                ResumoAntigoEstornado e;
+                e.caixa_id = q.value(0).toLongLong();
+                e.conta_id = c.conta_id;
+                e.data = q.value(1).toDate();
+                e.valor = Moeda{q.value(2).toLongLong()};
+                e.estorno_caixa_id = q.value(3).toLongLong();
+                e.estorno = Moeda{q.value(4).toLongLong()};
+                if (!(absoluto(e.valor) + Moeda{kUmCentavo} < valor)) lista.append(e);
+            }
+            junta(lista);
+        }
+        if (t.resumos.isEmpty()) continue;
+        std::sort(t.resumos.begin(), t.resumos.end(),
+                  [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) { return a.caixa_id < b.caixa_id; });
+        QList<qint64> contas;
+        for (const LinhasAntigas::Conta& c : estornado.contas) contas << c.conta_id;
+        for (const ResumoAntigoEstornado& e : t.resumos) contas << e.conta_id;
+        t.nomesDasContas = nomesDasContas(contas);
+        r.append(t);
+    }
+    return r;
+}
+
+QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
+    QStringList contas;
+    for (const LinhasAntigas::Conta& c : t.estornado.contas)
+        contas << nomeDaConta(t.nomesDasContas, c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
+    return QStringLiteral("título %1").arg(t.digitacao_id) +
+           (t.docto.isEmpty() ? QString() : QStringLiteral(" (") + t.docto + u')') + QStringLiteral(": estornado da ") +
+           contas.join(QStringLiteral("; da ")) + QStringLiteral("; no livro caixa: ") +
+           descreveResumos(t.resumos, t.nomesDasContas);
+}
+
+QString AvisaTitulosEstornadosDuasVezes() {
+    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes();
+    if (titulos.isEmpty()) return {};
+    QStringList linhas;
+    for (const TituloEstornadoDuasVezes& t : titulos) {
+        const QString d = DescreveTituloEstornadoDuasVezes(t);
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, ") + d);
+        linhas << d + u'.';
+    }
+    return QStringLiteral("Estes títulos foram estornados pelos dados do título depois da atualização anterior, mas um "
+                          "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela: a "
+                          "baixa pode ter voltado duas vezes. Confira cada um e corrija com um lançamento no livro "
+                          "caixa:\n") +
+           linhas.join(u'\n');
 }
 
 }  // namespace quelvar

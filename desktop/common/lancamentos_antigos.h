@@ -162,3 +162,33 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
 bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco);
 
 }  // namespace quelvar
+
+namespace quelvar {
+
+// A title undone from its row since the mark (by an earlier release of this program, which
+// did not yet see the older cash book's reversals) while a total naming no title that
+// could hold its settlement had been reversed in that cash book: the settlement was then
+// booked back twice, and only a typed line can mend it.
+struct TituloEstornadoDuasVezes {
+    qint64 digitacao_id = 0;
+    QString docto;
+    LinhasAntigas estornado;               // what its undo booked back, by account
+    QList<ResumoAntigoEstornado> resumos;  // the reversed totals that could hold it
+    QMap<qint64, QString> nomesDasContas;
+};
+// Finds them, from the undos written since the mark that book older lines back (they name
+// themselves) and the totals the pairing marked reversed (kEstornadoNoCaixa): for the
+// settlement by hand and the repurchase, a total of the account the undo booked back from,
+// dated from the title's entry on, as large as the value booked back; for the bank return
+// (the title's paid occurrences in `cnab`), the rule of the undo itself from each payment
+// date. Reads only.
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes();
+// "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
+// caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
+// lançamento 9, -R$ 1.000,00".
+QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t);
+// The upgrade's report of them: each written to the activity log, and the text for the
+// closing message (empty when there is none).
+QString AvisaTitulosEstornadosDuasVezes();
+
+}  // namespace quelvar

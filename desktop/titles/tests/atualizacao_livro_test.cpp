@@ -13,6 +13,7 @@
 #include "livro_caixa.h"
 #include "pagamentos.h"
 #include "livro_versao3.h"
+#include "log_teste.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "programa.h"
@@ -857,6 +858,73 @@ TEST_F(AtualizacaoLivroTest, AnOlderSettlementOrRepurchaseWithOnlyItsLateInteres
     for (const qint64 id : {aMao, devolvido, recompra})
         EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+}
+
+// A database our previous release used: it undid titles from their rows while the older
+// cash-book reversals were still unpaired. Where the pairing now finds reversed a total that
+// could hold such a title, the title was booked back twice: the step names it, with the
+// amounts, in the activity log and in its closing message; a title whose total stands is
+// not named.
+TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTwice) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    const qint64 duasVezes = aberto("K-1", 1000, 0), certo = aberto("K-2", 400, 0), retorno = aberto("K-3", 650, A);
+    const qint64 totalA = versao3::BaixaAMao(strConn(), {{duasVezes, 1000, 50, true}}, A, dia).last();
+    const qint64 estornoA = versao3::EstornoNoCaixa(strConn(), totalA);
+    versao3::BaixaAMao(strConn(), {{certo, 400}}, B, dia);
+    // The return into C while the row names A, its total reversed.
+    const qint64 totalC = versao3::RetornoDoBanco(strConn(), {{retorno, 650, 0, 0, dia}}, C).first();
+    versao3::EstornoNoCaixa(strConn(), totalC);
+    executa("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (NOW(), ?, '06 LIQUIDACAO', "
+            "'2026-03-12 00:00:00')",
+            {retorno});
+    atualiza();
+    // As the previous release left it: the upgrade to its version did not pair the
+    // reversals, and its undo took the row's word.
+    executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND estorna_caixa_id "
+            "< ?",
+            {MarcoDasLinhas()});
+    executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
+    ASSERT_EQ(EstornaBaixa({duasVezes, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(EstornaBaixa({certo, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), -650 - 1000 + 0);  // the total's reversal, then the row's undo
+    executa("UPDATE configs_empresa SET bd_versao = 5 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao580(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    ASSERT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoA}).toLongLong(), totalA);
+    const QString primeiro = QStringLiteral("título %1 (K-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, mora "
+                                            "R$ 0,00, desconto R$ 50,00; no livro caixa: lançamento %2 de 12/03/2026 "
+                                            "na conta 2 (BANCO A), R$ 1.000,00, estornado pelo lançamento %3, -R$ "
+                                            "1.000,00")
+                                 .arg(duasVezes)
+                                 .arg(totalA)
+                                 .arg(estornoA);
+    const QString terceiro = QStringLiteral("título %1 (K-3): estornado da conta 2 (BANCO A): valor -R$ 650,00, mora R$ "
+                                            "0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 12/03/2026 na "
+                                            "conta 4 (BANCO C), R$ 650,00, estornado pelo lançamento ")
+                                 .arg(retorno)
+                                 .arg(totalC);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.startsWith(QStringLiteral("Concluído, seu Quelvar será fechado\n\nEstes títulos foram estornados "
+                                              "pelos dados do título depois da atualização anterior")))
+        << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\n") + primeiro + u'.')) << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\n") + terceiro)) << fim.toStdString();
+    EXPECT_FALSE(fim.contains(QStringLiteral("(K-2)"))) << fim.toStdString();
+    const QStringList log = textosLogGeral(strConn());
+    EXPECT_EQ(log.count(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, ") + primeiro), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const QString& l) { return l.contains(QStringLiteral("baixa estornada duas vezes")); }),
+              2);
 }
 
 }  // namespace
