@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "estado.h"
 #include "lancamentos.h"
+#include "lancamentos_antigos.h"
 #include "log_geral.h"
 #include "programa.h"
 #include "prompter.h"
@@ -149,6 +150,8 @@ Sonda faltaComLinha(const QString& sql, const QVariantList& valores) {
 
 // What the current step is doing, for the message that says what failed.
 QString g_parteAtual;
+// Titles the closing message names for the firm to correct by hand (empty: none).
+QString g_avisoConclusao;
 
 void parte(const QString& oQue, int n, int partes, qint64 feito, qint64 total);
 
@@ -177,6 +180,7 @@ void atualizar(qsizetype indice) {
     if (!falta(p)) return;
     QStringList falhas;
     std::optional<QString> falhou;
+    g_avisoConclusao.clear();
     {
         TravaAtualizacao trava;
         // Another workstation may have applied the change while this one waited.
@@ -197,6 +201,7 @@ void atualizar(qsizetype indice) {
     }
     if (falhas.isEmpty()) {
         QString texto = kConcluido;
+        if (!g_avisoConclusao.isEmpty()) texto += QStringLiteral("\n\n") + g_avisoConclusao;
         if (haEtapaPendente(indice)) texto += QStringLiteral("\n\n") + AvisoEtapaPendente();
         prompter().mensagem(texto, Botoes::Ok, Icone::Informacao, kTitulo);
     } else {
@@ -698,6 +703,7 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     // the pairing reads the groups through them.
     aplicaIndices(alters, partesAntes + 1, partes);
     PareiaEstornosAntigos(partes - 2, partes);
+    g_avisoConclusao = AvisaTitulosEstornadosDuasVezes();
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     return QStringList();

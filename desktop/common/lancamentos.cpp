@@ -273,14 +273,6 @@ QList<LinhaViva> linhasVivas(const QString& coluna, qint64 documento, const QLis
 
 }  // namespace
 
-QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos) {
-    return LinhasVivasDoTitulo(digitacao_id, historicos, MarcoDasLinhas());
-}
-
-QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos) {
-    return LinhasVivasDaOperacao(operacao_id, historicos, MarcoDasLinhas());
-}
-
 QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco) {
     return linhasVivas(QStringLiteral("digitacao_id"), digitacao_id, historicos, marco);
 }

@@ -222,15 +222,11 @@ struct LinhaViva {
     Moeda valor;        // as it moved the account
 };
 // The title's live lines of the given histories (settlement and repurchase 25, late
-// interest 13, discount 17 by default), by caixa_id. Call with the title's row locked.
-QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id,
-                                     const QList<int>& historicos = {kHistoricoBaixa, kHistoricoMora,
-                                                                     kHistoricoDesconto});
-// The operation's live lines of the given histories (the close, 1, by default), by
-// caixa_id. Call with the operation's row locked.
-QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos = {1});
-// The same with the mark as the action read it once (MarcoDasLinhas).
+// interest 13, discount 17), by caixa_id, with the mark as the action read it once
+// (MarcoDasLinhas). Call with the title's row locked.
 QList<LinhaViva> LinhasVivasDoTitulo(qint64 digitacao_id, const QList<int>& historicos, qint64 marco);
+// The operation's live lines of the given histories (the close, 1), by caixa_id, with the
+// mark as the action read it. Call with the operation's row locked.
 QList<LinhaViva> LinhasVivasDaOperacao(qint64 operacao_id, const QList<int>& historicos, qint64 marco);
 
 // ---- the cash book ----

@@ -71,8 +71,10 @@ struct FatosBaixaAntiga {
     bool doProgramaAntigo = false;  // the database has lines from before the mark
     RegistroBaixaAntiga registro;
     LinhasAntigas linhas;
-    // Totals of the row's account that could hold its settlement (same date; for the bank
-    // return from its payment date on), reversed or ambiguous.
+    // Totals naming no title that could hold its settlement, reversed or ambiguous: for the
+    // settlement by hand and the repurchase, the row's account on the settlement date; for
+    // the bank return, in any account, the first return total of that account on or after
+    // the payment date, where it is as large as the row's part of its kind.
     QList<ResumoAntigoEstornado> resumos;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
 };
@@ -103,9 +105,9 @@ enum class AcaoBaixaAntiga { Estornar, Mora };
 //  - one account holds a remainder: taken only when it is a real account (not 0) and the
 //    remainder, positive, is what the settlement posts (value + late interest, less the
 //    row's discount when the lines hold one, within one cent), else refused;
-//  - the settlement by hand with its discount accepted: the row's account holds only the
-//    discount pair (and late interest) naming the title: the value from the row, the rest
-//    from the lines;
+//  - the settlement by hand (or the repurchase) whose value went into a total naming no
+//    title: the row's account holds only its discount pair and/or late interest naming
+//    the title: the value from the row, the rest from the lines;
 //  - more accounts hold something, or the lines name the title and net to zero: refused;
 //  - no line names the title: the row's account, when it is a real one (else refused),
 //    and the row's amounts (for the older settlement by hand, without its discount);
@@ -155,7 +157,38 @@ EstornoOperacaoAntiga EstornaFechamentoAntigo(qint64 operacaoId, const QDate& da
 // refused (settled by substitution, or partly repurchased): the cash book reverses that
 // line, and nothing else of such a title. When it is, the title's row is locked here (as
 // every writer of a title's lines locks it before them) and EstornaLinha then takes the
-// amount off its mora_valor. Call inside the cash book's transaction.
-bool TravaMoraDeTituloSemEstorno(qint64 caixa_id);
+// amount off its mora_valor. Call inside the cash book's transaction; `marco` as the
+// action read it.
+bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco);
+
+}  // namespace quelvar
+
+namespace quelvar {
+
+// A title undone from its row since the mark (by an earlier release of this program, which
+// did not yet see the older cash book's reversals) while a total naming no title that
+// could hold its settlement had been reversed in that cash book: the settlement was then
+// booked back twice, and only a typed line can mend it.
+struct TituloEstornadoDuasVezes {
+    qint64 digitacao_id = 0;
+    QString docto;
+    LinhasAntigas estornado;               // what its undo booked back, by account
+    QList<ResumoAntigoEstornado> resumos;  // the reversed totals that could hold it
+    QMap<qint64, QString> nomesDasContas;
+};
+// Finds them, from the undos written since the mark that book older lines back (they name
+// themselves) and the totals the pairing marked reversed (kEstornadoNoCaixa): for the
+// settlement by hand and the repurchase, a total of the account the undo booked back from,
+// dated from the title's entry on, as large as the value booked back; for the bank return
+// (the title's paid occurrences in `cnab`), the rule of the undo itself from each payment
+// date. Reads only.
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes();
+// "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
+// caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
+// lançamento 9, -R$ 1.000,00".
+QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t);
+// The upgrade's report of them: each written to the activity log, and the text for the
+// closing message (empty when there is none).
+QString AvisaTitulosEstornadosDuasVezes();
 
 }  // namespace quelvar

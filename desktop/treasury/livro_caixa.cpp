@@ -235,7 +235,8 @@ LinhaDoCaixa leLinha(qint64 caixa_id) {
 QString recusaDoCaixa(qint64 caixa_id, const LinhaDoCaixa& l) {
     if (l.titulo != 0) {
         // The late interest of a title whose own undo is refused has no other undo.
-        if ((l.substituido || l.recompradoParcial) && TravaMoraDeTituloSemEstorno(caixa_id)) return {};
+        if ((l.substituido || l.recompradoParcial) && TravaMoraDeTituloSemEstorno(caixa_id, MarcoDasLinhas()))
+            return {};
         if (l.substituido) return MensagemTituloSubstituido(l.docto);
         if (l.recompradoParcial) return MensagemTituloRecompradoParcial(l.docto);
         return MensagemLancamentoDoTitulo(l.docto, l.cheque);

@@ -81,7 +81,7 @@ TEST_F(EstornoLinhaTest, OppositeLineInTheSameAccountNamesTheLineAndItsDocuments
     EXPECT_EQ(numero("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {r.caixa_id}), baixa);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE caixa_id = ? AND estorna_caixa_id IS NULL", {baixa}), 1);
     // Neither the reversed line nor its reversal stands for the title any more.
-    EXPECT_TRUE(LinhasVivasDoTitulo(7).isEmpty());
+    EXPECT_TRUE(LinhasVivasDoTitulo(7, {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}, MarcoDasLinhas()).isEmpty());
 }
 
 TEST_F(EstornoLinhaTest, HistoryOfTheReversalByTheLinesHistory) {
@@ -209,7 +209,8 @@ TEST_F(EstornoLinhaTest, LiveLinesAreFromTheMarkOnNeitherReversedNorReversals) {
     linha(kHistoricoBaixa, "900.0000", 2, 8);  // another title
     const qint64 fechamento = linha(1, "-950.0000", 1, 0, 55);
     EstornaLinha(desconto);
-    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(7);
+    const qint64 marco = MarcoDasLinhas();
+    const QList<LinhaViva> vivas = LinhasVivasDoTitulo(7, {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}, marco);
     ASSERT_EQ(vivas.size(), 2);
     EXPECT_EQ(vivas[0].caixa_id, baixa);
     EXPECT_EQ(vivas[0].conta_id, 2);
@@ -217,12 +218,14 @@ TEST_F(EstornoLinhaTest, LiveLinesAreFromTheMarkOnNeitherReversedNorReversals) {
     EXPECT_EQ(vivas[0].valor, Moeda::deTexto(QStringLiteral("1500,00")));
     EXPECT_EQ(vivas[1].caixa_id, mora);
     EXPECT_EQ(vivas[1].conta_id, 3);
-    EXPECT_EQ(LinhasVivasDoTitulo(7, {kHistoricoMora}).size(), 1);
-    const QList<LinhaViva> op = LinhasVivasDaOperacao(55);
+    EXPECT_EQ(LinhasVivasDoTitulo(7, {kHistoricoMora}, marco).size(), 1);
+    // The mark is the one handed in: without it the older line counts too.
+    EXPECT_EQ(LinhasVivasDoTitulo(7, {kHistoricoBaixa}, 0).size(), 2);
+    const QList<LinhaViva> op = LinhasVivasDaOperacao(55, {1}, marco);
     ASSERT_EQ(op.size(), 1);
     EXPECT_EQ(op[0].caixa_id, fechamento);
     EstornaLinha(fechamento);
-    EXPECT_TRUE(LinhasVivasDaOperacao(55).isEmpty());
+    EXPECT_TRUE(LinhasVivasDaOperacao(55, {1}, marco).isEmpty());
 }
 
 TEST_F(EstornoLinhaTest, APaymentsReversalDoesNotCountAsAPaymentStillStanding) {

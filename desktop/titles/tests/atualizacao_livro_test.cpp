@@ -13,6 +13,7 @@
 #include "livro_caixa.h"
 #include "pagamentos.h"
 #include "livro_versao3.h"
+#include "log_teste.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "programa.h"
@@ -195,7 +196,7 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     // lines stay booked back.
     estacao(b = !b);
     LancaNoCaixa(1, 801, Moeda::deDouble(950), QDate(2026, 3, 17), QString());
-    const QList<LinhaViva> fechamento = LinhasVivasDaOperacao(801);
+    const QList<LinhaViva> fechamento = LinhasVivasDaOperacao(801, {1}, MarcoDasLinhas());
     ASSERT_EQ(fechamento.size(), 1);
     EstornaLinha(fechamento[0].caixa_id);
     EXPECT_EQ(saldo(1), 0);
@@ -719,6 +720,211 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
     while (q.next()) ordem << q.value(0).toString();
     EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13,17"));
     EXPECT_EQ(saldo(A), 0);
+}
+
+// Titles the older bank return settled, as version 3 wrote it (the totals in the account
+// chosen in the return window, dated on the file's latest payment), after the upgrade's
+// pairing: a total that could hold the title (its first return total on or after the
+// payment, in any account, as large as the title's part) reversed in the cash book refuses
+// the reversal, the returned cheque and late interest, naming that total, its account and
+// its reversal, with the dates as they are; a reversed total that could not hold it
+// (another file later, or smaller) leaves the question about the row's account.
+TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
+    constexpr qint64 A = 2, B = 3, C = 4, D = 5;
+    using versao3::RetornoDoBanco;
+    // The row names A, the return went into B, and the cash book reversed that total.
+    const qint64 outraConta = aberto("R-1", 800, A);
+    const qint64 totalB = RetornoDoBanco(strConn(), {{outraConta, 800, 0, 0, QDate(2026, 3, 12)}}, B).first();
+    const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), totalB);
+    // Paid long before in C, its file's total standing; a later file into C reversed (the
+    // total in B, the first of B after its payment, is smaller than it).
+    const qint64 antes = aberto("R-2", 1000, C), depois = aberto("R-3", 1200, C);
+    RetornoDoBanco(strConn(), {{antes, 1000, 0, 0, QDate(2025, 1, 10)}}, C);
+    const qint64 totalC = RetornoDoBanco(strConn(), {{depois, 1200, 0, 0, QDate(2026, 3, 10)}}, C).first();
+    versao3::EstornoNoCaixa(strConn(), totalC);
+    // Two files into D on one day: the reversed one is smaller than the title of the other.
+    const qint64 maior = aberto("R-4", 900, D), menor = aberto("R-5", 300, D);
+    RetornoDoBanco(strConn(), {{maior, 900, 0, 0, QDate(2026, 3, 12)}}, D);
+    const qint64 totalD = RetornoDoBanco(strConn(), {{menor, 300, 0, 0, QDate(2026, 3, 12)}}, D).first();
+    versao3::EstornoNoCaixa(strConn(), totalD);
+    atualiza();
+    ASSERT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoB}).toLongLong(), totalB);
+
+    const struct {
+        const char* caso;
+        qint64 id;
+        std::vector<QString> detalhe;  // empty: asked about the row's account instead
+    } casos[] = {
+        {"a total in another account than the row's", outraConta,
+         {QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em "
+                         "12/03/2026, e um total de retorno que o podia conter, lançado sem nomear título, foi "
+                         "estornado no livro caixa: nada foi gravado. No título: valor R$ 800,00, mora R$ 0,00, "
+                         "desconto R$ 0,00; no livro caixa: lançamento %1 de 12/03/2026 na conta 3 (BANCO B), R$ "
+                         "800,00, estornado pelo lançamento %2, -R$ 800,00.")
+              .arg(totalB)
+              .arg(estornoB)}},
+        {"paid long before the reversed total", antes, {}},
+        {"the title of the reversed total", depois,
+         {QStringLiteral("pago em 10/03/2026"), QStringLiteral("lançamento %1 de 10/03/2026 na conta 4 (BANCO C), R$ "
+                                                              "1.200,00, estornado pelo lançamento ")
+                                                   .arg(totalC)}},
+        {"a reversed total smaller than the title", maior, {}},
+        {"the title of the smaller total", menor, {QStringLiteral("na conta 5 (BANCO D), R$ 300,00, estornado")}},
+    };
+    bool b = false;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double saldos[] = {saldo(A), saldo(B), saldo(C), saldo(D)};
+        QString detalhe, devolvido, mora;
+        estacao(b = !b);
+        const FimEstorno f = EstornaBaixa({c.id, QDate(2026, 3, 16), QString()}, &detalhe);
+        estacao(b = !b);
+        EXPECT_EQ(DevolveCheque({c.id, QDate(2026, 3, 16), QString()}, &devolvido), f);
+        EXPECT_EQ(devolvido, detalhe);
+        const PagamentoMora p{c.id, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")};
+        const ResultadoMora m = RegistraMoraRecebida(p, &mora);
+        estacao(false);
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        const double depoisDe[] = {saldo(A), saldo(B), saldo(C), saldo(D)};
+        EXPECT_TRUE(std::equal(std::begin(saldos), std::end(saldos), std::begin(depoisDe)));
+        EXPECT_TRUE(baixado(c.id));
+        if (c.detalhe.empty()) {
+            EXPECT_EQ(f, FimEstorno::AntigoPergunta) << detalhe.toStdString();
+            EXPECT_EQ(m, ResultadoMora::AntigoPergunta) << mora.toStdString();
+            continue;
+        }
+        EXPECT_EQ(f, FimEstorno::Antigo);
+        for (const QString& parte : c.detalhe) EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+        EXPECT_EQ(m, ResultadoMora::Antigo);
+        EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
+    }
+    // Confirmed, the title paid long before is booked back once from its row's account,
+    // which its own file's total brought it into.
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_EQ(saldo(C), 0);
+    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
+}
+
+// The settlement by hand of an overdue title with its late interest received and no
+// discount taken, and the repurchase with late interest, as version 3 wrote them (the
+// value in a total naming no title, only the late interest naming it): undone once, by the
+// reversal or the returned cheque, from either workstation; refused, nothing written, where
+// the cash book reversed the total.
+TEST_F(AtualizacaoLivroTest, AnOlderSettlementOrRepurchaseWithOnlyItsLateInterestNamingItIsUndoneOnce) {
+    constexpr qint64 A = 2, B = 3, C = 4, E = 6;
+    const QDate dia(2026, 3, 12);
+    const qint64 aMao = aberto("Z-1", 1000, 0), devolvido = aberto("Z-2", 800, 0), recompra = aberto("Z-3", 600, 0),
+                 estornado = aberto("Z-5", 700, 0);
+    versao3::BaixaAMao(strConn(), {{aMao, 1000, 0, false, 30}}, A, dia);
+    versao3::BaixaAMao(strConn(), {{devolvido, 800, 40, false, 20}}, B, dia);
+    versao3::Recompra(strConn(), recompra, 600, C, dia);
+    versao3::MoraRecebida(strConn(), recompra, 25, C, dia);
+    const qint64 total = versao3::BaixaAMao(strConn(), {{estornado, 700, 0, false, 10}}, E, dia).last();
+    versao3::EstornoNoCaixa(strConn(), total);
+    atualiza();
+
+    const qint64 entradaAntes = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({aMao, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), 0);
+    QStringList ordem;
+    QSqlQuery q = db::executar(strConn(), "SELECT historico_id FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                               {entradaAntes});
+    while (q.next()) ordem << q.value(0).toString();
+    EXPECT_EQ(ordem.join(u','), QStringLiteral("28,13"));
+    estacao(false);
+    ASSERT_EQ(DevolveCheque({devolvido, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(B), 0);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({recompra, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(saldo(C), 0);
+    // The total reversed in the cash book: refused, the amounts named, nothing written.
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    estacao(false);
+    EXPECT_EQ(EstornaBaixa({estornado, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("No título: valor R$ 700,00, mora R$ 10,00, desconto R$ 0,00; no livro "
+                                                "caixa: lançamento %1 de 12/03/2026 na conta 6 (BANCO E), R$ 700,00, "
+                                                "estornado pelo lançamento ")
+                                     .arg(total)))
+        << detalhe.toStdString();
+    EXPECT_EQ(saldo(E), 10);
+    // Once only.
+    for (const qint64 id : {aMao, devolvido, recompra})
+        EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+}
+
+// A database our previous release used: it undid titles from their rows while the older
+// cash-book reversals were still unpaired. Where the pairing now finds reversed a total that
+// could hold such a title, the title was booked back twice: the step names it, with the
+// amounts, in the activity log and in its closing message; a title whose total stands is
+// not named.
+TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTwice) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    const qint64 duasVezes = aberto("K-1", 1000, 0), certo = aberto("K-2", 400, 0), retorno = aberto("K-3", 650, A);
+    const qint64 totalA = versao3::BaixaAMao(strConn(), {{duasVezes, 1000, 50, true}}, A, dia).last();
+    const qint64 estornoA = versao3::EstornoNoCaixa(strConn(), totalA);
+    versao3::BaixaAMao(strConn(), {{certo, 400}}, B, dia);
+    // The return into C while the row names A, its total reversed.
+    const qint64 totalC = versao3::RetornoDoBanco(strConn(), {{retorno, 650, 0, 0, dia}}, C).first();
+    versao3::EstornoNoCaixa(strConn(), totalC);
+    executa("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (NOW(), ?, '06 LIQUIDACAO', "
+            "'2026-03-12 00:00:00')",
+            {retorno});
+    atualiza();
+    // As the previous release left it: the upgrade to its version did not pair the
+    // reversals, and its undo took the row's word.
+    executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND estorna_caixa_id "
+            "< ?",
+            {MarcoDasLinhas()});
+    executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
+    ASSERT_EQ(EstornaBaixa({duasVezes, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(EstornaBaixa({certo, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_EQ(saldo(A), -650 - 1000 + 0);  // the total's reversal, then the row's undo
+    executa("UPDATE configs_empresa SET bd_versao = 5 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao580(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    ASSERT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoA}).toLongLong(), totalA);
+    const QString primeiro = QStringLiteral("título %1 (K-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, mora "
+                                            "R$ 0,00, desconto R$ 50,00; no livro caixa: lançamento %2 de 12/03/2026 "
+                                            "na conta 2 (BANCO A), R$ 1.000,00, estornado pelo lançamento %3, -R$ "
+                                            "1.000,00")
+                                 .arg(duasVezes)
+                                 .arg(totalA)
+                                 .arg(estornoA);
+    const QString terceiro = QStringLiteral("título %1 (K-3): estornado da conta 2 (BANCO A): valor -R$ 650,00, mora R$ "
+                                            "0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 12/03/2026 na "
+                                            "conta 4 (BANCO C), R$ 650,00, estornado pelo lançamento ")
+                                 .arg(retorno)
+                                 .arg(totalC);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.startsWith(QStringLiteral("Concluído, seu Quelvar será fechado\n\nEstes títulos foram estornados "
+                                              "pelos dados do título depois da atualização anterior")))
+        << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\n") + primeiro + u'.')) << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\n") + terceiro)) << fim.toStdString();
+    EXPECT_FALSE(fim.contains(QStringLiteral("(K-2)"))) << fim.toStdString();
+    const QStringList log = textosLogGeral(strConn());
+    EXPECT_EQ(log.count(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, ") + primeiro), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const QString& l) { return l.contains(QStringLiteral("baixa estornada duas vezes")); }),
+              2);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ public:
         EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
         quelvar::strConn = strConn();
         // Open again, nothing of the title stands anywhere.
-        EXPECT_TRUE(LinhasVivasDoTitulo(id).isEmpty());
+        EXPECT_TRUE(LinhasVivasDoTitulo(id, {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}, MarcoDasLinhas()).isEmpty());
     }
 };
 
@@ -189,7 +189,7 @@ TEST_F(LinhasDoTituloTest, ReturnedChequeBooksBackTheReturnsLateInterestToo) {
     quelvar::strConn = strConn();
     ASSERT_TRUE(devolve(id));
     EXPECT_EQ(contasComSaldo(), QStringList{});
-    EXPECT_TRUE(LinhasVivasDoTitulo(id).isEmpty());
+    EXPECT_TRUE(LinhasVivasDoTitulo(id, {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}, MarcoDasLinhas()).isEmpty());
     EXPECT_EQ(valor("SELECT CONCAT_WS('|', conta_id, CAST(mora_valor AS CHAR)) FROM digitacao WHERE digitacao_id = ?",
                     {id})
                   .toString(),

@@ -455,20 +455,24 @@ protected:
             strConn(),
             "SELECT c.estorna_caixa_id IS NOT NULL, COALESCE(c.credito_id, 0) <> 0, COALESCE(c.digitacao_id, 0) <> 0 "
             "OR COALESCE(e.digitacao_id, 0) <> 0, COALESCE(c.operacao_id, 0) <> 0 OR COALESCE(e.operacao_id, 0) <> 0, "
-            "e.manual <> 0, c.estornado <> 0, e.historico_id = 13 AND c.caixa_id >= ? AND (d.substituido <> 0 OR "
+            "e.manual <> 0, c.estornado = 1, e.historico_id = 13 AND c.caixa_id >= ? AND (d.substituido <> 0 OR "
             "d.tipo_baixa = 4 OR d.substituido_parcialmente <> 0), COALESCE(c.digitacao_id, 0), CAST(c.valor * 10000 AS "
-            "SIGNED), c.conta_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN digitacao d "
-            "ON d.digitacao_id = c.digitacao_id WHERE c.caixa_id = ?",
+            "SIGNED), c.conta_id, c.estornado = 2 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+            "LEFT JOIN digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.caixa_id = ?",
             {MarcoDasLinhas(), caixa_id});
         if (!q.next()) return false;
         const bool estorno = q.value(0).toBool(), pagamento = q.value(1).toBool(), titulo = q.value(2).toBool(),
                    operacao = q.value(3).toBool(), digitada = q.value(4).toBool(), estornada = q.value(5).toBool();
         // The late interest of a title whose own undo is refused: only it, while it stands.
         const bool moraSemEstorno = q.value(6).toBool() && !estorno && !estornada;
+        // Left ambiguous by the upgrade's pairing: refused, unless its payment's reversal
+        // speaks for it.
+        const bool ambigua = q.value(10).toBool() && !pagamento;
         const std::pair<qint64, Moeda> mora{q.value(7).toLongLong(),
                                             ComSinalDaConta(Moeda{q.value(8).toLongLong()}, q.value(9).toLongLong())};
         q.finish();
-        const bool seEstorna = moraSemEstorno || (!estorno && (pagamento || (!titulo && !operacao && digitada)));
+        const bool seEstorna =
+            !ambigua && (moraSemEstorno || (!estorno && (pagamento || (!titulo && !operacao && digitada))));
         const ResultadoEstornoCaixa esperado = estorno     ? ResultadoEstornoCaixa::Recusado
                                                : estornada ? ResultadoEstornoCaixa::JaEstornado
                                                : seEstorna ? ResultadoEstornoCaixa::Estornado
@@ -543,10 +547,16 @@ protected:
         qint64 linhaDaBaixa = 0;  // the live-looking settlement line by hand, if any
         bool estornadaNoCaixa = false;
         // Settled by hand as version 3 wrote it: the value in a total naming no title
-        // (`resumo`, until the cash book reversed it), only the discount pair naming it.
+        // (`resumo`, until the cash book reversed it), only the discount pair and the late
+        // interest naming it. A bank return's total is `resumo` too, in `contaDoResumo`.
         bool porResumo = false;
         qint64 resumo = 0;
-        std::map<qint64, std::pair<Moeda, Moeda>> valorEDesconto;  // by account, as the lines moved it
+        qint64 contaDoResumo = 0;
+        Moeda moraDoRegistro;  // mora_valor: the older reversal books it back from the row
+        struct Partes {
+            Moeda valor, desconto, mora;
+        };
+        std::map<qint64, Partes> partes;  // by account, as the lines moved it
     };
     // The open titles of the operations with titles, each through a few of the older
     // program's actions, written as it wrote them; then the database taken to version 3 and
@@ -556,32 +566,44 @@ protected:
     // Delete on a settlement's total, the reversal or the returned cheque from the row.
     void passoVersao3(qint64 id, TituloAntigo& a, int qual) {
         using namespace teste::versao3;
-        const auto soma = [&a](qint64 k, Moeda valor, Moeda desconto) {
-            a.linhas[k] += valor + desconto;
-            a.valorEDesconto[k].first += valor;
-            a.valorEDesconto[k].second += desconto;
+        const auto soma = [&a](qint64 k, Moeda valor, Moeda desconto, Moeda mora = {}) {
+            a.linhas[k] += valor + desconto + mora;
+            a.partes[k].valor += valor;
+            a.partes[k].desconto += desconto;
+            a.partes[k].mora += mora;
         };
         if (!a.baixado && qual == 0) {
             const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
             const bool toma = a.desconto != Moeda{} && std::bernoulli_distribution(0.5)(gerador_);
-            const QList<qint64> l =
-                BaixaAMao(strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma}}, k, dia(1));
+            // An overdue title: its late interest received in the window the settlement opens.
+            const Moeda mora = std::bernoulli_distribution(0.5)(gerador_) ? reais(8.25) : Moeda{};
+            const QList<qint64> l = BaixaAMao(
+                strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma, mora.paraDouble()}}, k, dia(1));
             if (toma) soma(k, Moeda{}, ComSinalDaConta(-a.desconto, k));
+            if (mora != Moeda{}) {
+                soma(k, Moeda{}, Moeda{}, ComSinalDaConta(mora, k));
+                a.moraDoRegistro = mora;
+            }
             a.resumo = l.last();
+            a.contaDoResumo = k;
             a.porResumo = true;
             a.baixado = true;
             a.conta = k;
         } else if (!a.baixado) {
+            // Into either bank account, whatever account the row names.
             const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
-            RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k);
-            // The file paid no discount, and the row keeps what the file says.
+            const QList<qint64> l = RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k);
+            // The file paid no discount nor late interest, and the row keeps what the file says.
             a.desconto = Moeda{};
+            a.moraDoRegistro = Moeda{};
             a.porResumo = false;
+            a.resumo = l.first();
+            a.contaDoResumo = k;
             a.baixado = true;
         } else if (qual == 2 && a.resumo != 0) {
             // The upgrade pairs it, or leaves its group ambiguous: either way the account's
             // totals of that day no longer say a title's value stands.
-            contasComResumoEstornado_.insert(a.conta);
+            contasComResumoEstornado_.insert(a.contaDoResumo);
             EstornoNoCaixa(strConn(), a.resumo);
             a.resumo = 0;
         } else {
@@ -594,6 +616,8 @@ protected:
                 EstornoDoTitulo(strConn(), id, dia(1));
                 soma(a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
                 if (a.desconto != Moeda{}) soma(a.conta, Moeda{}, ComSinalDaConta(a.desconto, a.conta));
+                if (a.moraDoRegistro != Moeda{})
+                    soma(a.conta, Moeda{}, Moeda{}, -ComSinalDaConta(a.moraDoRegistro, a.conta));
             }
             a.baixado = false;
             a.porResumo = false;
@@ -715,21 +739,25 @@ protected:
             auto& t = trazido_[id];
             if (a.porResumo) {
                 // Only the row says the value: undone from it while no total of its account
-                // that day was reversed in the cash book; with the discount its pair took.
-                const auto& vd = a.valorEDesconto;
-                const bool soORegistro = vd.empty();
-                const bool comDesconto = vd.size() == 1 && vd.begin()->first == a.conta &&
-                                         vd.begin()->second.first == Moeda{} &&
-                                         ComSinalDaConta(vd.begin()->second.second, a.conta) < Moeda{};
-                if ((soORegistro || comDesconto) && !contasComResumoEstornado_.count(a.conta)) {
-                    const Moeda desconto = comDesconto ? -ComSinalDaConta(vd.begin()->second.second, a.conta) : Moeda{};
-                    t[a.conta] = a.valor - desconto;
-                    base_[a.conta] -= ComSinalDaConta(a.valor - desconto, a.conta);
+                // that day was reversed in the cash book; with the discount its pair took and
+                // the late interest its line brought.
+                std::map<qint64, TituloAntigo::Partes> vd;
+                for (const auto& [k, p] : a.partes)
+                    if (p.valor != Moeda{} || p.desconto != Moeda{} || p.mora != Moeda{}) vd[k] = p;
+                const bool soORegistro = a.partes.empty();
+                const TituloAntigo::Partes p = vd.empty() ? TituloAntigo::Partes{} : vd.begin()->second;
+                const Moeda desconto = -ComSinalDaConta(p.desconto, a.conta), mora = ComSinalDaConta(p.mora, a.conta);
+                const bool semLinhaDoValor = vd.size() == 1 && vd.begin()->first == a.conta && a.conta != 0 &&
+                                             p.valor == Moeda{} && !(desconto < Moeda{}) && !(mora < Moeda{}) &&
+                                             (Moeda{} < desconto || Moeda{} < mora);
+                if ((soORegistro || semLinhaDoValor) && !contasComResumoEstornado_.count(a.conta)) {
+                    t[a.conta] = a.valor - desconto + mora;
+                    base_[a.conta] -= ComSinalDaConta(a.valor - desconto + mora, a.conta);
                     // Undone, the lines naming it hold the value booked back.
                     abertos_[id] = {{a.conta, -ComSinalDaConta(a.valor, a.conta)}};
                     continue;
                 }
-                if (soORegistro || comDesconto) continue;
+                if (soORegistro || semLinhaDoValor) continue;
             }
             std::map<qint64, Moeda> comSaldo;
             for (const auto& [k, v] : a.linhas)
