@@ -718,3 +718,46 @@ TEST(JsonParser, LargeValuesAndManyMembersReadBackByteForByte) {
     EXPECT_STREQ(json_get_string(json_object_find(v, "m7919")), "-1");
     json_value_free(v);
 }
+
+// A name given more than once keeps the place of its first member and takes its last value, in
+// small objects and in large ones alike (the parser merges them once the object is complete).
+TEST(JsonParser, RepeatedNamesKeepTheirFirstPlaceAndTakeTheLastValue) {
+    std::mt19937 gerador(11);
+    for (const int membros : {3, 15, 16, 17, 40, 5000}) {
+        // The expected members in order, kept as a plain list.
+        std::vector<std::pair<std::string, std::string>> esperado;
+        std::string texto = "{";
+        for (int i = 0; i < membros; ++i) {
+            const std::string nome = "n" + std::to_string(gerador() % static_cast<unsigned>(membros / 2 + 1));
+            const std::string valor = i % 2 ? std::to_string(i) : "[\"v" + std::to_string(i) + "\"]";
+            texto += (i ? "," : "") + ("\"" + nome + "\":") + valor;
+            auto at = std::find_if(esperado.begin(), esperado.end(), [&](const auto& p) { return p.first == nome; });
+            if (at == esperado.end())
+                esperado.emplace_back(nome, valor);
+            else
+                at->second = valor;
+        }
+        texto += "}";
+        std::string escrito = "{";
+        for (size_t i = 0; i < esperado.size(); ++i)
+            escrito += (i ? "," : "") + ("\"" + esperado[i].first + "\":") + esperado[i].second;
+        escrito += "}";
+        const int antes = vx_mem_count();
+        json_value* v = json_parse_mem(texto.c_str());
+        ASSERT_NE(v, nullptr) << membros;
+        EXPECT_TRUE(serializado(v) == escrito) << membros;
+        EXPECT_EQ(json_object_length(v), static_cast<int>(esperado.size())) << membros;
+        for (const auto& [nome, valor] : esperado) {
+            json_value* m = json_object_find(v, nome.c_str());
+            ASSERT_NE(m, nullptr) << membros << " " << nome;
+            EXPECT_EQ(serializado(m), valor) << membros << " " << nome;
+        }
+        // The object goes on taking and removing members as any other.
+        EXPECT_EQ(json_object_add(v, esperado[0].first.c_str(), json_integer_new(-1)), static_cast<int>(esperado.size()));
+        EXPECT_EQ(json_get_int(json_object_find(v, esperado[0].first.c_str())), -1);
+        EXPECT_EQ(json_object_remove(v, esperado.back().first.c_str()), 1);
+        EXPECT_EQ(json_object_find(v, esperado.back().first.c_str()), nullptr);
+        json_value_free(v);
+        EXPECT_EQ(vx_mem_count(), antes) << membros;
+    }
+}
