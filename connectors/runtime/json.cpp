@@ -13,10 +13,17 @@
 // large object is not quadratic.
 constexpr int kIndexFrom = 16;
 
+// A name's place: its member's position + 1 (0 for an empty slot) and the name's hash, so that
+// a probe compares names only when their hashes agree.
+struct json_slot {
+    int position;
+    uint32_t hash;
+};
+
 struct json_index {
     unsigned mask;
     int count;
-    int* slots;  // member position + 1, 0 for an empty slot
+    json_slot* slots;
 };
 
 namespace {
@@ -41,24 +48,44 @@ void indexFree(json_value* object) {
     object->index = nullptr;
 }
 
+// The slot of that name, or the empty slot where it would go.
+unsigned indexProbe(const json_index* ix, const json_member* m, const char* name, uint32_t hash) {
+    unsigned i = hash & ix->mask;
+    while (ix->slots[i].position &&
+           (ix->slots[i].hash != hash || std::strcmp(m[ix->slots[i].position - 1].name, name) != 0))
+        i = (i + 1) & ix->mask;
+    return i;
+}
+
 // Puts member `pos` in the table unless an earlier member has the same name.
 void indexPut(json_index* ix, const json_member* m, int pos) {
-    unsigned i = hashName(m[pos].name) & ix->mask;
-    while (ix->slots[i]) {
-        if (std::strcmp(m[ix->slots[i] - 1].name, m[pos].name) == 0) return;
-        i = (i + 1) & ix->mask;
-    }
-    ix->slots[i] = pos + 1;
+    const uint32_t hash = hashName(m[pos].name);
+    const unsigned i = indexProbe(ix, m, m[pos].name, hash);
+    if (ix->slots[i].position) return;
+    ix->slots[i] = {pos + 1, hash};
     ++ix->count;
 }
 
-void indexBuild(json_value* object, unsigned size) {
+// An empty table of `size` slots (a power of two) in place of the object's.
+json_index* indexNew(json_value* object, unsigned size) {
     indexFree(object);
     auto* ix = static_cast<json_index*>(std::malloc(sizeof(json_index)));
     ix->mask = size - 1;
     ix->count = 0;
-    ix->slots = static_cast<int*>(std::calloc(size, sizeof(int)));
+    ix->slots = static_cast<json_slot*>(std::calloc(size, sizeof(json_slot)));
     object->index = ix;
+    return ix;
+}
+
+// At most half full with `length` names.
+unsigned indexSize(int length) {
+    unsigned size = 64;
+    while (size < static_cast<unsigned>(length) * 2) size *= 2;
+    return size;
+}
+
+void indexBuild(json_value* object, unsigned size) {
+    json_index* ix = indexNew(object, size);
     for (int i = 0; i < object->length; ++i) indexPut(ix, members(object), i);
 }
 
@@ -66,15 +93,9 @@ void indexBuild(json_value* object, unsigned size) {
 int findMember(json_value* object, const char* name) {
     json_member* m = members(object);
     if (object->length >= kIndexFrom) {
-        if (!object->index) {
-            unsigned size = 64;
-            while (size < static_cast<unsigned>(object->length) * 2) size *= 2;
-            indexBuild(object, size);
-        }
+        if (!object->index) indexBuild(object, indexSize(object->length));
         const json_index* ix = object->index;
-        for (unsigned i = hashName(name) & ix->mask; ix->slots[i]; i = (i + 1) & ix->mask)
-            if (std::strcmp(m[ix->slots[i] - 1].name, name) == 0) return ix->slots[i] - 1;
-        return -1;
+        return ix->slots[indexProbe(ix, m, name, hashName(name))].position - 1;
     }
     // Most names differ at their first character: compared there before the call.
     for (int i = 0; i < object->length; ++i)
@@ -238,6 +259,48 @@ int json_object_add_owned(json_value* object, char* name, json_value* value) {
     else
         appendMember(object, name, value);
     return object->length;
+}
+
+int json_object_append_owned(json_value* object, char* name, json_value* value) {
+    appendMember(object, name, value);
+    return object->length;
+}
+
+void json_object_merge_repeated(json_value* object) {
+    const int n = object->length;
+    json_member* m = members(object);
+    // Member i goes to place `kept`, or into the place of an earlier one of its name.
+    auto merge = [m](int i, int earlier) {
+        json_value_free(m[earlier].value);
+        m[earlier].value = m[i].value;
+        json_text_free(m[i].name);
+    };
+    int kept = 0;
+    if (n < kIndexFrom) {
+        for (int i = 0; i < n; ++i) {
+            int j = 0;
+            while (j < kept && !(m[j].name[0] == m[i].name[0] && std::strcmp(m[j].name, m[i].name) == 0)) ++j;
+            if (j < kept)
+                merge(i, j);
+            else
+                m[kept++] = m[i];
+        }
+    } else {
+        // The table the object keeps for its look-ups, made once at its final size.
+        json_index* ix = indexNew(object, indexSize(n));
+        for (int i = 0; i < n; ++i) {
+            const uint32_t hash = hashName(m[i].name);
+            const unsigned slot = indexProbe(ix, m, m[i].name, hash);
+            if (ix->slots[slot].position) {
+                merge(i, ix->slots[slot].position - 1);
+            } else {
+                m[kept] = m[i];
+                ix->slots[slot] = {++kept, hash};
+                ++ix->count;
+            }
+        }
+    }
+    object->length = kept;
 }
 
 int json_object_add(json_value* object, const char* name, json_value* value) {

@@ -101,5 +101,10 @@ char* json_text_block(const char* text, int n);
 void json_text_free(char* text);
 // Adds a member whose name (a text block) the object takes over.
 int json_object_add_owned(json_value* object, char* name, json_value* value);
+// The parser's way: members appended as they come, whatever their names, then, once the object
+// is complete, each repeated name's last value put in the place of its first member (as adding
+// them one by one does) with a single pass over the names.
+int json_object_append_owned(json_value* object, char* name, json_value* value);
+void json_object_merge_repeated(json_value* object);
 // A scalar made in the record room of a text block.
 json_value* json_scalar_take(int type, char* text);

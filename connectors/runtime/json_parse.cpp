@@ -13,8 +13,6 @@ int json_yylex_destroy(void* scanner);
 
 namespace {
 
-constexpr size_t kBlock = 65536;
-
 inline int memNext(json_input_source* s) {
     const unsigned char c = static_cast<unsigned char>(s->text[s->position]);
     if (c == 0) return -1;
@@ -27,7 +25,9 @@ inline int streamNext(json_input_source* s) {
     return c == EOF ? -1 : c;
 }
 
-json_value* parse(json_parse_context* context) {
+}  // namespace
+
+json_value* json_parse_context_run(json_parse_context* context) {
     void* scanner = nullptr;
     if (lex_init(context, &scanner) != 0) return nullptr;
     const int failed = json_yyparse(scanner, context);
@@ -40,14 +40,13 @@ json_value* parse(json_parse_context* context) {
     return context->result;
 }
 
-}  // namespace
-
 int json_mem_next_char(json_input_source* source) { return memNext(source); }
 int json_fd_next_char(json_input_source* source) { return streamNext(source); }
 
-// Fills a block at a time; the characters are those the source's function gives one by one.
+// Fills the scanner's buffer; the characters are those the source's function gives one by one.
 int json_input(char* buffer, int max, json_parse_context* context) {
     json_input_source* s = &context->input;
+    ++context->reads;
     int n = 0;
     if (s->next_char == json_mem_next_char) {
         const char* from = s->text + s->position;
@@ -56,18 +55,8 @@ int json_input(char* buffer, int max, json_parse_context* context) {
         s->position += static_cast<int>(len);
         n = static_cast<int>(len);
     } else if (s->next_char == json_fd_next_char) {
-        auto fill = [context]() {
-            if (context->blockPosition < context->blockLength) return true;
-            context->blockLength = std::fread(context->block, 1, kBlock, context->input.stream);
-            context->blockPosition = 0;
-            return context->blockLength > 0;
-        };
-        while (n < max && fill()) {
-            const size_t take = std::min(context->blockLength - context->blockPosition, static_cast<size_t>(max - n));
-            std::memcpy(buffer + n, context->block + context->blockPosition, take);
-            n += static_cast<int>(take);
-            context->blockPosition += take;
-        }
+        // As much as the scanner has room for: it asks again only when a token fills its buffer.
+        n = static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(max), s->stream));
     } else {
         while (n < max) {
             const int c = s->next_char(s);
@@ -83,7 +72,7 @@ json_value* json_parse_mem(const char* text) {
     json_parse_context context{};
     context.input.next_char = json_mem_next_char;
     context.input.text = text;
-    return parse(&context);
+    return json_parse_context_run(&context);
 }
 
 json_value* json_parse_mem_quiet(const char* text) {
@@ -92,7 +81,7 @@ json_value* json_parse_mem_quiet(const char* text) {
     context.input.next_char = json_mem_next_char;
     context.input.text = text;
     context.quiet = true;
-    return parse(&context);
+    return json_parse_context_run(&context);
 }
 
 json_value* json_parse_file(FILE* stream) {
@@ -100,8 +89,5 @@ json_value* json_parse_file(FILE* stream) {
     json_parse_context context{};
     context.input.next_char = json_fd_next_char;
     context.input.stream = stream;
-    context.block = static_cast<char*>(std::malloc(kBlock));
-    json_value* v = parse(&context);
-    std::free(context.block);
-    return v;
+    return json_parse_context_run(&context);
 }

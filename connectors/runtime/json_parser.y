@@ -62,12 +62,12 @@ primitive: JSON_INTEGER { $$ = json_scalar_take(JSON_TYPE_INTEGER, $1); }
          | JSON_NULL    { $$ = json_scalar_take(JSON_TYPE_NULL, $1); }
          ;
 
-object: '{' properties '}' { $$ = $2; }
+object: '{' properties '}' { $$ = $2; json_object_merge_repeated($$); }
       | '{' '}' { $$ = json_object_new(2); }
       ;
 
-properties: property { $$ = json_object_new(2); json_object_add_owned($$, $1.key, $1.value); }
-          | properties ',' property { $$ = $1; json_object_add_owned($$, $3.key, $3.value); }
+properties: property { $$ = json_object_new(2); json_object_append_owned($$, $1.key, $1.value); }
+          | properties ',' property { $$ = $1; json_object_append_owned($$, $3.key, $3.value); }
           ;
 
 property: JSON_STRING ':' value { $$.key = $1; $$.value = $3; }

@@ -71,64 +71,92 @@ int vx_log_secret_name(const char* name) {
 
 namespace {
 
-// A text that may carry JSON members: only an object or a list holds one, so a text with neither
-// bracket stands as it is.
-bool podeTerJson(const char* text) { return std::strpbrk(text, "{[") != nullptr; }
+// A text that may be JSON holding a member, or hold such a text inside a string: only an object
+// holds a member, and a string spells its brackets either as they are or through a backslash
+// (\u007b, \{). A text with no bracket and no backslash stands as it is.
+bool podeTerJson(const char* text) { return std::strpbrk(text, "{[\\") != nullptr; }
 
-json_value* maskedCopy(json_value* value);
+// A text the parser refused that may still carry a member: a brace and a colon, as they are or
+// spelt through escapes (\u007b, \\u007b, \u005cu007b, ...: read again while a backslash is
+// left). Anything else it holds is plain text ("Sala {A}", "c:\dados").
+bool podeTerMembro(const char* text) {
+    std::string t = text;
+    for (int leituras = 0; leituras < 8; ++leituras) {
+        if (t.find('{') != std::string::npos && t.find(':') != std::string::npos) return true;
+        if (t.find('\\') == std::string::npos) return false;
+        // The escapes read as a string's are: the text between two quotes.
+        t = "\"" + t + "\"";
+        const int n = clean_string(t.data());
+        t = t.substr(1, static_cast<size_t>(n));
+    }
+    return true;  // escapes within escapes past any reason
+}
 
-// A text as the log shows it, or null when it stands as it is. The parser decides what is JSON:
-// a text it takes is shown as re-written from its value, every secret member masked at any
-// depth (so neither a comment, nor a member given twice, nor its spacing shows what the value
-// does not); one it refuses that holds a bracket anywhere (a byte-order mark or other junk
-// before an object) is "***", since what it carries is unknown. A string, at the top or inside,
-// that holds JSON text is read the same way.
+json_value* masked(json_value* value);
+
+// A text as the log shows it, or null when it stands as it is. The parser decides what is JSON,
+// whatever the spelling of its brackets: an object or a list it takes is shown as re-written
+// from its value, every secret member masked at any depth (so neither a comment, nor a member
+// given twice, nor its spacing shows what the value does not), and so is a string it takes whose
+// text is such JSON in turn; any other value it takes stands as it is. A text it refuses that may
+// carry a member (a byte-order mark or other junk before an object, an object cut short) is
+// "***", since what it carries is unknown.
 std::string* maskedText(const char* text, std::string* out) {
     if (!podeTerJson(text)) return nullptr;
     json_value* parsed = json_parse_mem_quiet(text);
     if (!parsed) {
+        if (!podeTerMembro(text)) return nullptr;
         *out = "***";
         return out;
     }
-    json_value* copy = maskedCopy(parsed);
-    json_value_free(parsed);
-    char* serialized = json_serialize(copy);
+    const int type = json_get_type(parsed);
+    if (type == JSON_TYPE_STRING) {
+        // A string stands as it is unless its own text is shown otherwise.
+        std::string inner;
+        json_value* shown = maskedText(json_get_string(parsed), &inner) ? json_string_new(inner.c_str()) : nullptr;
+        json_value_free(parsed);
+        parsed = shown;
+    } else if (type == JSON_TYPE_OBJECT || type == JSON_TYPE_ARRAY) {
+        parsed = masked(parsed);
+    } else {
+        json_value_free(parsed);
+        parsed = nullptr;
+    }
+    if (!parsed) return nullptr;
+    char* serialized = json_serialize(parsed);
     *out = serialized ? serialized : "***";
     vx_free(serialized);
-    json_value_free(copy);
+    json_value_free(parsed);
     return out;
 }
 
-// A copy of a JSON value with every member of a secret's name masked, at any depth.
-json_value* maskedCopy(json_value* value) {
+// The value with every member of a secret's name masked, at any depth, and every string shown
+// as maskedText shows it: changed in place, or given back as another value (the first freed).
+json_value* masked(json_value* value) {
     const int type = json_get_type(value);
     if (type == JSON_TYPE_OBJECT) {
-        json_value* copy = json_object_new(json_object_length(value));
-        json_object_iter(
-            value,
-            [](const char* name, json_value* member, void* user) {
-                auto* c = static_cast<json_value*>(user);
-                const bool empty = json_get_type(member) == JSON_TYPE_STRING && !*json_get_string(member);
-                json_object_add(c, name, vx_log_secret_name(name) && !empty ? json_string_new("***") : maskedCopy(member));
-                return 0;
-            },
-            copy);
-        return copy;
+        auto* m = static_cast<json_member*>(value->data);
+        for (int i = 0; i < value->length; ++i) {
+            json_value* member = m[i].value;
+            const bool empty = json_get_type(member) == JSON_TYPE_STRING && !*json_get_string(member);
+            if (vx_log_secret_name(m[i].name) && !empty) {
+                json_value_free(member);
+                m[i].value = json_string_new("***");
+            } else {
+                m[i].value = masked(member);
+            }
+        }
+    } else if (type == JSON_TYPE_ARRAY) {
+        auto** items = static_cast<json_value**>(value->data);
+        for (int i = 0; i < value->length; ++i) items[i] = masked(items[i]);
+    } else if (type == JSON_TYPE_STRING) {
+        std::string shown;
+        if (maskedText(json_get_string(value), &shown)) {
+            json_value_free(value);
+            return json_string_new(shown.c_str());
+        }
     }
-    if (type == JSON_TYPE_ARRAY) {
-        json_value* copy = json_array_new(json_array_length(value));
-        json_array_iter(
-            value,
-            [](json_value* item, void* user) {
-                json_array_add(static_cast<json_value*>(user), maskedCopy(item));
-                return 0;
-            },
-            copy);
-        return copy;
-    }
-    std::string shown;
-    if (type == JSON_TYPE_STRING && maskedText(json_get_string(value), &shown)) return json_string_new(shown.c_str());
-    return json_clone(value);
+    return value;
 }
 
 }  // namespace

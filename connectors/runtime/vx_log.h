@@ -17,10 +17,12 @@ int verbose2(unsigned level, unsigned threshold, FILE* stream, const char* tag, 
 // 1 for the name of a parameter or option that holds a secret (names containing senha, pass,
 // pwd, token, secret or chave, in any case): its value never goes to a log.
 int vx_log_secret_name(const char* name);
-// The value as a log shows it: "***" for a secret's (an empty one stays empty). A value holding
-// a "{" or "[" is given to the JSON parser: one it takes is shown re-written from what it read,
-// its secret members masked at any depth, and so are the texts inside it that hold JSON text; one
-// it refuses shows "***". A value with no bracket stands as it is.
+// The value as a log shows it: "***" for a secret's (an empty one stays empty). A value that
+// may be JSON (a bracket, or a backslash that may spell one) is given to the JSON parser: an
+// object or list it takes is shown re-written from what it read, its secret members masked at
+// any depth, and so are the strings, at the top or inside, whose text is such JSON, whatever the
+// spelling of its brackets; one it refuses that may carry a member (a brace and a colon, perhaps
+// escaped) shows "***". Anything else stands as it is.
 const char* vx_log_value(const char* name, const char* value);
 // A text a log line carries (a list, a reply, a JSON argument), as vx_log_value shows a value
 // whose own name is no secret's.

@@ -1,5 +1,6 @@
 #include "conector_teste.h"
 #include "json.h"
+#include "json_parse.h"
 #include "vx_log.h"
 
 #include <algorithm>
@@ -632,4 +633,131 @@ TEST(JsonValores, TextForADeviceIsCp1252) {
     json_value_free(v);
     json_text_to_cp1252(escrito.data());
     EXPECT_EQ(std::string(escrito.c_str()), "\"JOS\xc9\"");
+}
+
+namespace {
+
+// A text value of `n` bytes that uses every escape the serializer writes, UTF-8 and plain
+// ASCII, as the serializer writes it (so that reading and writing it again gives the same bytes).
+std::string textoEscrito(size_t n) {
+    static const char* const pedacos[] = {"abcdefghij", "\\\"", "\\\\", "\\n", "\\t", "\\u0001",
+                                          "S\xc3\xa3o ", "\xe2\x82\xac", "{[:,]}", "/ 0123456789"};
+    std::string s;
+    s.reserve(n + 16);
+    for (size_t i = 0; s.size() < n; ++i) s += pedacos[(i * 7) % 10];
+    return s;
+}
+
+}  // namespace
+
+// The scanner reads a token that has reached the end of its buffer again from the token's
+// start after every read, so a text value must come in a number of reads that grows with the
+// logarithm of its length, each read filling all the room the buffer has (reads of a fixed size
+// made a value of 10 MB cost over a thousand passes over it).
+TEST(JsonParser, ALongTextValueComesInLogarithmicallyFewReads) {
+    PastaDeTrabalho pasta;
+    const size_t tamanho = 16u << 20;
+    const std::string texto = "{\"x\":\"" + std::string(tamanho, 'A') + "\",\"senha\":\"s\"}";
+    const std::string arquivo = pasta.em("longo.json");
+    FILE* f = std::fopen(arquivo.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(texto.data(), 1, texto.size(), f);
+    std::fclose(f);
+    for (const bool daMemoria : {true, false}) {
+        const int antes = vx_mem_count();
+        json_parse_context contexto{};
+        if (daMemoria) {
+            contexto.input.next_char = json_mem_next_char;
+            contexto.input.text = texto.c_str();
+        } else {
+            contexto.input.next_char = json_fd_next_char;
+            contexto.input.stream = std::fopen(arquivo.c_str(), "rb");
+            ASSERT_NE(contexto.input.stream, nullptr);
+        }
+        json_value* v = json_parse_context_run(&contexto);
+        if (!daMemoria) std::fclose(contexto.input.stream);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(std::strlen(json_get_string(json_object_find(v, "x"))), tamanho);
+        EXPECT_STREQ(json_get_string(json_object_find(v, "senha")), "s");
+        json_value_free(v);
+        EXPECT_EQ(vx_mem_count(), antes);
+        // 16 MiB from a first buffer of 16 KiB: ten doublings, a read each, and the end.
+        EXPECT_GE(contexto.reads, 10) << daMemoria;
+        EXPECT_LE(contexto.reads, 24) << daMemoria;
+    }
+}
+
+// Large inputs read from memory and from a stream and written back give the bytes they came
+// in: one value of 10 MB, and an object of 200,000 members in their order.
+TEST(JsonParser, LargeValuesAndManyMembersReadBackByteForByte) {
+    PastaDeTrabalho pasta;
+    std::string longo = "{\"x\":\"" + textoEscrito(10u << 20) + "\",\"senha\":\"s\"}";
+    std::string membros = "{";
+    for (int i = 0; i < 200000; ++i) {
+        membros += i ? "," : "";
+        // Names in no order of their own, so that the order kept is the text's.
+        membros += "\"m" + std::to_string((i * 7919) % 200000) + "\":";
+        membros += i % 3 == 0 ? "\"v" + std::to_string(i) + "\"" : i % 3 == 1 ? std::to_string(-i) : "[null,1.5]";
+    }
+    membros += "}";
+    for (const std::string* texto : {&longo, &membros}) {
+        const int antes = vx_mem_count();
+        json_value* daMemoria = json_parse_mem(texto->c_str());
+        json_value* lidoDoArquivo = doArquivo(pasta.em("grande.json"), *texto);
+        ASSERT_NE(daMemoria, nullptr);
+        ASSERT_NE(lidoDoArquivo, nullptr);
+        EXPECT_TRUE(serializado(daMemoria) == *texto) << texto->substr(0, 40);
+        EXPECT_TRUE(serializado(lidoDoArquivo) == *texto) << texto->substr(0, 40);
+        json_value_free(daMemoria);
+        json_value_free(lidoDoArquivo);
+        EXPECT_EQ(vx_mem_count(), antes);
+    }
+    json_value* v = json_parse_mem(membros.c_str());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(json_object_length(v), 200000);
+    EXPECT_STREQ(json_get_string(json_object_find(v, "m7919")), "-1");
+    json_value_free(v);
+}
+
+// A name given more than once keeps the place of its first member and takes its last value, in
+// small objects and in large ones alike (the parser merges them once the object is complete).
+TEST(JsonParser, RepeatedNamesKeepTheirFirstPlaceAndTakeTheLastValue) {
+    std::mt19937 gerador(11);
+    for (const int membros : {3, 15, 16, 17, 40, 5000}) {
+        // The expected members in order, kept as a plain list.
+        std::vector<std::pair<std::string, std::string>> esperado;
+        std::string texto = "{";
+        for (int i = 0; i < membros; ++i) {
+            const std::string nome = "n" + std::to_string(gerador() % static_cast<unsigned>(membros / 2 + 1));
+            const std::string valor = i % 2 ? std::to_string(i) : "[\"v" + std::to_string(i) + "\"]";
+            texto += (i ? "," : "") + ("\"" + nome + "\":") + valor;
+            auto at = std::find_if(esperado.begin(), esperado.end(), [&](const auto& p) { return p.first == nome; });
+            if (at == esperado.end())
+                esperado.emplace_back(nome, valor);
+            else
+                at->second = valor;
+        }
+        texto += "}";
+        std::string escrito = "{";
+        for (size_t i = 0; i < esperado.size(); ++i)
+            escrito += (i ? "," : "") + ("\"" + esperado[i].first + "\":") + esperado[i].second;
+        escrito += "}";
+        const int antes = vx_mem_count();
+        json_value* v = json_parse_mem(texto.c_str());
+        ASSERT_NE(v, nullptr) << membros;
+        EXPECT_TRUE(serializado(v) == escrito) << membros;
+        EXPECT_EQ(json_object_length(v), static_cast<int>(esperado.size())) << membros;
+        for (const auto& [nome, valor] : esperado) {
+            json_value* m = json_object_find(v, nome.c_str());
+            ASSERT_NE(m, nullptr) << membros << " " << nome;
+            EXPECT_EQ(serializado(m), valor) << membros << " " << nome;
+        }
+        // The object goes on taking and removing members as any other.
+        EXPECT_EQ(json_object_add(v, esperado[0].first.c_str(), json_integer_new(-1)), static_cast<int>(esperado.size()));
+        EXPECT_EQ(json_get_int(json_object_find(v, esperado[0].first.c_str())), -1);
+        EXPECT_EQ(json_object_remove(v, esperado.back().first.c_str()), 1);
+        EXPECT_EQ(json_object_find(v, esperado.back().first.c_str()), nullptr);
+        json_value_free(v);
+        EXPECT_EQ(vx_mem_count(), antes) << membros;
+    }
 }

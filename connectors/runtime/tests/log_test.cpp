@@ -242,7 +242,6 @@ TEST(LogDiario, SecretNamesAndSecretMembersOfJsonArgumentsAreMasked) {
         {"dados", "\xEF\xBB\xBF[{\"senha\":\"1\",\"token\":\"t\"}]", "***"},
         {"dados", "\f{\"senha\":\"1\"}", "***"},
         {"dados", "resposta: {\"pwd\":\"1\"}", "***"},
-        {"dados", "Sala [A]", "***"},
         {"dados", "{\"cfg\":\"\xEF\xBB\xBF{\\\"senha\\\":\\\"1\\\"}\"}", R"({"cfg":"***"})"},
         // ... and what it takes is shown as it read it: a blank or a comment before the value, a
         // member given twice, a comment among the members show nothing the value does not hold.
@@ -258,10 +257,62 @@ TEST(LogDiario, SecretNamesAndSecretMembersOfJsonArgumentsAreMasked) {
     for (const Caso& c : casos) EXPECT_STREQ(vx_log_value(c.nome, c.valor), c.mostrado) << c.nome << " " << c.valor;
 }
 
+// What the parser makes of a text decides, not how its brackets are spelt: a string holding JSON
+// is masked whether its brackets are written as they are or as escapes, at any depth; plain text
+// holding a bracket, and a value that is no object nor list, stand as they are.
+TEST(LogDiario, AStringHoldingJsonIsMaskedWhateverTheSpellingOfItsBrackets) {
+    struct Caso {
+        const char* valor;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        // A reader list sent as one string, its brackets escaped.
+        {R"("\u005b\u007b\"nro\":1,\"senha\":\"s1\",\"token\":\"t1\"\u007d\u005d")",
+         R"("[{\"nro\":1,\"senha\":\"***\",\"token\":\"***\"}]")"},
+        {R"("\u007B\"PWD\":\"x\"\u007D")", R"("{\"PWD\":\"***\"}")"},
+        {R"('\{"chave":"k"\}')", R"("{\"chave\":\"***\"}")"},
+        // A member whose string holds a string holding JSON, the brackets escaped at each level.
+        {R"({"lista":"\"\\u007b\\\"pwd\\\":\\\"1\\\"\\u007d\"","n":2})",
+         R"({"lista":"\"{\\\"pwd\\\":\\\"***\\\"}\"","n":2})"},
+        {R"([{"a":"\u007b\"b\":\"\\u007b\\\"token\\\":\\\"t\\\"\\u007d\"\u007d"}])",
+         R"([{"a":"{\"b\":\"{\\\"token\\\":\\\"***\\\"}\"}"}])"},
+        // Refused, and may carry a member once its escapes are read: nothing of it is shown.
+        {R"(resposta: "\u007b\"senha\":\"1\"\u007d")", "***"},
+        {R"({"cfg":"x \\u007b\\\"senha\\\"\\u003a1"})", R"({"cfg":"***"})"},
+        // Plain text that merely holds a bracket, at the top or inside, stands as it is.
+        {"Sala {A}", "Sala {A}"},
+        {"Sala [A]", "Sala [A]"},
+        {R"({"nome":"Sala {A}","n":1})", R"({"nome":"Sala {A}","n":1})"},
+        {R"("Sala \u007bA\u007d")", R"("Sala \u007bA\u007d")"},
+        {R"(c:\dados\lista.json)", R"(c:\dados\lista.json)"},
+        // A value that is no object nor list stands as it was written.
+        {R"("\u0031")", R"("\u0031")"},
+        {"0012", "0012"},
+    };
+    for (const Caso& c : casos) EXPECT_STREQ(vx_log_text(c.valor), c.mostrado) << c.valor;
+}
+
 // A VERBOSITY text gives a level within the range its help names.
 TEST(LogDiario, TheLevelOfAVerbosityTextStaysWithinItsRange) {
     const std::pair<const char*, int> casos[] = {{"4", 4}, {"6", 6}, {"9", 6}, {"1", 1}, {"0", 1}, {"", 1}, {"x", 1}};
     for (const auto& [texto, nivel] : casos) EXPECT_EQ(vx_verbosity(texto, VX_VERBOSITY_MAX), nivel) << texto;
     EXPECT_EQ(vx_verbosity("6", 5), 5);
     EXPECT_EQ(vx_verbosity(nullptr, 5), 1);
+}
+
+// A large reply is shown whole, only its secrets masked: one value of 10 MB, and 200,000 members.
+TEST(LogDiario, ALargeReplyIsShownWholeWithItsSecretsMasked) {
+    const std::string longo(10u << 20, 'A');
+    std::string membros, membrosMostrados;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string nome = i % 1000 == 7 ? "senha" + std::to_string(i) : "m" + std::to_string(i);
+        const std::string valor = "\"v" + std::to_string(i) + "\"";
+        membros += (i ? "," : "") + ("\"" + nome + "\":") + valor;
+        membrosMostrados += (i ? "," : "") + ("\"" + nome + "\":") + (i % 1000 == 7 ? "\"***\"" : valor);
+    }
+    const std::pair<std::string, std::string> casos[] = {
+        {"{\"x\":\"" + longo + "\",\"senha\":\"s\"}", "{\"x\":\"" + longo + "\",\"senha\":\"***\"}"},
+        {"{" + membros + "}", "{" + membrosMostrados + "}"},
+    };
+    for (const auto& [texto, mostrado] : casos) EXPECT_TRUE(vx_log_text(texto.c_str()) == mostrado);
 }
