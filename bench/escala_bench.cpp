@@ -42,6 +42,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <sched.h>
+#include <vector>
 
 namespace {
 
@@ -705,6 +707,127 @@ void BM_ListagemTitulosHtml(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListagemTitulosHtml)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Tasks running on the machine now (/proc/loadavg's "running/total"), this one among them.
+int tarefasRodando() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().split(' ').value(3).split('/').value(0).toInt();
+}
+
+// Processes that keep a processor busy each, for as long as the object lives.
+class Ocupantes {
+public:
+    explicit Ocupantes(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto* p = new QProcess;
+            p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            if (p->waitForStarted(10000)) processos_.push_back(p);
+            else delete p;
+        }
+    }
+    ~Ocupantes() {
+        for (QProcess* p : processos_) {
+            p->kill();
+            p->waitForFinished(10000);
+            delete p;
+        }
+    }
+    int quantos() const { return int(processos_.size()); }
+
+private:
+    std::vector<QProcess*> processos_;
+};
+
+// The title listing of 100,000 rows made on several threads against the same listing on
+// one thread, on a quiet machine and on one whose every processor but one is kept busy by
+// other processes: the threads must never make it slower than one thread. Also with six
+// helper threads forced on the busy machine, where the listing would choose none. The page
+// goes to memory (no file), so that only the making is timed; best of a few runs, the
+// one-thread and the threaded runs taken in turns.
+void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
+    if (!escala(state)) return;
+    QFile arq(bench::PastaModelosFonte() + QStringLiteral("/") + kModeloVencimento);
+    if (!arq.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("template not found");
+        return;
+    }
+    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), VarianteModelo::UmaSecaoComRodape);
+    const CelulasGrade grade = gradeTitulos(100000);
+    const qsizetype linhasAntes = LinhasParaListagemParalela;
+    const int ajudantesAntes = AjudantesParaListagem;
+    const auto restaura = qScopeGuard([&] {
+        LinhasParaListagemParalela = linhasAntes;
+        AjudantesParaListagem = ajudantesAntes;
+    });
+    QByteArray pagina;
+    // Best of five; -1 when the listing failed or the page differs from the one-thread page.
+    QByteArray umaThread;
+    const auto lista = [&](bool variasThreads, int ajudantes) {
+        LinhasParaListagemParalela = variasThreads ? linhasAntes : grade.size() + 1;
+        AjudantesParaListagem = ajudantes;
+        pagina.clear();
+        QElapsedTimer r;
+        r.start();
+        const bool feita = EscreveListagemAgrupada(modelo, grade, ListagemTitulos(), QStringLiteral("0"),
+                                                   [&](QByteArrayView pedaco) {
+                                                       pagina.append(pedaco);
+                                                       return true;
+                                                   });
+        const double t = segundos(r);
+        if (!feita) return -1.0;
+        if (umaThread.isEmpty()) umaThread = pagina;
+        return pagina == umaThread ? t : -1.0;
+    };
+    struct Par {
+        double uma = -1, varias = -1;
+        int rodando = 0;
+    };
+    const auto mede = [&](int ajudantes) {
+        Par p;
+        for (int i = 0; i < 5; ++i) {
+            p.rodando = std::max(p.rodando, tarefasRodando());
+            const double u = lista(false, -1);
+            const double v = lista(true, ajudantes);
+            if (u < 0 || v < 0) return Par{};
+            p.uma = p.uma < 0 ? u : std::min(p.uma, u);
+            p.varias = p.varias < 0 ? v : std::min(p.varias, v);
+        }
+        return p;
+    };
+    for (auto _ : state) {
+        pagina.reserve(64 << 20);
+        lista(false, -1);
+        const Par quieta = mede(-1);
+        Par ocupada, forcada;
+        int ocupantes = 0;
+        {
+            cpu_set_t conjunto;
+            CPU_ZERO(&conjunto);
+            const int cpus = sched_getaffinity(0, sizeof conjunto, &conjunto) == 0 ? CPU_COUNT(&conjunto) : 1;
+            const Ocupantes o(std::max(cpus - 1, 1));
+            ocupantes = o.quantos();
+            ocupada = mede(-1);
+            forcada = mede(6);
+        }
+        if (quieta.uma < 0 || ocupada.uma < 0 || forcada.uma < 0) {
+            state.SkipWithError("the listing failed, or its page on several threads differs from one thread's");
+            return;
+        }
+        std::printf("title listing on threads: quiet machine (up to %d tasks running), then %d busy processes "
+                    "started (up to %d running)\n",
+                    quieta.rodando, ocupantes, ocupada.rodando);
+        figura(QStringLiteral("title listing %1 rows, threads, quiet").arg(grade.size()), quieta.varias, quieta.uma,
+               QStringLiteral("one thread, same machine"), QStringLiteral("<= 1x"), quieta.varias <= quieta.uma);
+        figura(QStringLiteral("title listing %1 rows, threads, busy").arg(grade.size()), ocupada.varias, ocupada.uma,
+               QStringLiteral("one thread, same machine"), QStringLiteral("<= 1.05x (noise)"),
+               ocupada.varias <= 1.05 * ocupada.uma);
+        figura(QStringLiteral("title listing %1 rows, six helpers forced, busy").arg(grade.size()), forcada.varias,
+               forcada.uma, QStringLiteral("one thread, same machine"), QStringLiteral("<= 1.05x (noise)"),
+               forcada.varias <= 1.05 * forcada.uma);
+    }
+}
+BENCHMARK(BM_ListagemTitulosMaquinaOcupada)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The process's CPU time, every thread's: what a listing costs, without the waits a busy
 // machine puts between its slices (a listing made on several threads counts them all).
