@@ -4,7 +4,9 @@
 #include "estado.h"
 #include "motor_relatorio.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <QFile>
@@ -27,6 +29,12 @@ std::vector<std::function<void()>>& finais() {
 std::vector<Figura>& figuras() {
     static std::vector<Figura> v;
     return v;
+}
+
+// Where the figures of the benchmark now running begin.
+std::size_t& inicioDoBenchmark() {
+    static std::size_t i = 0;
+    return i;
 }
 
 }  // namespace
@@ -206,11 +214,24 @@ double segundosClienteScript(const BaseCarregada& b, const QString& script) {
 
 void registra(const Figura& f) { figuras().push_back(f); }
 
+void fimDoBenchmark(bool falhou) {
+    std::vector<Figura>& v = figuras();
+    if (falhou)
+        for (std::size_t i = std::min(inicioDoBenchmark(), v.size()); i < v.size(); ++i) v[i].falhou = true;
+    inicioDoBenchmark() = v.size();
+}
+
 void imprimeFiguras() {
     if (figuras().empty()) return;
     std::printf("\n%-46s %12s %12s %-26s %8s  %-16s %s\n", "figure", "measured", "reference", "(reference is)",
                 "ratio", "target", "");
     for (const Figura& f : figuras()) {
+        if (f.falhou) {
+            std::printf("%-46s %12s %12s %-26s %8s  %-16s %s\n", qPrintable(f.nome), "-", "-",
+                        qPrintable(f.referenciaNome.left(26)), "-",
+                        qPrintable(f.alvo.isEmpty() ? QStringLiteral("(measured)") : f.alvo), "FAILED: no figure");
+            continue;
+        }
         char ref[32] = "-", razao[32] = "-";
         if (f.referencia > 0) {
             std::snprintf(ref, sizeof ref, "%.3f %s", f.referencia, qPrintable(f.unidade));
@@ -226,12 +247,24 @@ void imprimeFiguras() {
     std::fflush(stdout);
 }
 
+QString PastaModelosFonte() {
+    const QString dentro = QStringLiteral("desktop/reports/templates");
+    const QString fonte = qEnvironmentVariable("QUELVAR_SOURCE_DIR");
+    if (!fonte.isEmpty()) return QDir(fonte).filePath(dentro);
+    // A build folder inside the tree or beside it.
+    for (QDir d(QCoreApplication::applicationDirPath());; ) {
+        if (QFileInfo(d.filePath(dentro)).isDir()) return d.filePath(dentro);
+        if (!d.cdUp()) break;
+    }
+    return dentro;
+}
+
 void ModelosEmPastaPropria(const QString& pasta) {
     qputenv("QUELVAR_PROGRAM_DIR", QDir(pasta).filePath(QStringLiteral("programa")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", QDir(pasta).filePath(QStringLiteral("data")).toLocal8Bit());
     const QString destino = PastaModelos();
     QDir().mkpath(destino);
-    const QDir origem(QStringLiteral(QUELVAR_MODELOS_DIR));
+    const QDir origem(PastaModelosFonte());
     for (const QString& m : origem.entryList(QDir::Files)) QFile::copy(origem.filePath(m), destino + "/" + m);
 }
 

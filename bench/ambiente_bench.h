@@ -81,8 +81,13 @@ struct Figura {
     QString referenciaNome;
     QString alvo;           // e.g. "<= 1.5x", "<= 0.5 s", "" for measured only
     bool cumprido = true;
+    bool falhou = false;    // its benchmark stopped with an error: printed with no figure or ratio
 };
 void registra(const Figura& f);
+// Called as each benchmark's runs are reported: the figures registered since the previous
+// call are that benchmark's, and when it stopped with an error they are marked failed,
+// whatever it registered (a failed round leaves the rest comparing unequal work).
+void fimDoBenchmark(bool falhou);
 void imprimeFiguras();
 
 // Yes and OK to every box, `entrada` to every input box (Cancel when none), nothing shown.
@@ -100,6 +105,11 @@ public:
 private:
     std::optional<QString> entrada_;
 };
+
+// The report templates of the source tree: under QUELVAR_SOURCE_DIR (scripts/bench sets
+// it), else found above the executable. Read at run time so that no clone's path is
+// compiled into the benchmarks (the compiler cache then serves every clone).
+QString PastaModelosFonte();
 
 // The program folder and the user's data folder put under `pasta`, with the report
 // templates of the source tree copied beside the program.

@@ -1,6 +1,7 @@
 // Runs the benchmarks inside one application object and tears down what they kept before
 // it goes, so the run ends cleanly (a crash at exit would hide a real one). A benchmark
-// that stops with an error makes the run fail; a missed target is only reported.
+// that stops with an error makes the run fail and its figures print no ratio; a missed
+// target is only reported.
 #include "ambiente_bench.h"
 
 #include <QApplication>
@@ -21,8 +22,13 @@ public:
         return exibicao_->ReportContext(contexto);
     }
     void ReportRuns(const std::vector<Run>& runs) override {
+        bool falhou = false;
         for (const Run& r : runs)
-            if (r.error_occurred) ++erros;
+            if (r.error_occurred) {
+                ++erros;
+                falhou = true;
+            }
+        quelvar::bench::fimDoBenchmark(falhou);
         exibicao_->ReportRuns(runs);
     }
     void Finalize() override { exibicao_->Finalize(); }

@@ -52,7 +52,7 @@ void BM_Bordero2000Titulos(benchmark::State& state) {
     qputenv("QUELVAR_PROGRAM_DIR", pasta.filePath("programa").toLocal8Bit());
     qputenv("XDG_DATA_HOME", pasta.filePath("dados").toLocal8Bit());
     QDir().mkpath(pasta.filePath("programa/relatorios/HTML"));
-    QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR "/bordero.htm"), pasta.filePath("programa/relatorios/HTML/bordero.htm"));
+    QFile::copy(bench::PastaModelosFonte() + QStringLiteral("/bordero.htm"), pasta.filePath("programa/relatorios/HTML/bordero.htm"));
     double t = 0;
     for (auto _ : state) {
         QElapsedTimer r;

@@ -75,7 +75,7 @@ void BM_RUUmMes(benchmark::State& state) {
     qputenv("QUELVAR_PROGRAM_DIR", pasta.filePath("programa").toLocal8Bit());
     qputenv("XDG_DATA_HOME", pasta.filePath("dados").toLocal8Bit());
     QDir().mkpath(pasta.filePath("programa/relatorios/HTML"));
-    QFile::copy(QStringLiteral(QUELVAR_MODELOS_DIR "/ru.htm"), pasta.filePath("programa/relatorios/HTML/ru.htm"));
+    QFile::copy(bench::PastaModelosFonte() + QStringLiteral("/ru.htm"), pasta.filePath("programa/relatorios/HTML/ru.htm"));
     double t = 0;
     for (auto _ : state) {
         QElapsedTimer r;

@@ -1,10 +1,9 @@
 // The two risk panels' loads through their windows: a client with 50,000 titles, and a
 // drawee with 30,000 titles with its monthly chart, each among as many titles of others, on a
-// database of their own. Reference: the same load's statements sent by the mariadb client
-// and timed by the server's clock inside its session, in the same run, so that the client's
-// start and connection are no part of it (for the drawee, the statements its window sent,
-// read from the server's log). Target: under 300 ms a load; the drawee's also within 1.5
-// times its reference.
+// database of their own. Reference: the statements the window sent for one load, read from
+// the server's log, sent by the mariadb client and timed by the server's clock inside its
+// session, in the same run, so that the client's start and connection are no part of it.
+// Target: under 300 ms a load; the drawee's also within 1.5 times its reference.
 #include "ambiente_bench.h"
 #include "banco.h"
 #include "banco_teste.h"
@@ -112,7 +111,8 @@ BasePaineis* base(benchmark::State& state) {
 
 double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
 
-// The client load's statements, one after another, as the client would run them.
+// The client load's statements as the hand-written reference had them, before the window's
+// own were read from the log; printed beside them for comparison.
 QStringList sqlCliente() {
     const QString id = QStringLiteral("1");
     QStringList s;
@@ -169,14 +169,6 @@ double melhorCliente(const BasePaineis& b, const QStringList& sql, const QString
     return *std::min_element(r.cbegin(), r.cend());
 }
 
-// Best of the iterations, against the statements' best of three.
-void registra(const QString& nome, double melhor, const BasePaineis& b, const QStringList& sql,
-              const QStringList& antes) {
-    const double ref = melhorCliente(b, sql, antes);
-    bench::registra({nome, melhor, ref, QStringLiteral("s"), QStringLiteral("in-session: the same SQL"),
-                     QStringLiteral("< 0.3 s"), melhor < 0.3});
-}
-
 void BM_PainelRiscoCliente50000Titulos(benchmark::State& state) {
     BasePaineis* b = base(state);
     if (!b) return;
@@ -197,11 +189,24 @@ void BM_PainelRiscoCliente50000Titulos(benchmark::State& state) {
             break;
         }
     }
+    // What the window sends for one load, as the server's log records it.
+    QStringList enviados;
+    try {
+        enviados = bench::comandosEnviados(b->base.servidor, strConn, [&] { f.CarregaCNPJCliente(b->cliente); });
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
     Janelas::descarregar<frmRiscoCliente>();
     instalarPrompter(nullptr);
     db::executarComando(strConn, "SET timestamp = DEFAULT");
+    if (enviados.isEmpty()) return;
     // The reference's CURDATE() is the window's day too.
-    registra(QStringLiteral("client risk panel (%1 titles)").arg(kTitulosCliente), melhor, *b, sqlCliente(), {hoje});
+    const double ref = melhorCliente(*b, enviados, {hoje});
+    std::printf("client risk panel: %lld statements sent; in one session %.3f s, the hand-written list %.3f s\n",
+                static_cast<long long>(enviados.size()), ref, melhorCliente(*b, sqlCliente(), {hoje}));
+    bench::registra({QStringLiteral("client risk panel (%1 titles)").arg(kTitulosCliente), melhor, ref,
+                     QStringLiteral("s"), QStringLiteral("in-session: window's SQL"), QStringLiteral("< 0.3 s"),
+                     melhor < 0.3});
 }
 BENCHMARK(BM_PainelRiscoCliente50000Titulos)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -6,7 +6,8 @@
 // history. Each round pays fresh titles of its own on all three. Two figures: the first
 // round, the one a user pays when the wizard applies a return in a session (its connection
 // already open, as cnab opens it at start; its statements and the server's caches cold),
-// against its own replay; and the median of the rounds after it against theirs.
+// against its own replay; and the median of the rounds after it against theirs. A round
+// that fails stops the benchmark, and its figures print no ratio.
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "banco.h"
@@ -165,10 +166,6 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
             const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
             state.SetIterationTime(s.count());
             const bool inicial = rodada++ == 0;
-            if (inicial)
-                primeiro = s.count();
-            else
-                medidos << s.count();
             // The same return on the twin, its statements recorded, then replayed.
             QStringList comandos;
             if (erro.isEmpty())
@@ -180,17 +177,22 @@ void BM_RetornoBradescoDezMil(benchmark::State& state) {
                 const auto inicioCliente = std::chrono::steady_clock::now();
                 const double r = bench::segundosReproducao(b.servidor, b.reproducao.nome, {comandos}).value(0);
                 const std::chrono::duration<double> cliente = std::chrono::steady_clock::now() - inicioCliente;
-                if (inicial)
-                    referenciaPrimeiro = r;
-                else
-                    referencias << r;
                 if (b.baixados(b.reproducao, lote) != kRegistros)
                     erro = QStringLiteral("the replay did not settle the batch (%1 statements)").arg(comandos.size());
-                else
+                if (erro.isEmpty()) {
+                    // A round and its reference are kept together, or neither.
+                    if (inicial) {
+                        primeiro = s.count();
+                        referenciaPrimeiro = r;
+                    } else {
+                        medidos << s.count();
+                        referencias << r;
+                    }
                     std::printf("bank return round %d: %.3f s; replay of its %lld statements %.3f s (%.2fx), with "
                                 "the client's start %.3f s\n",
                                 rodada, s.count(), static_cast<long long>(comandos.size()), r, s.count() / r,
                                 cliente.count());
+                }
             }
         } catch (const std::exception& e) {
             erro = QString::fromUtf8(e.what());

@@ -10,11 +10,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace quelvar {
 namespace {
@@ -23,15 +29,6 @@ namespace {
 constexpr qsizetype kPedacoPagina = 256 * 1024;
 // How many rows ahead a listing fetches the cells it will read.
 constexpr qsizetype kAdiante = 16;
-// Rows a long listing's threads make at a time, among them.
-constexpr qsizetype kJanelaParalela = 4096;
-
-// The threads that make a long listing's rows: the processors but one (which puts the page
-// together), at most six.
-int TrabalhadoresDaListagem() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return int(std::min(n > 1 ? n - 1 : 0u, 6u));
-}
 
 const QString kTituloMensagem = QStringLiteral("Relatório");
 
@@ -454,52 +451,273 @@ ListagemAgrupada ListagemChecagemCliente() { return checagem(Checagem::Cliente);
 ListagemAgrupada ListagemChecagemSacado() { return checagem(Checagem::Sacado); }
 ListagemAgrupada ListagemChecagemVencimento() { return checagem(Checagem::Vencimento); }
 
-bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade, const ListagemAgrupada& l,
-                             const QString& tipo_relat, const EntregaPagina& entrega) {
-    const bool duasSecoes = l.variante == VarianteModelo::DuasSecoesComRodape;
-    const bool comMora = l.mora >= 0;
+namespace {
 
-    // The period comes from the first and the last listed rows. A bad date there is told
-    // after the rows, as a bad value is told first.
-    const Periodo periodo = periodoDe(grade, l.data, l.nomeData, [&](const QStringList& x) { return listada(x, l); });
-    const Preenchimentos finais = finaisDe(tipo_relat, duasSecoes, l.finaisExtras, periodo);
-    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
-    const auto bytes = [&](QString parte) { return ParaCp1252(fecha(std::move(parte))); };
+// ---- The page of a grouped listing, in its parts ----
 
-    // Each kind of row copies its section with what the other kinds of that section fill,
-    // and it leaves alone, emptied; what the final substitutions fill stays for them.
-    const auto marcadoresDe = [](const LinhaListagem& tipo) {
+// What is read from a listed row: its value and late interest, and their ready texts where
+// the cells hold them so.
+struct Lido {
+    double valor = 0;
+    double mora = 0;
+    QStringView valorPronto, moraPronta;
+};
+
+// Room for a title row's values made one by one (rows whose section is not cut into
+// pieces); one for each thread that makes rows.
+struct Rascunho {
+    QList<QByteArray> buffers;
+    std::vector<QByteArrayView> valores;
+};
+
+// The title rows of a listing: its detail section cut once, what each placeholder gets.
+// Making a row touches nothing shared: any thread may make rows, each with its Rascunho.
+class LinhasDeTitulo {
+public:
+    LinhasDeTitulo(const ListagemAgrupada& l, const QString& secao, const Preenchimentos& finais)
+        : l_(l), campos_(l.detalhe.campos), linha_(secao, marcadoresDe(l), finais), fixos_(campos_.size()) {
+        // What a title row puts in each placeholder: a cell escaped (six bytes a character
+        // at most), an amount, or the report's own markup, put in once.
+        bool fixosSimples = true;
+        for (qsizetype k = 0; k < campos_.size(); ++k) {
+            if (campos_[k].poe == ValorCampo::Texto) fixos_[k] = ParaCp1252(campos_[k].texto);
+            else if (campos_[k].poe == ValorCampo::Regra) fixos_[k] = ParaCp1252(kLinhaHorizontal);
+            fixosSimples = fixosSimples && !fixos_[k].contains('<') && !fixos_[k].contains('>');
+        }
+        // The row goes straight into the page where the section was cut into pieces and no
+        // value can meet a placeholder; else each value into a buffer first.
+        direta_ = linha_.direta() && fixosSimples;
+    }
+
+    bool direta() const { return direta_; }
+    qsizetype tamanhoFixo() const { return linha_.tamanhoFixo(); }
+    Rascunho rascunho() const {
+        return {QList<QByteArray>(campos_.size()), std::vector<QByteArrayView>(std::size_t(campos_.size()))};
+    }
+
+    // A listed row's figures read and its title row, if the listing has one, appended to
+    // `saida`; false when a cell that must be an amount is not (told when `avisa`).
+    bool faz(const QStringList& linha, QByteArray& saida, Lido& lido, bool avisa, Rascunho& r) const {
+        const auto v = leQuantia(celula(linha, l_.valor), lido.valorPronto, avisa);
+        if (!v) return false;
+        lido.valor = *v;
+        lido.mora = 0;
+        lido.moraPronta = {};
+        if (l_.mora >= 0) {
+            const auto m = leQuantia(celula(linha, l_.mora), lido.moraPronta, avisa);
+            if (!m) return false;
+            lido.mora = *m;
+        }
+        if (!l_.detalhe.existe) return true;
+        if (direta_)
+            return linha_.escreveDireta(
+                saida, [&](int k) { return maximo(linha, k); },
+                [&](int k, char* d) { return escreve(linha, k, d, lido, avisa); });
+        for (qsizetype k = 0; k < campos_.size(); ++k) {
+            QByteArray& b = r.buffers[k];
+            b.resize(maximo(linha, k));
+            char* fim = escreve(linha, k, b.data(), lido, avisa);
+            if (!fim) return false;
+            b.resize(fim - b.constData());
+            r.valores[std::size_t(k)] = b;
+        }
+        linha_.acrescenta(saida, std::span(r.valores));
+        return true;
+    }
+
+private:
+    static QStringList marcadoresDe(const ListagemAgrupada& l) {
         QStringList r;
-        for (const CampoListagem& c : tipo.campos) r.append(c.marcador);
+        if (l.detalhe.existe)
+            for (const CampoListagem& c : l.detalhe.campos) r.append(c.marcador);
         return r;
-    };
-    QStringList daSecao[2];
-    for (const LinhaListagem* tipo :
-         {&l.cabecalho, &l.detalhe, &l.subtotal, &l.subtotalFinal, &l.separador, &l.separadorFinal, &l.total}) {
-        if (!tipo->existe) continue;
-        QStringList& lista = daSecao[tipo->secao == 2 ? 1 : 0];
-        for (const CampoListagem& c : tipo->campos) {
-            const bool ficaProFim =
-                std::any_of(finais.cbegin(), finais.cend(), [&](const auto& f) { return f.first == c.marcador; });
-            if (!ficaProFim && !lista.contains(c.marcador)) lista.append(c.marcador);
+    }
+    static QStringView textoCelula(const QStringList& linha, const CampoListagem& c) {
+        const QStringView v = celula(linha, c.coluna);
+        return c.poe == ValorCampo::Inicial ? v.left(1) : c.corte < 0 ? v : v.left(c.corte);
+    }
+    qsizetype maximo(const QStringList& linha, qsizetype k) const {
+        switch (campos_[k].poe) {
+        case ValorCampo::Celula:
+        case ValorCampo::Inicial: return 6 * textoCelula(linha, campos_[k]).size();
+        case ValorCampo::Quantia: return kMaximoQuantia;
+        default: return fixos_[k].size();
         }
     }
-    const auto secaoDe = [&](const LinhaListagem& tipo) {
-        const bool segunda = tipo.secao == 2;
-        return SecaoDoTipo(segunda ? modelo.secao2 : modelo.secao1, daSecao[segunda ? 1 : 0], marcadoresDe(tipo));
-    };
-    const QString secaoCabecalho = secaoDe(l.cabecalho);
-    const QString secaoDetalhe = secaoDe(l.detalhe);
-    const QString secaoSubtotal = secaoDe(l.subtotal);
+    // An amount cell's value; a cell that is none is told to the user when `avisa`.
+    static std::optional<double> valorCelula(const QString& texto, bool avisa) {
+        return avisa ? valorDaCelula(texto) : LerNumero(texto);
+    }
+    // An amount cell's value, and its ready text or the empty one.
+    static std::optional<double> leQuantia(const QString& texto, QStringView& pronta, bool avisa) {
+        pronta = quantiaPronta(texto);
+        if (!pronta.isEmpty())
+            if (const auto v = LerNumero(QString::fromRawData(pronta.data(), pronta.size()))) return v;
+        pronta = {};
+        return valorCelula(texto, avisa);
+    }
+    // The placeholder k's value at `d`; its end, or nullptr when a cell that must be an
+    // amount is not.
+    char* escreve(const QStringList& linha, qsizetype k, char* d, const Lido& lido, bool avisa) const {
+        const CampoListagem& c = campos_[k];
+        switch (c.poe) {
+        case ValorCampo::Celula:
+        case ValorCampo::Inicial: return EscreveEscapadoCp1252(d, textoCelula(linha, c));
+        case ValorCampo::Quantia: {
+            const QStringView pronta =
+                c.coluna == l_.valor ? lido.valorPronto : c.coluna == l_.mora ? lido.moraPronta : QStringView();
+            // Digits, points, a comma and a sign.
+            for (const QChar ch : pronta) *d++ = char(ch.unicode());
+            if (!pronta.isEmpty()) return d;
+            std::optional<double> v;
+            if (c.coluna == l_.valor) v = lido.valor;
+            else if (c.coluna == l_.mora) v = lido.mora;
+            else if (!(v = valorCelula(celula(linha, c.coluna), avisa))) return nullptr;
+            return EscreveQuantia(d, *v);
+        }
+        default:
+            std::memcpy(d, fixos_[k].constData(), std::size_t(fixos_[k].size()));
+            return d + fixos_[k].size();
+        }
+    }
 
-    // The running figures a group row shows.
-    double somaGrupo = 0;
-    double total = 0;
-    double moraGrupo = 0;
-    double moraTotal = 0;
-    const QString contagemTitulos = QString::number(grade.size()) + QStringLiteral(" títulos</b>");
+    const ListagemAgrupada& l_;
+    const QList<CampoListagem>& campos_;
+    const SecaoPreparada linha_;
+    QList<QByteArray> fixos_;
+    bool direta_ = false;
+};
+
+// The cells lie all over the heap: a later row's cells are fetched while this one is
+// written, first where its list holds them, then their texts.
+class BuscaAdiante {
+public:
+    BuscaAdiante(const CelulasGrade& grade, const ListagemAgrupada& l) : grade_(grade) {
+        colunas_ = {l.valor, l.mora, l.chave, l.especie, 0};
+        for (const CampoListagem& c : l.detalhe.campos) colunas_.append(c.coluna);
+        std::sort(colunas_.begin(), colunas_.end());
+        colunas_.erase(std::unique(colunas_.begin(), colunas_.end()), colunas_.end());
+        colunas_.removeIf([](int c) { return c < 0; });
+    }
+    // Before the rows from `de` up to `ate` are made.
+    void comeca(qsizetype de, qsizetype ate) const {
+        for (qsizetype i = de; i < de + kAdiante && i < ate; ++i) buscaLista(i, ate);
+    }
+    // As row i is made.
+    void busca(qsizetype i, qsizetype ate) const {
+        buscaLista(i + kAdiante, ate);
+        buscaTextos(i + kAdiante / 2, ate);
+    }
+
+private:
+    void buscaLista(qsizetype j, qsizetype ate) const {
+        if (j >= ate) return;
+        const QStringList& x = grade_[j];
+        for (const int c : colunas_)
+            if (c < x.size()) __builtin_prefetch(x.constData() + c);
+    }
+    void buscaTextos(qsizetype j, qsizetype ate) const {
+        if (j >= ate) return;
+        const QStringList& x = grade_[j];
+        for (const int c : colunas_)
+            if (c < x.size()) __builtin_prefetch(x[c].constData());
+    }
+
+    const CelulasGrade& grade_;
+    QList<int> colunas_;
+};
+
+// The page as it is put together: the group rows between the title rows, their running
+// figures, and the buffer handed on whenever it holds a piece (its memory is touched once
+// and stays in the cache for the next piece).
+class MontagemPagina {
+public:
+    MontagemPagina(const ModeloRelatorio& modelo, const CelulasGrade& grade, const ListagemAgrupada& l,
+                   const Preenchimentos& finais, const EntregaPagina& entrega)
+        : modelo_(modelo), l_(l), finais_(finais), entrega_(entrega) {
+        // Each kind of row copies its section with what the other kinds of that section
+        // fill, and it leaves alone, emptied; what the final substitutions fill stays for them.
+        for (const LinhaListagem* tipo :
+             {&l.cabecalho, &l.detalhe, &l.subtotal, &l.subtotalFinal, &l.separador, &l.separadorFinal, &l.total}) {
+            if (!tipo->existe) continue;
+            QStringList& lista = daSecao_[tipo->secao == 2 ? 1 : 0];
+            for (const CampoListagem& c : tipo->campos) {
+                const bool ficaProFim =
+                    std::any_of(finais.cbegin(), finais.cend(), [&](const auto& f) { return f.first == c.marcador; });
+                if (!ficaProFim && !lista.contains(c.marcador)) lista.append(c.marcador);
+            }
+        }
+        secaoCabecalho_ = secaoDe(l.cabecalho);
+        secaoSubtotal_ = secaoDe(l.subtotal);
+        contagemTitulos_ = QString::number(grade.size()) + QStringLiteral(" títulos</b>");
+        // Rows that do not change within the report.
+        if (l.separador.existe) separador_ = linhaGrupo(l.separador, secaoDe(l.separador), {});
+        if (l.separadorFinal.existe) separadorFinal_ = linhaGrupo(l.separadorFinal, secaoDe(l.separadorFinal), {});
+    }
+
+    // The section a kind of row copies, its neighbours' placeholders emptied.
+    QString secaoDe(const LinhaListagem& tipo) const {
+        const bool segunda = tipo.secao == 2;
+        QStringList proprios;
+        for (const CampoListagem& c : tipo.campos) proprios.append(c.marcador);
+        return SecaoDoTipo(segunda ? modelo_.secao2 : modelo_.secao1, daSecao_[segunda ? 1 : 0], proprios);
+    }
+    // The page's head, and room for a piece and two rows beyond it.
+    void comeca(qsizetype tamanhoLinha) {
+        pagina = bytes(modelo_.cabecalho);
+        pagina.reserve(kPedacoPagina + 2 * (tamanhoLinha + 4096));
+    }
+
+    // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on. The group
+    // rows before a listed row whose key is `chave` (`mudou`: not the previous listed row's,
+    // which `anterior` holds); `abre()` is called before any is put in the page.
+    template <class Chave, class Abre>
+    void antesDaLinha(bool mudou, const Chave& chave, const Abre& abre) {
+        if ((somaGrupo_ > 0 && mudou) || (somaGrupo_ == 0 && l_.cabecalho.existe)) abre();
+        if (somaGrupo_ > 0 && mudou) {
+            pagina += linhaGrupo(l_.subtotal, secaoSubtotal_, anterior);
+            pagina += separador_;
+            somaGrupo_ = 0;
+            moraGrupo_ = 0;
+        }
+        if (somaGrupo_ == 0 && l_.cabecalho.existe) pagina += linhaGrupo(l_.cabecalho, secaoCabecalho_, chave());
+    }
+    void depoisDaLinha(const Lido& lido) {
+        somaGrupo_ += lido.valor;
+        total_ += lido.valor;
+        if (!l_.moraSoPositiva || lido.mora > 0) {
+            moraGrupo_ += lido.mora;
+            moraTotal_ += lido.mora;
+        }
+    }
+    // The page handed on once it holds a piece; false when it was refused.
+    bool entregaPedaco() {
+        if (pagina.size() < kPedacoPagina) return true;
+        if (!entrega_(pagina)) return false;
+        pagina.resize(0);
+        return true;
+    }
+    // The last group's subtotal, the total and the foot; the period's bad date told; the
+    // rest handed on.
+    bool fecha(const Periodo& periodo) {
+        pagina += linhaGrupo(l_.subtotalFinal, secaoDe(l_.subtotalFinal), anterior);
+        pagina += separadorFinal_;
+        pagina += linhaGrupo(l_.total, secaoDe(l_.total), {});
+        pagina += bytes(modelo_.rodape);
+        if (!periodo.erro.isEmpty()) {
+            MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
+            return false;
+        }
+        return entrega_(pagina);
+    }
+
+    QByteArray pagina;
+    QStringView anterior;  // the previous listed row's key
+
+private:
+    QByteArray bytes(QString parte) const { return ParaCp1252(Preenche(std::move(parte), finais_)); }
     // A group row, or the total, filled from the figures; the key is the group's.
-    const auto linhaGrupo = [&](const LinhaListagem& tipo, const QString& secao, QStringView chaveGrupo) {
+    QByteArray linhaGrupo(const LinhaListagem& tipo, const QString& secao, QStringView chaveGrupo) const {
         QString r = secao;
         for (const CampoListagem& c : tipo.campos) {
             QString v;
@@ -508,11 +726,11 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
             case ValorCampo::Regra: v = kLinhaHorizontal; break;
             case ValorCampo::Texto: v = c.texto; break;
             case ValorCampo::Chave: v = Negrito(EscapaHtml(chaveGrupo.toString())); break;
-            case ValorCampo::Soma: v = Negrito(TextoQuantia(somaGrupo)); break;
-            case ValorCampo::SomaMora: v = Negrito(TextoQuantia(moraGrupo)); break;
-            case ValorCampo::Total: v = Negrito(TextoQuantia(total)); break;
-            case ValorCampo::TotalMora: v = Negrito(TextoQuantia(moraTotal)); break;
-            case ValorCampo::Contagem: v = QStringLiteral("<b>") + c.texto + contagemTitulos; break;
+            case ValorCampo::Soma: v = Negrito(TextoQuantia(somaGrupo_)); break;
+            case ValorCampo::SomaMora: v = Negrito(TextoQuantia(moraGrupo_)); break;
+            case ValorCampo::Total: v = Negrito(TextoQuantia(total_)); break;
+            case ValorCampo::TotalMora: v = Negrito(TextoQuantia(moraTotal_)); break;
+            case ValorCampo::Contagem: v = QStringLiteral("<b>") + c.texto + contagemTitulos_; break;
             // Cells belong to title rows; a group row has none.
             case ValorCampo::Celula:
             case ValorCampo::Inicial:
@@ -522,350 +740,324 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
         }
         if (tipo.regraNoRS) r = Preenche(std::move(r), QStringLiteral("R$"), kLinhaHorizontal);
         return bytes(std::move(r));
-    };
-    // Rows that do not change within the report.
-    const QByteArray separador = l.separador.existe ? linhaGrupo(l.separador, secaoDe(l.separador), {}) : QByteArray();
-    const QByteArray separadorFinal =
-        l.separadorFinal.existe ? linhaGrupo(l.separadorFinal, secaoDe(l.separadorFinal), {}) : QByteArray();
-
-    QStringList marcadores;
-    for (const CampoListagem& c : l.detalhe.campos) marcadores.append(c.marcador);
-    const SecaoPreparada linhaTitulo(secaoDetalhe, l.detalhe.existe ? marcadores : QStringList(), finais);
-
-    // The page is made in one buffer handed on whenever it holds a piece: its memory is
-    // touched once and stays in the cache for the next piece.
-    QByteArray pagina = bytes(modelo.cabecalho);
-    pagina.reserve(kPedacoPagina + 2 * (linhaTitulo.tamanhoFixo() + 4096));
-    const auto entregaPedaco = [&] {
-        if (pagina.size() < kPedacoPagina) return true;
-        if (!entrega(pagina)) return false;
-        pagina.resize(0);
-        return true;
-    };
-    // What a title row puts in each placeholder: a cell escaped (six bytes a character at
-    // most), an amount, or the report's own markup, put in once.
-    const QList<CampoListagem>& campos = l.detalhe.campos;
-    QList<QByteArray> fixos(campos.size());
-    bool fixosSimples = true;
-    for (qsizetype k = 0; k < campos.size(); ++k) {
-        if (campos[k].poe == ValorCampo::Texto) fixos[k] = ParaCp1252(campos[k].texto);
-        else if (campos[k].poe == ValorCampo::Regra) fixos[k] = ParaCp1252(kLinhaHorizontal);
-        fixosSimples = fixosSimples && !fixos[k].contains('<') && !fixos[k].contains('>');
     }
-    const auto textoCelula = [&](const QStringList& linha, const CampoListagem& c) {
-        const QStringView v = celula(linha, c.coluna);
-        return c.poe == ValorCampo::Inicial ? v.left(1) : c.corte < 0 ? v : v.left(c.corte);
-    };
-    const auto maximo = [&](const QStringList& linha, qsizetype k) -> qsizetype {
-        switch (campos[k].poe) {
-        case ValorCampo::Celula:
-        case ValorCampo::Inicial: return 6 * textoCelula(linha, campos[k]).size();
-        case ValorCampo::Quantia: return kMaximoQuantia;
-        default: return fixos[k].size();
-        }
-    };
-    // What is read from a row: its value and late interest, and their ready texts where the
-    // cells hold them so.
-    struct Lido {
-        double valor = 0;
-        double mora = 0;
-        QStringView valorPronto, moraPronta;
-    };
-    // An amount cell's value; a cell that is none is told to the user when `avisa`.
-    const auto valorCelula = [](const QString& texto, bool avisa) {
-        return avisa ? valorDaCelula(texto) : LerNumero(texto);
-    };
-    // nullptr when a cell that must be an amount is not.
-    const auto escreve = [&](const QStringList& linha, qsizetype k, char* d, const Lido& lido, bool avisa) -> char* {
-        const CampoListagem& c = campos[k];
-        switch (c.poe) {
-        case ValorCampo::Celula:
-        case ValorCampo::Inicial: return EscreveEscapadoCp1252(d, textoCelula(linha, c));
-        case ValorCampo::Quantia: {
-            const QStringView pronta =
-                c.coluna == l.valor ? lido.valorPronto : c.coluna == l.mora ? lido.moraPronta : QStringView();
-            // Digits, points, a comma and a sign.
-            for (const QChar ch : pronta) *d++ = char(ch.unicode());
-            if (!pronta.isEmpty()) return d;
-            std::optional<double> v;
-            if (c.coluna == l.valor) v = lido.valor;
-            else if (c.coluna == l.mora) v = lido.mora;
-            else if (!(v = valorCelula(celula(linha, c.coluna), avisa))) return nullptr;
-            return EscreveQuantia(d, *v);
-        }
-        default:
-            std::memcpy(d, fixos[k].constData(), std::size_t(fixos[k].size()));
-            return d + fixos[k].size();
-        }
-    };
-    // An amount cell's value, and its ready text or the empty one.
-    const auto leQuantia = [&](const QString& texto, QStringView& pronta, bool avisa) -> std::optional<double> {
-        pronta = quantiaPronta(texto);
-        if (!pronta.isEmpty())
-            if (const auto v = LerNumero(QString::fromRawData(pronta.data(), pronta.size()))) return v;
-        pronta = {};
-        return valorCelula(texto, avisa);
-    };
-    // The row straight into the page where the section was cut into pieces and no value can
-    // meet a placeholder; else each value into a buffer first.
-    const bool direta = linhaTitulo.direta() && fixosSimples;
-    QList<QByteArray> buffers(campos.size());
-    std::vector<QByteArrayView> valores(std::size_t(campos.size()));
-    // A listed row's figures read and its title row, if the listing has one, appended to
-    // `saida`; false when a cell that must be an amount is not (told when `avisa`). Only
-    // direct rows are made away from the page (they touch nothing shared).
-    const auto fazLinha = [&](const QStringList& linha, QByteArray& saida, Lido& lido, bool avisa) {
-        const auto v = leQuantia(celula(linha, l.valor), lido.valorPronto, avisa);
-        if (!v) return false;
-        lido.valor = *v;
-        lido.mora = 0;
-        lido.moraPronta = {};
-        if (comMora) {
-            const auto m = leQuantia(celula(linha, l.mora), lido.moraPronta, avisa);
-            if (!m) return false;
-            lido.mora = *m;
-        }
-        if (!l.detalhe.existe) return true;
-        if (direta)
-            return linhaTitulo.escreveDireta(
-                saida, [&](int k) { return maximo(linha, k); },
-                [&](int k, char* d) { return escreve(linha, k, d, lido, avisa); });
-        for (qsizetype k = 0; k < campos.size(); ++k) {
-            QByteArray& b = buffers[k];
-            b.resize(maximo(linha, k));
-            char* fim = escreve(linha, k, b.data(), lido, avisa);
-            if (!fim) return false;
-            b.resize(fim - b.constData());
-            valores[std::size_t(k)] = b;
-        }
-        linhaTitulo.acrescenta(saida, std::span(valores));
-        return true;
-    };
 
-    // Groups are runs of adjacent rows; a group whose sum is not above 0 runs on. The group
-    // rows before a listed row whose key is `chave` (`mudou`: not the previous listed row's);
-    // `abre()` is called before any is put in the page.
-    QStringView anterior;
-    const auto antesDaLinha = [&](bool mudou, const auto& chave, const auto& abre) {
-        if ((somaGrupo > 0 && mudou) || (somaGrupo == 0 && l.cabecalho.existe)) abre();
-        if (somaGrupo > 0 && mudou) {
-            pagina += linhaGrupo(l.subtotal, secaoSubtotal, anterior);
-            pagina += separador;
-            somaGrupo = 0;
-            moraGrupo = 0;
-        }
-        if (somaGrupo == 0 && l.cabecalho.existe) pagina += linhaGrupo(l.cabecalho, secaoCabecalho, chave());
-    };
-    const auto depoisDaLinha = [&](const Lido& lido) {
-        somaGrupo += lido.valor;
-        total += lido.valor;
-        if (!l.moraSoPositiva || lido.mora > 0) {
-            moraGrupo += lido.mora;
-            moraTotal += lido.mora;
-        }
-    };
+    const ModeloRelatorio& modelo_;
+    const ListagemAgrupada& l_;
+    const Preenchimentos& finais_;
+    const EntregaPagina& entrega_;
+    QStringList daSecao_[2];
+    QString secaoCabecalho_, secaoSubtotal_, contagemTitulos_;
+    QByteArray separador_, separadorFinal_;
+    double somaGrupo_ = 0, total_ = 0, moraGrupo_ = 0, moraTotal_ = 0;
+};
 
-    // The cells lie all over the heap: a later row's cells are fetched while this one is
-    // written, first where its list holds them, then their texts.
-    QList<int> colunasLidas{l.valor, l.mora, l.chave, l.especie, 0};
-    for (const CampoListagem& c : campos) colunasLidas.append(c.coluna);
-    std::sort(colunasLidas.begin(), colunasLidas.end());
-    colunasLidas.erase(std::unique(colunasLidas.begin(), colunasLidas.end()), colunasLidas.end());
-    colunasLidas.removeIf([](int c) { return c < 0; });
-    const qsizetype linhas = grade.size();
-    const auto busca = [&](qsizetype i, qsizetype ate) {
-        const auto buscaLista = [&](qsizetype j) {
-            if (j >= ate) return;
-            const QStringList& x = grade[j];
-            for (const int c : colunasLidas)
-                if (c < x.size()) __builtin_prefetch(x.constData() + c);
-        };
-        const auto buscaTextos = [&](qsizetype j) {
-            if (j >= ate) return;
-            const QStringList& x = grade[j];
-            for (const int c : colunasLidas)
-                if (c < x.size()) __builtin_prefetch(x[c].constData());
-        };
-        buscaLista(i + kAdiante);
-        buscaTextos(i + kAdiante / 2);
-    };
-    const auto comecaBusca = [&](qsizetype de, qsizetype ate) {
-        for (qsizetype i = de; i < de + kAdiante && i < ate; ++i)
-            for (const int c : colunasLidas)
-                if (c < grade[i].size()) __builtin_prefetch(grade[i].constData() + c);
-    };
-
-    const int trabalhadores = TrabalhadoresDaListagem();
-    bool feitaEmThreads = false;
-    if (direta && l.detalhe.existe && l.filtro == FiltroListagem::Todas && trabalhadores > 0 &&
-        linhas >= LinhasParaListagemParalela) {
-        // A long listing: the title rows are made on other threads, a window of rows ahead,
-        // while this one puts in the group rows and hands the page on.
-        struct Feita {
-            qsizetype fim = 0;  // of its bytes in the part
-            Lido lido;
-            bool mudou = false;
-            bool falhou = false;
-        };
-        struct Parte {
-            QByteArray bytes;
-            std::vector<Feita> feitas;
-        };
-        const qsizetype janela = std::max<qsizetype>(kJanelaParalela, trabalhadores);
-        const qsizetype janelas = (linhas + janela - 1) / janela;
-        std::vector<Parte> partes[2] = {std::vector<Parte>(static_cast<std::size_t>(trabalhadores)),
-                                        std::vector<Parte>(static_cast<std::size_t>(trabalhadores))};
-        const auto fatia = [&](qsizetype k, int t) {
-            const qsizetype inicio = k * janela;
-            const qsizetype fim = std::min(linhas, inicio + janela);
-            const qsizetype n = fim - inicio;
-            return std::pair{inicio + n * t / trabalhadores, inicio + n * (t + 1) / trabalhadores};
-        };
-        // A window's rows are made in its slot once the page has taken what the slot held;
-        // the page takes a window once each thread has made its share. What they agree on
-        // goes through these counters alone.
-        struct Sinais {
-            std::atomic<int> consumidas{0};  // windows the page has taken
-            std::atomic<int> prontas[2] = {0, 0};  // threads done with the slot's window
-            std::atomic<bool> parar{false};
-        } sinais;
-        const auto faz = [&](qsizetype k, int t) {
-            Parte& p = partes[k % 2][std::size_t(t)];
-            p.bytes.resize(0);
-            p.feitas.clear();
-            const auto [de, ate] = fatia(k, t);
-            comecaBusca(de, ate);
-            for (qsizetype i = de; i < ate; ++i) {
-                busca(i, ate);
-                Feita f;
-                f.mudou = i == 0 || celula(grade[i], l.chave) != celula(grade[i - 1], l.chave);
-                const qsizetype antes = p.bytes.size();
-                try {
-                    f.falhou = !fazLinha(grade[i], p.bytes, f.lido, false);
-                } catch (...) {
-                    // Made again on the page's thread, where it throws to the caller.
-                    f.falhou = true;
-                    p.bytes.resize(antes);
-                }
-                f.fim = p.bytes.size();
-                p.feitas.push_back(f);
-            }
-        };
-        const auto trabalha = [&](int t) {
-            for (qsizetype k = 0; k < janelas; ++k) {
-                for (;;) {
-                    const int c = sinais.consumidas.load(std::memory_order_acquire);
-                    if (sinais.parar.load(std::memory_order_acquire)) return;
-                    if (k < c + 2) break;
-                    sinais.consumidas.wait(c, std::memory_order_acquire);
-                }
-                faz(k, t);
-                sinais.prontas[k % 2].fetch_add(1, std::memory_order_release);
-                sinais.prontas[k % 2].notify_all();
-            }
-        };
-        std::vector<std::jthread> threads;
-        // Declared after the threads: stops them, once this function leaves, before they are
-        // joined.
-        struct Para {
-            Sinais& s;
-            ~Para() {
-                s.parar.store(true, std::memory_order_release);
-                s.consumidas.fetch_add(1, std::memory_order_release);
-                s.consumidas.notify_all();
-            }
-        } para{sinais};
-        // A system that will not start them all: those started are stopped and joined as the
-        // block is left, and the rows are made on this thread below.
-        try {
-            for (int t = 0; t < trabalhadores; ++t) threads.emplace_back(trabalha, t);
-            feitaEmThreads = true;
-        } catch (const std::system_error&) {
-        }
-
-        qsizetype anteriorIdx = -1;
-        for (qsizetype k = 0; feitaEmThreads && k < janelas; ++k) {
-            for (;;) {
-                const int n = sinais.prontas[k % 2].load(std::memory_order_acquire);
-                if (n == trabalhadores) break;
-                sinais.prontas[k % 2].wait(n, std::memory_order_acquire);
-            }
-            for (int t = 0; t < trabalhadores; ++t) {
-                const Parte& p = partes[k % 2][std::size_t(t)];
-                qsizetype i = fatia(k, t).first;
-                // The part's rows go into the page in runs, between the group rows; `pendente`
-                // is where the run not yet put in begins.
-                qsizetype inicio = 0;
-                qsizetype pendente = 0;
-                const auto poePendente = [&](qsizetype ate) {
-                    if (ate > pendente) {
-                        const qsizetype n = pagina.size();
-                        pagina.resize(n + ate - pendente);
-                        std::memcpy(pagina.data() + n, p.bytes.constData() + pendente, std::size_t(ate - pendente));
-                    }
-                    pendente = ate;
-                };
-                for (const Feita& f : p.feitas) {
-                    const QStringList& linha = grade[i];
-                    Lido lido = f.lido;
-                    QByteArray aqui;
-                    if (f.falhou) {
-                        // Made again here, so that the user is told (or what it throws goes
-                        // to the caller).
-                        if (!fazLinha(linha, aqui, lido, true)) return false;
-                    }
-                    // The previous key's text is read only where a group may close.
-                    if (f.mudou && anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
-                    antesDaLinha(
-                        f.mudou, [&] { return QStringView(celula(linha, l.chave)); }, [&] { poePendente(inicio); });
-                    if (f.falhou) {
-                        poePendente(inicio);
-                        pagina += aqui;
-                        pendente = f.fim;
-                    }
-                    inicio = f.fim;
-                    anteriorIdx = i;
-                    depoisDaLinha(lido);
-                    if (pagina.size() + inicio - pendente >= kPedacoPagina) {
-                        poePendente(inicio);
-                        if (!entregaPedaco()) return false;
-                    }
-                    ++i;
-                }
-                poePendente(inicio);
-            }
-            // The slot is free for the window after the next.
-            sinais.prontas[k % 2].store(0, std::memory_order_relaxed);
-            sinais.consumidas.fetch_add(1, std::memory_order_release);
-            sinais.consumidas.notify_all();
-        }
-        if (anteriorIdx >= 0) anterior = celula(grade[anteriorIdx], l.chave);
+// The listed rows from `de` up to `ate` made on this thread straight into the page.
+bool fazNaPagina(const CelulasGrade& grade, qsizetype de, qsizetype ate, const ListagemAgrupada& l,
+                 const LinhasDeTitulo& titulos, const BuscaAdiante& adiante, Rascunho& rascunho,
+                 MontagemPagina& m) {
+    adiante.comeca(de, ate);
+    Lido lido;
+    for (qsizetype i = de; i < ate; ++i) {
+        adiante.busca(i, ate);
+        const QStringList& linha = grade[i];
+        if (!listada(linha, l)) continue;
+        const QString& chave = celula(linha, l.chave);
+        m.antesDaLinha(chave != m.anterior, [&] { return QStringView(chave); }, [] {});
+        if (!titulos.faz(linha, m.pagina, lido, true, rascunho)) return false;
+        m.anterior = chave;
+        m.depoisDaLinha(lido);
+        if (!m.entregaPedaco()) return false;
     }
-    if (!feitaEmThreads) {
-        comecaBusca(0, linhas);
+    return true;
+}
+
+// ---- A long listing's title rows made ahead on other threads ----
+
+// Rows of a window: made by one thread, taken by the page whole.
+constexpr qsizetype kJanelaParalela = 1024;
+constexpr int kMaximoAjudantes = 6;
+
+// Processors this process may run on with nothing else running there now: those of its
+// affinity less the tasks running (this one among them, /proc/loadavg's "running/total").
+int ProcessadoresLivres() {
+    int cpus = int(std::thread::hardware_concurrency());
+#ifdef __linux__
+    cpu_set_t conjunto;
+    CPU_ZERO(&conjunto);
+    if (sched_getaffinity(0, sizeof conjunto, &conjunto) == 0) cpus = CPU_COUNT(&conjunto);
+    int rodando = 1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%*f %*f %*f %d/", &rodando) != 1) rodando = 1;
+        std::fclose(f);
+    }
+    return cpus - std::max(rodando, 1);
+#else
+    return cpus - 1;
+#endif
+}
+
+int AjudantesDaListagem() {
+    if (AjudantesParaListagem >= 0) return AjudantesParaListagem;
+    return std::clamp(ProcessadoresLivres(), 0, kMaximoAjudantes);
+}
+
+// The page takes the windows in order. Each is made once into the page: by a helper into
+// a slot of its own, a few windows ahead, which the page then copies; or by the page itself,
+// when it reaches a window nobody has begun, or one a helper has not finished while no
+// later window is left to make meanwhile (the helper then drops it). So the page never
+// waits for a helper while rows remain, and it makes no row twice: however far the helpers
+// lag (a busy machine), it is not slower than making the page alone. At the end it waits
+// only for each helper to see it is done (a few rows at most). What they agree on goes
+// through the atomics below.
+class JanelasParalelas {
+public:
+    enum Estado : int { Livre, Fazendo, Pronta, NaPagina };
+
+    JanelasParalelas(const CelulasGrade& grade, const ListagemAgrupada& l, const LinhasDeTitulo& titulos,
+                     const BuscaAdiante& adiante, int ajudantes)
+        : grade_(grade),
+          l_(l),
+          titulos_(titulos),
+          adiante_(adiante),
+          linhas_(grade.size()),
+          janelas_((linhas_ + kJanelaParalela - 1) / kJanelaParalela),
+          vagas_(2 * (ajudantes + 1)),
+          estados_(std::size_t(janelas_)),
+          partes_(std::size_t(vagas_)),
+          donos_(std::size_t(vagas_)) {
+        for (auto& d : donos_) d.store(-1);
+    }
+
+    // The window k's rows.
+    std::pair<qsizetype, qsizetype> linhasDa(qsizetype k) const {
+        return {k * kJanelaParalela, std::min(linhas_, (k + 1) * kJanelaParalela)};
+    }
+    qsizetype janelas() const { return janelas_; }
+
+    // A helper's life: windows ahead of the page made until none is left or it is stopped.
+    void ajuda() {
+        Rascunho rascunho = titulos_.rascunho();
+        for (;;) {
+            const int visto = mudancas_.load();
+            if (parar_.load()) return;
+            const qsizetype consumidas = consumidas_.load();
+            if (consumidas >= janelas_) return;
+            if (const auto k = reserva(consumidas)) {
+                if (AntesDaJanelaDoAjudante) AntesDaJanelaDoAjudante();
+                faz(*k, rascunho, true);
+                continue;
+            }
+            mudancas_.wait(visto);
+        }
+    }
+
+    // The page's turn at window k: false when the page is given up.
+    template <class DaParte, class FazNaPagina>
+    bool tomaNaPagina(qsizetype k, Rascunho& rascunho, const DaParte& daParte, const FazNaPagina& naPagina) {
+        bool feita = false;
+        while (!feita) {
+            int e = estados_[std::size_t(k)].load();
+            if (e == Pronta) {
+                Parte& p = partes_[std::size_t(k % vagas_)];
+                feita = true;
+                const bool ok = daParte(p);
+                libera(k);
+                if (!ok) return false;
+            } else if (e == Livre || e == Fazendo) {
+                // A helper is on it: a later window is made meanwhile, if one is left.
+                if (e == Fazendo)
+                    if (const auto j = reserva(k + 1)) {
+                        faz(*j, rascunho, false);
+                        continue;
+                    }
+                if (estados_[std::size_t(k)].compare_exchange_strong(e, NaPagina)) {
+                    feita = true;
+                    if (!naPagina()) return false;
+                }
+            }
+        }
+        consumidas_.store(k + 1);
+        avisa();
+        return true;
+    }
+
+    // Stops the helpers (they are joined after).
+    void para() {
+        parar_.store(true);
+        avisa();
+    }
+
+    // A window's title rows, in order, as a helper made them.
+    struct Feita {
+        qsizetype fim = 0;  // of its bytes in the part
         Lido lido;
-        for (qsizetype i = 0; i < linhas; ++i) {
-            busca(i, linhas);
-            const QStringList& linha = grade[i];
-            if (!listada(linha, l)) continue;
-            const QString& chave = celula(linha, l.chave);
-            antesDaLinha(chave != anterior, [&] { return QStringView(chave); }, [] {});
-            if (!fazLinha(linha, pagina, lido, true)) return false;
-            anterior = chave;
-            depoisDaLinha(lido);
-            if (!entregaPedaco()) return false;
+        bool mudou = false;
+        bool falhou = false;
+    };
+    struct Parte {
+        QByteArray bytes;
+        std::vector<Feita> feitas;
+    };
+
+private:
+    // Claims the first window from `de` that nobody has begun, whose slot is free: the
+    // slot first, so that only its owner writes there.
+    std::optional<qsizetype> reserva(qsizetype de) {
+        const qsizetype ate = std::min(janelas_, consumidas_.load() + vagas_);
+        for (qsizetype k = de; k < ate; ++k) {
+            if (estados_[std::size_t(k)].load() != Livre) continue;
+            std::atomic<qsizetype>& dono = donos_[std::size_t(k % vagas_)];
+            qsizetype livre = -1;
+            if (!dono.compare_exchange_strong(livre, k)) continue;
+            int e = Livre;
+            if (estados_[std::size_t(k)].compare_exchange_strong(e, Fazendo)) return k;
+            dono.store(-1);
+            avisa();
         }
+        return std::nullopt;
+    }
+    void libera(qsizetype k) {
+        donos_[std::size_t(k % vagas_)].store(-1);
+        avisa();
+    }
+    void avisa() {
+        mudancas_.fetch_add(1);
+        mudancas_.notify_all();
+    }
+    // Window k's rows into its slot; a helper (`largavel`) drops it once the page has
+    // taken it over.
+    void faz(qsizetype k, Rascunho& rascunho, bool largavel) {
+        Parte& p = partes_[std::size_t(k % vagas_)];
+        p.bytes.resize(0);
+        p.feitas.clear();
+        const auto [de, ate] = linhasDa(k);
+        adiante_.comeca(de, ate);
+        for (qsizetype i = de; i < ate; ++i) {
+            if (largavel && (i - de) % 64 == 63 && estados_[std::size_t(k)].load(std::memory_order_relaxed) != Fazendo)
+                break;
+            adiante_.busca(i, ate);
+            Feita f;
+            f.mudou = i == 0 || celula(grade_[i], l_.chave) != celula(grade_[i - 1], l_.chave);
+            const qsizetype antes = p.bytes.size();
+            try {
+                f.falhou = !titulos_.faz(grade_[i], p.bytes, f.lido, false, rascunho);
+            } catch (...) {
+                // Made again on the page's thread, where it throws to the caller.
+                f.falhou = true;
+                p.bytes.resize(antes);
+            }
+            f.fim = p.bytes.size();
+            p.feitas.push_back(f);
+        }
+        int e = Fazendo;
+        if (!estados_[std::size_t(k)].compare_exchange_strong(e, Pronta)) libera(k);
+        else avisa();
     }
 
-    pagina += linhaGrupo(l.subtotalFinal, secaoDe(l.subtotalFinal), anterior);
-    pagina += separadorFinal;
-    pagina += linhaGrupo(l.total, secaoDe(l.total), {});
-    pagina += bytes(modelo.rodape);
-    if (!periodo.erro.isEmpty()) {
-        MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
-        return false;
+    const CelulasGrade& grade_;
+    const ListagemAgrupada& l_;
+    const LinhasDeTitulo& titulos_;
+    const BuscaAdiante& adiante_;
+    const qsizetype linhas_, janelas_, vagas_;
+    std::vector<std::atomic<int>> estados_;  // of each window
+    std::vector<Parte> partes_;              // the slots, window k in k % vagas_
+    std::vector<std::atomic<qsizetype>> donos_;  // the window a slot is held for, -1 for none
+    std::atomic<qsizetype> consumidas_{0};   // windows the page has taken
+    std::atomic<int> mudancas_{0};           // counts what a waiting helper may look again for
+    std::atomic<bool> parar_{false};
+};
+
+// The page of a long listing with every row listed and title rows cut into pieces: its
+// title rows made by `ajudantes` other threads too, a few windows ahead of the page.
+bool fazEmVariasThreads(const CelulasGrade& grade, const ListagemAgrupada& l, const LinhasDeTitulo& titulos,
+                        const BuscaAdiante& adiante, Rascunho& rascunho, MontagemPagina& m, int ajudantes) {
+    JanelasParalelas janelas(grade, l, titulos, adiante, ajudantes);
+    std::vector<std::jthread> threads;
+    // Declared after the threads: stops them, once this function leaves, before they are
+    // joined.
+    struct Para {
+        JanelasParalelas& j;
+        ~Para() { j.para(); }
+    } para{janelas};
+    // A system that will not start them all: the page makes what the others leave.
+    try {
+        for (int t = 0; t < ajudantes; ++t) threads.emplace_back([&janelas] { janelas.ajuda(); });
+    } catch (const std::system_error&) {
     }
-    return entrega(pagina);
+
+    // A helper's part goes into the page in runs, between the group rows.
+    const auto daParte = [&](qsizetype k, const JanelasParalelas::Parte& p) {
+        qsizetype i = janelas.linhasDa(k).first;
+        // `pendente` is where the run not yet put in begins.
+        qsizetype inicio = 0;
+        qsizetype pendente = 0;
+        const auto poePendente = [&](qsizetype ate) {
+            if (ate > pendente) {
+                const qsizetype n = m.pagina.size();
+                m.pagina.resize(n + ate - pendente);
+                std::memcpy(m.pagina.data() + n, p.bytes.constData() + pendente, std::size_t(ate - pendente));
+            }
+            pendente = ate;
+        };
+        for (const JanelasParalelas::Feita& f : p.feitas) {
+            const QStringList& linha = grade[i];
+            Lido lido = f.lido;
+            QByteArray aqui;
+            // Made again here, so that the user is told (or what it throws goes to the caller).
+            if (f.falhou && !titulos.faz(linha, aqui, lido, true, rascunho)) return false;
+            // The previous key's text is read only where a group may close.
+            if (f.mudou && i > 0) m.anterior = celula(grade[i - 1], l.chave);
+            m.antesDaLinha(f.mudou, [&] { return QStringView(celula(linha, l.chave)); }, [&] { poePendente(inicio); });
+            if (f.falhou) {
+                poePendente(inicio);
+                m.pagina += aqui;
+                pendente = f.fim;
+            }
+            inicio = f.fim;
+            m.depoisDaLinha(lido);
+            if (m.pagina.size() + inicio - pendente >= kPedacoPagina) {
+                poePendente(inicio);
+                if (!m.entregaPedaco()) return false;
+            }
+            ++i;
+        }
+        poePendente(inicio);
+        // A window the page makes next compares its first key with this one's last.
+        if (i > 0) m.anterior = celula(grade[i - 1], l.chave);
+        return true;
+    };
+    for (qsizetype k = 0; k < janelas.janelas(); ++k) {
+        const auto [de, ate] = janelas.linhasDa(k);
+        if (!janelas.tomaNaPagina(
+                k, rascunho, [&](const JanelasParalelas::Parte& p) { return daParte(k, p); },
+                [&] { return fazNaPagina(grade, de, ate, l, titulos, adiante, rascunho, m); }))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade, const ListagemAgrupada& l,
+                             const QString& tipo_relat, const EntregaPagina& entrega) {
+    // The period comes from the first and the last listed rows. A bad date there is told
+    // after the rows, as a bad value is told first.
+    const Periodo periodo = periodoDe(grade, l.data, l.nomeData, [&](const QStringList& x) { return listada(x, l); });
+    const Preenchimentos finais =
+        finaisDe(tipo_relat, l.variante == VarianteModelo::DuasSecoesComRodape, l.finaisExtras, periodo);
+    MontagemPagina m(modelo, grade, l, finais, entrega);
+    const LinhasDeTitulo titulos(l, m.secaoDe(l.detalhe), finais);
+    const BuscaAdiante adiante(grade, l);
+    Rascunho rascunho = titulos.rascunho();
+    m.comeca(titulos.tamanhoFixo());
+
+    const bool longa = titulos.direta() && l.detalhe.existe && l.filtro == FiltroListagem::Todas &&
+                       grade.size() >= LinhasParaListagemParalela;
+    const int ajudantes = longa ? AjudantesDaListagem() : 0;
+    const bool feita = ajudantes > 0 ? fazEmVariasThreads(grade, l, titulos, adiante, rascunho, m, ajudantes)
+                                     : fazNaPagina(grade, 0, grade.size(), l, titulos, adiante, rascunho, m);
+    return feita && m.fecha(periodo);
 }
 
 std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,

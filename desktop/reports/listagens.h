@@ -132,9 +132,14 @@ ListagemAgrupada ListagemChecagemVencimento();
 // first or last date that is no date (told to the user), or a piece `entrega` refused.
 bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                              const ListagemAgrupada& listagem, const QString& tipo_relat, const EntregaPagina& entrega);
-// Listed rows from which the title rows are made on several threads (when the processor
-// has more than one); tests lower it.
+// Listed rows from which the title rows are made on several threads (when processors are
+// free); tests lower it.
 inline qsizetype LinhasParaListagemParalela = 20000;
+// Threads that help the page with a long listing's rows: -1 for as many as processors are
+// free now (none on a busy machine), at most six; tests set it.
+inline int AjudantesParaListagem = -1;
+// Called by a helper before each window of rows it makes; tests stall the helpers with it.
+inline void (*AntesDaJanelaDoAjudante)() = nullptr;
 // The same page whole; nullopt where it is given up.
 std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                  const ListagemAgrupada& listagem, const QString& tipo_relat);

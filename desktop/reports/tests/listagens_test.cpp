@@ -10,7 +10,10 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -580,7 +583,13 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
         grade.append(linha);
     }
     const qsizetype antes = LinhasParaListagemParalela;
-    const auto restaura = qScopeGuard([&] { LinhasParaListagemParalela = antes; });
+    const int ajudantesAntes = AjudantesParaListagem;
+    const auto restaura = qScopeGuard([&] {
+        LinhasParaListagemParalela = antes;
+        AjudantesParaListagem = ajudantesAntes;
+    });
+    // Helpers whatever the machine's load.
+    AjudantesParaListagem = 3;
     const auto pagina = [&](const ModeloRelatorio& modelo, const CelulasGrade& g, const ListagemAgrupada& l,
                             qsizetype aPartirDe) {
         LinhasParaListagemParalela = aPartirDe;
@@ -607,6 +616,78 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
                       QStringLiteral("Valor inválido na lista: ") + (ruim == 19999 ? "xyz" : "abc"));
         }
     }
+}
+
+// Helpers that stall (a busy machine) never hold the page up: it makes their windows
+// itself, the same page as made on one thread, and is well past them before any of them
+// goes on.
+namespace parados {
+std::atomic<int> entraram{0};
+std::atomic<bool> liberados{false};
+std::atomic<bool> esgotou{false};
+
+// Each helper stops before its window until the page is far past it (a minute at most).
+void espera() {
+    entraram.fetch_add(1);
+    entraram.notify_all();
+    for (int i = 0; i < 600 && !liberados.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!liberados.load()) esgotou.store(true);
+}
+}  // namespace parados
+
+TEST_F(Listagens, ListagemLongaComAjudantesParadosFeitaPelaPagina) {
+    CelulasGrade grade;
+    QDate dia(2024, 1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 3 == 0) dia = dia.addDays(1);
+        Tit t{QStringLiteral("T%1").arg(i), 1000 + i, dia.toString("dd/MM/yyyy"), "", i % 50};
+        t.cli = QStringLiteral("Cliente %1").arg(i % 40);
+        t.sac = QStringLiteral("Sacado %1").arg(i % 7);
+        grade.append(gradeTit(t));
+    }
+    const qsizetype antes = LinhasParaListagemParalela;
+    const int ajudantesAntes = AjudantesParaListagem;
+    const auto restaura = qScopeGuard([&] {
+        LinhasParaListagemParalela = antes;
+        AjudantesParaListagem = ajudantesAntes;
+        AntesDaJanelaDoAjudante = nullptr;
+    });
+    LinhasParaListagemParalela = grade.size() + 1;
+    const auto umaThread = PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t");
+    ASSERT_TRUE(umaThread.has_value());
+    // Where row 12,000 begins: past any window a helper can take ahead of the page's first
+    // piece, and with rows enough after it (more than two pieces) to be handed on before
+    // the rows end.
+    const qsizetype longe = umaThread->indexOf("T12000");
+    ASSERT_GT(longe, 0);
+    ASSERT_GT(umaThread->size() - longe, 2 * 256 * 1024);
+
+    constexpr int kAjudantes = 3;
+    LinhasParaListagemParalela = 1;
+    AjudantesParaListagem = kAjudantes;
+    parados::entraram.store(0);
+    parados::liberados.store(false);
+    parados::esgotou.store(false);
+    AntesDaJanelaDoAjudante = &parados::espera;
+    QByteArray pagina;
+    bool algumParado = true;
+    ASSERT_TRUE(EscreveListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t", [&](QByteArrayView p) {
+        // The first piece waits until a helper has taken a window ahead and stalled in it.
+        if (pagina.isEmpty()) {
+            for (int i = 0; i < 600 && parados::entraram.load() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            algumParado = parados::entraram.load() > 0;
+        }
+        pagina += p;
+        // The page is past every stalled window: the helpers may go on, and are then stopped.
+        if (pagina.size() > longe) parados::liberados.store(true);
+        return true;
+    }));
+    parados::liberados.store(true);
+    EXPECT_TRUE(algumParado);
+    EXPECT_FALSE(parados::esgotou.load());
+    EXPECT_EQ(pagina, *umaThread);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
 }  // namespace
