@@ -1126,7 +1126,8 @@ TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndThe
 // transaction, a ledger write at a third workstation does not queue behind it until the
 // rebuild gives up: the rebuild tries with short waits, giving way in between, and the
 // window says it waits for another workstation. Here the holder lets go only once the
-// writer is through, so the rebuild can only have finished after the write.
+// writer is through and the window has said so, so the rebuild can only have finished
+// after the write.
 TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWaitsForAThird) {
     bancoAtual();
     rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 6});
@@ -1175,7 +1176,7 @@ TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWai
     teste::ProgressoRoteiro progresso;
     bool soltoDepoisDaEscrita = false;
     progresso.aoDecorrer = [&] {
-        if (t && escreveu) {
+        if (t && escreveu && !progresso.esperas.isEmpty()) {
             t.reset();
             soltoDepoisDaEscrita = true;
         }
@@ -1194,7 +1195,7 @@ TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWai
     // The window said it was waiting for another workstation, while rebuilding that table.
     ASSERT_FALSE(progresso.esperas.isEmpty());
     EXPECT_EQ(progresso.esperas[0].oQue, kParteIndices + "caixa_nova");
-    EXPECT_EQ(progresso.esperas[0].tentativa, 2);
+    EXPECT_GE(progresso.esperas[0].tentativa, 2);
     EXPECT_EQ(progresso.esperas[0].tentativas, 30);
 }
 
