@@ -2,8 +2,10 @@
 // (1.5M cash lines, its titles): the tables the step touches copied from the loaded data
 // set into a database of their own in the older shape, the step run by the program, its
 // statements read from the server's log; then a second such copy gets the same statements
-// from the mariadb client. Printed: both, their ratio, each part of the step, and the
-// longest range of the marking (what a ledger write at another workstation may wait).
+// from the mariadb client in one session, timed by the server's clock. Measured at rest
+// and again with a few busy threads. Printed: both, their ratio (none for a failed run),
+// each part of the step, and the longest range of the marking (what a ledger write at
+// another workstation may wait).
 #include "ambiente_bench.h"
 #include "atualizacoes.h"
 #include "banco.h"
@@ -15,8 +17,13 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,6 +107,72 @@ public:
     void fecha() override {}
 };
 
+// Threads that only spin while it lives: the machine busy, as when other programs run.
+class Carga {
+public:
+    explicit Carga(int n) {
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!parar_.load(std::memory_order_relaxed)) x = x + 1;
+            });
+    }
+    ~Carga() {
+        parar_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+    Carga(const Carga&) = delete;
+    Carga& operator=(const Carga&) = delete;
+
+private:
+    std::atomic<bool> parar_{false};
+    std::vector<std::thread> threads_;
+};
+
+// One measurement: the step run by the program on one copy, its statements replayed by the
+// client on another, in one session, timed by the server's clock. `erro` says why there is
+// no figure.
+struct Medida {
+    double programa = 0, cliente = 0;
+    qint64 linhas = 0, comandos = 0;
+    QString erro;
+};
+
+Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCronometrado& progresso) {
+    Medida m;
+    try {
+        QStringList comandos;
+        {
+            CopiaVersao3 copia(b, prefixo + QLatin1Char('p'));
+            m.linhas = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
+            quelvar::strConn = copia.conn();
+            // The table rebuilds run on a connection of their own: its statements are read too.
+            comandos = bench::comandosEnviados(b.servidor, copia.conn(), true, [&] {
+                progresso.marcas.clear();
+                progresso.relogio.start();
+                try {
+                    Atualizacao560();
+                } catch (const ProgramaEncerrado&) {
+                }
+                m.programa = progresso.relogio.nsecsElapsed() / 1e9;
+            });
+            if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
+                throw std::runtime_error("the step did not reach the current version");
+        }
+        CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
+        m.cliente = bench::segundosReproducao(b.servidor, copia.nome(), {comandos}).value(0);
+        m.comandos = comandos.size();
+        if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
+            throw std::runtime_error("the replay did not reach the current version");
+        if (m.cliente <= 0) throw std::runtime_error("the replay was not timed");
+    } catch (const db::Erro& e) {
+        m.erro = e.texto();
+    } catch (const std::exception& e) {
+        m.erro = QString::fromUtf8(e.what());
+    }
+    return m;
+}
+
 void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
     const bench::BaseCarregada& b = bench::baseCarregada();
     if (!b.erro.isEmpty()) {
@@ -113,65 +186,55 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
     ProgressoCronometrado progresso;
     instalarProgressoAtualizacao(&progresso);
     const QString prefixo = QStringLiteral("bench_atualizacao_%1_").arg(QCoreApplication::applicationPid());
-    double programa = 0, cliente = 0, clienteComInicio = 0;
-    qint64 linhas = 0;
-    QString erro;
+    // At rest, then with a few threads keeping the machine busy (the program and the client
+    // alike run beside them).
+    const int ocupados = std::max(2, static_cast<int>(std::thread::hardware_concurrency() / 2));
+    Medida repouso, carregado;
+    QList<ProgressoCronometrado::Marca> marcas;
     for (auto _ : state) {
-        try {
-            QStringList comandos;
-            {
-                CopiaVersao3 copia(b, prefixo + QLatin1Char('p'));
-                linhas = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
-                quelvar::strConn = copia.conn();
-                // The table rebuilds run on a connection of their own: its statements are read too.
-                comandos = bench::comandosEnviados(b.servidor, copia.conn(), true, [&] {
-                    progresso.relogio.start();
-                    try {
-                        Atualizacao560();
-                    } catch (const ProgramaEncerrado&) {
-                    }
-                    programa = progresso.relogio.nsecsElapsed() / 1e9;
-                });
-                if (VersaoDoBanco(copia.conn()) != kVersaoBanco) throw std::runtime_error("the step did not reach the current version");
-            }
-            CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
-            QElapsedTimer t;
-            t.start();
-            cliente = bench::segundosReproducao(b.servidor, copia.nome(), {comandos}).value(0);
-            clienteComInicio = t.nsecsElapsed() / 1e9;
-            if (VersaoDoBanco(copia.conn()) != kVersaoBanco) throw std::runtime_error("the replay did not reach the current version");
-            std::printf("upgrade step on %lld cash lines: program %.3f s, client replay of its %lld statements %.3f s "
-                        "(%.3f s with the client's start)\n",
-                        static_cast<long long>(linhas), programa, static_cast<long long>(comandos.size()), cliente,
-                        clienteComInicio);
-        } catch (const db::Erro& e) {
-            erro = e.texto();
-        } catch (const std::exception& e) {
-            erro = QString::fromUtf8(e.what());
+        repouso = mede(b, prefixo, progresso);
+        marcas = progresso.marcas;
+        if (repouso.erro.isEmpty()) {
+            Carga carga(ocupados);
+            carregado = mede(b, prefixo, progresso);
         }
-        state.SetIterationTime(programa);
-        if (!erro.isEmpty()) break;
+        state.SetIterationTime(repouso.programa);
     }
     instalarProgressoAtualizacao(nullptr);
     instalarEncerrador({});
     instalarPrompter(nullptr);
     quelvar::strConn = antes;
-    if (!erro.isEmpty()) {
-        state.SkipWithError(erro.toStdString().c_str());
+    // A failed run gives no figure and no ratio, only why.
+    const auto imprime = [](const char* como, const Medida& m) {
+        if (!m.erro.isEmpty()) {
+            std::printf("upgrade step %s: FAILED, no figure: %s\n", como, qPrintable(m.erro));
+            return;
+        }
+        std::printf("upgrade step %s on %lld cash lines: program %.3f s, client replaying its %lld statements in one "
+                    "session %.3f s (server's clock), ratio %.2fx\n",
+                    como, static_cast<long long>(m.linhas), m.programa, static_cast<long long>(m.comandos), m.cliente,
+                    m.programa / m.cliente);
+    };
+    const QByteArray comCarga = QStringLiteral("with %1 busy threads").arg(ocupados).toUtf8();
+    imprime("at rest", repouso);
+    if (repouso.erro.isEmpty()) imprime(comCarga.constData(), carregado);
+    if (!repouso.erro.isEmpty() || !carregado.erro.isEmpty()) {
+        state.SkipWithError((repouso.erro.isEmpty() ? carregado.erro : repouso.erro).toStdString().c_str());
         return;
     }
-    // When each part began, and the longest range of the marking.
+    // When each part began (at rest), and the longest range of the marking.
     double faixa = 0;
-    const auto& m = progresso.marcas;
-    for (qsizetype i = 0; i < m.size(); ++i) {
-        if (i == 0 || m[i].oQue != m[i - 1].oQue)
-            std::printf("  from %7.3f s: %s\n", m[i].segundos, qPrintable(m[i].oQue));
-        else
-            faixa = std::max(faixa, m[i].segundos - m[i - 1].segundos);
+    for (qsizetype i = 0; i < marcas.size(); ++i) {
+        if (i == 0 || marcas[i].oQue != marcas[i - 1].oQue)
+            std::printf("  from %7.3f s: %s\n", marcas[i].segundos, qPrintable(marcas[i].oQue));
+        else if (marcas[i].oQue == QStringLiteral("Marcando os estornos lançados antes da atualização"))
+            faixa = std::max(faixa, marcas[i].segundos - marcas[i - 1].segundos);
     }
-    bench::registra({QStringLiteral("upgrade from version 3, %1 cash lines").arg(linhas), programa, cliente,
-                     QStringLiteral("s"), QStringLiteral("client replay of its statements"), QStringLiteral("<= 1.2x"),
-                     programa <= 1.2 * cliente});
+    for (const auto& [como, m] : {std::pair{QStringLiteral("at rest"), repouso},
+                                  std::pair{QString::fromUtf8(comCarga), carregado}})
+        bench::registra({QStringLiteral("upgrade from v3, %1 lines, %2").arg(m.linhas).arg(como), m.programa, m.cliente,
+                         QStringLiteral("s"), QStringLiteral("client replay, one session"), QStringLiteral("<= 1.2x"),
+                         m.programa <= 1.2 * m.cliente});
     bench::registra({QStringLiteral("upgrade: longest marking range (one transaction)"), faixa, 0, QStringLiteral("s"),
                      QString(), QStringLiteral("< 1 s"), faixa < 1.0});
 }

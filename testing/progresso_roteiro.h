@@ -51,6 +51,16 @@ public:
         decorridos.append({mostrados.isEmpty() ? QString() : mostrados.last().oQue, segundos});
         if (aoDecorrer) aoDecorrer();
     }
+    // Each time a statement was said to wait for another workstation: the part shown then
+    // and the try.
+    struct Espera {
+        QString oQue;
+        int tentativa = 0, tentativas = 0;
+    };
+    QList<Espera> esperas;
+    void aguardando(int tentativa, int tentativas) override {
+        esperas.append({mostrados.isEmpty() ? QString() : mostrados.last().oQue, tentativa, tentativas});
+    }
     void fecha() override { ++fechamentos; }
 };
 

@@ -17,11 +17,13 @@
 #include <QStringList>
 #include <QVariantList>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -470,15 +472,29 @@ void marcaEstornosAntigos(int n, int partes) {
 
 // A statement that may run for minutes (an ALTER that copies a table), on a connection of
 // its own in another thread: this one keeps the progress window painted and says how long
-// it has run. Its wait for a table another workstation holds is bounded, so a step never
-// hangs unseen behind an older program left open. Throws the statement's db::Erro.
+// it has run. While it waits for a table another workstation holds, its pending lock makes
+// every other write to that table wait behind it: so each try waits EsperaPorTentativa
+// seconds at most and gives way, the window saying that it waits for another workstation,
+// and after EsperaTravaAlteracao seconds of tries the step fails rather than hang unseen
+// behind an older program left open. Throws the statement's db::Erro.
 void executarDemorado(const QString& sql) {
+    const int porTentativa = std::max(1, std::min(EsperaPorTentativa, EsperaTravaAlteracao));
+    const int tentativas = std::max(1, (EsperaTravaAlteracao + porTentativa - 1) / porTentativa);
+    std::atomic<int> falhas{0};  // tries that gave way so far
     std::promise<void> pronto;
     std::future<void> fim = pronto.get_future();
-    std::thread t([conn = strConn, sql, espera = EsperaTravaAlteracao, pronto = std::move(pronto)]() mutable {
+    std::thread t([conn = strConn, sql, porTentativa, tentativas, &falhas, pronto = std::move(pronto)]() mutable {
         try {
-            db::executar(conn, QStringLiteral("SET SESSION lock_wait_timeout = ?"), {espera});
-            db::executar(conn, sql);
+            db::executar(conn, QStringLiteral("SET SESSION lock_wait_timeout = ?"), {porTentativa});
+            for (int tentativa = 1;; ++tentativa) {
+                try {
+                    db::executar(conn, sql);
+                    break;
+                } catch (const db::Erro& e) {
+                    if (!e.bloqueio() || tentativa >= tentativas) throw;
+                    falhas.store(tentativa);
+                }
+            }
             pronto.set_value();
         } catch (...) {
             pronto.set_exception(std::current_exception());
@@ -488,8 +504,14 @@ void executarDemorado(const QString& sql) {
     try {
         QElapsedTimer relogio;
         relogio.start();
-        while (fim.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready)
+        int contadas = 0;
+        while (fim.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+            if (const int f = falhas.load(); f != contadas) {
+                contadas = f;
+                progressoAtualizacao().aguardando(f + 1, tentativas);
+            }
             progressoAtualizacao().decorrido(relogio.elapsed() / 1000);
+        }
     } catch (...) {
         t.join();
         throw;
@@ -536,38 +558,84 @@ qint64 marcoDasLinhas() {
 }
 
 // The older cash book's reversals below the mark that name no line but themselves, by
-// group, in the order of their first reversal. Read range by range, as the marking.
+// group, in the order of their first reversal. Every line below the mark described
+// "ESTORNO" was marked as naming itself, so they are read through the index of what a
+// line reverses rather than by reading the ledger once more: only the reversals are read.
 QList<GrupoEstornos> leEstornosAntigos(qint64 marco, int n, int partes) {
-    const qint64 primeiro =
-        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
-    const qint64 total = std::max<qint64>(marco - primeiro, 0);
-    parte(kParteBuscaEstornos, n, partes, 0, total);
+    parte(kParteBuscaEstornos, n, partes, 0, 0);
     std::map<ChaveGrupo, qsizetype> indice;
     QList<GrupoEstornos> grupos;
-    for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
-        const qint64 ate = std::min(de + kFaixaMarcacao, marco);
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
-                           "SIGNED) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.caixa_id "
-                           ">= ? AND c.caixa_id < ? AND e.descricao = ? AND e.manual = ? AND COALESCE(c.digitacao_id, "
-                           "0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0 AND "
-                           "COALESCE(e.digitacao_id, 0) = 0 AND COALESCE(e.operacao_id, 0) = 0 AND "
-                           "(c.estorna_caixa_id IS NULL OR c.estorna_caixa_id = c.caixa_id) ORDER BY c.caixa_id"),
-            {de, ate, QStringLiteral("ESTORNO"), 1});
-        while (q.next()) {
-            const QDate data = q.value(3).toDate();
-            const qint64 centavos = q.value(4).toLongLong();
-            const ChaveGrupo chave{q.value(1).toLongLong(), q.value(2).toLongLong(), data.toJulianDay(),
-                                   centavos < 0 ? -centavos : centavos};
-            auto [it, novo] = indice.try_emplace(chave, grupos.size());
-            if (novo)
-                grupos.append({std::get<0>(chave), std::get<1>(chave), std::get<3>(chave), data, {}});
-            grupos[it->second].estornos.append({q.value(0).toLongLong(), centavos});
-        }
-        parte(kParteBuscaEstornos, n, partes, ate - primeiro, total);
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
+                       "SIGNED) FROM caixa_nova c FORCE INDEX (uk_caixa_estorna) JOIN entradas e ON c.entrada_id = "
+                       "e.entrada_id WHERE c.estorna_caixa_id < ? AND c.estorna_caixa_id = c.caixa_id AND e.descricao "
+                       "= ? AND e.manual = ? AND COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 "
+                       "AND COALESCE(c.credito_id, 0) = 0 AND COALESCE(e.digitacao_id, 0) = 0 AND "
+                       "COALESCE(e.operacao_id, 0) = 0 ORDER BY c.estorna_caixa_id"),
+        {marco, QStringLiteral("ESTORNO"), 1});
+    while (q.next()) {
+        const QDate data = q.value(3).toDate();
+        const qint64 centavos = q.value(4).toLongLong();
+        const ChaveGrupo chave{q.value(1).toLongLong(), q.value(2).toLongLong(), data.toJulianDay(),
+                               centavos < 0 ? -centavos : centavos};
+        auto [it, novo] = indice.try_emplace(chave, grupos.size());
+        if (novo) grupos.append({std::get<0>(chave), std::get<1>(chave), std::get<3>(chave), data, {}});
+        grupos[it->second].estornos.append({q.value(0).toLongLong(), centavos});
     }
+    q.finish();
     return grupos;
+}
+
+// Which line each reversal of one account, history code, date and amount reversed.
+// `estornos` and `linhas` ascending: the reversals of that amount and the lines of the
+// opposite amount, none a reversal nor named by one. A reversal can only have reversed a
+// line written before it, and a line is taken as reversed once. The reversals are taken in
+// id order; for each, its free lines are those written before it that no earlier reversal
+// was paired with:
+// - exactly one free line, not left ambiguous by an earlier reversal: the two are paired;
+// - several free lines: the reversal is ambiguous, and so is each of them;
+// - none, while lines were written before it: each of them was claimed by two reversals,
+//   so those lines are ambiguous and the reversals paired with them become ambiguous too;
+// - none at all: the reversal is ambiguous (it reversed a reversal, or nothing here).
+// So L1 < R1 < L2 < R2 pairs R1 with L1 and R2 with L2, while L1 < L2 < R1 and L1 < R1 <
+// R2 leave their reversals and lines ambiguous. Once a reversal has several free lines,
+// every later one has them too, so nothing after it is paired.
+struct DecisaoEstornos {
+    QList<std::pair<qint64, qint64>> pares;  // reversal, the line it reversed
+    qint64 estornosAmbiguos = 0;
+    QList<qint64> linhasAmbiguas;  // ascending
+};
+DecisaoEstornos decideEstornos(const QList<qint64>& estornos, const QList<qint64>& linhas) {
+    std::map<qint64, qint64> parDaLinha;  // line -> reversal
+    std::set<qint64> ambiguas;
+    std::set<qint64> estornosAmbiguos;
+    for (const qint64 e : estornos) {
+        QList<qint64> antes, livres;
+        for (const qint64 l : linhas) {
+            if (l >= e) break;
+            antes.append(l);
+            if (!parDaLinha.count(l)) livres.append(l);
+        }
+        if (livres.size() == 1 && !ambiguas.count(livres.first())) {
+            parDaLinha[livres.first()] = e;
+            continue;
+        }
+        estornosAmbiguos.insert(e);
+        for (const qint64 l : livres.isEmpty() ? antes : livres) {
+            ambiguas.insert(l);
+            if (auto p = parDaLinha.find(l); p != parDaLinha.end()) {
+                estornosAmbiguos.insert(p->second);
+                parDaLinha.erase(p);
+            }
+        }
+    }
+    DecisaoEstornos d;
+    for (const auto& [linha, estorno] : parDaLinha) d.pares.append({estorno, linha});
+    std::sort(d.pares.begin(), d.pares.end());
+    d.estornosAmbiguos = static_cast<qint64>(estornosAmbiguos.size());
+    d.linhasAmbiguas = QList<qint64>(ambiguas.begin(), ambiguas.end());
+    return d;
 }
 
 // One group, inside the caller's transaction: its reversals and candidate lines read
@@ -622,37 +690,34 @@ void pareiaGrupo(const GrupoEstornos& g, qint64 marco, PareamentoEstornos& r) {
                                     [&](const Linha& l) { return nomeadas.contains(l.caixa_id); }),
                      linhas.end());
     }
-    // What each reversal could have reversed: the opposite amount, written before it.
-    const auto candidatas = [&](const EstornoAntigo& e) {
-        QList<Linha> c;
+    // Each amount on its own: a reversal of -V can only have reversed a line of +V.
+    for (const qint64 valor : {-g.centavos, g.centavos}) {
+        if (valor == -g.centavos && g.centavos == 0) continue;
+        QList<qint64> deste, opostas;
+        for (const EstornoAntigo& e : estornos)
+            if (e.centavos == valor) deste.append(e.caixa_id);
+        if (deste.isEmpty()) continue;
         for (const Linha& l : linhas)
-            if (l.centavos == -e.centavos && l.caixa_id < e.caixa_id) c.append(l);
-        return c;
-    };
-    if (estornos.size() == 1) {
-        const QList<Linha> c = candidatas(estornos.first());
-        if (c.size() == 1) {
+            if (l.centavos == -valor) opostas.append(l.caixa_id);
+        const DecisaoEstornos d = decideEstornos(deste, opostas);
+        for (const auto& [estorno, linha] : d.pares) {
             db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
-                         {c.first().caixa_id, estornos.first().caixa_id});
+                         {linha, estorno});
             db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
-                         {kEstornadoNoCaixa, c.first().caixa_id});
+                         {kEstornadoNoCaixa, linha});
             ++r.pareados;
-            return;
+        }
+        // The ambiguous reversals keep naming themselves; a line the older cash book marked
+        // reversed keeps that mark.
+        r.ambiguos += d.estornosAmbiguos;
+        for (const qint64 id : d.linhasAmbiguas) {
+            const auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) { return x.caixa_id == id; });
+            if (l->estornado != kEstornadoNoCaixa && l->estornado != kEstornadoAmbiguo)
+                db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
+                             {kEstornadoAmbiguo, id});
+            if (l->estornado != kEstornadoNoCaixa) ++r.linhasAmbiguas;
         }
     }
-    // Ambiguous: the reversals keep naming themselves, every line one of them could have
-    // reversed is marked so (a line the older cash book marked reversed keeps that).
-    r.ambiguos += estornos.size();
-    QSet<qint64> marcadas;
-    for (const EstornoAntigo& e : estornos)
-        for (const Linha& l : candidatas(e)) {
-            if (marcadas.contains(l.caixa_id) || l.estornado == kEstornadoNoCaixa) continue;
-            marcadas.insert(l.caixa_id);
-            if (l.estornado != kEstornadoAmbiguo)
-                db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
-                             {kEstornadoAmbiguo, l.caixa_id});
-            ++r.linhasAmbiguas;
-        }
 }
 
 }  // namespace
@@ -748,9 +813,16 @@ Passo passo580() {
     return Passo{"Atualizacao580", naVersao(5), [] { return completaVersao(0, {}); }, true};
 }
 
+// Version 6 paired the older reversals grouped by the amount without its sign: a transfer
+// reversed line by line, or a line reversed, booked again and reversed again, was left
+// ambiguous. The pairing as it is now decides those lines again.
+Passo passo590() {
+    return Passo{"Atualizacao590", naVersao(6), [] { return completaVersao(0, {}); }, true};
+}
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(),
-                                passo540(), passo545(), passo560(), passo570(), passo580()};
+                                passo540(), passo545(), passo560(), passo570(), passo580(), passo590()};
     return p;
 }
 
@@ -772,6 +844,7 @@ void Atualizacao545() { atualizar(7); }
 void Atualizacao560() { atualizar(8); }
 void Atualizacao570() { atualizar(9); }
 void Atualizacao580() { atualizar(10); }
+void Atualizacao590() { atualizar(11); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

@@ -41,22 +41,33 @@ void Atualizacao560();
 void Atualizacao570();
 // From version 5: the pairing; then the current version.
 void Atualizacao580();
+// From version 6: the pairing again, which now pairs the reversals of each amount on its
+// own, so the lines version 6 left ambiguous are decided again (nothing paired is undone);
+// then the current version.
+void Atualizacao590();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 6;
+inline constexpr int kVersaoBanco = 7;
 
-// How long (seconds) a step's ALTER waits for a table another workstation holds before it
-// fails: the step then says so rather than wait unseen. Tests shorten it.
+// How long (seconds) a step's ALTER waits in all for a table another workstation holds
+// before it fails: the step then says so rather than wait unseen. Tests shorten it.
 inline int EsperaTravaAlteracao = 50;
+// How long (seconds) each try of that ALTER waits. While it waits, every other write to the
+// table queues behind it; so it gives up after this and tries again, and no write at another
+// workstation waits longer than one try.
+inline int EsperaPorTentativa = 2;
 
 // What the pairing of the older cash-book reversals found. A reversal of the older cash
 // book is a line described "ESTORNO", manual, naming no title, operation or payment; the
 // line it reversed has the same account, history code and launch date, the opposite
-// amount (to the cent) and a lower id, and is no reversal itself. Where a group of such
-// lines (account, history, date, amount) holds exactly one reversal and one such line,
-// the reversal names it (estorna_caixa_id) and it is marked kEstornadoNoCaixa; any other
-// group is left ambiguous: its reversals keep naming themselves and its lines are marked
-// kEstornadoAmbiguo (a line the older cash book marked reversed keeps its mark).
+// amount (to the cent) and a lower id, and is no reversal itself. The reversals of one
+// such account, history, date and amount are taken in id order, and a line is taken as
+// reversed once: a reversal with exactly one such line written before it and not yet
+// taken names it (estorna_caixa_id) and the line is marked kEstornadoNoCaixa. A reversal
+// with several such lines, or whose only lines another reversal already took (one line
+// claimed by two), is left ambiguous: it keeps naming itself, and those lines are marked
+// kEstornadoAmbiguo (a line the older cash book marked reversed keeps its mark), with the
+// reversal that took them.
 struct PareamentoEstornos {
     qint64 pareados = 0;        // reversals below the mark that name the line they reversed
     qint64 ambiguos = 0;        // reversals left naming themselves (more than one, or no line)
@@ -78,6 +89,12 @@ public:
     // A statement of the current part has run `segundos` so far and goes on; called a few
     // times a second while it runs on a connection of its own.
     virtual void decorrido(qint64 segundos) { (void)segundos; }
+    // The current part's statement found its table held by another workstation and tries
+    // again: try `tentativa` of at most `tentativas`.
+    virtual void aguardando(int tentativa, int tentativas) {
+        (void)tentativa;
+        (void)tentativas;
+    }
     // The step ended, done or not.
     virtual void fecha() = 0;
 };
@@ -92,7 +109,7 @@ struct IndiceEsperado {
     const char* colunas;  // comma-separated, in order, no blanks
     bool unico = false;
 };
-// Every index 560, 570 and 580 check and, when missing or on other columns, (re)create. A new
+// Every index 560 to 590 check and, when missing or on other columns, (re)create. A new
 // index of the current schema goes here too.
 const QList<IndiceEsperado>& IndicesDaVersao();
 
@@ -110,7 +127,7 @@ QString MensagemFalhaAtualizacao(const QString& parte, const db::Erro& e);
 // What the closing message adds when another step is still to be applied.
 QString AvisoEtapaPendente();
 
-// The eleven steps in their order, as start-up calls them; each one that returns gets
+// The twelve steps in their order, as start-up calls them; each one that returns gets
 // its trace line "Sub Main() " + its name.
 // Then a database at another version than kVersaoBanco (a newer program upgraded it) ends
 // the program before it writes anything.

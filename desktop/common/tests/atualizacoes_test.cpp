@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -403,11 +404,11 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 11},
+        {"20241705 102031", nullptr, 12},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
-                            "Atualizacao570", "Atualizacao580"};
+                            "Atualizacao570", "Atualizacao580", "Atualizacao590"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -615,7 +616,7 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
         EXPECT_EQ(m[i].total, inicio[i].total);
     }
     // Then one ALTER per table whose indexes change, each a part; the search of the older
-    // cash-book reversals (range by range), their pairing, and the version last.
+    // cash-book reversals (one read of the reversals alone), their pairing, and the version last.
     QStringList tabelas;
     qsizetype i = 5;
     for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
@@ -627,8 +628,7 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
     EXPECT_EQ(partes, 5 + tabelas.size());
     const Esperado fim[] = {
-        {kParteBusca, partes - 2, 0, total},     {kParteBusca, partes - 2, 50000, total},
-        {kParteBusca, partes - 2, 100000, total}, {kParteBusca, partes - 2, total, total},
+        {kParteBusca, partes - 2, 0, 0},
         {kPartePareamento, partes - 1, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 1, 0, 0},
         {kParteVersao, partes, 0, 0},
     };
@@ -744,22 +744,22 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 6);
+    ASSERT_EQ(kVersaoBanco, 7);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {5, "O banco de dados está na versão 5 e este programa é da versão 6: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 6), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {6, "O banco de dados está na versão 6 e este programa é da versão 7: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 7), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 6: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 6), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 7: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 7), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 6: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 6), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 7: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 7), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {7, "O banco de dados está na versão 7 e este programa é da versão 6: nada será gravado. Atualize o Quelvar "
+        {8, "O banco de dados está na versão 8 e este programa é da versão 7: nada será gravado. Atualize o Quelvar "
             "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
@@ -1025,6 +1025,74 @@ TEST_F(PareamentoEstornosTest, Version5DatabaseIsPairedOnceEvenWhenStoppedHalfwa
     esperarSilencio(partir());
 }
 
+// A database the version-6 program left: it grouped the reversals by the amount without its
+// sign, so a transfer's two lines in account 1 reversed one by one, and a line reversed,
+// booked again and reversed again, were left ambiguous. The next step pairs each reversal
+// with the line of its own opposite amount; what is truly ambiguous stays so, and what was
+// paired stays paired.
+TEST_F(PareamentoEstornosTest, Version6DatabaseHasTheLinesItLeftAmbiguousDecidedAgain) {
+    bancoAtual();
+    const QString d = "2026-03-12";
+    // A transfer's lines in account 1, each reversed in the cash book.
+    const qint64 entra = lancamento(1, 24, "500", d), sai = lancamento(1, 24, "-500", d);
+    const qint64 estornoEntra = estornoDoCaixa(entra), estornoSai = estornoDoCaixa(sai);
+    // L1 < R1 < L2 < R2: the first reversal can only have reversed the first line.
+    const qint64 l1 = lancamento(3, 25, "300", d);
+    const qint64 r1 = estornoDoCaixa(l1);
+    const qint64 l2 = lancamento(3, 25, "300", d);
+    const qint64 r2 = estornoDoCaixa(l2);
+    // Two alike, then one reversal: still not known which.
+    const qint64 a1 = lancamento(3, 25, "90", d), a2 = lancamento(3, 25, "90", d);
+    const qint64 ra = estornoDoCaixa(a2);
+    // One line, reversed twice.
+    const qint64 duas = lancamento(3, 25, "40", d);
+    const qint64 rd1 = estornoDoCaixa(duas), rd2 = estornoDoCaixa(duas);
+    // Paired by version 6.
+    const qint64 p = lancamento(2, 25, "700", d);
+    const qint64 rp = estornoDoCaixa(p);
+    comoVersao(6);
+    // What version 6 wrote: its one pair, and every line of the groups it could not pair
+    // marked ambiguous.
+    rodar("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?", {p, rp});
+    rodar("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoNoCaixa, p});
+    for (const qint64 l : {entra, sai, l1, l2, a1, a2, duas})
+        rodar("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?", {kEstornadoAmbiguo, l});
+    const qint64 linhasAntes = numero("SELECT COUNT(*) FROM caixa_nova");
+
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), kVersaoBanco);
+    const struct {
+        const char* caso;
+        qint64 linha, nomeia;
+        int estornado;
+    } esperados[] = {
+        {"the transfer's line in", entra, 0, kEstornadoNoCaixa},
+        {"the transfer's line out", sai, 0, kEstornadoNoCaixa},
+        {"its reversal", estornoEntra, entra, 0},
+        {"the other reversal", estornoSai, sai, 0},
+        {"first line", l1, 0, kEstornadoNoCaixa},
+        {"first reversal", r1, l1, 0},
+        {"second line", l2, 0, kEstornadoNoCaixa},
+        {"second reversal", r2, l2, 0},
+        {"two alike, first", a1, 0, kEstornadoAmbiguo},
+        {"two alike, second", a2, 0, kEstornadoAmbiguo},
+        {"two alike, the reversal", ra, ra, 0},
+        {"reversed twice, the line", duas, 0, kEstornadoAmbiguo},
+        {"reversed twice, first", rd1, rd1, 0},
+        {"reversed twice, second", rd2, rd2, 0},
+        {"paired before", p, 0, kEstornadoNoCaixa},
+        {"its reversal, paired before", rp, p, 0},
+    };
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.caso);
+        EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
+        EXPECT_EQ(estornado(e.linha), e.estornado);
+    }
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova"), linhasAntes);
+    EXPECT_EQ(ultimoLog(), logPareamento(5, 3, 3));
+    esperarSilencio(partir());
+}
+
 // A line another workstation holds stops the pairing with the lock-wait message; the next
 // start pairs it.
 TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndTheNextStartPairs) {
@@ -1052,6 +1120,83 @@ TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndThe
     esperarAplicado(partir());
     EXPECT_EQ(nomeiaLinha(e), l);
     EXPECT_EQ(estornado(l), kEstornadoNoCaixa);
+}
+
+// While the ledger's rebuild waits for a workstation that holds the table in an open
+// transaction, a ledger write at a third workstation does not queue behind it until the
+// rebuild gives up: the rebuild tries with short waits, giving way in between, and the
+// window says it waits for another workstation. Here the holder lets go only once the
+// writer is through and the window has said so, so the rebuild can only have finished
+// after the write.
+TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWaitsForAThird) {
+    bancoAtual();
+    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 6});
+    rodar("ALTER TABLE caixa_nova DROP INDEX idx_caixa_data");
+    struct Limites {
+        Limites() {
+            EsperaTravaAlteracao = 30;
+            EsperaPorTentativa = 1;
+        }
+        ~Limites() {
+            EsperaTravaAlteracao = 50;
+            EsperaPorTentativa = 2;
+        }
+    } limites;
+    const QString outra = strConn() + ";";
+    std::optional<db::Transacao> t;
+    t.emplace(outra);
+    db::executar(outra, "SELECT COUNT(*) FROM caixa_nova");
+
+    // The third workstation writes a posting pair once the rebuild waits for the table.
+    std::atomic<bool> escreveu{false};
+    QString falhaEscritor;
+    std::thread escritor([&, conn = strConn()] {
+        try {
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (db::escalar(conn,
+                               "SELECT COUNT(*) FROM information_schema.processlist WHERE db = DATABASE() AND "
+                               "info LIKE ? AND state LIKE ?",
+                               {"ALTER TABLE caixa_nova%", "%metadata lock%"})
+                       .toLongLong() == 0) {
+                if (std::chrono::steady_clock::now() > limite) throw std::runtime_error("the rebuild never waited");
+                QThread::msleep(20);
+            }
+            db::Transacao w(conn);
+            db::executar(conn, "INSERT INTO entradas (historico_id, valor, conta_id, data_lanc) VALUES (121, -10, 1, "
+                               "'2026-03-12')");
+            db::executar(conn, "INSERT INTO caixa_nova (entrada_id, valor, conta_id, data_lanc) VALUES "
+                               "(LAST_INSERT_ID(), -10, 1, '2026-03-12')");
+            w.commit();
+            escreveu = true;
+        } catch (const std::exception& e) {
+            falhaEscritor = QString::fromUtf8(e.what());
+        }
+        db::fecharConexoes();
+    });
+    teste::ProgressoRoteiro progresso;
+    bool soltoDepoisDaEscrita = false;
+    progresso.aoDecorrer = [&] {
+        if (t && escreveu && !progresso.esperas.isEmpty()) {
+            t.reset();
+            soltoDepoisDaEscrita = true;
+        }
+    };
+    const Partida p = partir();
+    t.reset();
+    escritor.join();
+    EXPECT_TRUE(falhaEscritor.isEmpty()) << falhaEscritor.toStdString();
+    EXPECT_TRUE(soltoDepoisDaEscrita) << "the write waited for the rebuild";
+    esperarAplicado(p);
+    EXPECT_EQ(versao(), kVersaoBanco);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE valor = -10 AND data_lanc = '2026-03-12'"), 1);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
+                     "table_name = 'caixa_nova' AND index_name = 'idx_caixa_data'"),
+              4);
+    // The window said it was waiting for another workstation, while rebuilding that table.
+    ASSERT_FALSE(progresso.esperas.isEmpty());
+    EXPECT_EQ(progresso.esperas[0].oQue, kParteIndices + "caixa_nova");
+    EXPECT_GE(progresso.esperas[0].tentativa, 2);
+    EXPECT_EQ(progresso.esperas[0].tentativas, 30);
 }
 
 // A table rebuild runs on a connection of its own: the window is told how long it has run

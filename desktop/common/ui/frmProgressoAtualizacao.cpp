@@ -19,6 +19,8 @@ const QString kAviso = QStringLiteral(
     "Quelvar nem desligue o computador.");
 const QString kParte = QStringLiteral("Etapa %1 de %2: %3");
 const QString kTempo = QStringLiteral("Tempo decorrido: %1:%2");
+const QString kEspera =
+    QStringLiteral("Outra estação está usando esta tabela: aguardando que ela a libere (tentativa %1 de %2).");
 constexpr int kEscala = 1000;
 }  // namespace
 
@@ -40,17 +42,22 @@ frmProgressoAtualizacao::frmProgressoAtualizacao()
     pbProgresso->setRange(0, kEscala);
     lblTempo = new QLabel(this);
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    lblEspera = new QLabel(this);
+    lblEspera->setObjectName(QStringLiteral("lblEspera"));
+    lblEspera->setWordWrap(true);
     auto* l = new QVBoxLayout(this);
     l->addWidget(lblAviso);
     l->addWidget(lblParte);
     l->addWidget(pbProgresso);
     l->addWidget(lblTempo);
-    resize(460, 170);
+    l->addWidget(lblEspera);
+    resize(460, 190);
 }
 
 void frmProgressoAtualizacao::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
     lblParte->setText(kParte.arg(parte).arg(partes).arg(oQue));
     lblTempo->clear();
+    lblEspera->clear();
     // The whole step on one bar: the parts before this one, and of this one what is done.
     const double dentro = total > 0 ? std::clamp(double(feito) / double(total), 0.0, 1.0) : 0.0;
     const double todo = partes > 0 ? (std::max(parte - 1, 0) + dentro) / partes : 0.0;
@@ -71,6 +78,12 @@ void frmProgressoAtualizacao::mostraTempo(qint64 segundos) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void frmProgressoAtualizacao::mostraEspera(int tentativa, int tentativas) {
+    lblEspera->setText(kEspera.arg(tentativa).arg(tentativas));
+    if (!isVisible()) show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void frmProgressoAtualizacao::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 void ProgressoAtualizacaoQt::mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) {
@@ -79,6 +92,10 @@ void ProgressoAtualizacaoQt::mostra(const QString& oQue, int parte, int partes, 
 
 void ProgressoAtualizacaoQt::decorrido(qint64 segundos) {
     Janelas::obter<frmProgressoAtualizacao>().mostraTempo(segundos);
+}
+
+void ProgressoAtualizacaoQt::aguardando(int tentativa, int tentativas) {
+    Janelas::obter<frmProgressoAtualizacao>().mostraEspera(tentativa, tentativas);
 }
 
 void ProgressoAtualizacaoQt::fecha() {

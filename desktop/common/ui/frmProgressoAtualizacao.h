@@ -20,11 +20,14 @@ public:
     QLabel* lblParte;
     QProgressBar* pbProgresso;
     QLabel* lblTempo;  // how long the part's statement has run, while it runs
+    QLabel* lblEspera;  // that it waits for a table another workstation holds, while it does
 
     // Shows the window (centred) with part `parte` of `partes` and lets it paint.
     void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total);
     // "Tempo decorrido: m:ss" of the statement running now, and lets the window paint.
     void mostraTempo(qint64 segundos);
+    // That the part's statement waits for another workstation: try `tentativa` of `tentativas`.
+    void mostraEspera(int tentativa, int tentativas);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -36,6 +39,7 @@ class ProgressoAtualizacaoQt : public ProgressoAtualizacao {
 public:
     void mostra(const QString& oQue, int parte, int partes, qint64 feito, qint64 total) override;
     void decorrido(qint64 segundos) override;
+    void aguardando(int tentativa, int tentativas) override;
     void fecha() override;
 };
 

@@ -651,6 +651,65 @@ TEST_F(AtualizacaoLivroTest, TheUpgradePairsReversalsOfTransfersLoansExpensesSub
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
 }
 
+// The older cash book reverses a transfer only line by line: its two lines in account 1
+// (the same amount, one of each sign) and their two reversals are paired each with its own,
+// so the transfer is known reversed whole. And of two transfers alike, the first reversed
+// before the second was made: each reversal is paired with its own transfer's line, and the
+// rest of each transfer is reversed once; every account ends at zero.
+TEST_F(AtualizacaoLivroTest, ATransferReversedLineByLineAndAReversalBeforeTheNextLineAlikeArePaired) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const QDate dia(2026, 3, 12);
+    const QList<qint64> inteira = versao3::Transferencia(strConn(), 500, B, A, dia, QStringLiteral("TRANSF"));
+    ASSERT_EQ(inteira.size(), 4);
+    std::vector<qint64> estornosInteira;
+    for (const qint64 l : inteira) estornosInteira.push_back(versao3::EstornoNoCaixa(strConn(), l));
+    const QList<qint64> primeira = versao3::Transferencia(strConn(), 70, A, C, dia);
+    const qint64 estornoPrimeira = versao3::EstornoNoCaixa(strConn(), primeira[0]);
+    const QList<qint64> segunda = versao3::Transferencia(strConn(), 70, A, C, dia);
+    const qint64 estornoSegunda = versao3::EstornoNoCaixa(strConn(), segunda[0]);
+    ASSERT_EQ(primeira.size(), 4);
+    ASSERT_EQ(segunda.size(), 4);
+    atualiza();
+
+    const auto nomeia = [](qint64 id) {
+        return valor("SELECT COALESCE(estorna_caixa_id, 0) FROM caixa_nova WHERE caixa_id = ?", {id}).toLongLong();
+    };
+    const auto estornado = [](qint64 id) {
+        return valor("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {id}).toInt();
+    };
+    for (qsizetype i = 0; i < inteira.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(nomeia(estornosInteira[size_t(i)]), inteira[i]);
+        EXPECT_EQ(estornado(inteira[i]), kEstornadoNoCaixa);
+    }
+    EXPECT_EQ(nomeia(estornoPrimeira), primeira[0]);
+    EXPECT_EQ(nomeia(estornoSegunda), segunda[0]);
+    EXPECT_EQ(estornado(primeira[0]), kEstornadoNoCaixa);
+    EXPECT_EQ(estornado(segunda[0]), kEstornadoNoCaixa);
+
+    // Delete on any line of the whole transfer: already reversed, nothing written.
+    const qint64 linhas = contaLinhas("caixa_nova");
+    bool b = false;
+    for (const qint64 l : inteira) {
+        estacao(b = !b);
+        const EstornoCaixa r = EstornaLinhaCaixa(l);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::JaEstornado) << l << " " << r.mensagem.toStdString();
+    }
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    // Delete on a line of each of the others reverses what is left of it, once.
+    for (const QList<qint64>& t : {primeira, segunda}) {
+        estacao(b = !b);
+        const EstornoCaixa r = EstornaLinhaCaixa(t[1]);
+        EXPECT_EQ(r.resultado, ResultadoEstornoCaixa::Estornado) << r.mensagem.toStdString();
+        EXPECT_EQ(r.linhas, 3);
+        estacao(b = !b);
+        EXPECT_EQ(EstornaLinhaCaixa(t[2]).resultado, ResultadoEstornoCaixa::JaEstornado);
+    }
+    estacao(false);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas + 6);
+    for (const qint64 conta : {qint64{1}, A, B, C}) EXPECT_EQ(saldo(conta), 0) << conta;
+}
+
 // The settlement by hand with its discount accepted, as a version-3 database holds it
 // (the total of the value naming no title, the discount pair naming it, late interest
 // beside): undone once, in the order value, late interest, discount, by the reversal or

@@ -67,8 +67,18 @@ TEST_F(ProgressoAtualizacaoJanelaTest, SaysWhatIsDoneAndHowFarAndStaysUntilTheSt
         EXPECT_EQ(f.lblTempo->text(), texto);
         EXPECT_TRUE(f.isVisible());
     }
+    // A table another workstation holds: the window says the statement waits for it, and
+    // which try it is, beside the time; the next part starts without it.
+    EXPECT_EQ(f.lblEspera->text(), "");
+    progressoAtualizacao().aguardando(2, 25);
+    EXPECT_EQ(f.lblEspera->text(),
+              "Outra estação está usando esta tabela: aguardando que ela a libere (tentativa 2 de 25).");
+    progressoAtualizacao().decorrido(601);
+    EXPECT_EQ(f.lblTempo->text(), "Tempo decorrido: 10:01");
+    EXPECT_FALSE(f.lblEspera->text().isEmpty());
     progressoAtualizacao().mostra("Gravando a versão do banco de dados", 4, 4, 0, 0);
     EXPECT_EQ(f.lblTempo->text(), "");
+    EXPECT_EQ(f.lblEspera->text(), "");
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
     progressoAtualizacao().fecha();
