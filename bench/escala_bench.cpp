@@ -600,17 +600,25 @@ CelulasGrade gradeTitulos(int n) {
     return g;
 }
 
+// A report template of the source tree, split as the listing splits it; none when it
+// cannot be read (the benchmark then stops with the reason).
+std::optional<ModeloRelatorio> modeloDaFonte(benchmark::State& state, const QString& arquivo, VarianteModelo variante) {
+    QFile arq(bench::PastaModelosFonte() + QStringLiteral("/") + arquivo);
+    if (!arq.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("template not found");
+        return std::nullopt;
+    }
+    return DivideModelo(DeCp1252(arq.readAll()), variante);
+}
+
 // The title listing by due date to HTML: linear in the rows, and within twice its floor,
 // reading its cells and writing its bytes. Each figure is the best of a few runs, the
 // references too, so that a moment of a busy machine weighs on none.
 void BM_ListagemTitulosHtml(benchmark::State& state) {
     if (!escala(state)) return;
-    QFile arq(bench::PastaModelosFonte() + QStringLiteral("/") + kModeloVencimento);
-    if (!arq.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("template not found");
-        return;
-    }
-    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), VarianteModelo::UmaSecaoComRodape);
+    const std::optional<ModeloRelatorio> lido = modeloDaFonte(state, kModeloVencimento, VarianteModelo::UmaSecaoComRodape);
+    if (!lido) return;
+    const ModeloRelatorio& modelo = *lido;
     const CelulasGrade grande = gradeTitulos(100000);
     const CelulasGrade pequena = grande.mid(0, 10000);
     QTemporaryDir pasta;
@@ -747,12 +755,9 @@ private:
 // one-thread and the threaded runs taken in turns.
 void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
     if (!escala(state)) return;
-    QFile arq(bench::PastaModelosFonte() + QStringLiteral("/") + kModeloVencimento);
-    if (!arq.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("template not found");
-        return;
-    }
-    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), VarianteModelo::UmaSecaoComRodape);
+    const std::optional<ModeloRelatorio> lido = modeloDaFonte(state, kModeloVencimento, VarianteModelo::UmaSecaoComRodape);
+    if (!lido) return;
+    const ModeloRelatorio& modelo = *lido;
     const CelulasGrade grade = gradeTitulos(100000);
     const qsizetype linhasAntes = LinhasParaListagemParalela;
     const int ajudantesAntes = AjudantesParaListagem;
@@ -845,12 +850,9 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
                        VarianteModelo variante, bool porCliente,
                        const std::function<bool(const ModeloRelatorio&, const CelulasGrade&, const EntregaPagina&)>& faz) {
     if (!escala(state)) return;
-    QFile arq(bench::PastaModelosFonte() + QStringLiteral("/") + arquivoModelo);
-    if (!arq.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("template not found");
-        return;
-    }
-    const ModeloRelatorio modelo = DivideModelo(DeCp1252(arq.readAll()), variante);
+    const std::optional<ModeloRelatorio> lido = modeloDaFonte(state, arquivoModelo, variante);
+    if (!lido) return;
+    const ModeloRelatorio& modelo = *lido;
     // As the manager lists them sorted by client name, the titles of a name by value.
     const auto ordena = [&](CelulasGrade g) {
         if (porCliente)

@@ -70,6 +70,24 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada = "")
     return rodaTarvos(std::move(args), entrada, [](pid_t) {});
 }
 
+// A run that must end without serving: `atendeu` tells whether it began serving instead
+// (then it is stopped), watched for five seconds at most.
+Saida rodaTarvosSemAtender(std::vector<std::string> args, bool& atendeu) {
+    atendeu = false;
+    return rodaTarvos(std::move(args), "", [&](pid_t pid) {
+        siginfo_t info{};
+        for (int i = 0; i < 100; ++i) {
+            info.si_pid = 0;
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return;
+            if (conector_teste::leArquivo("tarvos.err").find("tarvos atendendo") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        atendeu = true;
+        kill(pid, SIGTERM);
+    });
+}
+
 // The port a tarvos started in the working folder says it serves on; 0 when it says nothing
 // within ten seconds.
 int portaAtendida() {
@@ -441,18 +459,7 @@ TEST(ProgramaTarvos, AStartThatCannotReadItsIniSaysSoAndEnds) {
             ASSERT_TRUE(como->pronto()) << como->falha();
         }
         bool atendeu = false;
-        const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
-            siginfo_t info{};
-            for (int i = 0; i < 100; ++i) {
-                info.si_pid = 0;
-                if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-                    return;
-                if (conector_teste::leArquivo("tarvos.err").find("tarvos atendendo") != std::string::npos) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            atendeu = true;
-            kill(pid, SIGTERM);
-        });
+        const Saida s = rodaTarvosSemAtender({"-p", "0"}, atendeu);
         EXPECT_FALSE(atendeu) << s.erros;
         EXPECT_EQ(s.codigo, 3);
         EXPECT_EQ(s.erros, "Nao foi possivel ler 'conf/tarvos.ini' (" + c.motivo + "): o servidor nao foi iniciado.\n");
@@ -500,18 +507,7 @@ TEST(ProgramaTarvos, AnOptionItDoesNotKnowOrWithoutItsValueIsRefusedWithTheUsage
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
         bool atendeu = false;
-        const Saida s = rodaTarvos(c.args, "", [&](pid_t pid) {
-            siginfo_t info{};
-            for (int i = 0; i < 100; ++i) {
-                info.si_pid = 0;
-                if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-                    return;
-                if (conector_teste::leArquivo("tarvos.err").find("tarvos atendendo") != std::string::npos) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            atendeu = true;
-            kill(pid, SIGTERM);
-        });
+        const Saida s = rodaTarvosSemAtender(c.args, atendeu);
         EXPECT_FALSE(atendeu) << s.erros;
         EXPECT_EQ(s.codigo, 1) << s.erros;
         EXPECT_EQ(s.erros.rfind("tarvos - Servidor de modulos web.\n", 0), 0u) << s.erros;

@@ -627,7 +627,7 @@ std::atomic<bool> liberados{false};
 std::atomic<bool> esgotou{false};
 
 // Each helper stops before its window until the page is far past it (a minute at most).
-void espera() {
+void esperaLiberacao() {
     entraram.fetch_add(1);
     entraram.notify_all();
     for (int i = 0; i < 600 && !liberados.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -668,7 +668,7 @@ TEST_F(Listagens, ListagemLongaComAjudantesParadosFeitaPelaPagina) {
     parados::entraram.store(0);
     parados::liberados.store(false);
     parados::esgotou.store(false);
-    AntesDaJanelaDoAjudante = &parados::espera;
+    AntesDaJanelaDoAjudante = &parados::esperaLiberacao;
     QByteArray pagina;
     bool algumParado = true;
     ASSERT_TRUE(EscreveListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t", [&](QByteArrayView p) {
