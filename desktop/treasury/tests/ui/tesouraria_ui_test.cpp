@@ -52,6 +52,19 @@ const QDate d1(2026, 3, 2), d2(2026, 3, 3);
 
 class TesourariaUi : public CaixaBanco {
 protected:
+    // Payment Nº 77 of R$ 2.225,48 to FULANO from account 2: its line in that account.
+    static qint64 pagamentoNoBanco() {
+        CamposCheque c;
+        c.data = d1;
+        c.valor = *Moeda::deTexto(QStringLiteral("2225,48"));
+        c.conta_id = 2;
+        c.favorecido = QStringLiteral("FULANO");
+        c.numero_doc = QStringLiteral("77");
+        const qint64 credito = GravaPagamento(MontaPagamentoDespesa(c));
+        return escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE credito_id = ? AND conta_id = 2"), {credito})
+            .toLongLong();
+    }
+
     void SetUp() override {
         CaixaBanco::SetUp();
         if (HasFatalFailure()) return;
@@ -330,16 +343,7 @@ TEST_F(TesourariaUi, DeleteNumaTransferenciaEstornaAsQuatroLinhas) {
 // Delete on one line of a payment: the question names the payment and its two lines, and
 // Yes reverses both; the listing shows each marked with its reversal beside it.
 TEST_F(TesourariaUi, DeleteNumaLinhaDePagamentoEstornaAsDuas) {
-    CamposCheque c;
-    c.data = d1;
-    c.valor = *Moeda::deTexto(QStringLiteral("2225,48"));
-    c.conta_id = 2;
-    c.favorecido = QStringLiteral("FULANO");
-    c.numero_doc = QStringLiteral("77");
-    const qint64 credito = GravaPagamento(MontaPagamentoDespesa(c));
-    const qint64 banco =
-        escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE credito_id = ? AND conta_id = 2"), {credito})
-            .toLongLong();
+    const qint64 banco = pagamentoNoBanco();
     auto& w = caixaListado(0);
     int linha = -1;
     for (int i = 0; i < w.grade().linhas(); ++i)
@@ -367,16 +371,7 @@ TEST_F(TesourariaUi, DeleteNumaLinhaDePagamentoEstornaAsDuas) {
 // whole on one line at any width the box may get, the question as the program gives it.
 // Esc answers No and nothing is written.
 TEST_F(TesourariaUi, PerguntaDoPagamentoNaoQuebraOValorEntreLinhas) {
-    CamposCheque c;
-    c.data = d1;
-    c.valor = *Moeda::deTexto(QStringLiteral("2225,48"));
-    c.conta_id = 2;
-    c.favorecido = QStringLiteral("FULANO");
-    c.numero_doc = QStringLiteral("77");
-    const qint64 credito = GravaPagamento(MontaPagamentoDespesa(c));
-    const qint64 banco =
-        escalar(QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE credito_id = ? AND conta_id = 2"), {credito})
-            .toLongLong();
+    const qint64 banco = pagamentoNoBanco();
     auto& w = caixaListado(0);
     ASSERT_GE(linhaDe(w, banco), 0);
     w.activateWindow();
