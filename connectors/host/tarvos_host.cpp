@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -29,6 +30,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -41,7 +43,7 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
     {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
-    {0, 'a', 2, "MAXCONNADDR", "0", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, 503 (0: sem limite alem de MAXCONN)."},
+    {0, 'a', 2, "MAXCONNADDR", "8", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, 503 (0: sem limite alem de MAXCONN)."},
     {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
@@ -53,6 +55,7 @@ struct Conexao {
     long long order = 0;   // admission order: the oldest of an address is cut first
     bool counted = false;  // holds a slot (and a place in its address's share)
     bool inHead = true;    // still reading its request line and headers
+    bool heard = false;    // its first byte has come (its thread saw it)
     bool cut = false;      // given up for another address's connection: already answered
     time_t since = 0;      // admission (runtime clock): a head waiting longer than kHeadAgeSeconds is slow
 };
@@ -211,11 +214,8 @@ struct LoginMemory {
     std::string forUser, forHash;
     std::vector<Verdict> verdicts;
     std::map<std::string, AddressRecord> addresses;
-    // The last failure seen from each network (the first three parts of an address): a crowd of
-    // guessers takes its addresses from a few networks, each address seldom used.
-    std::map<std::string, time_t> networks;
     int running = 0;  // checks of addresses other than 127.0.0.1 under way
-    // Requests of addresses not flooding that wait for a check place, in their order of arrival.
+    // Requests of addresses not guessing that wait for a check place, in their order of arrival.
     std::deque<long long> waiting;
     long long tickets = 0;
     std::atomic<long long> checks{0}, remembered{0}, throttled{0}, busy{0};
@@ -267,52 +267,17 @@ void noteFailure(AddressRecord& a, time_t now) {
 
 constexpr const char* kOwnAddress = "127.0.0.1";
 
-// An address that failed a check, or was refused one, this recently is taken to be guessing,
-// and so is every address of its network (a.b.c.*): while the check places are all taken it is
-// refused at once, and a place that frees goes to the others first.
+// An address that failed a check this recently is taken to be guessing: while the check places
+// are all taken it is refused at once. Only its own failures count, never its neighbours': a
+// colleague's typo must not shut out the rest of an office.
 constexpr int kRecentFailureSeconds = 60;
-// How long a request of an address not guessing waits for a check place before its 503.
+// How long a request of an address not guessing waits for a check place before its 503, and
+// how many may wait (per place): a short line, so that waiting requests cannot pile up.
 constexpr int kPlaceWaitMilliseconds = 10000;
-constexpr size_t kMaxNetworks = 4096;
+constexpr int kLinePerPlace = 2;
 
-std::string networkOf(const std::string& address) {
-    const size_t last = address.rfind('.');
-    return last == std::string::npos ? address : address.substr(0, last);
-}
-
-bool recent(time_t failure, time_t now) { return failure != 0 && now - failure < kRecentFailureSeconds; }
-
-bool guessing(const LoginMemory& m, const std::string& address, const AddressRecord& a, time_t now) {
-    if (recent(a.lastFailure, now)) return true;
-    const auto network = m.networks.find(networkOf(address));
-    return network != m.networks.end() && recent(network->second, now);
-}
-
-// Under the lock: a failed check, or a guess refused, of `address`. 127.0.0.1's own failures
-// (the local programs') mark no network.
-void noteGuess(LoginMemory& m, const std::string& address, AddressRecord& a, time_t now) {
-    noteFailure(a, now);
-    if (address == kOwnAddress) return;
-    if (m.networks.size() >= kMaxNetworks)
-        std::erase_if(m.networks, [now](const auto& e) { return !recent(e.second, now); });
-    if (m.networks.size() < kMaxNetworks) m.networks[networkOf(address)] = now;
-}
-
-// Whether a connection from `address` is to be refused, or cut for others, while the host is
-// full: its address or network is guessing, or it must wait before its next check. With
-// `charge`, the refusal counts as a failure of the address, as a refused check does.
-bool refusedAsGuesser(const std::string& address, bool charge) {
-    if (address == kOwnAddress) return false;
-    LoginMemory& m = loginMemory();
-    std::lock_guard<std::mutex> lock(m.lock);
-    const time_t now = vx_now();
-    const auto known = m.addresses.find(address);
-    const AddressRecord none{};
-    const AddressRecord& a = known == m.addresses.end() ? none : known->second;
-    if (now >= a.until && !guessing(m, address, a, now)) return false;
-    if (charge && (known != m.addresses.end() || m.addresses.size() < kMaxAddresses))
-        noteGuess(m, address, m.addresses[address], now);
-    return true;
+bool guessing(const AddressRecord& a, time_t now) {
+    return (a.lastFailure != 0 && now - a.lastFailure < kRecentFailureSeconds) || now < a.until;
 }
 
 // A refused guess is answered only after this pause, its connection set aside from the cap
@@ -393,14 +358,19 @@ void cutConnection(tarvos_host* host, int socket, Conexao& c) {
 // has waited this long all the same.
 constexpr int kHeadAgeSeconds = 2;
 
-// Whether the rest of a head not yet read lies whole in the socket (its blank line is there).
-bool wholeHeadWaiting(int socket) {
+// What lies unread in a socket: something, and the rest of a head (its blank line is there).
+struct Unread {
+    bool any = false;
+    bool wholeHead = false;
+};
+
+Unread unread(int socket) {
     char seen[8192];
     const ssize_t n = recv(socket, seen, sizeof seen, MSG_PEEK | MSG_DONTWAIT);
-    if (n <= 0) return false;
+    if (n <= 0) return {};
     const std::string_view text(seen, static_cast<size_t>(n));
-    return text.starts_with("\r\n") || text.starts_with("\n") || text.find("\n\r\n") != text.npos ||
-           text.find("\n\n") != text.npos;
+    return {true, text.starts_with("\r\n") || text.starts_with("\n") || text.find("\n\r\n") != text.npos ||
+                      text.find("\n\n") != text.npos};
 }
 
 // Under servingLock: the slots the pool shared by every address has taken. 127.0.0.1's first
@@ -411,46 +381,32 @@ int poolTaken(const tarvos_host* host) {
 }
 
 // Under servingLock, with the pool full: room for a connection from `address` when another
-// address holds more connections than it does, whatever their number; the oldest connection
-// still sending its head (the one a slow client keeps open) of the address holding the most is
-// cut. A head counts as still being sent while it is not whole in the socket, or once it has
-// waited kHeadAgeSeconds there. 127.0.0.1's connections are never cut for another address's.
-// False when no address holding more has one.
+// address holds more connections than it does, whatever their number. Of the addresses holding
+// the most, a connection still in its head is cut: one that has sent nothing before one whose
+// head is coming, then the oldest. A head lying whole in its socket is spared until it has
+// waited kHeadAgeSeconds, whoever sent it. 127.0.0.1's connections are never cut for another
+// address's. False when no address holding more has one.
 bool makeRoomFor(tarvos_host* host, const std::string& address) {
     const auto mine = host->byAddress.find(address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
     const bool own = address == kOwnAddress;
     const time_t now = vx_now();
     std::pair<const int, Conexao>* victim = nullptr;
-    int victimHolds = 0;
+    std::tuple<int, bool, long long> victimRank;  // the smallest is cut
     for (auto& entry : host->live) {
         const Conexao& c = entry.second;
         if (!c.counted || !c.inHead || c.cut || (!own && c.address == kOwnAddress)) continue;
         const auto it = host->byAddress.find(c.address);
         const int holds = it == host->byAddress.end() ? 0 : it->second;
         if (holds <= held) continue;
-        if (victim && (holds < victimHolds || (holds == victimHolds && c.order > victim->second.order))) continue;
-        if (now - c.since < kHeadAgeSeconds && wholeHeadWaiting(entry.first)) continue;
+        const Unread waiting = unread(entry.first);
+        if (now - c.since < kHeadAgeSeconds && waiting.wholeHead) continue;
+        const std::tuple<int, bool, long long> rank{-holds, c.heard || waiting.any, c.order};
+        if (victim && rank >= victimRank) continue;
         victim = &entry;
-        victimHolds = holds;
+        victimRank = rank;
     }
     if (!victim) return false;
-    cutConnection(host, victim->first, victim->second);
-    return true;
-}
-
-// Under servingLock, with the pool full: the oldest connection of a guesser (refusedAsGuesser)
-// still sending or waiting with its head is cut, its refusal counted; false when there is none.
-bool cutGuesser(tarvos_host* host) {
-    std::pair<const int, Conexao>* victim = nullptr;
-    for (auto& entry : host->live) {
-        const Conexao& c = entry.second;
-        if (!c.counted || !c.inHead || c.cut || c.address == kOwnAddress) continue;
-        if (victim && c.order > victim->second.order) continue;
-        if (refusedAsGuesser(c.address, false)) victim = &entry;
-    }
-    if (!victim) return false;
-    refusedAsGuesser(victim->second.address, true);
     cutConnection(host, victim->first, victim->second);
     return true;
 }
@@ -462,12 +418,8 @@ bool admit(tarvos_host* host, int socket, const std::string& address) {
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
     if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
     const bool reserved = own && held < kOwnReserve;
-    if (!reserved && poolTaken(host) >= host->maxConnections) {
-        // While the host is full a guesser gets no room, and anyone else gets the room of a
-        // guesser's connection first: a crowd of guesses must not keep a user out by numbers.
-        if (refusedAsGuesser(address, true)) return false;
-        if (!cutGuesser(host) && !makeRoomFor(host, address)) return false;
-    }
+    // Nobody is judged here: whose login is right is not known before the head is read.
+    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) return false;
     Conexao& c = host->live[socket];
     c.address = address;
     c.order = ++host->admitted;
@@ -620,7 +572,8 @@ namespace {
 int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
 
 tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
-                               time_t* retryAt, int bound, const std::atomic<bool>* stopping = nullptr) {
+                               time_t* retryAt, int bound, const std::atomic<bool>* stopping = nullptr,
+                               const std::function<void()>& inLine = nullptr) {
     if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
     const std::string value = authorizationValue(request);
     if (value.empty()) return TARVOS_LOGIN_DENIED;
@@ -673,19 +626,24 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         }
         if (!counted || (m.running < bound && (m.waiting.empty() || placed))) break;
         placed = false;
-        // No place for it now. An address guessing is refused at once rather than queued (queued
-        // guesses would hold their connections, and with them the host), and the refusal counts
-        // as a failure, so that a guess refused costs the guesser its wait as one checked does.
-        // Another address (a user typing a login the host has not seen) waits its turn for the
-        // next place, ahead of every guess.
-        if (guessing(m, from, a, now)) {
+        // No place for it now. An address that failed a check a moment ago is refused at once
+        // rather than queued; so is anyone when the line is full. Neither refusal is a failure:
+        // nothing was checked. Another address (a user typing a login the host has not seen)
+        // waits its turn for the next place, ahead of every guess, and meanwhile its connection
+        // holds no slot (`inLine`, called once), so waiting requests never keep out a login
+        // already found right; the host takes one again for a login it then serves.
+        if (guessing(a, now) || m.waiting.size() >= static_cast<size_t>(bound * kLinePerPlace)) {
             ++m.busy;
-            noteGuess(m, from, a, now);
             if (retryAt) *retryAt = now + 1;
             return TARVOS_LOGIN_BUSY;
         }
         const long long ticket = ++m.tickets;
         m.waiting.push_back(ticket);
+        if (inLine) {
+            lock.unlock();
+            inLine();
+            lock.lock();
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMilliseconds);
         while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until) {
             if (m.running < bound && m.waiting.front() == ticket) {
@@ -729,7 +687,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         a = AddressRecord{};
         return TARVOS_LOGIN_OK;
     }
-    noteGuess(m, from, a, now);
+    noteFailure(a, now);
     return TARVOS_LOGIN_DENIED;
 }
 
@@ -747,7 +705,6 @@ void tarvos_login_forget() {
     LoginMemory& m = loginMemory();
     std::lock_guard<std::mutex> lock(m.lock);
     m.verdicts.clear();
-    m.networks.clear();
     for (auto it = m.addresses.begin(); it != m.addresses.end();)
         it = it->second.checking ? std::next(it) : m.addresses.erase(it);
 }
@@ -854,11 +811,65 @@ void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
     *hash = host->loginFromFile && !host->hashGiven ? host->fileHash : vx_getopt_getValue(host->options, "PASSHASH");
 }
 
+// Waits for the first byte of a request, at most the head's time: true when it came (or the
+// connection ended), the connection then marked heard; false when the time is out. Seconds of
+// the head's time left go to `secondsLeft`.
+bool firstByte(tarvos_host* host, int socket, int* secondsLeft) {
+    const auto start = std::chrono::steady_clock::now();
+    const long long limit = 1000LL * host->headerSeconds;
+    long long spent = 0;
+    for (;;) {
+        if (spent >= limit) return false;
+        pollfd p{socket, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(std::min<long long>(limit - spent, INT_MAX)));
+        if (r > 0 || (r < 0 && errno != EINTR)) break;  // an error: the read that follows tells it
+        spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    *secondsLeft = static_cast<int>(std::max<long long>(1, (limit - spent + 999) / 1000));
+    std::lock_guard<std::mutex> lock(host->servingLock);
+    host->live[socket].heard = true;
+    return true;
+}
+
+bool http10(const vx_http* request);
+
+void serve(tarvos_host* host, vx_http* request) {
+    const int socket = request->socket;
+    tarvos_module* module = tarvos_get_module(&host->server, request);
+    tarvos_func* func = module ? tarvos_get_method(request, module) : nullptr;
+    if (func) {
+        // To HTTP/1.0 the reply of a chunked function goes as it is, ended by the close.
+        const bool chunked = func->flag == 1 && !http10(request);
+        request->plain_body = func->flag == 1 && !chunked;
+        std::string head = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n";
+        if (func->flag == 1) head += chunked ? "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             : "Content-Type: text/plain\r\n\r\n";
+        sendText(socket, head);
+        func->handler(module, request, func->user);
+        if (chunked) sendText(socket, "0\r\n\r\n");
+    } else if (module) {
+        replyPlain(socket, "404 Not Found", "", "Nao Encontrado.\n");
+    } else {
+        vx_http_send_static2(socket, vx_getopt_getValue(host->options, "WWW"), request->path);
+    }
+}
+
+// Whether the request line names HTTP/1.0, whose clients know no chunked coding.
+bool http10(const vx_http* request) {
+    const char* line = request->headers ? request->headers[0] : nullptr;
+    const char* version = line ? std::strstr(line, " HTTP/1.0") : nullptr;
+    return version && std::strspn(version + 9, " \r\n") == std::strlen(version + 9);
+}
+
 void answer(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
-    request->header_seconds = host->headerSeconds;
-    bool read = vx_http_handler(request) == 0;
+    // The body is read once the login is known: a client without it holds no slot that long.
+    request->body_later = 1;
+    bool read = firstByte(host, socket, &request->header_seconds);
+    if (!read) vx_http_head_refused(socket, VX_HTTP_HEAD_TIMEOUT);
+    read = read && vx_http_handler(request) == 0;
     {
+        // Its head read, the connection is no slow client any more: its body has its own limit.
         std::lock_guard<std::mutex> lock(host->servingLock);
         Conexao& c = host->live[socket];
         c.inHead = false;
@@ -871,7 +882,10 @@ void answer(tarvos_host* host, int socket) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict =
             authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound,
-                      &host->stopping);
+                      &host->stopping, [host, socket] {
+                          std::lock_guard<std::mutex> lock(host->servingLock);
+                          uncount(host, host->live[socket]);
+                      });
         if (verdict == TARVOS_LOGIN_BUSY) {
             replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
         } else if (verdict == TARVOS_LOGIN_THROTTLED) {
@@ -882,19 +896,12 @@ void answer(tarvos_host* host, int socket) {
         } else if (verdict != TARVOS_LOGIN_OK) {
             replyPlain(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"tarvos\"\r\n", "Nao Autorizado.\n");
         } else {
-            tarvos_module* module = tarvos_get_module(&host->server, request);
-            tarvos_func* func = module ? tarvos_get_method(request, module) : nullptr;
-            if (func) {
-                std::string head = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n";
-                if (func->flag == 1) head += "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-                sendText(socket, head);
-                func->handler(module, request, func->user);
-                if (func->flag == 1) sendText(socket, "0\r\n\r\n");
-            } else if (module) {
-                replyPlain(socket, "404 Not Found", "", "Nao Encontrado.\n");
-            } else {
-                vx_http_send_static2(socket, vx_getopt_getValue(host->options, "WWW"), request->path);
+            {
+                // A login that waited in line for its check gave back its slot meanwhile.
+                std::lock_guard<std::mutex> lock(host->servingLock);
+                count(host, host->live[socket]);
             }
+            if (vx_http_read_body(request) == 0) serve(host, request);
         }
     }
     vx_http_free(request);

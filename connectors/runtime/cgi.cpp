@@ -1,5 +1,6 @@
 #include "cgi.h"
 
+#include "vx_http.h"
 #include "vx_log.h"
 #include "vx_socket.h"
 
@@ -218,7 +219,13 @@ int subheader_content_length(int sock, char* line) {
         if (n < 0) return -2;  // the connection ended
         if (n <= 3) return length;
         bool refused = false;
-        if (const char* value = headerValue(line, "Content-Length", &refused)) length = std::atoi(value);
+        // A length that is no number, or above what a request's body may be, leaves the part's
+        // end unknown (and its buffer too big to take): the stream ends here.
+        if (const char* value = headerValue(line, "Content-Length", &refused)) {
+            const long long n = vx_length_text(value, VX_HTTP_MAX_BODY);
+            if (n < 0) return -2;
+            length = static_cast<int>(n);
+        }
         if (refused) return -2;  // where this part ends is not known: the stream ends here
     }
 }

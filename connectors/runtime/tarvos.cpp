@@ -131,6 +131,14 @@ void notImplemented(int socket) {
     send_bytes(socket, kReply, sizeof kReply - 1, 1);
 }
 
+// A length header's value that is a number (digits, then only blanks or line ends), whatever
+// its size, above VX_HTTP_MAX_BODY.
+bool lengthBeyondCap(const char* value) {
+    const size_t digits = std::strspn(value, "0123456789");
+    if (digits == 0 || value[digits + std::strspn(value + digits, " \t\r\n")] != '\0') return false;
+    return vx_length_text(value, VX_HTTP_MAX_BODY) < 0;
+}
+
 }  // namespace
 
 // ---- modules and lookup ----
@@ -283,7 +291,9 @@ int vx_http_printf(vx_http* request, const char* format, ...) {
     va_end(args);
     // An empty chunk would end the reply: nothing goes out for an empty text.
     int r = n;
-    if (n > 0) {
+    if (n > 0 && request->plain_body) {
+        if (sendAll(request->socket, text, n, 3) != 0) r = -1;
+    } else if (n > 0) {
         char size[16];
         const int s = std::snprintf(size, sizeof size, "%X\r\n", n);
         if (sendAll(request->socket, size, s, 1) != 0 || sendAll(request->socket, text, n, 3) != 0 ||
@@ -568,10 +578,14 @@ char* vx_http_firstline(vx_http* request) {
     const int socket = request->socket;
     void* host = request->host_data;
     const int seconds = request->header_seconds;
+    const int later = request->body_later;
+    const int plain = request->plain_body;
     std::memset(request, 0, sizeof *request);
     request->socket = socket;
     request->host_data = host;
     request->header_seconds = seconds;
+    request->body_later = later;
+    request->plain_body = plain;
     // The host's bound covers the request line and every header line together, so a client
     // that trickles its head cannot hold the connection for longer.
     const long long now = vx_http_clock_ms();
@@ -624,12 +638,18 @@ int vx_http_handler2(vx_http* request, char* first_line) {
     }
     int count = 0;
     bool bad = false;
+    bool tooLarge = false;
     bool coded = false;
     long long declared = -1;
     for (char** h = request->headers + 1; *h; ++h) {
         ++count;
         if (const char* value = headerValue(*h, "Content-Length")) {
             const long long length = vx_length_text(value, VX_HTTP_MAX_BODY);
+            // A length beyond the cap is told apart from one that is no number.
+            if (length < 0 && lengthBeyondCap(value)) {
+                tooLarge = true;
+                continue;
+            }
             // Two lengths that differ leave the body's end unknown: refused before any wait on it.
             if (length < 0 || (declared >= 0 && length != declared)) {
                 bad = true;
@@ -653,20 +673,30 @@ int vx_http_handler2(vx_http* request, char* first_line) {
         vx_http_bad_request(request->socket, 1);
         return -1;
     }
+    if (tooLarge) {
+        static const char kReply[] = "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\n"
+                                     "Requisicao Muito Grande.";
+        send_bytes(request->socket, kReply, sizeof kReply - 1, 1);
+        return -1;
+    }
     if (coded) {
         notImplemented(request->socket);
         return -1;
     }
-    if (request->post && request->body_length > 0) {
-        const int n = read_bytes(request->socket, request->body_buffer, request->body_length, 30);
-        if (n != request->body_length) {
-            vx_http_bad_request(request->socket, 1);
-            return -1;
-        }
-        request->body_buffer[n] = '\0';
-        request->body = vx_strdup(request->body_buffer);
-        request->body_params = tokenizer_params(request->body_buffer);
+    return request->body_later ? 0 : vx_http_read_body(request);
+}
+
+int vx_http_read_body(vx_http* request) {
+    if (!request) return -1;
+    if (!request->post || request->body_length <= 0 || request->body) return 0;
+    const int n = read_bytes(request->socket, request->body_buffer, request->body_length, 30);
+    if (n != request->body_length) {
+        vx_http_bad_request(request->socket, 1);
+        return -1;
     }
+    request->body_buffer[n] = '\0';
+    request->body = vx_strdup(request->body_buffer);
+    request->body_params = tokenizer_params(request->body_buffer);
     return 0;
 }
 

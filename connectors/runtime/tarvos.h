@@ -108,12 +108,16 @@ int vx_tarvos_session_add(tarvos_module* module, const char* id, const char* nam
 // is no "name:value" field (vx_http_field_line: a blank before the colon, a folded line, a NUL),
 // the client gets the 400 reply and
 // vx_http_handler gives -1; a header line longer than 4095 bytes gets 431, a head that misses
-// the host's header_seconds gets 408, and a Transfer-Encoding (no coded body is read) gets 501.
+// the host's header_seconds gets 408, a Content-Length above VX_HTTP_MAX_BODY gets 413, and a
+// Transfer-Encoding (no coded body is read) gets 501.
 // Header names are matched in any case.
 int vx_http_handler(vx_http* request);
 char* vx_http_firstline(vx_http* request);
 int vx_http_handler2(vx_http* request, char* first_line);
 int vx_http_free(vx_http* request);
+// The body of a POST read with body_later set: 0 when read (or none), -1 after the 400 reply to
+// a body that did not come whole within its 30 seconds.
+int vx_http_read_body(vx_http* request);
 // The 400 reply to a request that cannot be read.
 void vx_http_bad_request(int socket, int seconds);
 // The reply to a head that did not arrive in time (408), has a header line too long (431),

@@ -35,6 +35,12 @@ struct vx_http {
     // together (0: 30 seconds for the request line and 5 for each header line).
     int header_seconds;
     long long header_deadline;  // steady-clock milliseconds, set while the request is read
+    // Set by the host before reading: the body is left in the socket for vx_http_read_body, so
+    // the host can answer the head (the login) before it waits on a body.
+    int body_later;
+    // Set by the host: vx_http_printf sends its text as it is, not as a chunk (a client of
+    // HTTP/1.0 knows no chunked coding; its reply ends with the connection).
+    int plain_body;
 };
 
 // Bounds of what a request may bring before it is answered 400.

@@ -3,14 +3,16 @@
 #include "vx_log.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -18,21 +20,23 @@ namespace {
 // Host-name look-ups one at a time.
 std::mutex wmutex;
 
-// select over one socket; -1 for a handle select cannot watch.
+// Waits on one socket, whatever its number (select cannot watch one of FD_SETSIZE or more).
+// An error or a hang-up counts as ready: the recv or send that follows reports it.
 int waitFor(int sock, bool forWrite, int seconds, bool* ready, bool* exceptional) {
-    if (sock < 0 || sock >= FD_SETSIZE) {
+    if (sock < 0) {
         errno = EBADF;
         return -1;
     }
-    fd_set set, except;
-    FD_ZERO(&set);
-    FD_ZERO(&except);
-    FD_SET(sock, &set);
-    FD_SET(sock, &except);
-    timeval tv{seconds, 0};
-    const int r = forWrite ? select(sock + 1, nullptr, &set, nullptr, &tv) : select(sock + 1, &set, nullptr, &except, &tv);
-    *ready = r > 0 && FD_ISSET(sock, &set);
-    if (exceptional) *exceptional = r > 0 && !forWrite && FD_ISSET(sock, &except);
+    pollfd p{sock, static_cast<short>(forWrite ? POLLOUT : (POLLIN | POLLPRI)), 0};
+    const long long ms = static_cast<long long>(seconds) * 1000;
+    const int r = poll(&p, 1, static_cast<int>(std::min<long long>(ms, INT_MAX)));
+    if (r > 0 && (p.revents & POLLNVAL)) {
+        errno = EBADF;
+        return -1;
+    }
+    const short go = forWrite ? (POLLOUT | POLLERR | POLLHUP) : (POLLIN | POLLERR | POLLHUP);
+    *ready = r > 0 && (p.revents & go);
+    if (exceptional) *exceptional = r > 0 && !forWrite && (p.revents & POLLPRI);
     return r;
 }
 

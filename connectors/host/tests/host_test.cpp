@@ -5,7 +5,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <fstream>
 #include <chrono>
 #include <cerrno>
@@ -260,11 +262,15 @@ TEST_F(HospedeiroTeste, ConfigurationAndStatusPagesThroughTheHost) {
     EXPECT_NE(corpoDe(r).find("\"path\":\"teste/status_json/Equipamentos\""), std::string::npos);
 }
 
-TEST_F(HospedeiroTeste, OversizedAndNegativeBodiesGetBadRequest) {
+TEST_F(HospedeiroTeste, OversizedBodiesGetContentTooLargeAndNegativeOnesBadRequest) {
     const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
-    EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: 2097152\r\n\r\n" +
-                               std::string(2097152, 'x')),
-              resposta400);
+    const std::string resposta413 =
+        "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Muito Grande.";
+    for (const std::string tamanho : {"1048577", "2097152", "99999999999999999999999"})
+        EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: " + tamanho + "\r\n\r\n" +
+                                   std::string(1048577, 'x')),
+                  resposta413)
+            << tamanho;
     EXPECT_EQ(pede(porta_, "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: -5\r\n\r\nabc"), resposta400);
     EXPECT_EQ(chamadas, 0);
 }
@@ -862,7 +868,7 @@ bool esperaNaFila(int n) {
     return false;
 }
 
-TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndAGuessRefusedCountsAsAFailure) {
+TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndARefusalIsNoFailure) {
     RelogioParado relogio;
     tarvos_login_forget();
     {
@@ -875,7 +881,7 @@ TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndAGuessR
     ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
     auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
-    // 127.0.1.20 guessed wrong a moment ago; 127.0.0.* never did.
+    // 127.0.1.20 guessed wrong a moment ago; no other address did.
     EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(0))), "HTTP/1.1 401 Unauthorized");
     tarvos_host_set_check_hook(prendeChecagem);
     std::string primeiro, novo, outro;
@@ -887,18 +893,14 @@ TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndAGuessR
     EXPECT_TRUE(esperaNaFila(1));
     std::thread c([&] { outro = pedeDe("127.0.0.22", h.porta(), palpite(2)); });
     EXPECT_TRUE(esperaNaFila(2));
-    // The guesser is refused at once, and each refusal counts: after its third failure it waits.
+    // The guesser is refused at once, as often as it asks: nothing was checked, so nothing counts.
     const auto antes = tarvos_login_counts_get();
-    EXPECT_EQ(pedeDe("127.0.1.20", h.porta(), palpite(3)), kOcupado);
-    EXPECT_EQ(pedeDe("127.0.1.20", h.porta(), palpite(4)), kOcupado);
-    const std::string espera = pedeDe("127.0.1.20", h.porta(), palpite(5));
-    EXPECT_EQ(statusDe(espera), "HTTP/1.1 429 Too Many Requests");
-    EXPECT_NE(espera.find("\r\nRetry-After: 1\r\n"), std::string::npos) << espera;
-    // Another address of the guesser's network is taken for a guesser too.
-    EXPECT_EQ(pedeDe("127.0.1.21", h.porta(), palpite(7)), kOcupado);
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(pedeDe("127.0.1.20", h.porta(), palpite(i)), kOcupado) << i;
+    // The line (two per place) is full: anyone else is refused at once too, not charged either.
+    EXPECT_EQ(pedeDe("127.0.1.21", h.porta(), pedido(kLogin)), kOcupado);
     const auto depois = tarvos_login_counts_get();
-    EXPECT_EQ(depois.busy - antes.busy, 3);
-    EXPECT_EQ(depois.throttled - antes.throttled, 1);
+    EXPECT_EQ(depois.busy - antes.busy, 6);
+    EXPECT_EQ(depois.throttled - antes.throttled, 0);
     // The drivers' "is the host alive" request from 127.0.0.1 is answered meanwhile.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n")), "HTTP/1.1 401 Unauthorized");
     soltaChecagens();
@@ -914,9 +916,11 @@ TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndAGuessR
     }
     EXPECT_EQ(tarvos_login_counts_get().waiting, 0);
     tarvos_host_set_check_hook(nullptr);
-    // A place free with nobody in line: a guesser's guess is checked (and fails).
-    relogio.avanca(2);
-    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(6))), "HTTP/1.1 401 Unauthorized");
+    // A place free with nobody in line: a guesser's guess is checked (and fails), its one failure
+    // before being its first, and the neighbour refused above is checked as anyone.
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(8))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite(9))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.21", h.porta(), pedido(loginBasico("admin", "segredo")))), "HTTP/1.1 200 OK");
     tarvos_login_forget();
 }
 
@@ -1009,7 +1013,7 @@ TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnInco
     }
 }
 
-TEST(HospedeiroLimites, WhileFullAGuesserIsRefusedAndItsUnreadHeadGivesWayToAnyoneElse) {
+TEST(HospedeiroLimites, AGuessersWholeHeadKeepsItsGraceAndItsNeighboursAreNotTakenForGuessers) {
     RelogioParado relogio;
     tarvos_login_forget();
     chamadas = 0;
@@ -1017,25 +1021,216 @@ TEST(HospedeiroLimites, WhileFullAGuesserIsRefusedAndItsUnreadHeadGivesWayToAnyo
     ASSERT_NE(h.host(), nullptr);
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
     const std::string palpite = "GET /teste/texto HTTP/1.1\r\n" + loginBasico("admin", "palpite") + "\r\n";
-    // 127.0.1.20 guessed wrong a moment ago: its network is taken for a guesser.
+    // 127.0.1.20 guessed wrong a moment ago, and holds the only slot with a whole head not yet read.
     EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite)), "HTTP/1.1 401 Unauthorized");
-    // Another address of that network holds the only slot with a whole head not yet read.
     tarvos_host_set_thread_starter(guardaThread);
-    const int guardada = conectaDe("127.0.1.21", h.porta());
+    const int guardada = conectaDe("127.0.1.20", h.porta());
     ASSERT_GE(guardada, 0);
     send(guardada, palpite.data(), palpite.size(), MSG_NOSIGNAL);
     const bool admitida = esperaGuardada();
     tarvos_host_set_thread_starter(nullptr);
     ASSERT_TRUE(admitida);
-    // A third address of it is refused rather than given that room...
-    EXPECT_EQ(pedeDe("127.0.1.22", h.porta(), pedido), kOcupado);
+    // Its head has the grace every whole head has: nobody takes its slot yet.
+    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), pedido), kOcupado);
     EXPECT_EQ(comoTerminou(guardada), "(aberta)");
-    // ...which goes to anyone else at once.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    // Left unread that long, it gives way, to a neighbour of the guesser as to anyone.
+    relogio.avanca(2);
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.22", h.porta(), pedido)), "HTTP/1.1 200 OK");
     EXPECT_EQ(comoTerminou(guardada), kOcupado);
     rodaGuardadas();
     close(guardada);
     tarvos_host_stop(h.solta());
     EXPECT_EQ(chamadas, 1);
     tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// The same right login as kLogin in a header the host has not seen ("basic" in small letters).
+const std::string kLoginNovo = "Authorization: basic YWRtaW46c2VncmVkbw==\r\n";
+
+// Waits (at most `segundos`) until `pronto` holds.
+template <typename Condicao>
+bool esperaQue(Condicao pronto, int segundos = 30) {
+    for (int i = 0; i < segundos * 100; ++i) {
+        if (pronto()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pronto();
+}
+
+}  // namespace hospedeiro_teste
+
+TEST(HospedeiroLimites, AColleaguesTypoWhileTheHostIsFullShutsOutNoOtherAddressNorChargesIt) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("2", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    // 127.0.0.10's login is kept from before; a colleague at 127.0.0.30 mistypes once.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.30", h.porta(), pedido(loginBasico("admin", "segrdo")))),
+              "HTTP/1.1 401 Unauthorized");
+    const auto antes = tarvos_login_counts_get();
+    // An address of another network keeps the host full with idle connections, reopening them.
+    std::vector<int> ociosas;
+    auto enche = [&] {
+        for (int i = 0; i < 2; ++i) ociosas.push_back(conectaDe("127.0.7.5", h.porta()));
+    };
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        enche();
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+        enche();
+        // 127.0.0.9's login is right, its header new the first time.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo))), "HTTP/1.1 200 OK");
+    }
+    for (int s : ociosas) close(s);
+    // Nothing was held against them: each is checked at once with a header new to the host.
+    EXPECT_EQ(tarvos_login_counts_get().throttled, antes.throttled);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido("Authorization: Basic  YWRtaW46c2VncmVkbw==\r\n"))),
+              "HTTP/1.1 200 OK");
+    tarvos_login_forget();
+}
+
+TEST(HospedeiroLimites, ChecksWaitingInLineHoldNoSlotAndBeyondAShortLineAreRefusedAtOnce) {
+    tarvos_login_forget();
+    {
+        std::lock_guard<std::mutex> trava(presas.trava);
+        presas.emCurso = 0;
+        presas.soltas = false;
+        presas.enderecos.clear();
+    }
+    HostLimitado h("8", "3600");  // 8 slots, one check place
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    EXPECT_EQ(statusDe(pedeDe("127.0.50.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    tarvos_host_set_check_hook(prendeChecagem);
+    // Guesses from as many networks, none of which ever failed: one is checked, the others wait.
+    std::vector<std::string> respostas(8);
+    std::atomic<int> respondidas{0};
+    std::vector<std::thread> clientes;
+    for (int i = 0; i < 8; ++i) {
+        clientes.emplace_back([&, i] {
+            respostas[i] = pedeDe(("127.0." + std::to_string(1 + i) + ".2").c_str(), h.porta(),
+                                  pedido(loginBasico("admin", "palpite" + std::to_string(i))));
+            ++respondidas;
+        });
+        if (i == 0) {
+            EXPECT_TRUE(esperaChecagens(1));
+        }
+    }
+    // Every one of them is in line or answered.
+    EXPECT_TRUE(esperaQue([&] { return tarvos_login_counts_get().waiting + respondidas == 7; }));
+    EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
+    EXPECT_EQ(respondidas, 5);
+    // A login already found right, from any network, is served meanwhile.
+    EXPECT_EQ(statusDe(pedeDe("127.0.60.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe("127.0.1.3", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    soltaChecagens();
+    for (auto& c : clientes) c.join();
+    int ocupados = 0;
+    for (const std::string& r : respostas) {
+        ocupados += r == kOcupado;
+        EXPECT_TRUE(r == kOcupado || statusDe(r) == "HTTP/1.1 401 Unauthorized") << r;
+    }
+    EXPECT_EQ(ocupados, 5);
+    tarvos_host_set_check_hook(nullptr);
+    tarvos_login_forget();
+}
+
+TEST(HospedeiroLimites, AConnectionWhoseHeadIsReadIsNotCutWhileItsBodyComes) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    chamadas = 0;
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    const int usuario = conectaDe("127.0.0.9", h.porta());
+    ASSERT_GE(usuario, 0);
+    const std::string cabeca = "POST /teste/eco?nome=ze HTTP/1.1\r\n" + kLogin + "Content-Length: 10\r\n\r\nNOME=";
+    send(usuario, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
+    // Its head read and its login known (from memory), the host waits on its body.
+    const long long lembradas = tarvos_login_counts_get().remembered;
+    esperaQue([&] { return tarvos_login_counts_get().remembered > lembradas; }, 2);
+    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"), kOcupado);
+    send(usuario, "12345", 5, MSG_NOSIGNAL);
+    const std::string resposta = leAteFechar(usuario);
+    EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
+    EXPECT_NE(resposta.find("\r\n\r\n6\r\nola ze\r\n0\r\n\r\n"), std::string::npos) << resposta;
+    close(usuario);
+    tarvos_login_forget();
+}
+
+TEST(HospedeiroLimites, WhileFullAConnectionThatSentNothingIsCutBeforeAnOlderOneWhoseHeadIsComing) {
+    HostLimitado h("2", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // A user sends its head slowly; an idle connection from elsewhere comes after it.
+    const int usuario = conectaDe("127.0.0.9", h.porta());
+    ASSERT_GE(usuario, 0);
+    send(usuario, pedido.data(), 10, MSG_NOSIGNAL);
+    const int ociosa = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(ociosa, 0);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(comoTerminou(ociosa), kOcupado);
+    EXPECT_EQ(comoTerminou(usuario), "(aberta)");
+    send(usuario, pedido.data() + 10, pedido.size() - 10, MSG_NOSIGNAL);
+    EXPECT_EQ(statusDe(leAteFechar(usuario)), "HTTP/1.1 200 OK");
+    close(usuario);
+    close(ociosa);
+}
+
+TEST(HospedeiroLimites, ByDefaultOneAddressHoldsAFewConnectionsNotTheWholePool) {
+    const char* padrao = vx_getopt_getValue(tarvos_host_options, "MAXCONNADDR");
+    const int porEndereco = padrao ? std::atoi(padrao) : 0;
+    ASSERT_GT(porEndereco, 0);
+    HostLimitado h(vx_getopt_getValue(tarvos_host_options, "MAXCONN"), "3600", padrao);
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    std::vector<int> ociosas;
+    for (int i = 0; i < 64; ++i) ociosas.push_back(conectaDe("127.0.0.2", h.porta()));
+    // Served after them, another address shows that every one of them has been taken or refused.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    int abertas = 0;
+    for (int s : ociosas) abertas += comoTerminou(s) == "(aberta)";
+    EXPECT_EQ(abertas, porEndereco);
+    EXPECT_LT(porEndereco, std::atoi(vx_getopt_getValue(tarvos_host_options, "MAXCONN")));
+    for (int s : ociosas) close(s);
+}
+
+TEST(HospedeiroLimites, AConnectionOnADescriptorBeyondWhatSelectWatchesIsServed) {
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    const rlimit antes = limite;
+    if (limite.rlim_cur < 1400 && limite.rlim_max != RLIM_INFINITY && limite.rlim_max < 1400)
+        GTEST_SKIP() << "file limit below 1400 here";
+    limite.rlim_cur = std::max<rlim_t>(limite.rlim_cur, 1400);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+    HostLimitado h("64", "10");
+    ASSERT_NE(h.host(), nullptr);
+    // The descriptors below 1100 taken, the host's next ones are above 1023.
+    std::vector<int> tomados;
+    for (int d = open("/dev/null", O_RDONLY | O_CLOEXEC); d >= 0 && d < 1100; d = open("/dev/null", O_RDONLY | O_CLOEXEC))
+        tomados.push_back(d);
+    for (const char* endereco : {"127.0.0.1", "127.0.0.2"}) {
+        EXPECT_EQ(statusDe(pedeDe(endereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                  "HTTP/1.1 200 OK")
+            << endereco;
+    }
+    for (int d : tomados) close(d);
+    tarvos_host_stop(h.solta());
+    setrlimit(RLIMIT_NOFILE, &antes);
+}
+
+TEST_F(HospedeiroTeste, AChunkedFunctionAnswersAnHttp10ClientWithoutChunks) {
+    for (const char* versao : {"HTTP/1.0", "HTTP/1.0 ", "HTTP/1.1"}) {
+        SCOPED_TRACE(versao);
+        const std::string r = pede(porta_, std::string("GET /teste/eco?nome=ze ") + versao + "\r\n" + kLogin + "\r\n");
+        const bool emPedacos = std::string(versao) == "HTTP/1.1";
+        EXPECT_EQ(r, std::string("HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
+                                 "Content-Type: text/plain\r\n") +
+                         (emPedacos ? "Transfer-Encoding: chunked\r\n\r\n6\r\nola ze\r\n0\r\n\r\n" : "\r\nola ze"));
+    }
 }

@@ -1,5 +1,6 @@
 #include "cgi.h"
 #include "conector_teste.h"
+#include "vx_http.h"
 #include "vx_log.h"
 
 #include <cstdlib>
@@ -290,4 +291,32 @@ TEST(FluxoMultipart, HeaderNamesInAnyCaseBlanksAfterTheColonAndABlankBeforeItEnd
     PartesRecebidas r;
     cgi_stream("127.0.0.1", par.porta().c_str(), "x", recebeParte, &r);
     EXPECT_TRUE(r.dados.empty());
+}
+
+TEST(FluxoMultipart, APartLongerThanARequestBodyMayBeEndsTheStreamBeforeAnyOfItIsTaken) {
+    // The part's bytes all come: only its declared length decides.
+    const std::string cabeca = "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                               "--b\r\nContent-Length: 2\r\n\r\nok\r\n--b\r\n";
+    const std::vector<std::tuple<const char*, long long, bool>> casos = {
+        {"the cap itself", VX_HTTP_MAX_BODY, true},
+        {"one byte beyond", VX_HTTP_MAX_BODY + 1LL, false},
+        {"2e9", 2000000000LL, false},
+        {"INT_MAX", 2147483647LL, false},
+        {"beyond a long", 0, false},
+    };
+    for (const auto& [nome, tamanho, aceita] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string declarado = tamanho ? std::to_string(tamanho) : "99999999999999999999999";
+        const std::string dado(tamanho > 0 && tamanho <= VX_HTTP_MAX_BODY + 1LL ? tamanho : 16, 'z');
+        ParTcp par([&](int c) {
+            ParTcp::leCabecalho(c);
+            ParTcp::envia(c, cabeca + "Content-Length: " + declarado + "\r\n\r\n" + dado + "\r\n--b--\r\n");
+        });
+        PartesRecebidas r;
+        const int antes = vx_mem_count();
+        cgi_stream("127.0.0.1", par.porta().c_str(), "x", recebeParte, &r);
+        const std::vector<std::string> esperadas = aceita ? std::vector<std::string>{"ok", dado} : std::vector<std::string>{"ok"};
+        EXPECT_EQ(r.dados, esperadas);
+        EXPECT_EQ(vx_mem_count(), antes);
+    }
 }

@@ -10,7 +10,9 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -150,4 +152,42 @@ TEST(SoqueteTcp, CloseSocket) {
     const auto arquivo = *std::filesystem::directory_iterator(pasta.em("log"));
     EXPECT_NE(conector_teste::leArquivo(arquivo.path().string()).find("closesocket - The descriptor is not a socket.\n"),
               std::string::npos);
+}
+
+TEST(SoqueteTcp, SocketsNumberedBeyondWhatSelectWatchesAreReadWrittenAndAccepted) {
+    // The file limit raised as a host with many connections raises it.
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    const rlimit antes = limite;
+    if (limite.rlim_cur < 2100 && limite.rlim_max != RLIM_INFINITY && limite.rlim_max < 2100)
+        GTEST_SKIP() << "file limit below 2100 here";
+    limite.rlim_cur = std::max<rlim_t>(limite.rlim_cur, 2100);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+    const int ouvinte = openServerTCP("0");
+    ASSERT_GT(ouvinte, 0);
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    getsockname(ouvinte, reinterpret_cast<sockaddr*>(&a), &n);
+    const int alto = fcntl(ouvinte, F_DUPFD_CLOEXEC, 2000);
+    ASSERT_GE(alto, 2000);
+    const int cliente = openTCP("127.0.0.1", std::to_string(ntohs(a.sin_port)).c_str());
+    ASSERT_GT(cliente, 0);
+    const int aceito = accept_timeout(alto, 5, nullptr, nullptr);
+    ASSERT_GT(aceito, 0);
+    const int lado = fcntl(aceito, F_DUPFD_CLOEXEC, 1500);
+    ASSERT_GE(lado, 1500);
+    EXPECT_EQ(write_timeout(lado, "ping\n", 5, 5), 5);
+    char linha[16] = "";
+    EXPECT_EQ(readln_timeout(cliente, linha, 15, 5), 5);
+    EXPECT_STREQ(linha, "ping\n");
+    EXPECT_EQ(send_bytes(cliente, "pong", 4, 5), 4);
+    char lido[8] = "";
+    EXPECT_EQ(read_bytes(lado, lido, 4, 5), 4);
+    EXPECT_EQ(std::string(lido, 4), "pong");
+    // Nothing more comes: the wait ends empty, then the peer's close is seen.
+    EXPECT_EQ(read_timeout(lado, lido, 4, 0), 0);
+    close(cliente);
+    EXPECT_EQ(read_timeout(lado, lido, 4, 5), -1);
+    for (int s : {lado, aceito, alto, ouvinte}) close(s);
+    setrlimit(RLIMIT_NOFILE, &antes);
 }

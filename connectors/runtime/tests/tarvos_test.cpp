@@ -199,8 +199,10 @@ TEST(ModuloWeb, RequestLineHeadersCookiesAndBody) {
     EXPECT_EQ(conector_teste::toma(lido.body).size(), grande.size());
 }
 
-TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
+TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReplyAndBodiesBeyondTheCapContentTooLarge) {
     const std::string resposta400 = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.";
+    const std::string resposta413 =
+        "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Muito Grande.";
     std::string muitos = "GET /m/f HTTP/1.1\r\n";
     for (int i = 0; i <= VX_HTTP_MAX_HEADERS; ++i) muitos += "X-" + std::to_string(i) + ": 1\r\n";
     std::string cemLinhas = "GET /m/f HTTP/1.1\r\n";
@@ -209,8 +211,6 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
         {"nothing", ""},
         {"short line", "GET\r\n"},
         {"no slash", "GET index\r\n\r\n"},
-        {"body of 2 MiB", "POST /m/f HTTP/1.1\r\nContent-Length: 2097152\r\n\r\nabc"},
-        {"just above the bound", "POST /m/f HTTP/1.1\r\nContent-Length: 1048577\r\n\r\nabc"},
         {"negative length", "POST /m/f HTTP/1.1\r\nContent-Length: -1\r\n\r\n"},
         {"length no number", "POST /m/f HTTP/1.1\r\nContent-Length: doze\r\n\r\n"},
         {"body shorter than its length", "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"},
@@ -230,6 +230,15 @@ TEST(ModuloWeb, UnreadableRequestsGetTheBadRequestReply) {
         EXPECT_EQ(a.lido, -1);
         EXPECT_FALSE(chamado);
         EXPECT_EQ(a.enviado, resposta400);
+    }
+    for (const char* comprimento : {"2097152", "1048577", "1048577 ", "99999999999999999999999999"}) {
+        SCOPED_TRACE(comprimento);
+        bool chamado = false;
+        const Atendimento a = atende(std::string("POST /m/f HTTP/1.1\r\nContent-Length: ") + comprimento + "\r\n\r\nabc",
+                                     true, [&](vx_http*) { chamado = true; });
+        EXPECT_EQ(a.lido, -1);
+        EXPECT_FALSE(chamado);
+        EXPECT_EQ(a.enviado, resposta413);
     }
     EXPECT_EQ(le(cemLinhas + "\r\n").lido, 0);
 }
