@@ -151,6 +151,8 @@ int setPassword() {
     // return kept would make a password nobody can type.
     std::string password;
     for (int c; (c = std::getchar()) != EOF && c != '\n' && c != '\r';) password += static_cast<char>(c);
+    // A file saved as "UTF-8 with BOM" begins with one: it is no part of what anyone types.
+    if (password.rfind("\xEF\xBB\xBF", 0) == 0) password.erase(0, 3);
     if (password.empty()) {
         std::fprintf(stderr, "Senha vazia.\n");
         return 1;
@@ -250,6 +252,12 @@ int main(int argc, char** argv) {
         return 0;  // help asked for is no failure
     }
     if (vx_getopt_isChecked(tarvos_host_options, "setpass")) return setPassword();
+    // A port the system would take otherwise (99999 as 34463, 0 as any free one) is said, not served.
+    const char* port = vx_getopt_getValue(tarvos_host_options, "WEBPORT");
+    if (vx_length_text(port, 65535) < 1) {
+        std::fprintf(stderr, "tarvos: porta invalida: '%s' (de 1 a 65535).\n", port ? port : "");
+        return 1;
+    }
     if (iniUnreadable) {
         verbose(stderr, "Nao foi possivel ler '%s' (%s): o servidor nao foi iniciado.\n", TARVOS_HOST_INI,
                 iniReason.c_str());

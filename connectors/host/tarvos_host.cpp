@@ -514,8 +514,9 @@ int openListener(const char* address, const char* port, int* chosen) {
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(std::atoi(port)));
-    if (inet_pton(AF_INET, address, &a.sin_addr) != 1 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+    const long long number = vx_length_text(port, 65535);
+    a.sin_port = htons(static_cast<uint16_t>(number));
+    if (number < 0 || inet_pton(AF_INET, address, &a.sin_addr) != 1 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         listen(s, SOMAXCONN) != 0) {
         verbose(stderr, "Falha ao tentar atender em %s:%s\n", address, port);
         close(s);

@@ -90,6 +90,9 @@ Saida rodaTarvosSemAtender(std::vector<std::string> args, bool& atendeu) {
 
 // The port a tarvos started in the working folder says it serves on; 0 when it says nothing
 // within ten seconds.
+// A free port for the host to serve on (it takes none but 1 to 65535).
+std::string portaDoTeste() { return conector_teste::portaLivre(); }
+
 int portaAtendida() {
     for (int i = 0; i < 200; ++i) {
         const std::string erros = conector_teste::leArquivo("tarvos.err");
@@ -282,7 +285,7 @@ TEST(ProgramaTarvos, ARunningHostTakesANewPasswordAtOnce) {
     conector_teste::PastaDeTrabalho pasta;
     ASSERT_EQ(rodaTarvos({"-u", "admin", "--setpass"}, "segredo\n").codigo, 0);
     std::vector<std::string> status;
-    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+    const Saida s = rodaTarvos({"-p", portaDoTeste()}, "", [&](pid_t pid) {
         if (const int porta = portaAtendida()) {
             status.push_back(statusComLogin(porta, "admin", "segredo"));
             // Another process sets a new password while the host runs.
@@ -301,7 +304,7 @@ TEST(ProgramaTarvos, ARunningHostTakesANewPasswordAtOnce) {
 TEST(ProgramaTarvos, AModuleThatCannotStartIsSaidOnTheConsole) {
     conector_teste::PastaDeTrabalho pasta;  // no conf/acesso.ini, no conf/vxpdv.ini
     bool atendendo = false;
-    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+    const Saida s = rodaTarvos({"-p", portaDoTeste()}, "", [&](pid_t pid) {
         for (int i = 0; i < 200 && !atendendo; ++i) {
             atendendo = conector_teste::leArquivo("tarvos.err").find("tarvos atendendo em") != std::string::npos;
             if (!atendendo) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -319,7 +322,7 @@ TEST(ProgramaTarvos, WhatTheCommandLineGivesStaysWhenTheIniChanges) {
     std::filesystem::create_directory("conf");
     std::ofstream("conf/tarvos.ini", std::ios::binary) << "USER=admin\nPASSHASH=" + hashDe("velha") + "\n";
     std::vector<std::string> status;
-    const Saida s = rodaTarvos({"-p", "0", "-k", hashDe("dada")}, "", [&](pid_t pid) {
+    const Saida s = rodaTarvos({"-p", portaDoTeste(), "-k", hashDe("dada")}, "", [&](pid_t pid) {
         if (const int porta = portaAtendida()) {
             status.push_back(statusComLogin(porta, "admin", "dada"));
             status.push_back(statusComLogin(porta, "admin", "velha"));
@@ -400,7 +403,7 @@ TEST(ProgramaTarvos, ARunningHostThatCannotReadItsChangedIniSaysSoAndKeepsItsLog
                  comoNobody.gid(), 0600);
     std::vector<std::string> status;
     std::string logDaFalha;
-    const Saida s = rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+    const Saida s = rodaTarvos({"-p", portaDoTeste()}, "", [&](pid_t pid) {
         if (const int porta = portaAtendida()) {
             status.push_back(statusComLogin(porta, "admin", "velha"));
             // A new password written as root, in a file the host's user cannot read.
@@ -459,7 +462,7 @@ TEST(ProgramaTarvos, AStartThatCannotReadItsIniSaysSoAndEnds) {
             ASSERT_TRUE(como->pronto()) << como->falha();
         }
         bool atendeu = false;
-        const Saida s = rodaTarvosSemAtender({"-p", "0"}, atendeu);
+        const Saida s = rodaTarvosSemAtender({"-p", portaDoTeste()}, atendeu);
         EXPECT_FALSE(atendeu) << s.erros;
         EXPECT_EQ(s.codigo, 3);
         EXPECT_EQ(s.erros, "Nao foi possivel ler 'conf/tarvos.ini' (" + c.motivo + "): o servidor nao foi iniciado.\n");
@@ -491,17 +494,17 @@ TEST(ProgramaTarvos, AnOptionItDoesNotKnowOrWithoutItsValueIsRefusedWithTheUsage
         std::string ultimaLinha;
     };
     const std::vector<Caso> casos = {
-        {{"-p", "0", "--WEBHOST=127.0.0.1"},
+        {{"-p", portaDoTeste(), "--WEBHOST=127.0.0.1"},
          "tarvos: opcao desconhecida: '--WEBHOST=127.0.0.1' (o valor vem na palavra seguinte: --WEBHOST 127.0.0.1).\n"},
-        {{"--MAXCONNADDR=4", "-p", "0"},
+        {{"--MAXCONNADDR=4", "-p", portaDoTeste()},
          "tarvos: opcao desconhecida: '--MAXCONNADDR=4' (o valor vem na palavra seguinte: --MAXCONNADDR 4).\n"},
-        {{"--WEBHOST=", "-p", "0"}, "tarvos: opcao desconhecida: '--WEBHOST=' (o valor vem na palavra seguinte: --WEBHOST ).\n"},
-        {{"-p", "0", "--zzz"}, "tarvos: opcao desconhecida: '--zzz'.\n"},
-        {{"--zzz=1", "-p", "0"}, "tarvos: opcao desconhecida: '--zzz=1'.\n"},
-        {{"--webhost", "127.0.0.1", "-p", "0"}, "tarvos: opcao desconhecida: '--webhost'.\n"},
-        {{"-p", "0", "-q"}, "tarvos: opcao desconhecida: '-q'.\n"},
-        {{"-p", "0", "-x"}, "tarvos: opcao sem valor: '-x'.\n"},
-        {{"-p", "0", "--WEBHOST"}, "tarvos: opcao sem valor: '--WEBHOST'.\n"},
+        {{"--WEBHOST=", "-p", portaDoTeste()}, "tarvos: opcao desconhecida: '--WEBHOST=' (o valor vem na palavra seguinte: --WEBHOST ).\n"},
+        {{"-p", portaDoTeste(), "--zzz"}, "tarvos: opcao desconhecida: '--zzz'.\n"},
+        {{"--zzz=1", "-p", portaDoTeste()}, "tarvos: opcao desconhecida: '--zzz=1'.\n"},
+        {{"--webhost", "127.0.0.1", "-p", portaDoTeste()}, "tarvos: opcao desconhecida: '--webhost'.\n"},
+        {{"-p", portaDoTeste(), "-q"}, "tarvos: opcao desconhecida: '-q'.\n"},
+        {{"-p", portaDoTeste(), "-x"}, "tarvos: opcao sem valor: '-x'.\n"},
+        {{"-p", portaDoTeste(), "--WEBHOST"}, "tarvos: opcao sem valor: '--WEBHOST'.\n"},
         {{"-xp", "127.0.0.1"}, "tarvos: opcao sem valor: '-xp'.\n"},
     };
     for (const Caso& c : casos) {
@@ -517,11 +520,23 @@ TEST(ProgramaTarvos, AnOptionItDoesNotKnowOrWithoutItsValueIsRefusedWithTheUsage
     }
     // Given as the options define it, the address is the command line's.
     std::string atendendo;
-    rodaTarvos({"--WEBHOST", "127.0.0.1", "--MAXCONNADDR", "4", "-p", "0"}, "", [&](pid_t pid) {
+    rodaTarvos({"--WEBHOST", "127.0.0.1", "--MAXCONNADDR", "4", "-p", portaDoTeste()}, "", [&](pid_t pid) {
         if (portaAtendida()) atendendo = conector_teste::leArquivo("tarvos.err");
         kill(pid, SIGTERM);
     });
     EXPECT_NE(atendendo.find("tarvos atendendo em 127.0.0.1:"), std::string::npos) << atendendo;
+}
+
+TEST(ProgramaTarvos, APortOutside1To65535IsRefusedSayingSo) {
+    conector_teste::PastaDeTrabalho pasta;
+    for (const char* porta : {"0", "99999", "65536", "4294967376"}) {
+        SCOPED_TRACE(porta);
+        bool atendeu = false;
+        const Saida s = rodaTarvosSemAtender({"-p", porta}, atendeu);
+        EXPECT_FALSE(atendeu) << s.erros;
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erros, std::string("tarvos: porta invalida: '") + porta + "' (de 1 a 65535).\n");
+    }
 }
 
 // The password is the first line without its end, whatever the file's; the host takes it typed.
@@ -533,7 +548,8 @@ TEST(ProgramaTarvos, SetpassTakesTheLineWithoutItsEndWhateverTheFiles) {
     };
     const std::vector<Caso> casos = {{"LF", "P\n"},        {"CR LF", "P\r\n"},        {"CR", "P\r"},
                                      {"none", "P"},        {"CR LF, more lines", "P\r\nQ\r\n"},
-                                     {"CR, more lines", "P\rQ\r"}};
+                                     {"CR, more lines", "P\rQ\r"},
+                                     {"UTF-8 byte-order mark", "\xEF\xBB\xBFP\r\n"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         std::filesystem::remove_all("conf");
@@ -555,7 +571,7 @@ TEST(ProgramaTarvos, SetpassTakesTheLineWithoutItsEndWhateverTheFiles) {
     std::filesystem::remove_all("conf");
     ASSERT_EQ(rodaTarvos({"-u", "admin", "--setpass"}, "P\r\n").codigo, 0);
     std::string status;
-    rodaTarvos({"-p", "0"}, "", [&](pid_t pid) {
+    rodaTarvos({"-p", portaDoTeste()}, "", [&](pid_t pid) {
         if (const int porta = portaAtendida()) status = statusComLogin(porta, "admin", "P");
         kill(pid, SIGTERM);
     });
