@@ -32,6 +32,7 @@
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 vx_getopt_entry tarvos_host_options[] = {
@@ -56,6 +57,7 @@ struct Conexao {
     bool counted = false;  // holds a slot (and a place in its address's share)
     bool inHead = true;    // still reading its request line and headers
     bool heard = false;    // its first byte has come (its thread saw it)
+    bool trial = false;    // let in beyond the slots: served only with a login already found right
     bool cut = false;      // given up for another address's connection: already answered
     time_t since = 0;      // admission (runtime clock): a head waiting longer than kHeadAgeSeconds is slow
 };
@@ -82,6 +84,7 @@ struct tarvos_host {
     std::map<int, Conexao> live;
     std::map<std::string, int> byAddress;
     int serving;
+    int trials;
     int held;
     int draining;
     long long admitted;
@@ -411,6 +414,11 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
     return true;
 }
 
+// Beyond the slots, when none can be freed, this many connections more are let in on trial: each
+// has kHeadAgeSeconds for its head and is served only when its login is one the host has already
+// found right (else 503), so a login in use gets through a host kept full by heads not yet read.
+constexpr int kTrialSlots = 16;
+
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
     const bool own = address == kOwnAddress;
@@ -418,13 +426,20 @@ bool admit(tarvos_host* host, int socket, const std::string& address) {
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
     if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
     const bool reserved = own && held < kOwnReserve;
-    // Nobody is judged here: whose login is right is not known before the head is read.
-    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) return false;
+    // Nobody is judged here: whose login is right is not known before the head is read. With no
+    // room to make, the connection may still come in on trial, as 127.0.0.1's reserve does.
+    bool trial = false;
+    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) {
+        if (host->trials >= kTrialSlots) return false;
+        trial = true;
+        ++host->trials;
+    }
     Conexao& c = host->live[socket];
     c.address = address;
     c.order = ++host->admitted;
     c.since = vx_now();
-    count(host, c);
+    c.trial = trial;
+    if (!trial) count(host, c);
     return true;
 }
 
@@ -461,7 +476,9 @@ void serveJob(void* data) {
     {
         // The slot is free before the client can see the end of its reply.
         std::lock_guard<std::mutex> lock(host->servingLock);
-        uncount(host, host->live[socket]);
+        Conexao& c = host->live[socket];
+        uncount(host, c);
+        if (std::exchange(c.trial, false)) --host->trials;
         // Draining threads are bounded too: beyond them the connection is closed at once.
         drains = !host->stopping && host->draining < host->maxConnections + kOwnReserve;
         if (drains) ++host->draining;
@@ -499,6 +516,7 @@ void acceptLoop(tarvos_host* host) {
             delete job;
             {
                 std::lock_guard<std::mutex> lock(host->servingLock);
+                if (host->live[client].trial) --host->trials;
                 uncount(host, host->live[client]);
                 host->live.erase(client);
             }
@@ -574,7 +592,7 @@ int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1,
 
 tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
                                time_t* retryAt, int bound, const std::atomic<bool>* stopping = nullptr,
-                               const std::function<void()>& inLine = nullptr) {
+                               const std::function<void()>& inLine = nullptr, bool keptOnly = false) {
     if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
     const std::string value = authorizationValue(request);
     if (value.empty()) return TARVOS_LOGIN_DENIED;
@@ -605,6 +623,11 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         if (known >= 0) {
             ++m.remembered;
             return m.verdicts[known].ok ? TARVOS_LOGIN_OK : TARVOS_LOGIN_DENIED;
+        }
+        if (keptOnly) {
+            ++m.busy;
+            if (retryAt) *retryAt = now + 1;
+            return TARVOS_LOGIN_BUSY;
         }
         if (m.addresses.size() >= kMaxAddresses)
             std::erase_if(m.addresses, [now](const auto& e) { return !e.second.checking && e.second.until <= now; });
@@ -812,12 +835,12 @@ void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
     *hash = host->loginFromFile && !host->hashGiven ? host->fileHash : vx_getopt_getValue(host->options, "PASSHASH");
 }
 
-// Waits for the first byte of a request, at most the head's time: true when it came (or the
+// Waits for the first byte of a request, at most `seconds`: true when it came (or the
 // connection ended), the connection then marked heard; false when the time is out. Seconds of
 // the head's time left go to `secondsLeft`.
-bool firstByte(tarvos_host* host, int socket, int* secondsLeft) {
+bool firstByte(tarvos_host* host, int socket, int seconds, int* secondsLeft) {
     const auto start = std::chrono::steady_clock::now();
-    const long long limit = 1000LL * host->headerSeconds;
+    const long long limit = 1000LL * seconds;
     long long spent = 0;
     for (;;) {
         if (spent >= limit) return false;
@@ -866,7 +889,13 @@ void answer(tarvos_host* host, int socket) {
     vx_http* request = vx_http_new(socket);
     // The body is read once the login is known: a client without it holds no slot that long.
     request->body_later = 1;
-    bool read = firstByte(host, socket, &request->header_seconds);
+    bool trial = false;
+    {
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        trial = host->live[socket].trial;
+    }
+    const int headSeconds = trial ? std::min(host->headerSeconds, kHeadAgeSeconds) : host->headerSeconds;
+    bool read = firstByte(host, socket, headSeconds, &request->header_seconds);
     if (!read) vx_http_head_refused(socket, VX_HTTP_HEAD_TIMEOUT);
     read = read && vx_http_handler(request) == 0;
     {
@@ -883,10 +912,17 @@ void answer(tarvos_host* host, int socket) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict =
             authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound,
-                      &host->stopping, [host, socket] {
+                      &host->stopping,
+                      [host, socket] {
                           std::lock_guard<std::mutex> lock(host->servingLock);
                           uncount(host, host->live[socket]);
-                      });
+                      },
+                      trial);
+        if (trial && verdict != TARVOS_LOGIN_OK) {
+            replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
+            vx_http_free(request);
+            return;
+        }
         if (verdict == TARVOS_LOGIN_BUSY) {
             replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
         } else if (verdict == TARVOS_LOGIN_THROTTLED) {

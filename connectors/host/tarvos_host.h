@@ -32,21 +32,21 @@ constexpr const char* TARVOS_HOST_INI = "conf/tarvos.ini";
 
 struct tarvos_host;
 
-// Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port);
-// null when the port cannot be opened. Modules whose entry function fails are left out (and
-// said so on standard error). The first 8 connections of 127.0.0.1 are its own; beyond them,
-// at most MAXCONN connections (default 64) are served at once, so other addresses never hold
-// more than MAXCONN; beyond them the client gets 503. While the host is full, a client
-// from an address holding fewer of them than another address still gets in, in place of the
-// oldest connection still sending its head of the address holding the most (that connection
-// is answered 503 before it is shut); a head lying whole in its socket is taken as still being
-// sent only after 2 seconds (runtime clock), and a connection of 127.0.0.1 is never cut for
-// another address's. MAXCONNADDR, when above 0, bounds the connections of one
-// address at any load (8 more for 127.0.0.1). While the host is full, an address taken for a
-// guesser (see tarvos_host_authorize) is refused, and counted a failure, and a connection of any
-// other address takes the place of a guesser's oldest connection still in its head first.
-// A request whose line and headers take longer than HEADERTIMEOUT seconds (default 10) gets 408. A connection's slot is given back once its reply is sent;
-// what the client sends after it is read for at most 2 seconds or 64 KiB, then the
+// Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port; one
+// above 65535 is refused); null when the port cannot be opened. Modules whose entry function
+// fails are left out (and said so on standard error). The first 8 connections of 127.0.0.1 are
+// its own; beyond them, at most MAXCONN connections (default 64) are served at once, and one
+// address holds at most MAXCONNADDR (default 8; 0: MAXCONN alone bounds it; 8 more for
+// 127.0.0.1); beyond them the client gets 503. Nobody is judged at admission: while the host is
+// full, a client from an address holding fewer connections than another address still gets in,
+// in place of a connection still in its head of the address holding the most (one that has
+// sent nothing before one whose head is coming, then the oldest; that connection is answered
+// 503 before it is shut). A head lying whole in its socket is spared for 2 seconds (runtime
+// clock), whoever sent it, and a connection of 127.0.0.1 is never cut for another address's.
+// A connection whose head has been read is no longer in its head: its body (read once its login
+// is found right) has its own 30 seconds. A request whose line and headers take longer than
+// HEADERTIMEOUT seconds (default 10) gets 408. A connection's slot is given back once its reply
+// is sent; what the client sends after it is read for at most 2 seconds or 64 KiB, then the
 // connection is closed.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);
 int tarvos_host_port(const tarvos_host* host);
@@ -74,17 +74,16 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // The login of a request from `address`, as the host decides it: a credential is checked
 // against PASSHASH once and its verdict kept (by a keyed hash of the header, forgotten when
 // USER or PASSHASH change): a right one for as long as the login stands, a wrong one for a
-// minute. After 3 failed checks an address waits 1, 2, 4 ... up to 60 seconds before its next
-// check, other addresses and headers already found right not at all. The host answers such a
-// refused request (429, its Retry-After the seconds left of that wait) after a second, its
-// connection not counted in MAXCONN meanwhile. `retryAt`, when given, receives the moment
-// (runtime clock) a throttled address may be checked again. Checks of addresses other than
-// 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of these places is free, a
-// request from an address that failed a check or was refused one in the last minute, or whose
-// network (a.b.c.*) had such a failure (a guesser), is refused as busy (the host answers 503 with Retry-After: 1 at once), neither checked nor
-// kept, and the refusal counts as a failed check of its address; a request from another address
-// waits in line, at most 10 seconds (then refused as busy, not counted), and a place that frees
-// goes to the first in line before any guesser.
+// minute. A kept verdict is given at once, whatever the address or the load. After 3 failed
+// checks an address waits 1, 2, 4 ... up to 60 seconds before its next check (429, its
+// Retry-After the seconds left, answered after a second, its connection not counted in MAXCONN
+// meanwhile); other addresses do not. `retryAt`, when given, receives the moment (runtime clock)
+// a throttled address may be checked again. Checks of addresses other than 127.0.0.1 run at most
+// MAXCONN/8 at once (1 to 4). When none of these places is free, a request from an address that
+// failed a check in the last minute is refused as busy (503 with Retry-After: 1 at once); so is
+// any request when 2 per place already wait in line. Neither refusal counts as a failure. Any
+// other request waits in line, at most 10 seconds (then refused as busy), its connection holding
+// no slot meanwhile, and a place that frees goes to the first in line before any guesser.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt = nullptr);

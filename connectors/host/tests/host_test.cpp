@@ -86,6 +86,8 @@ std::string corpoDe(const std::string& resposta) {
 }
 
 const std::string kLogin = "Authorization: Basic YWRtaW46c2VncmVkbw==\r\n";
+// The same right login in a header the host has not seen ("basic" in small letters).
+const std::string kLoginNovo = "Authorization: basic YWRtaW46c2VncmVkbw==\r\n";
 
 // A host with the test's modules, a login admin/segredo and a folder of static files.
 class HospedeiroTeste : public ::testing::Test {
@@ -632,7 +634,7 @@ TEST(HospedeiroLimites, WhileFullAnAddressHoldingFewerTakesTheOldestSlowHeadOfTh
         const int mudo = conectaDe("127.0.0.9", h.porta());
         ASSERT_GE(mudo, 0);
         const char* maisCheio = hostis == 1 ? "127.0.0.2" : "127.0.0.3";
-        EXPECT_EQ(pedeDe(maisCheio, h.porta(), pedido), kOcupado);
+        EXPECT_EQ(pedeDe(maisCheio, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLoginNovo + "\r\n"), kOcupado);
         // ...while the newcomer's is served again, in place of the next oldest of the most holding.
         EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
         EXPECT_EQ(comoTerminou(lentos[1]), kOcupado);
@@ -1046,9 +1048,6 @@ TEST(HospedeiroLimites, AGuessersWholeHeadKeepsItsGraceAndItsNeighboursAreNotTak
 
 namespace hospedeiro_teste {
 
-// The same right login as kLogin in a header the host has not seen ("basic" in small letters).
-const std::string kLoginNovo = "Authorization: basic YWRtaW46c2VncmVkbw==\r\n";
-
 // Waits (at most `segundos`) until `pronto` holds.
 template <typename Condicao>
 bool esperaQue(Condicao pronto, int segundos = 30) {
@@ -1154,7 +1153,7 @@ TEST(HospedeiroLimites, AConnectionWhoseHeadIsReadIsNotCutWhileItsBodyComes) {
     // Its head read and its login known (from memory), the host waits on its body.
     const long long lembradas = tarvos_login_counts_get().remembered;
     esperaQue([&] { return tarvos_login_counts_get().remembered > lembradas; }, 2);
-    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"), kOcupado);
+    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLoginNovo + "\r\n"), kOcupado);
     send(usuario, "12345", 5, MSG_NOSIGNAL);
     const std::string resposta = leAteFechar(usuario);
     EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
@@ -1233,4 +1232,35 @@ TEST_F(HospedeiroTeste, AChunkedFunctionAnswersAnHttp10ClientWithoutChunks) {
                                  "Content-Type: text/plain\r\n") +
                          (emPedacos ? "Transfer-Encoding: chunked\r\n\r\n6\r\nola ze\r\n0\r\n\r\n" : "\r\nola ze"));
     }
+}
+
+TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAndNoOtherOne) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    chamadas = 0;
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    // The only slot holds a whole head not yet read: it keeps its grace.
+    tarvos_host_set_thread_starter(guardaThread);
+    const int guardada = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(guardada, 0);
+    const std::string cabeca = pedido(kLoginNovo);
+    send(guardada, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
+    const bool admitida = esperaGuardada();
+    tarvos_host_set_thread_starter(nullptr);
+    ASSERT_TRUE(admitida);
+    // The kept login is served, from any address; a right login not yet seen, and none, are not.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(pedeDe("127.0.0.11", h.porta(), pedido(kLoginNovo)), kOcupado);
+    EXPECT_EQ(pedeDe("127.0.0.12", h.porta(), pedido("")), kOcupado);
+    EXPECT_EQ(comoTerminou(guardada), "(aberta)");
+    rodaGuardadas();
+    EXPECT_EQ(statusDe(leAteFechar(guardada)), "HTTP/1.1 200 OK");
+    close(guardada);
+    tarvos_host_stop(h.solta());
+    EXPECT_EQ(chamadas, 4);
+    tarvos_login_forget();
 }
