@@ -24,7 +24,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <string>
-#include <string_view>
 #include <strings.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -356,24 +355,15 @@ void cutConnection(tarvos_host* host, int socket, Conexao& c) {
     shutdown(socket, SHUT_RDWR);
 }
 
-// A connection whose thread has not read its head yet is no slow client while that head lies
-// whole in its socket: a busy host may take a moment to get to it. It counts as slow once it
-// has waited this long all the same.
+// A head that has begun to arrive is given this long before it may be cut for another
+// connection, whether it lies whole in its socket, unread by a busy host, or is still coming
+// from a slow client. A connection that has sent nothing has no such grace.
 constexpr int kHeadAgeSeconds = 2;
 
-// What lies unread in a socket: something, and the rest of a head (its blank line is there).
-struct Unread {
-    bool any = false;
-    bool wholeHead = false;
-};
-
-Unread unread(int socket) {
-    char seen[8192];
-    const ssize_t n = recv(socket, seen, sizeof seen, MSG_PEEK | MSG_DONTWAIT);
-    if (n <= 0) return {};
-    const std::string_view text(seen, static_cast<size_t>(n));
-    return {true, text.starts_with("\r\n") || text.starts_with("\n") || text.find("\n\r\n") != text.npos ||
-                      text.find("\n\n") != text.npos};
+// Whether bytes lie unread in a socket.
+bool unreadBytes(int socket) {
+    char seen;
+    return recv(socket, &seen, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 // Under servingLock: the slots the pool shared by every address has taken. 127.0.0.1's first
@@ -386,9 +376,8 @@ int poolTaken(const tarvos_host* host) {
 // Under servingLock, with the pool full: room for a connection from `address` when another
 // address holds more connections than it does, whatever their number. Of the addresses holding
 // the most, a connection still in its head is cut: one that has sent nothing before one whose
-// head is coming, then the oldest. A head lying whole in its socket is spared until it has
-// waited kHeadAgeSeconds, whoever sent it. 127.0.0.1's connections are never cut for another
-// address's. False when no address holding more has one.
+// head has begun (that one only after kHeadAgeSeconds), then the oldest. 127.0.0.1's
+// connections are never cut for another address's. False when no address holding more has one.
 bool makeRoomFor(tarvos_host* host, const std::string& address) {
     const auto mine = host->byAddress.find(address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
@@ -402,9 +391,9 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
         const auto it = host->byAddress.find(c.address);
         const int holds = it == host->byAddress.end() ? 0 : it->second;
         if (holds <= held) continue;
-        const Unread waiting = unread(entry.first);
-        if (now - c.since < kHeadAgeSeconds && waiting.wholeHead) continue;
-        const std::tuple<int, bool, long long> rank{-holds, c.heard || waiting.any, c.order};
+        const bool heard = c.heard || unreadBytes(entry.first);
+        if (heard && now - c.since < kHeadAgeSeconds) continue;
+        const std::tuple<int, bool, long long> rank{-holds, heard, c.order};
         if (victim && rank >= victimRank) continue;
         victim = &entry;
         victimRank = rank;

@@ -660,6 +660,7 @@ TEST(HospedeiroLimites, MaxconnaddrBoundsOneAddressWhileSlotsAreFree) {
 }
 
 TEST(HospedeiroLimites, ACutConnectionIsAnsweredAndWhatItSentIsNotServed) {
+    RelogioParado relogio;
     chamadas = 0;
     HostLimitado h("1", "3600");
     ASSERT_NE(h.host(), nullptr);
@@ -669,6 +670,7 @@ TEST(HospedeiroLimites, ACutConnectionIsAnsweredAndWhatItSentIsNotServed) {
     const std::string quase = "GET /teste/texto HTTP/1.1\r\n" + kLogin;
     send(lento, quase.data(), quase.size(), MSG_NOSIGNAL);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    relogio.avanca(2);  // past the grace of a head begun
     EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
               "HTTP/1.1 200 OK");
     EXPECT_EQ(comoTerminou(lento), kOcupado);
@@ -971,7 +973,7 @@ TEST(HospedeiroLimites, Local127001IsNeverCutForAnOutsiderAndOutsidersNeverHoldM
     }
 }
 
-TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnIncompleteOneIs) {
+TEST(HospedeiroLimites, AHeadBegunWholeOrNotIsNotCutBeforeItsAgeAndAConnectionThatSentNothingIs) {
     struct Caso {
         const char* nome;
         std::string enviado;
@@ -980,7 +982,8 @@ TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnInco
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
     const Caso casos[] = {
         {"whole head", pedido, false},
-        {"head without its blank line", "GET /teste/texto HTTP/1.1\r\n" + kLogin, true},
+        {"head without its blank line", "GET /teste/texto HTTP/1.1\r\n" + kLogin, false},
+        {"a first byte", "G", false},
         {"nothing", "", true},
     };
     for (const Caso& caso : casos) {
@@ -1003,7 +1006,7 @@ TEST(HospedeiroLimites, AHeadLyingWholeUnreadIsNotCutAsSlowBeforeItsAgeAndAnInco
         } else {
             EXPECT_EQ(novato, kOcupado);
             EXPECT_EQ(comoTerminou(guardada), "(aberta)");
-            // Left unread that long, it is taken as slow.
+            // Left that long, it is taken as slow.
             relogio.avanca(2);
             EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
             EXPECT_EQ(comoTerminou(guardada), kOcupado);
