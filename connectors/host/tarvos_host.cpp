@@ -205,7 +205,14 @@ struct AddressRecord {
     time_t until = 0;  // no check for this address before then
     time_t lastFailure = 0;
     bool checking = false;
+    bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
+};
+
+// A request waiting for a check place; those of addresses known right go first.
+struct Waiter {
+    long long ticket;
+    bool ahead;
 };
 
 struct LoginMemory {
@@ -217,8 +224,9 @@ struct LoginMemory {
     std::vector<Verdict> verdicts;
     std::map<std::string, AddressRecord> addresses;
     int running = 0;  // checks of addresses other than 127.0.0.1 under way
-    // Requests of addresses not guessing that wait for a check place, in their order of arrival.
-    std::deque<long long> waiting;
+    // Requests of addresses not guessing that wait for a check place: those of addresses known
+    // right first, then the others, each in their order of arrival.
+    std::deque<Waiter> waiting;
     long long tickets = 0;
     std::atomic<long long> checks{0}, remembered{0}, throttled{0}, busy{0};
 };
@@ -604,6 +612,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     for (;;) {
         if (m.forUser != user || m.forHash != stored) {
             m.verdicts.clear();
+            for (auto& e : m.addresses) e.second.knownRight = false;
             m.forUser = user;
             m.forHash = stored;
         }
@@ -619,7 +628,9 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
             return TARVOS_LOGIN_BUSY;
         }
         if (m.addresses.size() >= kMaxAddresses)
-            std::erase_if(m.addresses, [now](const auto& e) { return !e.second.checking && e.second.until <= now; });
+            std::erase_if(m.addresses, [now](const auto& e) {
+                return !e.second.checking && !e.second.knownRight && e.second.until <= now;
+            });
         AddressRecord& a = m.addresses[from];
         if (now < a.until) {
             ++m.throttled;
@@ -640,32 +651,43 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         if (!counted || (m.running < bound && (m.waiting.empty() || placed))) break;
         placed = false;
         // No place for it now. An address that failed a check a moment ago is refused at once
-        // rather than queued; so is anyone when the line is full. Neither refusal is a failure:
-        // nothing was checked. Another address (a user typing a login the host has not seen)
-        // waits its turn for the next place, ahead of every guess, and meanwhile its connection
+        // rather than queued; so is anyone when the line is full, except an address a login was
+        // found right from, which takes the place of the last one in line not known right (that
+        // one is refused). No refusal is a failure: nothing was checked. Waiting, a connection
         // holds no slot (`inLine`, called once), so waiting requests never keep out a login
         // already found right; the host takes one again for a login it then serves.
-        if (guessing(a, now) || m.waiting.size() >= static_cast<size_t>(bound * kLinePerPlace)) {
+        const bool ahead = a.knownRight;
+        const bool full = m.waiting.size() >= static_cast<size_t>(bound * kLinePerPlace);
+        if (guessing(a, now) || (full && (!ahead || m.waiting.back().ahead))) {
             ++m.busy;
             if (retryAt) *retryAt = now + 1;
             return TARVOS_LOGIN_BUSY;
         }
+        if (full) {
+            m.waiting.pop_back();  // its request sees it is out of line
+            m.turn.notify_all();
+        }
         const long long ticket = ++m.tickets;
-        m.waiting.push_back(ticket);
+        m.waiting.insert(ahead ? std::find_if(m.waiting.begin(), m.waiting.end(), [](const Waiter& w) { return !w.ahead; })
+                               : m.waiting.end(),
+                         Waiter{ticket, ahead});
+        auto inLineNow = [&m, ticket] {
+            return std::any_of(m.waiting.begin(), m.waiting.end(), [ticket](const Waiter& w) { return w.ticket == ticket; });
+        };
         if (inLine) {
             lock.unlock();
             inLine();
             lock.lock();
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMilliseconds);
-        while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until) {
-            if (m.running < bound && m.waiting.front() == ticket) {
+        while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until && inLineNow()) {
+            if (m.running < bound && m.waiting.front().ticket == ticket) {
                 placed = true;
                 break;
             }
             m.turn.wait_for(lock, std::chrono::milliseconds(100));
         }
-        m.waiting.erase(std::find(m.waiting.begin(), m.waiting.end(), ticket));
+        std::erase_if(m.waiting, [ticket](const Waiter& w) { return w.ticket == ticket; });
         m.turn.notify_all();  // the next one in line may be first now
         // A wait in line in vain is no guess: not counted against the address.
         if (!placed) {
@@ -698,6 +720,7 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
     if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
     if (ok) {
         a = AddressRecord{};
+        a.knownRight = true;
         return TARVOS_LOGIN_OK;
     }
     noteFailure(a, now);

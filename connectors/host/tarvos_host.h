@@ -81,9 +81,11 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // a throttled address may be checked again. Checks of addresses other than 127.0.0.1 run at most
 // MAXCONN/8 at once (1 to 4). When none of these places is free, a request from an address that
 // failed a check in the last minute is refused as busy (503 with Retry-After: 1 at once); so is
-// any request when 2 per place already wait in line. Neither refusal counts as a failure. Any
-// other request waits in line, at most 10 seconds (then refused as busy), its connection holding
-// no slot meanwhile, and a place that frees goes to the first in line before any guesser.
+// any request when 2 per place already wait in line, except one from an address a login was
+// found right from (while the login stands), which takes the place of the last one in line not
+// from such an address. No refusal counts as a failure. The others wait in line, those of
+// addresses known right first, at most 10 seconds (then refused as busy), their connections
+// holding no slot meanwhile.
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
 tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
                                            const char* address, time_t* retryAt = nullptr);

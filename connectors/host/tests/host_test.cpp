@@ -1267,3 +1267,46 @@ TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAnd
     EXPECT_EQ(chamadas, 4);
     tarvos_login_forget();
 }
+
+TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTakingTheLastPlaceOfAnother) {
+    tarvos_login_forget();
+    {
+        std::lock_guard<std::mutex> trava(presas.trava);
+        presas.emCurso = 0;
+        presas.soltas = false;
+        presas.enderecos.clear();
+    }
+    HostLimitado h("8", "3600");  // one check place, two in line
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
+    // 127.0.0.9 logged in before; its user now types the password in a new browser.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    tarvos_host_set_check_hook(prendeChecagem);
+    std::string primeiro, segundo, terceiro, usuario;
+    std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
+    EXPECT_TRUE(esperaChecagens(1));
+    std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
+    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
+    std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
+    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
+    std::thread d([&] { usuario = pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo)); });
+    // The last in line gives way at once; the user waits first in line.
+    c.join();
+    EXPECT_EQ(terceiro, kOcupado);
+    EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
+    // Another address never known right is refused while the line is full.
+    EXPECT_EQ(pedeDe("127.0.4.2", h.porta(), pedido(kLoginNovo)), kOcupado);
+    soltaChecagens();
+    a.join();
+    b.join();
+    d.join();
+    EXPECT_EQ(statusDe(usuario), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(segundo), "HTTP/1.1 401 Unauthorized");
+    {
+        std::lock_guard<std::mutex> trava(presas.trava);
+        EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.1.2", "127.0.0.9", "127.0.2.2"}));
+    }
+    tarvos_host_set_check_hook(nullptr);
+    tarvos_login_forget();
+}
