@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -104,6 +105,27 @@ inline int soqueteLocal(int* porta) {
 }
 
 // A free port: taken from the system and let go at once.
+// The process's limit of open files raised to at least `n`, as a host with many connections
+// raises it, for as long as it lives; `pode()` is false when the hard limit is below `n`.
+class LimiteDeArquivos {
+public:
+    explicit LimiteDeArquivos(rlim_t n) {
+        getrlimit(RLIMIT_NOFILE, &antes_);
+        rlimit novo = antes_;
+        if (novo.rlim_max != RLIM_INFINITY && novo.rlim_max < n) return;
+        if (novo.rlim_cur < n) novo.rlim_cur = n;
+        pode_ = setrlimit(RLIMIT_NOFILE, &novo) == 0;
+    }
+    ~LimiteDeArquivos() { setrlimit(RLIMIT_NOFILE, &antes_); }
+    LimiteDeArquivos(const LimiteDeArquivos&) = delete;
+    LimiteDeArquivos& operator=(const LimiteDeArquivos&) = delete;
+    bool pode() const { return pode_; }
+
+private:
+    rlimit antes_{};
+    bool pode_ = false;
+};
+
 inline std::string portaLivre() {
     int porta = 0;
     close(soqueteLocal(&porta));

@@ -768,6 +768,14 @@ bool esperaChecagens(int n) {
     return presas.mudou.wait_for(trava, std::chrono::seconds(30), [n] { return presas.emCurso >= n; });
 }
 
+// No check held, none let go yet, none seen.
+void zeraChecagens() {
+    std::lock_guard<std::mutex> trava(presas.trava);
+    presas.emCurso = 0;
+    presas.soltas = false;
+    presas.enderecos.clear();
+}
+
 void soltaChecagens() {
     std::lock_guard<std::mutex> trava(presas.trava);
     presas.soltas = true;
@@ -814,12 +822,7 @@ TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd1270
     for (const Caso caso : {Caso{"7", 1}, Caso{"8", 1}, Caso{"16", 2}, Caso{"24", 3}, Caso{"64", 4}, Caso{"200", 4}}) {
         SCOPED_TRACE(std::string("MAXCONN ") + caso.maxconn);
         tarvos_login_forget();
-        {
-            std::lock_guard<std::mutex> trava(presas.trava);
-            presas.emCurso = 0;
-            presas.soltas = false;
-            presas.enderecos.clear();
-        }
+        zeraChecagens();
         HostLimitado h(caso.maxconn, "3600");
         ASSERT_NE(h.host(), nullptr);
         auto palpite = [&caso](int n) {
@@ -875,12 +878,7 @@ bool esperaNaFila(int n) {
 TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndARefusalIsNoFailure) {
     RelogioParado relogio;
     tarvos_login_forget();
-    {
-        std::lock_guard<std::mutex> trava(presas.trava);
-        presas.emCurso = 0;
-        presas.soltas = false;
-        presas.enderecos.clear();
-    }
+    zeraChecagens();
     HostLimitado h("8", "3600");  // one check place
     ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
@@ -1097,12 +1095,7 @@ TEST(HospedeiroLimites, AColleaguesTypoWhileTheHostIsFullShutsOutNoOtherAddressN
 
 TEST(HospedeiroLimites, ChecksWaitingInLineHoldNoSlotAndBeyondAShortLineAreRefusedAtOnce) {
     tarvos_login_forget();
-    {
-        std::lock_guard<std::mutex> trava(presas.trava);
-        presas.emCurso = 0;
-        presas.soltas = false;
-        presas.enderecos.clear();
-    }
+    zeraChecagens();
     HostLimitado h("8", "3600");  // 8 slots, one check place
     ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
@@ -1203,13 +1196,8 @@ TEST(HospedeiroLimites, ByDefaultOneAddressHoldsAFewConnectionsNotTheWholePool) 
 }
 
 TEST(HospedeiroLimites, AConnectionOnADescriptorBeyondWhatSelectWatchesIsServed) {
-    rlimit limite{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
-    const rlimit antes = limite;
-    if (limite.rlim_cur < 1400 && limite.rlim_max != RLIM_INFINITY && limite.rlim_max < 1400)
-        GTEST_SKIP() << "file limit below 1400 here";
-    limite.rlim_cur = std::max<rlim_t>(limite.rlim_cur, 1400);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+    const conector_teste::LimiteDeArquivos limite(1400);
+    if (!limite.pode()) GTEST_SKIP() << "file limit below 1400 here";
     HostLimitado h("64", "10");
     ASSERT_NE(h.host(), nullptr);
     // The descriptors below 1100 taken, the host's next ones are above 1023.
@@ -1223,7 +1211,6 @@ TEST(HospedeiroLimites, AConnectionOnADescriptorBeyondWhatSelectWatchesIsServed)
     }
     for (int d : tomados) close(d);
     tarvos_host_stop(h.solta());
-    setrlimit(RLIMIT_NOFILE, &antes);
 }
 
 TEST_F(HospedeiroTeste, AChunkedFunctionAnswersAnHttp10ClientWithoutChunks) {
@@ -1270,12 +1257,7 @@ TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAnd
 
 TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTakingTheLastPlaceOfAnother) {
     tarvos_login_forget();
-    {
-        std::lock_guard<std::mutex> trava(presas.trava);
-        presas.emCurso = 0;
-        presas.soltas = false;
-        presas.enderecos.clear();
-    }
+    zeraChecagens();
     HostLimitado h("8", "3600");  // one check place, two in line
     ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };

@@ -156,13 +156,8 @@ TEST(SoqueteTcp, CloseSocket) {
 
 TEST(SoqueteTcp, SocketsNumberedBeyondWhatSelectWatchesAreReadWrittenAndAccepted) {
     // The file limit raised as a host with many connections raises it.
-    rlimit limite{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
-    const rlimit antes = limite;
-    if (limite.rlim_cur < 2100 && limite.rlim_max != RLIM_INFINITY && limite.rlim_max < 2100)
-        GTEST_SKIP() << "file limit below 2100 here";
-    limite.rlim_cur = std::max<rlim_t>(limite.rlim_cur, 2100);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+    const conector_teste::LimiteDeArquivos limite(2100);
+    if (!limite.pode()) GTEST_SKIP() << "file limit below 2100 here";
     const int ouvinte = openServerTCP("0");
     ASSERT_GT(ouvinte, 0);
     sockaddr_in a{};
@@ -189,5 +184,4 @@ TEST(SoqueteTcp, SocketsNumberedBeyondWhatSelectWatchesAreReadWrittenAndAccepted
     close(cliente);
     EXPECT_EQ(read_timeout(lado, lido, 4, 5), -1);
     for (int s : {lado, aceito, alto, ouvinte}) close(s);
-    setrlimit(RLIMIT_NOFILE, &antes);
 }
