@@ -411,10 +411,11 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
     return true;
 }
 
-// Beyond the slots, when none can be freed, this many connections more are let in on trial: each
-// has kHeadAgeSeconds for its head and is served only when its login is one the host has already
-// found right (else 503), so a login in use gets through a host kept full by heads not yet read.
-constexpr int kTrialSlots = 16;
+// Beyond the slots, when none can be freed, as many connections more as MAXCONN (at least 64) are
+// let in on trial: each has kHeadAgeSeconds for its head and is served only when its login is one
+// the host has already found right, or comes from an address one was found right from (else
+// 503), so the host's users get through a host kept full by heads not yet read.
+constexpr int kMinTrialSlots = 64;
 
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
@@ -427,7 +428,7 @@ bool admit(tarvos_host* host, int socket, const std::string& address) {
     // room to make, the connection may still come in on trial, as 127.0.0.1's reserve does.
     bool trial = false;
     if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) {
-        if (host->trials >= kTrialSlots) return false;
+        if (host->trials >= std::max(kMinTrialSlots, host->maxConnections)) return false;
         trial = true;
         ++host->trials;
     }
@@ -622,16 +623,18 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
             ++m.remembered;
             return m.verdicts[known].ok ? TARVOS_LOGIN_OK : TARVOS_LOGIN_DENIED;
         }
-        if (keptOnly) {
-            ++m.busy;
-            if (retryAt) *retryAt = now + 1;
-            return TARVOS_LOGIN_BUSY;
-        }
         if (m.addresses.size() >= kMaxAddresses)
             std::erase_if(m.addresses, [now](const auto& e) {
                 return !e.second.checking && !e.second.knownRight && e.second.until <= now;
             });
         AddressRecord& a = m.addresses[from];
+        // On trial only a login already found right is served, or one typed anew at an address a
+        // login was found right from (a user of the host, in a new browser).
+        if (keptOnly && !a.knownRight) {
+            ++m.busy;
+            if (retryAt) *retryAt = now + 1;
+            return TARVOS_LOGIN_BUSY;
+        }
         if (now < a.until) {
             ++m.throttled;
             if (retryAt) *retryAt = a.until;

@@ -1241,9 +1241,12 @@ TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAnd
     const bool admitida = esperaGuardada();
     tarvos_host_set_thread_starter(nullptr);
     ASSERT_TRUE(admitida);
-    // The kept login is served, from any address; a right login not yet seen, and none, are not.
+    // The kept login is served, from any address, and so is a right login not yet seen from an
+    // address one was found right from; from another address it is not, nor is no login.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
     EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido("Authorization: BASIC YWRtaW46c2VncmVkbw==\r\n"))),
+              "HTTP/1.1 200 OK");
     EXPECT_EQ(pedeDe("127.0.0.11", h.porta(), pedido(kLoginNovo)), kOcupado);
     EXPECT_EQ(pedeDe("127.0.0.12", h.porta(), pedido("")), kOcupado);
     EXPECT_EQ(comoTerminou(guardada), "(aberta)");
@@ -1251,7 +1254,7 @@ TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAnd
     EXPECT_EQ(statusDe(leAteFechar(guardada)), "HTTP/1.1 200 OK");
     close(guardada);
     tarvos_host_stop(h.solta());
-    EXPECT_EQ(chamadas, 4);
+    EXPECT_EQ(chamadas, 5);
     tarvos_login_forget();
 }
 
