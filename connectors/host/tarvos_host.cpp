@@ -621,7 +621,11 @@ tarvos_login_verdict authorize(const vx_http* request, const char* user, const c
         const int known = findVerdict(m, digest, now);
         if (known >= 0) {
             ++m.remembered;
-            return m.verdicts[known].ok ? TARVOS_LOGIN_OK : TARVOS_LOGIN_DENIED;
+            if (!m.verdicts[known].ok) return TARVOS_LOGIN_DENIED;
+            // A right login from here, though found right elsewhere.
+            if (const auto it = m.addresses.find(from); it != m.addresses.end()) it->second.knownRight = true;
+            else if (m.addresses.size() < kMaxAddresses) m.addresses[from].knownRight = true;
+            return TARVOS_LOGIN_OK;
         }
         if (m.addresses.size() >= kMaxAddresses)
             std::erase_if(m.addresses, [now](const auto& e) {

@@ -1265,7 +1265,9 @@ TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTaking
     ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
     auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
-    // 127.0.0.9 logged in before; its user now types the password in a new browser.
+    // 127.0.0.9 logged in before, with a login first found right at another address; its user
+    // now types the password in a new browser.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.8", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
     EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
     tarvos_host_set_check_hook(prendeChecagem);
     std::string primeiro, segundo, terceiro, usuario;
