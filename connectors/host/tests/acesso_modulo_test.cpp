@@ -389,8 +389,11 @@ TEST_F(SupervisorNoHospedeiro, TheConfigurationPageAndTheLoopShareTheOptions) {
     ASSERT_TRUE(aguarda([&] { return web_.postsDe("json_db.php").size() > antes + 1; }));
     EXPECT_EQ(web_.postsDe("json_db.php").back().consulta.rfind("leitores=1&nros=%5B1", 0), 0u);
     publica(listaDeLeitores("Outro"));
-    ASSERT_TRUE(aguarda([] { return linhasDe(leArquivo("prog/args_2.txt")).size() == kLinhasArgs &&
-                                    linhasDe(leArquivo("prog/args_2.txt"))[16] == "Outro"; }));
+    // Read once: the file may be rewritten between two reads.
+    ASSERT_TRUE(aguarda([] {
+        const auto linhas = linhasDe(leArquivo("prog/args_2.txt"));
+        return linhas.size() == kLinhasArgs && linhas[16] == "Outro";
+    }));
 }
 
 // The supervisor starts the built drox for a reader of model Drox against a fake registering
