@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace quelvar::bench {
@@ -214,11 +215,34 @@ double segundosClienteScript(const BaseCarregada& b, const QString& script) {
 
 void registra(const Figura& f) { figuras().push_back(f); }
 
-void fimDoBenchmark(bool falhou) {
+void fimDoBenchmark(bool falhou, const QString& nome) {
     std::vector<Figura>& v = figuras();
-    if (falhou)
+    if (falhou) {
         for (std::size_t i = std::min(inicioDoBenchmark(), v.size()); i < v.size(); ++i) v[i].falhou = true;
+        if (inicioDoBenchmark() >= v.size()) {
+            Figura f;
+            f.nome = nome;
+            f.falhou = true;
+            v.push_back(f);
+        }
+    }
     inicioDoBenchmark() = v.size();
+}
+
+void rodaGuardado(benchmark::State& state, void (*corpo)(benchmark::State&)) {
+    std::string erro;
+    try {
+        corpo(state);
+        return;
+    } catch (const std::exception& e) {
+        erro = e.what();
+    } catch (...) {
+        erro = "unknown exception";
+    }
+    std::fprintf(stderr, "benchmark stopped by an exception: %s\n", erro.c_str());
+    // Its prompter may have lived on its stack.
+    instalarPrompter(nullptr);
+    if (!state.error_occurred()) state.SkipWithError(("exception: " + erro).c_str());
 }
 
 void imprimeFiguras() {

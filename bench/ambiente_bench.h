@@ -86,8 +86,9 @@ struct Figura {
 void registra(const Figura& f);
 // Called as each benchmark's runs are reported: the figures registered since the previous
 // call are that benchmark's, and when it stopped with an error they are marked failed,
-// whatever it registered (a failed round leaves the rest comparing unequal work).
-void fimDoBenchmark(bool falhou);
+// whatever it registered (a failed round leaves the rest comparing unequal work); one
+// that failed before registering any gets a failed line under its own `nome`.
+void fimDoBenchmark(bool falhou, const QString& nome);
 void imprimeFiguras();
 
 // Yes and OK to every box, `entrada` to every input box (Cancel when none), nothing shown.

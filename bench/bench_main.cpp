@@ -28,7 +28,8 @@ public:
                 ++erros;
                 falhou = true;
             }
-        quelvar::bench::fimDoBenchmark(falhou);
+        quelvar::bench::fimDoBenchmark(falhou,
+                                       runs.empty() ? QString() : QString::fromStdString(runs.front().run_name.function_name));
         exibicao_->ReportRuns(runs);
     }
     void Finalize() override { exibicao_->Finalize(); }

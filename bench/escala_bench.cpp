@@ -942,9 +942,8 @@ void BM_Relatorio_titulos_person_3(benchmark::State& state) {
     listagemDoGerente(state, QStringLiteral("titles with six chosen columns"), kModeloPersonalizado6,
                       VarianteModelo::UmaSecaoComRodape, false,
                       [](const ModeloRelatorio& m, const CelulasGrade& g, const EntregaPagina& entrega) {
-                          const auto texto = TextoListagemPersonalizada(m, g, CabecalhosTitulos(), {3, 7, 8, 9, 10, 11},
-                                                                        QStringLiteral("0"));
-                          return texto && entrega(ParaCp1252(*texto));
+                          return EscreveListagemPersonalizada(m, g, CabecalhosTitulos(), {3, 7, 8, 9, 10, 11},
+                                                              QStringLiteral("0"), entrega);
                       });
 }
 BENCHMARK(BM_Relatorio_titulos_person_3)->Unit(benchmark::kSecond)->Iterations(1);

@@ -4,6 +4,7 @@
 #include "estado.h"
 #include "registro.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -52,20 +53,36 @@ void LinhasLogEmLote::grava() {
     const QStringList linhas = std::move(*t_loteDaAcao);
     t_loteDaAcao->clear();
     const ChavesLog chaves = chavesEmUso();
+    // Every row's key and workstation cipher are the same: put once in the session, beside
+    // the rows in one transaction, instead of with each of thousands of lines (a statement
+    // costs the program in proportion to its length), and taken out again after.
+    db::Transacao tr(strConn);
+    db::executar(strConn, QStringLiteral("SET @log_chave = ?, @log_usuario = LEFT(HEX(AES_ENCRYPT(?, ?)), 45)"),
+                 {chaves.historico, IDR_WORKSTATION, chaves.usuario});
+    const auto esquece = qScopeGuard([] {
+        try {
+            db::executar(strConn, QStringLiteral("SET @log_chave = NULL, @log_usuario = NULL"));
+        } catch (const db::Erro&) {
+            // The transaction failed already: its error is the one told.
+        }
+    });
     // Rows in order within one statement; a few hundred per statement keeps it small.
     constexpr qsizetype kPorInstrucao = 500;
+    const QString linhaDoLote = QStringLiteral("(HEX(AES_ENCRYPT(?, @log_chave)),@log_usuario,NOW())");
     for (qsizetype i = 0; i < linhas.size(); i += kPorInstrucao) {
         const qsizetype n = std::min(kPorInstrucao, linhas.size() - i);
         QString sql = QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ");
+        sql.reserve(sql.size() + n * (linhaDoLote.size() + 1));
         QVariantList valores;
-        valores.reserve(4 * n);
+        valores.reserve(n);
         for (qsizetype k = 0; k < n; ++k) {
             if (k) sql += QLatin1Char(',');
-            sql += kValoresLinha;
-            valores << linhas[i + k] << chaves.historico << IDR_WORKSTATION << chaves.usuario;
+            sql += linhaDoLote;
+            valores << linhas[i + k];
         }
         db::executar(strConn, sql, valores);
     }
+    tr.commit();
 }
 
 ChavesLogDaAcao::ChavesLogDaAcao() {

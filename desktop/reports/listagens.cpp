@@ -1078,14 +1078,13 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
     return DeCp1252(*pagina);
 }
 
-std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
-                                                  const QStringList& titulos, const QList<int>& colunas,
-                                                  const QString& tipo_relat) {
+bool EscreveListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade, const QStringList& titulos,
+                                  const QList<int>& colunas, const QString& tipo_relat, const EntregaPagina& entrega) {
     const ColunasTitulo& c = kColunasGerente;
     const Periodo periodo =
         periodoDe(grade, c.vencimento, QStringLiteral("vencimento"), [](const QStringList&) { return true; });
     const Preenchimentos finais = finaisDe(tipo_relat, false, {}, periodo);
-    const auto fecha = [&](QString parte) { return Preenche(std::move(parte), finais); };
+    const auto fecha = [&](QString parte) { return ParaCp1252(Preenche(std::move(parte), finais)); };
     const QString& secao = modelo.secao1;
 
     QStringList marcadores = {kClient, kVenc, kTit, kE, kSac, kValor};
@@ -1093,44 +1092,52 @@ std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo,
     for (qsizetype i = 0; i < colunas.size(); ++i) escolhidos.append(QStringLiteral("<#CMP%1#>").arg(i + 1));
     marcadores += escolhidos;
     // A chosen field is its column's header, ": " and the row's cell as the grid shows it.
-    QStringList rotulos;
+    QList<QByteArray> rotulos;
     for (int coluna : colunas) {
-        QString r;
-        AcrescentaEscapado(r, coluna >= 1 && coluna <= titulos.size() ? titulos[coluna - 1] : QString());
-        rotulos.append(r + QStringLiteral(": "));
+        QByteArray r;
+        AcrescentaEscapadoCp1252(r, coluna >= 1 && coluna <= titulos.size() ? titulos[coluna - 1] : QString());
+        rotulos.append(r + ": ");
     }
     // The shaded rows and the white ones, each cut once.
     const QString kCor = QStringLiteral("#E0E0E0");
     const SecaoPreparada sombreada(secao, marcadores, finais);
     const SecaoPreparada branca(QString(secao).replace(kCor, QStringLiteral("#FFFFFF")), marcadores, finais);
 
-    QString texto = fecha(modelo.cabecalho);
-    texto.reserve(texto.size() + grade.size() * (sombreada.tamanhoFixo() + 200) + 2 * secao.size() +
-                  modelo.rodape.size());
-    AconselhaPaginasGrandes(texto.data(), texto.capacity() * qsizetype(sizeof(QChar)));
+    // The page is made in the same buffer and handed on a piece at a time.
+    QByteArray pagina = fecha(modelo.cabecalho);
+    pagina.reserve(kPedacoPagina + 2 * (sombreada.tamanhoFixo() + 4096));
     double total = 0;
     bool sombrear = true;
-    QList<QString> buffers(marcadores.size());
-    std::vector<QStringView> valores(std::size_t(marcadores.size()));
+    QList<QByteArray> buffers(marcadores.size());
+    std::vector<QByteArrayView> valores(std::size_t(marcadores.size()));
+    const auto escapa = [](QByteArray& destino, QStringView valor) {
+        destino.resize(0);
+        AcrescentaEscapadoCp1252(destino, valor);
+    };
     for (const QStringList& linha : grade) {
         const auto v = valorDaCelula(celula(linha, c.valor));
-        if (!v) return std::nullopt;
-        escapaEm(buffers[0], QStringView(celula(linha, c.cliente)).left(28));
-        escapaEm(buffers[1], celula(linha, c.vencimento));
-        escapaEm(buffers[2], celula(linha, c.titulo));
-        escapaEm(buffers[3], QStringView(celula(linha, c.especie)).left(1));
-        escapaEm(buffers[4], QStringView(celula(linha, c.sacado)).left(30));
-        buffers[5] = TextoQuantia(*v);
+        if (!v) return false;
+        escapa(buffers[0], QStringView(celula(linha, c.cliente)).left(28));
+        escapa(buffers[1], celula(linha, c.vencimento));
+        escapa(buffers[2], celula(linha, c.titulo));
+        escapa(buffers[3], QStringView(celula(linha, c.especie)).left(1));
+        escapa(buffers[4], QStringView(celula(linha, c.sacado)).left(30));
+        buffers[5].resize(0);
+        AcrescentaQuantia(buffers[5], *v);
         for (qsizetype i = 0; i < colunas.size(); ++i) {
-            QString& b = buffers[6 + i];
+            QByteArray& b = buffers[6 + i];
             b = rotulos[i];
-            AcrescentaEscapado(b, celula(linha, colunas[i] - 1));
+            AcrescentaEscapadoCp1252(b, celula(linha, colunas[i] - 1));
         }
         for (qsizetype k = 0; k < buffers.size(); ++k) valores[std::size_t(k)] = buffers[k];
         // The first, third, fifth ... rows keep the template's colour.
-        (sombrear ? sombreada : branca).acrescenta(texto, std::span(valores));
+        (sombrear ? sombreada : branca).acrescenta(pagina, std::span(valores));
         sombrear = !sombrear;
         total += *v;
+        if (pagina.size() >= kPedacoPagina) {
+            if (!entrega(pagina)) return false;
+            pagina.resize(0);
+        }
     }
     Preenchimentos linhaTotal = {{kClient, kTituloTotal},
                                  {kVenc, QString()},
@@ -1139,13 +1146,25 @@ std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo,
                                  {kSac, Negrito(QString::number(grade.size()) + QStringLiteral(" títulos"))},
                                  {kValor, Negrito(TextoQuantia(total))}};
     for (const QString& m : escolhidos) linhaTotal.append({m, QString()});
-    texto += fecha(Preenche(secao, linhaTotal));
-    texto += fecha(modelo.rodape);
+    pagina += fecha(Preenche(secao, linhaTotal));
+    pagina += fecha(modelo.rodape);
     if (!periodo.erro.isEmpty()) {
         MsgBox(periodo.erro, Icone::Critico, kTituloMensagem);
-        return std::nullopt;
+        return false;
     }
-    return texto;
+    return entrega(pagina);
+}
+
+std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
+                                                  const QStringList& titulos, const QList<int>& colunas,
+                                                  const QString& tipo_relat) {
+    QByteArray pagina;
+    if (!EscreveListagemPersonalizada(modelo, grade, titulos, colunas, tipo_relat, [&](QByteArrayView pedaco) {
+            pagina += pedaco;
+            return true;
+        }))
+        return std::nullopt;
+    return DeCp1252(pagina);
 }
 
 std::optional<QString> TextoRelatorioAcertos(const ModeloRelatorio& modelo, const CelulasGrade& grade,
@@ -1188,14 +1207,18 @@ void escreveEMostra(const std::optional<QString>& texto) {
     if (const auto caminho = GravaRelatorio(*texto)) AbreRelatorio(*caminho, true);
 }
 
+// The page written as it is made, then shown.
+void escreveEMostra(const std::function<bool(const EntregaPagina&)>& escreve) {
+    if (const auto caminho = GravaRelatorioCp1252(escreve)) AbreRelatorio(*caminho, true);
+}
+
 }  // namespace
 
 void ListaAgrupada(const CelulasGrade& grade, const ListagemAgrupada& listagem, const QString& tipo_relat) {
     const auto modelo = CarregaModelo(listagem.modelo, listagem.variante);
     if (!modelo) return;
-    const auto caminho = GravaRelatorioCp1252(
+    escreveEMostra(
         [&](const EntregaPagina& entrega) { return EscreveListagemAgrupada(*modelo, grade, listagem, tipo_relat, entrega); });
-    if (caminho) AbreRelatorio(*caminho, true);
 }
 
 void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, const QList<int>& colunas,
@@ -1203,7 +1226,9 @@ void ListaPersonalizada(const CelulasGrade& grade, const QStringList& titulos, c
     const auto modelo = CarregaModelo(colunas.size() > 3 ? kModeloPersonalizado6 : kModeloPersonalizado3,
                                       VarianteModelo::UmaSecaoComRodape);
     if (!modelo) return;
-    escreveEMostra(TextoListagemPersonalizada(*modelo, grade, titulos, colunas, tipo_relat));
+    escreveEMostra([&](const EntregaPagina& entrega) {
+        return EscreveListagemPersonalizada(*modelo, grade, titulos, colunas, tipo_relat, entrega);
+    });
 }
 
 void ListaAcertos(const CelulasGrade& grade, const QString& tipo_relat) {

@@ -149,7 +149,10 @@ std::optional<QString> TextoListagemAgrupada(const ModeloRelatorio& modelo, cons
 
 // The title manager's grid, one shaded row per title with the fields of the chosen grid
 // columns (counted from 1; `titulos` the grid's headers, index 0 being column 1) and a
-// total row. Failures as above.
+// total row, in CP1252 handed to `entrega` a piece at a time. Failures as above.
+bool EscreveListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade, const QStringList& titulos,
+                                  const QList<int>& colunas, const QString& tipo_relat, const EntregaPagina& entrega);
+// The same page read back as text.
 std::optional<QString> TextoListagemPersonalizada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                   const QStringList& titulos, const QList<int>& colunas,
                                                   const QString& tipo_relat);
