@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -834,6 +835,19 @@ protected:
     static int estornado(qint64 id) {
         return static_cast<int>(numero("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {id}));
     }
+    // What each line should name and how it should be marked after the pairing.
+    struct LinhaEsperada {
+        const char* caso;
+        qint64 linha, nomeia;
+        int estornado;
+    };
+    static void confere(std::initializer_list<LinhaEsperada> esperados) {
+        for (const LinhaEsperada& e : esperados) {
+            SCOPED_TRACE(e.caso);
+            EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
+            EXPECT_EQ(estornado(e.linha), e.estornado);
+        }
+    }
     // The activity log's last line, deciphered.
     static QString ultimoLog() {
         return db::escalar(strConn(),
@@ -1064,11 +1078,7 @@ TEST_F(PareamentoEstornosTest, Version6DatabaseHasTheLinesItLeftAmbiguousDecided
 
     esperarAplicado(partir());
     EXPECT_EQ(versao(), kVersaoBanco);
-    const struct {
-        const char* caso;
-        qint64 linha, nomeia;
-        int estornado;
-    } esperados[] = {
+    confere({
         {"the transfer's line in", entra, 0, kEstornadoNoCaixa},
         {"the transfer's line out", sai, 0, kEstornadoNoCaixa},
         {"its reversal", estornoEntra, entra, 0},
@@ -1085,12 +1095,7 @@ TEST_F(PareamentoEstornosTest, Version6DatabaseHasTheLinesItLeftAmbiguousDecided
         {"reversed twice, second", rd2, rd2, 0},
         {"paired before", p, 0, kEstornadoNoCaixa},
         {"its reversal, paired before", rp, p, 0},
-    };
-    for (const auto& e : esperados) {
-        SCOPED_TRACE(e.caso);
-        EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
-        EXPECT_EQ(estornado(e.linha), e.estornado);
-    }
+    });
     EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova"), linhasAntes);
     EXPECT_EQ(ultimoLog(), logPareamento(5, 3, 3));
     esperarSilencio(partir());
@@ -1123,11 +1128,7 @@ TEST_F(PareamentoEstornosTest, AGroupWhoseReversalsAreFarApartIsDecidedWholeAmon
     teste::ProgressoRoteiro progresso;
     esperarAplicado(partir());
     EXPECT_EQ(versao(), kVersaoBanco);
-    const struct {
-        const char* caso;
-        qint64 linha, nomeia;
-        int estornado;
-    } esperados[] = {
+    confere({
         {"reversed twice, the line", duas, 0, kEstornadoAmbiguo},
         {"reversed twice, first", rd1, rd1, 0},
         {"reversed twice, second", rd2, rd2, 0},
@@ -1135,12 +1136,7 @@ TEST_F(PareamentoEstornosTest, AGroupWhoseReversalsAreFarApartIsDecidedWholeAmon
         {"its reversal", rm1, m1, 0},
         {"second alike", m2, 0, kEstornadoNoCaixa},
         {"its reversal, far after", rm2, m2, 0},
-    };
-    for (const auto& e : esperados) {
-        SCOPED_TRACE(e.caso);
-        EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
-        EXPECT_EQ(estornado(e.linha), e.estornado);
-    }
+    });
     for (const auto& [linha, estorno] : entre) {
         EXPECT_EQ(nomeiaLinha(estorno), linha);
         EXPECT_EQ(estornado(linha), kEstornadoNoCaixa);
