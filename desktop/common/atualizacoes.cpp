@@ -400,8 +400,10 @@ const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dado
 
 // Ids of caixa_nova marked per statement: each range is its own transaction, so a ledger
 // write at another workstation waits at most for one range, never for the whole ledger.
-// The search of the older reversals reads the same ranges of what a line reverses.
 constexpr qint64 kFaixaMarcacao = 50000;
+// Ids of what a line reverses read per statement by the search of the older reversals: a
+// range of nothing but reversals still reads in a fraction of a second.
+constexpr qint64 kFaixaBusca = 10000;
 
 // Closes the progress window however the step ends.
 struct FechaProgresso {
@@ -614,15 +616,15 @@ qint64 marcoDasLinhas() {
 // group, in the order of their first reversal. Every line below the mark described
 // "ESTORNO" was marked as naming itself, so they are read through the index of what a
 // line reverses rather than by reading the ledger once more: only the reversals are read,
-// a range of that index at a time (the ranges of the marking), the window told after each.
+// a range of that index at a time, the window told after each.
 QList<GrupoEstornos> leEstornosAntigos(qint64 marco, int n, int partes) {
     const qint64 primeiro = primeiraLinha();
     const qint64 total = std::max<qint64>(marco - primeiro, 0);
     parte(kParteBuscaEstornos, n, partes, 0, total);
     std::map<ChaveGrupo, qsizetype> indice;
     QList<GrupoEstornos> grupos;
-    for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
-        const qint64 ate = std::min(de + kFaixaMarcacao, marco);
+    for (qint64 de = primeiro; de < marco; de += kFaixaBusca) {
+        const qint64 ate = std::min(de + kFaixaBusca, marco);
         QSqlQuery q = db::executar(
             strConn,
             QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "

@@ -618,8 +618,8 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
         EXPECT_EQ(m[i].total, inicio[i].total);
     }
     // Then one ALTER per table whose indexes change, each a part; the search of the older
-    // cash-book reversals (the reversals alone, read in the marking's ranges, the window told
-    // after each), their pairing, and the version last.
+    // cash-book reversals (the reversals alone, read in ranges of 10,000 ids of what a line
+    // reverses, the window told after each), their pairing, and the version last.
     QStringList tabelas;
     qsizetype i = 5;
     for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
@@ -630,13 +630,14 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
     EXPECT_EQ(partes, 5 + tabelas.size());
-    const Esperado fim[] = {
-        {kParteBusca, partes - 2, 0, total},      {kParteBusca, partes - 2, 50000, total},
-        {kParteBusca, partes - 2, 100000, total}, {kParteBusca, partes - 2, total, total},
+    QList<Esperado> fim;
+    for (qint64 feito = 0; feito < total; feito += 10000) fim.append({kParteBusca, partes - 2, feito, total});
+    fim.append({kParteBusca, partes - 2, total, total});
+    fim += QList<Esperado>{
         {kPartePareamento, partes - 1, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 1, 0, 0},
         {kParteVersao, partes, 0, 0},
     };
-    ASSERT_EQ(m.size() - i, std::size(fim));
+    ASSERT_EQ(m.size() - i, fim.size());
     for (const Esperado& e : fim) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m[i].oQue, e.oQue);
@@ -1142,12 +1143,12 @@ TEST_F(PareamentoEstornosTest, AGroupWhoseReversalsAreFarApartIsDecidedWholeAmon
         EXPECT_EQ(estornado(linha), kEstornadoNoCaixa);
     }
     EXPECT_EQ(ultimoLog(), logPareamento(132, 2, 1));
-    // The reversals came in two ranges of the search and the groups in two transactions.
+    // The reversals came in several ranges of the search and the groups in two transactions.
     const auto contar = [&](const QString& oQue) {
         return std::count_if(progresso.mostrados.begin(), progresso.mostrados.end(),
                              [&](const teste::ProgressoMostrado& m) { return m.oQue == oQue && m.feito > 0; });
     };
-    EXPECT_EQ(contar(kParteBusca), 2);
+    EXPECT_GE(contar(kParteBusca), 2);
     EXPECT_EQ(contar(kPartePareamento), 2);
 }
 
