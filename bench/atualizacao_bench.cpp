@@ -5,7 +5,10 @@
 // from the mariadb client in one session, timed by the server's clock. Measured at rest
 // and again with a few busy threads. Printed: both, their ratio (none for a failed run),
 // each part of the step, and the longest range of the marking (what a ledger write at
-// another workstation may wait).
+// another workstation may wait). The copies hold older cash-book reversals (one line in
+// every hundred turned into the "ESTORNO" of the line before it, as the older cash book
+// wrote them), so the search and pairing of them are measured too, against their own
+// statements in the replay; and the longest time the window was told nothing.
 #include "ambiente_bench.h"
 #include "atualizacoes.h"
 #include "banco.h"
@@ -71,6 +74,7 @@ public:
                     .toString();
             db::executar(conn_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM `%3`.%1").arg(tabela, colunas, b_.banco));
         }
+        reversoesAntigas();
         db::executar(conn_, QStringLiteral("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?"), {3, 1});
         db::executar(conn_, QStringLiteral("ANALYZE TABLE caixa_nova, entradas, digitacao"));
     }
@@ -87,6 +91,28 @@ public:
     const QString& conn() const { return conn_; }
 
 private:
+    // Every kEstornoCada-th line becomes the older cash book's reversal of the line before
+    // it: a pair of its own described "ESTORNO", manual, naming nothing, the line's account,
+    // history code and date, its amount to the cent turned round.
+    void reversoesAntigas() {
+        const qint64 deslocamento =
+            db::escalar(conn_, QStringLiteral("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas")).toLongLong();
+        db::executar(conn_,
+                     QStringLiteral("INSERT INTO entradas (entrada_id, historico_id, valor, manual, vencimento, "
+                                    "descricao, conta_id, data_lanc) SELECT r.caixa_id + ?, ep.historico_id, "
+                                    "-ROUND(p.valor, 2), 1, p.data_lanc, 'ESTORNO', p.conta_id, p.data_lanc FROM "
+                                    "caixa_nova r JOIN caixa_nova p ON p.caixa_id = r.caixa_id - 1 JOIN entradas ep ON "
+                                    "ep.entrada_id = p.entrada_id WHERE r.caixa_id % ? = 0"),
+                     {deslocamento, kEstornoCada});
+        db::executar(conn_,
+                     QStringLiteral("UPDATE caixa_nova r JOIN entradas e ON e.entrada_id = r.caixa_id + ? SET "
+                                    "r.entrada_id = e.entrada_id, r.valor = e.valor, r.conta_id = e.conta_id, "
+                                    "r.data_lanc = e.data_lanc, r.observacoes = 'ESTORNO', r.digitacao_id = NULL, "
+                                    "r.operacao_id = NULL, r.credito_id = NULL WHERE r.caixa_id % ? = 0"),
+                     {deslocamento, kEstornoCada});
+    }
+    static constexpr int kEstornoCada = 100;
+
     const bench::BaseCarregada& b_;
     QString nome_, conn_;
 };
@@ -101,11 +127,43 @@ public:
     };
     QList<Marca> marcas;
     QElapsedTimer relogio;
+    // Every report of any kind, in seconds from the start, with the part shown then.
+    QList<std::pair<double, QString>> avisos;
     void mostra(const QString& oQue, int, int, qint64 feito, qint64) override {
         marcas.append({oQue, feito, relogio.nsecsElapsed() / 1e9});
+        avisa();
     }
+    void decorrido(qint64) override { avisa(); }
+    void aguardando(int, int) override { avisa(); }
     void fecha() override {}
+    void comeca() {
+        marcas.clear();
+        avisos.clear();
+        relogio.start();
+    }
+    // The longest time the window was told nothing between the start and `fim` seconds, and
+    // the part it showed while it lasted.
+    std::pair<double, QString> maiorSilencio(double fim) const {
+        std::pair<double, QString> r{0, QString()};
+        double antes = 0;
+        QString parte = QStringLiteral("(start)");
+        for (const auto& [t, oQue] : avisos) {
+            if (t - antes > r.first) r = {t - antes, parte};
+            antes = t;
+            parte = oQue;
+        }
+        if (fim - antes > r.first) r = {fim - antes, parte};
+        return r;
+    }
+
+private:
+    void avisa() {
+        avisos.append({relogio.nsecsElapsed() / 1e9, marcas.isEmpty() ? QString() : marcas.last().oQue});
+    }
 };
+
+const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
+const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
 
 // Threads that only spin while it lives: the machine busy, as when other programs run.
 class Carga {
@@ -135,8 +193,24 @@ private:
 struct Medida {
     double programa = 0, cliente = 0;
     qint64 linhas = 0, comandos = 0;
+    // The search and pairing of the older reversals: the program from the search's first
+    // report to the pairing's last, the client on the statements between them.
+    double pareamento = 0, pareamentoCliente = 0;
+    qint64 estornos = 0, comandosPareamento = 0;
+    std::pair<double, QString> silencio;
     QString erro;
 };
+
+// Seconds from the first report of `de` to the last report of a part that starts with `ate`.
+double entreMarcas(const QList<ProgressoCronometrado::Marca>& marcas, const QString& de, const QString& ate) {
+    double inicio = -1, fim = -1;
+    for (const ProgressoCronometrado::Marca& m : marcas) {
+        if (inicio < 0 && m.oQue == de) inicio = m.segundos;
+        if (m.oQue.startsWith(ate)) fim = m.segundos;
+    }
+    if (inicio < 0 || fim < inicio) throw std::runtime_error("the search or the pairing was not reported");
+    return fim - inicio;
+}
 
 Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCronometrado& progresso) {
     Medida m;
@@ -147,9 +221,11 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
             m.linhas = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
             quelvar::strConn = copia.conn();
             // The table rebuilds run on a connection of their own: its statements are read too.
+            m.estornos = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova WHERE observacoes "
+                                                                  "= 'ESTORNO'"))
+                             .toLongLong();
             comandos = bench::comandosEnviados(b.servidor, copia.conn(), true, [&] {
-                progresso.marcas.clear();
-                progresso.relogio.start();
+                progresso.comeca();
                 try {
                     Atualizacao560();
                 } catch (const ProgramaEncerrado&) {
@@ -158,13 +234,29 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
             });
             if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
                 throw std::runtime_error("the step did not reach the current version");
+            m.silencio = progresso.maiorSilencio(m.programa);
+            m.pareamento = entreMarcas(progresso.marcas, kParteBusca, kPartePareamento + QStringLiteral(": "));
         }
+        // The search's first read to the count of what was paired: the search and the pairing.
+        const auto comeco = std::find_if(comandos.begin(), comandos.end(), [](const QString& c) {
+            return c.contains(QStringLiteral("FORCE INDEX (uk_caixa_estorna)"));
+        });
+        const auto fim = std::find_if(comeco, comandos.end(), [](const QString& c) {
+            return c.contains(QStringLiteral("estorna_caixa_id <> caixa_id"));
+        });
+        if (fim == comandos.end()) throw std::runtime_error("the pairing's statements were not found");
+        const qsizetype i0 = comeco - comandos.begin(), i1 = fim - comandos.begin() + 1;
         CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
-        m.cliente = bench::segundosReproducao(b.servidor, copia.nome(), {comandos}).value(0);
+        const QList<double> partes = bench::segundosReproducao(
+            b.servidor, copia.nome(), {comandos.mid(0, i0), comandos.mid(i0, i1 - i0), comandos.mid(i1)});
+        if (partes.size() != 3) throw std::runtime_error("the replay was not timed");
+        m.cliente = partes[0] + partes[1] + partes[2];
+        m.pareamentoCliente = partes[1];
         m.comandos = comandos.size();
+        m.comandosPareamento = i1 - i0;
         if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
             throw std::runtime_error("the replay did not reach the current version");
-        if (m.cliente <= 0) throw std::runtime_error("the replay was not timed");
+        if (m.cliente <= 0 || m.pareamentoCliente <= 0) throw std::runtime_error("the replay was not timed");
     } catch (const db::Erro& e) {
         m.erro = e.texto();
     } catch (const std::exception& e) {
@@ -214,6 +306,12 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                     "session %.3f s (server's clock), ratio %.2fx\n",
                     como, static_cast<long long>(m.linhas), m.programa, static_cast<long long>(m.comandos), m.cliente,
                     m.programa / m.cliente);
+        std::printf("  search and pairing of %lld older reversals: program %.3f s, client replaying its %lld "
+                    "statements %.3f s, ratio %.2fx\n",
+                    static_cast<long long>(m.estornos), m.pareamento, static_cast<long long>(m.comandosPareamento),
+                    m.pareamentoCliente, m.pareamento / m.pareamentoCliente);
+        std::printf("  longest time the window was told nothing: %.3f s, during \"%s\"\n", m.silencio.first,
+                    qPrintable(m.silencio.second));
     };
     const QByteArray comCarga = QStringLiteral("with %1 busy threads").arg(ocupados).toUtf8();
     imprime("at rest", repouso);
@@ -237,6 +335,15 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                          m.programa <= 1.2 * m.cliente});
     bench::registra({QStringLiteral("upgrade: longest marking range (one transaction)"), faixa, 0, QStringLiteral("s"),
                      QString(), QStringLiteral("< 1 s"), faixa < 1.0});
+    for (const auto& [como, m] : {std::pair{QStringLiteral("at rest"), repouso},
+                                  std::pair{QString::fromUtf8(comCarga), carregado}}) {
+        bench::registra({QStringLiteral("upgrade: search and pairing of %1 older reversals, %2").arg(m.estornos).arg(como),
+                         m.pareamento, m.pareamentoCliente, QStringLiteral("s"),
+                         QStringLiteral("client replay of its statements"), QString(), true});
+        bench::registra({QStringLiteral("upgrade: longest time the window was told nothing, %1").arg(como),
+                         m.silencio.first, 0, QStringLiteral("s"), QString(), QStringLiteral("< 1 s"),
+                         m.silencio.first < 1.0});
+    }
 }
 BENCHMARK(BM_AtualizacaoVersao4LivroMedio)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

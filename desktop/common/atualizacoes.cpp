@@ -5,11 +5,14 @@
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "log_geral.h"
+#include "lotes.h"
 #include "programa.h"
 #include "prompter.h"
 #include "registro.h"
+#include "relogio.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
 #include <QSet>
@@ -19,9 +22,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <thread>
@@ -393,6 +401,9 @@ const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dado
 // Ids of caixa_nova marked per statement: each range is its own transaction, so a ledger
 // write at another workstation waits at most for one range, never for the whole ledger.
 constexpr qint64 kFaixaMarcacao = 50000;
+// Ids of what a line reverses read per statement by the search of the older reversals: a
+// range of nothing but reversals still reads in a fraction of a second.
+constexpr qint64 kFaixaBusca = 10000;
 
 // Closes the progress window however the step ends.
 struct FechaProgresso {
@@ -401,6 +412,11 @@ struct FechaProgresso {
     FechaProgresso& operator=(const FechaProgresso&) = delete;
     ~FechaProgresso() { progressoAtualizacao().fecha(); }
 };
+
+// Where the ranges of ids of the marking and of the search of the older reversals begin.
+qint64 primeiraLinha() {
+    return db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
+}
 
 bool temColuna(const QString& tabela, const QString& coluna) {
     return db::escalar(strConn,
@@ -454,8 +470,7 @@ void marcaEstornosAntigos(int n, int partes) {
         db::escalar(strConn, QStringLiteral("SELECT caixa_marco_id FROM configs_empresa WHERE configs_empresa_id = ?"),
                     {1})
             .toLongLong();
-    const qint64 primeiro =
-        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(caixa_id), 0) FROM caixa_nova")).toLongLong();
+    const qint64 primeiro = primeiraLinha();
     const qint64 total = std::max<qint64>(marco - primeiro, 0);
     parte(kParteMarcacao, n, partes, 0, total);
     for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
@@ -474,50 +489,88 @@ void marcaEstornosAntigos(int n, int partes) {
 // its own in another thread: this one keeps the progress window painted and says how long
 // it has run. While it waits for a table another workstation holds, its pending lock makes
 // every other write to that table wait behind it: so each try waits EsperaPorTentativa
-// seconds at most and gives way, the window saying that it waits for another workstation,
-// and after EsperaTravaAlteracao seconds of tries the step fails rather than hang unseen
+// seconds at most and gives way, the window saying that it waits for another workstation.
+// A try may also give way only at its end, after rebuilding the table for a long while:
+// so no try is started once EsperaTravaAlteracao seconds have passed since the first
+// (by the workstation's clock), and the step fails rather than rebuild again and again
 // behind an older program left open. Throws the statement's db::Erro.
 void executarDemorado(const QString& sql) {
     const int porTentativa = std::max(1, std::min(EsperaPorTentativa, EsperaTravaAlteracao));
+    // At most, when every try only waits: what the window counts the tries against.
     const int tentativas = std::max(1, (EsperaTravaAlteracao + porTentativa - 1) / porTentativa);
-    std::atomic<int> falhas{0};  // tries that gave way so far
-    std::promise<void> pronto;
-    std::future<void> fim = pronto.get_future();
-    std::thread t([conn = strConn, sql, porTentativa, tentativas, &falhas, pronto = std::move(pronto)]() mutable {
+    // The thread says when a try gave way and waits for this one to say whether to try
+    // again, so the clock is read on this thread only.
+    struct Estado {
+        std::mutex m;
+        std::condition_variable cv;
+        int falhas = 0;     // tries that gave way so far
+        int decididas = 0;  // of them, those this thread answered
+        bool deNovo = false;
+        bool fim = false;
+        std::exception_ptr erro;
+    } e;
+    std::thread t([conn = strConn, sql, porTentativa, &e] {
+        std::exception_ptr erro;
         try {
             db::executar(conn, QStringLiteral("SET SESSION lock_wait_timeout = ?"), {porTentativa});
             for (int tentativa = 1;; ++tentativa) {
                 try {
                     db::executar(conn, sql);
                     break;
-                } catch (const db::Erro& e) {
-                    if (!e.bloqueio() || tentativa >= tentativas) throw;
-                    falhas.store(tentativa);
+                } catch (const db::Erro& x) {
+                    if (!x.bloqueio()) throw;
+                    std::unique_lock l(e.m);
+                    e.falhas = tentativa;
+                    e.cv.notify_all();
+                    e.cv.wait(l, [&] { return e.decididas >= tentativa; });
+                    if (!e.deNovo) throw;
                 }
             }
-            pronto.set_value();
         } catch (...) {
-            pronto.set_exception(std::current_exception());
+            erro = std::current_exception();
         }
         db::fecharConexoes();
+        std::lock_guard l(e.m);
+        e.erro = erro;
+        e.fim = true;
+        e.cv.notify_all();
     });
+    const auto termina = [&] {
+        {
+            std::lock_guard l(e.m);
+            e.deNovo = false;
+            e.decididas = std::numeric_limits<int>::max();
+        }
+        e.cv.notify_all();
+        t.join();
+    };
     try {
-        QElapsedTimer relogio;
-        relogio.start();
-        int contadas = 0;
-        while (fim.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
-            if (const int f = falhas.load(); f != contadas) {
-                contadas = f;
-                progressoAtualizacao().aguardando(f + 1, tentativas);
+        QElapsedTimer cronometro;
+        cronometro.start();
+        const QDateTime inicio = relogio().agora();
+        for (;;) {
+            int falhou = 0;
+            {
+                std::unique_lock l(e.m);
+                e.cv.wait_for(l, std::chrono::milliseconds(200), [&] { return e.fim || e.falhas > e.decididas; });
+                if (e.fim) break;
+                if (e.falhas > e.decididas) {
+                    falhou = e.falhas;
+                    e.deNovo = falhou < tentativas && inicio.msecsTo(relogio().agora()) < EsperaTravaAlteracao * 1000LL;
+                    e.decididas = falhou;
+                    e.cv.notify_all();
+                    if (!e.deNovo) continue;
+                }
             }
-            progressoAtualizacao().decorrido(relogio.elapsed() / 1000);
+            if (falhou > 0) progressoAtualizacao().aguardando(falhou + 1, tentativas);
+            progressoAtualizacao().decorrido(cronometro.elapsed() / 1000);
         }
     } catch (...) {
-        t.join();
+        termina();
         throw;
     }
     t.join();
-    fim.get();
+    if (e.erro) std::rethrow_exception(e.erro);
 }
 
 // The ALTERs of altersDeIndice, each a part of its own; `primeira` is the first part's number.
@@ -536,8 +589,10 @@ const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro c
 const QString kPareamentoFeito = QStringLiteral("%1: %2 pareados, %3 ambíguos");
 
 // Groups paired per transaction: a ledger write at another workstation waits for a few
-// groups at most.
+// groups at most. A transaction also stops before this many reversals, unless its one
+// group has more.
 constexpr int kGruposPorTransacao = 100;
+constexpr qsizetype kEstornosPorTransacao = 2000;
 
 struct EstornoAntigo {
     qint64 caixa_id = 0;
@@ -560,30 +615,38 @@ qint64 marcoDasLinhas() {
 // The older cash book's reversals below the mark that name no line but themselves, by
 // group, in the order of their first reversal. Every line below the mark described
 // "ESTORNO" was marked as naming itself, so they are read through the index of what a
-// line reverses rather than by reading the ledger once more: only the reversals are read.
+// line reverses rather than by reading the ledger once more: only the reversals are read,
+// a range of that index at a time, the window told after each.
 QList<GrupoEstornos> leEstornosAntigos(qint64 marco, int n, int partes) {
-    parte(kParteBuscaEstornos, n, partes, 0, 0);
+    const qint64 primeiro = primeiraLinha();
+    const qint64 total = std::max<qint64>(marco - primeiro, 0);
+    parte(kParteBuscaEstornos, n, partes, 0, total);
     std::map<ChaveGrupo, qsizetype> indice;
     QList<GrupoEstornos> grupos;
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
-                       "SIGNED) FROM caixa_nova c FORCE INDEX (uk_caixa_estorna) JOIN entradas e ON c.entrada_id = "
-                       "e.entrada_id WHERE c.estorna_caixa_id < ? AND c.estorna_caixa_id = c.caixa_id AND e.descricao "
-                       "= ? AND e.manual = ? AND COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 "
-                       "AND COALESCE(c.credito_id, 0) = 0 AND COALESCE(e.digitacao_id, 0) = 0 AND "
-                       "COALESCE(e.operacao_id, 0) = 0 ORDER BY c.estorna_caixa_id"),
-        {marco, QStringLiteral("ESTORNO"), 1});
-    while (q.next()) {
-        const QDate data = q.value(3).toDate();
-        const qint64 centavos = q.value(4).toLongLong();
-        const ChaveGrupo chave{q.value(1).toLongLong(), q.value(2).toLongLong(), data.toJulianDay(),
-                               centavos < 0 ? -centavos : centavos};
-        auto [it, novo] = indice.try_emplace(chave, grupos.size());
-        if (novo) grupos.append({std::get<0>(chave), std::get<1>(chave), std::get<3>(chave), data, {}});
-        grupos[it->second].estornos.append({q.value(0).toLongLong(), centavos});
+    for (qint64 de = primeiro; de < marco; de += kFaixaBusca) {
+        const qint64 ate = std::min(de + kFaixaBusca, marco);
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
+                           "SIGNED) FROM caixa_nova c FORCE INDEX (uk_caixa_estorna) JOIN entradas e ON c.entrada_id = "
+                           "e.entrada_id WHERE c.estorna_caixa_id >= ? AND c.estorna_caixa_id < ? AND "
+                           "c.estorna_caixa_id = c.caixa_id AND e.descricao = ? AND e.manual = ? AND "
+                           "COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND "
+                           "COALESCE(c.credito_id, 0) = 0 AND COALESCE(e.digitacao_id, 0) = 0 AND "
+                           "COALESCE(e.operacao_id, 0) = 0 ORDER BY c.estorna_caixa_id"),
+            {de, ate, QStringLiteral("ESTORNO"), 1});
+        while (q.next()) {
+            const QDate data = q.value(3).toDate();
+            const qint64 centavos = q.value(4).toLongLong();
+            const ChaveGrupo chave{q.value(1).toLongLong(), q.value(2).toLongLong(), data.toJulianDay(),
+                                   centavos < 0 ? -centavos : centavos};
+            auto [it, novo] = indice.try_emplace(chave, grupos.size());
+            if (novo) grupos.append({std::get<0>(chave), std::get<1>(chave), std::get<3>(chave), data, {}});
+            grupos[it->second].estornos.append({q.value(0).toLongLong(), centavos});
+        }
+        q.finish();
+        parte(kParteBuscaEstornos, n, partes, ate - primeiro, total);
     }
-    q.finish();
     return grupos;
 }
 
@@ -638,86 +701,149 @@ DecisaoEstornos decideEstornos(const QList<qint64>& estornos, const QList<qint64
     return d;
 }
 
-// One group, inside the caller's transaction: its reversals and candidate lines read
-// locked, then paired or left ambiguous. Adds what it did to `r`.
-void pareiaGrupo(const GrupoEstornos& g, qint64 marco, PareamentoEstornos& r) {
+// The groups of one transaction, read and written a few statements for all of them:
+// their reversals locked in ascending id, their candidate lines in one locking read, the
+// lines some reversal already names in one read, then every pair and mark in a few writes.
+// Each group is whole in its transaction, and groups share no line (a line is of one
+// account, history code, date and amount), so each is decided as if it were alone. Adds
+// what it did to `r`.
+void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEstornos& r) {
     // The reversals as they stand under the lock: one paired meanwhile is left out.
-    QList<EstornoAntigo> estornos;
-    for (const EstornoAntigo& e : g.estornos) {
-        const QVariant nomeia = db::escalar(
-            strConn, QStringLiteral("SELECT COALESCE(estorna_caixa_id, caixa_id) FROM caixa_nova WHERE caixa_id = ? FOR UPDATE"),
-            {e.caixa_id});
-        if (nomeia.isValid() && nomeia.toLongLong() == e.caixa_id) estornos.append(e);
-    }
-    if (estornos.isEmpty()) return;
-    QSet<qint64> ids;
-    for (const EstornoAntigo& e : estornos) ids.insert(e.caixa_id);
-    // The lines of the group that are no reversal, the amount bounded on the index first.
-    const double reais = double(g.centavos) / 100.0;
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT c.caixa_id, CAST(ROUND(c.valor, 2) * 100 AS SIGNED), c.estornado FROM caixa_nova c JOIN "
-                       "entradas e ON c.entrada_id = e.entrada_id WHERE c.conta_id = ? AND c.data_lanc = ? AND "
-                       "(c.valor BETWEEN ? AND ? OR c.valor BETWEEN ? AND ?) AND c.caixa_id < ? AND e.historico_id = ? "
-                       "AND c.estorna_caixa_id IS NULL AND CAST(ROUND(ABS(c.valor), 2) * 100 AS SIGNED) = ? ORDER BY "
-                       "c.caixa_id FOR UPDATE"),
-        {g.conta, g.data, reais - 0.0051, reais + 0.0051, -reais - 0.0051, -reais + 0.0051, marco, g.historico,
-         g.centavos});
+    QList<qint64> ids;
+    for (const GrupoEstornos& g : grupos)
+        for (const EstornoAntigo& e : g.estornos) ids.append(e.caixa_id);
+    std::sort(ids.begin(), ids.end());
+    QSet<qint64> proprios;
+    db::EmLotes(ids, [&](const QList<qint64>& parte) {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT caixa_id, COALESCE(estorna_caixa_id, caixa_id) FROM caixa_nova "
+                                                  "WHERE caixa_id IN (") +
+                                       db::Marcadores(parte.size()) + QStringLiteral(") ORDER BY caixa_id FOR UPDATE"),
+                                   QVariantList(parte.begin(), parte.end()));
+        while (q.next())
+            if (q.value(0).toLongLong() == q.value(1).toLongLong()) proprios.insert(q.value(0).toLongLong());
+    });
     struct Linha {
         qint64 caixa_id, centavos;
         int estornado;
     };
-    QList<Linha> linhas;
-    while (q.next())
-        if (!ids.contains(q.value(0).toLongLong()))
-            linhas.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()});
-    q.finish();
-    // A line some reversal already names is taken.
-    if (!linhas.isEmpty()) {
-        QStringList marcas;
-        QVariantList valores;
-        for (const Linha& l : linhas) {
-            marcas << QStringLiteral("?");
-            valores << l.caixa_id;
+    struct Grupo {
+        const GrupoEstornos* g;
+        QList<EstornoAntigo> estornos;
+        QList<Linha> linhas;  // ascending id
+    };
+    QList<Grupo> vivos;
+    std::map<ChaveGrupo, qsizetype> indice;
+    for (const GrupoEstornos& g : grupos) {
+        Grupo v{&g, {}, {}};
+        for (const EstornoAntigo& e : g.estornos)
+            if (proprios.contains(e.caixa_id)) v.estornos.append(e);
+        if (v.estornos.isEmpty()) continue;
+        indice[{g.conta, g.historico, g.data.toJulianDay(), g.centavos}] = vivos.size();
+        vivos.append(v);
+    }
+    if (vivos.isEmpty()) return;
+    // The lines of each group that are no reversal, the amount bounded on the index first;
+    // a few groups to a statement.
+    QList<qsizetype> ordem(vivos.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    QList<qint64> candidatas;
+    db::EmLotes(ordem, [&](const QList<qsizetype>& parte) {
+        QStringList condicoes;
+        QVariantList valores{marco};
+        for (const qsizetype i : parte) {
+            const GrupoEstornos& g = *vivos[i].g;
+            const double reais = double(g.centavos) / 100.0;
+            condicoes << QStringLiteral("(c.conta_id = ? AND c.data_lanc = ? AND (c.valor BETWEEN ? AND ? OR c.valor "
+                                        "BETWEEN ? AND ?) AND e.historico_id = ? AND CAST(ROUND(ABS(c.valor), 2) * "
+                                        "100 AS SIGNED) = ?)");
+            valores << g.conta << g.data << reais - 0.0051 << reais + 0.0051 << -reais - 0.0051 << -reais + 0.0051
+                    << g.historico << g.centavos;
         }
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
+                           "SIGNED), c.estornado FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE "
+                           "c.caixa_id < ? AND c.estorna_caixa_id IS NULL AND (") +
+                condicoes.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
+            valores);
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong(), centavos = q.value(4).toLongLong();
+            const auto g = indice.find({q.value(1).toLongLong(), q.value(2).toLongLong(),
+                                        q.value(3).toDate().toJulianDay(), centavos < 0 ? -centavos : centavos});
+            if (g == indice.end() || proprios.contains(id)) continue;
+            vivos[g->second].linhas.append({id, centavos, q.value(5).toInt()});
+            candidatas.append(id);
+        }
+    });
+    // A line some reversal already names is taken.
+    QSet<qint64> nomeadas;
+    std::sort(candidatas.begin(), candidatas.end());
+    db::EmLotes(candidatas, [&](const QList<qint64>& parte) {
         QSqlQuery n = db::executar(strConn,
                                    QStringLiteral("SELECT estorna_caixa_id FROM caixa_nova WHERE estorna_caixa_id IN (") +
-                                       marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                   valores);
-        QSet<qint64> nomeadas;
+                                       db::Marcadores(parte.size()) + QLatin1Char(')'),
+                                   QVariantList(parte.begin(), parte.end()));
         while (n.next()) nomeadas.insert(n.value(0).toLongLong());
+    });
+    QList<std::pair<qint64, qint64>> pares;  // reversal, line
+    QList<qint64> marcarAmbiguas;
+    for (Grupo& v : vivos) {
+        QList<Linha>& linhas = v.linhas;
         linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
                                     [&](const Linha& l) { return nomeadas.contains(l.caixa_id); }),
                      linhas.end());
-    }
-    // Each amount on its own: a reversal of -V can only have reversed a line of +V.
-    for (const qint64 valor : {-g.centavos, g.centavos}) {
-        if (valor == -g.centavos && g.centavos == 0) continue;
-        QList<qint64> deste, opostas;
-        for (const EstornoAntigo& e : estornos)
-            if (e.centavos == valor) deste.append(e.caixa_id);
-        if (deste.isEmpty()) continue;
-        for (const Linha& l : linhas)
-            if (l.centavos == -valor) opostas.append(l.caixa_id);
-        const DecisaoEstornos d = decideEstornos(deste, opostas);
-        for (const auto& [estorno, linha] : d.pares) {
-            db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
-                         {linha, estorno});
-            db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
-                         {kEstornadoNoCaixa, linha});
-            ++r.pareados;
-        }
-        // The ambiguous reversals keep naming themselves; a line the older cash book marked
-        // reversed keeps that mark.
-        r.ambiguos += d.estornosAmbiguos;
-        for (const qint64 id : d.linhasAmbiguas) {
-            const auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) { return x.caixa_id == id; });
-            if (l->estornado != kEstornadoNoCaixa && l->estornado != kEstornadoAmbiguo)
-                db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
-                             {kEstornadoAmbiguo, id});
-            if (l->estornado != kEstornadoNoCaixa) ++r.linhasAmbiguas;
+        const qint64 centavosGrupo = v.g->centavos;
+        // Each amount on its own: a reversal of -V can only have reversed a line of +V.
+        for (const qint64 valor : {-centavosGrupo, centavosGrupo}) {
+            if (valor == -centavosGrupo && centavosGrupo == 0) continue;
+            QList<qint64> deste, opostas;
+            for (const EstornoAntigo& e : v.estornos)
+                if (e.centavos == valor) deste.append(e.caixa_id);
+            if (deste.isEmpty()) continue;
+            for (const Linha& l : linhas)
+                if (l.centavos == -valor) opostas.append(l.caixa_id);
+            const DecisaoEstornos d = decideEstornos(deste, opostas);
+            pares += d.pares;
+            // The ambiguous reversals keep naming themselves; a line the older cash book
+            // marked reversed keeps that mark.
+            r.ambiguos += d.estornosAmbiguos;
+            for (const qint64 id : d.linhasAmbiguas) {
+                const auto l =
+                    std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) { return x.caixa_id == id; });
+                if (l->estornado != kEstornadoNoCaixa && l->estornado != kEstornadoAmbiguo) marcarAmbiguas.append(id);
+                if (l->estornado != kEstornadoNoCaixa) ++r.linhasAmbiguas;
+            }
         }
     }
+    r.pareados += pares.size();
+    std::sort(pares.begin(), pares.end());
+    db::EmLotes(pares, [&](const QList<std::pair<qint64, qint64>>& parte) {
+        QString casos;
+        QVariantList valores, estornos;
+        for (const auto& [estorno, linha] : parte) {
+            casos += QStringLiteral(" WHEN ? THEN ?");
+            valores << estorno << linha;
+            estornos << estorno;
+        }
+        db::executar(strConn,
+                     QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = CASE caixa_id") + casos +
+                         QStringLiteral(" END WHERE caixa_id IN (") + db::Marcadores(parte.size()) + QLatin1Char(')'),
+                     valores + estornos);
+    });
+    const auto marca = [](QList<qint64> ids, int estornado) {
+        std::sort(ids.begin(), ids.end());
+        db::EmLotes(ids, [&](const QList<qint64>& parte) {
+            db::executar(strConn,
+                         QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id IN (") +
+                             db::Marcadores(parte.size()) + QLatin1Char(')'),
+                         QVariantList{estornado} + QVariantList(parte.begin(), parte.end()));
+        });
+    };
+    QList<qint64> reversas;
+    for (const auto& par : pares) reversas.append(par.second);
+    marca(reversas, kEstornadoNoCaixa);
+    marca(marcarAmbiguas, kEstornadoAmbiguo);
 }
 
 }  // namespace
@@ -728,12 +854,17 @@ PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
     PareamentoEstornos r;
     const qint64 total = grupos.size();
     parte(kPartePareamento, n + 1, partes, 0, total);
-    for (qsizetype de = 0; de < grupos.size(); de += kGruposPorTransacao) {
-        const qsizetype ate = std::min<qsizetype>(de + kGruposPorTransacao, grupos.size());
+    for (qsizetype de = 0; de < grupos.size();) {
+        // Whole groups only: a group's reversals are decided together.
+        qsizetype ate = de, estornos = 0;
+        while (ate < grupos.size() && ate - de < kGruposPorTransacao &&
+               (ate == de || estornos + grupos[ate].estornos.size() <= kEstornosPorTransacao))
+            estornos += grupos[ate++].estornos.size();
         PareamentoEstornos lote;
         db::Transacao t(strConn);
-        for (qsizetype i = de; i < ate; ++i) pareiaGrupo(grupos[i], marco, lote);
+        pareiaLote(grupos.mid(de, ate - de), marco, lote);
         t.commit();
+        de = ate;
         r.ambiguos += lote.ambiguos;
         r.linhasAmbiguas += lote.linhasAmbiguas;
         parte(kPartePareamento, n + 1, partes, ate, total);

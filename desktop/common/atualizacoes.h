@@ -49,8 +49,9 @@ void Atualizacao590();
 // The schema version this program reads and writes.
 inline constexpr int kVersaoBanco = 7;
 
-// How long (seconds) a step's ALTER waits in all for a table another workstation holds
-// before it fails: the step then says so rather than wait unseen. Tests shorten it.
+// How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
+// another workstation holds: no try starts once this has passed since the first, however
+// long each try took, and the step then says so rather than wait unseen. Tests shorten it.
 inline int EsperaTravaAlteracao = 50;
 // How long (seconds) each try of that ALTER waits. While it waits, every other write to the
 // table queues behind it; so it gives up after this and tries again, and no write at another
@@ -73,9 +74,11 @@ struct PareamentoEstornos {
     qint64 ambiguos = 0;        // reversals left naming themselves (more than one, or no line)
     qint64 linhasAmbiguas = 0;  // lines marked kEstornadoAmbiguo
 };
-// Pairs the reversals below the mark (in groups, a few groups to a transaction; a run cut
-// short is completed by the next, which pairs nothing twice), reporting parts `parte` (the
-// search) and `parte` + 1 (the pairing); writes what it found to the activity log.
+// Pairs the reversals below the mark (read a range of ids at a time; then in groups, a few
+// whole groups to a transaction, each transaction's locks and writes in a few statements; a
+// run cut short is completed by the next, which pairs nothing twice), reporting parts
+// `parte` (the search, after each range) and `parte` + 1 (the pairing, after each
+// transaction); writes what it found to the activity log.
 PareamentoEstornos PareiaEstornosAntigos(int parte, int partes);
 
 // How far a long upgrade step is, for a window of the UI layer. Until one is installed,

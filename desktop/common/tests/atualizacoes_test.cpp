@@ -8,6 +8,7 @@
 #include "progresso_roteiro.h"
 #include "prompter_roteiro.h"
 #include "registro.h"
+#include "relogio_fixo.h"
 
 #include <QFile>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -616,7 +618,8 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
         EXPECT_EQ(m[i].total, inicio[i].total);
     }
     // Then one ALTER per table whose indexes change, each a part; the search of the older
-    // cash-book reversals (one read of the reversals alone), their pairing, and the version last.
+    // cash-book reversals (the reversals alone, read in ranges of 10,000 ids of what a line
+    // reverses, the window told after each), their pairing, and the version last.
     QStringList tabelas;
     qsizetype i = 5;
     for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
@@ -627,12 +630,14 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
     EXPECT_EQ(partes, 5 + tabelas.size());
-    const Esperado fim[] = {
-        {kParteBusca, partes - 2, 0, 0},
+    QList<Esperado> fim;
+    for (qint64 feito = 0; feito < total; feito += 10000) fim.append({kParteBusca, partes - 2, feito, total});
+    fim.append({kParteBusca, partes - 2, total, total});
+    fim += QList<Esperado>{
         {kPartePareamento, partes - 1, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 1, 0, 0},
         {kParteVersao, partes, 0, 0},
     };
-    ASSERT_EQ(m.size() - i, std::size(fim));
+    ASSERT_EQ(m.size() - i, fim.size());
     for (const Esperado& e : fim) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m[i].oQue, e.oQue);
@@ -830,6 +835,19 @@ protected:
     }
     static int estornado(qint64 id) {
         return static_cast<int>(numero("SELECT estornado FROM caixa_nova WHERE caixa_id = ?", {id}));
+    }
+    // What each line should name and how it should be marked after the pairing.
+    struct LinhaEsperada {
+        const char* caso;
+        qint64 linha, nomeia;
+        int estornado;
+    };
+    static void confere(std::initializer_list<LinhaEsperada> esperados) {
+        for (const LinhaEsperada& e : esperados) {
+            SCOPED_TRACE(e.caso);
+            EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
+            EXPECT_EQ(estornado(e.linha), e.estornado);
+        }
     }
     // The activity log's last line, deciphered.
     static QString ultimoLog() {
@@ -1061,11 +1079,7 @@ TEST_F(PareamentoEstornosTest, Version6DatabaseHasTheLinesItLeftAmbiguousDecided
 
     esperarAplicado(partir());
     EXPECT_EQ(versao(), kVersaoBanco);
-    const struct {
-        const char* caso;
-        qint64 linha, nomeia;
-        int estornado;
-    } esperados[] = {
+    confere({
         {"the transfer's line in", entra, 0, kEstornadoNoCaixa},
         {"the transfer's line out", sai, 0, kEstornadoNoCaixa},
         {"its reversal", estornoEntra, entra, 0},
@@ -1082,15 +1096,60 @@ TEST_F(PareamentoEstornosTest, Version6DatabaseHasTheLinesItLeftAmbiguousDecided
         {"reversed twice, second", rd2, rd2, 0},
         {"paired before", p, 0, kEstornadoNoCaixa},
         {"its reversal, paired before", rp, p, 0},
-    };
-    for (const auto& e : esperados) {
-        SCOPED_TRACE(e.caso);
-        EXPECT_EQ(nomeiaLinha(e.linha), e.nomeia);
-        EXPECT_EQ(estornado(e.linha), e.estornado);
-    }
+    });
     EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova"), linhasAntes);
     EXPECT_EQ(ultimoLog(), logPareamento(5, 3, 3));
     esperarSilencio(partir());
+}
+
+// A group's reversals far apart: one line reversed twice, and two lines alike each reversed
+// after it, with more groups between their reversals than one transaction takes and a range
+// of the search between them too. Each group is still decided with all its reversals: the
+// line claimed twice and both its reversals ambiguous, the two alike paired in order; and
+// the groups between them, read and written together, each paired with its own line.
+TEST_F(PareamentoEstornosTest, AGroupWhoseReversalsAreFarApartIsDecidedWholeAmongTheOthers) {
+    bancoAtual();
+    const QString d = "2026-03-12";
+    const qint64 duas = lancamento(3, 25, "40", d);
+    const qint64 rd1 = estornoDoCaixa(duas);
+    const qint64 m1 = lancamento(3, 25, "55", d);
+    const qint64 rm1 = estornoDoCaixa(m1);
+    const qint64 m2 = lancamento(3, 25, "55", d);
+    QList<std::pair<qint64, qint64>> entre;
+    for (int i = 0; i < 130; ++i) {
+        // Alike in all but the account or the date, so each is a group of its own.
+        const qint64 l = lancamento(2 + i % 2, 25, "40", QDate(2026, 1, 1).addDays(i / 2).toString(Qt::ISODate));
+        entre.append({l, estornoDoCaixa(l)});
+    }
+    rodar("ALTER TABLE caixa_nova AUTO_INCREMENT = 60000");
+    const qint64 rd2 = estornoDoCaixa(duas);
+    const qint64 rm2 = estornoDoCaixa(m2);
+    comoVersao(5);
+
+    teste::ProgressoRoteiro progresso;
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), kVersaoBanco);
+    confere({
+        {"reversed twice, the line", duas, 0, kEstornadoAmbiguo},
+        {"reversed twice, first", rd1, rd1, 0},
+        {"reversed twice, second", rd2, rd2, 0},
+        {"first alike", m1, 0, kEstornadoNoCaixa},
+        {"its reversal", rm1, m1, 0},
+        {"second alike", m2, 0, kEstornadoNoCaixa},
+        {"its reversal, far after", rm2, m2, 0},
+    });
+    for (const auto& [linha, estorno] : entre) {
+        EXPECT_EQ(nomeiaLinha(estorno), linha);
+        EXPECT_EQ(estornado(linha), kEstornadoNoCaixa);
+    }
+    EXPECT_EQ(ultimoLog(), logPareamento(132, 2, 1));
+    // The reversals came in several ranges of the search and the groups in two transactions.
+    const auto contar = [&](const QString& oQue) {
+        return std::count_if(progresso.mostrados.begin(), progresso.mostrados.end(),
+                             [&](const teste::ProgressoMostrado& m) { return m.oQue == oQue && m.feito > 0; });
+    };
+    EXPECT_GE(contar(kParteBusca), 2);
+    EXPECT_EQ(contar(kPartePareamento), 2);
 }
 
 // A line another workstation holds stops the pairing with the lock-wait message; the next
@@ -1197,6 +1256,54 @@ TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWai
     EXPECT_EQ(progresso.esperas[0].oQue, kParteIndices + "caixa_nova");
     EXPECT_GE(progresso.esperas[0].tentativa, 2);
     EXPECT_EQ(progresso.esperas[0].tentativas, 30);
+}
+
+// A try of a rebuild may give way only after it rebuilt a large table for longer than the
+// limit: no try starts once the limit has passed since the first, whatever the count of
+// tries still allows. Here the workstation's clock passes the limit while the second try
+// waits: it is the last, and the step fails with the lock-wait message.
+TEST_F(AtualizacoesTest, NoTryOfTheRebuildStartsOnceItsTimeIsOverWhateverTheCount) {
+    bancoAtual();
+    rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4});
+    rodar("ALTER TABLE digitacao DROP INDEX idx_digitacao_cli_baixado, ADD INDEX idx_digitacao_cli_baixado "
+          "(cli_id, baixado)");
+    struct Limites {
+        Limites() {
+            EsperaTravaAlteracao = 30;
+            EsperaPorTentativa = 1;
+        }
+        ~Limites() {
+            EsperaTravaAlteracao = 50;
+            EsperaPorTentativa = 2;
+        }
+    } limites;
+    teste::RelogioFixo relogio(QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+    const QString outra = strConn() + ";";
+    std::optional<db::Transacao> t;
+    t.emplace(outra);
+    db::executar(outra, "SELECT COUNT(*) FROM digitacao");
+    teste::ProgressoRoteiro progresso;
+    bool passou = false;
+    progresso.aoDecorrer = [&] {
+        if (!passou && !progresso.esperas.isEmpty()) {
+            relogio.avancarSegundos(EsperaTravaAlteracao);
+            passou = true;
+        }
+    };
+    const Partida p = partir();
+    t.reset();
+    EXPECT_TRUE(passou);
+    EXPECT_TRUE(p.encerrou);
+    ASSERT_EQ(p.mensagens.size(), 2);
+    EXPECT_EQ(p.mensagens[1].texto, kNaoConcluido + ".\n\nNão terminou: " + kParteIndices + "digitacao" +
+                                        kTravaDeOutraEstacao);
+    // The second try was told and was the last, though the count allowed thirty.
+    ASSERT_EQ(progresso.esperas.size(), 1);
+    EXPECT_EQ(progresso.esperas[0].tentativa, 2);
+    EXPECT_EQ(progresso.esperas[0].tentativas, 30);
+    EXPECT_EQ(versao(), 4);
+    esperarAplicado(partir());
+    EXPECT_EQ(versao(), kVersaoBanco);
 }
 
 // A table rebuild runs on a connection of its own: the window is told how long it has run
