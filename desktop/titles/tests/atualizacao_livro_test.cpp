@@ -1207,4 +1207,51 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
               3);
 }
 
+// The step cut short inside the link, after its rows were written and before any, is
+// completed by the next start: each row once, as a clean run writes it, and the undos read
+// it.
+TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
+    constexpr qint64 B = 3;
+    const Sobrepostos b = sobrepostos("CS", B, B);
+    const qint64 estorno = versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
+    comoVersao3();
+    const QString ligacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
+    for (const bool escritas : {true, false}) {
+        SCOPED_TRACE(escritas);
+        PrompterRoteiro prompter;
+        ProgressoRoteiro progresso;
+        progresso.pararQuando = [&](const ProgressoMostrado& p) {
+            return p.oQue == ligacao && (escritas ? p.feito > 0 && p.feito == p.total : p.feito == 0);
+        };
+        EXPECT_THROW(Atualizacao560(), AtualizacaoInterrompida);
+        EXPECT_EQ(VersaoDoBanco(strConn()), 3);
+    }
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+    }
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    QStringList linhas;
+    QSqlQuery q = db::executar(strConn(),
+                               "SELECT d.docto, t.ligacao, t.conta_id, t.caixa_valor_id, COALESCE(t.caixa_mora_id, 0) "
+                               "FROM cnab_totais t JOIN digitacao d ON d.cnab_id = t.cnab_id ORDER BY d.docto");
+    while (q.next())
+        linhas << QStringLiteral("%1 %2 %3 %4 %5")
+                      .arg(q.value(0).toString())
+                      .arg(q.value(1).toInt())
+                      .arg(q.value(2).toLongLong())
+                      .arg(q.value(3).toLongLong())
+                      .arg(q.value(4).toLongLong());
+    const qint64 total2 = b.arquivo1[0] - 1;  // the earlier file's total, written just before
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("CS-1 0 3 %1 0").arg(b.arquivo1[0]),
+                                   QStringLiteral("CS-2 0 3 %1 0").arg(total2),
+                                   QStringLiteral("CS-3 0 3 %1 0").arg(b.arquivo1[0])}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais").toLongLong(), 3);
+    EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estorno}).toLongLong(),
+              b.arquivo1[0]);
+    EXPECT_EQ(EstornaBaixa({b.t2, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}), FimEstorno::Antigo);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+}
+
 }  // namespace
