@@ -45,9 +45,12 @@ void Atualizacao580();
 // own, so the lines version 6 left ambiguous are decided again (nothing paired is undone);
 // then the current version.
 void Atualizacao590();
+// From version 7: the pairing looked at again, and each title the older bank return
+// settled linked to the totals its own application posted; then the current version.
+void Atualizacao600();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 7;
+inline constexpr int kVersaoBanco = 8;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

@@ -58,6 +58,7 @@
 #include "recompra.h"
 #include "substituicao.h"
 
+#include <QDateTime>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -592,7 +593,9 @@ protected:
         } else if (!a.baixado) {
             // Into either bank account, whatever account the row names.
             const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
-            const QList<qint64> l = RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k);
+            // Every file in one second: none is linked to its own totals, as before links were made.
+            const QList<qint64> l = RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k,
+                                                   QDateTime(dia(1), QTime(18, 0)));
             // The file paid no discount nor late interest, and the row keeps what the file says.
             a.desconto = Moeda{};
             a.moraDoRegistro = Moeda{};
