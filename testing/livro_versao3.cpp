@@ -151,25 +151,38 @@ QList<qint64> MoraRecebida(const QString& conn, qint64 titulo, double mora, qint
     return {parDoTitulo(conn, titulo, 13, m, m, docto(conn, titulo), conta, data, QString())};
 }
 
-QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta) {
+QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
+                             const QDateTime& aplicacao, int totaisDepois) {
     double valor = 0, mora = 0, desconto = 0;
     QDate data(2000, 1, 1);
     for (const PagoNoRetorno& p : pagos) {
         data = std::max(data, p.pagamento);
+        QVariant cnab;
+        if (aplicacao.isValid()) {
+            db::executar(conn,
+                         QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
+                                        "'06 LIQUIDACAO NORMAL', ?)"),
+                         {aplicacao.toString(u"yyyy-MM-dd HH:mm:ss"), id64(p.digitacao_id),
+                          p.pagamento.toString(u"yyyy-MM-dd") + QStringLiteral(" 00:00:00")});
+            cnab = id64(db::ultimoId(conn));
+        }
         valor += p.valor;
         if (p.mora > 0) mora += p.mora;
         if (p.desconto > 0) desconto += p.desconto;
         db::executar(conn,
                      QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
-                                    "tipo_baixa = 5, observacao = '06' WHERE digitacao_id = ?"),
-                     {p.pagamento, p.mora, p.desconto, id64(p.digitacao_id)});
+                                    "tipo_baixa = 5, observacao = '06', cnab_id = COALESCE(?, cnab_id) WHERE "
+                                    "digitacao_id = ?"),
+                     {p.pagamento, p.mora, p.desconto, cnab, id64(p.digitacao_id)});
     }
+    // NOW() of the server when the totals were written.
+    const QVariant quando = aplicacao.isValid() ? QVariant(aplicacao.addSecs(totaisDepois)) : agora();
     QList<qint64> linhas;
     const auto total = [&](int historico, double v, const QString& doc, const QString& descricao) {
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
                       {0, historico, 1, v, doc, descricao, id64(conta), data},
                       QStringLiteral("valor, data_computer, data_lanc, digitacao_id, conta_id"),
-                      {v, agora(), data, 0, id64(conta)});
+                      {v, quando, data, 0, id64(conta)});
     };
     if (valor > 0) total(25, valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"));
     if (mora > 0) total(13, mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"));

@@ -5,6 +5,7 @@
 // the upgrade and the undos are tested against what a firm's database really holds.
 // Every writer gives back the caixa_id of each line it wrote, in order.
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -48,8 +49,12 @@ struct PagoNoRetorno {
 };
 // The bank return: each row settled (kind 5, its account untouched), then the totals of
 // value (25), late interest (13) and discount (17, negative), each above zero, naming no
-// title, dated on the latest payment date, `cnab` 1.
-QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta);
+// title, dated on the latest payment date, `cnab` 1. With `aplicacao`, the moment the
+// window applied the file: before each row's settlement its `cnab` row (data_evento that
+// moment) and the row's cnab_id, and the totals' data_computer the server's clock then
+// (`totaisDepois` seconds later).
+QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
+                             const QDateTime& aplicacao = {}, int totaisDepois = 0);
 
 // The close of an operation: its net value (history 1) into account 1, naming it.
 QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);
