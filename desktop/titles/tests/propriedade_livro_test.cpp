@@ -653,11 +653,13 @@ protected:
     bool retornoVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
                         std::vector<ArquivoRetorno>& arquivos, QDateTime& aplicacao,
                         std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
-        static constexpr qint64 kContasRetorno[] = {1, 3, 3, 4, 4};
         std::shuffle(abertos.begin(), abertos.end(), gerador_);
         abertos.resize(static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(3, abertos.size())))));
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            const qint64 k = kContasRetorno[sorteia(0, 4)];
+            // Mostly the account of the bank the first title was sent to.
+            const qint64 k = std::bernoulli_distribution(0.6)(gerador_) ? antigos[abertos.front()].conta
+                                                                        : kContas[sorteia(0, 2)];
+            if (k == 0) continue;
             QList<teste::versao3::PagoNoRetorno> pagos;
             std::vector<Moeda> moras;
             QDate data(2000, 1, 1);
@@ -732,17 +734,17 @@ protected:
         // After the payments the files report, before the upgrade.
         QDateTime aplicacao(dia(-5), QTime(8, 0));
         std::set<std::tuple<qint64, int, QDate, qint64>> totais;
-        const int acoes = sorteia(2, 12);
+        const int acoes = sorteia(3, 14);
         for (int i = 0; i < acoes; ++i) {
             std::vector<qint64> abertos, baixados;
             for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
-            const int qual = sorteia(0, 9);
-            if (qual < 2 && !abertos.empty()) {
+            const int qual = sorteia(0, 19);
+            if (qual < 3 && !abertos.empty()) {
                 const qint64 id = abertos[static_cast<size_t>(sorteia(0, static_cast<int>(abertos.size()) - 1))];
                 baixaAMaoVersao3(id, antigos[id]);
-            } else if (qual < 6 && !abertos.empty())
+            } else if (qual < 12 && !abertos.empty())
                 retornoVersao3(antigos, abertos, arquivos, aplicacao, totais);
-            else if (qual < 8)
+            else if (qual < 17)
                 estornoDeTotalVersao3(antigos, arquivos);
             else if (!baixados.empty()) {
                 const qint64 id = baixados[static_cast<size_t>(sorteia(0, static_cast<int>(baixados.size()) - 1))];
@@ -757,7 +759,11 @@ protected:
         contasComResumoEstornado_.clear();
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
-            a.conta = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+            // A bank's, as sent to it; in version 3 the general cash's at times (a title the
+            // firm holds itself).
+            a.conta = versao3 && std::bernoulli_distribution(0.2)(gerador_)
+                          ? 1
+                          : kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
                                 .toLongLong()};
             a.desconto = Moeda{
