@@ -237,6 +237,20 @@ CREATE TABLE cnab (
   KEY idx_cnab_digitacao (digitacao_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- For each paid occurrence the older bank return applied (below the cash-book mark), the
+-- totals its application posted: found once by the upgrade, read by key when the title is
+-- undone. ligacao: 0 the totals below; 1 no data_evento; 2 another application in the
+-- same second; 3 totals in two accounts; 4 no totals found.
+CREATE TABLE cnab_totais (
+  cnab_id            INT UNSIGNED NOT NULL,
+  ligacao            TINYINT NOT NULL DEFAULT 0,
+  conta_id           INT UNSIGNED NULL DEFAULT NULL,
+  caixa_valor_id     INT UNSIGNED NULL DEFAULT NULL,
+  caixa_mora_id      INT UNSIGNED NULL DEFAULT NULL,
+  caixa_desconto_id  INT UNSIGNED NULL DEFAULT NULL,
+  PRIMARY KEY (cnab_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- The firm's own data, single row 1. The settings window creates the row on
 -- first use (INSERT ... (empresa) VALUES (' ')); the table must therefore be
 -- empty with its numbering at 1, so the created row gets key 1.
@@ -258,7 +272,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 7,
+  bd_versao           BIGINT NULL DEFAULT 8,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

@@ -4,6 +4,7 @@
 #include "valores_sql.h"
 
 #include <QSqlQuery>
+#include <QTime>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ void ComoVersao3(const QString& conn) {
     db::executar(conn, QStringLiteral("ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN "
                                       "estorna_caixa_id, DROP INDEX idx_caixa_digitacao"));
     db::executar(conn, QStringLiteral("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais"));
     db::executar(conn, QStringLiteral("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1"));
 }
 
@@ -152,41 +154,39 @@ QList<qint64> MoraRecebida(const QString& conn, qint64 titulo, double mora, qint
 }
 
 QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
-                             const QDateTime& aplicacao, int totaisDepois) {
+                             const QDateTime& momento) {
+    if (momento.isValid())
+        db::executar(conn, QStringLiteral("SET timestamp = ?"), {QVariant::fromValue<qlonglong>(momento.toSecsSinceEpoch())});
+    // The application's moment, once for all its rows.
+    const QDateTime evento = db::escalar(conn, QStringLiteral("SELECT NOW()")).toDateTime();
     double valor = 0, mora = 0, desconto = 0;
     QDate data(2000, 1, 1);
     for (const PagoNoRetorno& p : pagos) {
         data = std::max(data, p.pagamento);
-        QVariant cnab;
-        if (aplicacao.isValid()) {
-            db::executar(conn,
-                         QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
-                                        "'06 LIQUIDACAO NORMAL', ?)"),
-                         {aplicacao.toString(u"yyyy-MM-dd HH:mm:ss"), id64(p.digitacao_id),
-                          p.pagamento.toString(u"yyyy-MM-dd") + QStringLiteral(" 00:00:00")});
-            cnab = id64(db::ultimoId(conn));
-        }
+        db::executar(conn,
+                     QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
+                                    "'06 LIQUIDACAO', ?)"),
+                     {evento, id64(p.digitacao_id), QDateTime(p.pagamento, QTime(0, 0))});
+        const qint64 chave = db::ultimoId(conn);
         valor += p.valor;
         if (p.mora > 0) mora += p.mora;
         if (p.desconto > 0) desconto += p.desconto;
         db::executar(conn,
                      QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
-                                    "tipo_baixa = 5, observacao = '06', cnab_id = COALESCE(?, cnab_id) WHERE "
-                                    "digitacao_id = ?"),
-                     {p.pagamento, p.mora, p.desconto, cnab, id64(p.digitacao_id)});
+                                    "tipo_baixa = 5, observacao = '06', cnab_id = ? WHERE digitacao_id = ?"),
+                     {p.pagamento, p.mora, p.desconto, id64(chave), id64(p.digitacao_id)});
     }
-    // NOW() of the server when the totals were written.
-    const QVariant quando = aplicacao.isValid() ? QVariant(aplicacao.addSecs(totaisDepois)) : agora();
     QList<qint64> linhas;
     const auto total = [&](int historico, double v, const QString& doc, const QString& descricao) {
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
                       {0, historico, 1, v, doc, descricao, id64(conta), data},
                       QStringLiteral("valor, data_computer, data_lanc, digitacao_id, conta_id"),
-                      {v, quando, data, 0, id64(conta)});
+                      {v, agora(), data, 0, id64(conta)});
     };
     if (valor > 0) total(25, valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"));
     if (mora > 0) total(13, mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"));
     if (desconto > 0) total(17, -desconto, QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"));
+    if (momento.isValid()) db::executar(conn, QStringLiteral("SET timestamp = DEFAULT"));
     return linhas;
 }
 

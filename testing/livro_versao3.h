@@ -47,14 +47,14 @@ struct PagoNoRetorno {
     double valor = 0, mora = 0, desconto = 0;
     QDate pagamento;
 };
-// The bank return: each row settled (kind 5, its account untouched), then the totals of
-// value (25), late interest (13) and discount (17, negative), each above zero, naming no
-// title, dated on the latest payment date, `cnab` 1. With `aplicacao`, the moment the
-// window applied the file: before each row's settlement its `cnab` row (data_evento that
-// moment) and the row's cnab_id, and the totals' data_computer the server's clock then
-// (`totaisDepois` seconds later).
+// The bank return: per row its `cnab` row (data_evento the moment of the application, the
+// payment date), its key copied into the row, the row settled (kind 5, its account
+// untouched); then the totals of value (25), late interest (13) and discount (17,
+// negative), each above zero, naming no title, dated on the latest payment date, `cnab` 1,
+// data_computer the server's NOW(). `momento`, when valid, pins the server's clock for the
+// application (both moments then equal it).
 QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
-                             const QDateTime& aplicacao = {}, int totaisDepois = 0);
+                             const QDateTime& momento = {});
 
 // The close of an operation: its net value (history 1) into account 1, naming it.
 QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);

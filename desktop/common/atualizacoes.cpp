@@ -389,6 +389,8 @@ const QString kParteColunas = QStringLiteral("Acrescentando colunas ao livro cai
 const QString kParteMarcacao = QStringLiteral("Marcando os estornos lançados antes da atualização");
 const QString kParteIndices = QStringLiteral("Criando os índices da tabela %1");
 const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
+const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
+const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
 
 // Ids of caixa_nova marked per statement: each range is its own transaction, so a ledger
 // write at another workstation waits at most for one range, never for the whole ledger.
@@ -762,13 +764,23 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
-    const int partes = partesAntes + static_cast<int>(alters.size()) + 3;
+    const int partes = partesAntes + static_cast<int>(alters.size()) + 5;
     if (antes) antes(partes);
     // The indexes after the marking: the marked rows are not written into them one by one;
     // the pairing reads the groups through them.
     aplicaIndices(alters, partesAntes + 1, partes);
-    PareiaEstornosAntigos(partes - 2, partes);
-    g_avisoConclusao = AvisaTitulosEstornadosDuasVezes();
+    PareiaEstornosAntigos(partes - 4, partes);
+    // After the pairing: the totals it marked reversed are read with the links.
+    executarDemorado(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_totais (cnab_id INT UNSIGNED NOT NULL, ligacao TINYINT NOT NULL DEFAULT 0, "
+        "conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT "
+        "UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id)) "
+        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+    const LigacoesRetorno ligacoes = LigaRetornosAntigos(
+        [partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 2, partes, feito, total); });
+    g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(ligacoes.estornados, [partes](qint64 feito, qint64 total) {
+        parte(kParteDuasVezes, partes - 1, partes, feito, total);
+    });
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     return QStringList();
@@ -820,9 +832,15 @@ Passo passo590() {
     return Passo{"Atualizacao590", naVersao(6), [] { return completaVersao(0, {}); }, true};
 }
 
+// Version 7 found no link between a title the older bank return settled and the totals
+// its own application posted: the rest again (each part finds what is done), and the links.
+Passo passo600() {
+    return Passo{"Atualizacao600", naVersao(7), [] { return completaVersao(0, {}); }, true};
+}
+
 const QList<Passo>& passos() {
-    static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(),
-                                passo540(), passo545(), passo560(), passo570(), passo580(), passo590()};
+    static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
+                                passo545(), passo560(), passo570(), passo580(), passo590(), passo600()};
     return p;
 }
 
@@ -845,6 +863,7 @@ void Atualizacao560() { atualizar(8); }
 void Atualizacao570() { atualizar(9); }
 void Atualizacao580() { atualizar(10); }
 void Atualizacao590() { atualizar(11); }
+void Atualizacao600() { atualizar(12); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

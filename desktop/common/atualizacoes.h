@@ -45,9 +45,12 @@ void Atualizacao580();
 // own, so the lines version 6 left ambiguous are decided again (nothing paired is undone);
 // then the current version.
 void Atualizacao590();
+// From version 7: the pairing looked at again, and each title the older bank return
+// settled linked to the totals its own application posted; then the current version.
+void Atualizacao600();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 7;
+inline constexpr int kVersaoBanco = 8;
 
 // How long (seconds) a step's ALTER waits in all for a table another workstation holds
 // before it fails: the step then says so rather than wait unseen. Tests shorten it.

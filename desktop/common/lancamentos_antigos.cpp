@@ -7,11 +7,15 @@
 #include "log_geral.h"
 #include "valores_sql.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <QStringList>
+#include <limits>
 #include <map>
+#include <set>
+#include <vector>
 #include <utility>
 
 namespace quelvar {
@@ -62,15 +66,30 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
     return r;
 }
 
+// The row's part of a return total of `historico`, as the return added it (the late
+// interest only when the older lines hold the row's).
+Moeda parteDoRetorno(const RegistroBaixaAntiga& r, int historico) {
+    return historico == kHistoricoMora       ? (r.moraViva ? Moeda{} : r.mora)
+           : historico == kHistoricoDesconto ? r.desconto
+                                             : r.valor;
+}
+
+// The total as large as the part it holds (the discount total is negative); one cent of
+// tolerance for the return's rounding.
+bool totalCabe(int historico, Moeda valor, Moeda parte) {
+    const Moeda total = historico == kHistoricoDesconto ? -valor : valor;
+    return Moeda{} < parte && !((total + Moeda{kUmCentavo}) < parte);
+}
+
 // Totals naming no document, below the mark, that could hold the row's settlement and
 // were reversed in the cash book or left ambiguous there.
 //  - The settlement by hand and the repurchase post one total into the row's account on
 //    the settlement date.
 //  - The bank return posts its totals into the account chosen in its window, whatever
-//    the row names, dated on the latest payment date of its file. One file is taken to
-//    reach no further than the first return total of an account on or after the payment
-//    date: a total could hold the title only on that date, and only where it is as large
-//    as the row's part of its kind.
+//    the row names, dated on the latest payment date of its file. Used only when the
+//    title's own totals are not known: any return total dated from the payment date to
+//    kDiasRetornoSemLigacao days after it, in any account, as large as the row's part of
+//    its kind.
 QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
     QList<ResumoAntigoEstornado> lista;
     if (marco <= 0 || !r.baixa.isValid()) return lista;
@@ -81,12 +100,8 @@ QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qin
     QString onde;
     QVariantList valores{id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo};
     if (retorno) {
-        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc = (SELECT "
-                              "MIN(c2.data_lanc) FROM caixa_nova c2 JOIN entradas e2 ON e2.entrada_id = c2.entrada_id "
-                              "WHERE c2.conta_id = c.conta_id AND c2.caixa_id < ? AND c2.data_lanc >= ? AND e2.cnab = 1 "
-                              "AND e2.historico_id IN (25, 13, 17) AND ") +
-                semDocumento.arg(QStringLiteral("c2")) + QStringLiteral(") AND c.data_lanc >= ?");
-        valores << id64(marco) << db::dataOuNulo(r.baixa) << db::dataOuNulo(r.baixa);
+        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc BETWEEN ? AND ?");
+        valores << db::dataOuNulo(r.baixa) << db::dataOuNulo(r.baixa.addDays(kDiasRetornoSemLigacao));
     } else {
         onde = QStringLiteral("e.historico_id = 25 AND c.conta_id = ? AND c.data_lanc = ?");
         valores << id64(r.conta_id) << db::dataOuNulo(r.baixa);
@@ -110,19 +125,78 @@ QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qin
         e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
         e.estorno_caixa_id = q.value(5).toLongLong();
         e.estorno = Moeda{q.value(6).toLongLong()};
-        if (retorno) {
-            // The file's totals hold the values, the late interest and the discounts (the
-            // last negative) of its titles, each rounded to the cent.
-            const int historico = q.value(7).toInt();
-            const Moeda parte = historico == kHistoricoMora       ? r.mora
-                                : historico == kHistoricoDesconto ? r.desconto
-                                                                  : r.valor;
-            const Moeda total = historico == kHistoricoDesconto ? -e.valor : e.valor;
-            if (!(Moeda{} < parte) || (total + Moeda{kUmCentavo}) < parte) continue;
-        }
+        e.historico = q.value(7).toInt();
+        // The file's totals hold the values, the late interest and the discounts (the
+        // last negative) of its titles, each rounded to the cent.
+        if (retorno && !totalCabe(e.historico, e.valor, parteDoRetorno(r, e.historico))) continue;
         lista.append(e);
     }
     return lista;
+}
+
+// The title's own return totals, through its row's cnab_id and the link the upgrade
+// stored; the totals locked, so that the cash book cannot reverse one meanwhile. None when
+// the upgrade found no such row.
+std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT t.ligacao, COALESCE(t.conta_id, 0), COALESCE(t.caixa_valor_id, 0), "
+                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0) FROM digitacao d JOIN "
+                       "cnab_totais t ON t.cnab_id = d.cnab_id WHERE d.digitacao_id = ?"),
+        {id64(digitacao_id)});
+    if (!q.next()) return std::nullopt;
+    TotaisDoRetorno t;
+    t.ligacao = static_cast<LigacaoRetorno>(q.value(0).toInt());
+    t.conta_id = q.value(1).toLongLong();
+    QVariantList ids;
+    for (int i = 2; i <= 4; ++i)
+        if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
+    q.finish();
+    if (t.ligacao != LigacaoRetorno::Ligada || ids.isEmpty()) return t;
+    QSqlQuery c = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
+                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
+                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
+                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
+            QStringLiteral("?, ").repeated(ids.size()).chopped(2) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
+        ids);
+    while (c.next())
+        t.totais.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
+                         Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
+                         Moeda{c.value(7).toLongLong()}});
+    return t;
+}
+
+// The totals of the row's kinds of part, when its own totals hold each of them; none when
+// they cannot (no link, or a part without a total as large as it).
+std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDoRetorno>& t,
+                                                    const RegistroBaixaAntiga& r) {
+    if (!t || t->ligacao != LigacaoRetorno::Ligada) return std::nullopt;
+    QList<TotalDoRetorno> r2;
+    for (int h : {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}) {
+        const Moeda parte = parteDoRetorno(r, h);
+        if (!(Moeda{} < parte)) continue;
+        const auto total = std::find_if(t->totais.begin(), t->totais.end(),
+                                        [&](const TotalDoRetorno& x) { return x.historico == h; });
+        if (total == t->totais.end() || !totalCabe(h, total->valor, parte)) return std::nullopt;
+        r2.append(*total);
+    }
+    if (r2.isEmpty()) return std::nullopt;
+    return r2;
+}
+
+ResumoAntigoEstornado comoResumo(const TotalDoRetorno& t) {
+    ResumoAntigoEstornado e;
+    e.caixa_id = t.caixa_id;
+    e.conta_id = t.conta_id;
+    e.data = t.data;
+    e.valor = t.valor;
+    e.ambiguo = t.estornado == kEstornadoAmbiguo;
+    e.estorno_caixa_id = t.estorno_caixa_id;
+    e.estorno = t.estorno;
+    e.historico = t.historico;
+    return e;
 }
 
 QMap<qint64, QString> nomesDasContas(const QList<qint64>& contas) {
@@ -195,10 +269,15 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     f.doProgramaAntigo = marco > 0;
     f.registro = r;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco);
-    f.resumos = resumosEstornados(r, marco);
+    // The bank return's own totals say where its money went: the ledger is searched by
+    // dates only when they cannot.
+    if (marco > 0 && r.origem == OrigemBaixaAntiga::RetornoBanco) f.retorno = totaisDoRetorno(digitacao_id);
+    if (!totaisDoTitulo(f.retorno, r)) f.resumos = resumosEstornados(r, marco);
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
     for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;
+    if (f.retorno)
+        for (const TotalDoRetorno& t : f.retorno->totais) contas << t.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
     return f;
 }
@@ -305,15 +384,47 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
+    // The older bank return's own totals: where its file posted the money, or refused when
+    // the cash book reversed one of them.
+    if (origem == OrigemBaixaAntiga::RetornoBanco) {
+        if (const auto totais = totaisDoTitulo(f.retorno, r)) {
+            QList<ResumoAntigoEstornado> estornados;
+            for (const TotalDoRetorno& t : *totais)
+                if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
+            if (!estornados.isEmpty()) {
+                const bool todosIncertos = std::all_of(estornados.begin(), estornados.end(),
+                                                       [](const ResumoAntigoEstornado& e) { return e.ambiguo; });
+                return recusa(
+                    QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago "
+                                   "em ") +
+                    r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral(", e o total que o seu arquivo lançou ") +
+                    (todosIncertos ? QStringLiteral("tem no livro caixa um estorno que não se pode ligar com certeza a "
+                                                    "um só lançamento: ")
+                                   : QStringLiteral("foi estornado no livro caixa: ")) +
+                    desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                    QStringLiteral("; no livro caixa: ") + descreveResumos(estornados, f.nomesDasContas) + u'.');
+            }
+            // Booked back as the file posted it, unsigned into whatever account it chose.
+            b.fim = FimBaixaAntiga::Clara;
+            b.conta_id = totais->first().conta_id;
+            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
+                                       std::pair{kHistoricoDesconto, -r.desconto}})
+                if (v != Moeda{}) b.partes.append({h, v});
+            return b;
+        }
+    }
     if (r.conta_id == 0)
         return recusa(QStringLiteral("Este título foi baixado") + como +
                       QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     if (!f.resumos.isEmpty()) return resumoEstornado();
     b.conta_id = r.conta_id;
+    // The return posted its totals unsigned into whatever account, account 1 too.
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
-        if (v != Moeda{}) b.partes.append({h, ComSinalDaConta(v, r.conta_id)});
+        if (v != Moeda{})
+            b.partes.append({h, origem == OrigemBaixaAntiga::RetornoBanco ? v : ComSinalDaConta(v, r.conta_id)});
     if (origem == OrigemBaixaAntiga::Comum) {
         b.fim = FimBaixaAntiga::Clara;
         return b;
@@ -425,7 +536,216 @@ bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco) {
 
 namespace quelvar {
 
-QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes() {
+namespace {
+
+// Ids read per statement and rows written per transaction by the upgrade's link: a ledger
+// write at another workstation waits at most for one batch.
+constexpr qint64 kFaixaLigacao = 50000;
+constexpr qsizetype kLoteLigacao = 1000;
+
+const QString kSemDocumento = QStringLiteral(
+    "COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0");
+
+// A return total as the upgrade reads it.
+struct TotalLido {
+    qint64 caixa_id = 0, conta_id = 0;
+    QDateTime escrito;  // data_computer
+    int historico = 0;
+};
+
+}  // namespace
+
+LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
+    LigacoesRetorno r;
+    const qint64 marco = MarcoDasLinhas();
+    const auto faixas = [](const QString& tabela, const QString& chave, qint64 ate) {
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(MIN(%1), 0), COALESCE(MAX(%1), 0) FROM %2")
+                                                .arg(chave, tabela));
+        q.next();
+        const qint64 de = q.value(0).toLongLong(), maior = std::min(q.value(1).toLongLong() + 1, ate);
+        return std::pair{de, std::max(de, maior)};
+    };
+    const auto [caixaDe, caixaAte] = marco > 0 ? faixas(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"), marco)
+                                               : std::pair<qint64, qint64>{0, 0};
+    const auto [cnabDe, cnabAte] =
+        faixas(QStringLiteral("cnab"), QStringLiteral("cnab_id"), std::numeric_limits<qint64>::max());
+    const qint64 partesCaixa = (caixaAte - caixaDe + kFaixaLigacao - 1) / kFaixaLigacao;
+    const qint64 partesCnab = (cnabAte - cnabDe + kFaixaLigacao - 1) / kFaixaLigacao;
+    // The writes are counted once the rows are known: until then, one part per range.
+    qint64 total = partesCaixa + 2 * partesCnab, feito = 0;
+    const auto avanca = [&] {
+        ++feito;
+        if (avanco) avanco(feito, total);
+    };
+    if (avanco) avanco(0, total);
+
+    // The return totals and the reversed totals naming no title, below the mark, range by range.
+    QList<TotalLido> totais;
+    for (qint64 de = caixaDe; de < caixaAte; de += kFaixaLigacao) {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_computer, e.historico_id, e.cnab, c.estornado, "
+                           "c.data_lanc, CAST(c.valor * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
+                           "c.entrada_id = e.entrada_id WHERE c.caixa_id >= ? AND c.caixa_id < ? AND "
+                           "e.historico_id IN (25, 13, 17) AND c.estorna_caixa_id IS NULL AND (e.cnab = 1 OR "
+                           "c.estornado = ?) AND ") +
+                kSemDocumento + QStringLiteral(" ORDER BY c.caixa_id"),
+            {id64(de), id64(std::min(de + kFaixaLigacao, caixaAte)), kEstornadoNoCaixa});
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong(), conta = q.value(1).toLongLong();
+            const int historico = q.value(3).toInt();
+            if (q.value(4).toInt() == 1 && !q.value(2).isNull())
+                totais.append({id, conta, q.value(2).toDateTime(), historico});
+            if (q.value(5).toInt() == kEstornadoNoCaixa) {
+                ResumoAntigoEstornado e;
+                e.caixa_id = id;
+                e.conta_id = conta;
+                e.data = q.value(6).toDate();
+                e.valor = Moeda{q.value(7).toLongLong()};
+                e.historico = historico;
+                r.estornados.append(e);
+            }
+        }
+        avanca();
+    }
+    // Each reversed total's reversal, through its key.
+    for (qsizetype i = 0; i < r.estornados.size(); i += kLoteLigacao) {
+        const qsizetype n = std::min<qsizetype>(kLoteLigacao, r.estornados.size() - i);
+        QVariantList ids;
+        std::map<qint64, ResumoAntigoEstornado*> porId;
+        for (qsizetype k = i; k < i + n; ++k) {
+            ids << id64(r.estornados[k].caixa_id);
+            porId[r.estornados[k].caixa_id] = &r.estornados[k];
+        }
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                                  "caixa_nova WHERE estorna_caixa_id IN (") +
+                                       QStringLiteral("?, ").repeated(n).chopped(2) +
+                                       QStringLiteral(") AND estorna_caixa_id <> caixa_id"),
+                                   ids);
+        while (q.next()) {
+            ResumoAntigoEstornado* e = porId[q.value(0).toLongLong()];
+            e->estorno_caixa_id = q.value(1).toLongLong();
+            e->estorno = Moeda{q.value(2).toLongLong()};
+        }
+    }
+    std::stable_sort(totais.begin(), totais.end(),
+                     [](const TotalLido& a, const TotalLido& b) { return a.escrito < b.escrito; });
+
+    // The applications' moments, and each paid occurrence.
+    struct Pago {
+        qint64 cnab_id;
+        QDateTime momento;
+    };
+    QList<Pago> pagos;
+    std::vector<QDateTime> momentos;
+    for (qint64 de = cnabDe; de < cnabAte; de += kFaixaLigacao) {
+        QSqlQuery q = db::executar(strConn,
+                                   QStringLiteral("SELECT cnab_id, data_evento, retorno LIKE '06%' FROM cnab WHERE "
+                                                  "cnab_id >= ? AND cnab_id < ? ORDER BY cnab_id"),
+                                   {id64(de), id64(std::min(de + kFaixaLigacao, cnabAte))});
+        while (q.next()) {
+            const QDateTime m = q.value(1).isNull() ? QDateTime() : q.value(1).toDateTime();
+            if (m.isValid()) momentos.push_back(m);
+            if (q.value(2).toInt() == 1) pagos.append({q.value(0).toLongLong(), m});
+        }
+        avanca();
+    }
+    std::sort(momentos.begin(), momentos.end());
+    momentos.erase(std::unique(momentos.begin(), momentos.end()), momentos.end());
+
+    struct Linha {
+        qint64 cnab_id;
+        LigacaoRetorno ligacao;
+        qint64 conta = 0, valor = 0, mora = 0, desconto = 0;
+    };
+    QList<Linha> linhas;
+    const auto escritoAntes = [](const TotalLido& t, const QDateTime& m) { return t.escrito < m; };
+    for (const Pago& p : pagos) {
+        Linha l{p.cnab_id, LigacaoRetorno::SemTotais};
+        if (!p.momento.isValid()) {
+            l.ligacao = LigacaoRetorno::SemData;
+        } else {
+            // Its application's totals: written at or after its moment, before the next
+            // application's. With none before it, one written in the very second the next
+            // began could be either's; one of them written in that second is then counted
+            // with the next, whose totals show a history twice.
+            const auto proximo = std::upper_bound(momentos.begin(), momentos.end(), p.momento);
+            const auto de = std::lower_bound(totais.begin(), totais.end(), p.momento, escritoAntes);
+            const auto ate = proximo == momentos.end() ? totais.end()
+                                                       : std::lower_bound(de, totais.end(), *proximo, escritoAntes);
+            const bool noSegundoDoProximo = proximo != momentos.end() && ate != totais.end() && ate->escrito == *proximo;
+            std::set<qint64> contas;
+            std::set<int> historicos;
+            bool repetido = false;
+            for (auto t = de; t != ate; ++t) {
+                contas.insert(t->conta_id);
+                repetido = repetido || !historicos.insert(t->historico).second;
+                qint64& id = t->historico == kHistoricoMora       ? l.mora
+                             : t->historico == kHistoricoDesconto ? l.desconto
+                                                                  : l.valor;
+                id = t->caixa_id;
+            }
+            if (repetido || (de == ate && noSegundoDoProximo))
+                l.ligacao = LigacaoRetorno::MesmoSegundo;
+            else if (de == ate)
+                l.ligacao = LigacaoRetorno::SemTotais;
+            else if (contas.size() > 1)
+                l.ligacao = LigacaoRetorno::DuasContas;
+            else {
+                l.ligacao = LigacaoRetorno::Ligada;
+                l.conta = *contas.begin();
+            }
+        }
+        if (l.ligacao != LigacaoRetorno::Ligada) l.conta = l.valor = l.mora = l.desconto = 0;
+        switch (l.ligacao) {
+        case LigacaoRetorno::Ligada: ++r.ligadas; break;
+        case LigacaoRetorno::SemData: ++r.semData; break;
+        case LigacaoRetorno::MesmoSegundo: ++r.mesmoSegundo; break;
+        case LigacaoRetorno::DuasContas: ++r.duasContas; break;
+        case LigacaoRetorno::SemTotais: ++r.semTotais; break;
+        }
+        linhas.append(l);
+    }
+    total = partesCaixa + partesCnab + (linhas.size() + kLoteLigacao - 1) / kLoteLigacao;
+    // Each row replaced: a step cut short writes the same again.
+    for (qsizetype i = 0; i < linhas.size(); i += kLoteLigacao) {
+        const qsizetype n = std::min<qsizetype>(kLoteLigacao, linhas.size() - i);
+        QVariantList valores;
+        const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
+        for (qsizetype k = i; k < i + n; ++k) {
+            const Linha& l = linhas[k];
+            valores << id64(l.cnab_id) << static_cast<int>(l.ligacao) << idOuNulo(l.conta) << idOuNulo(l.valor)
+                    << idOuNulo(l.mora) << idOuNulo(l.desconto);
+        }
+        db::Transacao t(strConn);
+        db::executar(strConn,
+                     QStringLiteral("REPLACE INTO cnab_totais (cnab_id, ligacao, conta_id, caixa_valor_id, caixa_mora_id, "
+                                    "caixa_desconto_id) VALUES ") +
+                         QStringLiteral("(?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
+                     valores);
+        t.commit();
+        avanca();
+    }
+    r.semRegistro = db::escalar(strConn,
+                                QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id "
+                                               "WHERE d.tipo_baixa = 5 AND d.baixado <> 0 AND c.cnab_id IS NULL"))
+                        .toLongLong();
+    GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
+                                 "ligadas aos totais que o seu arquivo lançou; sem ligação: %2 sem data do retorno, %3 "
+                                 "com outro retorno aplicado no mesmo segundo, %4 com os totais em duas contas, %5 sem "
+                                 "totais lançados; %6 títulos baixados pelo retorno sem registro do retorno")
+                      .arg(r.ligadas)
+                      .arg(r.semData)
+                      .arg(r.mesmoSegundo)
+                      .arg(r.duasContas)
+                      .arg(r.semTotais)
+                      .arg(r.semRegistro));
+    return r;
+}
+
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                                         const AvancoAtualizacao& avanco) {
     QList<TituloEstornadoDuasVezes> r;
     const qint64 marco = MarcoDasLinhas();
     if (marco <= 0) return r;
@@ -459,7 +779,11 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes() {
             }
         }
     }
+    const qint64 total = static_cast<qint64>(desfeitos.size());
+    qint64 feito = 0;
+    if (avanco) avanco(0, total);
     for (const auto& [titulo, desfeito] : desfeitos) {
+        if (avanco && ++feito % 100 == 0) avanco(feito, total);
         const LinhasAntigas& estornado = desfeito.linhas;
         TituloEstornadoDuasVezes t;
         t.digitacao_id = titulo;
@@ -475,63 +799,79 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes() {
             }
         }
         QSet<qint64> vistos;
-        const auto junta = [&](const QList<ResumoAntigoEstornado>& lista) {
-            for (const ResumoAntigoEstornado& e : lista)
-                if (!e.ambiguo && !vistos.contains(e.caixa_id)) {
-                    vistos.insert(e.caixa_id);
-                    t.resumos.append(e);
-                }
+        const auto junta = [&](const ResumoAntigoEstornado& e) {
+            if (!vistos.contains(e.caixa_id)) {
+                vistos.insert(e.caixa_id);
+                t.resumos.append(e);
+            }
         };
         // The row no longer says how it was settled: a title the bank return paid has its
-        // paid occurrences in `cnab`, and is taken as settled by the return.
-        QList<QDate> pagamentos;
+        // paid occurrences in `cnab`, each with the totals of its application when linked.
+        struct PagoNoRetorno {
+            QDate pago;
+            std::optional<TotaisDoRetorno> totais;
+        };
+        QList<PagoNoRetorno> pagamentos;
         {
-            QSqlQuery p = db::executar(strConn,
-                                       QStringLiteral("SELECT DISTINCT DATE(retorno_data) FROM cnab WHERE digitacao_id = ? "
-                                                      "AND retorno LIKE '06%' AND retorno_data IS NOT NULL"),
-                                       {id64(titulo)});
-            while (p.next()) pagamentos << p.value(0).toDate();
+            QSqlQuery p = db::executar(
+                strConn,
+                QStringLiteral("SELECT DATE(c.retorno_data), t.ligacao, COALESCE(t.conta_id, 0), "
+                               "COALESCE(t.caixa_valor_id, 0), COALESCE(t.caixa_mora_id, 0), "
+                               "COALESCE(t.caixa_desconto_id, 0) FROM cnab c LEFT JOIN cnab_totais t ON t.cnab_id = "
+                               "c.cnab_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND c.retorno_data IS NOT "
+                               "NULL ORDER BY c.cnab_id"),
+                {id64(titulo)});
+            while (p.next()) {
+                PagoNoRetorno n{p.value(0).toDate(), std::nullopt};
+                if (!p.value(1).isNull()) {
+                    TotaisDoRetorno tr;
+                    tr.ligacao = static_cast<LigacaoRetorno>(p.value(1).toInt());
+                    tr.conta_id = p.value(2).toLongLong();
+                    for (const auto& [coluna, h] :
+                         {std::pair{3, kHistoricoBaixa}, std::pair{4, kHistoricoMora}, std::pair{5, kHistoricoDesconto}})
+                        if (const qint64 id = p.value(coluna).toLongLong(); id != 0) {
+                            TotalDoRetorno x;
+                            x.caixa_id = id;
+                            x.conta_id = tr.conta_id;
+                            x.historico = h;
+                            tr.totais.append(x);
+                        }
+                    n.totais = tr;
+                }
+                pagamentos.append(n);
+            }
         }
         for (const LinhasAntigas::Conta& c : estornado.contas) {
             const Moeda valor = absoluto(c.valor);
             if (valor == Moeda{}) continue;
-            // By the bank return: from each payment date, as its undo now decides.
-            for (const QDate& pago : pagamentos) {
-                RegistroBaixaAntiga rb;
-                rb.conta_id = c.conta_id;
-                rb.valor = valor;
-                rb.mora = absoluto(c.mora);
-                rb.desconto = absoluto(c.desconto);
-                rb.baixa = pago;
-                rb.origem = OrigemBaixaAntiga::RetornoBanco;
-                junta(resumosEstornados(rb, marco));
+            const Moeda parte[] = {valor, absoluto(c.mora), absoluto(c.desconto)};
+            const auto parteDe = [&](int h) {
+                return h == kHistoricoMora ? parte[1] : h == kHistoricoDesconto ? parte[2] : parte[0];
+            };
+            for (const PagoNoRetorno& p : pagamentos) {
+                // Linked: its own totals that the cash book reversed, of the kinds it holds.
+                if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
+                    for (const TotalDoRetorno& x : p.totais->totais) {
+                        if (!(Moeda{} < parteDe(x.historico))) continue;
+                        for (const ResumoAntigoEstornado& e : estornados)
+                            if (e.caixa_id == x.caixa_id) junta(e);
+                    }
+                    continue;
+                }
+                // Not linked: any return total dated from the payment date, within the span.
+                for (const ResumoAntigoEstornado& e : estornados)
+                    if (e.data >= p.pago && e.data <= p.pago.addDays(kDiasRetornoSemLigacao) &&
+                        totalCabe(e.historico, e.valor, parteDe(e.historico)))
+                        junta(e);
             }
             if (!pagamentos.isEmpty()) continue;
             // By hand or by repurchase: a total of the account it was booked back from,
             // between the title's entry and its undo.
-            QList<ResumoAntigoEstornado> lista;
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.caixa_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), COALESCE(s.caixa_id, "
-                               "0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
-                               "c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = c.caixa_id "
-                               "AND s.caixa_id <> c.caixa_id WHERE c.conta_id = ? AND c.data_lanc BETWEEN ? AND ? AND "
-                               "c.caixa_id < ? AND c.estornado = ? AND COALESCE(c.digitacao_id, 0) = 0 AND "
-                               "COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0 AND e.historico_id = ? "
-                               "ORDER BY c.caixa_id"),
-                {id64(c.conta_id), entrada.isValid() ? entrada : QDate(1900, 1, 1), desfeito.ate.at(c.conta_id), id64(marco),
-                 kEstornadoNoCaixa, kHistoricoBaixa});
-            while (q.next()) {
-                ResumoAntigoEstornado e;
-                e.caixa_id = q.value(0).toLongLong();
-                e.conta_id = c.conta_id;
-                e.data = q.value(1).toDate();
-                e.valor = Moeda{q.value(2).toLongLong()};
-                e.estorno_caixa_id = q.value(3).toLongLong();
-                e.estorno = Moeda{q.value(4).toLongLong()};
-                if (!(absoluto(e.valor) + Moeda{kUmCentavo} < valor)) lista.append(e);
-            }
-            junta(lista);
+            const QDate de = entrada.isValid() ? entrada : QDate(1900, 1, 1), ate = desfeito.ate.at(c.conta_id);
+            for (const ResumoAntigoEstornado& e : estornados)
+                if (e.historico == kHistoricoBaixa && e.conta_id == c.conta_id && e.data >= de && e.data <= ate &&
+                    !(absoluto(e.valor) + Moeda{kUmCentavo} < valor))
+                    junta(e);
         }
         if (t.resumos.isEmpty()) continue;
         std::sort(t.resumos.begin(), t.resumos.end(),
@@ -542,6 +882,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes() {
         t.nomesDasContas = nomesDasContas(contas);
         r.append(t);
     }
+    if (avanco) avanco(total, total);
     return r;
 }
 
@@ -555,8 +896,9 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
            descreveResumos(t.resumos, t.nomesDasContas);
 }
 
-QString AvisaTitulosEstornadosDuasVezes() {
-    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes();
+QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                        const AvancoAtualizacao& avanco) {
+    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes(estornados, avanco);
     if (titulos.isEmpty()) return {};
     QStringList linhas;
     for (const TituloEstornadoDuasVezes& t : titulos) {

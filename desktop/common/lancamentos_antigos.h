@@ -13,6 +13,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace quelvar {
 
@@ -63,7 +65,38 @@ struct ResumoAntigoEstornado {
     bool ambiguo = false;
     qint64 estorno_caixa_id = 0;  // the line that reversed it, when paired
     Moeda estorno;
+    int historico = kHistoricoBaixa;
 };
+
+// How the upgrade linked a paid occurrence of the older bank return (a `cnab` row) to the
+// totals its application posted (cnab_totais.ligacao).
+enum class LigacaoRetorno {
+    Ligada = 0,       // the totals of its application, in one account
+    SemData = 1,      // the row has no data_evento
+    MesmoSegundo = 2, // another application in the same second: whose totals is not certain
+    DuasContas = 3,   // its application's totals stand in two accounts
+    SemTotais = 4,    // no return total after its application
+};
+// One total of a return, with its reversal as it stands.
+struct TotalDoRetorno {
+    qint64 caixa_id = 0;
+    qint64 conta_id = 0;
+    int historico = kHistoricoBaixa;
+    QDate data;
+    Moeda valor;  // as it moved the account (the value and late interest unsigned, the discount negative)
+    int estornado = 0;
+    qint64 estorno_caixa_id = 0;
+    Moeda estorno;
+};
+// A title's own return totals, read through its row's cnab_id.
+struct TotaisDoRetorno {
+    LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
+    qint64 conta_id = 0;
+    QList<TotalDoRetorno> totais;
+};
+// Days after the payment date within which a total of another application could hold a
+// title whose own totals are not known.
+inline constexpr int kDiasRetornoSemLigacao = 31;
 
 // Everything the rules for a title settled before the mark decide from, read under the
 // title's lock.
@@ -76,6 +109,9 @@ struct FatosBaixaAntiga {
     // the bank return, in any account, the first return total of that account on or after
     // the payment date, where it is as large as the row's part of its kind.
     QList<ResumoAntigoEstornado> resumos;
+    // The bank return: its own totals, when the upgrade linked them (then `resumos` is
+    // searched only when they cannot hold the title).
+    std::optional<TotaisDoRetorno> retorno;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
@@ -182,13 +218,33 @@ struct TituloEstornadoDuasVezes {
 // dated from the title's entry on, as large as the value booked back; for the bank return
 // (the title's paid occurrences in `cnab`), the rule of the undo itself from each payment
 // date. Reads only.
-QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes();
+// `estornados`: the reversed totals naming no title below the mark (LigaRetornosAntigos);
+// `avanco` is told how many titles were looked at.
+using AvancoAtualizacao = std::function<void(qint64 feito, qint64 total)>;
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                                         const AvancoAtualizacao& avanco = {});
 // "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
 // caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
 // lançamento 9, -R$ 1.000,00".
 QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t);
 // The upgrade's report of them: each written to the activity log, and the text for the
 // closing message (empty when there is none).
-QString AvisaTitulosEstornadosDuasVezes();
+QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                        const AvancoAtualizacao& avanco = {});
+
+// The upgrade's link of each paid occurrence of the older bank return to the totals its
+// application posted: the first return totals (cnab 1, 25/13/17, naming no title, below
+// the mark) written at or after its data_evento and before the next application's, stored
+// in cnab_totais (which the caller has made; each row replaced, so a step cut short is
+// run again whole). Reads the ledger and the cnab rows in ranges, writes in batches, each
+// its own transaction.
+struct LigacoesRetorno {
+    qint64 ligadas = 0, semData = 0, mesmoSegundo = 0, duasContas = 0, semTotais = 0;
+    qint64 semRegistro = 0;  // titles settled by the return (kind 5) with no cnab row
+    // Every total naming no title below the mark reversed in the cash book (for the titles
+    // booked back twice).
+    QList<ResumoAntigoEstornado> estornados;
+};
+LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
 
 }  // namespace quelvar

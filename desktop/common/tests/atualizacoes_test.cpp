@@ -408,7 +408,8 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
-                            "Atualizacao570", "Atualizacao580", "Atualizacao590"};
+                            "Atualizacao570", "Atualizacao580", "Atualizacao590",
+                            "Atualizacao600"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;

@@ -14,12 +14,14 @@
 #include "pagamentos.h"
 #include "livro_versao3.h"
 #include "log_teste.h"
+#include "progresso_roteiro.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
 #include "programa.h"
 #include "prorrogacao_estorno_teste.h"
 #include "recompra.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <algorithm>
 #include <vector>
@@ -79,6 +81,7 @@ protected:
         executa("ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP INDEX "
                 "idx_caixa_digitacao");
         executa("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id");
+        executa("DROP TABLE IF EXISTS cnab_totais");
         executa("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1");
     }
     // The older cash book's Delete on a line: the line marked reversed and an opposite pair
@@ -790,7 +793,10 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
 // (another file later, or smaller) leaves the question about the row's account.
 TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
     constexpr qint64 A = 2, B = 3, C = 4, D = 5;
-    using versao3::RetornoDoBanco;
+    // Every file applied in one second: no title can be linked to its own file's totals.
+    const auto RetornoDoBanco = [](const QString& conn, const QList<versao3::PagoNoRetorno>& pagos, qint64 conta) {
+        return versao3::RetornoDoBanco(conn, pagos, conta, QDateTime(QDate(2026, 3, 12), QTime(18, 0)));
+    };
     // The row names A, the return went into B, and the cash book reversed that total.
     const qint64 outraConta = aberto("R-1", 800, A);
     const qint64 totalB = RetornoDoBanco(strConn(), {{outraConta, 800, 0, 0, QDate(2026, 3, 12)}}, B).first();
@@ -944,6 +950,7 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
             "< ?",
             {MarcoDasLinhas()});
     executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
+    executa("DELETE FROM cnab_totais");
     ASSERT_EQ(EstornaBaixa({duasVezes, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     ASSERT_EQ(EstornaBaixa({certo, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     QString pergunta;
@@ -984,6 +991,216 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const QString& l) { return l.contains(QStringLiteral("baixa estornada duas vezes")); }),
               2);
+}
+
+// Files of the older bank return applied one after another, each at its own moment (its
+// `cnab` rows and then its totals): a title is decided by the totals its own file posted,
+// found by the upgrade through the title's `cnab` row, whatever other files reached the
+// same accounts on nearby dates. Overlapping files (a payment of the 10th reported in the
+// file of the 12th while the file of the 11th is already in): the later file's total
+// reversed in the cash book refuses its titles, naming it, in the row's account or
+// another; the earlier file's title is undone once from its file's account. Only the
+// late-interest total reversed refuses that title. A file into account 1 is booked back
+// with the sign it posted. A standing file beside another file's reversed total is undone
+// once. Late interest recorded since goes into the file's account and comes back with it.
+class ArquivosDoRetornoTest : public AtualizacaoLivroTest {
+protected:
+    int aplicados_ = 0;
+    // One file, applied at its own moment.
+    QList<qint64> aplica(const QList<versao3::PagoNoRetorno>& pagos, qint64 conta) {
+        return versao3::RetornoDoBanco(strConn(), pagos, conta,
+                                       QDateTime(QDate(2026, 3, 12), QTime(18, 0)).addSecs(60 * aplicados_++));
+    }
+    struct Sobrepostos {
+        qint64 t1 = 0, t2 = 0, t3 = 0;
+        QList<qint64> arquivo1;  // the later file's totals: value, then late interest
+    };
+    // Into `conta`, the rows naming `contaDaLinha`: the file of the 11th (T2 1.500,00), then
+    // the file of the 12th (T1 1.000,00 paid on the 10th, T3 100,00 on the 12th).
+    Sobrepostos sobrepostos(const QString& prefixo, qint64 contaDaLinha, qint64 conta, double mora1 = 0,
+                            double mora2 = 0) {
+        Sobrepostos s;
+        s.t1 = aberto(prefixo + "-1", 1000, contaDaLinha);
+        s.t2 = aberto(prefixo + "-2", 1500, contaDaLinha);
+        s.t3 = aberto(prefixo + "-3", 100, contaDaLinha);
+        aplica({{s.t2, 1500, mora2, 0, QDate(2026, 3, 11)}}, conta);
+        s.arquivo1 = aplica({{s.t1, 1000, mora1, 0, QDate(2026, 3, 10)}, {s.t3, 100, 0, 0, QDate(2026, 3, 12)}}, conta);
+        return s;
+    }
+    static QString recusa(const QString& pago, const QString& noTitulo, qint64 total, const QString& conta,
+                          const QString& valor, qint64 estorno) {
+        return QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+               pago +
+               QStringLiteral(", e o total que o seu arquivo lançou foi estornado no livro caixa: nada foi gravado. No "
+                              "título: ") +
+               noTitulo + QStringLiteral("; no livro caixa: lançamento %1 de 12/03/2026 na ").arg(total) + conta +
+               QStringLiteral(", R$ ") + valor + QStringLiteral(", estornado pelo lançamento %1, -R$ ").arg(estorno) +
+               valor + u'.';
+    }
+};
+
+TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePosted) {
+    constexpr qint64 Um = 1, A = 2, B = 3, C = 4, D = 5, E = 6, F = 7, G = 8, H = 9;
+    const QDate dia(2026, 3, 12);
+    const Sobrepostos b = sobrepostos("SB", B, B);
+    const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
+    const Sobrepostos c = sobrepostos("SC", A, C);
+    const qint64 estornoC = versao3::EstornoNoCaixa(strConn(), c.arquivo1[0]);
+    const Sobrepostos m = sobrepostos("SM", D, D, 50, 60);
+    const qint64 estornoM = versao3::EstornoNoCaixa(strConn(), m.arquivo1[1]);
+    const qint64 um = aberto("U-1", 1000, Um);
+    aplica({{um, 1000, 0, 0, dia}}, Um);
+    const qint64 deE = aberto("E-1", 1000, E), deF = aberto("F-1", 2000, F);
+    aplica({{deE, 1000, 0, 0, dia}}, E);
+    const qint64 totalF = aplica({{deF, 2000, 0, 0, dia}}, F).first();
+    const qint64 estornoF = versao3::EstornoNoCaixa(strConn(), totalF);
+    const qint64 moraG = aberto("G-1", 1000, G), deH = aberto("H-1", 1000, H);
+    aplica({{moraG, 1000, 0, 0, dia}}, G);
+    versao3::EstornoNoCaixa(strConn(), aplica({{deH, 1000, 80, 0, dia}}, H)[1]);
+    const double umAntes = saldo(Um);
+    atualiza();
+
+    const QString nada = QStringLiteral("valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00");
+    const struct {
+        const char* caso;
+        qint64 id;
+        QString recusa;  // empty: undone once, from `conta`
+        qint64 conta;
+        double volta;  // what comes back out of `conta`
+    } casos[] = {
+        {"overlapping files in the row's account: the later file reversed", b.t1,
+         recusa("10/03/2026", nada, b.arquivo1[0], "conta 3 (BANCO B)", "1.100,00", estornoB), 0, 0},
+        {"overlapping files in the row's account: its other title", b.t3,
+         recusa("12/03/2026", "valor R$ 100,00, mora R$ 0,00, desconto R$ 0,00", b.arquivo1[0], "conta 3 (BANCO B)",
+                "1.100,00", estornoB), 0, 0},
+        {"overlapping files in the row's account: the earlier file stands", b.t2, {}, B, 1500},
+        {"overlapping files in another account: the later file reversed", c.t1,
+         recusa("10/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC), 0, 0},
+        {"overlapping files in another account: the earlier file stands", c.t2, {}, C, 1500},
+        {"only the late-interest total reversed", m.t1,
+         recusa("10/03/2026", "valor R$ 1.000,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
+                "50,00", estornoM), 0, 0},
+        {"only the late-interest total reversed: a title without late interest", m.t3, {}, D, 100},
+        {"the earlier file with its late interest", m.t2, {}, D, 1560},
+        {"a file into account 1", um, {}, Um, 1000},
+        {"a standing file beside another file's reversed total", deE, {}, E, 1000},
+        {"the other file's title", deF,
+         recusa("12/03/2026", "valor R$ 2.000,00, mora R$ 0,00, desconto R$ 0,00", totalF, "conta 7 (BANCO F)",
+                "2.000,00", estornoF), 0, 0},
+    };
+    bool outra = false;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        std::vector<double> saldos;
+        for (qint64 conta = Um; conta <= H; ++conta) saldos.push_back(saldo(conta));
+        QString detalhe, devolvido, mora;
+        if (k.recusa.isEmpty()) {
+            // No question: the file says where the money is. Undone by the reversal or the
+            // returned cheque, from either workstation; the other finds it done.
+            estacao(outra = !outra);
+            const FimEstorno f = outra ? EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &detalhe)
+                                       : DevolveCheque({k.id, QDate(2026, 3, 16), QString()}, &detalhe);
+            estacao(!outra);
+            EXPECT_EQ(EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+            estacao(false);
+            EXPECT_EQ(f, FimEstorno::Feito) << detalhe.toStdString();
+            for (qint64 conta = Um; conta <= H; ++conta)
+                EXPECT_DOUBLE_EQ(saldo(conta), saldos[conta - Um] - (conta == k.conta ? k.volta : 0)) << conta;
+            continue;
+        }
+        estacao(outra = !outra);
+        const FimEstorno f = EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &detalhe);
+        estacao(!outra);
+        EXPECT_EQ(DevolveCheque({k.id, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
+        const ResultadoMora rm =
+            RegistraMoraRecebida({k.id, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, &mora);
+        estacao(false);
+        EXPECT_EQ(f, FimEstorno::Antigo);
+        EXPECT_EQ(detalhe, k.recusa);
+        EXPECT_EQ(devolvido, k.recusa);
+        // A row that holds late interest takes none again.
+        if (valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {k.id}).toDouble() != 0) {
+            EXPECT_EQ(rm, ResultadoMora::JaTemMora);
+        } else {
+            EXPECT_EQ(rm, ResultadoMora::Antigo);
+            EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
+        }
+        EXPECT_TRUE(baixado(k.id));
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        for (qint64 conta = Um; conta <= H; ++conta) EXPECT_DOUBLE_EQ(saldo(conta), saldos[conta - Um]) << conta;
+    }
+    // Late interest received since goes where the file put the money, asked nothing, and
+    // comes back with the title: the other file's reversed late-interest total is not its.
+    QString mora;
+    estacao(true);
+    EXPECT_EQ(RegistraMoraRecebida({moraG, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")}, &mora),
+              ResultadoMora::Gravada)
+        << mora.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(G), 1030);
+    estacao(false);
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({moraG, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
+    // Every account at its right balance: what stands of the titles still settled.
+    EXPECT_DOUBLE_EQ(saldo(A), 0);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+    EXPECT_DOUBLE_EQ(saldo(D), 1000);  // the value of the title whose late interest was reversed
+    EXPECT_DOUBLE_EQ(saldo(E), 0);
+    EXPECT_DOUBLE_EQ(saldo(F), 0);
+    EXPECT_DOUBLE_EQ(saldo(G), 0);
+    EXPECT_DOUBLE_EQ(saldo(H), 1000);
+    EXPECT_DOUBLE_EQ(saldo(Um), umAntes - 1000);
+}
+
+// The previous release undid a title of the later of two overlapping files from its row
+// while that file's total had been reversed in the older cash book: the step from version 7
+// names it, found through the title's own file, and tells the window each part.
+TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnFile) {
+    constexpr qint64 B = 3;
+    const Sobrepostos b = sobrepostos("DV", B, B);
+    versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
+    atualiza();
+    // As the previous release left it: no pairing, no link, the undo asked about the row.
+    executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND estorna_caixa_id "
+            "< ?",
+            {MarcoDasLinhas()});
+    executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
+    executa("DELETE FROM cnab_totais");
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(B), 500);
+    executa("UPDATE configs_empresa SET bd_versao = 7 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    ProgressoRoteiro progresso;
+    EXPECT_THROW(Atualizacao600(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (DV-1): estornado da conta 3 (BANCO B): valor -R$ 1.000,00, "
+                                            "mora R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de "
+                                            "12/03/2026 na conta 3 (BANCO B), R$ 1.100,00, estornado pelo lançamento ")
+                                 .arg(b.t1)
+                                 .arg(b.arquivo1[0])))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+    QStringList partes;
+    for (const ProgressoMostrado& p : progresso.mostrados)
+        if (partes.isEmpty() || partes.last() != p.oQue) partes << p.oQue;
+    EXPECT_TRUE(partes.contains(QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo")))
+        << partes.join(u'|').toStdString();
+    EXPECT_TRUE(partes.contains(QStringLiteral("Procurando títulos estornados duas vezes")))
+        << partes.join(u'|').toStdString();
+    // The link the step stored: each of the three titles' rows to its own file's totals.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais t JOIN digitacao d ON d.cnab_id = t.cnab_id WHERE t.ligacao = 0 "
+                    "AND t.conta_id = ?",
+                    {B})
+                  .toLongLong(),
+              3);
 }
 
 }  // namespace

@@ -678,8 +678,7 @@ protected:
             if (totais.count(chaveValor) || (mora != Moeda{} && totais.count(chaveMora))) continue;
             totais.insert(chaveValor);
             if (mora != Moeda{}) totais.insert(chaveMora);
-            // The totals written in the second of the application or the next.
-            const QList<qint64> l = teste::versao3::RetornoDoBanco(strConn(), pagos, k, aplicacao, sorteia(0, 1));
+            const QList<qint64> l = teste::versao3::RetornoDoBanco(strConn(), pagos, k, aplicacao);
             aplicacao = aplicacao.addSecs(sorteia(2, 3600));
             ArquivoRetorno f;
             f.conta = k;
@@ -751,6 +750,8 @@ protected:
                 estornoDoRegistroVersao3(id, antigos[id], std::bernoulli_distribution(0.5)(gerador_));
             }
         }
+        // The fixture's clock again.
+        db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
 
     void comecaDoLivroAntigo(bool versao3) {
