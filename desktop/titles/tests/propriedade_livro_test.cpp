@@ -617,6 +617,7 @@ protected:
         a.porResumo = true;
         a.baixado = true;
         a.conta = k;
+        historiaAntiga_ << QStringLiteral("baixa à mão de %1 na conta %2").arg(id).arg(k);
     }
     static void somaAntiga(TituloAntigo& a, qint64 k, Moeda valor, Moeda desconto, Moeda mora = {}) {
         a.linhas[k] += valor + desconto + mora;
@@ -628,6 +629,10 @@ protected:
     // after an earlier returned cheque), whatever account the settlement went into.
     void estornoDoRegistroVersao3(qint64 id, TituloAntigo& a, bool cheque) {
         using namespace teste::versao3;
+        historiaAntiga_ << QStringLiteral("%1 de %2 pela conta %3")
+                               .arg(cheque ? QStringLiteral("cheque devolvido") : QStringLiteral("estorno"))
+                               .arg(id)
+                               .arg(a.conta);
         if (cheque) {
             ChequeDevolvido(strConn(), id, dia(1));
             somaAntiga(a, a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
@@ -680,6 +685,13 @@ protected:
             if (mora != Moeda{}) totais.insert(chaveMora);
             const QList<qint64> l = teste::versao3::RetornoDoBanco(strConn(), pagos, k, aplicacao);
             aplicacao = aplicacao.addSecs(sorteia(2, 3600));
+            QStringList quais;
+            for (const auto& p : pagos)
+                quais << QStringLiteral("%1 pago %2%3")
+                             .arg(p.digitacao_id)
+                             .arg(p.pagamento.toString(u"dd/MM"))
+                             .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString());
+            historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2: %3").arg(arquivos.size() + 1).arg(k).arg(quais.join(u' '));
             ArquivoRetorno f;
             f.conta = k;
             f.linhaValor = l.value(0);
@@ -704,16 +716,19 @@ protected:
     // return file's value or late interest.
     void estornoDeTotalVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
         std::vector<std::function<void()>> totais;
-        for (ArquivoRetorno& f : arquivos) {
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            ArquivoRetorno& f = arquivos[i];
             if (f.linhaValor && !f.valorEstornado)
-                totais.push_back([&f] {
+                totais.push_back([this, &f, i] {
                     teste::versao3::EstornoNoCaixa(strConn(), f.linhaValor);
                     f.valorEstornado = true;
+                    historiaAntiga_ << QStringLiteral("caixa estorna o valor do arquivo %1").arg(i + 1);
                 });
             if (f.linhaMora && !f.moraEstornada)
-                totais.push_back([&f] {
+                totais.push_back([this, &f, i] {
                     teste::versao3::EstornoNoCaixa(strConn(), f.linhaMora);
                     f.moraEstornada = true;
+                    historiaAntiga_ << QStringLiteral("caixa estorna a mora do arquivo %1").arg(i + 1);
                 });
         }
         for (auto& titulo : antigos)
@@ -724,6 +739,7 @@ protected:
                     contasComResumoEstornado_.insert(a.contaDoResumo);
                     teste::versao3::EstornoNoCaixa(strConn(), a.resumo);
                     a.resumo = 0;
+                    historiaAntiga_ << QStringLiteral("caixa estorna a baixa à mão na conta %1").arg(a.contaDoResumo);
                 });
         if (!totais.empty()) totais[static_cast<size_t>(sorteia(0, static_cast<int>(totais.size()) - 1))]();
     }
@@ -758,6 +774,7 @@ protected:
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
+        historiaAntiga_.clear();
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
             // A bank's, as sent to it; in version 3 the general cash's at times (a title the
@@ -1310,6 +1327,8 @@ protected:
     // hand; for each title a return file settled, the account the file went into.
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
+    // What the older program did in a version-3 start, to show with a failure.
+    QStringList historiaAntiga_;
     // The seed and steps so far, for a failure on the other workstation's thread (whose
     // trace is its own).
     std::string passo_;
@@ -1344,7 +1363,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
         if (doLivroAntigo)
-            historia << (versao3 ? QStringLiteral("livro da versão 3") : QStringLiteral("livro anterior à atualização"));
+            historia << (versao3 ? QStringLiteral("livro da versão 3 (%1)").arg(historiaAntiga_.join(QStringLiteral("; ")))
+                                 : QStringLiteral("livro anterior à atualização"));
         confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
             const Acao& acao = tabela[qualAcao(gerador_)];
