@@ -771,7 +771,8 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     aplicaIndices(alters, partesAntes + 1, partes);
     PareiaEstornosAntigos(partes - 4, partes);
     // After the pairing: the totals it marked reversed are read with the links.
-    executarDemorado(QStringLiteral(
+    // A new, small table: nothing to copy, nothing another workstation holds.
+    db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_totais (cnab_id INT UNSIGNED NOT NULL, ligacao TINYINT NOT NULL DEFAULT 0, "
         "conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT "
         "UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id)) "

@@ -559,11 +559,11 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     LigacoesRetorno r;
     const qint64 marco = MarcoDasLinhas();
     const auto faixas = [](const QString& tabela, const QString& chave, qint64 ate) {
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(MIN(%1), 0), COALESCE(MAX(%1), 0) FROM %2")
-                                                .arg(chave, tabela));
-        q.next();
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(chave, tabela));
+        // An empty table: no range.
+        if (!q.next() || q.value(0).isNull()) return std::pair<qint64, qint64>{0, 0};
         const qint64 de = q.value(0).toLongLong(), maior = std::min(q.value(1).toLongLong() + 1, ate);
-        return std::pair{de, std::max(de, maior)};
+        return std::pair<qint64, qint64>{de, std::max(de, maior)};
     };
     const auto [caixaDe, caixaAte] = marco > 0 ? faixas(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"), marco)
                                                : std::pair<qint64, qint64>{0, 0};
@@ -731,7 +731,9 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                 QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id "
                                                "WHERE d.tipo_baixa = 5 AND d.baixado <> 0 AND c.cnab_id IS NULL"))
                         .toLongLong();
-    GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
+    // Said only where the older bank return left something.
+    if (!pagos.isEmpty() || r.semRegistro > 0)
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
                                  "ligadas aos totais que o seu arquivo lançou; sem ligação: %2 sem data do retorno, %3 "
                                  "com outro retorno aplicado no mesmo segundo, %4 com os totais em duas contas, %5 sem "
                                  "totais lançados; %6 títulos baixados pelo retorno sem registro do retorno")
@@ -748,7 +750,10 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                                                          const AvancoAtualizacao& avanco) {
     QList<TituloEstornadoDuasVezes> r;
     const qint64 marco = MarcoDasLinhas();
-    if (marco <= 0) return r;
+    if (marco <= 0) {
+        if (avanco) avanco(0, 0);
+        return r;
+    }
     // The undos of older lines since the mark name themselves: found through that key.
     struct Desfeito {
         LinhasAntigas linhas;
@@ -882,7 +887,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         t.nomesDasContas = nomesDasContas(contas);
         r.append(t);
     }
-    if (avanco) avanco(total, total);
+    if (avanco && total > 0) avanco(total, total);
     return r;
 }
 

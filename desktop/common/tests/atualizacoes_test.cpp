@@ -404,7 +404,7 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 12},
+        {"20241705 102031", nullptr, 13},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
@@ -549,6 +549,8 @@ const QString kParteIndices = QStringLiteral("Criando os índices da tabela ");
 const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
 const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
 const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
+const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
+const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
 
 class AtualizacaoEmFaixasTest : public AtualizacaoVersao4Test {
 protected:
@@ -617,7 +619,9 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
         EXPECT_EQ(m[i].total, inicio[i].total);
     }
     // Then one ALTER per table whose indexes change, each a part; the search of the older
-    // cash-book reversals (one read of the reversals alone), their pairing, and the version last.
+    // cash-book reversals (one read of the reversals alone), their pairing, the link of the
+    // older bank return (the ledger read in the marking's three ranges), the titles booked
+    // back twice, and the version last.
     QStringList tabelas;
     qsizetype i = 5;
     for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
@@ -627,11 +631,13 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     }
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
-    EXPECT_EQ(partes, 5 + tabelas.size());
+    EXPECT_EQ(partes, 7 + tabelas.size());
     const Esperado fim[] = {
-        {kParteBusca, partes - 2, 0, 0},
-        {kPartePareamento, partes - 1, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 1, 0, 0},
-        {kParteVersao, partes, 0, 0},
+        {kParteBusca, partes - 4, 0, 0},
+        {kPartePareamento, partes - 3, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 3, 0, 0},
+        {kParteLigacao, partes - 2, 0, 3},        {kParteLigacao, partes - 2, 1, 3},
+        {kParteLigacao, partes - 2, 2, 3},        {kParteLigacao, partes - 2, 3, 3},
+        {kParteDuasVezes, partes - 1, 0, 0},      {kParteVersao, partes, 0, 0},
     };
     ASSERT_EQ(m.size() - i, std::size(fim));
     for (const Esperado& e : fim) {
@@ -707,17 +713,20 @@ TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFla
     EXPECT_EQ(db::escalar(strConn(), colunas).toString(),
               "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,"
               "mora_valor,operacao_id,excluido");
-    // The index, the pairing's two parts (nothing below a mark of 0), the version.
-    ASSERT_EQ(progresso.mostrados.size(), 5);
+    // The index, the pairing's two parts, the link of the older bank return and the titles
+    // booked back twice (nothing below a mark of 0), the version.
+    ASSERT_EQ(progresso.mostrados.size(), 7);
     const std::pair<QString, int> partes[] = {{kParteIndices + "digitacao", 1},
                                               {kParteBusca, 2},
                                               {kPartePareamento, 3},
                                               {kPartePareamento + ": 0 pareados, 0 ambíguos", 3},
-                                              {kParteVersao, 4}};
-    for (int i = 0; i < 5; ++i) {
+                                              {kParteLigacao, 4},
+                                              {kParteDuasVezes, 5},
+                                              {kParteVersao, 6}};
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(progresso.mostrados[i].oQue, partes[i].first);
         EXPECT_EQ(progresso.mostrados[i].parte, partes[i].second);
-        EXPECT_EQ(progresso.mostrados[i].partes, 4);
+        EXPECT_EQ(progresso.mostrados[i].partes, 6);
     }
     EXPECT_EQ(progresso.fechamentos, 1);
     EXPECT_EQ(numero("SELECT SUM(valor) FROM digitacao WHERE cnpj_cpf = ?", {101234567890LL}), 300);
@@ -734,7 +743,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 7")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 8")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -745,22 +754,25 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 7);
+    ASSERT_EQ(kVersaoBanco, 8);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {6, "O banco de dados está na versão 6 e este programa é da versão 7: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 7), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {7, "O banco de dados está na versão 7 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {6, "O banco de dados está na versão 6 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 7: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 7), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 7: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 7), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 8: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 8), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {8, "O banco de dados está na versão 8 e este programa é da versão 7: nada será gravado. Atualize o Quelvar "
+        {9, "O banco de dados está na versão 9 e este programa é da versão 8: nada será gravado. Atualize o Quelvar "
             "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
