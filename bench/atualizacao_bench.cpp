@@ -50,6 +50,8 @@ const TabelaAntiga kTabelas[] = {
      "idx_digitacao_doc_baixado, ADD INDEX idx_digitacao_doc_baixado (cnpj_cpf, baixado, fechado, vencimento, esp, "
      "valor, baixa, protesto, recompra, prorrogado, baixa_vencido, mora_valor, operacao_id)"},
     {"log_geral", "ALTER TABLE log_geral DROP INDEX idx_log_geral_data"},
+    // Read by the link of the older bank return's titles to their totals.
+    {"cnab", nullptr},
 };
 
 // A copy of the loaded data set's tables in the older shape, dropped with the object.

@@ -80,22 +80,29 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
         const qint64 t1 = antes.titulos[0], t2 = antes.titulos[1], t3 = antes.titulos[2], semRegistro = antes.titulos[3];
         constexpr qint64 conta = 2;
         const QDate d10(2026, 11, 10), d11(2026, 11, 11), d12(2026, 11, 12);
-        versao3::RetornoDoBanco(strConn, {{t2, 1500, 0, 0, d11}}, conta, QDateTime(d11, QTime(18, 0)));
+        // Each paid at its row's value, as the bank reports it.
+        const auto valor = [](qint64 id) {
+            return db::escalar(strConn, QStringLiteral("SELECT ROUND(valor, 2) FROM digitacao WHERE digitacao_id = ?"),
+                               {id64(id)})
+                .toDouble();
+        };
+        teste::versao3::RetornoDoBanco(strConn, {{t2, valor(t2), 0, 0, d11}}, conta, QDateTime(d11, QTime(18, 0)));
         const qint64 total1 =
-            versao3::RetornoDoBanco(strConn, {{t1, 1000, 0, 0, d10}, {t3, 100, 0, 0, d12}}, conta,
+            teste::versao3::RetornoDoBanco(strConn, {{t1, valor(t1), 0, 0, d10}, {t3, valor(t3), 0, 0, d12}}, conta,
                                     QDateTime(d12, QTime(18, 0)))
                 .first();
-        const qint64 estorno1 = versao3::EstornoNoCaixa(strConn, total1);
+        const qint64 estorno1 = teste::versao3::EstornoNoCaixa(strConn, total1);
         // As the upgrade's pairing marks them.
         db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
                      {id64(total1), id64(estorno1)});
         db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
                      {kEstornadoNoCaixa, id64(total1)});
-        // Settled by the return with no cnab row: the search by dates.
+        // Settled by the return with no cnab row, months before: the search by dates finds
+        // nothing to refuse it and asks.
         db::executar(strConn,
                      QStringLiteral("UPDATE digitacao SET baixado = 5, tipo_baixa = 5, baixa = ?, conta_id = ? WHERE "
                                     "digitacao_id = ?"),
-                     {d12, id64(conta), id64(semRegistro)});
+                     {QDate(2026, 9, 1), id64(conta), id64(semRegistro)});
         db::executar(strConn,
                      QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT MAX(caixa_id) + 1 FROM "
                                     "caixa_nova) WHERE configs_empresa_id = 1"));
@@ -123,7 +130,8 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
             r.start();
             const FimEstorno f = EstornaBaixa({a.id, kDiaDoEstornoRetorno, QStringLiteral("bench")});
             const double s = r.nsecsElapsed() / 1e9;
-            if (f != a.esperado) throw std::runtime_error("the undo did not end as expected");
+            if (f != a.esperado)
+                throw std::runtime_error(QStringLiteral("%1: ended %2").arg(a.nome).arg(static_cast<int>(f)).toStdString());
             return s;
         };
         for (auto _ : state) {
@@ -144,8 +152,13 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
                 bench::registra({a.nome, p * 1000, c * 1000, QStringLiteral("ms"), QStringLiteral("client replay"),
                                  QStringLiteral("<= 300 ms"), p <= 0.3});
             }
-            std::printf("the upgrade's link on %lld lines: %.3f s (%lld linked)\n", static_cast<long long>(linhas),
-                        ligacao, static_cast<long long>(ligacoes.ligadas));
+            std::printf("the upgrade's link on %lld lines: %.3f s; linked %lld, no data_evento %lld, another "
+                        "application in the same second %lld, totals in two accounts %lld, no totals %lld; titles "
+                        "settled by the return with no cnab row %lld\n",
+                        static_cast<long long>(linhas), ligacao, static_cast<long long>(ligacoes.ligadas),
+                        static_cast<long long>(ligacoes.semData), static_cast<long long>(ligacoes.mesmoSegundo),
+                        static_cast<long long>(ligacoes.duasContas), static_cast<long long>(ligacoes.semTotais),
+                        static_cast<long long>(ligacoes.semRegistro));
         }
     } catch (const db::Erro& e) {
         state.SkipWithError(e.texto().toStdString().c_str());

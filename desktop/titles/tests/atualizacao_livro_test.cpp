@@ -39,6 +39,9 @@ protected:
         executa("INSERT IGNORE INTO contas (conta_id, nome, desabilitada, seq) VALUES (2, 'BANCO A', 0, 1), "
                 "(3, 'BANCO B', 0, 2), (4, 'BANCO C', 0, 3), (5, 'BANCO D', 0, 4), (6, 'BANCO E', 0, 5), "
                 "(7, 'BANCO F', 0, 6), (8, 'BANCO G', 0, 7), (9, 'BANCO H', 0, 8)");
+        // Each test's bank-return applications alone: an earlier test's would take part in
+        // the link of this one's.
+        executa("DELETE FROM cnab");
         instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
     }
     void TearDown() override {
