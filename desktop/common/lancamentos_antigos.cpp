@@ -309,24 +309,27 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
         QStringLiteral("Este título foi baixado antes da atualização do sistema e os seus lançamentos não dizem ") +
         (estorno ? QStringLiteral("o que estornar: ") : QStringLiteral("em que conta a baixa está: ")) + desfecho +
         lancado;
+    // A return total (`qual`) of the bank return reversed or ambiguous in the cash book. The
+    // return's totals stand in whatever account its window chose, on a date of their own:
+    // both are given as they are.
+    const auto recusaRetorno = [&](const QString& qual, const QList<ResumoAntigoEstornado>& totais) {
+        const bool todosIncertos =
+            std::all_of(totais.begin(), totais.end(), [](const ResumoAntigoEstornado& e) { return e.ambiguo; });
+        return recusa(
+            QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+            r.baixa.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", e ") + qual + u' ' +
+            (todosIncertos
+                 ? QStringLiteral("tem no livro caixa um estorno que não se pode ligar com certeza a um só lançamento: ")
+                 : QStringLiteral("foi estornado no livro caixa: ")) +
+            desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+            QStringLiteral("; no livro caixa: ") + descreveResumos(totais, f.nomesDasContas) + u'.');
+    };
     // The value comes from the row: a total that could have held it, reversed in the cash
     // book or ambiguous there, may already have booked it back.
     const auto resumoEstornado = [&]() {
-        if (r.origem == OrigemBaixaAntiga::RetornoBanco && f.doProgramaAntigo) {
-            // The return's totals stand in whatever account its window chose, on a date of
-            // their own: both are given as they are.
-            const bool todosIncertos = std::all_of(f.resumos.begin(), f.resumos.end(),
-                                                   [](const ResumoAntigoEstornado& e) { return e.ambiguo; });
-            return recusa(
-                QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
-                r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
-                QStringLiteral(", e um total de retorno que o podia conter, lançado sem nomear título, ") +
-                (todosIncertos ? QStringLiteral("tem no livro caixa um estorno que não se pode ligar com certeza a um "
-                                                "só lançamento: ")
-                               : QStringLiteral("foi estornado no livro caixa: ")) +
-                desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
-                QStringLiteral("; no livro caixa: ") + descreveResumos(f.resumos, f.nomesDasContas) + u'.');
-        }
+        if (r.origem == OrigemBaixaAntiga::RetornoBanco && f.doProgramaAntigo)
+            return recusaRetorno(QStringLiteral("um total de retorno que o podia conter, lançado sem nomear título,"),
+                                 f.resumos);
         return recusa(QStringLiteral("Este título foi baixado antes da atualização do sistema por um lançamento que não "
                                      "o nomeia, e um lançamento assim da sua conta na data da baixa foi estornado no "
                                      "livro caixa: ") +
@@ -391,20 +394,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             QList<ResumoAntigoEstornado> estornados;
             for (const TotalDoRetorno& t : *totais)
                 if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
-            if (!estornados.isEmpty()) {
-                const bool todosIncertos = std::all_of(estornados.begin(), estornados.end(),
-                                                       [](const ResumoAntigoEstornado& e) { return e.ambiguo; });
-                return recusa(
-                    QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago "
-                                   "em ") +
-                    r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
-                    QStringLiteral(", e o total que o seu arquivo lançou ") +
-                    (todosIncertos ? QStringLiteral("tem no livro caixa um estorno que não se pode ligar com certeza a "
-                                                    "um só lançamento: ")
-                                   : QStringLiteral("foi estornado no livro caixa: ")) +
-                    desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
-                    QStringLiteral("; no livro caixa: ") + descreveResumos(estornados, f.nomesDasContas) + u'.');
-            }
+            if (!estornados.isEmpty())
+                return recusaRetorno(QStringLiteral("o total que o seu arquivo lançou"), estornados);
             // Booked back as the file posted it, unsigned into whatever account it chose.
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = totais->first().conta_id;

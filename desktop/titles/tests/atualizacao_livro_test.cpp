@@ -118,6 +118,15 @@ protected:
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
     }
+    // As our previous release left the older lines: its upgrade paired no reversal and
+    // linked no return title to its file.
+    static void comoNaVersaoAnterior() {
+        executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND "
+                "estorna_caixa_id < ?",
+                {MarcoDasLinhas()});
+        executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
+        executa("DELETE FROM cnab_totais");
+    }
     static bool baixado(qint64 id) {
         return valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt() != 0;
     }
@@ -949,11 +958,7 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
     atualiza();
     // As the previous release left it: the upgrade to its version did not pair the
     // reversals, and its undo took the row's word.
-    executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND estorna_caixa_id "
-            "< ?",
-            {MarcoDasLinhas()});
-    executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
-    executa("DELETE FROM cnab_totais");
+    comoNaVersaoAnterior();
     ASSERT_EQ(EstornaBaixa({duasVezes, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     ASSERT_EQ(EstornaBaixa({certo, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     QString pergunta;
@@ -1165,11 +1170,7 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
     versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
     atualiza();
     // As the previous release left it: no pairing, no link, the undo asked about the row.
-    executa("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE estorna_caixa_id IS NOT NULL AND estorna_caixa_id "
-            "< ?",
-            {MarcoDasLinhas()});
-    executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
-    executa("DELETE FROM cnab_totais");
+    comoNaVersaoAnterior();
     QString pergunta;
     ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
     ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
