@@ -28,10 +28,16 @@
 // in each account to what they held when it was last open (nothing, for a title settled
 // when the sequence began).
 // Part of the sequences start from a ledger the older program wrote (its settlements by
-// hand, bank returns whose totals name no title, reversals and returned cheques booked
-// from the row, into account 0 too, cash-book reversals of a settlement line), taken
-// through the upgrade step; lines from before the mark are held to what the older rules
-// leave, and each old title the rules can undo is expected to be undone exactly once.
+// hand, reversals and returned cheques booked from the row, into account 0 too, cash-book
+// reversals of a settlement's total), taken through the upgrade step. Its bank return
+// files are written as its window applied them: several titles paid on several days, late
+// interest in some, applied one after another with overlapping dates into whatever account
+// the window chose (the general cash too), each title's `cnab` row and link, the totals
+// naming no title, unsigned, dated on the latest payment. Where the money went says what a
+// right undo is: a title whose file's totals holding it stand is booked back once from the
+// account that file went into, as it posted it; one whose total the older cash book
+// reversed is refused, nothing written. Other old titles the older rules can undo are
+// expected to be undone exactly once.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -59,11 +65,15 @@
 #include "substituicao.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
+#include <tuple>
+#include <vector>
 
 using namespace quelvar;
 using namespace quelvar::teste;
@@ -236,13 +246,25 @@ protected:
                  e.listaBaixa.reset();
                  return r.total != Moeda{};
              }},
+            // A question about the row's account is answered as the user who knows where the
+            // title's money went would answer it.
             {"estornar", Alvo::Titulo,
-             [](PropriedadeLivroTest&, Estacao&, qint64 id) {
-                 return EstornaBaixa({id, dia(5), QStringLiteral("estorno")}) == FimEstorno::Feito;
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 const Estorno e{id, dia(5), QStringLiteral("estorno")};
+                 QString pergunta;
+                 FimEstorno f = EstornaBaixa(e, &pergunta);
+                 if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = EstornaBaixa(e, nullptr, pergunta);
+                 t.confereDesfeitoDoArquivo(id, f == FimEstorno::Feito, pergunta);
+                 return f == FimEstorno::Feito;
              }},
             {"cheque devolvido", Alvo::Titulo,
-             [](PropriedadeLivroTest&, Estacao&, qint64 id) {
-                 return DevolveCheque({id, dia(6), QStringLiteral("devolvido")}) == FimEstorno::Feito;
+             [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
+                 const Devolucao d{id, dia(6), QStringLiteral("devolvido")};
+                 QString pergunta;
+                 FimEstorno f = DevolveCheque(d, &pergunta);
+                 if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = DevolveCheque(d, nullptr, pergunta);
+                 t.confereDesfeitoDoArquivo(id, f == FimEstorno::Feito, pergunta);
+                 return f == FimEstorno::Feito;
              }},
             {"transferir", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
@@ -326,8 +348,12 @@ protected:
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
                  t.conta();
                  const Moeda mora = t.moraForcada_.value_or(reais(10));
-                 if (RegistraMoraRecebida({id, mora, dia(4), QStringLiteral("mora")}) != ResultadoMora::Gravada)
-                     return false;
+                 const PagamentoMora m{id, mora, dia(4), QStringLiteral("mora")};
+                 QString pergunta;
+                 ResultadoMora r = RegistraMoraRecebida(m, &pergunta);
+                 if (r == ResultadoMora::AntigoPergunta && t.registroDizOndeFoi(id))
+                     r = RegistraMoraRecebida(m, nullptr, pergunta);
+                 if (r != ResultadoMora::Gravada) return false;
                  t.moraDoPasso_ = {id, mora};
                  return true;
              }},
@@ -458,7 +484,7 @@ protected:
             "OR COALESCE(e.digitacao_id, 0) <> 0, COALESCE(c.operacao_id, 0) <> 0 OR COALESCE(e.operacao_id, 0) <> 0, "
             "e.manual <> 0, c.estornado = 1, e.historico_id = 13 AND c.caixa_id >= ? AND (d.substituido <> 0 OR "
             "d.tipo_baixa = 4 OR d.substituido_parcialmente <> 0), COALESCE(c.digitacao_id, 0), CAST(c.valor * 10000 AS "
-            "SIGNED), c.conta_id, c.estornado = 2 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+            "SIGNED), c.estornado = 2 FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
             "LEFT JOIN digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.caixa_id = ?",
             {MarcoDasLinhas(), caixa_id});
         if (!q.next()) return false;
@@ -468,9 +494,8 @@ protected:
         const bool moraSemEstorno = q.value(6).toBool() && !estorno && !estornada;
         // Left ambiguous by the upgrade's pairing: refused, unless its payment's reversal
         // speaks for it.
-        const bool ambigua = q.value(10).toBool() && !pagamento;
-        const std::pair<qint64, Moeda> mora{q.value(7).toLongLong(),
-                                            ComSinalDaConta(Moeda{q.value(8).toLongLong()}, q.value(9).toLongLong())};
+        const bool ambigua = q.value(9).toBool() && !pagamento;
+        const std::pair<qint64, Moeda> mora{q.value(7).toLongLong(), Moeda{q.value(8).toLongLong()}};
         q.finish();
         const bool seEstorna =
             !ambigua && (moraSemEstorno || (!estorno && (pagamento || (!titulo && !operacao && digitada))));
@@ -496,12 +521,13 @@ protected:
 
     void recomeca() {
         for (const char* t : {"operacao", "planilhas", "digitacao", "checagem", "entradas", "caixa_nova", "acertos",
-                              "prorrogacoes", "log_geral", "creditos"})
+                              "prorrogacoes", "log_geral", "creditos", "cnab"})
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
         contasForcadas_.clear();
+        contaDoArquivo_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -549,7 +575,7 @@ protected:
         bool estornadaNoCaixa = false;
         // Settled by hand as version 3 wrote it: the value in a total naming no title
         // (`resumo`, until the cash book reversed it), only the discount pair and the late
-        // interest naming it. A bank return's total is `resumo` too, in `contaDoResumo`.
+        // interest naming it.
         bool porResumo = false;
         qint64 resumo = 0;
         qint64 contaDoResumo = 0;
@@ -558,95 +584,216 @@ protected:
             Moeda valor, desconto, mora;
         };
         std::map<qint64, Partes> partes;  // by account, as the lines moved it
+        // Settled by a bank return as version 3 wrote it: its file, and its late interest
+        // in that file's total.
+        int arquivo = -1;
+        Moeda moraNoArquivo;
     };
-    // The open titles of the operations with titles, each through a few of the older
-    // program's actions, written as it wrote them; then the database taken to version 3 and
-    // through the upgrade step. Each title's account starts as a bank's, as sent to it.
-    // One of the older program's actions as version 3 wrote it: the settlement by hand (a
-    // total naming no title, the discount taken or not), the bank return, the cash book's
-    // Delete on a settlement's total, the reversal or the returned cheque from the row.
-    void passoVersao3(qint64 id, TituloAntigo& a, int qual) {
-        using namespace teste::versao3;
-        const auto soma = [&a](qint64 k, Moeda valor, Moeda desconto, Moeda mora = {}) {
-            a.linhas[k] += valor + desconto + mora;
-            a.partes[k].valor += valor;
-            a.partes[k].desconto += desconto;
-            a.partes[k].mora += mora;
-        };
-        if (!a.baixado && qual == 0) {
-            const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
-            const bool toma = a.desconto != Moeda{} && std::bernoulli_distribution(0.5)(gerador_);
-            // An overdue title: its late interest received in the window the settlement opens.
-            const Moeda mora = std::bernoulli_distribution(0.5)(gerador_) ? reais(8.25) : Moeda{};
-            const QList<qint64> l = BaixaAMao(
-                strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma, mora.paraDouble()}}, k, dia(1));
-            if (toma) soma(k, Moeda{}, ComSinalDaConta(-a.desconto, k));
-            if (mora != Moeda{}) {
-                soma(k, Moeda{}, Moeda{}, ComSinalDaConta(mora, k));
-                a.moraDoRegistro = mora;
-            }
-            a.resumo = l.last();
-            a.contaDoResumo = k;
-            a.porResumo = true;
-            a.baixado = true;
-            a.conta = k;
-        } else if (!a.baixado) {
-            // Into either bank account, whatever account the row names.
-            const qint64 k = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
-            // Every file in one second: none is linked to its own totals, as before links were made.
-            const QList<qint64> l = RetornoDoBanco(strConn(), {{id, a.valor.paraDouble(), 0, 0, dia(1)}}, k,
-                                                   QDateTime(dia(1), QTime(18, 0)));
-            // The file paid no discount nor late interest, and the row keeps what the file says.
-            a.desconto = Moeda{};
-            a.moraDoRegistro = Moeda{};
-            a.porResumo = false;
-            a.resumo = l.first();
-            a.contaDoResumo = k;
-            a.baixado = true;
-        } else if (qual == 2 && a.resumo != 0) {
-            // The upgrade pairs it, or leaves its group ambiguous: either way the account's
-            // totals of that day no longer say a title's value stands.
-            contasComResumoEstornado_.insert(a.contaDoResumo);
-            EstornoNoCaixa(strConn(), a.resumo);
-            a.resumo = 0;
-        } else {
-            const bool cheque = qual == 1;
-            // From the row's account, the discount pair whenever the row has one.
-            if (cheque) {
-                ChequeDevolvido(strConn(), id, dia(1));
-                soma(a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
-            } else {
-                EstornoDoTitulo(strConn(), id, dia(1));
-                soma(a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
-                if (a.desconto != Moeda{}) soma(a.conta, Moeda{}, ComSinalDaConta(a.desconto, a.conta));
-                if (a.moraDoRegistro != Moeda{})
-                    soma(a.conta, Moeda{}, Moeda{}, -ComSinalDaConta(a.moraDoRegistro, a.conta));
-            }
-            a.baixado = false;
-            a.porResumo = false;
-            a.resumo = 0;
-            if (cheque) a.conta = 0;
+    // A return file the older program applied: the account chosen in its window, the lines
+    // of its totals (0: none) and which of them the older cash book reversed.
+    struct ArquivoRetorno {
+        qint64 conta = 0;
+        qint64 linhaValor = 0, linhaMora = 0;
+        bool valorEstornado = false, moraEstornada = false;
+    };
+    int sorteia(int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(gerador_); }
+
+    // The older program's settlement by hand as version 3 wrote it: a total naming no title,
+    // the discount taken or not, late interest half the time.
+    void baixaAMaoVersao3(qint64 id, TituloAntigo& a) {
+        const qint64 k = kContas[sorteia(0, 2)];
+        const bool toma = a.desconto != Moeda{} && std::bernoulli_distribution(0.5)(gerador_);
+        // An overdue title: its late interest received in the window the settlement opens.
+        const Moeda mora = std::bernoulli_distribution(0.5)(gerador_) ? reais(8.25) : Moeda{};
+        const QList<qint64> l = teste::versao3::BaixaAMao(
+            strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma, mora.paraDouble()}}, k, dia(1));
+        if (toma) somaAntiga(a, k, Moeda{}, ComSinalDaConta(-a.desconto, k));
+        if (mora != Moeda{}) {
+            somaAntiga(a, k, Moeda{}, Moeda{}, ComSinalDaConta(mora, k));
+            a.moraDoRegistro = mora;
         }
+        a.resumo = l.last();
+        a.contaDoResumo = k;
+        a.porResumo = true;
+        a.baixado = true;
+        a.conta = k;
+        historiaAntiga_ << QStringLiteral("baixa à mão de %1 na conta %2").arg(id).arg(k);
+    }
+    static void somaAntiga(TituloAntigo& a, qint64 k, Moeda valor, Moeda desconto, Moeda mora = {}) {
+        a.linhas[k] += valor + desconto + mora;
+        a.partes[k].valor += valor;
+        a.partes[k].desconto += desconto;
+        a.partes[k].mora += mora;
+    }
+    // The older reversal, or the returned cheque, booked back from the row's account (0
+    // after an earlier returned cheque), whatever account the settlement went into.
+    void estornoDoRegistroVersao3(qint64 id, TituloAntigo& a, bool cheque) {
+        using namespace teste::versao3;
+        historiaAntiga_ << QStringLiteral("%1 de %2 pela conta %3")
+                               .arg(cheque ? QStringLiteral("cheque devolvido") : QStringLiteral("estorno"))
+                               .arg(id)
+                               .arg(a.conta);
+        if (cheque) {
+            ChequeDevolvido(strConn(), id, dia(1));
+            somaAntiga(a, a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
+        } else {
+            EstornoDoTitulo(strConn(), id, dia(1));
+            somaAntiga(a, a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
+            if (a.desconto != Moeda{}) somaAntiga(a, a.conta, Moeda{}, ComSinalDaConta(a.desconto, a.conta));
+            if (a.moraDoRegistro != Moeda{})
+                somaAntiga(a, a.conta, Moeda{}, Moeda{}, -ComSinalDaConta(a.moraDoRegistro, a.conta));
+        }
+        a.baixado = false;
+        a.porResumo = false;
+        a.resumo = 0;
+        a.arquivo = -1;
+        a.moraNoArquivo = Moeda{};
+        if (cheque) a.conta = 0;
+    }
+    // A return file as the older program applied it: up to three open titles, each paid on
+    // its own day, some with late interest, into whichever account the window chose (the
+    // general cash too); the totals dated on the latest payment, unsigned. Files are applied
+    // one after another, their dates overlapping. No two return totals alike, so that the
+    // upgrade can pair each reversal of one for certain. False when none was applied.
+    bool retornoVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
+                        std::vector<ArquivoRetorno>& arquivos, QDateTime& aplicacao,
+                        std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        abertos.resize(static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(3, abertos.size())))));
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            // Mostly the account of the bank the first title was sent to.
+            const qint64 k = std::bernoulli_distribution(0.6)(gerador_) ? antigos[abertos.front()].conta
+                                                                        : kContas[sorteia(0, 2)];
+            if (k == 0) continue;
+            QList<teste::versao3::PagoNoRetorno> pagos;
+            std::vector<Moeda> moras;
+            QDate data(2000, 1, 1);
+            Moeda valor, mora;
+            for (const qint64 id : abertos) {
+                const QDate pago = dia(sorteia(-12, -6));
+                const Moeda m = std::bernoulli_distribution(0.35)(gerador_) ? Moeda{20000 + 100 * sorteia(0, 800)} : Moeda{};
+                pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), 0, pago});
+                moras.push_back(m);
+                data = std::max(data, pago);
+                valor += antigos[id].valor;
+                mora += m;
+            }
+            const auto chaveValor = std::make_tuple(k, 25, data, valor.dezmilesimos);
+            const auto chaveMora = std::make_tuple(k, 13, data, mora.dezmilesimos);
+            if (totais.count(chaveValor) || (mora != Moeda{} && totais.count(chaveMora))) continue;
+            totais.insert(chaveValor);
+            if (mora != Moeda{}) totais.insert(chaveMora);
+            const QList<qint64> l = teste::versao3::RetornoDoBanco(strConn(), pagos, k, aplicacao);
+            aplicacao = aplicacao.addSecs(sorteia(2, 3600));
+            QStringList quais;
+            for (const auto& p : pagos)
+                quais << QStringLiteral("%1 pago %2%3")
+                             .arg(p.digitacao_id)
+                             .arg(p.pagamento.toString(u"dd/MM"))
+                             .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString());
+            historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2: %3").arg(arquivos.size() + 1).arg(k).arg(quais.join(u' '));
+            ArquivoRetorno f;
+            f.conta = k;
+            f.linhaValor = l.value(0);
+            f.linhaMora = mora != Moeda{} ? l.value(1) : 0;
+            arquivos.push_back(f);
+            for (size_t i = 0; i < abertos.size(); ++i) {
+                TituloAntigo& a = antigos[abertos[i]];
+                // The row keeps what the file says: no discount, its late interest.
+                a.desconto = Moeda{};
+                a.moraDoRegistro = moras[i];
+                a.moraNoArquivo = moras[i];
+                a.arquivo = static_cast<int>(arquivos.size()) - 1;
+                a.porResumo = false;
+                a.resumo = 0;
+                a.baixado = true;
+            }
+            return true;
+        }
+        return false;
+    }
+    // The older cash book's Delete on a total still standing: a settlement's by hand, or a
+    // return file's value or late interest.
+    void estornoDeTotalVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
+        std::vector<std::function<void()>> totais;
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            ArquivoRetorno& f = arquivos[i];
+            if (f.linhaValor && !f.valorEstornado)
+                totais.push_back([this, &f, i] {
+                    teste::versao3::EstornoNoCaixa(strConn(), f.linhaValor);
+                    f.valorEstornado = true;
+                    historiaAntiga_ << QStringLiteral("caixa estorna o valor do arquivo %1").arg(i + 1);
+                });
+            if (f.linhaMora && !f.moraEstornada)
+                totais.push_back([this, &f, i] {
+                    teste::versao3::EstornoNoCaixa(strConn(), f.linhaMora);
+                    f.moraEstornada = true;
+                    historiaAntiga_ << QStringLiteral("caixa estorna a mora do arquivo %1").arg(i + 1);
+                });
+        }
+        for (auto& titulo : antigos)
+            if (TituloAntigo& a = titulo.second; a.resumo != 0)
+                totais.push_back([this, &a] {
+                    // The upgrade pairs it, or leaves its group ambiguous: either way the
+                    // account's totals of that day no longer say a title's value stands.
+                    contasComResumoEstornado_.insert(a.contaDoResumo);
+                    teste::versao3::EstornoNoCaixa(strConn(), a.resumo);
+                    a.resumo = 0;
+                    historiaAntiga_ << QStringLiteral("caixa estorna a baixa à mão na conta %1").arg(a.contaDoResumo);
+                });
+        if (!totais.empty()) totais[static_cast<size_t>(sorteia(0, static_cast<int>(totais.size()) - 1))]();
+    }
+    // The titles' history as version 3 wrote it, one action of the older program after
+    // another across the titles.
+    void historiaVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
+        // After the payments the files report, before the upgrade.
+        QDateTime aplicacao(dia(-5), QTime(8, 0));
+        std::set<std::tuple<qint64, int, QDate, qint64>> totais;
+        const int acoes = sorteia(3, 14);
+        for (int i = 0; i < acoes; ++i) {
+            std::vector<qint64> abertos, baixados;
+            for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
+            const int qual = sorteia(0, 19);
+            if (qual < 3 && !abertos.empty()) {
+                const qint64 id = abertos[static_cast<size_t>(sorteia(0, static_cast<int>(abertos.size()) - 1))];
+                baixaAMaoVersao3(id, antigos[id]);
+            } else if (qual < 12 && !abertos.empty())
+                retornoVersao3(antigos, abertos, arquivos, aplicacao, totais);
+            else if (qual < 17)
+                estornoDeTotalVersao3(antigos, arquivos);
+            else if (!baixados.empty()) {
+                const qint64 id = baixados[static_cast<size_t>(sorteia(0, static_cast<int>(baixados.size()) - 1))];
+                estornoDoRegistroVersao3(id, antigos[id], std::bernoulli_distribution(0.5)(gerador_));
+            }
+        }
+        // The fixture's clock again.
+        db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
 
     void comecaDoLivroAntigo(bool versao3) {
         std::map<qint64, TituloAntigo> antigos;
+        std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
+        historiaAntiga_.clear();
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
-            a.conta = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+            // A bank's, as sent to it; in version 3 the general cash's at times (a title the
+            // firm holds itself).
+            a.conta = versao3 && std::bernoulli_distribution(0.2)(gerador_)
+                          ? 1
+                          : kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
                                 .toLongLong()};
             a.desconto = Moeda{
                 valor("SELECT CAST(desconto * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong()};
             db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {a.conta, id});
+        }
+        if (versao3) historiaVersao3(antigos, arquivos);
+        for (const qint64 id : versao3 ? QList<qint64>{} : titulos_) {
+            TituloAntigo& a = antigos[id];
             const int passos = std::uniform_int_distribution<int>(0, 3)(gerador_);
             for (int p = 0; p < passos; ++p) {
                 const int qual = std::uniform_int_distribution<int>(0, 2)(gerador_);
-                if (versao3) {
-                    passoVersao3(id, a, qual);
-                    continue;
-                }
                 if (!a.baixado && qual == 0) {
                     // By hand into an account of the user's: a line naming the title.
                     const qint64 k = kContas[std::uniform_int_distribution<int>(0, 2)(gerador_)];
@@ -712,21 +859,19 @@ protected:
                 if (std::bernoulli_distribution(0.5)(gerador_))
                     for (const qint64 c : l) teste::versao3::EstornoNoCaixa(strConn(), c);
             }
-        // Version 3 had neither the link, nor the mark, nor the index; then the step.
-        db::executar(strConn(), "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP "
-                                "INDEX idx_caixa_digitacao");
-        db::executar(strConn(), "ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id");
-        db::executar(strConn(), "UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1");
+        // Then the database as version 3 had it, and the step.
+        teste::versao3::ComoVersao3(strConn());
         // The step tells the user through the fixture's prompter, and ends the program.
         instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
         EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
         instalarEncerrador({});
         prompter_.mensagens.clear();
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
-        // What the older rules undo: a settled title whose lines hold its value in one real
-        // account, none reversed in the cash book. Every other settled title stays settled
-        // with nothing the test expects of it; what the older lines hold is where each
-        // account starts.
+        // What an undo books back: for a title its return file settled, what the file brought
+        // into its account; for one settled otherwise, what the older rules undo (its lines
+        // holding its value in one real account, none reversed in the cash book). Every
+        // other settled title stays settled; what the older lines hold is where each account
+        // starts.
         QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED) FROM "
                                                              "caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
                                                              "WHERE COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, "
@@ -740,6 +885,22 @@ protected:
                 continue;
             }
             auto& t = trazido_[id];
+            if (a.arquivo >= 0) {
+                // Settled by its return file: the money went into that file's account, unsigned,
+                // in its totals. While the totals holding it stand, it is booked back from
+                // there once, as the file posted it; one of them reversed in the cash book, it
+                // is refused.
+                const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
+                contaDoArquivo_[id] = f.conta;
+                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada)) continue;
+                const Moeda trouxe = a.valor + a.moraNoArquivo;
+                t[f.conta] = trouxe;
+                base_[f.conta] -= trouxe;
+                std::map<qint64, Moeda> desfeito = a.linhas;
+                desfeito[f.conta] -= trouxe;
+                abertos_[id] = desfeito;
+                continue;
+            }
             if (a.porResumo) {
                 // Only the row says the value: undone from it while no total of its account
                 // that day was reversed in the cash book; with the discount its pair took and
@@ -754,8 +915,8 @@ protected:
                                              p.valor == Moeda{} && !(desconto < Moeda{}) && !(mora < Moeda{}) &&
                                              (Moeda{} < desconto || Moeda{} < mora);
                 if ((soORegistro || semLinhaDoValor) && !contasComResumoEstornado_.count(a.conta)) {
-                    t[a.conta] = a.valor - desconto + mora;
-                    base_[a.conta] -= ComSinalDaConta(a.valor - desconto + mora, a.conta);
+                    t[a.conta] = ComSinalDaConta(a.valor - desconto + mora, a.conta);
+                    base_[a.conta] -= t[a.conta];
                     // Undone, the lines naming it hold the value booked back.
                     abertos_[id] = {{a.conta, -ComSinalDaConta(a.valor, a.conta)}};
                     continue;
@@ -768,7 +929,7 @@ protected:
             const bool clara = !a.estornadaNoCaixa && comSaldo.size() == 1 && comSaldo.begin()->first != 0 &&
                                comSaldo.begin()->second == ComSinalDaConta(a.valor - a.desconto, comSaldo.begin()->first);
             if (!clara) continue;
-            t[comSaldo.begin()->first] = a.valor - a.desconto;
+            t[comSaldo.begin()->first] = comSaldo.begin()->second;
             base_[comSaldo.begin()->first] -= comSaldo.begin()->second;
         }
     }
@@ -835,16 +996,20 @@ protected:
                 const auto q = quantiaDoPasso_.find(id);
                 // The account the step chose, where it says; else the one the row names.
                 const auto c = contaDoPasso_.find(id);
-                trazido_[id] = {{c != contaDoPasso_.end() ? c->second : d.conta,
-                                 q != quantiaDoPasso_.end() ? q->second : (a != antes.end() ? a->second.valor : d.valor)}};
+                const qint64 conta = c != contaDoPasso_.end() ? c->second : d.conta;
+                trazido_[id] = {{conta, ComSinalDaConta(q != quantiaDoPasso_.end() ? q->second
+                                                        : (a != antes.end() ? a->second.valor : d.valor),
+                                                        conta)}};
             } else if (estava && !d.baixado) {
                 trazido_.erase(id);
             }
+            if (!d.baixado) contaDoArquivo_.erase(id);
         }
         if (moraDoPasso_) {
             const auto t = trazido_.find(moraDoPasso_->first);
             // Received for a title no longer settled: nothing may be posted.
-            if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second += moraDoPasso_->second;
+            if (t != trazido_.end() && !t->second.empty())
+                t->second.begin()->second += ComSinalDaConta(moraDoPasso_->second, t->second.begin()->first);
         }
         if (moraDesfeita_) {
             const auto t = trazido_.find(moraDesfeita_->first);
@@ -867,8 +1032,24 @@ protected:
     std::map<qint64, Moeda> esperadoPorConta() const {
         std::map<qint64, Moeda> r = base_;
         for (const auto& [id, contas] : trazido_)
-            for (const auto& [conta, v] : contas) r[conta] += ComSinalDaConta(v, conta);
+            for (const auto& [conta, v] : contas) r[conta] += v;
         return r;
+    }
+    // The undo of a title a return file settled before the upgrade, still settled so: done
+    // while the file's totals holding it stand, refused once one of them was reversed.
+    void confereDesfeitoDoArquivo(qint64 id, bool feito, const QString& mensagem) const {
+        if (!contaDoArquivo_.count(id)) return;
+        const auto t = trazido_.find(id);
+        const bool desfaz = t != trazido_.end() && !t->second.empty();
+        EXPECT_EQ(feito, desfaz) << "título " << id << " baixado pelo retorno do banco na conta " << contaDoArquivo_.at(id)
+                                 << ": " << mensagem.toStdString() << "\n" << passo_;
+    }
+    // The question whether the row's account holds a title the older bank return settled,
+    // as the user who knows where its file went answers it.
+    bool registroDizOndeFoi(qint64 id) const {
+        const auto c = contaDoArquivo_.find(id);
+        return c != contaDoArquivo_.end() &&
+               valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong() == c->second;
     }
     // Settled titles that are deleted or gone.
     QStringList tituloApagadoComBaixa() const {
@@ -1121,8 +1302,8 @@ protected:
 
     std::mt19937 gerador_{kSemente};
     QList<qint64> titulos_;
-    // Title -> account -> what it brought in, natural sign (the model the title postings
-    // are checked against).
+    // Title -> account -> what it brought in, as it moved the account (the model the title
+    // postings are checked against).
     std::map<qint64, std::map<qint64, Moeda>> trazido_;
     std::map<qint64, Moeda> quantiaDoPasso_;
     std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
@@ -1142,8 +1323,15 @@ protected:
     bool soOAlvo_ = false;
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
-    // Version-3 starts: the accounts where the cash book reversed a settlement's total.
+    // Version-3 starts: the accounts where the cash book reversed a settlement's total by
+    // hand; for each title a return file settled, the account the file went into.
     std::set<qint64> contasComResumoEstornado_;
+    std::map<qint64, qint64> contaDoArquivo_;
+    // What the older program did in a version-3 start, to show with a failure.
+    QStringList historiaAntiga_;
+    // The seed and steps so far, for a failure on the other workstation's thread (whose
+    // trace is its own).
+    std::string passo_;
 };
 
 TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
@@ -1175,7 +1363,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         b.executa([&eb] { eb.carregaGrade(); });
         QStringList historia;
         if (doLivroAntigo)
-            historia << (versao3 ? QStringLiteral("livro da versão 3") : QStringLiteral("livro anterior à atualização"));
+            historia << (versao3 ? QStringLiteral("livro da versão 3 (%1)").arg(historiaAntiga_.join(QStringLiteral("; ")))
+                                 : QStringLiteral("livro anterior à atualização"));
         confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
         for (int p = 0; p < kPassos && !HasFailure(); ++p) {
             const Acao& acao = tabela[qualAcao(gerador_)];
@@ -1195,7 +1384,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             historia << QStringLiteral("%1 %2 em %3").arg(QString::fromUtf8(acao.nome)).arg(alvo).arg(naOutra ? "B" : "A");
             const QString nome = QString::fromUtf8(acao.nome);
             ++vezes[nome];
-            SCOPED_TRACE(QStringLiteral("semente %1: %2").arg(semente).arg(historia.join(QStringLiteral(", "))).toStdString());
+            passo_ = QStringLiteral("semente %1: %2").arg(semente).arg(historia.join(QStringLiteral(", "))).toStdString();
+            SCOPED_TRACE(passo_);
             const std::map<qint64, EstadoTitulo> antes = titulosAgora();
             const std::map<qint64, Moeda> somasAntes = somasPorConta();
             const bool feita = naOutra ? b.executa([&] { return acao.roda(*this, eb, alvo); }) : acao.roda(*this, a, alvo);
@@ -1337,6 +1527,7 @@ TEST_F(PropriedadeLivroTest, SequenciasConhecidasDeixamCadaContaCerta) {
     EstacaoTeste b;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linhaDaTabela);
+        passo_ = c.linhaDaTabela;
         gerador_.seed(kSemente);
         recomeca();
         const QList<qint64> titulos = titulos_;
