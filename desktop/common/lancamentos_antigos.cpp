@@ -27,7 +27,7 @@ constexpr qint64 kUmCentavo = 100;  // ten-thousandths
 // The older lines of one document (`coluna` names its kind in caixa_nova) of the given
 // histories, with the undos of them written since; only `conta` when not negative.
 LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList<int>& historicos, qint64 marco,
-                            qint64 conta = -1) {
+                            qint64 conta = -1, qint64 depoisDe = 0) {
     LinhasAntigas r;
     // A database created under these rules has no older lines.
     if (marco <= 0) return r;
@@ -46,6 +46,10 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
     if (conta >= 0) {
         sql += QStringLiteral(" AND c.conta_id = ?");
         valores << id64(conta);
+    }
+    if (depoisDe > 0) {
+        sql += QStringLiteral(" AND c.caixa_id > ?");
+        valores << id64(depoisDe);
     }
     sql += QStringLiteral(" GROUP BY c.conta_id, e.historico_id ORDER BY c.conta_id");
     // Plain read: the document's lock is held, and its lines are read as committed.
@@ -259,20 +263,28 @@ Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
 }  // namespace
 
-LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco) {
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco, qint64 depoisDe) {
     return linhasAntigas(QStringLiteral("digitacao_id"), digitacao_id,
-                         {kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto}, marco);
+                         {kHistoricoBaixa, kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto}, marco, -1,
+                         depoisDe);
 }
 
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco) {
     FatosBaixaAntiga f;
     f.doProgramaAntigo = marco > 0;
     f.registro = r;
-    f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco);
     // The bank return's own totals say where its money went: the ledger is searched by
     // dates only when they cannot.
     if (marco > 0 && r.origem == OrigemBaixaAntiga::RetornoBanco) f.retorno = totaisDoRetorno(digitacao_id);
-    if (!totaisDoTitulo(f.retorno, r)) f.resumos = resumosEstornados(r, marco);
+    const auto totais = totaisDoTitulo(f.retorno, r);
+    // The return settled only a title that stood open: lines naming it written before its
+    // own file's totals belong to settlements undone before this one.
+    qint64 depoisDe = 0;
+    if (totais)
+        for (const TotalDoRetorno& t : f.retorno->totais)
+            if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
+    f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
+    if (!totais) f.resumos = resumosEstornados(r, marco);
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
     for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;

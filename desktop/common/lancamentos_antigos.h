@@ -33,9 +33,9 @@ struct LinhasAntigas {
     bool ambigua = false;           // one of them the upgrade could not pair for certain (kEstornadoAmbiguo)
 };
 
-// The title's older lines, below `marco` (MarcoDasLinhas, read once by the action). Call
-// with the title's row locked.
-LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco);
+// The title's older lines, below `marco` (MarcoDasLinhas, read once by the action), only
+// those after `depoisDe` when it is not 0. Call with the title's row locked.
+LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco, qint64 depoisDe = 0);
 
 // How the older program settled the title, as its row says: its bank return and its
 // repurchase left the row's account as it was, so only those are asked about.

@@ -1010,7 +1010,9 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
 // another; the earlier file's title is undone once from its file's account. Only the
 // late-interest total reversed refuses that title. A file into account 1 is booked back
 // with the sign it posted. A standing file beside another file's reversed total is undone
-// once. Late interest recorded since goes into the file's account and comes back with it.
+// once. A title settled again by a later file after its returned cheque is undone once
+// from that file's account, whatever its earlier settlement's lines hold. Late interest
+// recorded since goes into the file's account and comes back with it.
 class ArquivosDoRetornoTest : public AtualizacaoLivroTest {
 protected:
     int aplicados_ = 0;
@@ -1065,6 +1067,11 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     const qint64 moraG = aberto("G-1", 1000, G), deH = aberto("H-1", 1000, H);
     aplica({{moraG, 1000, 0, 0, dia}}, G);
     versao3::EstornoNoCaixa(strConn(), aplica({{deH, 1000, 80, 0, dia}}, H)[1]);
+    // Paid through the bank, its cheque returned, paid through the bank again.
+    const qint64 reapresentado = aberto("R-1", 500, H);
+    aplica({{reapresentado, 500, 0, 0, dia}}, H);
+    versao3::ChequeDevolvido(strConn(), reapresentado, dia);
+    aplica({{reapresentado, 500, 0, 0, dia.addDays(1)}}, H);
     const double umAntes = saldo(Um);
     atualiza();
 
@@ -1092,6 +1099,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         {"the earlier file with its late interest", m.t2, {}, D, 1560},
         {"a file into account 1", um, {}, Um, 1000},
         {"a standing file beside another file's reversed total", deE, {}, E, 1000},
+        {"settled again by a later file after its returned cheque", reapresentado, {}, H, 500},
         {"the other file's title", deF,
          recusa("12/03/2026", "valor R$ 2.000,00, mora R$ 0,00, desconto R$ 0,00", totalF, "conta 7 (BANCO F)",
                 "2.000,00", estornoF), 0, 0},
