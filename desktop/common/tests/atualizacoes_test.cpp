@@ -1194,6 +1194,20 @@ TEST_F(PareamentoEstornosTest, PairingThatWaitsForAnotherWorkstationSaysSoAndThe
     EXPECT_EQ(estornado(l), kEstornadoNoCaixa);
 }
 
+namespace {
+// The rebuild's waits made short for a test, put back after it.
+struct LimitesCurtosDaReconstrucao {
+    LimitesCurtosDaReconstrucao() {
+        EsperaTravaAlteracao = 30;
+        EsperaPorTentativa = 1;
+    }
+    ~LimitesCurtosDaReconstrucao() {
+        EsperaTravaAlteracao = 50;
+        EsperaPorTentativa = 2;
+    }
+};
+}  // namespace
+
 // While the ledger's rebuild waits for a workstation that holds the table in an open
 // transaction, a ledger write at a third workstation does not queue behind it until the
 // rebuild gives up: the rebuild tries with short waits, giving way in between, and the
@@ -1204,16 +1218,7 @@ TEST_F(AtualizacoesTest, AWriteAtAnotherWorkstationGoesThroughWhileTheRebuildWai
     bancoAtual();
     rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 6});
     rodar("ALTER TABLE caixa_nova DROP INDEX idx_caixa_data");
-    struct Limites {
-        Limites() {
-            EsperaTravaAlteracao = 30;
-            EsperaPorTentativa = 1;
-        }
-        ~Limites() {
-            EsperaTravaAlteracao = 50;
-            EsperaPorTentativa = 2;
-        }
-    } limites;
+    LimitesCurtosDaReconstrucao limites;
     const QString outra = strConn() + ";";
     std::optional<db::Transacao> t;
     t.emplace(outra);
@@ -1280,16 +1285,7 @@ TEST_F(AtualizacoesTest, NoTryOfTheRebuildStartsOnceItsTimeIsOverWhateverTheCoun
     rodar("INSERT INTO configs_empresa (configs_empresa_id, bd_versao) VALUES (?, ?)", {1, 4});
     rodar("ALTER TABLE digitacao DROP INDEX idx_digitacao_cli_baixado, ADD INDEX idx_digitacao_cli_baixado "
           "(cli_id, baixado)");
-    struct Limites {
-        Limites() {
-            EsperaTravaAlteracao = 30;
-            EsperaPorTentativa = 1;
-        }
-        ~Limites() {
-            EsperaTravaAlteracao = 50;
-            EsperaPorTentativa = 2;
-        }
-    } limites;
+    LimitesCurtosDaReconstrucao limites;
     teste::RelogioFixo relogio(QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
     const QString outra = strConn() + ";";
     std::optional<db::Transacao> t;
