@@ -879,7 +879,9 @@ void listagemDoGerente(benchmark::State& state, const QString& nome, const QStri
             const double c0 = segundosCpu();
             QFile f(saida);
             if (!f.open(QIODevice::WriteOnly)) return Tempo{};
-            bytes->clear();
+            // Its room kept between runs: growing a page of 40 MB anew each time costs page faults
+            // that would be counted as the listing's.
+            bytes->resize(0);
             const bool feita = faz(modelo, g, [&](QByteArrayView pedaco) {
                 bytes->append(pedaco);
                 return f.write(pedaco.data(), pedaco.size()) == pedaco.size();
