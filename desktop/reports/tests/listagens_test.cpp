@@ -9,7 +9,9 @@
 #include "qt_gtest.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -687,6 +689,54 @@ TEST_F(Listagens, ListagemLongaComAjudantesParadosFeitaPelaPagina) {
     EXPECT_TRUE(algumParado);
     EXPECT_FALSE(parados::esgotou.load());
     EXPECT_EQ(pagina, *umaThread);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty());
+}
+
+// Child processes (the database client, the browser) started before a long listing, as
+// the program and its tests do: each still ends as it should and tells its output, one
+// that cannot be run is told so, and the listing's threads after them are the same page.
+// Under ThreadSanitizer, the run that reported the helpers' slots after the first child.
+TEST_F(Listagens, ListagemLongaDepoisDeProcessosFilhos) {
+    QProcess fim;
+    fim.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo feito; exit 3")});
+    ASSERT_TRUE(fim.waitForFinished(30000));
+    EXPECT_EQ(fim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(fim.exitCode(), 3);
+    EXPECT_EQ(fim.readAllStandardOutput(), QByteArray("feito\n"));
+    // A file that is not a program: the child's exec fails.
+    QTemporaryDir pasta;
+    const QString ruim = pasta.filePath(QStringLiteral("ruim"));
+    {
+        QFile f(ruim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x7f" "ELF, mas não");
+    }
+    ASSERT_TRUE(QFile::setPermissions(ruim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcess falha;
+    falha.start(ruim, {});
+    EXPECT_FALSE(falha.waitForStarted(30000));
+    EXPECT_EQ(falha.error(), QProcess::FailedToStart);
+
+    CelulasGrade grade;
+    QDate dia(2024, 1, 1);
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 4 == 0) dia = dia.addDays(1);
+        Tit t{QStringLiteral("T%1").arg(i), 500 + i, dia.toString("dd/MM/yyyy"), "", i % 30};
+        t.cli = QStringLiteral("Cliente %1").arg(i % 25);
+        grade.append(gradeTit(t));
+    }
+    const qsizetype antes = LinhasParaListagemParalela;
+    const int ajudantesAntes = AjudantesParaListagem;
+    const auto restaura = qScopeGuard([&] {
+        LinhasParaListagemParalela = antes;
+        AjudantesParaListagem = ajudantesAntes;
+    });
+    AjudantesParaListagem = 3;
+    LinhasParaListagemParalela = grade.size() + 1;
+    const auto umaThread = PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t");
+    ASSERT_TRUE(umaThread.has_value());
+    LinhasParaListagemParalela = 1;
+    for (int vez = 0; vez < 3; ++vez) EXPECT_EQ(PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t"), umaThread);
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
