@@ -370,8 +370,17 @@ QString literalSql(const QVariant& v) {
 }
 
 QString comValores(const QString& sql, const QVariantList& valores) {
+    // Room for the texts as hex too: a batch's statement of hundreds of lines, grown a piece
+    // at a time, is copied over and over.
+    qsizetype tamanho = sql.size();
+    for (const QVariant& v : valores) {
+        const int tipo = v.metaType().id();
+        tamanho += tipo == QMetaType::QString      ? 2 * v.toString().size() + 12
+                   : tipo == QMetaType::QByteArray ? 2 * v.toByteArray().size() + 3
+                                                   : 24;
+    }
     QString r;
-    r.reserve(sql.size() + valores.size() * 24);
+    r.reserve(tamanho);
     qsizetype usados = 0;
     QChar aspa;  // inside a quoted text or name when not null
     const QChar* const texto = sql.constData();
