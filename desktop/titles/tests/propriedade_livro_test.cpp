@@ -36,8 +36,12 @@
 // naming no title, unsigned, dated on the latest payment. Where the money went says what a
 // right undo is: a title whose file's totals holding it stand is booked back once from the
 // account that file went into, as it posted it; one whose total the older cash book
-// reversed is refused, nothing written. Other old titles the older rules can undo are
-// expected to be undone exactly once.
+// reversed is refused, nothing written. A title settled by hand, its total standing, is
+// booked back once from the account of that total: its value, less the discount taken,
+// plus the late interest received; where the history the test made leaves the ledger
+// unable to tell (another total by hand of that account reversed, an earlier settlement
+// and undo of the title), the undo may be refused instead. Other old titles the older
+// rules can undo are expected to be undone exactly once.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -66,6 +70,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -254,7 +259,7 @@ protected:
                  QString pergunta;
                  FimEstorno f = EstornaBaixa(e, &pergunta);
                  if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = EstornaBaixa(e, nullptr, pergunta);
-                 t.confereDesfeitoDoArquivo(id, f == FimEstorno::Feito, pergunta);
+                 t.confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
                  return f == FimEstorno::Feito;
              }},
             {"cheque devolvido", Alvo::Titulo,
@@ -263,7 +268,7 @@ protected:
                  QString pergunta;
                  FimEstorno f = DevolveCheque(d, &pergunta);
                  if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = DevolveCheque(d, nullptr, pergunta);
-                 t.confereDesfeitoDoArquivo(id, f == FimEstorno::Feito, pergunta);
+                 t.confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
                  return f == FimEstorno::Feito;
              }},
             {"transferir", Alvo::Titulo,
@@ -528,6 +533,7 @@ protected:
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
+        desfazer_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -574,16 +580,18 @@ protected:
         qint64 linhaDaBaixa = 0;  // the live-looking settlement line by hand, if any
         bool estornadaNoCaixa = false;
         // Settled by hand as version 3 wrote it: the value in a total naming no title
-        // (`resumo`, until the cash book reversed it), only the discount pair and the late
-        // interest naming it.
+        // (`resumo`, until the cash book reversed it or the title was undone) in
+        // `contaDoResumo`, only the discount pair and the late interest naming it: what the
+        // test did at that settlement.
         bool porResumo = false;
         qint64 resumo = 0;
         qint64 contaDoResumo = 0;
+        Moeda descontoTomado, moraDaBaixa;
+        bool resumoEstornado = false;  // the cash book reversed this settlement's own total
+        // Settled and undone before, by the older program: the lines naming it hold what
+        // that earlier settlement and undo left, beside those of the settlement that stands.
+        bool desfeitoAntes = false;
         Moeda moraDoRegistro;  // mora_valor: the older reversal books it back from the row
-        struct Partes {
-            Moeda valor, desconto, mora;
-        };
-        std::map<qint64, Partes> partes;  // by account, as the lines moved it
         // Settled by a bank return as version 3 wrote it: its file, and its late interest
         // in that file's total.
         int arquivo = -1;
@@ -607,23 +615,17 @@ protected:
         const Moeda mora = std::bernoulli_distribution(0.5)(gerador_) ? reais(8.25) : Moeda{};
         const QList<qint64> l = teste::versao3::BaixaAMao(
             strConn(), {{id, a.valor.paraDouble(), a.desconto.paraDouble(), toma, mora.paraDouble()}}, k, dia(1));
-        if (toma) somaAntiga(a, k, Moeda{}, ComSinalDaConta(-a.desconto, k));
-        if (mora != Moeda{}) {
-            somaAntiga(a, k, Moeda{}, Moeda{}, ComSinalDaConta(mora, k));
-            a.moraDoRegistro = mora;
-        }
+        a.descontoTomado = toma ? a.desconto : Moeda{};
+        a.moraDaBaixa = mora;
+        a.linhas[k] += ComSinalDaConta(mora - a.descontoTomado, k);
+        if (mora != Moeda{}) a.moraDoRegistro = mora;
         a.resumo = l.last();
         a.contaDoResumo = k;
+        a.resumoEstornado = false;
         a.porResumo = true;
         a.baixado = true;
         a.conta = k;
         historiaAntiga_ << QStringLiteral("baixa à mão de %1 na conta %2").arg(id).arg(k);
-    }
-    static void somaAntiga(TituloAntigo& a, qint64 k, Moeda valor, Moeda desconto, Moeda mora = {}) {
-        a.linhas[k] += valor + desconto + mora;
-        a.partes[k].valor += valor;
-        a.partes[k].desconto += desconto;
-        a.partes[k].mora += mora;
     }
     // The older reversal, or the returned cheque, booked back from the row's account (0
     // after an earlier returned cheque), whatever account the settlement went into.
@@ -635,15 +637,13 @@ protected:
                                .arg(a.conta);
         if (cheque) {
             ChequeDevolvido(strConn(), id, dia(1));
-            somaAntiga(a, a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
+            a.linhas[a.conta] -= ComSinalDaConta(a.valor, a.conta);
         } else {
             EstornoDoTitulo(strConn(), id, dia(1));
-            somaAntiga(a, a.conta, -ComSinalDaConta(a.valor, a.conta), Moeda{});
-            if (a.desconto != Moeda{}) somaAntiga(a, a.conta, Moeda{}, ComSinalDaConta(a.desconto, a.conta));
-            if (a.moraDoRegistro != Moeda{})
-                somaAntiga(a, a.conta, Moeda{}, Moeda{}, -ComSinalDaConta(a.moraDoRegistro, a.conta));
+            a.linhas[a.conta] += ComSinalDaConta(-a.valor + a.desconto - a.moraDoRegistro, a.conta);
         }
         a.baixado = false;
+        a.desfeitoAntes = true;
         a.porResumo = false;
         a.resumo = 0;
         a.arquivo = -1;
@@ -739,6 +739,7 @@ protected:
                     contasComResumoEstornado_.insert(a.contaDoResumo);
                     teste::versao3::EstornoNoCaixa(strConn(), a.resumo);
                     a.resumo = 0;
+                    a.resumoEstornado = true;
                     historiaAntiga_ << QStringLiteral("caixa estorna a baixa à mão na conta %1").arg(a.contaDoResumo);
                 });
         if (!totais.empty()) totais[static_cast<size_t>(sorteia(0, static_cast<int>(totais.size()) - 1))]();
@@ -868,7 +869,8 @@ protected:
         prompter_.mensagens.clear();
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
         // What an undo books back: for a title its return file settled, what the file brought
-        // into its account; for one settled otherwise, what the older rules undo (its lines
+        // into its account; for one settled by hand, what its settlement brought into the
+        // account of its total; for one settled otherwise, what the older rules undo (its lines
         // holding its value in one real account, none reversed in the cash book). Every
         // other settled title stays settled; what the older lines hold is where each account
         // starts.
@@ -892,7 +894,11 @@ protected:
                 // is refused.
                 const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
                 contaDoArquivo_[id] = f.conta;
-                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada)) continue;
+                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada)) {
+                    esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, total estornado");
+                    continue;
+                }
+                esperaDesfazer(id, Desfazer::Deve, "pelo retorno, totais de pé");
                 const Moeda trouxe = a.valor + a.moraNoArquivo;
                 t[f.conta] = trouxe;
                 base_[f.conta] -= trouxe;
@@ -902,26 +908,34 @@ protected:
                 continue;
             }
             if (a.porResumo) {
-                // Only the row says the value: undone from it while no total of its account
-                // that day was reversed in the cash book; with the discount its pair took and
-                // the late interest its line brought.
-                std::map<qint64, TituloAntigo::Partes> vd;
-                for (const auto& [k, p] : a.partes)
-                    if (p.valor != Moeda{} || p.desconto != Moeda{} || p.mora != Moeda{}) vd[k] = p;
-                const bool soORegistro = a.partes.empty();
-                const TituloAntigo::Partes p = vd.empty() ? TituloAntigo::Partes{} : vd.begin()->second;
-                const Moeda desconto = -ComSinalDaConta(p.desconto, a.conta), mora = ComSinalDaConta(p.mora, a.conta);
-                const bool semLinhaDoValor = vd.size() == 1 && vd.begin()->first == a.conta && a.conta != 0 &&
-                                             p.valor == Moeda{} && !(desconto < Moeda{}) && !(mora < Moeda{}) &&
-                                             (Moeda{} < desconto || Moeda{} < mora);
-                if ((soORegistro || semLinhaDoValor) && !contasComResumoEstornado_.count(a.conta)) {
-                    t[a.conta] = ComSinalDaConta(a.valor - desconto + mora, a.conta);
-                    base_[a.conta] -= t[a.conta];
-                    // Undone, the lines naming it hold the value booked back.
-                    abertos_[id] = {{a.conta, -ComSinalDaConta(a.valor, a.conta)}};
+                // Settled by hand: the money went into the account of its total, the value less
+                // the discount its pair took plus the late interest its line brought. A right
+                // undo books exactly that back from there, once; the lines naming the title
+                // then hold what they held less it. Its own total reversed in the cash book,
+                // that money is back already: nothing may be booked back.
+                const qint64 k = a.contaDoResumo;
+                if (a.resumoEstornado) {
+                    esperaDesfazer(id, Desfazer::NaoPode, "à mão, seu total estornado");
                     continue;
                 }
-                if (soORegistro || semLinhaDoValor) continue;
+                const Moeda trouxe = ComSinalDaConta(a.valor - a.descontoTomado + a.moraDaBaixa, k);
+                t[k] = trouxe;
+                base_[k] -= trouxe;
+                std::map<qint64, Moeda> desfeito = a.linhas;
+                desfeito[k] -= trouxe;
+                abertos_[id] = desfeito;
+                // Where the ledger cannot tell, the undo may be refused instead: a total by hand
+                // of that account reversed in the cash book (the older history settles by hand
+                // on one day; a total names no title, so whose settlement it held is not known),
+                // or an earlier settlement and undo of this title, whose lines naming it stand
+                // beside this one's. Otherwise the history is plain: the undo must be done.
+                const bool outroTotal = contasComResumoEstornado_.count(k) > 0;
+                esperaDesfazer(id, outroTotal || a.desfeitoAntes ? Desfazer::Pode : Desfazer::Deve,
+                               outroTotal && a.desfeitoAntes ? "à mão, total da conta estornado e baixa desfeita antes"
+                               : outroTotal                 ? "à mão, total da conta estornado"
+                               : a.desfeitoAntes            ? "à mão, baixa desfeita antes"
+                                                            : "à mão, clara");
+                continue;
             }
             std::map<qint64, Moeda> comSaldo;
             for (const auto& [k, v] : a.linhas)
@@ -1003,7 +1017,10 @@ protected:
             } else if (estava && !d.baixado) {
                 trazido_.erase(id);
             }
-            if (!d.baixado) contaDoArquivo_.erase(id);
+            if (!d.baixado) {
+                contaDoArquivo_.erase(id);
+                desfazer_.erase(id);
+            }
         }
         if (moraDoPasso_) {
             const auto t = trazido_.find(moraDoPasso_->first);
@@ -1035,14 +1052,19 @@ protected:
             for (const auto& [conta, v] : contas) r[conta] += v;
         return r;
     }
-    // The undo of a title a return file settled before the upgrade, still settled so: done
-    // while the file's totals holding it stand, refused once one of them was reversed.
-    void confereDesfeitoDoArquivo(qint64 id, bool feito, const QString& mensagem) const {
-        if (!contaDoArquivo_.count(id)) return;
-        const auto t = trazido_.find(id);
-        const bool desfaz = t != trazido_.end() && !t->second.empty();
-        EXPECT_EQ(feito, desfaz) << "título " << id << " baixado pelo retorno do banco na conta " << contaDoArquivo_.at(id)
-                                 << ": " << mensagem.toStdString() << "\n" << passo_;
+    // The undo of a title settled before the upgrade, still settled so, as where its money
+    // went says: done, refused with nothing written, or either (the amounts are the
+    // invariants').
+    void confereDesfeitoAntigo(qint64 id, bool feito, const QString& mensagem) {
+        const auto d = desfazer_.find(id);
+        if (d == desfazer_.end()) return;
+        Contagem& c = baixasAntigas_[d->second.caso];
+        ++(feito ? c.desfeitas : c.recusadas);
+        if (d->second.desfazer == Desfazer::Pode) return;
+        EXPECT_EQ(feito, d->second.desfazer == Desfazer::Deve)
+            << "título " << id << " baixado " << d->second.caso
+            << (contaDoArquivo_.count(id) ? " na conta " + std::to_string(contaDoArquivo_.at(id)) : std::string())
+            << ": " << mensagem.toStdString() << "\n" << passo_;
     }
     // The question whether the row's account holds a title the older bank return settled,
     // as the user who knows where its file went answers it.
@@ -1327,6 +1349,23 @@ protected:
     // hand; for each title a return file settled, the account the file went into.
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
+    // What the undo of a title settled before the upgrade must do, while it stays settled so,
+    // with how it was settled; and, over the run, per way, how many were met at the upgrade
+    // and how many undos were done or refused.
+    enum class Desfazer { Deve, NaoPode, Pode };
+    struct Esperado {
+        Desfazer desfazer;
+        std::string caso;
+    };
+    std::map<qint64, Esperado> desfazer_;
+    struct Contagem {
+        int naAtualizacao = 0, desfeitas = 0, recusadas = 0;
+    };
+    std::map<std::string, Contagem> baixasAntigas_;
+    void esperaDesfazer(qint64 id, Desfazer d, const char* caso) {
+        desfazer_[id] = {d, caso};
+        ++baixasAntigas_[caso].naAtualizacao;
+    }
     // What the older program did in a version-3 start, to show with a failure.
     QStringList historiaAntiga_;
     // The seed and steps so far, for a failure on the other workstation's thread (whose
@@ -1402,6 +1441,10 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         // B's windows live on B's thread.
         b.executa([&eb] { eb.janelas.clear(); });
     }
+    // Titles settled before the upgrade, each way: met at the upgrade, undos done, refused.
+    for (const auto& [caso, c] : baixasAntigas_)
+        std::printf("baixado %s: %d na atualização, %d estorno(s) feito(s), %d recusado(s)\n", caso.c_str(),
+                    c.naAtualizacao, c.desfeitas, c.recusadas);
     // Every action ran many times, and wrote at least once; the title actions were also
     // refused, a stale window or the other workstation having got there first. Only over a
     // whole run of enough sequences: a failure ends the run early, and one sequence (a seed
