@@ -143,7 +143,8 @@ QList<qint64> ChequeDevolvido(const QString& conn, qint64 titulo, const QDate& d
                  QStringLiteral("UPDATE digitacao SET data_tr = CURDATE(), baixa_id = 0, baixa = Null, baixado = 0, "
                                 "tipo_baixa = 0, devolvido = 1, observacao = '', conta_id = 0 WHERE digitacao_id = ?"),
                  {id64(titulo)});
-    return {parDoTitulo(conn, titulo, 28, valor, emConta(-valor, conta), doc, conta, data, QString())};
+    // Its cash line is negative whatever the account, the general cash's too.
+    return {parDoTitulo(conn, titulo, 28, valor, -valor, doc, conta, data, QString())};
 }
 
 QList<qint64> MoraRecebida(const QString& conn, qint64 titulo, double mora, qint64 conta, const QDate& data) {

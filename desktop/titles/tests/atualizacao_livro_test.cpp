@@ -1072,6 +1072,11 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     aplica({{reapresentado, 500, 0, 0, dia}}, H);
     versao3::ChequeDevolvido(strConn(), reapresentado, dia);
     aplica({{reapresentado, 500, 0, 0, dia.addDays(1)}}, H);
+    // The same in the general cash, where the returned cheque's line is negative too.
+    const qint64 reapresentadoUm = aberto("U-2", 400, Um);
+    aplica({{reapresentadoUm, 400, 0, 0, dia}}, Um);
+    versao3::ChequeDevolvido(strConn(), reapresentadoUm, dia);
+    aplica({{reapresentadoUm, 400, 0, 0, dia.addDays(1)}}, Um);
     const double umAntes = saldo(Um);
     atualiza();
 
@@ -1100,6 +1105,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         {"a file into account 1", um, {}, Um, 1000},
         {"a standing file beside another file's reversed total", deE, {}, E, 1000},
         {"settled again by a later file after its returned cheque", reapresentado, {}, H, 500},
+        {"the same in the general cash", reapresentadoUm, {}, Um, 400},
         {"the other file's title", deF,
          recusa("12/03/2026", "valor R$ 2.000,00, mora R$ 0,00, desconto R$ 0,00", totalF, "conta 7 (BANCO F)",
                 "2.000,00", estornoF), 0, 0},
@@ -1166,7 +1172,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     EXPECT_DOUBLE_EQ(saldo(F), 0);
     EXPECT_DOUBLE_EQ(saldo(G), 0);
     EXPECT_DOUBLE_EQ(saldo(H), 1000);
-    EXPECT_DOUBLE_EQ(saldo(Um), umAntes - 1000);
+    EXPECT_DOUBLE_EQ(saldo(Um), umAntes - 1400);
 }
 
 // The previous release undid a title of the later of two overlapping files from its row

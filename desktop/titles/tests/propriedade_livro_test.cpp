@@ -637,7 +637,8 @@ protected:
                                .arg(a.conta);
         if (cheque) {
             ChequeDevolvido(strConn(), id, dia(1));
-            a.linhas[a.conta] -= ComSinalDaConta(a.valor, a.conta);
+            // Out of the row's account, the general cash's too.
+            a.linhas[a.conta] -= a.valor;
         } else {
             EstornoDoTitulo(strConn(), id, dia(1));
             a.linhas[a.conta] += ComSinalDaConta(-a.valor + a.desconto - a.moraDoRegistro, a.conta);
