@@ -623,6 +623,31 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
 // Helpers that stall (a busy machine) never hold the page up: it makes their windows
 // itself, the same page as made on one thread, and is well past them before any of them
 // goes on.
+// `n` title rows, three a day, forty clients and seven drawees.
+CelulasGrade gradeDeTitulosSimples(int n) {
+    CelulasGrade grade;
+    QDate dia(2024, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        if (i % 3 == 0) dia = dia.addDays(1);
+        Tit t{QStringLiteral("T%1").arg(i), 1000 + i, dia.toString("dd/MM/yyyy"), "", i % 50};
+        t.cli = QStringLiteral("Cliente %1").arg(i % 40);
+        t.sac = QStringLiteral("Sacado %1").arg(i % 7);
+        grade.append(gradeTit(t));
+    }
+    return grade;
+}
+
+// The long listing's settings as a test found them, put back when it ends.
+struct RestauraListagemParalela {
+    const qsizetype linhas = LinhasParaListagemParalela;
+    const int ajudantes = AjudantesParaListagem;
+    ~RestauraListagemParalela() {
+        LinhasParaListagemParalela = linhas;
+        AjudantesParaListagem = ajudantes;
+        AntesDaJanelaDoAjudante = nullptr;
+    }
+};
+
 namespace parados {
 std::atomic<int> entraram{0};
 std::atomic<bool> liberados{false};
@@ -638,22 +663,8 @@ void esperaLiberacao() {
 }  // namespace parados
 
 TEST_F(Listagens, ListagemLongaComAjudantesParadosFeitaPelaPagina) {
-    CelulasGrade grade;
-    QDate dia(2024, 1, 1);
-    for (int i = 0; i < 20000; ++i) {
-        if (i % 3 == 0) dia = dia.addDays(1);
-        Tit t{QStringLiteral("T%1").arg(i), 1000 + i, dia.toString("dd/MM/yyyy"), "", i % 50};
-        t.cli = QStringLiteral("Cliente %1").arg(i % 40);
-        t.sac = QStringLiteral("Sacado %1").arg(i % 7);
-        grade.append(gradeTit(t));
-    }
-    const qsizetype antes = LinhasParaListagemParalela;
-    const int ajudantesAntes = AjudantesParaListagem;
-    const auto restaura = qScopeGuard([&] {
-        LinhasParaListagemParalela = antes;
-        AjudantesParaListagem = ajudantesAntes;
-        AntesDaJanelaDoAjudante = nullptr;
-    });
+    const CelulasGrade grade = gradeDeTitulosSimples(20000);
+    const RestauraListagemParalela restaura;
     LinhasParaListagemParalela = grade.size() + 1;
     const auto umaThread = PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t");
     ASSERT_TRUE(umaThread.has_value());
@@ -717,26 +728,15 @@ TEST_F(Listagens, ListagemLongaDepoisDeProcessosFilhos) {
     EXPECT_FALSE(falha.waitForStarted(30000));
     EXPECT_EQ(falha.error(), QProcess::FailedToStart);
 
-    CelulasGrade grade;
-    QDate dia(2024, 1, 1);
-    for (int i = 0; i < 6000; ++i) {
-        if (i % 4 == 0) dia = dia.addDays(1);
-        Tit t{QStringLiteral("T%1").arg(i), 500 + i, dia.toString("dd/MM/yyyy"), "", i % 30};
-        t.cli = QStringLiteral("Cliente %1").arg(i % 25);
-        grade.append(gradeTit(t));
-    }
-    const qsizetype antes = LinhasParaListagemParalela;
-    const int ajudantesAntes = AjudantesParaListagem;
-    const auto restaura = qScopeGuard([&] {
-        LinhasParaListagemParalela = antes;
-        AjudantesParaListagem = ajudantesAntes;
-    });
+    const CelulasGrade grade = gradeDeTitulosSimples(6000);
+    const RestauraListagemParalela restaura;
     AjudantesParaListagem = 3;
     LinhasParaListagemParalela = grade.size() + 1;
     const auto umaThread = PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t");
     ASSERT_TRUE(umaThread.has_value());
     LinhasParaListagemParalela = 1;
-    for (int vez = 0; vez < 3; ++vez) EXPECT_EQ(PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t"), umaThread);
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_EQ(PaginaListagemAgrupada(modeloVencimento(), grade, ListagemTitulos(), "t"), umaThread);
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
 }
 
