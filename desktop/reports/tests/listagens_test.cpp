@@ -728,7 +728,8 @@ TEST_F(Listagens, ListagemLongaDepoisDeProcessosFilhos) {
     EXPECT_FALSE(falha.waitForStarted(30000));
     EXPECT_EQ(falha.error(), QProcess::FailedToStart);
 
-    const CelulasGrade grade = gradeDeTitulosSimples(6000);
+    // Windows enough that the helpers' slots are each taken again and again.
+    const CelulasGrade grade = gradeDeTitulosSimples(20000);
     const RestauraListagemParalela restaura;
     AjudantesParaListagem = 3;
     LinhasParaListagemParalela = grade.size() + 1;
