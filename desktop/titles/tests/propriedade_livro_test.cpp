@@ -40,8 +40,12 @@
 // booked back once from the account of that total: its value, less the discount taken,
 // plus the late interest received; where the history the test made leaves the ledger
 // unable to tell (another total by hand of that account reversed, an earlier settlement
-// and undo of the title), the undo may be refused instead. Other old titles the older
-// rules can undo are expected to be undone exactly once.
+// and undo of the title), the undo may be refused instead. In the ledger before version 3
+// a settlement by hand wrote a line naming the title: while that line stands it is booked
+// back once from its account, the value less the discount, unless an earlier settlement
+// and undo left lines naming the title that do not cancel (then it may be refused); its
+// line reversed in the cash book, or the title settled by that ledger's bank return (a
+// total naming none), the undo is refused.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -578,7 +582,13 @@ protected:
         Moeda desconto;  // the row's, taken at each settlement by hand and booked back with it
         std::map<qint64, Moeda> linhas;
         qint64 linhaDaBaixa = 0;  // the live-looking settlement line by hand, if any
+        // The older lines (before version 3): the settlement that stands by hand (its line
+        // naming the title, in `conta`) or by the bank return (a total naming none); the cash
+        // book reversed that settlement's line; an earlier settlement and undo of the title
+        // left lines naming it that do not cancel.
+        bool aMao = false;
         bool estornadaNoCaixa = false;
+        bool restoDeBaixaDesfeita = false;
         // Settled by hand as version 3 wrote it: the value in a total naming no title
         // (`resumo`, until the cash book reversed it or the title was undone) in
         // `contaDoResumo`, only the discount pair and the late interest naming it: what the
@@ -809,6 +819,8 @@ protected:
                     }
                     a.baixado = true;
                     a.conta = k;
+                    a.aMao = true;
+                    a.estornadaNoCaixa = false;
                     db::executar(strConn(), "UPDATE digitacao SET baixado = 1, tipo_baixa = 1, baixa = ?, conta_id = ? "
                                             "WHERE digitacao_id = ?",
                                  {dia(1), k, id});
@@ -817,6 +829,8 @@ protected:
                     linhaAntiga(25, kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)], a.valor, 0);
                     a.linhaDaBaixa = 0;
                     a.baixado = true;
+                    a.aMao = false;
+                    a.estornadaNoCaixa = false;
                     db::executar(strConn(), "UPDATE digitacao SET baixado = 1, tipo_baixa = 5, baixa = ? WHERE "
                                             "digitacao_id = ?",
                                  {dia(1), id});
@@ -838,6 +852,10 @@ protected:
                         linhaAntiga(17, a.conta, ComSinalDaConta(a.desconto, a.conta), id);
                         a.linhas[a.conta] += ComSinalDaConta(a.desconto, a.conta);
                     }
+                    // Only a settlement by hand whose line stood is booked back whole where it
+                    // went (the row names its account): the bank return's total named no
+                    // title, and a line the cash book reversed was booked back already.
+                    if (!a.aMao || a.estornadaNoCaixa) a.restoDeBaixaDesfeita = true;
                     a.linhaDaBaixa = 0;
                     a.baixado = false;
                     const bool cheque = qual == 1;
@@ -871,10 +889,8 @@ protected:
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
         // What an undo books back: for a title its return file settled, what the file brought
         // into its account; for one settled by hand, what its settlement brought into the
-        // account of its total; for one settled otherwise, what the older rules undo (its lines
-        // holding its value in one real account, none reversed in the cash book). Every
-        // other settled title stays settled; what the older lines hold is where each account
-        // starts.
+        // account of its total, or, in the older lines, of its line. Every other settled title
+        // stays settled; what the older lines hold is where each account starts.
         QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT c.conta_id, CAST(SUM(c.valor) * 10000 AS SIGNED) FROM "
                                                              "caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
                                                              "WHERE COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, "
@@ -888,6 +904,15 @@ protected:
                 continue;
             }
             auto& t = trazido_[id];
+            // A right undo books `trouxe` back from `k`, once: the lines naming the title then
+            // hold what they held less it.
+            const auto desfazDe = [&](qint64 k, Moeda trouxe) {
+                t[k] = trouxe;
+                base_[k] -= trouxe;
+                std::map<qint64, Moeda> desfeito = a.linhas;
+                desfeito[k] -= trouxe;
+                abertos_[id] = desfeito;
+            };
             if (a.arquivo >= 0) {
                 // Settled by its return file: the money went into that file's account, unsigned,
                 // in its totals. While the totals holding it stand, it is booked back from
@@ -900,12 +925,7 @@ protected:
                     continue;
                 }
                 esperaDesfazer(id, Desfazer::Deve, "pelo retorno, totais de pé");
-                const Moeda trouxe = a.valor + a.moraNoArquivo;
-                t[f.conta] = trouxe;
-                base_[f.conta] -= trouxe;
-                std::map<qint64, Moeda> desfeito = a.linhas;
-                desfeito[f.conta] -= trouxe;
-                abertos_[id] = desfeito;
+                desfazDe(f.conta, a.valor + a.moraNoArquivo);
                 continue;
             }
             if (a.porResumo) {
@@ -919,12 +939,7 @@ protected:
                     esperaDesfazer(id, Desfazer::NaoPode, "à mão, seu total estornado");
                     continue;
                 }
-                const Moeda trouxe = ComSinalDaConta(a.valor - a.descontoTomado + a.moraDaBaixa, k);
-                t[k] = trouxe;
-                base_[k] -= trouxe;
-                std::map<qint64, Moeda> desfeito = a.linhas;
-                desfeito[k] -= trouxe;
-                abertos_[id] = desfeito;
+                desfazDe(k, ComSinalDaConta(a.valor - a.descontoTomado + a.moraDaBaixa, k));
                 // Where the ledger cannot tell, the undo may be refused instead: a total by hand
                 // of that account reversed in the cash book (the older history settles by hand
                 // on one day; a total names no title, so whose settlement it held is not known),
@@ -938,14 +953,31 @@ protected:
                                                             : "à mão, clara");
                 continue;
             }
-            std::map<qint64, Moeda> comSaldo;
-            for (const auto& [k, v] : a.linhas)
-                if (v != Moeda{}) comSaldo[k] = v;
-            const bool clara = !a.estornadaNoCaixa && comSaldo.size() == 1 && comSaldo.begin()->first != 0 &&
-                               comSaldo.begin()->second == ComSinalDaConta(a.valor - a.desconto, comSaldo.begin()->first);
-            if (!clara) continue;
-            t[comSaldo.begin()->first] = comSaldo.begin()->second;
-            base_[comSaldo.begin()->first] -= comSaldo.begin()->second;
+            // The older lines (before version 3). Settled by the bank return: its total named no
+            // title and no `cnab` row links it, so the ledger does not say where the money went;
+            // the test's user does not say the row's account holds it: nothing may be booked
+            // back. Settled by hand, its line reversed in the cash book: the value is back
+            // already, the undo must be refused.
+            if (!a.aMao) {
+                esperaDesfazer(id, Desfazer::NaoPode, "anterior, pelo retorno");
+                continue;
+            }
+            if (a.estornadaNoCaixa) {
+                esperaDesfazer(id, Desfazer::NaoPode, "anterior, à mão, estornada no caixa");
+                continue;
+            }
+            // Settled by hand, its line standing: the money went into that settlement's
+            // account, the value less the discount its pair took. A right undo books exactly
+            // that back from there, once; the lines naming the title then hold what they held
+            // less it. It may be refused instead only where an earlier settlement and undo of
+            // the title left lines naming it that do not cancel (a bank return booked back
+            // from the row, into account 0 after a returned cheque too; a settlement whose
+            // line the cash book reversed, then booked back again): beside this one's, the
+            // ledger cannot tell which line is whose. Otherwise the history is plain: the undo
+            // must be done.
+            desfazDe(a.conta, ComSinalDaConta(a.valor - a.desconto, a.conta));
+            esperaDesfazer(id, a.restoDeBaixaDesfeita ? Desfazer::Pode : Desfazer::Deve,
+                           a.restoDeBaixaDesfeita ? "anterior, à mão, baixa desfeita antes" : "anterior, à mão, clara");
         }
     }
 
