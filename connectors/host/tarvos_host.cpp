@@ -43,7 +43,7 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
     {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
-    {0, 'a', 2, "MAXCONNADDR", "8", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, 503 (0: sem limite alem de MAXCONN)."},
+    {0, 'a', 2, "MAXCONNADDR", "8", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, so um login ja aceito, as demais 503 (0: sem limite alem de MAXCONN)."},
     {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
@@ -84,6 +84,7 @@ struct tarvos_host {
     std::map<std::string, int> byAddress;
     int serving;
     int trials;
+    std::map<std::string, int> trialsByAddress;
     int held;
     int draining;
     long long admitted;
@@ -417,20 +418,35 @@ bool makeRoomFor(tarvos_host* host, const std::string& address) {
 // 503), so the host's users get through a host kept full by heads not yet read.
 constexpr int kMinTrialSlots = 64;
 
+// A connection's trial place given back; under servingLock.
+void endTrial(tarvos_host* host, Conexao& c) {
+    if (!std::exchange(c.trial, false)) return;
+    --host->trials;
+    const auto it = host->trialsByAddress.find(c.address);
+    if (it != host->trialsByAddress.end() && --it->second <= 0) host->trialsByAddress.erase(it);
+}
+
 // Admits a connection (true) or tells it to be refused; under servingLock.
 bool admit(tarvos_host* host, int socket, const std::string& address) {
     const bool own = address == kOwnAddress;
     const auto mine = host->byAddress.find(address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
-    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
-    const bool reserved = own && held < kOwnReserve;
+    // Past its share an address comes in only on trial, as many more as its share: a login
+    // already found right is still served there (a user behind an address the office shares),
+    // anything else gets 503 once its head is read.
+    const bool overShare = host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0);
+    const bool reserved = !overShare && own && held < kOwnReserve;
     // Nobody is judged here: whose login is right is not known before the head is read. With no
     // room to make, the connection may still come in on trial, as 127.0.0.1's reserve does.
     bool trial = false;
-    if (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address)) {
+    if (overShare ||
+        (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address))) {
         if (host->trials >= std::max(kMinTrialSlots, host->maxConnections)) return false;
+        const auto tried = host->trialsByAddress.find(address);
+        if (overShare && tried != host->trialsByAddress.end() && tried->second >= host->addressBound) return false;
         trial = true;
         ++host->trials;
+        ++host->trialsByAddress[address];
     }
     Conexao& c = host->live[socket];
     c.address = address;
@@ -476,7 +492,7 @@ void serveJob(void* data) {
         std::lock_guard<std::mutex> lock(host->servingLock);
         Conexao& c = host->live[socket];
         uncount(host, c);
-        if (std::exchange(c.trial, false)) --host->trials;
+        endTrial(host, c);
         // Draining threads are bounded too: beyond them the connection is closed at once.
         drains = !host->stopping && host->draining < host->maxConnections + kOwnReserve;
         if (drains) ++host->draining;
@@ -514,7 +530,7 @@ void acceptLoop(tarvos_host* host) {
             delete job;
             {
                 std::lock_guard<std::mutex> lock(host->servingLock);
-                if (host->live[client].trial) --host->trials;
+                endTrial(host, host->live[client]);
                 uncount(host, host->live[client]);
                 host->live.erase(client);
             }

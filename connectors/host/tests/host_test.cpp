@@ -645,18 +645,28 @@ TEST(HospedeiroLimites, WhileFullAnAddressHoldingFewerTakesTheOldestSlowHeadOfTh
     }
 }
 
-TEST(HospedeiroLimites, MaxconnaddrBoundsOneAddressWhileSlotsAreFree) {
+// Past its share an address comes in on trial only: no login or one never found right gets 503,
+// a login already found right is served (colleagues behind the office's one address).
+TEST(HospedeiroLimites, MaxconnaddrBoundsOneAddressWhileSlotsAreFreeYetServesALoginFoundRight) {
+    RelogioParado relogio;
+    tarvos_login_forget();
     HostLimitado h("6", "3600", "2");
     ASSERT_NE(h.host(), nullptr);
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
     const int a = conectaDe("127.0.0.2", h.porta());
     const int b = conectaDe("127.0.0.2", h.porta());
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido), kOcupado);
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido(kLogin)), kOcupado);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido("")), kOcupado);
+    EXPECT_EQ(comoTerminou(a), "(aberta)");
+    EXPECT_EQ(comoTerminou(b), "(aberta)");
     close(a);
     close(b);
+    tarvos_host_stop(h.solta());
+    tarvos_login_forget();
 }
 
 TEST(HospedeiroLimites, ACutConnectionIsAnsweredAndWhatItSentIsNotServed) {
@@ -1188,8 +1198,16 @@ TEST(HospedeiroLimites, ByDefaultOneAddressHoldsAFewConnectionsNotTheWholePool) 
     for (int i = 0; i < 64; ++i) ociosas.push_back(conectaDe("127.0.0.2", h.porta()));
     // Served after them, another address shows that every one of them has been taken or refused.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    // Those on trial beyond its share end once their head's short time is over: then only the
+    // share is left open.
     int abertas = 0;
-    for (int s : ociosas) abertas += comoTerminou(s) == "(aberta)";
+    for (const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
+        abertas = 0;
+        char c;
+        for (int s : ociosas) abertas += recv(s, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+        if (abertas <= porEndereco || std::chrono::steady_clock::now() > fim) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     EXPECT_EQ(abertas, porEndereco);
     EXPECT_LT(porEndereco, std::atoi(vx_getopt_getValue(tarvos_host_options, "MAXCONN")));
     for (int s : ociosas) close(s);
