@@ -255,25 +255,17 @@ protected:
                  e.listaBaixa.reset();
                  return r.total != Moeda{};
              }},
-            // A question about the row's account is answered as the user who knows where the
-            // title's money went would answer it.
             {"estornar", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
-                 const Estorno e{id, dia(5), QStringLiteral("estorno")};
-                 QString pergunta;
-                 FimEstorno f = EstornaBaixa(e, &pergunta);
-                 if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = EstornaBaixa(e, nullptr, pergunta);
-                 t.confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
-                 return f == FimEstorno::Feito;
+                 return t.desfaz(id, [e = Estorno{id, dia(5), QStringLiteral("estorno")}](QString* d, const QString& c) {
+                     return EstornaBaixa(e, d, c);
+                 });
              }},
             {"cheque devolvido", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
-                 const Devolucao d{id, dia(6), QStringLiteral("devolvido")};
-                 QString pergunta;
-                 FimEstorno f = DevolveCheque(d, &pergunta);
-                 if (f == FimEstorno::AntigoPergunta && t.registroDizOndeFoi(id)) f = DevolveCheque(d, nullptr, pergunta);
-                 t.confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
-                 return f == FimEstorno::Feito;
+                 return t.desfaz(id, [d = Devolucao{id, dia(6), QStringLiteral("devolvido")}](QString* q, const QString& c) {
+                     return DevolveCheque(d, q, c);
+                 });
              }},
             {"transferir", Alvo::Titulo,
              [](PropriedadeLivroTest& t, Estacao&, qint64 id) {
@@ -1084,6 +1076,16 @@ protected:
         for (const auto& [id, contas] : trazido_)
             for (const auto& [conta, v] : contas) r[conta] += v;
         return r;
+    }
+    // An undo, its question about the row's account answered as the user who knows where the
+    // title's money went would answer it, and checked against where that was.
+    template <class Acao>
+    bool desfaz(qint64 id, const Acao& acao) {
+        QString pergunta;
+        FimEstorno f = acao(&pergunta, QString());
+        if (f == FimEstorno::AntigoPergunta && registroDizOndeFoi(id)) f = acao(nullptr, pergunta);
+        confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
+        return f == FimEstorno::Feito;
     }
     // The undo of a title settled before the upgrade, still settled so, as where its money
     // went says: done, refused with nothing written, or either (the amounts are the
