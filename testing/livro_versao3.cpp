@@ -59,9 +59,9 @@ QString docto(const QString& conn, qint64 titulo) {
 
 void ComoVersao3(const QString& conn) {
     db::executar(conn, QStringLiteral("ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN "
-                                      "estorna_caixa_id, DROP INDEX idx_caixa_digitacao"));
+                                      "estorna_caixa_id, DROP INDEX idx_caixa_digitacao, DROP INDEX idx_caixa_estornado"));
     db::executar(conn, QStringLiteral("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"));
-    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_ligacoes"));
     db::executar(conn, QStringLiteral("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1"));
 }
 
@@ -154,42 +154,71 @@ QList<qint64> MoraRecebida(const QString& conn, qint64 titulo, double mora, qint
     return {parDoTitulo(conn, titulo, 13, m, m, docto(conn, titulo), conta, data, QString())};
 }
 
-QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
-                             const QDateTime& momento) {
-    if (momento.isValid())
-        db::executar(conn, QStringLiteral("SET timestamp = ?"), {QVariant::fromValue<qlonglong>(momento.toSecsSinceEpoch())});
-    // The application's moment, once for all its rows.
-    const QDateTime evento = db::escalar(conn, QStringLiteral("SELECT NOW()")).toDateTime();
-    double valor = 0, mora = 0, desconto = 0;
-    QDate data(2000, 1, 1);
+namespace {
+
+// The server's clock pinned for the connection, when given; let run again by soltaRelogio.
+void fixaRelogio(const QString& conn, const QDateTime& servidor) {
+    if (servidor.isValid())
+        db::executar(conn, QStringLiteral("SET timestamp = ?"), {QVariant::fromValue<qlonglong>(servidor.toSecsSinceEpoch())});
+}
+void soltaRelogio(const QString& conn, const QDateTime& servidor) {
+    if (servidor.isValid()) db::executar(conn, QStringLiteral("SET timestamp = DEFAULT"));
+}
+
+}  // namespace
+
+RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
+                                  const Aplicacao& a) {
+    fixaRelogio(conn, a.servidor);
+    // The workstation's moment, from its own clock: once for all the rows, as its window
+    // applies them within the second.
+    const QDateTime servidor = db::escalar(conn, QStringLiteral("SELECT NOW()")).toDateTime();
+    const QString evento = servidor.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    RetornoEmCurso r;
+    r.conta = conta;
+    r.data = QDate(2000, 1, 1);
     for (const PagoNoRetorno& p : pagos) {
-        data = std::max(data, p.pagamento);
+        r.data = std::max(r.data, p.pagamento);
         db::executar(conn,
                      QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
                                     "'06 LIQUIDACAO', ?)"),
                      {evento, id64(p.digitacao_id), QDateTime(p.pagamento, QTime(0, 0))});
         const qint64 chave = db::ultimoId(conn);
-        valor += p.valor;
-        if (p.mora > 0) mora += p.mora;
-        if (p.desconto > 0) desconto += p.desconto;
+        r.valor += p.valor;
+        if (p.mora > 0) r.mora += p.mora;
+        if (p.desconto > 0) r.desconto += p.desconto;
         db::executar(conn,
                      QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
                                     "tipo_baixa = 5, observacao = '06', cnab_id = ? WHERE digitacao_id = ?"),
                      {p.pagamento, p.mora, p.desconto, id64(chave), id64(p.digitacao_id)});
     }
+    soltaRelogio(conn, a.servidor);
+    return r;
+}
+
+QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor) {
+    fixaRelogio(conn, servidor);
     QList<qint64> linhas;
     const auto total = [&](int historico, double v, const QString& doc, const QString& descricao) {
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
-                      {0, historico, 1, v, doc, descricao, id64(conta), data},
+                      {0, historico, 1, v, doc, descricao, id64(r.conta), r.data},
                       QStringLiteral("valor, data_computer, data_lanc, digitacao_id, conta_id"),
-                      {v, agora(), data, 0, id64(conta)});
+                      {v, agora(), r.data, 0, id64(r.conta)});
     };
-    if (valor > 0) total(25, valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"));
-    if (mora > 0) total(13, mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"));
-    if (desconto > 0) total(17, -desconto, QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"));
-    if (momento.isValid()) db::executar(conn, QStringLiteral("SET timestamp = DEFAULT"));
+    if (r.valor > 0) total(25, r.valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"));
+    if (r.mora > 0) total(13, r.mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"));
+    if (r.desconto > 0)
+        total(17, -r.desconto, QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"));
+    soltaRelogio(conn, servidor);
     return linhas;
 }
+
+QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
+                             const QDateTime& momento, qint64 estacaoAdiante) {
+    return LancaTotaisDoRetorno(conn, RegistrosDoRetorno(conn, pagos, conta, {momento, estacaoAdiante}), momento);
+}
+
+void EsvaziaCnab(const QString& conn) { db::executar(conn, QStringLiteral("TRUNCATE TABLE cnab")); }
 
 QList<qint64> Fechamento(const QString& conn, qint64 operacao, double liquido, const QDate& data) {
     return {par(conn, QStringLiteral("historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc"),

@@ -12,7 +12,7 @@
 namespace quelvar::teste::versao3 {
 
 // The database taken back to version 3: no column naming what a line reverses, no mark,
-// no title index on the cash lines.
+// no index of the titles or of the marks on the cash lines, no links of the bank return.
 void ComoVersao3(const QString& conn);
 
 // One title of a settlement by hand: its discount accepted or declined at the question.
@@ -47,14 +47,35 @@ struct PagoNoRetorno {
     double valor = 0, mora = 0, desconto = 0;
     QDate pagamento;
 };
-// The bank return: per row its `cnab` row (data_evento the moment of the application, the
-// payment date), its key copied into the row, the row settled (kind 5, its account
-// untouched); then the totals of value (25), late interest (13) and discount (17,
-// negative), each above zero, naming no title, dated on the latest payment date, `cnab` 1,
-// data_computer the server's NOW(). `momento`, when valid, pins the server's clock for the
-// application (both moments then equal it).
+// The clocks of one application of a bank return. The server's, pinned for the
+// connection while the application writes (NOW(): data_computer); the applying
+// workstation's, which writes data_evento from its own clock, `estacaoAdiante` seconds
+// ahead of the server's (negative: behind).
+struct Aplicacao {
+    QDateTime servidor;  // invalid: the server's clock as it runs
+    qint64 estacaoAdiante = 0;
+};
+// An application between its rows and its totals: what its window added up.
+struct RetornoEmCurso {
+    qint64 conta = 0;
+    QDate data;  // the latest payment
+    double valor = 0, mora = 0, desconto = 0;
+};
+// The bank return's first half: per row its `cnab` row (data_evento the workstation's
+// moment, the payment date), its key copied into the row, the row settled (kind 5, its
+// account untouched). An application stopped here posted nothing.
+RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
+                                  const Aplicacao& a = {});
+// Its second half, at the server's `servidor` (invalid: as it runs): the totals of value
+// (25), late interest (13) and discount (17, negative), each above zero, naming no title,
+// dated on the latest payment date, `cnab` 1, data_computer the server's NOW().
+QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor = {});
+// Both halves at once. `momento`, when valid, pins the server's clock for the application;
+// the workstation's runs `estacaoAdiante` seconds ahead of it.
 QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
-                             const QDateTime& momento = {});
+                             const QDateTime& momento = {}, qint64 estacaoAdiante = 0);
+// The `cnab` table emptied as a log table may be, its keys given again from the first.
+void EsvaziaCnab(const QString& conn);
 
 // The close of an operation: its net value (history 1) into account 1, naming it.
 QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);

@@ -369,6 +369,7 @@ const QList<IndiceEsperado>& IndicesDaVersao() {
         {"caixa_nova", "idx_caixa_digitacao", "digitacao_id"},
         {"caixa_nova", "idx_caixa_conta_data", "conta_id,data_lanc,valor"},
         {"caixa_nova", "idx_caixa_data", "data_lanc,conta_id,entrada_id,valor"},
+        {"caixa_nova", "idx_caixa_estornado", "estornado,data_lanc"},
         {"acertos", "idx_acertos_operacao", "operacao_id"},
         {"digitacao", "idx_digitacao_operacao_carteira",
          "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido,excluido"},
@@ -400,12 +401,13 @@ const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dado
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
 
-// Ids of caixa_nova marked per statement: each range is its own transaction, so a ledger
-// write at another workstation waits at most for one range, never for the whole ledger.
-constexpr qint64 kFaixaMarcacao = 50000;
-// Ids of what a line reverses read per statement by the search of the older reversals: a
-// range of nothing but reversals still reads in a fraction of a second.
-constexpr qint64 kFaixaBusca = 10000;
+// Ids of caixa_nova marked per statement, each range its own transaction: a ledger write
+// at another workstation waits at most for one range, never for the whole ledger. The
+// ranges, and those of the search of the older reversals, are sized by time
+// (db::FaixasPorTempo) from these first ones: a range of nothing but reversals reads more
+// slowly than one of plain lines, and a busy server more slowly than a quiet one.
+constexpr qint64 kPrimeiraFaixaMarcacao = 20000;
+constexpr qint64 kPrimeiraFaixaBusca = 5000;
 
 // Closes the progress window however the step ends.
 struct FechaProgresso {
@@ -475,8 +477,8 @@ void marcaEstornosAntigos(int n, int partes) {
     const qint64 primeiro = primeiraLinha();
     const qint64 total = std::max<qint64>(marco - primeiro, 0);
     parte(kParteMarcacao, n, partes, 0, total);
-    for (qint64 de = primeiro; de < marco; de += kFaixaMarcacao) {
-        const qint64 ate = std::min(de + kFaixaMarcacao, marco);
+    db::FaixasPorTempo faixas(primeiro, marco, kPrimeiraFaixaMarcacao);
+    for (qint64 de, ate; faixas.proxima(de, ate);) {
         db::executar(strConn,
                      QStringLiteral("UPDATE caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id SET "
                                     "c.estorna_caixa_id = c.caixa_id WHERE c.caixa_id >= ? AND c.caixa_id < ? AND "
@@ -590,10 +592,11 @@ const QString kParteBuscaEstornos = QStringLiteral("Procurando os estornos do li
 const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
 const QString kPareamentoFeito = QStringLiteral("%1: %2 pareados, %3 ambíguos");
 
-// Groups paired per transaction: a ledger write at another workstation waits for a few
-// groups at most. A transaction also stops before this many reversals, unless its one
-// group has more.
-constexpr int kGruposPorTransacao = 100;
+// Groups paired per transaction, the first time: then as many as take about as long
+// (db::FaixasPorTempo), so a ledger write at another workstation waits for a few groups at
+// most, on a quiet server or a busy one. A transaction also stops before this many
+// reversals, unless its one group has more.
+constexpr qint64 kPrimeirosGruposPorTransacao = 100;
 constexpr qsizetype kEstornosPorTransacao = 2000;
 
 struct EstornoAntigo {
@@ -625,8 +628,8 @@ QList<GrupoEstornos> leEstornosAntigos(qint64 marco, int n, int partes) {
     parte(kParteBuscaEstornos, n, partes, 0, total);
     std::map<ChaveGrupo, qsizetype> indice;
     QList<GrupoEstornos> grupos;
-    for (qint64 de = primeiro; de < marco; de += kFaixaBusca) {
-        const qint64 ate = std::min(de + kFaixaBusca, marco);
+    db::FaixasPorTempo faixas(primeiro, marco, kPrimeiraFaixaBusca);
+    for (qint64 de, ate; faixas.proxima(de, ate);) {
         QSqlQuery q = db::executar(
             strConn,
             QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(ROUND(c.valor, 2) * 100 AS "
@@ -856,17 +859,17 @@ PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
     PareamentoEstornos r;
     const qint64 total = grupos.size();
     parte(kPartePareamento, n + 1, partes, 0, total);
-    for (qsizetype de = 0; de < grupos.size();) {
+    db::FaixasPorTempo faixas(0, grupos.size(), kPrimeirosGruposPorTransacao);
+    for (qint64 de, limite; faixas.proxima(de, limite);) {
         // Whole groups only: a group's reversals are decided together.
         qsizetype ate = de, estornos = 0;
-        while (ate < grupos.size() && ate - de < kGruposPorTransacao &&
-               (ate == de || estornos + grupos[ate].estornos.size() <= kEstornosPorTransacao))
+        while (ate < limite && (ate == de || estornos + grupos[ate].estornos.size() <= kEstornosPorTransacao))
             estornos += grupos[ate++].estornos.size();
+        faixas.ateAqui(ate);
         PareamentoEstornos lote;
         db::Transacao t(strConn);
         pareiaLote(grupos.mid(de, ate - de), marco, lote);
         t.commit();
-        de = ate;
         r.ambiguos += lote.ambiguos;
         r.linhasAmbiguas += lote.linhasAmbiguas;
         parte(kPartePareamento, n + 1, partes, ate, total);
@@ -889,9 +892,13 @@ PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
 
 namespace {
 
-// The indexes that differ, the pairing and the current version: what every step from
-// version 4 on still has to do.
-QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes) {
+// The indexes that differ, the pairing, the links of the older bank return and the
+// current version: what every step from version 4 on still has to do.
+// `ligacoesAnteriores`: the database holds the links a release of version 8 made by the
+// clocks (cnab_totais), which the titles undone since are judged against; that table goes
+// once the version is written.
+QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes,
+                           bool ligacoesAnteriores = false) {
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
@@ -904,17 +911,21 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     // After the pairing: the totals it marked reversed are read with the links.
     // A new, small table: nothing to copy, nothing another workstation holds.
     db::executar(strConn, QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS cnab_totais (cnab_id INT UNSIGNED NOT NULL, ligacao TINYINT NOT NULL DEFAULT 0, "
-        "conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT "
-        "UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id)) "
-        "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
-    const LigacoesRetorno ligacoes = LigaRetornosAntigos(
-        [partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 2, partes, feito, total); });
-    g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(ligacoes.estornados, [partes](qint64 feito, qint64 total) {
-        parte(kParteDuasVezes, partes - 1, partes, feito, total);
-    });
+        "CREATE TABLE IF NOT EXISTS cnab_ligacoes (cnab_id INT UNSIGNED NOT NULL, digitacao_id INT UNSIGNED NOT NULL "
+        "DEFAULT 0, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT "
+        "UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL "
+        "DEFAULT NULL, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor (caixa_valor_id), KEY idx_cnab_ligacoes_mora "
+        "(caixa_mora_id), KEY idx_cnab_ligacoes_desconto (caixa_desconto_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+        "COLLATE=utf8mb4_general_ci"));
+    // Read before the new links are written: a start cut short finds them as they were.
+    const QMap<qint64, TotaisDoRetorno> anteriores = ligacoesAnteriores ? LigacoesAnteriores() : QMap<qint64, TotaisDoRetorno>();
+    LigaRetornosAntigos([partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 2, partes, feito, total); });
+    g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
+        TotaisAntigosEstornados(), anteriores,
+        [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); });
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
+    if (ligacoesAnteriores) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais"));
     return QStringList();
 }
 
@@ -970,9 +981,16 @@ Passo passo600() {
     return Passo{"Atualizacao600", naVersao(7), [] { return completaVersao(0, {}); }, true};
 }
 
+// Version 8 linked a title the older bank return settled to the totals written after its
+// `cnab` row's moment, the workstation's clock against the server's: the links again, by
+// the sums, and the titles undone since through a link they do not confirm named.
+Passo passo610() {
+    return Passo{"Atualizacao610", naVersao(8), [] { return completaVersao(0, {}, true); }, true};
+}
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
-                                passo545(), passo560(), passo570(), passo580(), passo590(), passo600()};
+                                passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610()};
     return p;
 }
 
@@ -996,6 +1014,7 @@ void Atualizacao570() { atualizar(9); }
 void Atualizacao580() { atualizar(10); }
 void Atualizacao590() { atualizar(11); }
 void Atualizacao600() { atualizar(12); }
+void Atualizacao610() { atualizar(13); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

@@ -48,9 +48,13 @@ void Atualizacao590();
 // From version 7: the pairing looked at again, and each title the older bank return
 // settled linked to the totals its own application posted; then the current version.
 void Atualizacao600();
+// From version 8: the links of the older bank return made again by the sums, no longer by
+// the two clocks, and the titles undone since through a link they do not confirm named;
+// then the current version.
+void Atualizacao610();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 8;
+inline constexpr int kVersaoBanco = 9;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however
@@ -133,7 +137,7 @@ QString MensagemFalhaAtualizacao(const QString& parte, const db::Erro& e);
 // What the closing message adds when another step is still to be applied.
 QString AvisoEtapaPendente();
 
-// The twelve steps in their order, as start-up calls them; each one that returns gets
+// The fourteen steps in their order, as start-up calls them; each one that returns gets
 // its trace line "Sub Main() " + its name.
 // Then a database at another version than kVersaoBanco (a newer program upgraded it) ends
 // the program before it writes anything.

@@ -2,12 +2,14 @@
 #include "lancamentos_gravacao.h"
 
 #include "banco.h"
+#include "lotes.h"
 #include "estado.h"
 #include "formatos.h"
 #include "log_geral.h"
 #include "valores_sql.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -91,11 +93,16 @@ bool totalCabe(int historico, Moeda valor, Moeda parte) {
 //    the settlement date.
 //  - The bank return posts its totals into the account chosen in its window, whatever
 //    the row names, dated on the latest payment date of its file. Used only when the
-//    title's own totals are not known: any return total dated from the payment date to
-//    kDiasRetornoSemLigacao days after it, in any account, as large as the row's part of
-//    its kind.
-QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
-    QList<ResumoAntigoEstornado> lista;
+//    title's own totals are not known: any return total dated from the payment date, as
+//    large as the row's part of its kind, that the upgrade did not link to other titles'
+//    occurrences; in any account up to kDiasRetornoSemLigacao days after the payment
+//    (`resumos`), in the row's account past them (`alemDoPrazo`). Read through the index
+//    of the cash book's marks: only reversed or ambiguous lines are read.
+struct ResumosEstornados {
+    QList<ResumoAntigoEstornado> resumos, alemDoPrazo;
+};
+ResumosEstornados resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
+    ResumosEstornados lista;
     if (marco <= 0 || !r.baixa.isValid()) return lista;
     const bool retorno = r.origem == OrigemBaixaAntiga::RetornoBanco;
     if (!retorno && r.conta_id == 0) return lista;
@@ -104,8 +111,12 @@ QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qin
     QString onde;
     QVariantList valores{id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo};
     if (retorno) {
-        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc BETWEEN ? AND ?");
-        valores << db::dataOuNulo(r.baixa) << db::dataOuNulo(r.baixa.addDays(kDiasRetornoSemLigacao));
+        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc >= ? AND NOT EXISTS "
+                              "(SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND l.caixa_valor_id = c.caixa_id) "
+                              "AND NOT EXISTS (SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND l.caixa_mora_id = "
+                              "c.caixa_id) AND NOT EXISTS (SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND "
+                              "l.caixa_desconto_id = c.caixa_id)");
+        valores << db::dataOuNulo(r.baixa);
     } else {
         onde = QStringLiteral("e.historico_id = 25 AND c.conta_id = ? AND c.data_lanc = ?");
         valores << id64(r.conta_id) << db::dataOuNulo(r.baixa);
@@ -120,6 +131,7 @@ QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qin
             semDocumento.arg(QStringLiteral("c")) + QStringLiteral(" AND ") + onde +
             QStringLiteral(" ORDER BY c.caixa_id"),
         valores);
+    const QDate fimDoPrazo = r.baixa.addDays(kDiasRetornoSemLigacao);
     while (q.next()) {
         ResumoAntigoEstornado e;
         e.caixa_id = q.value(0).toLongLong();
@@ -130,23 +142,31 @@ QList<ResumoAntigoEstornado> resumosEstornados(const RegistroBaixaAntiga& r, qin
         e.estorno_caixa_id = q.value(5).toLongLong();
         e.estorno = Moeda{q.value(6).toLongLong()};
         e.historico = q.value(7).toInt();
+        if (!retorno) {
+            lista.resumos.append(e);
+            continue;
+        }
         // The file's totals hold the values, the late interest and the discounts (the
         // last negative) of its titles, each rounded to the cent.
-        if (retorno && !totalCabe(e.historico, e.valor, parteDoRetorno(r, e.historico))) continue;
-        lista.append(e);
+        if (!totalCabe(e.historico, e.valor, parteDoRetorno(r, e.historico))) continue;
+        if (!(fimDoPrazo < e.data))
+            lista.resumos.append(e);
+        else if (e.conta_id == r.conta_id)
+            lista.alemDoPrazo.append(e);
     }
     return lista;
 }
 
 // The title's own return totals, through its row's cnab_id and the link the upgrade
-// stored; the totals locked, so that the cash book cannot reverse one meanwhile. None when
-// the upgrade found no such row.
+// stored for that `cnab` row of the title's; the totals locked, so that the cash book
+// cannot reverse one meanwhile. None when the upgrade found no such row.
 std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT t.ligacao, COALESCE(t.conta_id, 0), COALESCE(t.caixa_valor_id, 0), "
                        "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0) FROM digitacao d JOIN "
-                       "cnab_totais t ON t.cnab_id = d.cnab_id WHERE d.digitacao_id = ?"),
+                       "cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = d.digitacao_id WHERE "
+                       "d.digitacao_id = ?"),
         {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     TotaisDoRetorno t;
@@ -284,10 +304,15 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         for (const TotalDoRetorno& t : f.retorno->totais)
             if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
-    if (!totais) f.resumos = resumosEstornados(r, marco);
+    if (!totais) {
+        ResumosEstornados e = resumosEstornados(r, marco);
+        f.resumos = std::move(e.resumos);
+        f.alemDoPrazo = std::move(e.alemDoPrazo);
+    }
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
     for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;
+    for (const ResumoAntigoEstornado& e : f.alemDoPrazo) contas << e.conta_id;
     if (f.retorno)
         for (const TotalDoRetorno& t : f.retorno->totais) contas << t.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
@@ -438,6 +463,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
+                 // Past the span of a file's payments, a reversed total of that account is
+                 // not taken to hold it, but the user is told before saying Yes.
+                 (estorno && !f.alemDoPrazo.isEmpty()
+                      ? QStringLiteral("Atenção: no livro caixa, um total de retorno da ") + conta(r.conta_id) +
+                            QStringLiteral(" lançado mais de %1 dias depois do pagamento, que podia conter esta baixa, "
+                                           "já foi estornado: ")
+                                .arg(kDiasRetornoSemLigacao) +
+                            descreveResumos(f.alemDoPrazo, f.nomesDasContas) + QStringLiteral(". ")
+                      : QString()) +
                  (estorno ? QStringLiteral("Estornar da ") + conta(r.conta_id) + QStringLiteral(", a conta do título: ") +
                                 partes(r.valor, moraDoRegistro, r.desconto) + u'?'
                           : QStringLiteral("Lançar a mora na ") + conta(r.conta_id) +
@@ -541,215 +575,399 @@ namespace quelvar {
 
 namespace {
 
-// Ids read per statement and rows written per transaction by the upgrade's link: a ledger
-// write at another workstation waits at most for one batch.
-constexpr qint64 kFaixaLigacao = 50000;
+// Rows written per transaction by the upgrade's link: a ledger write at another
+// workstation waits at most for one batch.
 constexpr qsizetype kLoteLigacao = 1000;
 
 const QString kSemDocumento = QStringLiteral(
     "COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0");
 
-// A return total as the upgrade reads it.
-struct TotalLido {
-    qint64 caixa_id = 0, conta_id = 0;
-    QDateTime escrito;  // data_computer
-    int historico = 0;
+qint64 aoCentavo(qint64 dezmilesimos) {
+    const qint64 a = dezmilesimos < 0 ? -dezmilesimos : dezmilesimos;
+    const qint64 r = (a + kUmCentavo / 2) / kUmCentavo * kUmCentavo;
+    return dezmilesimos < 0 ? -r : r;
+}
+
+// Sums over runs of paid occurrences [de, ate], by prefix.
+struct Somas {
+    std::vector<qint64> valor, mora, desconto;
+    std::vector<int> semValor, semMora, semDesconto, comFracao;
+    explicit Somas(const QList<PagoDoRetorno>& p) {
+        const size_t n = static_cast<size_t>(p.size());
+        for (auto* v : {&valor, &mora, &desconto}) v->assign(n + 1, 0);
+        for (auto* v : {&semValor, &semMora, &semDesconto, &comFracao}) v->assign(n + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const PagoDoRetorno& x = p[static_cast<qsizetype>(i)];
+            valor[i + 1] = valor[i] + std::max<qint64>(x.valor, 0);
+            mora[i + 1] = mora[i] + std::max<qint64>(x.mora, 0);
+            desconto[i + 1] = desconto[i] + std::max<qint64>(x.desconto, 0);
+            semValor[i + 1] = semValor[i] + (x.valor < 0);
+            semMora[i + 1] = semMora[i] + (x.mora < 0);
+            semDesconto[i + 1] = semDesconto[i] + (x.desconto < 0);
+            comFracao[i + 1] = comFracao[i] + (x.valorComFracao && x.valor >= 0);
+        }
+    }
+    template <typename T>
+    static T de(const std::vector<T>& v, qsizetype i, qsizetype j) {
+        return v[static_cast<size_t>(j + 1)] - v[static_cast<size_t>(i)];
+    }
+    // What a run's known values may fall short of or exceed the file's by.
+    qint64 folga(qsizetype i, qsizetype j) const { return de(comFracao, i, j) * kUmCentavo; }
 };
 
+// Whether the run [i, j] could hold the totals `t`, and whether it holds them for certain
+// (every part known, each sum to the cent). A part not known is zero where the others
+// already make up the total: above zero it would have added to it.
+struct Cabe {
+    bool pode = false, prova = false;
+};
+Cabe cabe(const Somas& s, qsizetype i, qsizetype j, const TotaisDeUmRetorno& t) {
+    const qint64 v = Somas::de(s.valor, i, j), folga = s.folga(i, j);
+    const bool semValor = Somas::de(s.semValor, i, j) > 0;
+    const bool valorProva = !semValor && v - folga <= t.valor && t.valor <= v + folga;
+    const bool valorPode = semValor ? v - folga <= t.valor : valorProva;
+    const auto parte = [&](const std::vector<qint64>& soma, const std::vector<int>& sem, qint64 total) {
+        const qint64 conhecida = Somas::de(soma, i, j);
+        return std::pair<bool, bool>{conhecida == total || (Somas::de(sem, i, j) > 0 && conhecida < total),
+                                     conhecida == total};
+    };
+    const auto [moraPode, moraProva] = parte(s.mora, s.semMora, t.mora);
+    const auto [descontoPode, descontoProva] = parte(s.desconto, s.semDesconto, t.desconto);
+    return {valorPode && moraPode && descontoPode, valorProva && moraProva && descontoProva};
+}
+
 }  // namespace
+
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais) {
+    const qsizetype n = pagos.size();
+    QList<LigacaoDoPago> r(n);
+    if (n == 0) return r;
+    const Somas s(pagos);
+    // The occurrences paid on each date: a run dated d holds one of them and none later.
+    std::map<qint64, std::vector<qsizetype>> porData;
+    for (qsizetype i = 0; i < n; ++i)
+        if (pagos[i].pago.isValid()) porData[pagos[i].pago.toJulianDay()].push_back(i);
+    const auto depoisDe = [&](qsizetype i, const QDate& d) { return !pagos[i].pago.isValid() || d < pagos[i].pago; };
+
+    // Every run that could hold each application's totals, and which prove them.
+    std::map<std::pair<qsizetype, qsizetype>, std::vector<qsizetype>> totaisDaCorrida;  // run -> totals it could hold
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> podem(static_cast<size_t>(totais.size()));
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> provam(static_cast<size_t>(totais.size()));
+    std::vector<bool> incerto(static_cast<size_t>(totais.size()), false);
+    for (qsizetype g = 0; g < totais.size(); ++g) {
+        const TotaisDeUmRetorno& t = totais[g];
+        if (t.valor <= 0 || !t.data.isValid()) continue;
+        const auto it = porData.find(t.data.toJulianDay());
+        if (it == porData.end()) continue;
+        const std::vector<qsizetype>& ancoras = it->second;
+        // How far a run through each occurrence of that date can reach: no occurrence paid
+        // later, its known values not beyond the total. An occurrence whose date is not known
+        // could be of any run: those totals are left unlinked.
+        std::vector<std::pair<qsizetype, qsizetype>> janelas;
+        for (const qsizetype a : ancoras) {
+            qsizetype lo = a, hi = a;
+            while (lo > 0 && !(Somas::de(s.valor, lo - 1, a) - s.folga(lo - 1, a) > t.valor)) {
+                if (!pagos[lo - 1].pago.isValid()) incerto[static_cast<size_t>(g)] = true;
+                if (depoisDe(lo - 1, t.data)) break;
+                --lo;
+            }
+            while (hi + 1 < n && !(Somas::de(s.valor, a, hi + 1) - s.folga(a, hi + 1) > t.valor)) {
+                if (!pagos[hi + 1].pago.isValid()) incerto[static_cast<size_t>(g)] = true;
+                if (depoisDe(hi + 1, t.data)) break;
+                ++hi;
+            }
+            if (!janelas.empty() && lo <= janelas.back().second + 1)
+                janelas.back().second = std::max(janelas.back().second, hi);
+            else
+                janelas.push_back({lo, hi});
+        }
+        size_t proxima = 0;  // the first anchor at or after i
+        for (const auto& [lo, hi] : janelas) {
+            for (qsizetype i = lo; i <= hi; ++i) {
+                while (proxima < ancoras.size() && ancoras[proxima] < i) ++proxima;
+                if (proxima == ancoras.size() || ancoras[proxima] > hi) break;
+                for (qsizetype j = i; j <= hi; ++j) {
+                    if (Somas::de(s.valor, i, j) - s.folga(i, j) > t.valor) break;
+                    if (j < ancoras[proxima]) continue;
+                    const Cabe c = cabe(s, i, j, t);
+                    if (!c.pode) continue;
+                    podem[static_cast<size_t>(g)].push_back({i, j});
+                    if (c.prova) provam[static_cast<size_t>(g)].push_back({i, j});
+                    totaisDaCorrida[{i, j}].push_back(g);
+                }
+            }
+        }
+    }
+    // Linked only where one run alone could hold the totals, proves them, and could hold no
+    // other; and where no occurrence is claimed by two.
+    std::vector<qsizetype> dono(static_cast<size_t>(n), -1);
+    std::vector<int> claims(static_cast<size_t>(n), 0);
+    std::vector<std::pair<qsizetype, std::pair<qsizetype, qsizetype>>> ligacoes;
+    for (qsizetype g = 0; g < totais.size(); ++g) {
+        const auto& p = podem[static_cast<size_t>(g)];
+        if (incerto[static_cast<size_t>(g)] || p.size() != 1 || provam[static_cast<size_t>(g)].size() != 1) continue;
+        if (totaisDaCorrida[p.front()].size() != 1) continue;
+        ligacoes.push_back({g, p.front()});
+        for (qsizetype k = p.front().first; k <= p.front().second; ++k) ++claims[static_cast<size_t>(k)];
+    }
+    for (const auto& [g, corrida] : ligacoes) {
+        bool sozinha = true;
+        for (qsizetype k = corrida.first; k <= corrida.second; ++k) sozinha = sozinha && claims[static_cast<size_t>(k)] == 1;
+        if (!sozinha) continue;
+        for (qsizetype k = corrida.first; k <= corrida.second; ++k) r[k] = {LigacaoRetorno::Ligada, g};
+    }
+    // The rest: in a run that could hold some totals, or in none.
+    for (const auto& [corrida, gs] : totaisDaCorrida)
+        for (qsizetype k = corrida.first; k <= corrida.second; ++k)
+            if (r[k].ligacao != LigacaoRetorno::Ligada) r[k].ligacao = LigacaoRetorno::Ambigua;
+    return r;
+}
 
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     LigacoesRetorno r;
     const qint64 marco = MarcoDasLinhas();
-    const auto faixas = [](const QString& tabela, const QString& chave, qint64 ate) {
+    const auto limites = [](const QString& tabela, const QString& chave) {
         QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(chave, tabela));
         // An empty table: no range.
         if (!q.next() || q.value(0).isNull()) return std::pair<qint64, qint64>{0, 0};
-        const qint64 de = q.value(0).toLongLong(), maior = std::min(q.value(1).toLongLong() + 1, ate);
-        return std::pair<qint64, qint64>{de, std::max(de, maior)};
+        return std::pair<qint64, qint64>{q.value(0).toLongLong(), q.value(1).toLongLong() + 1};
     };
-    const auto [caixaDe, caixaAte] = marco > 0 ? faixas(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"), marco)
-                                               : std::pair<qint64, qint64>{0, 0};
-    const auto [cnabDe, cnabAte] =
-        faixas(QStringLiteral("cnab"), QStringLiteral("cnab_id"), std::numeric_limits<qint64>::max());
-    const qint64 partesCaixa = (caixaAte - caixaDe + kFaixaLigacao - 1) / kFaixaLigacao;
-    const qint64 partesCnab = (cnabAte - cnabDe + kFaixaLigacao - 1) / kFaixaLigacao;
-    // The writes are counted once the rows are known: until then, one part per range.
-    qint64 total = partesCaixa + 2 * partesCnab, feito = 0;
-    const auto avanca = [&] {
-        ++feito;
+    const auto [cnabDe, cnabAte] = limites(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
+    // With no paid occurrence there is nothing to link: the ledger is not read.
+    const qint64 quantos =
+        marco > 0 && cnabAte > cnabDe
+            ? db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong()
+            : 0;
+    const auto [entradaDe, entradaAte] =
+        quantos > 0 ? limites(QStringLiteral("entradas"), QStringLiteral("entrada_id")) : std::pair<qint64, qint64>{0, 0};
+    qint64 feito = 0, total = (cnabAte - cnabDe) * (quantos > 0) + (entradaAte - entradaDe) + quantos;
+    const auto avanca = [&](qint64 mais) {
+        feito += mais;
         if (avanco) avanco(feito, total);
     };
     if (avanco) avanco(0, total);
 
-    // The return totals and the reversed totals naming no title, below the mark, range by range.
-    QList<TotalLido> totais;
-    for (qint64 de = caixaDe; de < caixaAte; de += kFaixaLigacao) {
+    // The paid occurrences, in key order, with what each title's row still says of them.
+    QList<PagoDoRetorno> pagos;
+    QList<bool> doTitulo;  // the title's row names it back and stands settled by it
+    db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
+    for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
         QSqlQuery q = db::executar(
             strConn,
-            QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_computer, e.historico_id, e.cnab, c.estornado, "
-                           "c.data_lanc, CAST(c.valor * 10000 AS SIGNED) FROM caixa_nova c JOIN entradas e ON "
-                           "c.entrada_id = e.entrada_id WHERE c.caixa_id >= ? AND c.caixa_id < ? AND "
-                           "e.historico_id IN (25, 13, 17) AND c.estorna_caixa_id IS NULL AND (e.cnab = 1 OR "
-                           "c.estornado = ?) AND ") +
-                kSemDocumento + QStringLiteral(" ORDER BY c.caixa_id"),
-            {id64(de), id64(std::min(de + kFaixaLigacao, caixaAte)), kEstornadoNoCaixa});
+            QStringLiteral("SELECT c.cnab_id, COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), d.digitacao_id IS NOT "
+                           "NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND d.tipo_baixa = 5, 0), "
+                           "CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * 10000 AS SIGNED), "
+                           "CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN digitacao d ON "
+                           "d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? AND c.retorno LIKE "
+                           "'06%' ORDER BY c.cnab_id"),
+            {id64(de), id64(ate)});
         while (q.next()) {
-            const qint64 id = q.value(0).toLongLong(), conta = q.value(1).toLongLong();
-            const int historico = q.value(3).toInt();
-            if (q.value(4).toInt() == 1 && !q.value(2).isNull())
-                totais.append({id, conta, q.value(2).toDateTime(), historico});
-            if (q.value(5).toInt() == kEstornadoNoCaixa) {
-                ResumoAntigoEstornado e;
-                e.caixa_id = id;
-                e.conta_id = conta;
-                e.data = q.value(6).toDate();
-                e.valor = Moeda{q.value(7).toLongLong()};
-                e.historico = historico;
-                r.estornados.append(e);
+            PagoDoRetorno p;
+            p.cnab_id = q.value(0).toLongLong();
+            p.digitacao_id = q.value(1).toLongLong();
+            p.pago = q.value(2).isNull() ? QDate() : q.value(2).toDate();
+            const bool existe = q.value(3).toInt() != 0, seu = q.value(4).toInt() != 0;
+            if (existe) {
+                const qint64 v = q.value(5).toLongLong();
+                p.valor = aoCentavo(v);
+                p.valorComFracao = v % kUmCentavo != 0;
             }
+            if (seu) {
+                p.mora = std::max<qint64>(aoCentavo(q.value(6).toLongLong()), 0);
+                p.desconto = std::max<qint64>(aoCentavo(q.value(7).toLongLong()), 0);
+            }
+            pagos.append(p);
+            doTitulo.append(seu);
         }
-        avanca();
+        avanca(ate - de);
     }
-    // Each reversed total's reversal, through its key.
-    for (qsizetype i = 0; i < r.estornados.size(); i += kLoteLigacao) {
-        const qsizetype n = std::min<qsizetype>(kLoteLigacao, r.estornados.size() - i);
-        QVariantList ids;
-        std::map<qint64, ResumoAntigoEstornado*> porId;
-        for (qsizetype k = i; k < i + n; ++k) {
-            ids << id64(r.estornados[k].caixa_id);
-            porId[r.estornados[k].caixa_id] = &r.estornados[k];
-        }
-        QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM "
-                                                  "caixa_nova WHERE estorna_caixa_id IN (") +
-                                       QStringLiteral("?, ").repeated(n).chopped(2) +
-                                       QStringLiteral(") AND estorna_caixa_id <> caixa_id"),
-                                   ids);
-        while (q.next()) {
-            ResumoAntigoEstornado* e = porId[q.value(0).toLongLong()];
-            e->estorno_caixa_id = q.value(1).toLongLong();
-            e->estorno = Moeda{q.value(2).toLongLong()};
-        }
+    // Late interest received since the return (a line naming the title) took the row's
+    // mora_valor over: what the file said of it is no longer known.
+    {
+        QList<qint64> titulos;
+        for (qsizetype i = 0; i < pagos.size(); ++i)
+            if (doTitulo[i]) titulos.append(pagos[i].digitacao_id);
+        std::sort(titulos.begin(), titulos.end());
+        titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
+        QSet<qint64> comMora;
+        db::EmLotes(titulos, [&](const QList<qint64>& parte) {
+            QSqlQuery q = db::executar(strConn,
+                                       QStringLiteral("SELECT DISTINCT c.digitacao_id FROM caixa_nova c JOIN entradas e "
+                                                      "ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                                           db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
+                                       QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
+            while (q.next()) comMora.insert(q.value(0).toLongLong());
+        });
+        for (PagoDoRetorno& p : pagos)
+            if (comMora.contains(p.digitacao_id)) p.mora = -1;
     }
-    std::stable_sort(totais.begin(), totais.end(),
-                     [](const TotalLido& a, const TotalLido& b) { return a.escrito < b.escrito; });
 
-    // The applications' moments, and each paid occurrence.
-    struct Pago {
-        qint64 cnab_id;
-        QDateTime momento;
-    };
-    QList<Pago> pagos;
-    std::vector<QDateTime> momentos;
-    for (qint64 de = cnabDe; de < cnabAte; de += kFaixaLigacao) {
-        QSqlQuery q = db::executar(strConn,
-                                   QStringLiteral("SELECT cnab_id, data_evento, retorno LIKE '06%' FROM cnab WHERE "
-                                                  "cnab_id >= ? AND cnab_id < ? ORDER BY cnab_id"),
-                                   {id64(de), id64(std::min(de + kFaixaLigacao, cnabAte))});
-        while (q.next()) {
-            const QDateTime m = q.value(1).isNull() ? QDateTime() : q.value(1).toDateTime();
-            if (m.isValid()) momentos.push_back(m);
-            if (q.value(2).toInt() == 1) pagos.append({q.value(0).toLongLong(), m});
-        }
-        avanca();
-    }
-    std::sort(momentos.begin(), momentos.end());
-    momentos.erase(std::unique(momentos.begin(), momentos.end()), momentos.end());
-
+    // The return totals below the mark, found through their entries, then their lines.
     struct Linha {
-        qint64 cnab_id;
-        LigacaoRetorno ligacao;
-        qint64 conta = 0, valor = 0, mora = 0, desconto = 0;
+        qint64 caixa_id, conta_id;
+        QDate data;
+        qint64 valor;
+        int historico;
     };
-    QList<Linha> linhas;
-    const auto escritoAntes = [](const TotalLido& t, const QDateTime& m) { return t.escrito < m; };
-    for (const Pago& p : pagos) {
-        Linha l{p.cnab_id, LigacaoRetorno::SemTotais};
-        if (!p.momento.isValid()) {
-            l.ligacao = LigacaoRetorno::SemData;
-        } else {
-            // Its application's totals: written at or after its moment, before the next
-            // application's. With none before it, one written in the very second the next
-            // began could be either's; one of them written in that second is then counted
-            // with the next, whose totals show a history twice.
-            const auto proximo = std::upper_bound(momentos.begin(), momentos.end(), p.momento);
-            const auto de = std::lower_bound(totais.begin(), totais.end(), p.momento, escritoAntes);
-            const auto ate = proximo == momentos.end() ? totais.end()
-                                                       : std::lower_bound(de, totais.end(), *proximo, escritoAntes);
-            const bool noSegundoDoProximo = proximo != momentos.end() && ate != totais.end() && ate->escrito == *proximo;
-            std::set<qint64> contas;
-            std::set<int> historicos;
-            bool repetido = false;
-            for (auto t = de; t != ate; ++t) {
-                contas.insert(t->conta_id);
-                repetido = repetido || !historicos.insert(t->historico).second;
-                qint64& id = t->historico == kHistoricoMora       ? l.mora
-                             : t->historico == kHistoricoDesconto ? l.desconto
-                                                                  : l.valor;
-                id = t->caixa_id;
-            }
-            if (repetido || (de == ate && noSegundoDoProximo))
-                l.ligacao = LigacaoRetorno::MesmoSegundo;
-            else if (de == ate)
-                l.ligacao = LigacaoRetorno::SemTotais;
-            else if (contas.size() > 1)
-                l.ligacao = LigacaoRetorno::DuasContas;
-            else {
-                l.ligacao = LigacaoRetorno::Ligada;
-                l.conta = *contas.begin();
-            }
+    std::vector<Linha> linhas;
+    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte, 20000);
+    for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
+        QMap<qint64, int> historicos;
+        {
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT entrada_id, historico_id FROM entradas WHERE entrada_id >= ? AND entrada_id < ? "
+                               "AND cnab = 1 AND historico_id IN (25, 13, 17) AND COALESCE(digitacao_id, 0) = 0 AND "
+                               "COALESCE(operacao_id, 0) = 0"),
+                {id64(de), id64(ate)});
+            while (q.next()) historicos.insert(q.value(0).toLongLong(), q.value(1).toInt());
         }
-        if (l.ligacao != LigacaoRetorno::Ligada) l.conta = l.valor = l.mora = l.desconto = 0;
-        switch (l.ligacao) {
-        case LigacaoRetorno::Ligada: ++r.ligadas; break;
-        case LigacaoRetorno::SemData: ++r.semData; break;
-        case LigacaoRetorno::MesmoSegundo: ++r.mesmoSegundo; break;
-        case LigacaoRetorno::DuasContas: ++r.duasContas; break;
-        case LigacaoRetorno::SemTotais: ++r.semTotais; break;
-        }
-        linhas.append(l);
+        const QList<qint64> entradas = historicos.keys();
+        db::EmLotes(entradas, [&](const QList<qint64>& parte) {
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.caixa_id, c.entrada_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS "
+                               "SIGNED) FROM caixa_nova c WHERE c.entrada_id IN (") +
+                    db::Marcadores(parte.size()) +
+                    QStringLiteral(") AND c.caixa_id < ? AND c.estorna_caixa_id IS NULL AND ") + kSemDocumento,
+                QVariantList(parte.begin(), parte.end()) << id64(marco));
+            while (q.next())
+                linhas.push_back({q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(3).toDate(),
+                                  q.value(4).toLongLong(), historicos.value(q.value(1).toLongLong())});
+        });
+        avanca(ate - de);
     }
-    total = partesCaixa + partesCnab + (linhas.size() + kLoteLigacao - 1) / kLoteLigacao;
+    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) { return a.caixa_id < b.caixa_id; });
+    // One application's totals follow one another: its value, then its late interest and
+    // its discount, of its account and date. A line that does not fit the one before starts
+    // nothing: another application's, written in between.
+    QList<TotaisDeUmRetorno> totais;
+    bool aberto = false;
+    for (const Linha& l : linhas) {
+        TotaisDeUmRetorno* t = aberto ? &totais.last() : nullptr;
+        const bool domesmo = t && t->conta_id == l.conta_id && t->data == l.data;
+        if (l.historico == kHistoricoBaixa) {
+            totais.append({l.conta_id, l.data, l.valor, 0, 0, l.caixa_id, 0, 0});
+            aberto = true;
+        } else if (l.historico == kHistoricoMora && domesmo && !t->caixaMora && !t->caixaDesconto) {
+            t->mora = l.valor;
+            t->caixaMora = l.caixa_id;
+        } else if (l.historico == kHistoricoDesconto && domesmo && !t->caixaDesconto) {
+            t->desconto = -l.valor;
+            t->caixaDesconto = l.caixa_id;
+        } else {
+            aberto = false;
+        }
+    }
+
+    const QList<LigacaoDoPago> decisao = DecideLigacoes(pagos, totais);
     // Each row replaced: a step cut short writes the same again.
-    for (qsizetype i = 0; i < linhas.size(); i += kLoteLigacao) {
-        const qsizetype n = std::min<qsizetype>(kLoteLigacao, linhas.size() - i);
+    for (qsizetype i = 0; i < pagos.size(); i += kLoteLigacao) {
+        const qsizetype n = std::min<qsizetype>(kLoteLigacao, pagos.size() - i);
         QVariantList valores;
         const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
         for (qsizetype k = i; k < i + n; ++k) {
-            const Linha& l = linhas[k];
-            valores << id64(l.cnab_id) << static_cast<int>(l.ligacao) << idOuNulo(l.conta) << idOuNulo(l.valor)
-                    << idOuNulo(l.mora) << idOuNulo(l.desconto);
+            const LigacaoDoPago& d = decisao[k];
+            const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
+            valores << id64(pagos[k].cnab_id) << id64(pagos[k].digitacao_id) << static_cast<int>(d.ligacao)
+                    << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0)
+                    << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0);
+            switch (d.ligacao) {
+            case LigacaoRetorno::Ligada: ++r.ligadas; break;
+            case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
+            case LigacaoRetorno::SemTotais: ++r.semTotais; break;
+            }
         }
         db::Transacao t(strConn);
         db::executar(strConn,
-                     QStringLiteral("REPLACE INTO cnab_totais (cnab_id, ligacao, conta_id, caixa_valor_id, caixa_mora_id, "
-                                    "caixa_desconto_id) VALUES ") +
-                         QStringLiteral("(?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
+                     QStringLiteral("REPLACE INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, "
+                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id) VALUES ") +
+                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
                      valores);
         t.commit();
-        avanca();
+        avanca(n);
     }
+    // A row of a key no longer in `cnab` (the table emptied since) is no one's.
+    db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "
+                                         "c.digitacao_id = l.digitacao_id WHERE c.cnab_id IS NULL"));
     r.semRegistro = db::escalar(strConn,
                                 QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id "
-                                               "WHERE d.tipo_baixa = 5 AND d.baixado <> 0 AND c.cnab_id IS NULL"))
+                                               "AND c.digitacao_id = d.digitacao_id WHERE d.tipo_baixa = 5 AND d.baixado "
+                                               "<> 0 AND c.cnab_id IS NULL"))
                         .toLongLong();
     // Said only where the older bank return left something.
     if (!pagos.isEmpty() || r.semRegistro > 0)
         GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
-                                 "ligadas aos totais que o seu arquivo lançou; sem ligação: %2 sem data do retorno, %3 "
-                                 "com outro retorno aplicado no mesmo segundo, %4 com os totais em duas contas, %5 sem "
-                                 "totais lançados; %6 títulos baixados pelo retorno sem registro do retorno")
-                      .arg(r.ligadas)
-                      .arg(r.semData)
-                      .arg(r.mesmoSegundo)
-                      .arg(r.duasContas)
-                      .arg(r.semTotais)
-                      .arg(r.semRegistro));
+                                     "ligadas aos totais que o seu arquivo lançou, pelas somas; sem ligação: %2 que mais "
+                                     "de um arquivo podia conter, %3 sem totais que as contenham; %4 títulos baixados pelo "
+                                     "retorno sem registro do retorno")
+                          .arg(r.ligadas)
+                          .arg(r.ambiguas)
+                          .arg(r.semTotais)
+                          .arg(r.semRegistro));
+    return r;
+}
+
+QList<ResumoAntigoEstornado> TotaisAntigosEstornados() {
+    QList<ResumoAntigoEstornado> r;
+    const qint64 marco = MarcoDasLinhas();
+    if (marco <= 0) return r;
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), e.historico_id, "
+                       "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED), e.cnab = 1, "
+                       "TRIM(COALESCE(e.docto, '')) FROM caixa_nova c JOIN "
+                       "entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = "
+                       "c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.estornado = ? AND c.caixa_id < ? AND "
+                       "c.estorna_caixa_id IS NULL AND e.historico_id IN (25, 13, 17) AND ") +
+            kSemDocumento + QStringLiteral(" ORDER BY c.caixa_id"),
+        {kEstornadoNoCaixa, id64(marco)});
+    while (q.next()) {
+        ResumoAntigoEstornado e;
+        e.caixa_id = q.value(0).toLongLong();
+        e.conta_id = q.value(1).toLongLong();
+        e.data = q.value(2).toDate();
+        e.valor = Moeda{q.value(3).toLongLong()};
+        e.historico = q.value(4).toInt();
+        e.estorno_caixa_id = q.value(5).toLongLong();
+        e.estorno = Moeda{q.value(6).toLongLong()};
+        e.doRetorno = q.value(7).toInt() != 0;
+        e.docto = q.value(8).toString();
+        r.append(e);
+    }
+    return r;
+}
+
+QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
+    QMap<qint64, TotaisDoRetorno> r;
+    if (db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                            "DATABASE() AND table_name = 'cnab_totais'"))
+            .toLongLong() == 0)
+        return r;
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT cnab_id, ligacao, COALESCE(conta_id, 0), COALESCE(caixa_valor_id, "
+                                              "0), COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
+                                              "cnab_totais WHERE ligacao = 0"));
+    while (q.next()) {
+        TotaisDoRetorno t;
+        t.ligacao = LigacaoRetorno::Ligada;
+        t.conta_id = q.value(2).toLongLong();
+        for (const auto& [coluna, h] :
+             {std::pair{3, kHistoricoBaixa}, std::pair{4, kHistoricoMora}, std::pair{5, kHistoricoDesconto}})
+            if (const qint64 id = q.value(coluna).toLongLong(); id != 0) {
+                TotalDoRetorno x;
+                x.caixa_id = id;
+                x.conta_id = t.conta_id;
+                x.historico = h;
+                t.totais.append(x);
+            }
+        r.insert(q.value(0).toLongLong(), t);
+    }
     return r;
 }
 
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
                                                          const AvancoAtualizacao& avanco) {
     QList<TituloEstornadoDuasVezes> r;
     const qint64 marco = MarcoDasLinhas();
@@ -787,11 +1005,54 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             }
         }
     }
+    // Return totals the sums link to some titles' occurrences hold no other title.
+    QSet<qint64> ligados;
+    {
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(caixa_valor_id, 0), COALESCE(caixa_mora_id, 0), "
+                                                           "COALESCE(caixa_desconto_id, 0) FROM cnab_ligacoes WHERE "
+                                                           "ligacao = 0"));
+        while (q.next())
+            for (int i = 0; i < 3; ++i)
+                if (q.value(i).toLongLong() != 0) ligados.insert(q.value(i).toLongLong());
+    }
+    // A day's totals by hand of an account could hold a title undone since only where the
+    // titles still settled by hand there on that day do not make up all of them.
+    std::map<std::pair<qint64, qint64>, Moeda> faltaNoDia;
+    const auto falta = [&](qint64 conta, const QDate& dia) {
+        const auto chave = std::pair{conta, dia.toJulianDay()};
+        if (auto f = faltaNoDia.find(chave); f != faltaNoDia.end()) return f->second;
+        const Moeda totais{db::escalar(strConn,
+                                       QStringLiteral("SELECT CAST(COALESCE(SUM(ABS(c.valor)), 0) * 10000 AS SIGNED) FROM "
+                                                      "caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
+                                                      "c.conta_id = ? AND c.data_lanc = ? AND c.caixa_id < ? AND "
+                                                      "c.estorna_caixa_id IS NULL AND e.historico_id = 25 AND e.cnab = 0 "
+                                                      "AND TRIM(e.docto) = 'AUTO' AND ") +
+                                           kSemDocumento,
+                                       {id64(conta), dia, id64(marco)})
+                               .toLongLong()};
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT CAST(COALESCE(SUM(valor), 0) * 10000 AS SIGNED), COUNT(*) FROM digitacao WHERE "
+                           "conta_id = ? AND baixa = ? AND baixado <> 0 AND tipo_baixa NOT IN (0, 3, 4, 5)"),
+            {id64(conta), dia});
+        q.next();
+        // A cent of rounding per title still settled there.
+        const Moeda f = totais - Moeda{q.value(0).toLongLong()} + Moeda{q.value(1).toLongLong() * kUmCentavo};
+        faltaNoDia[chave] = f;
+        return f;
+    };
     const qint64 total = static_cast<qint64>(desfeitos.size());
     qint64 feito = 0;
     if (avanco) avanco(0, total);
+    QElapsedTimer desdeOAviso;
+    desdeOAviso.start();
     for (const auto& [titulo, desfeito] : desfeitos) {
-        if (avanco && ++feito % 100 == 0) avanco(feito, total);
+        ++feito;
+        // Told by time: a busy server answers a hundred titles slower than a quiet one.
+        if (avanco && desdeOAviso.elapsed() >= db::FaixasPorTempo::kAlvoMs) {
+            avanco(feito, total);
+            desdeOAviso.restart();
+        }
         const LinhasAntigas& estornado = desfeito.linhas;
         TituloEstornadoDuasVezes t;
         t.digitacao_id = titulo;
@@ -807,15 +1068,16 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             }
         }
         QSet<qint64> vistos;
-        const auto junta = [&](const ResumoAntigoEstornado& e) {
+        const auto junta = [&](QList<ResumoAntigoEstornado>& em, const ResumoAntigoEstornado& e) {
             if (!vistos.contains(e.caixa_id)) {
                 vistos.insert(e.caixa_id);
-                t.resumos.append(e);
+                em.append(e);
             }
         };
         // The row no longer says how it was settled: a title the bank return paid has its
-        // paid occurrences in `cnab`, each with the totals of its application when linked.
+        // paid occurrences in `cnab`, each with the totals the sums linked it to.
         struct PagoNoRetorno {
+            qint64 cnab_id = 0;
             QDate pago;
             std::optional<TotaisDoRetorno> totais;
         };
@@ -823,20 +1085,20 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         {
             QSqlQuery p = db::executar(
                 strConn,
-                QStringLiteral("SELECT DATE(c.retorno_data), t.ligacao, COALESCE(t.conta_id, 0), "
-                               "COALESCE(t.caixa_valor_id, 0), COALESCE(t.caixa_mora_id, 0), "
-                               "COALESCE(t.caixa_desconto_id, 0) FROM cnab c LEFT JOIN cnab_totais t ON t.cnab_id = "
-                               "c.cnab_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND c.retorno_data IS NOT "
-                               "NULL ORDER BY c.cnab_id"),
+                QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
+                               "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+                               "COALESCE(l.caixa_desconto_id, 0) FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
+                               "c.cnab_id AND l.digitacao_id = c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno "
+                               "LIKE '06%' AND c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
                 {id64(titulo)});
             while (p.next()) {
-                PagoNoRetorno n{p.value(0).toDate(), std::nullopt};
-                if (!p.value(1).isNull()) {
+                PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
+                if (!p.value(2).isNull()) {
                     TotaisDoRetorno tr;
-                    tr.ligacao = static_cast<LigacaoRetorno>(p.value(1).toInt());
-                    tr.conta_id = p.value(2).toLongLong();
+                    tr.ligacao = static_cast<LigacaoRetorno>(p.value(2).toInt());
+                    tr.conta_id = p.value(3).toLongLong();
                     for (const auto& [coluna, h] :
-                         {std::pair{3, kHistoricoBaixa}, std::pair{4, kHistoricoMora}, std::pair{5, kHistoricoDesconto}})
+                         {std::pair{4, kHistoricoBaixa}, std::pair{5, kHistoricoMora}, std::pair{6, kHistoricoDesconto}})
                         if (const qint64 id = p.value(coluna).toLongLong(); id != 0) {
                             TotalDoRetorno x;
                             x.caixa_id = id;
@@ -847,6 +1109,35 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     n.totais = tr;
                 }
                 pagamentos.append(n);
+            }
+        }
+        const auto ids = [](const TotaisDoRetorno& x) {
+            QList<qint64> r;
+            for (const TotalDoRetorno& t : x.totais) r << t.caixa_id;
+            std::sort(r.begin(), r.end());
+            return r;
+        };
+        // An earlier link the sums do not confirm: its totals, as the ledger has them.
+        for (const PagoNoRetorno& p : pagamentos) {
+            const auto antes = anteriores.find(p.cnab_id);
+            if (antes == anteriores.end()) continue;
+            const bool confirmada = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes);
+            if (confirmada) continue;
+            const QList<qint64> deles = ids(*antes);
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT caixa_id, conta_id, data_lanc, CAST(valor * 10000 AS SIGNED), estornado FROM "
+                               "caixa_nova WHERE caixa_id IN (") +
+                    db::Marcadores(deles.size()) + QStringLiteral(") ORDER BY caixa_id"),
+                QVariantList(deles.begin(), deles.end()));
+            while (q.next()) {
+                ResumoAntigoEstornado e;
+                e.caixa_id = q.value(0).toLongLong();
+                e.conta_id = q.value(1).toLongLong();
+                e.data = q.value(2).toDate();
+                e.valor = Moeda{q.value(3).toLongLong()};
+                e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
+                t.ligacaoNaoConfirmada.append(e);
             }
         }
         for (const LinhasAntigas::Conta& c : estornado.contas) {
@@ -862,31 +1153,47 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     for (const TotalDoRetorno& x : p.totais->totais) {
                         if (!(Moeda{} < parteDe(x.historico))) continue;
                         for (const ResumoAntigoEstornado& e : estornados)
-                            if (e.caixa_id == x.caixa_id) junta(e);
+                            if (e.caixa_id == x.caixa_id) junta(t.resumos, e);
                     }
                     continue;
                 }
-                // Not linked: any return total dated from the payment date, within the span.
+                // Not linked: a return total no other titles' occurrences are linked to, dated
+                // from the payment date, within the span in any account, past it in the account
+                // it was booked back from.
                 for (const ResumoAntigoEstornado& e : estornados)
-                    if (e.data >= p.pago && e.data <= p.pago.addDays(kDiasRetornoSemLigacao) &&
+                    if (e.doRetorno && !ligados.contains(e.caixa_id) && e.data >= p.pago &&
+                        (e.data <= p.pago.addDays(kDiasRetornoSemLigacao) || e.conta_id == c.conta_id) &&
                         totalCabe(e.historico, e.valor, parteDe(e.historico)))
-                        junta(e);
+                        junta(t.resumos, e);
             }
             if (!pagamentos.isEmpty()) continue;
             // By hand or by repurchase: a total of the account it was booked back from,
-            // between the title's entry and its undo.
+            // between the title's entry and its undo. A repurchase's total names the title;
+            // totals by hand hold it only on a day whose titles still settled there fall
+            // short of them.
             const QDate de = entrada.isValid() ? entrada : QDate(1900, 1, 1), ate = desfeito.ate.at(c.conta_id);
-            for (const ResumoAntigoEstornado& e : estornados)
-                if (e.historico == kHistoricoBaixa && e.conta_id == c.conta_id && e.data >= de && e.data <= ate &&
-                    !(absoluto(e.valor) + Moeda{kUmCentavo} < valor))
-                    junta(e);
+            for (const ResumoAntigoEstornado& e : estornados) {
+                if (e.doRetorno || e.historico != kHistoricoBaixa || e.conta_id != c.conta_id || e.data < de ||
+                    ate < e.data)
+                    continue;
+                if (e.docto.compare(QStringLiteral("AUTO"), Qt::CaseInsensitive) != 0) {
+                    if (!t.docto.isEmpty() && e.docto == t.docto) junta(t.resumos, e);
+                    continue;
+                }
+                if (!(absoluto(e.valor) + Moeda{kUmCentavo} < valor) && !(falta(e.conta_id, e.data) < valor))
+                    junta(t.resumos, e);
+            }
         }
-        if (t.resumos.isEmpty()) continue;
-        std::sort(t.resumos.begin(), t.resumos.end(),
-                  [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) { return a.caixa_id < b.caixa_id; });
+        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty()) continue;
+        const auto porId = [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) {
+            return a.caixa_id < b.caixa_id;
+        };
+        std::sort(t.resumos.begin(), t.resumos.end(), porId);
+        std::sort(t.ligacaoNaoConfirmada.begin(), t.ligacaoNaoConfirmada.end(), porId);
         QList<qint64> contas;
         for (const LinhasAntigas::Conta& c : estornado.contas) contas << c.conta_id;
         for (const ResumoAntigoEstornado& e : t.resumos) contas << e.conta_id;
+        for (const ResumoAntigoEstornado& e : t.ligacaoNaoConfirmada) contas << e.conta_id;
         t.nomesDasContas = nomesDasContas(contas);
         r.append(t);
     }
@@ -898,27 +1205,51 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
     QStringList contas;
     for (const LinhasAntigas::Conta& c : t.estornado.contas)
         contas << nomeDaConta(t.nomesDasContas, c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
-    return QStringLiteral("título %1").arg(t.digitacao_id) +
-           (t.docto.isEmpty() ? QString() : QStringLiteral(" (") + t.docto + u')') + QStringLiteral(": estornado da ") +
-           contas.join(QStringLiteral("; da ")) + QStringLiteral("; no livro caixa: ") +
-           descreveResumos(t.resumos, t.nomesDasContas);
+    QString d = QStringLiteral("título %1").arg(t.digitacao_id) +
+                (t.docto.isEmpty() ? QString() : QStringLiteral(" (") + t.docto + u')') +
+                QStringLiteral(": estornado da ") + contas.join(QStringLiteral("; da "));
+    if (!t.resumos.isEmpty())
+        d += QStringLiteral("; no livro caixa: ") + descreveResumos(t.resumos, t.nomesDasContas);
+    if (!t.ligacaoNaoConfirmada.isEmpty()) {
+        QStringList totais;
+        for (const ResumoAntigoEstornado& e : t.ligacaoNaoConfirmada)
+            totais << QStringLiteral("lançamento %1 de %2 na ")
+                              .arg(e.caixa_id)
+                              .arg(e.data.toString(QStringLiteral("dd/MM/yyyy"))) +
+                          nomeDaConta(t.nomesDasContas, e.conta_id) + QStringLiteral(", ") + MostraMoeda(e.valor);
+        d += QStringLiteral("; ligado pela data e hora aos totais ") + totais.join(QStringLiteral(", ")) +
+             QStringLiteral(", que as somas do arquivo não confirmam");
+    }
+    return d;
 }
 
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                        const QMap<qint64, TotaisDoRetorno>& anteriores,
                                         const AvancoAtualizacao& avanco) {
-    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes(estornados, avanco);
+    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes(estornados, anteriores, avanco);
     if (titulos.isEmpty()) return {};
     QStringList linhas;
     for (const TituloEstornadoDuasVezes& t : titulos) {
         const QString d = DescreveTituloEstornadoDuasVezes(t);
         GravaLogGeral(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, ") + d);
-        linhas << d + u'.';
+        if (linhas.size() < kDuasVezesNaMensagem) linhas << d + u'.';
     }
-    return QStringLiteral("Estes títulos foram estornados pelos dados do título depois da atualização anterior, mas um "
-                          "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela: a "
-                          "baixa pode ter voltado duas vezes. Confira cada um e corrija com um lançamento no livro "
-                          "caixa:\n") +
-           linhas.join(u'\n');
+    const qsizetype n = titulos.size();
+    QString texto =
+        QStringLiteral("Estes títulos foram estornados pelos dados do título depois da atualização anterior, mas um "
+                       "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela, ou "
+                       "foram estornados dos totais de um arquivo do retorno aos quais uma versão anterior os ligou pela "
+                       "data e hora: a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu. Confira "
+                       "cada um e corrija com um lançamento no livro caixa:\n") +
+        linhas.join(u'\n');
+    // A screenful: the rest is in the activity log, one line a title.
+    if (n > linhas.size())
+        texto += QStringLiteral("\n... e mais %1 títulos. A lista completa, com os %2, está no log de atividades: "
+                                "Acessórios › Gravar Log em arquivo, pedindo pelo menos %3 transações.")
+                     .arg(n - linhas.size())
+                     .arg(n)
+                     .arg(n + 50);
+    return texto;
 }
 
 }  // namespace quelvar

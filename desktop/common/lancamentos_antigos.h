@@ -66,16 +66,21 @@ struct ResumoAntigoEstornado {
     qint64 estorno_caixa_id = 0;  // the line that reversed it, when paired
     Moeda estorno;
     int historico = kHistoricoBaixa;
+    bool doRetorno = false;  // a bank return's total (its entry's cnab 1)
+    QString docto;           // its entry's: "AUTO" for a settlement by hand, the title's for a repurchase
 };
 
 // How the upgrade linked a paid occurrence of the older bank return (a `cnab` row) to the
-// totals its application posted (cnab_totais.ligacao).
+// totals its application posted (cnab_ligacoes.ligacao). No clock decides it: the
+// workstation wrote data_evento, the server data_computer, hours apart at worst.
 enum class LigacaoRetorno {
-    Ligada = 0,       // the totals of its application, in one account
-    SemData = 1,      // the row has no data_evento
-    MesmoSegundo = 2, // another application in the same second: whose totals is not certain
-    DuasContas = 3,   // its application's totals stand in two accounts
-    SemTotais = 4,    // no return total after its application
+    // A run of paid rows one after another in key order, this one among them, holds the
+    // sums of one application's totals to the cent (the value, the late interest and the
+    // discount), dated on its latest payment, in one account; no other run could hold
+    // those totals, and no other totals that run.
+    Ligada = 0,
+    Ambigua = 1,    // more than one run or more than one application's totals could hold it
+    SemTotais = 2,  // no application's totals hold it (stopped before its postings, overlapping another)
 };
 // One total of a return, with its reversal as it stands.
 struct TotalDoRetorno {
@@ -88,14 +93,18 @@ struct TotalDoRetorno {
     qint64 estorno_caixa_id = 0;
     Moeda estorno;
 };
-// A title's own return totals, read through its row's cnab_id.
+// A title's own return totals, read through its row's cnab_id, when that `cnab` row is
+// the title's.
 struct TotaisDoRetorno {
     LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
     qint64 conta_id = 0;
     QList<TotalDoRetorno> totais;
 };
-// Days after the payment date within which a total of another application could hold a
-// title whose own totals are not known.
+// How far apart the payment dates of one return file lie: a title whose own totals are not
+// known is refused when a return total dated from its payment to this many days after it,
+// in any account, reversed or left ambiguous in the cash book, could hold it. A file
+// reports what the bank credited since the one before, days and not months; past the span,
+// such a total of the row's own account is named in the question.
 inline constexpr int kDiasRetornoSemLigacao = 31;
 
 // Everything the rules for a title settled before the mark decide from, read under the
@@ -106,9 +115,13 @@ struct FatosBaixaAntiga {
     LinhasAntigas linhas;
     // Totals naming no title that could hold its settlement, reversed or ambiguous: for the
     // settlement by hand and the repurchase, the row's account on the settlement date; for
-    // the bank return, in any account, the first return total of that account on or after
-    // the payment date, where it is as large as the row's part of its kind.
+    // the bank return, a return total in any account dated from the payment date to
+    // kDiasRetornoSemLigacao days after it, as large as the row's part of its kind, that the
+    // upgrade did not link to other titles.
     QList<ResumoAntigoEstornado> resumos;
+    // The bank return: such totals of the row's account dated past that span, named in the
+    // question.
+    QList<ResumoAntigoEstornado> alemDoPrazo;
     // The bank return: its own totals, when the upgrade linked them (then `resumos` is
     // searched only when they cannot hold the title).
     std::optional<TotaisDoRetorno> retorno;
@@ -202,49 +215,102 @@ bool TravaMoraDeTituloSemEstorno(qint64 caixa_id, qint64 marco);
 namespace quelvar {
 
 // A title undone from its row since the mark (by an earlier release of this program, which
-// did not yet see the older cash book's reversals) while a total naming no title that
-// could hold its settlement had been reversed in that cash book: the settlement was then
-// booked back twice, and only a typed line can mend it.
+// did not yet see the older cash book's reversals, or which linked it to its return file by
+// the clocks) while a total naming no title that could hold its settlement had been
+// reversed in that cash book, or through a link to a file's totals that the sums do not
+// confirm: the settlement may have been booked back twice, or from an account that never
+// held it, and only a typed line can mend it.
 struct TituloEstornadoDuasVezes {
     qint64 digitacao_id = 0;
     QString docto;
     LinhasAntigas estornado;               // what its undo booked back, by account
     QList<ResumoAntigoEstornado> resumos;  // the reversed totals that could hold it
+    // The totals an earlier link gave it, where the sums link it otherwise or not at all.
+    QList<ResumoAntigoEstornado> ligacaoNaoConfirmada;
     QMap<qint64, QString> nomesDasContas;
 };
 // Finds them, from the undos written since the mark that book older lines back (they name
-// themselves) and the totals the pairing marked reversed (kEstornadoNoCaixa): for the
-// settlement by hand and the repurchase, a total of the account the undo booked back from,
-// dated from the title's entry on, as large as the value booked back; for the bank return
-// (the title's paid occurrences in `cnab`), the rule of the undo itself from each payment
-// date. Reads only.
-// `estornados`: the reversed totals naming no title below the mark (LigaRetornosAntigos);
-// `avanco` is told how many titles were looked at.
+// themselves) and the totals the pairing marked reversed (kEstornadoNoCaixa). For the bank
+// return (the title's paid occurrences in `cnab`): linked by the sums, its own totals that
+// were reversed; not linked, the rule of the undo itself from each payment date (in the
+// account it was booked back from past the span); and a link of `anteriores` (cnab_id ->
+// the totals an earlier release linked it to) that the sums do not confirm. For the
+// settlement by hand, a total of the account the undo booked back from, dated from the
+// title's entry on, as large as the value booked back, on a day whose totals by hand are
+// not all held by titles still settled there; for the repurchase, its total (it names the
+// title). Reads only.
+// `estornados`: TotaisAntigosEstornados(); `avanco` is told how many titles were looked at.
 using AvancoAtualizacao = std::function<void(qint64 feito, qint64 total)>;
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                                         const QMap<qint64, TotaisDoRetorno>& anteriores = {},
                                                          const AvancoAtualizacao& avanco = {});
 // "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
 // caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
 // lançamento 9, -R$ 1.000,00".
 QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t);
+// How many of them the closing message names; the rest are in the activity log.
+inline constexpr int kDuasVezesNaMensagem = 12;
 // The upgrade's report of them: each written to the activity log, and the text for the
-// closing message (empty when there is none).
+// closing message (empty when there is none): the first kDuasVezesNaMensagem, and where
+// the whole list is.
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                        const QMap<qint64, TotaisDoRetorno>& anteriores = {},
                                         const AvancoAtualizacao& avanco = {});
 
 // The upgrade's link of each paid occurrence of the older bank return to the totals its
-// application posted: the first return totals (cnab 1, 25/13/17, naming no title, below
-// the mark) written at or after its data_evento and before the next application's, stored
-// in cnab_totais (which the caller has made; each row replaced, so a step cut short is
-// run again whole). Reads the ledger and the cnab rows in ranges, writes in batches, each
-// its own transaction.
+// application posted, proven by what no clock moves. The older return inserted one
+// application's paid rows one after another, each naming its title, and then its totals:
+// the value (25) the sum of its titles' values, the late interest (13) of theirs above
+// zero, the discount (17) minus theirs, in the one account its window chose, dated on the
+// latest payment. A run of paid rows consecutive in key order is linked to a set of totals
+// (cnab 1, naming no document, below the mark) only where it holds those sums and that
+// date to the cent, and no other run or set could hold them. What a row says of its title
+// is known while the title's row names it back and stands settled by it; a title settled
+// again, undone, or with late interest received since counts only with what is still
+// certain (its value). A value may differ by a cent from the file's where the stored
+// value has more than two decimals. Stored in cnab_ligacoes (which the caller has made),
+// one row per paid occurrence, each replaced, so a step cut short is run again whole.
+// Reads in ranges sized by time and writes in batches, each its own transaction; with no
+// paid occurrence, nothing is read.
+// What the link knows of one paid occurrence, in key order. Amounts in ten-thousandths,
+// each rounded to the cent; a negative one is not known.
+struct PagoDoRetorno {
+    qint64 cnab_id = 0;
+    qint64 digitacao_id = 0;
+    QDate pago;            // the payment date; invalid: not known
+    qint64 valor = -1;     // the title's value (column 4 of the file, as the remittance sent it)
+    bool valorComFracao = false;  // the stored value had more than two decimals: the file's may differ by a cent
+    qint64 mora = -1;      // its late interest above zero, 0 otherwise
+    qint64 desconto = -1;  // its discount above zero, 0 otherwise
+};
+// One application's totals as the ledger holds them: consecutive return totals of one
+// account and one date, the value first. Unsigned amounts in ten-thousandths.
+struct TotaisDeUmRetorno {
+    qint64 conta_id = 0;
+    QDate data;
+    qint64 valor = 0, mora = 0, desconto = 0;
+    qint64 caixaValor = 0, caixaMora = 0, caixaDesconto = 0;
+};
+struct LigacaoDoPago {
+    LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
+    qsizetype totais = -1;  // Ligada: which of the totals
+};
+// The rule alone, one result per paid occurrence.
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais);
+
 struct LigacoesRetorno {
-    qint64 ligadas = 0, semData = 0, mesmoSegundo = 0, duasContas = 0, semTotais = 0;
-    qint64 semRegistro = 0;  // titles settled by the return (kind 5) with no cnab row
-    // Every total naming no title below the mark reversed in the cash book (for the titles
-    // booked back twice).
-    QList<ResumoAntigoEstornado> estornados;
+    qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences
+    qint64 semRegistro = 0;  // titles settled by the return (kind 5) whose cnab_id names no row of theirs
 };
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
+
+// Every total naming no title below the mark that the older cash book reversed (the
+// upgrade's pairing marked it), with its reversal: through the index of the marks.
+QList<ResumoAntigoEstornado> TotaisAntigosEstornados();
+
+// How a title's paid occurrences were linked before the step that links them again
+// (cnab_totais, which the step from version 7 wrote), for the titles undone since the
+// mark: by cnab_id. Empty when there is no such table.
+QMap<qint64, TotaisDoRetorno> LigacoesAnteriores();
 
 }  // namespace quelvar

@@ -1,7 +1,9 @@
 #pragma once
 // Many rows in few statements: ids and values go 999 to a statement, each part
 // with its own list of placeholders.
+#include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 
 namespace quelvar::db {
 
@@ -23,5 +25,43 @@ template <typename Lista, typename F>
 void EmLotes(const Lista& itens, F faz) {
     for (qsizetype i = 0; i < itens.size(); i += kLinhasPorInstrucao) faz(itens.mid(i, kLinhasPorInstrucao));
 }
+
+// Ranges of ids [de, ate) taken a statement at a time, each sized by how long the one
+// before took: about kAlvoMs each, on a quiet server or a busy one, so that a window told
+// after every range is never left silent for long and a write at another workstation
+// waits for one short range at most. The first range is `inicial` ids.
+class FaixasPorTempo {
+public:
+    static constexpr qint64 kAlvoMs = 200;
+
+    FaixasPorTempo(qint64 de, qint64 ate, qint64 inicial = 5000) : proximo_(de), fim_(ate), tamanho_(inicial) {}
+
+    // The next range; false when none is left. The time since the previous call is taken
+    // as that range's.
+    bool proxima(qint64& de, qint64& ate) {
+        if (relogio_.isValid()) {
+            const qint64 ms = std::max<qint64>(relogio_.elapsed(), 1);
+            // At most four times larger or smaller at each step: one slow statement is not
+            // taken for a slow server.
+            tamanho_ = std::clamp(tamanho_ * kAlvoMs / ms, std::max<qint64>(tamanho_ / 4, kMinimo),
+                                  std::min<qint64>(tamanho_ * 4, kMaximo));
+        }
+        if (proximo_ >= fim_) return false;
+        de = proximo_;
+        ate = proximo_ = std::min(fim_, proximo_ + tamanho_);
+        relogio_.start();
+        return true;
+    }
+    // The range just given was taken only up to `ate` (whole groups, say): the next begins there.
+    void ateAqui(qint64 ate) {
+        proximo_ = ate;
+        relogio_.start();
+    }
+
+private:
+    static constexpr qint64 kMinimo = 64, kMaximo = 2000000;
+    qint64 proximo_, fim_, tamanho_;
+    QElapsedTimer relogio_;
+};
 
 }  // namespace quelvar::db

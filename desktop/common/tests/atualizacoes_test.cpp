@@ -406,12 +406,12 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 13},
+        {"20241705 102031", nullptr, 14},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
                             "Atualizacao570", "Atualizacao580", "Atualizacao590",
-                            "Atualizacao600"};
+                            "Atualizacao600", "Atualizacao610"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -599,59 +599,71 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     EXPECT_EQ(nomeia(l.baixa), 0);
     EXPECT_EQ(marco(), l.baixa + 1);
 
+    // Each part in its order, told from 0 and after every range until all of it is done:
+    // how many ranges depends on how long each took (a busy server gets smaller ones).
     const QList<teste::ProgressoMostrado>& m = progresso.mostrados;
     ASSERT_GE(m.size(), 7);
     const int partes = m[0].partes;
     const qint64 total = l.baixa + 1 - primeiro;
-    struct Esperado {
+    struct Parte {
         QString oQue;
         int parte;
-        qint64 feito, total;
+        QList<qint64> feitos;
+        qint64 total;
     };
-    const Esperado inicio[] = {
-        {kParteColunas, 1, 0, 0},           {kParteMarcacao, 2, 0, total},      {kParteMarcacao, 2, 50000, total},
-        {kParteMarcacao, 2, 100000, total}, {kParteMarcacao, 2, total, total},
-    };
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(m[i].oQue, inicio[i].oQue);
-        EXPECT_EQ(m[i].parte, inicio[i].parte);
-        EXPECT_EQ(m[i].partes, partes);
-        EXPECT_EQ(m[i].feito, inicio[i].feito);
-        EXPECT_EQ(m[i].total, inicio[i].total);
+    QList<Parte> vistas;
+    for (const teste::ProgressoMostrado& p : m) {
+        EXPECT_EQ(p.partes, partes);
+        if (vistas.isEmpty() || vistas.last().oQue != p.oQue) vistas.append({p.oQue, p.parte, {}, p.total});
+        EXPECT_EQ(p.parte, vistas.last().parte) << p.oQue.toStdString();
+        EXPECT_EQ(p.total, vistas.last().total) << p.oQue.toStdString();
+        vistas.last().feitos << p.feito;
     }
+    const auto contada = [](const Parte& v, qint64 ate) {
+        // From 0, growing, to all of it.
+        EXPECT_EQ(v.feitos.first(), 0) << v.oQue.toStdString();
+        EXPECT_EQ(v.feitos.last(), ate) << v.oQue.toStdString();
+        EXPECT_TRUE(std::is_sorted(v.feitos.begin(), v.feitos.end())) << v.oQue.toStdString();
+    };
+    qsizetype i = 0;
+    ASSERT_GE(vistas.size(), 9);
+    EXPECT_EQ(vistas[i].oQue, kParteColunas);
+    EXPECT_EQ(vistas[i++].parte, 1);
+    EXPECT_EQ(vistas[i].oQue, kParteMarcacao);
+    EXPECT_EQ(vistas[i].parte, 2);
+    EXPECT_EQ(vistas[i].total, total);
+    contada(vistas[i++], total);
     // Then one ALTER per table whose indexes change, each a part; the search of the older
-    // cash-book reversals (the reversals alone, read in ranges of 10,000 ids of what a line
-    // reverses, the window told after each), their pairing, the link of the older bank
-    // return (the ledger read in the marking's three ranges), the titles booked back twice,
-    // and the version last.
+    // cash-book reversals (the reversals alone, read in ranges of what a line reverses),
+    // their pairing, the link of the older bank return (nothing to read: no `cnab` row),
+    // the titles booked back twice, and the version last.
     QStringList tabelas;
-    qsizetype i = 5;
-    for (; i < m.size() && m[i].oQue.startsWith(kParteIndices); ++i) {
-        EXPECT_EQ(m[i].parte, i - 2);
-        tabelas << m[i].oQue.mid(kParteIndices.size());
-        // An ALTER says how long it has run only while it runs: nothing of the other parts.
+    for (; i < vistas.size() && vistas[i].oQue.startsWith(kParteIndices); ++i) {
+        EXPECT_EQ(vistas[i].parte, i + 1);
+        tabelas << vistas[i].oQue.mid(kParteIndices.size());
     }
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
     EXPECT_EQ(partes, 7 + tabelas.size());
-    QList<Esperado> fim;
-    for (qint64 feito = 0; feito < total; feito += 10000) fim.append({kParteBusca, partes - 4, feito, total});
-    fim.append({kParteBusca, partes - 4, total, total});
-    fim += QList<Esperado>{
-        {kPartePareamento, partes - 3, 0, 0},     {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 3, 0, 0},
-        {kParteLigacao, partes - 2, 0, 3},        {kParteLigacao, partes - 2, 1, 3},
-        {kParteLigacao, partes - 2, 2, 3},        {kParteLigacao, partes - 2, 3, 3},
-        {kParteDuasVezes, partes - 1, 0, 0},      {kParteVersao, partes, 0, 0},
+    const struct {
+        QString oQue;
+        int parte;
+        qint64 total;
+    } fim[] = {
+        {kParteBusca, partes - 4, total},
+        {kPartePareamento, partes - 3, 0},
+        {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 3, 0},
+        {kParteLigacao, partes - 2, 0},
+        {kParteDuasVezes, partes - 1, 0},
+        {kParteVersao, partes, 0},
     };
-    ASSERT_EQ(m.size() - i, fim.size());
-    for (const Esperado& e : fim) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(m[i].oQue, e.oQue);
-        EXPECT_EQ(m[i].parte, e.parte);
-        EXPECT_EQ(m[i].partes, partes);
-        EXPECT_EQ(m[i].feito, e.feito);
-        EXPECT_EQ(m[i].total, e.total);
+    ASSERT_EQ(vistas.size() - i, std::size(fim));
+    for (const auto& e : fim) {
+        SCOPED_TRACE(e.oQue.toStdString());
+        EXPECT_EQ(vistas[i].oQue, e.oQue);
+        EXPECT_EQ(vistas[i].parte, e.parte);
+        EXPECT_EQ(vistas[i].total, e.total);
+        contada(vistas[i], e.total);
         ++i;
     }
     for (const auto& d : progresso.decorridos)
@@ -748,7 +760,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 8")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 9")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -759,26 +771,26 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 8);
+    ASSERT_EQ(kVersaoBanco, 9);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {7, "O banco de dados está na versão 7 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {8, "O banco de dados está na versão 8 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {6, "O banco de dados está na versão 6 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {6, "O banco de dados está na versão 6 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 8: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 8), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 8: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 8), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 9: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 9), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {9, "O banco de dados está na versão 9 e este programa é da versão 8: nada será gravado. Atualize o Quelvar "
-            "desta estação (todas as estações devem ter a mesma versão)."},
+        {10, "O banco de dados está na versão 10 e este programa é da versão 9: nada será gravado. Atualize o Quelvar "
+             "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;
 }

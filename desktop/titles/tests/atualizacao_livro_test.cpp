@@ -81,10 +81,7 @@ protected:
     }
     // The database as version 3 held it: without the column, the mark and the index.
     static void comoVersao3() {
-        executa("ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP INDEX "
-                "idx_caixa_digitacao");
-        executa("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id");
-        executa("DROP TABLE IF EXISTS cnab_totais");
+        versao3::ComoVersao3(strConn());
         executa("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1");
     }
     // The older cash book's Delete on a line: the line marked reversed and an opposite pair
@@ -125,7 +122,7 @@ protected:
                 "estorna_caixa_id < ?",
                 {MarcoDasLinhas()});
         executa("UPDATE caixa_nova SET estornado = 0 WHERE caixa_id < ?", {MarcoDasLinhas()});
-        executa("DELETE FROM cnab_totais");
+        executa("DELETE FROM cnab_ligacoes");
     }
     static bool baixado(qint64 id) {
         return valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt() != 0;
@@ -797,15 +794,15 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
 }
 
 // Titles the older bank return settled, as version 3 wrote it (the totals in the account
-// chosen in the return window, dated on the file's latest payment), after the upgrade's
-// pairing: a total that could hold the title (its first return total on or after the
-// payment, in any account, as large as the title's part) reversed in the cash book refuses
-// the reversal, the returned cheque and late interest, naming that total, its account and
-// its reversal, with the dates as they are; a reversed total that could not hold it
-// (another file later, or smaller) leaves the question about the row's account.
+// chosen in the return window, dated on the file's latest payment), whose `cnab` rows were
+// purged before the upgrade, so that none is linked to its own file: a total that could
+// hold the title (a return total from the payment to 31 days after it, in any account, as
+// large as the title's part) reversed in the cash book refuses the reversal, the returned
+// cheque and late interest, naming that total, its account and its reversal, with the
+// dates as they are; a reversed total that could not hold it (smaller) leaves the question
+// about the row's account, and one of the row's account past those days is named in it.
 TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
     constexpr qint64 A = 2, B = 3, C = 4, D = 5;
-    // Every file applied in one second: no title can be linked to its own file's totals.
     const auto RetornoDoBanco = [](const QString& conn, const QList<versao3::PagoNoRetorno>& pagos, qint64 conta) {
         return versao3::RetornoDoBanco(conn, pagos, conta, QDateTime(QDate(2026, 3, 12), QTime(18, 0)));
     };
@@ -824,6 +821,8 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
     RetornoDoBanco(strConn(), {{maior, 900, 0, 0, QDate(2026, 3, 12)}}, D);
     const qint64 totalD = RetornoDoBanco(strConn(), {{menor, 300, 0, 0, QDate(2026, 3, 12)}}, D).first();
     versao3::EstornoNoCaixa(strConn(), totalD);
+    // The return's log purged, as a log table may be: no title is linked to its file.
+    versao3::EsvaziaCnab(strConn());
     atualiza();
     ASSERT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estornoB}).toLongLong(), totalB);
 
@@ -869,6 +868,13 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
         if (c.detalhe.empty()) {
             EXPECT_EQ(f, FimEstorno::AntigoPergunta) << detalhe.toStdString();
             EXPECT_EQ(m, ResultadoMora::AntigoPergunta) << mora.toStdString();
+            // The later file of the row's account reversed, more than 31 days after the
+            // payment: not taken to hold it, but named before the user says Yes.
+            const QString nomeado = QStringLiteral("Atenção: no livro caixa, um total de retorno da conta 4 (BANCO C) "
+                                                   "lançado mais de 31 dias depois do pagamento, que podia conter esta "
+                                                   "baixa, já foi estornado: lançamento %1 de 10/03/2026")
+                                        .arg(totalC);
+            EXPECT_EQ(detalhe.contains(nomeado), c.id == antes) << detalhe.toStdString();
             continue;
         }
         EXPECT_EQ(f, FimEstorno::Antigo);
@@ -1026,24 +1032,27 @@ protected:
         QList<qint64> arquivo1;  // the later file's totals: value, then late interest
     };
     // Into `conta`, the rows naming `contaDaLinha`: the file of the 11th (T2 1.500,00), then
-    // the file of the 12th (T1 1.000,00 paid on the 10th, T3 100,00 on the 12th).
+    // the file of the 12th (T1 1.000,00 paid on the 10th, T3 100,00 on the 12th); those
+    // dates `semanasAntes` weeks earlier. Two files alike (the same sums on the same date)
+    // could each be the other's: the link is made only where one of them holds the sums.
     Sobrepostos sobrepostos(const QString& prefixo, qint64 contaDaLinha, qint64 conta, double mora1 = 0,
-                            double mora2 = 0) {
+                            double mora2 = 0, int semanasAntes = 0) {
         Sobrepostos s;
+        const auto dia = [&](int d) { return QDate(2026, 3, d).addDays(-7 * semanasAntes); };
         s.t1 = aberto(prefixo + "-1", 1000, contaDaLinha);
         s.t2 = aberto(prefixo + "-2", 1500, contaDaLinha);
         s.t3 = aberto(prefixo + "-3", 100, contaDaLinha);
-        aplica({{s.t2, 1500, mora2, 0, QDate(2026, 3, 11)}}, conta);
-        s.arquivo1 = aplica({{s.t1, 1000, mora1, 0, QDate(2026, 3, 10)}, {s.t3, 100, 0, 0, QDate(2026, 3, 12)}}, conta);
+        aplica({{s.t2, 1500, mora2, 0, dia(11)}}, conta);
+        s.arquivo1 = aplica({{s.t1, 1000, mora1, 0, dia(10)}, {s.t3, 100, 0, 0, dia(12)}}, conta);
         return s;
     }
     static QString recusa(const QString& pago, const QString& noTitulo, qint64 total, const QString& conta,
-                          const QString& valor, qint64 estorno) {
+                          const QString& valor, qint64 estorno, const QString& dataDoTotal = QStringLiteral("12/03/2026")) {
         return QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
                pago +
                QStringLiteral(", e o total que o seu arquivo lançou foi estornado no livro caixa: nada foi gravado. No "
                               "título: ") +
-               noTitulo + QStringLiteral("; no livro caixa: lançamento %1 de 12/03/2026 na ").arg(total) + conta +
+               noTitulo + QStringLiteral("; no livro caixa: lançamento %1 de %2 na ").arg(total).arg(dataDoTotal) + conta +
                QStringLiteral(", R$ ") + valor + QStringLiteral(", estornado pelo lançamento %1, -R$ ").arg(estorno) +
                valor + u'.';
     }
@@ -1054,18 +1063,20 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     const QDate dia(2026, 3, 12);
     const Sobrepostos b = sobrepostos("SB", B, B);
     const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
-    const Sobrepostos c = sobrepostos("SC", A, C);
+    const Sobrepostos c = sobrepostos("SC", A, C, 0, 0, 1);
     const qint64 estornoC = versao3::EstornoNoCaixa(strConn(), c.arquivo1[0]);
     const Sobrepostos m = sobrepostos("SM", D, D, 50, 60);
     const qint64 estornoM = versao3::EstornoNoCaixa(strConn(), m.arquivo1[1]);
-    const qint64 um = aberto("U-1", 1000, Um);
-    aplica({{um, 1000, 0, 0, dia}}, Um);
-    const qint64 deE = aberto("E-1", 1000, E), deF = aberto("F-1", 2000, F);
-    aplica({{deE, 1000, 0, 0, dia}}, E);
+    // Its value apart from the others': T3 of the file before and it would make up 1.100,00
+    // too, as the next file's T1 and T3 do.
+    const qint64 um = aberto("U-1", 1000.37, Um);
+    aplica({{um, 1000.37, 0, 0, dia}}, Um);
+    const qint64 deE = aberto("E-1", 1010, E), deF = aberto("F-1", 2000, F);
+    aplica({{deE, 1010, 0, 0, dia}}, E);
     const qint64 totalF = aplica({{deF, 2000, 0, 0, dia}}, F).first();
     const qint64 estornoF = versao3::EstornoNoCaixa(strConn(), totalF);
-    const qint64 moraG = aberto("G-1", 1000, G), deH = aberto("H-1", 1000, H);
-    aplica({{moraG, 1000, 0, 0, dia}}, G);
+    const qint64 moraG = aberto("G-1", 1020, G), deH = aberto("H-1", 1000, H);
+    aplica({{moraG, 1020, 0, 0, dia}}, G);
     versao3::EstornoNoCaixa(strConn(), aplica({{deH, 1000, 80, 0, dia}}, H)[1]);
     // Paid through the bank, its cheque returned, paid through the bank again.
     const qint64 reapresentado = aberto("R-1", 500, H);
@@ -1095,15 +1106,15 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
                 "1.100,00", estornoB), 0, 0},
         {"overlapping files in the row's account: the earlier file stands", b.t2, {}, B, 1500},
         {"overlapping files in another account: the later file reversed", c.t1,
-         recusa("10/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC), 0, 0},
+         recusa("03/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC, "05/03/2026"), 0, 0},
         {"overlapping files in another account: the earlier file stands", c.t2, {}, C, 1500},
         {"only the late-interest total reversed", m.t1,
          recusa("10/03/2026", "valor R$ 1.000,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
                 "50,00", estornoM), 0, 0},
         {"only the late-interest total reversed: a title without late interest", m.t3, {}, D, 100},
         {"the earlier file with its late interest", m.t2, {}, D, 1560},
-        {"a file into account 1", um, {}, Um, 1000},
-        {"a standing file beside another file's reversed total", deE, {}, E, 1000},
+        {"a file into account 1", um, {}, Um, 1000.37},
+        {"a standing file beside another file's reversed total", deE, {}, E, 1010},
         {"settled again by a later file after its returned cheque", reapresentado, {}, H, 500},
         {"the same in the general cash", reapresentadoUm, {}, Um, 400},
         {"the other file's title", deF,
@@ -1159,7 +1170,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     EXPECT_EQ(RegistraMoraRecebida({moraG, Moeda::deDouble(30), QDate(2026, 3, 13), QStringLiteral("mora")}, &mora),
               ResultadoMora::Gravada)
         << mora.toStdString();
-    EXPECT_DOUBLE_EQ(saldo(G), 1030);
+    EXPECT_DOUBLE_EQ(saldo(G), 1050);
     estacao(false);
     QString detalhe;
     EXPECT_EQ(EstornaBaixa({moraG, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
@@ -1172,7 +1183,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     EXPECT_DOUBLE_EQ(saldo(F), 0);
     EXPECT_DOUBLE_EQ(saldo(G), 0);
     EXPECT_DOUBLE_EQ(saldo(H), 1000);
-    EXPECT_DOUBLE_EQ(saldo(Um), umAntes - 1400);
+    EXPECT_DOUBLE_EQ(saldo(Um), umAntes - 1400.37);
 }
 
 // The previous release undid a title of the later of two overlapping files from its row
@@ -1214,7 +1225,7 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
     EXPECT_TRUE(partes.contains(QStringLiteral("Procurando títulos estornados duas vezes")))
         << partes.join(u'|').toStdString();
     // The link the step stored: each of the three titles' rows to its own file's totals.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais t JOIN digitacao d ON d.cnab_id = t.cnab_id WHERE t.ligacao = 0 "
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes t JOIN digitacao d ON d.cnab_id = t.cnab_id WHERE t.ligacao = 0 "
                     "AND t.conta_id = ?",
                     {B})
                   .toLongLong(),
@@ -1248,7 +1259,7 @@ TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
     QStringList linhas;
     QSqlQuery q = db::executar(strConn(),
                                "SELECT d.docto, t.ligacao, t.conta_id, t.caixa_valor_id, COALESCE(t.caixa_mora_id, 0) "
-                               "FROM cnab_totais t JOIN digitacao d ON d.cnab_id = t.cnab_id ORDER BY d.docto");
+                               "FROM cnab_ligacoes t JOIN digitacao d ON d.cnab_id = t.cnab_id ORDER BY d.docto");
     while (q.next())
         linhas << QStringLiteral("%1 %2 %3 %4 %5")
                       .arg(q.value(0).toString())
@@ -1260,12 +1271,148 @@ TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("CS-1 0 3 %1 0").arg(b.arquivo1[0]),
                                    QStringLiteral("CS-2 0 3 %1 0").arg(total2),
                                    QStringLiteral("CS-3 0 3 %1 0").arg(b.arquivo1[0])}));
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais").toLongLong(), 3);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes").toLongLong(), 3);
     EXPECT_EQ(valor("SELECT estorna_caixa_id FROM caixa_nova WHERE caixa_id = ?", {estorno}).toLongLong(),
               b.arquivo1[0]);
     EXPECT_EQ(EstornaBaixa({b.t2, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     EXPECT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}), FimEstorno::Antigo);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
 }
+
+
+// The two clocks of the older bank return: `cnab.data_evento` is the applying
+// workstation's, the totals' data_computer the server's, hours apart at worst. T1
+// (1.000,00, paid on the 10th) in file 1 into account B, T2 (1.500,00, paid on the 11th)
+// in file 2 into account C, five minutes later (a day, where the clocks are an hour
+// apart); the older cash book reverses file 1's total. Whatever the clocks, T1 is refused
+// naming its own file's reversed total, with nothing written, and T2 is undone once from
+// C. And the shapes no clock explains: an application stopped after its rows, between the
+// rows and the totals of another whose discount message held them; two applications in
+// one second, the second's totals in the next; the `cnab` table emptied and its keys given
+// again. Each through the real upgrade.
+struct FormaDosRelogios {
+    const char* nome;
+    qint64 adiante;       // seconds the applying workstation runs ahead of the server
+    qint64 entreArquivos;  // seconds between the two applications, by the server's clock
+    enum Forma { Arquivos, Parado, MesmoSegundo, CnabEsvaziado } forma = Arquivos;
+};
+void PrintTo(const FormaDosRelogios& f, std::ostream* os) { *os << f.nome; }
+
+class RelogiosDoRetornoTest : public ArquivosDoRetornoTest,
+                              public ::testing::WithParamInterface<FormaDosRelogios> {};
+
+TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
+    constexpr qint64 A = 2, B = 3, C = 4;
+    const FormaDosRelogios& f = GetParam();
+    const QDateTime primeiro(QDate(2026, 3, 11), QTime(17, 0));
+    const QDateTime segundo = primeiro.addSecs(f.entreArquivos);
+    // The titles were sent to bank A; the files went into B and C, as their windows chose.
+    const qint64 t1 = aberto("RL-1", 1000, A), t2 = aberto("RL-2", 1500, A);
+    const versao3::PagoNoRetorno p1{t1, 1000, 0, 0, QDate(2026, 3, 10)}, p2{t2, 1500, 0, 0, QDate(2026, 3, 11)};
+    QList<qint64> arquivo1;
+    qint64 parado = 0;  // the stopped application's title
+    switch (f.forma) {
+    case FormaDosRelogios::Arquivos:
+        arquivo1 = versao3::RetornoDoBanco(strConn(), {p1}, B, primeiro, f.adiante);
+        versao3::RetornoDoBanco(strConn(), {p2}, C, segundo, f.adiante);
+        break;
+    case FormaDosRelogios::Parado: {
+        // File 1's discount message holds its postings two minutes; meanwhile another
+        // workstation applies a file and is stopped before its postings.
+        parado = aberto("RL-P", 500, A);
+        const versao3::RetornoEmCurso r1 =
+            versao3::RegistrosDoRetorno(strConn(), {{t1, 1000, 0, 20, QDate(2026, 3, 10)}}, B, {primeiro, f.adiante});
+        versao3::RegistrosDoRetorno(strConn(), {{parado, 500, 0, 0, QDate(2026, 3, 10)}}, B,
+                                    {primeiro.addSecs(30), f.adiante});
+        arquivo1 = versao3::LancaTotaisDoRetorno(strConn(), r1, primeiro.addSecs(120));
+        versao3::RetornoDoBanco(strConn(), {p2}, C, segundo, f.adiante);
+        break;
+    }
+    case FormaDosRelogios::MesmoSegundo: {
+        arquivo1 = versao3::RetornoDoBanco(strConn(), {p1}, B, primeiro, f.adiante);
+        const versao3::RetornoEmCurso r2 = versao3::RegistrosDoRetorno(strConn(), {p2}, C, {primeiro, f.adiante});
+        versao3::LancaTotaisDoRetorno(strConn(), r2, primeiro.addSecs(1));
+        break;
+    }
+    case FormaDosRelogios::CnabEsvaziado:
+        // Keys from the first: T2's row is given T1's.
+        versao3::EsvaziaCnab(strConn());
+        arquivo1 = versao3::RetornoDoBanco(strConn(), {p1}, B, primeiro, f.adiante);
+        versao3::EsvaziaCnab(strConn());
+        versao3::RetornoDoBanco(strConn(), {p2}, C, segundo, f.adiante);
+        break;
+    }
+    // File 1 stood whole only where its window posted it: the stopped file never posted.
+    const bool comDesconto = f.forma == FormaDosRelogios::Parado;
+    qint64 estorno1 = 0;
+    if (!comDesconto) estorno1 = versao3::EstornoNoCaixa(strConn(), arquivo1.first());
+    atualiza();
+    const double b0 = saldo(B), c0 = saldo(C), a0 = saldo(A);
+    EXPECT_DOUBLE_EQ(c0, 1500);
+    const qint64 linhas = contaLinhas("caixa_nova");
+
+    QString detalhe, devolvido;
+    if (comDesconto) {
+        // File 1 stands: T1 comes back from B as the file posted it, its discount with it.
+        EXPECT_DOUBLE_EQ(b0, 980);
+        estacao(true);
+        EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
+        estacao(false);
+        EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+        EXPECT_DOUBLE_EQ(saldo(B), 0);
+        // The stopped application posted nothing: its title is not booked back from any
+        // file's totals; only the user can say whether the row's account holds it.
+        const qint64 antes = contaLinhas("caixa_nova");
+        EXPECT_EQ(EstornaBaixa({parado, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta)
+            << detalhe.toStdString();
+        EXPECT_TRUE(detalhe.contains(QStringLiteral("conta 2 (BANCO A), a conta do título"))) << detalhe.toStdString();
+        EXPECT_EQ(contaLinhas("caixa_nova"), antes);
+        EXPECT_TRUE(baixado(parado));
+    } else {
+        EXPECT_DOUBLE_EQ(b0, 0);
+        // T1's own total was reversed: refused by the reversal and the returned cheque alike,
+        // from either workstation, nothing written.
+        estacao(true);
+        EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+        estacao(false);
+        EXPECT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
+        EXPECT_EQ(detalhe, devolvido);
+        EXPECT_TRUE(detalhe.contains(QStringLiteral("lançamento %1 de 10/03/2026 na conta 3 (BANCO B), R$ 1.000,00, "
+                                                    "estornado pelo lançamento %2, -R$ 1.000,00")
+                                         .arg(arquivo1.first())
+                                         .arg(estorno1)))
+            << detalhe.toStdString();
+        if (f.forma != FormaDosRelogios::CnabEsvaziado) {
+            // Its own row and its file's sums link it: named as its own file's total.
+            EXPECT_EQ(detalhe, recusa("10/03/2026", "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00", arquivo1.first(),
+                                      "conta 3 (BANCO B)", "1.000,00", estorno1, "10/03/2026"));
+        }
+        EXPECT_TRUE(baixado(t1));
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), b0);
+        EXPECT_DOUBLE_EQ(saldo(C), c0);
+    }
+    // T2 comes back from C, once, by the returned cheque from the other workstation.
+    estacao(true);
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
+    estacao(false);
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(A), a0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formas, RelogiosDoRetornoTest,
+    ::testing::Values(FormaDosRelogios{"clocksEqual", 0, 300}, FormaDosRelogios{"workstation3sAhead", 3, 300},
+                      FormaDosRelogios{"workstation60sAhead", 60, 300},
+                      FormaDosRelogios{"workstation3minAhead", 180, 300},
+                      FormaDosRelogios{"workstation1hAheadFilesADayApart", 3600, 86400},
+                      FormaDosRelogios{"workstation30minBehind", -1800, 300},
+                      FormaDosRelogios{"workstation1hBehind", -3600, 300},
+                      FormaDosRelogios{"stoppedApplicationInterleaved", 0, 300, FormaDosRelogios::Parado},
+                      FormaDosRelogios{"twoApplicationsInOneSecond", 0, 0, FormaDosRelogios::MesmoSegundo},
+                      FormaDosRelogios{"cnabEmptiedAndItsKeysGivenAgain", 0, 300, FormaDosRelogios::CnabEsvaziado}),
+    [](const ::testing::TestParamInfo<FormaDosRelogios>& i) { return std::string(i.param.nome); });
 
 }  // namespace
