@@ -33,7 +33,8 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
     LinhasAntigas r;
     // A database created under these rules has no older lines.
     if (marco <= 0) return r;
-    QVariantList valores{kEstornadoNoCaixa, kEstornadoAmbiguo, id64(documento), id64(marco)};
+    QVariantList valores{kEstornadoNoCaixa, kEstornadoAmbiguo, kHistoricoEstorno, id64(kContaFechamento),
+                         id64(documento), id64(marco)};
     QStringList marcas;
     for (int h : historicos) {
         marcas << QStringLiteral("?");
@@ -41,7 +42,8 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
     }
     QString sql = QStringLiteral(
         "SELECT c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), MAX(c.estornado = ?), "
-        "MAX(c.estornado = ?) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.") +
+        "MAX(c.estornado = ?), MAX(e.historico_id = ? AND c.conta_id = ? AND c.valor < 0) FROM caixa_nova c JOIN "
+        "entradas e ON c.entrada_id = e.entrada_id WHERE c.") +
                   coluna +
                   QStringLiteral(" = ? AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN (") +
                   marcas.join(QStringLiteral(", ")) + u')';
@@ -68,6 +70,7 @@ LinhasAntigas linhasAntigas(const QString& coluna, qint64 documento, const QList
         }
         if (q.value(3).toInt() != 0) r.estornadaNoCaixa = true;
         if (q.value(4).toInt() != 0) r.ambigua = true;
+        if (q.value(5).toInt() != 0) r.chequeNoCaixaGeral = true;
     }
     return r;
 }
@@ -373,6 +376,9 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                       QStringLiteral("; no livro caixa: ") + descreveResumos(f.resumos, f.nomesDasContas) + u'.');
     };
+    // The older returned cheque's line stands among them with a settlement's sign: what they
+    // hold there is no settlement.
+    if (linhas.chequeNoCaixaGeral) return recusa(naoDizem);
     QList<const LinhasAntigas::Conta*> comSaldo;
     for (const LinhasAntigas::Conta& c : linhas.contas)
         if (!c.vazia()) comSaldo << &c;

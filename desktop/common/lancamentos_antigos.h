@@ -31,6 +31,9 @@ struct LinhasAntigas {
     QList<Conta> contas;            // every account the lines touched, by account, nets of zero too
     bool estornadaNoCaixa = false;  // one of them was reversed in the cash book (kEstornadoNoCaixa)
     bool ambigua = false;           // one of them the upgrade could not pair for certain (kEstornadoAmbiguo)
+    // One of them is the older returned cheque's in the general cash: it booked its line
+    // negative whatever the account, which there is a settlement's sign.
+    bool chequeNoCaixaGeral = false;
 };
 
 // The title's older lines, below `marco` (MarcoDasLinhas, read once by the action), only

@@ -1415,4 +1415,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FormaDosRelogios{"cnabEmptiedAndItsKeysGivenAgain", 0, 300, FormaDosRelogios::CnabEsvaziado}),
     [](const ::testing::TestParamInfo<FormaDosRelogios>& i) { return std::string(i.param.nome); });
 
+// The older returned cheque books its line negative in the account the row names, the
+// general cash's too, where a negative line has a settlement's sign. Titles whose rows name
+// the general cash are settled, their cheques returned by the older program (each leaves
+// its line naming the title in the general cash), and settled again: P through the bank, its
+// application stopped before its totals; M by hand into B; L through the bank, its file's
+// totals posted into B. L is linked to its totals and undone once from B. P's application
+// posted nothing, and M's money is in B's total naming no title: the line the cheque left
+// in the general cash is no settlement of either, and both are refused by the reversal and
+// the returned cheque alike, nothing written.
+TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement) {
+    constexpr qint64 Um = 1, B = 3;
+    const qint64 p = aberto("CG-P", 1000, Um), m = aberto("CG-M", 2000, Um), l = aberto("CG-L", 1500, Um);
+    aplica({{p, 1000, 0, 0, QDate(2026, 3, 10)}}, B);
+    aplica({{l, 1500, 0, 0, QDate(2026, 3, 10)}}, B);
+    versao3::BaixaAMao(strConn(), {{m, 2000, 0, false, 0}}, Um, QDate(2026, 3, 10));
+    for (const qint64 t : {p, m, l}) versao3::ChequeDevolvido(strConn(), t, QDate(2026, 3, 11));
+    versao3::RegistrosDoRetorno(strConn(), {{p, 1000, 0, 0, QDate(2026, 3, 12)}}, B);
+    versao3::BaixaAMao(strConn(), {{m, 2000, 0, false, 0}}, B, QDate(2026, 3, 12));
+    aplica({{l, 1500, 0, 0, QDate(2026, 3, 12)}}, B);
+    atualiza();
+    const double um = saldo(Um);
+    ASSERT_DOUBLE_EQ(saldo(B), 6000);
+    const qint64 linhas = contaLinhas("caixa_nova");
+
+    for (const qint64 t : {p, m}) {
+        SCOPED_TRACE(t == p ? "P" : "M");
+        QString detalhe, devolvido;
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
+        EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo)
+            << devolvido.toStdString();
+        for (const QString& mensagem : {detalhe, devolvido})
+            EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do sistema e os "
+                                                           "seus lançamentos não dizem o que estornar: nada foi gravado.")))
+                << mensagem.toStdString();
+        EXPECT_TRUE(baixado(t));
+    }
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({l, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(B), 4500);
+    EXPECT_DOUBLE_EQ(saldo(Um), um);
+}
+
 }  // namespace
