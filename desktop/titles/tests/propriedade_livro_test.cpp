@@ -31,21 +31,32 @@
 // hand, reversals and returned cheques booked from the row, into account 0 too, cash-book
 // reversals of a settlement's total), taken through the upgrade step. Its bank return
 // files are written as its window applied them: several titles paid on several days, late
-// interest in some, applied one after another with overlapping dates into whatever account
-// the window chose (the general cash too), each title's `cnab` row and link, the totals
-// naming no title, unsigned, dated on the latest payment. Where the money went says what a
-// right undo is: a title whose file's totals holding it stand is booked back once from the
-// account that file went into, as it posted it; one whose total the older cash book
-// reversed is refused, nothing written. A title settled by hand, its total standing, is
-// booked back once from the account of that total: its value, less the discount taken,
-// plus the late interest received; where the history the test made leaves the ledger
-// unable to tell (another total by hand of that account reversed, an earlier settlement
-// and undo of the title), the undo may be refused instead. In the ledger before version 3
-// a settlement by hand wrote a line naming the title: while that line stands it is booked
-// back once from its account, the value less the discount, unless an earlier settlement
-// and undo left lines naming the title that do not cancel (then it may be refused); its
-// line reversed in the cash book, or the title settled by that ledger's bank return (a
-// total naming none), the undo is refused.
+// interest or a discount in some, applied one after another with overlapping dates into
+// whatever account the window chose (the general cash too), each title's `cnab` row and
+// link, the totals naming no title, unsigned, dated on the latest payment. Two
+// workstations apply them, each with its clock seconds to two hours ahead of the server's
+// or behind it (now and then alike), the rows written with the workstation's clock and the
+// totals with the server's; two applications may share a second; a discount message may
+// hold an application's totals while other things happen; an application may stop before
+// its totals; the `cnab` table may be purged and its keys given again. Most of those
+// starts give the titles values that add up differently for every set of them; in the rest
+// values repeat, as instalments do, paid on one day. Where the money went says what a right
+// undo is: a title whose file's totals holding it stand is booked back once from the
+// account that file went into, as it posted it, and must be where the history leaves no
+// doubt which rows hold those totals; one whose total the older cash book reversed, or
+// whose application posted nothing, may have nothing booked back (the user, asked whether
+// the row's account holds it, answers as where the money stands says) and nothing is
+// written. A title settled by hand, its total standing, is booked back once from the
+// account of that total: its value, less the discount taken, plus the late interest
+// received; where the history the test made leaves the ledger unable to tell (another
+// total by hand of that account reversed, an earlier settlement and undo of the title),
+// the undo may be refused instead. In the ledger before version 3 a settlement by hand
+// wrote a line naming the title: while that line stands it is booked back once from its
+// account, the value less the discount, unless an earlier settlement and undo left lines
+// naming the title that do not cancel (then it may be refused); its line reversed in the
+// cash book, or the title settled by that ledger's bank return (a total naming none), the
+// undo is refused. Every title still settled as before the upgrade is undone at the end of
+// its sequence.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -125,6 +136,27 @@ constexpr OperacaoInicial kOperacoes[] = {
 // carries a discount, which the settlement takes or not as the user answers.
 constexpr double kMaisTitulos[] = {120.35, 77.1};
 constexpr double kDescontoTitulo = 5.5;
+// The values of the titles in a start from version 3, in cents: each holds a digit of its
+// own in base 9 (of 10,00), and a few cents, which even 8 times over all of them stay
+// below one such digit. A title is paid by at most 8 return files in a history, so two
+// different sets of these titles (each any number of times up to that) never add up to
+// the same value.
+constexpr qint64 kValoresVersao3[] = {1000 + 3, 9000 + 11, 81000 + 27, 729000 + 14, 6561000 + 35, 59049000 + 21};
+constexpr bool valoresSomamDiferente() {
+    qint64 digito = 1000, centavos = 0;
+    for (const qint64 v : kValoresVersao3) {
+        if (v / 1000 * 1000 != digito) return false;
+        digito *= 9;
+        centavos += v % 1000;
+    }
+    return 8 * centavos < 1000;
+}
+static_assert(valoresSomamDiferente());
+static_assert(std::size(kValoresVersao3) == 2 * (1 + std::size(kMaisTitulos)));
+// The older program's actions in a version-3 history, at most: a title is paid again only
+// after an action opened it again.
+constexpr int kAcoesVersao3 = 14;
+static_assert((kAcoesVersao3 + 1) / 2 <= 8);
 // The accounts titles are settled or transferred into; account 1 turns the sign.
 constexpr qint64 kContas[] = {1, 3, 4};
 // The bank accounts a return file may be applied to, whatever account the title names.
@@ -530,6 +562,7 @@ protected:
         contasForcadas_.clear();
         contaDoArquivo_.clear();
         desfazer_.clear();
+        tentados_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -594,19 +627,42 @@ protected:
         // that earlier settlement and undo left, beside those of the settlement that stands.
         bool desfeitoAntes = false;
         Moeda moraDoRegistro;  // mora_valor: the older reversal books it back from the row
-        // Settled by a bank return as version 3 wrote it: its file, and its late interest
-        // in that file's total.
+        // Settled by a bank return as version 3 wrote it: its file, and what that file said
+        // of it (its late interest and its discount, in that file's totals).
         int arquivo = -1;
-        Moeda moraNoArquivo;
+        Moeda moraNoArquivo, descontoNoArquivo;
+        // How many applications of a return paid it in the whole history: stopped ones and
+        // those whose rows were purged too.
+        int pagamentos = 0;
+        // A late-interest line names it (the settlement window's, or the older reversal's
+        // booking the row's back): its row's late interest is no longer known to be a file's.
+        bool linhaDeMora = false;
     };
-    // A return file the older program applied: the account chosen in its window, the lines
-    // of its totals (0: none) and which of them the older cash book reversed.
+    // A return file the older program applied: the account chosen in its window, its titles
+    // and what it said of each, how its application ended, the lines of its totals (0: none)
+    // and which of them the older cash book reversed.
     struct ArquivoRetorno {
         qint64 conta = 0;
-        qint64 linhaValor = 0, linhaMora = 0;
-        bool valorEstornado = false, moraEstornada = false;
+        std::vector<qint64> titulos;
+        std::map<qint64, Moeda> mora, desconto;
+        // The program stopped after its rows, before its totals: it posted nothing.
+        bool parado = false;
+        // Its discount message holds its totals, while other things happen.
+        std::optional<teste::versao3::RetornoEmCurso> retido;
+        // Its `cnab` rows were purged before the upgrade.
+        bool registrosApagados = false;
+        qint64 linhaValor = 0, linhaMora = 0, linhaDesconto = 0;
+        bool valorEstornado = false, moraEstornada = false, descontoEstornado = false;
+    };
+    // The older program's clocks in a version-3 history: the server's moment of the next
+    // application, and how far each of its two workstations runs ahead of the server
+    // (negative: behind).
+    struct RelogiosVersao3 {
+        QDateTime servidor;
+        qint64 adiante[2] = {0, 0};
     };
     int sorteia(int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(gerador_); }
+    bool talvez(double p) { return std::bernoulli_distribution(p)(gerador_); }
 
     // The older program's settlement by hand as version 3 wrote it: a total naming no title,
     // the discount taken or not, late interest half the time.
@@ -620,7 +676,10 @@ protected:
         a.descontoTomado = toma ? a.desconto : Moeda{};
         a.moraDaBaixa = mora;
         a.linhas[k] += ComSinalDaConta(mora - a.descontoTomado, k);
-        if (mora != Moeda{}) a.moraDoRegistro = mora;
+        if (mora != Moeda{}) {
+            a.moraDoRegistro = mora;
+            a.linhaDeMora = true;
+        }
         a.resumo = l.last();
         a.contaDoResumo = k;
         a.resumoEstornado = false;
@@ -644,95 +703,160 @@ protected:
         } else {
             EstornoDoTitulo(strConn(), id, dia(1));
             a.linhas[a.conta] += ComSinalDaConta(-a.valor + a.desconto - a.moraDoRegistro, a.conta);
+            if (a.moraDoRegistro != Moeda{}) a.linhaDeMora = true;
         }
         a.baixado = false;
         a.desfeitoAntes = true;
         a.porResumo = false;
         a.resumo = 0;
         a.arquivo = -1;
-        a.moraNoArquivo = Moeda{};
+        a.moraNoArquivo = a.descontoNoArquivo = Moeda{};
         if (cheque) a.conta = 0;
     }
-    // A return file as the older program applied it: up to three open titles, each paid on
-    // its own day, some with late interest, into whichever account the window chose (the
-    // general cash too); the totals dated on the latest payment, unsigned. Files are applied
-    // one after another, their dates overlapping. No two return totals alike, so that the
-    // upgrade can pair each reversal of one for certain. False when none was applied.
+    // An application's totals, posted at the server's `momento`: the value, then the late
+    // interest and the discount where its titles had any.
+    static void lancaTotaisVersao3(ArquivoRetorno& f, const teste::versao3::RetornoEmCurso& r,
+                                   const QDateTime& momento) {
+        const QList<qint64> l = teste::versao3::LancaTotaisDoRetorno(strConn(), r, momento);
+        qsizetype i = 0;
+        f.linhaValor = l.value(i++);
+        if (r.mora > 0) f.linhaMora = l.value(i++);
+        if (r.desconto > 0) f.linhaDesconto = l.value(i++);
+    }
+    // The server's moment of the next application: now and then the same second, or the
+    // next; else seconds to an hour later.
+    void proximaAplicacao(RelogiosVersao3& r) {
+        const int q = sorteia(0, 19);
+        r.servidor = r.servidor.addSecs(q < 4 ? 0 : q < 7 ? 1 : sorteia(2, 3600));
+    }
+    // A return file as the older program applied it, from either of its two workstations:
+    // up to three open titles, each paid on its own day (all on one where values repeat),
+    // some with late interest or a discount, into whichever account the window chose (the
+    // general cash too); the totals dated on the latest payment, unsigned. Its rows carry
+    // the workstation's clock, its totals the server's. Most applications post their totals
+    // at once, in the same second or the next; the discount message of one may hold them
+    // while other things happen; some stop after their rows and post nothing. Files are
+    // applied one after another, their dates overlapping, the next now and then in the same
+    // second. No two return totals alike, so that the upgrade can pair each reversal of one
+    // for certain. False when none was applied.
     bool retornoVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
-                        std::vector<ArquivoRetorno>& arquivos, QDateTime& aplicacao,
+                        std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios,
                         std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
         std::shuffle(abertos.begin(), abertos.end(), gerador_);
         abertos.resize(static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(3, abertos.size())))));
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             // Mostly the account of the bank the first title was sent to.
-            const qint64 k = std::bernoulli_distribution(0.6)(gerador_) ? antigos[abertos.front()].conta
-                                                                        : kContas[sorteia(0, 2)];
+            const qint64 k = talvez(0.6) ? antigos[abertos.front()].conta : kContas[sorteia(0, 2)];
             if (k == 0) continue;
+            ArquivoRetorno f;
+            f.conta = k;
             QList<teste::versao3::PagoNoRetorno> pagos;
-            std::vector<Moeda> moras;
             QDate data(2000, 1, 1);
-            Moeda valor, mora;
+            Moeda valor, mora, desconto;
             for (const qint64 id : abertos) {
-                const QDate pago = dia(sorteia(-12, -6));
-                const Moeda m = std::bernoulli_distribution(0.35)(gerador_) ? Moeda{20000 + 100 * sorteia(0, 800)} : Moeda{};
-                pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), 0, pago});
-                moras.push_back(m);
+                // Where values repeat, as instalments of one value paid on one day: another
+                // file's rows may hold a file's sums.
+                const QDate pago = dia(valoresUnicos_ ? sorteia(-12, -6) : -6);
+                const Moeda m = talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)} : Moeda{};
+                const Moeda d = talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)} : Moeda{};
+                pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), d.paraDouble(), pago});
+                f.titulos.push_back(id);
+                f.mora[id] = m;
+                f.desconto[id] = d;
                 data = std::max(data, pago);
                 valor += antigos[id].valor;
                 mora += m;
+                desconto += d;
             }
-            const auto chaveValor = std::make_tuple(k, 25, data, valor.dezmilesimos);
-            const auto chaveMora = std::make_tuple(k, 13, data, mora.dezmilesimos);
-            if (totais.count(chaveValor) || (mora != Moeda{} && totais.count(chaveMora))) continue;
-            totais.insert(chaveValor);
-            if (mora != Moeda{}) totais.insert(chaveMora);
-            const QList<qint64> l = teste::versao3::RetornoDoBanco(strConn(), pagos, k, aplicacao);
-            aplicacao = aplicacao.addSecs(sorteia(2, 3600));
+            const int fim = sorteia(0, 19);
+            f.parado = fim < 3;
+            const bool retido = !f.parado && desconto != Moeda{} && fim < 12;
+            // A stopped application posts no total.
+            if (!f.parado) {
+                std::vector<std::tuple<qint64, int, QDate, qint64>> chaves{
+                    std::make_tuple(k, 25, data, valor.dezmilesimos)};
+                if (mora != Moeda{}) chaves.push_back(std::make_tuple(k, 13, data, mora.dezmilesimos));
+                if (desconto != Moeda{}) chaves.push_back(std::make_tuple(k, 17, data, desconto.dezmilesimos));
+                if (std::any_of(chaves.begin(), chaves.end(), [&](const auto& c) { return totais.count(c) > 0; }))
+                    continue;
+                totais.insert(chaves.begin(), chaves.end());
+            }
+            const int estacao = sorteia(0, 1);
+            const teste::versao3::RetornoEmCurso r =
+                teste::versao3::RegistrosDoRetorno(strConn(), pagos, k, {relogios.servidor, relogios.adiante[estacao]});
+            if (retido)
+                f.retido = r;
+            else if (!f.parado)
+                lancaTotaisVersao3(f, r, relogios.servidor.addSecs(sorteia(0, 1)));
             QStringList quais;
             for (const auto& p : pagos)
-                quais << QStringLiteral("%1 pago %2%3")
+                quais << QStringLiteral("%1 pago %2%3%4")
                              .arg(p.digitacao_id)
                              .arg(p.pagamento.toString(u"dd/MM"))
-                             .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString());
-            historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2: %3").arg(arquivos.size() + 1).arg(k).arg(quais.join(u' '));
-            ArquivoRetorno f;
-            f.conta = k;
-            f.linhaValor = l.value(0);
-            f.linhaMora = mora != Moeda{} ? l.value(1) : 0;
+                             .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString())
+                             .arg(p.desconto > 0 ? QStringLiteral(" com desconto") : QString());
+            historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2 pela estação %3 às %4: %5%6")
+                                   .arg(arquivos.size() + 1)
+                                   .arg(k)
+                                   .arg(estacao ? QStringLiteral("B") : QStringLiteral("A"))
+                                   .arg(relogios.servidor.toString(u"dd/MM HH:mm:ss"))
+                                   .arg(quais.join(u' '))
+                                   .arg(f.parado  ? QStringLiteral(", parado antes dos totais")
+                                        : retido ? QStringLiteral(", totais retidos pela mensagem do desconto")
+                                                 : QString());
             arquivos.push_back(f);
-            for (size_t i = 0; i < abertos.size(); ++i) {
-                TituloAntigo& a = antigos[abertos[i]];
-                // The row keeps what the file says: no discount, its late interest.
-                a.desconto = Moeda{};
-                a.moraDoRegistro = moras[i];
-                a.moraNoArquivo = moras[i];
+            for (const qint64 id : abertos) {
+                TituloAntigo& a = antigos[id];
+                // The row keeps what the file says: its discount, its late interest.
+                a.desconto = f.desconto[id];
+                a.moraDoRegistro = f.mora[id];
+                a.moraNoArquivo = f.mora[id];
+                a.descontoNoArquivo = f.desconto[id];
                 a.arquivo = static_cast<int>(arquivos.size()) - 1;
                 a.porResumo = false;
                 a.resumo = 0;
                 a.baixado = true;
+                ++a.pagamentos;
             }
+            proximaAplicacao(relogios);
             return true;
         }
         return false;
     }
+    // The discount message of an application that holds its totals answered: they are
+    // posted now, at the server's moment. False when none was held.
+    bool lancaRetidoVersao3(std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios) {
+        std::vector<size_t> retidos;
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (arquivos[i].retido) retidos.push_back(i);
+        if (retidos.empty()) return false;
+        const size_t i = retidos[static_cast<size_t>(sorteia(0, static_cast<int>(retidos.size()) - 1))];
+        ArquivoRetorno& f = arquivos[i];
+        lancaTotaisVersao3(f, *f.retido, relogios.servidor);
+        f.retido.reset();
+        historiaAntiga_ << QStringLiteral("arquivo %1 lança os totais às %2")
+                               .arg(i + 1)
+                               .arg(relogios.servidor.toString(u"dd/MM HH:mm:ss"));
+        proximaAplicacao(relogios);
+        return true;
+    }
     // The older cash book's Delete on a total still standing: a settlement's by hand, or a
-    // return file's value or late interest.
+    // return file's value, late interest or discount.
     void estornoDeTotalVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
         std::vector<std::function<void()>> totais;
         for (size_t i = 0; i < arquivos.size(); ++i) {
             ArquivoRetorno& f = arquivos[i];
-            if (f.linhaValor && !f.valorEstornado)
-                totais.push_back([this, &f, i] {
-                    teste::versao3::EstornoNoCaixa(strConn(), f.linhaValor);
-                    f.valorEstornado = true;
-                    historiaAntiga_ << QStringLiteral("caixa estorna o valor do arquivo %1").arg(i + 1);
-                });
-            if (f.linhaMora && !f.moraEstornada)
-                totais.push_back([this, &f, i] {
-                    teste::versao3::EstornoNoCaixa(strConn(), f.linhaMora);
-                    f.moraEstornada = true;
-                    historiaAntiga_ << QStringLiteral("caixa estorna a mora do arquivo %1").arg(i + 1);
-                });
+            for (auto [linha, estornado, qual] : {std::tuple{f.linhaValor, &f.valorEstornado, "o valor"},
+                                                  std::tuple{f.linhaMora, &f.moraEstornada, "a mora"},
+                                                  std::tuple{f.linhaDesconto, &f.descontoEstornado, "o desconto"}})
+                if (linha && !*estornado)
+                    totais.push_back([this, linha, estornado, qual, i] {
+                        teste::versao3::EstornoNoCaixa(strConn(), linha);
+                        *estornado = true;
+                        historiaAntiga_ << QStringLiteral("caixa estorna %1 do arquivo %2")
+                                               .arg(QLatin1String(qual))
+                                               .arg(i + 1);
+                    });
         }
         for (auto& titulo : antigos)
             if (TituloAntigo& a = titulo.second; a.resumo != 0)
@@ -748,27 +872,54 @@ protected:
         if (!totais.empty()) totais[static_cast<size_t>(sorteia(0, static_cast<int>(totais.size()) - 1))]();
     }
     // The titles' history as version 3 wrote it, one action of the older program after
-    // another across the titles.
+    // another across the titles. Two workstations apply the return files, each with its
+    // clock apart from the server's by seconds to two hours, ahead or behind, now and then
+    // alike; a held discount message is answered between other actions; now and then the
+    // `cnab` table is purged, its keys given again to the files after.
     void historiaVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
         // After the payments the files report, before the upgrade.
-        QDateTime aplicacao(dia(-5), QTime(8, 0));
+        RelogiosVersao3 relogios;
+        relogios.servidor = QDateTime(dia(-5), QTime(8, 0));
+        for (qint64& a : relogios.adiante) {
+            const int ordem = sorteia(0, 3);
+            const qint64 s = ordem == 0   ? 0
+                             : ordem == 1 ? sorteia(1, 59)
+                             : ordem == 2 ? sorteia(60, 3599)
+                                          : sorteia(3600, 7200);
+            a = talvez(0.5) ? s : -s;
+        }
+        if (talvez(0.2)) relogios.adiante[1] = relogios.adiante[0];
+        historiaAntiga_ << QStringLiteral("estações A %1 s e B %2 s adiante do servidor")
+                               .arg(relogios.adiante[0])
+                               .arg(relogios.adiante[1]);
         std::set<std::tuple<qint64, int, QDate, qint64>> totais;
-        const int acoes = sorteia(3, 14);
+        const int acoes = sorteia(3, kAcoesVersao3);
         for (int i = 0; i < acoes; ++i) {
+            if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
             for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
-            const int qual = sorteia(0, 19);
-            if (qual < 3 && !abertos.empty()) {
+            const int qual = sorteia(0, 40);
+            if (qual < 6 && !abertos.empty()) {
                 const qint64 id = abertos[static_cast<size_t>(sorteia(0, static_cast<int>(abertos.size()) - 1))];
                 baixaAMaoVersao3(id, antigos[id]);
-            } else if (qual < 12 && !abertos.empty())
-                retornoVersao3(antigos, abertos, arquivos, aplicacao, totais);
-            else if (qual < 17)
+            } else if (qual < 26 && !abertos.empty()) {
+                retornoVersao3(antigos, abertos, arquivos, relogios, totais);
+            } else if (qual < 32) {
                 estornoDeTotalVersao3(antigos, arquivos);
-            else if (!baixados.empty()) {
-                const qint64 id = baixados[static_cast<size_t>(sorteia(0, static_cast<int>(baixados.size()) - 1))];
-                estornoDoRegistroVersao3(id, antigos[id], std::bernoulli_distribution(0.5)(gerador_));
+            } else if (qual < 40) {
+                if (!baixados.empty()) {
+                    const qint64 id = baixados[static_cast<size_t>(sorteia(0, static_cast<int>(baixados.size()) - 1))];
+                    estornoDoRegistroVersao3(id, antigos[id], talvez(0.5));
+                }
+            } else {
+                // As a log table may be: the rows of every file applied so far are gone.
+                teste::versao3::EsvaziaCnab(strConn());
+                for (ArquivoRetorno& f : arquivos) f.registrosApagados = true;
+                historiaAntiga_ << QStringLiteral("registros do retorno apagados");
             }
+        }
+        // Every message answered before the upgrade.
+        while (lancaRetidoVersao3(arquivos, relogios)) {
         }
         // The fixture's clock again.
         db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
@@ -779,6 +930,12 @@ protected:
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
         historiaAntiga_.clear();
+        // Most version-3 starts give the titles values that add up differently for every set
+        // of them; the rest keep the operations' values, which repeat (the same value in both
+        // operations, as instalments do), so that another file's rows may hold a file's sums.
+        valoresUnicos_ = versao3 && talvez(2.0 / 3);
+        if (versao3 && !valoresUnicos_) historiaAntiga_ << QStringLiteral("valores que se repetem");
+        size_t n = 0;
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
             // A bank's, as sent to it; in version 3 the general cash's at times (a title the
@@ -786,6 +943,9 @@ protected:
             a.conta = versao3 && std::bernoulli_distribution(0.2)(gerador_)
                           ? 1
                           : kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+            if (valoresUnicos_)
+                db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
+                             {Moeda{kValoresVersao3[n++] * 100}.paraDouble(), id});
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
                                 .toLongLong()};
             a.desconto = Moeda{
@@ -890,6 +1050,13 @@ protected:
                                                   QLatin1String(kHistoricosTitulo) +
                                                   QStringLiteral(" GROUP BY c.conta_id"));
         while (q.next()) base_[q.value(0).toLongLong()] = Moeda{q.value(1).toLongLong()};
+        // How the upgrade linked each title of the older bank return through its own `cnab`
+        // row (cnab_ligacoes.ligacao; none where that row was purged or its key given to
+        // another title's), to count beside what its undo does.
+        std::map<qint64, int> ligacoes;
+        QSqlQuery l = db::executar(strConn(), "SELECT d.digitacao_id, l.ligacao FROM digitacao d JOIN cnab_ligacoes l ON "
+                                              "l.cnab_id = d.cnab_id AND l.digitacao_id = d.digitacao_id");
+        while (l.next()) ligacoes[l.value(0).toLongLong()] = l.value(1).toInt();
         for (const auto& [id, a] : antigos) {
             if (!a.baixado) {
                 abertos_[id] = a.linhas;
@@ -906,18 +1073,52 @@ protected:
                 abertos_[id] = desfeito;
             };
             if (a.arquivo >= 0) {
-                // Settled by its return file: the money went into that file's account, unsigned,
-                // in its totals. While the totals holding it stand, it is booked back from
-                // there once, as the file posted it; one of them reversed in the cash book, it
-                // is refused.
+                // Settled by its return file. Its window posted the money into the file's
+                // account, unsigned, in the file's totals: the title's value and late interest
+                // in, its discount out. An application stopped before its totals posted
+                // nothing, and a total holding a part of the title that the older cash book
+                // reversed has given that part back already: then nothing may be booked back
+                // (the user, asked, answers No).
                 const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
-                contaDoArquivo_[id] = f.conta;
-                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada)) {
-                    esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, total estornado");
+                const int ligacao = ligacoes.count(id) ? ligacoes.at(id) : kSemRegistroProprio;
+                if (f.parado) {
+                    esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, aplicação parada antes dos totais", ligacao);
                     continue;
                 }
-                esperaDesfazer(id, Desfazer::Deve, "pelo retorno, totais de pé");
-                desfazDe(f.conta, a.valor + a.moraNoArquivo);
+                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada) ||
+                    (a.descontoNoArquivo != Moeda{} && f.descontoEstornado)) {
+                    esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, total estornado", ligacao);
+                    continue;
+                }
+                // It stands there: a right undo books it back from there once, as the file
+                // posted it.
+                contaDoArquivo_[id] = f.conta;
+                desfazDe(f.conta, a.valor + a.moraNoArquivo - a.descontoNoArquivo);
+                // The undo must be done where the history is plain: the file's rows are still
+                // in `cnab` (not purged before the upgrade), one after another (an
+                // application writes its rows in one go); none of its titles was paid by
+                // another application in the whole history; each of its titles whose row may
+                // no longer say what the file paid for it (opened again since, or named by a
+                // late-interest line) had neither late interest nor a discount in it; and the
+                // titles' values add up differently for every different set of them
+                // (kValoresVersao3). Then the file's rows alone hold its totals' sums. The
+                // workstations' clocks, a held message and another application in the same
+                // second change none of that. Otherwise the undo may be refused or asked.
+                bool pagoPorOutro = false, registroIncerto = false;
+                for (const qint64 t : f.titulos) {
+                    const TituloAntigo& x = antigos.at(t);
+                    pagoPorOutro = pagoPorOutro || x.pagamentos > 1;
+                    const bool dizOArquivo = x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora;
+                    registroIncerto =
+                        registroIncerto || (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{}));
+                }
+                const char* duvida = f.registrosApagados ? "pelo retorno, registros apagados"
+                                     : pagoPorOutro      ? "pelo retorno, título do arquivo pago por outro"
+                                     : registroIncerto   ? "pelo retorno, título do arquivo reaberto ou com mora"
+                                     : !valoresUnicos_   ? "pelo retorno, valores que se repetem"
+                                                         : nullptr;
+                esperaDesfazer(id, duvida ? Desfazer::Pode : Desfazer::Deve, duvida ? duvida : "pelo retorno, clara",
+                               ligacao);
                 continue;
             }
             if (a.porResumo) {
@@ -1083,18 +1284,21 @@ protected:
     bool desfaz(qint64 id, const Acao& acao) {
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
-        if (f == FimEstorno::AntigoPergunta && registroDizOndeFoi(id)) f = acao(nullptr, pergunta);
-        confereDesfeitoAntigo(id, f == FimEstorno::Feito, pergunta);
+        const bool perguntou = f == FimEstorno::AntigoPergunta;
+        if (perguntou && registroDizOndeFoi(id)) f = acao(nullptr, pergunta);
+        confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta);
         return f == FimEstorno::Feito;
     }
     // The undo of a title settled before the upgrade, still settled so, as where its money
     // went says: done, refused with nothing written, or either (the amounts are the
     // invariants').
-    void confereDesfeitoAntigo(qint64 id, bool feito, const QString& mensagem) {
+    void confereDesfeitoAntigo(qint64 id, bool feito, bool perguntou, const QString& mensagem) {
         const auto d = desfazer_.find(id);
         if (d == desfazer_.end()) return;
         Contagem& c = baixasAntigas_[d->second.caso];
-        ++(feito ? c.desfeitas : c.recusadas);
+        ++(feito ? c.desfeitas : c.recusas);
+        c.perguntas += perguntou;
+        tentados_.insert(id);
         if (d->second.desfazer == Desfazer::Pode) return;
         EXPECT_EQ(feito, d->second.desfazer == Desfazer::Deve)
             << "título " << id << " baixado " << d->second.caso
@@ -1102,7 +1306,8 @@ protected:
             << ": " << mensagem.toStdString() << "\n" << passo_;
     }
     // The question whether the row's account holds a title the older bank return settled,
-    // as the user who knows where its file went answers it.
+    // as the user who knows where its money went answers it: Yes only where it went into
+    // that account and still stands there (contaDoArquivo_).
     bool registroDizOndeFoi(qint64 id) const {
         const auto c = contaDoArquivo_.find(id);
         return c != contaDoArquivo_.end() &&
@@ -1381,7 +1586,8 @@ protected:
     std::map<QString, Registro> registros_;
     int documentos_ = 0;
     // Version-3 starts: the accounts where the cash book reversed a settlement's total by
-    // hand; for each title a return file settled, the account the file went into.
+    // hand; for each title a return file settled, the account the file's totals holding it
+    // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
     // What the undo of a title settled before the upgrade must do, while it stays settled so,
@@ -1393,13 +1599,24 @@ protected:
         std::string caso;
     };
     std::map<qint64, Esperado> desfazer_;
+    // For the titles of the older bank return, also how the upgrade linked each
+    // (LigacaoRetorno, or kSemRegistroProprio). Titles undone, titles left settled after
+    // their undo was refused (every attempt); undos refused and questions asked.
+    static constexpr int kSemRegistroProprio = -1, kNaoERetorno = -2;
     struct Contagem {
-        int naAtualizacao = 0, desfeitas = 0, recusadas = 0;
+        int naAtualizacao = 0, desfeitas = 0, recusadas = 0, recusas = 0, perguntas = 0;
+        std::map<int, int> ligacoes;
     };
+    // The titles of this sequence whose undo was tried.
+    std::set<qint64> tentados_;
+    // This version-3 start's titles have kValoresVersao3.
+    bool valoresUnicos_ = false;
     std::map<std::string, Contagem> baixasAntigas_;
-    void esperaDesfazer(qint64 id, Desfazer d, const char* caso) {
+    void esperaDesfazer(qint64 id, Desfazer d, const char* caso, int ligacao = kNaoERetorno) {
         desfazer_[id] = {d, caso};
-        ++baixasAntigas_[caso].naAtualizacao;
+        Contagem& c = baixasAntigas_[caso];
+        ++c.naAtualizacao;
+        if (ligacao != kNaoERetorno) ++c.ligacoes[ligacao];
     }
     // What the older program did in a version-3 start, to show with a failure.
     QStringList historiaAntiga_;
@@ -1415,6 +1632,8 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
     std::uniform_int_distribution<int> qualOperacao(0, static_cast<int>(std::size(kOperacoes)) - 1);
     std::bernoulli_distribution segundaEstacao(0.5);
     std::map<QString, int> vezes, feitas;
+    std::map<std::string, const Acao*> porNome;
+    for (const Acao& a : tabela) porNome[a.nome] = &a;
 
     EstacaoTeste b;
     for (int s = 0; s < kSequencias && !HasFailure(); ++s) {
@@ -1440,21 +1659,9 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             historia << (versao3 ? QStringLiteral("livro da versão 3 (%1)").arg(historiaAntiga_.join(QStringLiteral("; ")))
                                  : QStringLiteral("livro anterior à atualização"));
         confereTudo(b, QStringLiteral("início da sequência de semente %1").arg(semente));
-        for (int p = 0; p < kPassos && !HasFailure(); ++p) {
-            const Acao& acao = tabela[qualAcao(gerador_)];
-            qint64 alvo = 0;
-            switch (acao.alvo) {
-            case Alvo::Operacao: alvo = kOperacoes[qualOperacao(gerador_)].op; break;
-            case Alvo::Caixa: break;
-            case Alvo::Titulo: {
-                // Deletions may have left none.
-                if (titulos_.isEmpty()) break;
-                std::uniform_int_distribution<int> qual(0, static_cast<int>(titulos_.size()) - 1);
-                alvo = titulos_[qual(gerador_)];
-                break;
-            }
-            }
-            const bool naOutra = segundaEstacao(gerador_);
+        // One step: the action on its target from one workstation or the other, then every
+        // invariant.
+        const auto passo = [&](const Acao& acao, qint64 alvo, bool naOutra) {
             historia << QStringLiteral("%1 %2 em %3").arg(QString::fromUtf8(acao.nome)).arg(alvo).arg(naOutra ? "B" : "A");
             const QString nome = QString::fromUtf8(acao.nome);
             ++vezes[nome];
@@ -1472,14 +1679,78 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             confereTudo(b, QStringLiteral("sequência de semente %1 (QUELVAR_LIVRO_SEQUENCIAS=1 QUELVAR_LIVRO_SEMENTE=%1): %2")
                                .arg(semente)
                                .arg(historia.join(QStringLiteral(", "))));
+        };
+        for (int p = 0; p < kPassos && !HasFailure(); ++p) {
+            const Acao& acao = tabela[qualAcao(gerador_)];
+            qint64 alvo = 0;
+            switch (acao.alvo) {
+            case Alvo::Operacao: alvo = kOperacoes[qualOperacao(gerador_)].op; break;
+            case Alvo::Caixa: break;
+            case Alvo::Titulo: {
+                // Deletions may have left none. From an older ledger, half the time one still
+                // settled as it was before the upgrade, while there is one: those starts are
+                // there for them.
+                if (titulos_.isEmpty()) break;
+                QList<qint64> antigos;
+                for (const qint64 id : titulos_)
+                    if (desfazer_.count(id)) antigos << id;
+                const QList<qint64>& entre =
+                    !antigos.isEmpty() && std::bernoulli_distribution(0.5)(gerador_) ? antigos : titulos_;
+                std::uniform_int_distribution<int> qual(0, static_cast<int>(entre.size()) - 1);
+                alvo = entre[qual(gerador_)];
+                break;
+            }
+            }
+            passo(acao, alvo, segundaEstacao(gerador_));
         }
+        // Last, each title still settled as it was before the upgrade is undone, reversed or
+        // its cheque returned, from either workstation: every one of them is checked against
+        // where its money went.
+        std::vector<qint64> antigos;
+        for (const auto& [id, e] : desfazer_)
+            if (titulos_.contains(id)) antigos.push_back(id);
+        for (const qint64 id : antigos) {
+            if (HasFailure()) break;
+            if (!desfazer_.count(id)) continue;
+            passo(*porNome.at(std::bernoulli_distribution(0.5)(gerador_) ? "estornar" : "cheque devolvido"), id,
+                  segundaEstacao(gerador_));
+        }
+        for (const auto& [id, e] : desfazer_)
+            if (tentados_.count(id)) ++baixasAntigas_[e.caso].recusadas;
         // B's windows live on B's thread.
         b.executa([&eb] { eb.janelas.clear(); });
     }
-    // Titles settled before the upgrade, each way: met at the upgrade, undos done, refused.
-    for (const auto& [caso, c] : baixasAntigas_)
-        std::printf("baixado %s: %d na atualização, %d estorno(s) feito(s), %d recusado(s)\n", caso.c_str(),
-                    c.naAtualizacao, c.desfeitas, c.recusadas);
+    // Titles settled before the upgrade, each way: met at the upgrade (those of the older
+    // bank return by how the upgrade linked them), undone, left settled after every undo
+    // was refused; undos refused (after the question answered No, or without it) and
+    // questions asked. And the bank return's in all.
+    Contagem retorno;
+    const auto ligacoes = [](const Contagem& c) {
+        const auto n = [&](int l) { return c.ligacoes.count(l) ? c.ligacoes.at(l) : 0; };
+        return QStringLiteral(" (%1 ligado(s), %2 ambíguo(s), %3 sem totais, %4 sem registro próprio)")
+            .arg(n(static_cast<int>(LigacaoRetorno::Ligada)))
+            .arg(n(static_cast<int>(LigacaoRetorno::Ambigua)))
+            .arg(n(static_cast<int>(LigacaoRetorno::SemTotais)))
+            .arg(n(kSemRegistroProprio))
+            .toStdString();
+    };
+    const auto mostra = [&](const std::string& caso, const Contagem& c) {
+        std::printf("baixado %s: %d na atualização%s; %d desfeito(s), %d recusado(s) até o fim; %d recusa(s), %d "
+                    "pergunta(s)\n",
+                    caso.c_str(), c.naAtualizacao, c.ligacoes.empty() ? "" : ligacoes(c).c_str(), c.desfeitas,
+                    c.recusadas, c.recusas, c.perguntas);
+    };
+    for (const auto& [caso, c] : baixasAntigas_) {
+        mostra(caso, c);
+        if (c.ligacoes.empty()) continue;
+        retorno.naAtualizacao += c.naAtualizacao;
+        retorno.desfeitas += c.desfeitas;
+        retorno.recusadas += c.recusadas;
+        retorno.recusas += c.recusas;
+        retorno.perguntas += c.perguntas;
+        for (const auto& [l, n] : c.ligacoes) retorno.ligacoes[l] += n;
+    }
+    if (retorno.naAtualizacao) mostra("pelo retorno, todos", retorno);
     // Every action ran many times, and wrote at least once; the title actions were also
     // refused, a stale window or the other workstation having got there first. Only over a
     // whole run of enough sequences: a failure ends the run early, and one sequence (a seed
