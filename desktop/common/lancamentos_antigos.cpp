@@ -797,6 +797,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                            db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
                                        QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
             while (q.next()) comMora.insert(q.value(0).toLongLong());
+            avanca(0);
         });
         for (PagoDoRetorno& p : pagos)
             if (comMora.contains(p.digitacao_id)) p.mora = -1;
@@ -1058,13 +1059,16 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         t.digitacao_id = titulo;
         t.estornado = estornado;
         QDate entrada;
+        qint64 cnabDoTitulo = 0;  // the row its undo went by
         {
-            QSqlQuery d = db::executar(strConn,
-                                       QStringLiteral("SELECT docto, data_digitacao FROM digitacao WHERE digitacao_id = ?"),
-                                       {id64(titulo)});
+            QSqlQuery d = db::executar(
+                strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0) FROM digitacao WHERE "
+                                        "digitacao_id = ?"),
+                {id64(titulo)});
             if (d.next()) {
                 t.docto = d.value(0).toString().trimmed();
                 entrada = d.value(1).toDate();
+                cnabDoTitulo = d.value(2).toLongLong();
             }
         }
         QSet<qint64> vistos;
@@ -1117,8 +1121,10 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
-        // An earlier link the sums do not confirm: its totals, as the ledger has them.
+        // An earlier link of the row the undo went by that the sums do not confirm: its
+        // totals, as the ledger has them.
         for (const PagoNoRetorno& p : pagamentos) {
+            if (p.cnab_id != cnabDoTitulo) continue;
             const auto antes = anteriores.find(p.cnab_id);
             if (antes == anteriores.end()) continue;
             const bool confirmada = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes);
