@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -133,22 +134,42 @@ void arquivosDoRetorno(const QList<qint64>& titulos, const QDate& inicio, int di
     }
 }
 
-void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
+// Runs `faz` on `titulos` open titles of the loaded data set, every box answered Yes, and
+// puts the data set back as it was, however `faz` ends.
+void comTitulosDaBase(benchmark::State& state, int titulos, const std::function<void(const Antes&)>& faz) {
     if (!bench::usaBaseCarregada(state)) return;
     bench::PrompterSim prompter;
     instalarPrompter(&prompter);
-    const QString banco = bench::baseCarregada().banco;
-    const auto& servidor = bench::baseCarregada().servidor;
-    const QStringList abre{QStringLiteral("START TRANSACTION")}, desfaz{QStringLiteral("ROLLBACK")};
     Antes antes;
     bool mexeu = false;
     try {
-        antes.titulos = titulosAbertos(400);
+        antes.titulos = titulosAbertos(titulos);
         antes.caixa = maior(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"));
         antes.entrada = maior(QStringLiteral("entradas"), QStringLiteral("entrada_id"));
         antes.cnab = maior(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
         antes.marco = MarcoDasLinhas();
         mexeu = true;
+        faz(antes);
+    } catch (const db::Erro& e) {
+        state.SkipWithError(e.texto().toStdString().c_str());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    if (mexeu) {
+        try {
+            poeDeVolta(antes);
+        } catch (const db::Erro& e) {
+            std::printf("the data set could not be put back: %s\n", qPrintable(e.texto()));
+        }
+    }
+    instalarPrompter(nullptr);
+}
+
+void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
+    comTitulosDaBase(state, 400, [&](const Antes& antes) {
+        const QString banco = bench::baseCarregada().banco;
+        const auto& servidor = bench::baseCarregada().servidor;
+        const QStringList abre{QStringLiteral("START TRANSACTION")}, desfaz{QStringLiteral("ROLLBACK")};
         const qint64 t1 = antes.titulos[0], t2 = antes.titulos[1], t3 = antes.titulos[2], semRegistro = antes.titulos[3];
         constexpr qint64 conta = 2;
         const QDate d10(2026, 11, 10), d11(2026, 11, 11), d12(2026, 11, 12);
@@ -217,19 +238,7 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
                         static_cast<long long>(ligacoes.ambiguas), static_cast<long long>(ligacoes.semTotais),
                         static_cast<long long>(ligacoes.semRegistro));
         }
-    } catch (const db::Erro& e) {
-        state.SkipWithError(e.texto().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    if (mexeu) {
-        try {
-            poeDeVolta(antes);
-        } catch (const db::Erro& e) {
-            std::printf("the data set could not be put back: %s\n", qPrintable(e.texto()));
-        }
-    }
-    instalarPrompter(nullptr);
+    });
 }
 BENCHMARK(BM_EstornoDeTituloDoRetornoAntigo)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -274,18 +283,7 @@ Contagem contaLigacoes(const QList<qint64>& titulos) {
 }
 
 void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
-    if (!bench::usaBaseCarregada(state)) return;
-    bench::PrompterSim prompter;
-    instalarPrompter(&prompter);
-    Antes antes;
-    bool mexeu = false;
-    try {
-        antes.titulos = titulosAbertos(2000);
-        antes.caixa = maior(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"));
-        antes.entrada = maior(QStringLiteral("entradas"), QStringLiteral("entrada_id"));
-        antes.cnab = maior(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
-        antes.marco = MarcoDasLinhas();
-        mexeu = true;
+    comTitulosDaBase(state, 2000, [&](const Antes& antes) {
         std::mt19937 g(31415926);
         arquivosDoRetorno(antes.titulos, QDate(2026, 8, 1), 60, g, 0);
         marcoDepoisDeTudo();
@@ -321,19 +319,7 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
             bench::registra({QStringLiteral("link of the older return, 2000 titles"), adiante.segundos, referencia,
                              QStringLiteral("s"), QStringLiteral("client reading its rows"), QString(), true});
         }
-    } catch (const db::Erro& e) {
-        state.SkipWithError(e.texto().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    if (mexeu) {
-        try {
-            poeDeVolta(antes);
-        } catch (const db::Erro& e) {
-            std::printf("the data set could not be put back: %s\n", qPrintable(e.texto()));
-        }
-    }
-    instalarPrompter(nullptr);
+    });
 }
 BENCHMARK(BM_LigacaoDoRetornoAntigoComRelogiosApartados)->Unit(benchmark::kSecond)->Iterations(1);
 

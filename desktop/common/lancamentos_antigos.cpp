@@ -939,6 +939,28 @@ QList<ResumoAntigoEstornado> TotaisAntigosEstornados() {
     return r;
 }
 
+namespace {
+
+// A stored link as a row gives it, from column `de`: its kind, account and the keys of its
+// totals of value, late interest and discount (0: none).
+TotaisDoRetorno ligacaoLida(const QSqlQuery& q, int de) {
+    TotaisDoRetorno t;
+    t.ligacao = static_cast<LigacaoRetorno>(q.value(de).toInt());
+    t.conta_id = q.value(de + 1).toLongLong();
+    for (const auto& [coluna, h] :
+         {std::pair{de + 2, kHistoricoBaixa}, std::pair{de + 3, kHistoricoMora}, std::pair{de + 4, kHistoricoDesconto}})
+        if (const qint64 id = q.value(coluna).toLongLong(); id != 0) {
+            TotalDoRetorno x;
+            x.caixa_id = id;
+            x.conta_id = t.conta_id;
+            x.historico = h;
+            t.totais.append(x);
+        }
+    return t;
+}
+
+}  // namespace
+
 QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
     QMap<qint64, TotaisDoRetorno> r;
     if (db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
@@ -949,21 +971,7 @@ QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
                                QStringLiteral("SELECT cnab_id, ligacao, COALESCE(conta_id, 0), COALESCE(caixa_valor_id, "
                                               "0), COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
                                               "cnab_totais WHERE ligacao = 0"));
-    while (q.next()) {
-        TotaisDoRetorno t;
-        t.ligacao = LigacaoRetorno::Ligada;
-        t.conta_id = q.value(2).toLongLong();
-        for (const auto& [coluna, h] :
-             {std::pair{3, kHistoricoBaixa}, std::pair{4, kHistoricoMora}, std::pair{5, kHistoricoDesconto}})
-            if (const qint64 id = q.value(coluna).toLongLong(); id != 0) {
-                TotalDoRetorno x;
-                x.caixa_id = id;
-                x.conta_id = t.conta_id;
-                x.historico = h;
-                t.totais.append(x);
-            }
-        r.insert(q.value(0).toLongLong(), t);
-    }
+    while (q.next()) r.insert(q.value(0).toLongLong(), ligacaoLida(q, 1));
     return r;
 }
 
@@ -1097,21 +1105,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 {id64(titulo)});
             while (p.next()) {
                 PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
-                if (!p.value(2).isNull()) {
-                    TotaisDoRetorno tr;
-                    tr.ligacao = static_cast<LigacaoRetorno>(p.value(2).toInt());
-                    tr.conta_id = p.value(3).toLongLong();
-                    for (const auto& [coluna, h] :
-                         {std::pair{4, kHistoricoBaixa}, std::pair{5, kHistoricoMora}, std::pair{6, kHistoricoDesconto}})
-                        if (const qint64 id = p.value(coluna).toLongLong(); id != 0) {
-                            TotalDoRetorno x;
-                            x.caixa_id = id;
-                            x.conta_id = tr.conta_id;
-                            x.historico = h;
-                            tr.totais.append(x);
-                        }
-                    n.totais = tr;
-                }
+                if (!p.value(2).isNull()) n.totais = ligacaoLida(p, 2);
                 pagamentos.append(n);
             }
         }
