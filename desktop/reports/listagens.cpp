@@ -985,6 +985,7 @@ bool fazEmVariasThreads(const CelulasGrade& grade, const ListagemAgrupada& l, co
         for (int t = 0; t < ajudantes; ++t) threads.emplace_back([&janelas] { janelas.ajuda(); });
     } catch (const std::system_error&) {
     }
+    AjudantesDaUltimaListagem = int(threads.size());
 
     // A helper's part goes into the page in runs, between the group rows.
     const auto daParte = [&](qsizetype k, const JanelasParalelas::Parte& p) {
@@ -1055,6 +1056,7 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
     const bool longa = titulos.direta() && l.detalhe.existe && l.filtro == FiltroListagem::Todas &&
                        grade.size() >= LinhasParaListagemParalela;
     const int ajudantes = longa ? AjudantesDaListagem() : 0;
+    AjudantesDaUltimaListagem = 0;
     const bool feita = ajudantes > 0 ? fazEmVariasThreads(grade, l, titulos, adiante, rascunho, m, ajudantes)
                                      : fazNaPagina(grade, 0, grade.size(), l, titulos, adiante, rascunho, m);
     return feita && m.fecha(periodo);
