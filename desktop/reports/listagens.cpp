@@ -145,11 +145,6 @@ Preenchimentos finaisDe(const QString& tipo_relat, bool duasSecoes, const Preenc
     return finais;
 }
 
-void escapaEm(QString& destino, QStringView valor) {
-    destino.resize(0);
-    AcrescentaEscapado(destino, valor);
-}
-
 // ---- Descriptions of the grouped listings ----
 
 CampoListagem campo(const QString& m, ValorCampo v, int coluna = -1, int corte = -1, const QString& t = {}) {
