@@ -6,11 +6,7 @@
 // (the pthread calls) is still seen. Every thread this project starts (std::thread) is seen
 // whole, its calls into Qt's containers included. Nothing of ours runs on a thread Qt starts
 // (no QThread, QThreadPool or QtConcurrent task of ours): one that did would go unchecked.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) && !defined(__SANITIZE_THREAD__)
-#define __SANITIZE_THREAD__ 1
-#endif
-#endif
+#include "sob_tsan.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <cstring>
