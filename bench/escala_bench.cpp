@@ -803,7 +803,8 @@ void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
             if (comAjudantes == 0) return QStringLiteral("no helper");
             const QString n = ajudantesMin == ajudantesMax ? QString::number(ajudantesMin)
                                                            : QStringLiteral("%1-%2").arg(ajudantesMin).arg(ajudantesMax);
-            const QString quantas = comAjudantes == kVezes ? QString() : QStringLiteral(" in %1 of %2 runs").arg(comAjudantes).arg(kVezes);
+            const QString quantas =
+                comAjudantes == kVezes ? QString() : QStringLiteral(" in %1 of %2 runs").arg(comAjudantes).arg(kVezes);
             return n + (ajudantesMax == 1 ? QStringLiteral(" helper") : QStringLiteral(" helpers")) + quantas;
         }
     };
