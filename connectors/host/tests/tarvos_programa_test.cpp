@@ -537,6 +537,55 @@ TEST(ProgramaTarvos, APortOutside1To65535IsRefusedSayingSo) {
         EXPECT_EQ(s.codigo, 1);
         EXPECT_EQ(s.erros, std::string("tarvos: porta invalida: '") + porta + "' (de 1 a 65535).\n");
     }
+    // One that is no number at all is named too, after the usage.
+    for (const char* porta : {"8080x", "-1", "x"}) {
+        SCOPED_TRACE(porta);
+        bool atendeu = false;
+        const Saida s = rodaTarvosSemAtender({"-p", porta}, atendeu);
+        EXPECT_FALSE(atendeu) << s.erros;
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erros.rfind("tarvos - Servidor de modulos web.\n", 0), 0u) << s.erros;
+        const std::string ultima = std::string("tarvos: porta invalida: '") + porta + "' (de 1 a 65535).\n";
+        ASSERT_GE(s.erros.size(), ultima.size());
+        EXPECT_EQ(s.erros.substr(s.erros.size() - ultima.size()), ultima);
+    }
+    // Another number option given no number is named with its option.
+    bool atendeu = false;
+    const Saida s = rodaTarvosSemAtender({"-p", portaDoTeste(), "--MAXCONN", "muitas"}, atendeu);
+    EXPECT_FALSE(atendeu) << s.erros;
+    EXPECT_EQ(s.codigo, 1);
+    const std::string ultima = "tarvos: numero invalido: '--MAXCONN muitas'.\n";
+    ASSERT_GE(s.erros.size(), ultima.size());
+    EXPECT_EQ(s.erros.substr(s.erros.size() - ultima.size()), ultima);
+}
+
+// MAXCONN is bounded by the descriptors the host may open: beyond them it serves what they
+// allow, and says so.
+TEST(ProgramaTarvos, AMaxconnBeyondWhatTheDescriptorsAllowIsBoundedSayingSo) {
+    conector_teste::PastaDeTrabalho pasta;
+    for (const char* maxconn : {"99999999", "99999999999999999999"}) {
+        SCOPED_TRACE(maxconn);
+        std::filesystem::remove("tarvos.err");  // the run before said where it served
+        std::string erros, status;
+        rodaTarvos({"-p", portaDoTeste(), "-m", maxconn}, "", [&](pid_t pid) {
+            if (const int porta = portaAtendida()) {
+                status = statusComLogin(porta, "admin", "x");
+                erros = conector_teste::leArquivo("tarvos.err");
+            }
+            kill(pid, SIGTERM);
+        });
+        EXPECT_EQ(status, "HTTP/1.1 401 Unauthorized");
+        const size_t p = erros.find(std::string("tarvos: MAXCONN ") + maxconn + " acima do que os descritores permitem: ");
+        ASSERT_NE(p, std::string::npos) << erros;
+        // "... atende ate N pedidos ao mesmo tempo (limite de M arquivos abertos)."
+        long long ate = 0, limite = 0;
+        ASSERT_EQ(std::sscanf(erros.c_str() + erros.find("atende ate ", p), "atende ate %lld pedidos ao mesmo tempo (limite de %lld",
+                              &ate, &limite),
+                  2)
+            << erros;
+        EXPECT_GT(ate, 0);
+        EXPECT_LT(ate, limite);
+    }
 }
 
 // The password is the first line without its end, whatever the file's; the host takes it typed.
