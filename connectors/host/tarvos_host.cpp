@@ -954,8 +954,7 @@ private:
         if (it->second.answerAt) --heldBack_;
         closing_.erase({it->second.deadline, fd});
         conns_.erase(it);
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-        close(fd);
+        close(fd);  // which takes it out of the loop's watch too
     }
 
     // Answered now (or, held back, when its pause is over), then read for a while and closed.
@@ -1117,8 +1116,8 @@ private:
             }
             char text[INET_ADDRSTRLEN] = "";
             if (a.sin_family == AF_INET) inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+            // Read with the others at the loop's next turn, and before any cut of it.
             addHead(fd, text);
-            readHead(fd);
         }
     }
 
