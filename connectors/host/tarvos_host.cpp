@@ -1065,8 +1065,8 @@ private:
     }
 
     void cut(int fd) {
-        ++host_->headsCut;
         drop(fd);
+        ++host_->headsCut;
     }
 
     // Room for one more connection within the budget: the oldest unfinished head of the address

@@ -1211,10 +1211,14 @@ private:
     bool prontos_ = false;
 };
 
-// Whether the host ended the connection with nothing sent to it (cut).
+// Whether the host ends the connection with nothing sent to it (cut), waiting for the end at
+// most 10 seconds.
 bool cortada(int s) {
-    const std::string fim = comoTerminou(s);
-    return fim.empty() || fim == "(reset)";
+    timeval limite{10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+    char c;
+    const ssize_t n = recv(s, &c, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
 }
 
 // Waits until the host holds no connection with a thread and none answered.
