@@ -1427,3 +1427,68 @@ TEST(HospedeiroLimites, UnfinishedHeadsBeyondTheirBytesLoseTheLargest) {
     EXPECT_EQ(tarvos_host_counts_get(h.host()).heads, 2);
     for (int x : s) close(x);
 }
+
+// The limit of open files is raised to the hard one at the start; the connections may take all
+// but a reserve, and MAXCONN half of that at most.
+TEST(HospedeiroLimites, TheOpenFileLimitIsRaisedToTheHardOneAtTheStart) {
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+    if (antes.rlim_max == RLIM_INFINITY || antes.rlim_max > 1048576 || antes.rlim_max < 1024)
+        GTEST_SKIP() << "hard limit of open files out of the usual range here";
+    rlimit baixo = antes;
+    baixo.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    {
+        HostLimitado h("100000", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        rlimit agora{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &agora), 0);
+        EXPECT_EQ(agora.rlim_cur, antes.rlim_max);
+        const long limite = static_cast<long>(antes.rlim_max);
+        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+        EXPECT_EQ(c.budget, limite - std::max(128L, limite / 16));
+        EXPECT_EQ(c.maxConnections, c.budget / 2 - 8);
+    }
+    setrlimit(RLIMIT_NOFILE, &antes);
+}
+
+// The process out of descriptors before the budget (a module holding many files, say): the
+// newcomer takes a head's place as at the budget, rather than waiting for one.
+TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) {
+    tarvos_login_forget();
+    tarvos_host_set_bounds(100000, 0);
+    HostLimitado h("4", "3600");
+    tarvos_host_set_bounds(0, 0);
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    std::vector<int> a;
+    for (int i = 0; i < 5; ++i) {
+        a.push_back(conectaDe("127.0.0.2", h.porta()));
+        send(a.back(), "G", 1, MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 5; }));
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+    // The listing holds a descriptor of its own while it runs.
+    int abertos = -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) abertos += e.path().empty() ? 0 : 1;
+    // Room for the newcomer's own socket, none for the host to take it.
+    rlimit justo = antes;
+    justo.rlim_cur = static_cast<rlim_t>(abertos + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &justo), 0);
+    const int novo = conectaDe("127.0.0.9", h.porta());
+    std::string resposta;
+    if (novo >= 0) {
+        send(novo, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        resposta = leAteFechar(novo);
+    }
+    setrlimit(RLIMIT_NOFILE, &antes);
+    ASSERT_GE(novo, 0);
+    EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 1);
+    EXPECT_TRUE(cortada(a[0]));
+    for (int s : a) close(s);
+    tarvos_login_forget();
+}
