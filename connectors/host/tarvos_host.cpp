@@ -22,6 +22,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -1101,7 +1102,11 @@ private:
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                    // The process or the system out of descriptors before the budget: as at the budget.
+                    // The process or the system out of descriptors before the budget: as at the
+                    // budget, for a newcomer that is there (the descriptor is taken before the
+                    // queue is looked at, so this is said with none waiting too).
+                    pollfd waiting{host_->listener, POLLIN, 0};
+                    if (poll(&waiting, 1, 0) <= 0) return;
                     if (makeRoom()) continue;
                     return leaveListener();
                 }

@@ -944,43 +944,61 @@ TEST_F(HospedeiroTeste, AChunkedFunctionAnswersAnHttp10ClientWithoutChunks) {
     }
 }
 
+// An address a login was found right from goes ahead of the others in the line, taking the last
+// place of one never known right, whether the login was first found right at another address
+// (its user in a new browser) or a colleague there has just mistyped (an office).
 TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTakingTheLastPlaceOfAnother) {
-    tarvos_login_forget();
-    zeraChecagens();
-    HostLimitado h("8", "3600");  // one check place, two in line
-    ASSERT_NE(h.host(), nullptr);
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
     auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
-    // 127.0.0.9 logged in before, with a login first found right at another address; its user
-    // now types the password in a new browser.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.8", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    tarvos_host_set_check_hook(prendeChecagem);
-    std::string primeiro, segundo, terceiro, usuario;
-    std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
-    EXPECT_TRUE(esperaChecagens(1));
-    std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
-    std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
-    std::thread d([&] { usuario = pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo)); });
-    // The last in line gives way at once; the user waits first in line.
-    c.join();
-    EXPECT_EQ(terceiro, kOcupado);
-    EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
-    // Another address never known right is refused while the line is full.
-    EXPECT_EQ(pedeDe("127.0.4.2", h.porta(), pedido(kLoginNovo)), kOcupado);
-    soltaChecagens();
-    a.join();
-    b.join();
-    d.join();
-    EXPECT_EQ(statusDe(usuario), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(segundo), "HTTP/1.1 401 Unauthorized");
-    {
-        std::lock_guard<std::mutex> trava(presas.trava);
-        EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.1.2", "127.0.0.9", "127.0.2.2"}));
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char*, std::string>> antes;  // from where, what, before the line
+        const char* status;  // of the last of them
+    };
+    const std::vector<Caso> casos = {
+        {"a login found right at another address", {{"127.0.0.8", pedido(kLogin)}, {"127.0.0.9", pedido(kLogin)}}, "HTTP/1.1 200 OK"},
+        {"a colleague's typo a moment ago",
+         {{"127.0.0.9", pedido(kLogin)}, {"127.0.0.9", pedido(loginBasico("admin", "segrdo"))}},
+         "HTTP/1.1 401 Unauthorized"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tarvos_login_forget();
+        zeraChecagens();
+        HostLimitado h("8", "3600");  // one check place, two in line
+        ASSERT_NE(h.host(), nullptr);
+        std::string status;
+        for (const auto& [endereco, texto] : caso.antes) status = statusDe(pedeDe(endereco, h.porta(), texto));
+        EXPECT_EQ(status, caso.status);
+        tarvos_host_set_check_hook(prendeChecagem);
+        std::string primeiro, segundo, terceiro, usuario;
+        std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
+        EXPECT_TRUE(esperaChecagens(1));
+        std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
+        EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
+        std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
+        EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
+        // The user types the password: a header the host has not seen.
+        std::thread d([&] { usuario = pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo)); });
+        // The last in line gives way at once; the user waits first in line.
+        c.join();
+        EXPECT_EQ(terceiro, kOcupado);
+        EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
+        // Another address never known right is refused while the line is full.
+        EXPECT_EQ(pedeDe("127.0.4.2", h.porta(), pedido(kLoginNovo)), kOcupado);
+        soltaChecagens();
+        a.join();
+        b.join();
+        d.join();
+        EXPECT_EQ(statusDe(usuario), "HTTP/1.1 200 OK");
+        EXPECT_EQ(statusDe(segundo), "HTTP/1.1 401 Unauthorized");
+        {
+            std::lock_guard<std::mutex> trava(presas.trava);
+            EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.1.2", "127.0.0.9", "127.0.2.2"}));
+        }
+        tarvos_host_set_check_hook(nullptr);
+        if (::testing::Test::HasFailure()) break;
     }
-    tarvos_host_set_check_hook(nullptr);
     tarvos_login_forget();
 }
 
@@ -1114,38 +1132,6 @@ TEST(HospedeiroCabecas, ARightLoginForgivesOnlyItselfAndFailuresFade) {
     tarvos_login_forget();
 }
 
-TEST(HospedeiroCabecas, AnAddressKnownRightWithARecentTypoWaitsInLineInsteadOfBeingRefused) {
-    tarvos_login_forget();
-    zeraChecagens();
-    HostLimitado h("8", "3600");  // one check place, two in line
-    ASSERT_NE(h.host(), nullptr);
-    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
-    auto palpite = [&](int i) { return pedido(loginBasico("admin", "palpite" + std::to_string(i))); };
-    // The office logged in before; a colleague there has just mistyped.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.41", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.41", h.porta(), pedido(loginBasico("admin", "segrdo")))),
-              "HTTP/1.1 401 Unauthorized");
-    tarvos_host_set_check_hook(prendeChecagem);
-    std::string primeiro, segundo, terceiro, colega;
-    std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
-    EXPECT_TRUE(esperaChecagens(1));
-    std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
-    std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
-    // Another colleague types the password: the office goes ahead, the last guess gives way.
-    std::thread d([&] { colega = pedeDe("127.0.0.41", h.porta(), pedido("Authorization: Basic   YWRtaW46c2VncmVkbw==\r\n")); });
-    c.join();
-    EXPECT_EQ(terceiro, kOcupado);
-    soltaChecagens();
-    a.join();
-    b.join();
-    d.join();
-    EXPECT_EQ(statusDe(colega), "HTTP/1.1 200 OK");
-    tarvos_host_set_check_hook(nullptr);
-    tarvos_login_forget();
-}
-
 // A body that does not come whole within its 30 seconds is timed out: 408, as a head that
 // does not; one cut short by its client is unreadable: 400.
 TEST(HospedeiroCabecas, ABodyThatDoesNotComeInTimeGetsTimeout) {
@@ -1227,6 +1213,20 @@ bool ociosoAlemDasCabecas(tarvos_host* host) {
         const tarvos_host_counts c = tarvos_host_counts_get(host);
         return c.working == 0 && c.closing == 0;
     });
+}
+
+// A host holding at most `conexoes` connections, 127.0.0.9's login kept and nothing held but
+// what the test opens next; null when it did not start.
+std::unique_ptr<HostLimitado> hostNoOrcamento(int conexoes) {
+    tarvos_login_forget();
+    tarvos_host_set_bounds(conexoes, 0);
+    auto h = std::make_unique<HostLimitado>("4", "3600");
+    tarvos_host_set_bounds(0, 0);
+    if (!h->host() || tarvos_host_counts_get(h->host()).budget != conexoes ||
+        statusDe(pedeDe("127.0.0.9", h->porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")) != "HTTP/1.1 200 OK" ||
+        !ociosoAlemDasCabecas(h->host()))
+        return nullptr;
+    return h;
 }
 
 }  // namespace hospedeiro_teste
@@ -1327,16 +1327,11 @@ TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
 // address holding the most (of those holding as many, the oldest head), closed unanswered, and
 // nothing a cut head sent is ever served.
 TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
-    tarvos_login_forget();
     chamadas = 0;
-    tarvos_host_set_bounds(10, 0);
-    HostLimitado h("4", "3600");
-    tarvos_host_set_bounds(0, 0);
-    ASSERT_NE(h.host(), nullptr);
-    EXPECT_EQ(tarvos_host_counts_get(h.host()).budget, 10);
+    const auto host = hostNoOrcamento(10);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
     // 127.0.0.2 holds seven heads, its third all of a request but its last blank line;
     // 127.0.0.3 holds three.
     std::vector<int> a, b;
@@ -1377,14 +1372,9 @@ TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddress
 // A head that has come whole is never cut: when a newcomer comes at the budget, it is read and
 // served, and the next oldest head gives way.
 TEST(HospedeiroLimites, AHeadLyingWholeInItsSocketIsServedNotCut) {
-    tarvos_login_forget();
-    tarvos_host_set_bounds(4, 0);
-    HostLimitado h("4", "3600");
-    tarvos_host_set_bounds(0, 0);
-    ASSERT_NE(h.host(), nullptr);
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    const auto host = hostNoOrcamento(4);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
     // 127.0.0.3's oldest head lacks its last blank line; 127.0.0.3 holds the most.
     std::vector<int> a, b;
     for (int i = 0; i < 2; ++i) a.push_back(conectaDe("127.0.0.2", h.porta()));
@@ -1455,37 +1445,43 @@ TEST(HospedeiroLimites, TheOpenFileLimitIsRaisedToTheHardOneAtTheStart) {
 // The process out of descriptors before the budget (a module holding many files, say): the
 // newcomer takes a head's place as at the budget, rather than waiting for one.
 TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) {
-    tarvos_login_forget();
-    tarvos_host_set_bounds(100000, 0);
-    HostLimitado h("4", "3600");
-    tarvos_host_set_bounds(0, 0);
-    ASSERT_NE(h.host(), nullptr);
+    const auto host = hostNoOrcamento(100000);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
     std::vector<int> a;
     for (int i = 0; i < 5; ++i) {
         a.push_back(conectaDe("127.0.0.2", h.porta()));
         send(a.back(), "G", 1, MSG_NOSIGNAL);
     }
     ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 5; }));
+    // The newcomer's socket made first; then no descriptor is left below the limit: a new one
+    // takes the lowest number free, and none is free below it.
+    const int novo = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(novo, 0);
+    sockaddr_in de{};
+    de.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.9", &de.sin_addr);
+    ASSERT_EQ(bind(novo, reinterpret_cast<sockaddr*>(&de), sizeof de), 0);
+    const int livre = fcntl(novo, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(livre, 0);
+    close(livre);
     rlimit antes{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
-    // The listing holds a descriptor of its own while it runs.
-    int abertos = -1;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) abertos += e.path().empty() ? 0 : 1;
-    // Room for the newcomer's own socket, none for the host to take it.
     rlimit justo = antes;
-    justo.rlim_cur = static_cast<rlim_t>(abertos + 1);
+    justo.rlim_cur = static_cast<rlim_t>(livre);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &justo), 0);
-    const int novo = conectaDe("127.0.0.9", h.porta());
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(static_cast<uint16_t>(h.porta()));
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string resposta;
-    if (novo >= 0) {
+    if (connect(novo, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0) {
         send(novo, pedido.data(), pedido.size(), MSG_NOSIGNAL);
-        resposta = leAteFechar(novo);
+        resposta = leAteOFim(novo);
     }
+    close(novo);
     setrlimit(RLIMIT_NOFILE, &antes);
-    ASSERT_GE(novo, 0);
     EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
     EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 1);
     EXPECT_TRUE(cortada(a[0]));

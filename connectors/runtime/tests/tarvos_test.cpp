@@ -17,6 +17,20 @@ namespace modulo_web_teste {
 using conector_teste::PastaDeTrabalho;
 using conector_teste::RelogioManual;
 
+// The request freed, the host's side of the pair ended: what went back to the client; both
+// ends closed.
+std::string enviadoAoCliente(vx_http* r, int par[2]) {
+    vx_http_free(r);
+    shutdown(par[0], SHUT_WR);
+    std::string enviado;
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
+    close(par[0]);
+    close(par[1]);
+    return enviado;
+}
+
 // A request read from `pedido` by the request reader, then `atende` run on it; gives what
 // went back to the client. A small request is all written before the reader starts (so a
 // clock whose sleeps pass at once cannot make it give up early); a large one from a thread.
@@ -48,13 +62,7 @@ Atendimento atende(const std::string& pedido, bool fechaDepois, Atende atende) {
     a.lido = vx_http_handler(r);
     if (escritor.joinable()) escritor.join();
     if (a.lido == 0) atende(r);
-    vx_http_free(r);
-    shutdown(par[0], SHUT_WR);
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(par[1], b, sizeof b, 0)) > 0) a.enviado.append(b, n);
-    close(par[0]);
-    close(par[1]);
+    a.enviado = enviadoAoCliente(r, par);
     return a;
 }
 
@@ -323,15 +331,8 @@ TEST(ModuloWeb, AHeadThatDoesNotArriveInTimeGetsTimeout) {
         vx_http* r = vx_http_new(par[0]);
         r->header_seconds = 1;
         EXPECT_EQ(vx_http_handler(r), -1);
-        vx_http_free(r);
-        shutdown(par[0], SHUT_WR);
-        std::string enviado;
-        char b[512];
-        ssize_t n;
-        while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
-        EXPECT_EQ(enviado, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
-        close(par[0]);
-        close(par[1]);
+        EXPECT_EQ(enviadoAoCliente(r, par),
+                  "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
     }
 }
 
@@ -373,13 +374,7 @@ Atendimento atendeDaMemoria(const std::string& pedido, size_t passo, std::string
     if (a.lido == 0) a.lido = vx_http_read_body(r);
     escritor.join();
     if (a.lido == 0) *lido = retrato(r);
-    vx_http_free(r);
-    shutdown(par[0], SHUT_WR);
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(par[1], b, sizeof b, 0)) > 0) a.enviado.append(b, n);
-    close(par[0]);
-    close(par[1]);
+    a.enviado = enviadoAoCliente(r, par);
     return a;
 }
 
