@@ -111,8 +111,9 @@ tarvos_login_counts tarvos_login_counts_get();
 typedef void (*tarvos_check_hook)(const char* address);
 void tarvos_host_set_check_hook(tarvos_check_hook hook);
 
-// Starts the thread that serves one connection; false when it cannot (the host then answers
-// 503 and closes the connection). Null restores the host's own; tests put a failing one.
+// Starts the thread that serves one request whose head is read (its login checked first when
+// new); false when it cannot (the host then answers 503 and closes the connection). Null
+// restores the host's own; tests put a failing one.
 typedef bool (*tarvos_thread_starter)(void (*body)(void*), void* data);
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter);
 
