@@ -227,8 +227,16 @@ struct Verdict {
     time_t until;
 };
 
+// A failed check: when, and a keyed hash of the user name it tried (never the name itself).
+struct Failure {
+    time_t when;
+    unsigned char name[32];
+};
+
 struct AddressRecord {
-    std::deque<time_t> failures;  // moments of its failed checks not yet faded, the latest last
+    // Its failed checks not yet faded, the latest last: at most kFailuresKept, so a guesser
+    // trying name after name holds no more of them, nor more names, than anyone.
+    std::deque<Failure> failures;
     time_t until = 0;             // no check for this address before then
     bool checking = false;
     int awaiting = 0;
@@ -297,12 +305,15 @@ void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t no
 
 // The address's failures not yet faded.
 size_t failuresOf(AddressRecord& a, time_t now) {
-    while (!a.failures.empty() && now - a.failures.front() >= kFailureSeconds) a.failures.pop_front();
+    while (!a.failures.empty() && now - a.failures.front().when >= kFailureSeconds) a.failures.pop_front();
     return a.failures.size();
 }
 
-void noteFailure(AddressRecord& a, time_t now) {
-    a.failures.push_back(now);
+void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
+    Failure f{};
+    f.when = now;
+    std::memcpy(f.name, name, sizeof f.name);
+    a.failures.push_back(f);
     while (a.failures.size() > kFailuresKept) a.failures.pop_front();
     const int n = static_cast<int>(failuresOf(a, now));
     if (n >= kFreeFailures) a.until = now + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
@@ -322,7 +333,7 @@ constexpr int kLinePerPlace = 2;
 
 bool guessing(AddressRecord& a, time_t now) {
     if (a.knownRight) return false;
-    return (failuresOf(a, now) > 0 && now - a.failures.back() < kRecentFailureSeconds) || now < a.until;
+    return (failuresOf(a, now) > 0 && now - a.failures.back().when < kRecentFailureSeconds) || now < a.until;
 }
 
 // A refused guess is answered only after this pause, its connection set aside meanwhile: a
@@ -348,6 +359,7 @@ struct LoginRequest {
     bool basic = false;
     std::string givenUser, givenPassword;
     unsigned char digest[32];
+    unsigned char name[32];  // of the user name given, as its failures are kept
     bool counted = false;  // takes a check place: a Basic login not of 127.0.0.1
     bool placed = false;   // came first in line to a free check place
     long long ticket = 0;
@@ -456,6 +468,9 @@ bool prepareLogin(LoginRequest& p, const vx_http* request, const std::string& us
     unsigned int length = 0;
     HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(value.data()), value.size(), p.digest,
          &length);
+    const std::string name = "name:" + p.givenUser;
+    HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(name.data()), name.size(), p.name,
+         &length);
     return true;
 }
 
@@ -510,12 +525,14 @@ tarvos_login_verdict finishLogin(LoginRequest& p, int bound, const std::atomic<b
             a.checking = false;
             m.turn.notify_all();  // the address's next request, and the line for the place now free
             if (m.forHash == forHash) keepVerdict(m, p.digest, ok, now);
-            // A right login forgives nobody's failures but its own: it is simply not one.
             if (ok) {
                 a.knownRight = true;
+                // A user who mistyped, then typed it right: the failures of that name here are
+                // forgiven. Those under other names (a guesser trying names) stay.
+                std::erase_if(a.failures, [&p](const Failure& f) { return CRYPTO_memcmp(f.name, p.name, 32) == 0; });
                 return TARVOS_LOGIN_OK;
             }
-            noteFailure(a, now);
+            noteFailure(a, p.name, now);
             return TARVOS_LOGIN_DENIED;
         }
         p.stage = LoginRequest::kDecided;

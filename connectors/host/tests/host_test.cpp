@@ -1105,30 +1105,46 @@ TEST(HospedeiroCabecas, AnOfficeAddressHoldingBegunHeadsShutsOutNoColleague) {
     tarvos_login_forget();
 }
 
-// An address's failed checks are its own, but a right login from it forgives none but itself,
-// they fade with time, and an address known right is never taken for a guesser for them.
-TEST(HospedeiroCabecas, ARightLoginForgivesOnlyItselfAndFailuresFade) {
+// An address's failed checks are its own and fade with time. A login checked and found right
+// forgives the failures of its own user name at its address (a user who mistyped, then typed it
+// right), never those of other names (a guesser's); a kept login is served while the address waits.
+TEST(HospedeiroCabecas, ARightLoginForgivesTheFailuresOfItsNameAtItsAddressOnlyAndFailuresFade) {
     RelogioParado relogio;
     tarvos_login_forget();
     HostLimitado h("64", "3600");
     ASSERT_NE(h.host(), nullptr);
-    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
-    int n = 0;
-    auto palpite = [&] { return pedido(loginBasico("admin", "palpite" + std::to_string(++n))); };
-    const char* escritorio = "127.0.0.40";
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite())), "HTTP/1.1 401 Unauthorized");
-    // A colleague logs in right meanwhile: the guesser's two failures stay.
-    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), pedido(kLoginNovo))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite())), "HTTP/1.1 401 Unauthorized");
-    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite())), "HTTP/1.1 429 Too Many Requests");
-    // The colleague's kept login is served while the address waits.
-    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), pedido(kLoginNovo))), "HTTP/1.1 200 OK");
+    const std::string ok = "HTTP/1.1 200 OK", negado = "HTTP/1.1 401 Unauthorized", espere = "HTTP/1.1 429 Too Many Requests";
+    // Every request from one office's address; each right login below in a header the host has
+    // not seen (one more blank each time), so that it is checked.
+    auto doEscritorio = [&h](const std::string& login) {
+        return statusDe(pedeDe("127.0.0.40", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"));
+    };
+    int brancos = 0;
+    auto certoNovo = [&brancos] { return "Authorization: Basic " + std::string(++brancos, ' ') + "YWRtaW46c2VncmVkbw==\r\n"; };
+    // A user mistypes twice, then types it right: forgiven. Mistyped once more, the address holds
+    // one failure, so a colleague's typo there is checked, not told to wait, and so is the next.
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segrdo")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segreod")), negado);
+    const std::string guardado = certoNovo();
+    EXPECT_EQ(doEscritorio(guardado), ok);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "sgredo")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segredo1")), negado);
+    EXPECT_EQ(doEscritorio(certoNovo()), ok);
+    // A guesser there tries other names: three failures, then it waits. A login kept from before
+    // is served meanwhile.
+    for (const char* nome : {"root", "guest", "oracle"}) EXPECT_EQ(doEscritorio(loginBasico(nome, "x")), negado) << nome;
+    EXPECT_EQ(doEscritorio(loginBasico("test", "x")), espere);
+    EXPECT_EQ(doEscritorio(guardado), ok);
+    // Its wait over, a colleague logs in right: the guesser's failures stay, so its next failure
+    // makes it wait again at once.
+    relogio.avanca(1);
+    EXPECT_EQ(doEscritorio(certoNovo()), ok);
+    EXPECT_EQ(doEscritorio(loginBasico("test", "y")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("test", "z")), espere);
     // Long after, the failures have faded: three more are free again, the fourth waits.
     relogio.avanca(3600);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite())), "HTTP/1.1 401 Unauthorized") << i;
-    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite())), "HTTP/1.1 429 Too Many Requests");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doEscritorio(loginBasico("root", "p" + std::to_string(i))), negado) << i;
+    EXPECT_EQ(doEscritorio(loginBasico("root", "p3")), espere);
     tarvos_login_forget();
 }
 
