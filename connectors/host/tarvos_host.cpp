@@ -1277,8 +1277,9 @@ long raiseDescriptorLimit() {
 }
 
 // Of the open files, those kept for everything but connections (the modules' files, logs, the
-// programs the supervisor starts, the listener).
-long reserveFor(long descriptors) { return std::max(128L, descriptors / 16); }
+// programs the supervisor starts, the listener); never more than half, so that a host allowed
+// few files still has room for connections.
+long reserveFor(long descriptors) { return std::min(std::max(128L, descriptors / 16), descriptors / 2); }
 
 // Requests served at once may take half of what connections may hold, 127.0.0.1's own places
 // included: the other half is left to heads being read.

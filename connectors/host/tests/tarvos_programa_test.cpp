@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +40,8 @@ struct Saida {
 std::optional<std::pair<uid_t, gid_t>> usuarioDoTarvos;
 // The program the next tarvos runs: the built one, or a copy that user can reach.
 std::string programaDoTarvos = TARVOS_PROGRAMA;
+// The limit of open files (soft and hard) the next tarvos runs with; 0: the test's own.
+rlim_t arquivosDoTarvos = 0;
 
 template <typename Enquanto>
 Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enquanto enquanto) {
@@ -54,6 +57,8 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enqu
         if (usuarioDoTarvos && (setgroups(0, nullptr) != 0 || setgid(usuarioDoTarvos->second) != 0 ||
                                 setuid(usuarioDoTarvos->first) != 0))
             _exit(126);
+        const rlimit arquivos{arquivosDoTarvos, arquivosDoTarvos};
+        if (arquivosDoTarvos > 0 && setrlimit(RLIMIT_NOFILE, &arquivos) != 0) _exit(126);
         execv(programa.c_str(), argv.data());
         _exit(127);
     }
@@ -560,13 +565,19 @@ TEST(ProgramaTarvos, APortOutside1To65535IsRefusedSayingSo) {
 }
 
 // MAXCONN is bounded by the descriptors the host may open: beyond them it serves what they
-// allow, and says so.
+// allow, and says so; a host allowed few files serves too.
 TEST(ProgramaTarvos, AMaxconnBeyondWhatTheDescriptorsAllowIsBoundedSayingSo) {
     conector_teste::PastaDeTrabalho pasta;
-    for (const char* maxconn : {"99999999", "99999999999999999999"}) {
-        SCOPED_TRACE(maxconn);
+    struct Caso {
+        const char* maxconn;
+        rlim_t arquivos;  // 0: the test's own limit
+    };
+    for (const Caso caso : {Caso{"99999999", 0}, Caso{"99999999999999999999", 0}, Caso{"64", 100}}) {
+        const char* maxconn = caso.maxconn;
+        SCOPED_TRACE(std::string(maxconn) + ", " + std::to_string(caso.arquivos) + " files");
         std::filesystem::remove("tarvos.err");  // the run before said where it served
         std::string erros, status;
+        arquivosDoTarvos = caso.arquivos;
         rodaTarvos({"-p", portaDoTeste(), "-m", maxconn}, "", [&](pid_t pid) {
             if (const int porta = portaAtendida()) {
                 status = statusComLogin(porta, "admin", "x");
@@ -574,6 +585,7 @@ TEST(ProgramaTarvos, AMaxconnBeyondWhatTheDescriptorsAllowIsBoundedSayingSo) {
             }
             kill(pid, SIGTERM);
         });
+        arquivosDoTarvos = 0;
         EXPECT_EQ(status, "HTTP/1.1 401 Unauthorized");
         const size_t p = erros.find(std::string("tarvos: MAXCONN ") + maxconn + " acima do que os descritores permitem: ");
         ASSERT_NE(p, std::string::npos) << erros;
