@@ -581,7 +581,9 @@ const char* refusedRequestLine(const char* line, int n) {
     const char* slash = static_cast<const char*>(std::memchr(line, '/', n));
     // A NUL read off the wire would end the path there, as "%00" would once decoded.
     if (!slash || std::memchr(line, '\0', n)) return "no path";
-    const size_t pathEnd = std::strcspn(slash + 1, "? \n");
+    // A carriage return ends the path as the blank it is read as: the scan of a host that reads
+    // heads itself looks at the line before that.
+    const size_t pathEnd = std::strcspn(slash + 1, "? \r\n");
     // A NUL would end the decoded path early: "index.html%00.txt" is no name of index.html.
     if (std::string(slash + 1, pathEnd).find("%00") != std::string::npos) return "NUL in the path";
     return nullptr;

@@ -400,6 +400,8 @@ TEST(ModuloWeb, AHeadReadByTheHostItselfIsReadAsFromItsSocket) {
         "GE\r\n\r\n",
         "GET index\r\n\r\n",
         "GET /index.html%00.txt HTTP/1.1\r\n\r\n",
+        // A carriage return inside the request line reads as a blank: what follows is no path.
+        "GET /a\r%00 HTTP/1.1\r\nX: 1\r\n\r\n",
         "GET /a" + std::string(1, '\0') + " HTTP/1.1\r\n\r\n",
         "POST /m/f HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
         "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\nContent-Length: 3\r\n\r\nabcdefghij",
