@@ -811,7 +811,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         int historico;
     };
     std::vector<Linha> linhas;
-    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte, 20000);
+    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
     for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
         QMap<qint64, int> historicos;
         {
