@@ -250,10 +250,11 @@ void imprimeFiguras() {
     std::printf("\n%-46s %12s %12s %-26s %8s  %-16s %s\n", "figure", "measured", "reference", "(reference is)",
                 "ratio", "target", "");
     for (const Figura& f : figuras()) {
-        if (f.falhou) {
+        if (f.falhou || !f.semFigura.isEmpty()) {
             std::printf("%-46s %12s %12s %-26s %8s  %-16s %s\n", qPrintable(f.nome), "-", "-",
                         qPrintable(f.referenciaNome.left(26)), "-",
-                        qPrintable(f.alvo.isEmpty() ? QStringLiteral("(measured)") : f.alvo), "FAILED: no figure");
+                        qPrintable(f.alvo.isEmpty() ? QStringLiteral("(measured)") : f.alvo),
+                        f.falhou ? "FAILED: no figure" : qPrintable(f.semFigura));
             continue;
         }
         char ref[32] = "-", razao[32] = "-";

@@ -82,6 +82,7 @@ struct Figura {
     QString alvo;           // e.g. "<= 1.5x", "<= 0.5 s", "" for measured only
     bool cumprido = true;
     bool falhou = false;    // its benchmark stopped with an error: printed with no figure or ratio
+    QString semFigura = {}; // not empty: nothing was measured that the figure could fairly be, and why
 };
 void registra(const Figura& f);
 // Called as each benchmark's runs are reported: the figures registered since the previous

@@ -752,7 +752,9 @@ private:
 // other processes: the threads must never make it slower than one thread. Also with six
 // helper threads forced on the busy machine, where the listing would choose none. The page
 // goes to memory (no file), so that only the making is timed; best of a few runs, the
-// one-thread and the threaded runs taken in turns.
+// one-thread and the threaded runs taken in turns. Each figure names the helpers the
+// threaded runs started; where none started (the listing chose to make its page alone), it
+// would compare one thread with one, so there is no figure.
 void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
     if (!escala(state)) return;
     const std::optional<ModeloRelatorio> lido = modeloDaFonte(state, kModeloVencimento, VarianteModelo::UmaSecaoComRodape);
@@ -766,8 +768,13 @@ void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
         AjudantesParaListagem = ajudantesAntes;
     });
     QByteArray pagina;
-    // Best of five; -1 when the listing failed or the page differs from the one-thread page.
+    // Seconds, and the helpers the listing started; -1 seconds when the listing failed or
+    // the page differs from the one-thread page.
     QByteArray umaThread;
+    struct Vez {
+        double segundos = -1;
+        int ajudantes = 0;
+    };
     const auto lista = [&](bool variasThreads, int ajudantes) {
         LinhasParaListagemParalela = variasThreads ? linhasAntes : grade.size() + 1;
         AjudantesParaListagem = ajudantes;
@@ -780,25 +787,59 @@ void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
                                                        return true;
                                                    });
         const double t = segundos(r);
-        if (!feita) return -1.0;
+        if (!feita) return Vez{};
         if (umaThread.isEmpty()) umaThread = pagina;
-        return pagina == umaThread ? t : -1.0;
+        return pagina == umaThread ? Vez{t, AjudantesDaUltimaListagem} : Vez{};
     };
+    constexpr int kVezes = 5;
     struct Par {
-        double uma = -1, varias = -1;
+        double uma = -1;     // best one-thread run
+        double varias = -1;  // best threaded run among those that started helpers
         int rodando = 0;
+        int comAjudantes = 0;  // threaded runs that started helpers
+        int ajudantesMin = 0, ajudantesMax = 0;
+        bool falhou = false;
+        QString ajudantes() const {
+            if (comAjudantes == 0) return QStringLiteral("no helper");
+            const QString n = ajudantesMin == ajudantesMax ? QString::number(ajudantesMin)
+                                                           : QStringLiteral("%1-%2").arg(ajudantesMin).arg(ajudantesMax);
+            const QString quantas =
+                comAjudantes == kVezes ? QString() : QStringLiteral(" in %1 of %2 runs").arg(comAjudantes).arg(kVezes);
+            return n + (ajudantesMax == 1 ? QStringLiteral(" helper") : QStringLiteral(" helpers")) + quantas;
+        }
     };
     const auto mede = [&](int ajudantes) {
         Par p;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kVezes; ++i) {
             p.rodando = std::max(p.rodando, tarefasRodando());
-            const double u = lista(false, -1);
-            const double v = lista(true, ajudantes);
-            if (u < 0 || v < 0) return Par{};
-            p.uma = p.uma < 0 ? u : std::min(p.uma, u);
-            p.varias = p.varias < 0 ? v : std::min(p.varias, v);
+            const Vez u = lista(false, -1);
+            const Vez v = lista(true, ajudantes);
+            if (u.segundos < 0 || v.segundos < 0) {
+                p.falhou = true;
+                return p;
+            }
+            p.uma = p.uma < 0 ? u.segundos : std::min(p.uma, u.segundos);
+            if (v.ajudantes == 0) continue;
+            p.varias = p.varias < 0 ? v.segundos : std::min(p.varias, v.segundos);
+            p.ajudantesMin = p.comAjudantes == 0 ? v.ajudantes : std::min(p.ajudantesMin, v.ajudantes);
+            p.ajudantesMax = std::max(p.ajudantesMax, v.ajudantes);
+            ++p.comAjudantes;
         }
         return p;
+    };
+    // A figure where the threaded runs started helpers; else the line says there is none.
+    const auto figuraOuNenhuma = [&](const QString& maquina, const Par& p, const QString& alvo, double tolerancia) {
+        const QString nome = QStringLiteral("title listing %1 rows, %2, %3").arg(grade.size()).arg(p.ajudantes(), maquina);
+        if (p.comAjudantes == 0) {
+            bench::Figura f;
+            f.nome = nome;
+            f.referenciaNome = QStringLiteral("one thread, same machine");
+            f.alvo = alvo;
+            f.semFigura = QStringLiteral("no figure: the listing made its page alone in all %1 runs").arg(kVezes);
+            bench::registra(f);
+            return;
+        }
+        figura(nome, p.varias, p.uma, QStringLiteral("one thread, same machine"), alvo, p.varias <= tolerancia * p.uma);
     };
     for (auto _ : state) {
         pagina.reserve(64 << 20);
@@ -815,21 +856,17 @@ void BM_ListagemTitulosMaquinaOcupada(benchmark::State& state) {
             ocupada = mede(-1);
             forcada = mede(6);
         }
-        if (quieta.uma < 0 || ocupada.uma < 0 || forcada.uma < 0) {
+        if (quieta.falhou || ocupada.falhou || forcada.falhou) {
             state.SkipWithError("the listing failed, or its page on several threads differs from one thread's");
             return;
         }
-        std::printf("title listing on threads: quiet machine (up to %d tasks running), then %d busy processes "
-                    "started (up to %d running)\n",
-                    quieta.rodando, ocupantes, ocupada.rodando);
-        figura(QStringLiteral("title listing %1 rows, threads, quiet").arg(grade.size()), quieta.varias, quieta.uma,
-               QStringLiteral("one thread, same machine"), QStringLiteral("<= 1x"), quieta.varias <= quieta.uma);
-        figura(QStringLiteral("title listing %1 rows, threads, busy").arg(grade.size()), ocupada.varias, ocupada.uma,
-               QStringLiteral("one thread, same machine"), QStringLiteral("<= 1.05x (noise)"),
-               ocupada.varias <= 1.05 * ocupada.uma);
-        figura(QStringLiteral("title listing %1 rows, six helpers forced, busy").arg(grade.size()), forcada.varias,
-               forcada.uma, QStringLiteral("one thread, same machine"), QStringLiteral("<= 1.05x (noise)"),
-               forcada.varias <= 1.05 * forcada.uma);
+        std::printf("title listing on threads: quiet machine (up to %d tasks running), %s; then %d busy processes "
+                    "started (up to %d running), %s; six forced there, %s\n",
+                    quieta.rodando, qPrintable(quieta.ajudantes()), ocupantes, ocupada.rodando,
+                    qPrintable(ocupada.ajudantes()), qPrintable(forcada.ajudantes()));
+        figuraOuNenhuma(QStringLiteral("quiet"), quieta, QStringLiteral("<= 1x"), 1.0);
+        figuraOuNenhuma(QStringLiteral("busy"), ocupada, QStringLiteral("<= 1.05x (noise)"), 1.05);
+        figuraOuNenhuma(QStringLiteral("forced, busy"), forcada, QStringLiteral("<= 1.05x (noise)"), 1.05);
     }
 }
 BENCHMARK(BM_ListagemTitulosMaquinaOcupada)->Unit(benchmark::kSecond)->Iterations(1);

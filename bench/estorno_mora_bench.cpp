@@ -45,7 +45,7 @@ struct Tempos {
 
 // The late interest and then the reversal of `id`, in a transaction rolled back at the end
 // (each action's own joins it); with `gravados`, the statements of each are recorded.
-Tempos moraEEstorno(qint64 id, qint64 conta, QList<QStringList>* gravados = nullptr) {
+Tempos moraEEstorno(qint64 id, QList<QStringList>* gravados = nullptr) {
     Tempos t;
     db::Transacao desfeita(strConn);
     const auto mede = [&](double* segundos, const std::function<bool()>& acao) {
@@ -79,24 +79,24 @@ void BM_EstornoEMoraComESemIndice(benchmark::State& state) {
         // A title settled by hand into a bank account, no late interest, its settlement line
         // naming it.
         QSqlQuery q = db::executar(
-            strConn, QStringLiteral("SELECT d.digitacao_id, c.conta_id FROM digitacao d JOIN caixa_nova c ON "
+            strConn, QStringLiteral("SELECT d.digitacao_id FROM digitacao d JOIN caixa_nova c ON "
                                     "c.digitacao_id = d.digitacao_id WHERE d.baixado = 1 AND d.tipo_baixa = 1 AND "
                                     "d.excluido = 0 AND COALESCE(d.mora_valor, 0) = 0 AND c.conta_id > 1 ORDER BY "
                                     "d.digitacao_id DESC LIMIT 1"));
         if (!q.next()) throw std::runtime_error("no title settled by hand into a bank account");
-        const qint64 id = q.value(0).toLongLong(), conta = q.value(1).toLongLong();
+        const qint64 id = q.value(0).toLongLong();
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         for (auto _ : state) {
             // With the index: the fastest of three, each beside its replay.
             QList<double> mora, estorno, refMora, refEstorno;
-            moraEEstorno(id, conta);  // warms the pages both read
+            moraEEstorno(id);  // warms the pages both read
             for (int i = 0; i < 3; ++i) {
-                const Tempos t = moraEEstorno(id, conta);
+                const Tempos t = moraEEstorno(id);
                 mora << t.mora;
                 estorno << t.estorno;
             }
             QList<QStringList> gravados;
-            moraEEstorno(id, conta, &gravados);
+            moraEEstorno(id, &gravados);
             for (int i = 0; i < 3; ++i) {
                 const QList<double> r = bench::segundosReproducao(servidor, banco, gravados, abre, desfaz);
                 refMora << r.value(0);
@@ -107,7 +107,7 @@ void BM_EstornoEMoraComESemIndice(benchmark::State& state) {
             Tempos sem;
             QList<double> refSem;
             try {
-                sem = moraEEstorno(id, conta);
+                sem = moraEEstorno(id);
                 refSem = bench::segundosReproducao(servidor, banco, gravados, abre, desfaz);
             } catch (...) {
                 poeIndice();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <netinet/in.h>
 #include <sstream>
 #include <string>
@@ -104,7 +105,6 @@ inline int soqueteLocal(int* porta) {
     return s;
 }
 
-// A free port: taken from the system and let go at once.
 // The process's limit of open files raised to at least `n`, as a host with many connections
 // raises it, for as long as it lives; `pode()` is false when the hard limit is below `n`.
 class LimiteDeArquivos {
@@ -126,10 +126,37 @@ private:
     bool pode_ = false;
 };
 
+// A free port: taken from the system and let go at once (a program of the test binds it).
 inline std::string portaLivre() {
     int porta = 0;
     close(soqueteLocal(&porta));
     return std::to_string(porta);
+}
+
+// A port nothing listens on while the object lives: bound and never listening, so no other
+// process takes it meanwhile, and a connection to it is refused.
+class PortaFechada {
+public:
+    PortaFechada() : s_(soqueteLocal(&porta_)) {}
+    ~PortaFechada() { close(s_); }
+    PortaFechada(const PortaFechada&) = delete;
+    PortaFechada& operator=(const PortaFechada&) = delete;
+    std::string porta() const { return std::to_string(porta_); }
+
+private:
+    int porta_ = 0;
+    int s_;
+};
+
+// `abre` (openServerTCP, openServerUDP...) on a free port, and that port. Another process
+// may take a port between the look and the bind: then another one is tried.
+template <typename Abre>
+std::pair<int, std::string> abreEmPortaLivre(Abre abre) {
+    for (int tentativa = 0;; ++tentativa) {
+        const std::string porta = portaLivre();
+        const int s = abre(porta.c_str());
+        if (s > 0 || tentativa == 20) return {s, porta};
+    }
 }
 
 // A text of the runtime as a string, its block given back; "(null)" for none.

@@ -4,11 +4,7 @@
 // the first child it reports races that are not there (the long listing's slots, for one).
 // Here such a clone becomes a fork the sanitizer follows, and the parent still waits, as
 // vfork makes it, until the child has exec'd or ended.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) && !defined(__SANITIZE_THREAD__)
-#define __SANITIZE_THREAD__ 1
-#endif
-#endif
+#include "sob_tsan.h"
 
 #if defined(__SANITIZE_THREAD__)
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include "tarvos_compilacao.h"
 #include "tarvos_host.h"
 #include "vx_log.h"
+#include "vx_util.h"
 
 #include <csignal>
 #include <cstdio>
@@ -171,13 +172,21 @@ int setPassword() {
     return saveLogin(TARVOS_HOST_INI, user, stored) ? 0 : 1;
 }
 
-// The option word of the command line whose value is missing (the last words name options that
-// take values no word is left for), walking the words as vx_getopt does; 0 when there is none.
-int missingValue(const vx_getopt_entry* table, int argc, char** argv) {
+// The first option word of the command line whose value is missing (the last words name
+// options that take values no word is left for) or, for an option of a number, is no number,
+// walking the words as vx_getopt does: the word, the value's word (0 when missing) and the
+// option's row. No word when there is none.
+struct WrongValue {
+    int word = 0;
+    int value = 0;
+    const vx_getopt_entry* row = nullptr;
+};
+
+WrongValue wrongValue(const vx_getopt_entry* table, int argc, char** argv) {
     int i = 1;
     while (i < argc) {
         const char* word = argv[i];
-        if (word[0] != '-' || std::strcmp(word, "--") == 0) return 0;
+        if (word[0] != '-' || std::strcmp(word, "--") == 0) return {};
         // The rows the word names, in the order their values are taken.
         std::vector<const vx_getopt_entry*> rows;
         if (word[1] == '-') {
@@ -193,12 +202,13 @@ int missingValue(const vx_getopt_entry* table, int argc, char** argv) {
         int next = i + 1;
         for (const vx_getopt_entry* row : rows) {
             if (row->type == 0) continue;
-            if (next >= argc) return i;
+            if (next >= argc) return {i, 0, row};
+            if (row->type == 2 && !isNumber(argv[next])) return {i, next, row};
             ++next;
         }
         i = next;
     }
-    return 0;
+    return {};
 }
 
 // The usage, and the word the command line got wrong named after it.
@@ -217,8 +227,13 @@ int refuseOptions(int argc, char** argv) {
                          word.c_str(), word.substr(0, equals).c_str(), word.substr(equals + 1).c_str());
         else
             std::fprintf(stderr, "tarvos: opcao desconhecida: '%s'.\n", word.c_str());
-    } else if (const int lacking = missingValue(tarvos_host_options, argc, argv)) {
-        std::fprintf(stderr, "tarvos: opcao sem valor: '%s'.\n", argv[lacking]);
+    } else if (const WrongValue wrong = wrongValue(tarvos_host_options, argc, argv); wrong.word && !wrong.value) {
+        std::fprintf(stderr, "tarvos: opcao sem valor: '%s'.\n", argv[wrong.word]);
+    } else if (wrong.word && std::strcmp(wrong.row->name, "WEBPORT") == 0) {
+        // As for a port out of range.
+        std::fprintf(stderr, "tarvos: porta invalida: '%s' (de 1 a 65535).\n", argv[wrong.value]);
+    } else if (wrong.word) {
+        std::fprintf(stderr, "tarvos: numero invalido: '%s %s'.\n", argv[wrong.word], argv[wrong.value]);
     }
     return 1;
 }
@@ -240,11 +255,12 @@ int main(int argc, char** argv) {
     // From here on `checked` tells what the command line gave (the saved file lists the switches
     // too; they count only there).
     for (vx_getopt_entry* row = tarvos_host_options; row->name; ++row) row->checked = 0;
-    // An option it does not know (a "--NAME=value" among them: the value goes in the next word)
-    // or one left without its value is a mistyped one: the usage, and no run on what was meant.
+    // An option it does not know (a "--NAME=value" among them: the value goes in the next word),
+    // one left without its value or a number option given no number is a mistyped one: the
+    // usage, and no run on what was meant.
     const bool optionsOk = vx_getopt(tarvos_host_options, argc, argv) == 0 &&
                            !vx_getopt_unknown(tarvos_host_options, argc, argv) &&
-                           !missingValue(tarvos_host_options, argc, argv);
+                           !wrongValue(tarvos_host_options, argc, argv).word;
     if (!optionsOk) return refuseOptions(argc, argv);
     if (vx_getopt_isChecked(tarvos_host_options, "help")) {
         vx_help_header2("tarvos", "Servidor de modulos web.", 1, 0, 0, 0, buildDay());

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -23,14 +22,19 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <poll.h>
+#include <set>
 #include <string>
 #include <strings.h>
-#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,23 +46,18 @@ vx_getopt_entry tarvos_host_options[] = {
     {0, 'k', 1, "PASSHASH", "", 0, "Hash da senha do login (gravado por --setpass)."},
     {0, 's', 0, "setpass", nullptr, 0, "Le a senha da entrada padrao e grava no ini so USER e o hash; o servidor em execucao passa a usa-la."},
     {0, 'w', 1, "WWW", "www", 0, "Pasta dos arquivos estaticos."},
-    {0, 'm', 2, "MAXCONN", "64", 0, "Conexoes atendidas ao mesmo tempo; alem delas, 503 (mais 8 reservadas a 127.0.0.1)."},
-    {0, 'a', 2, "MAXCONNADDR", "8", 0, "Conexoes abertas ao mesmo tempo por um mesmo endereco; alem delas, so um login ja aceito, as demais 503 (0: sem limite alem de MAXCONN)."},
+    {0, 'm', 2, "MAXCONN", "64", 0, "Pedidos atendidos ao mesmo tempo, no maximo o que o limite de arquivos abertos permite; alem deles, 503 (mais 8 reservados a 127.0.0.1)."},
+    {0, 'a', 2, "MAXCONNADDR", "8", 0, "Pedidos de um mesmo endereco atendidos ao mesmo tempo; alem deles, 503 (0: sem limite alem de MAXCONN)."},
     {0, 't', 2, "HEADERTIMEOUT", "10", 0, "Segundos para a linha do pedido e os cabecalhos chegarem; depois, 408."},
     {0, 0, 0, nullptr, nullptr, 0, nullptr},
 };
 
 namespace {
-// One accepted connection, from its admission to its close.
-struct Conexao {
+// A connection with a thread of its own: its head read, its request served or its login checked.
+struct Servida {
+    int socket = -1;
     std::string address;
-    long long order = 0;   // admission order: the oldest of an address is cut first
-    bool counted = false;  // holds a slot (and a place in its address's share)
-    bool inHead = true;    // still reading its request line and headers
-    bool heard = false;    // its first byte has come (its thread saw it)
-    bool trial = false;    // let in beyond the slots: served only with a login already found right
-    bool cut = false;      // given up for another address's connection: already answered
-    time_t since = 0;      // admission (runtime clock): a head waiting longer than kHeadAgeSeconds is slow
+    bool counted = false;  // holds a place among the requests served
 };
 }  // namespace
 
@@ -70,24 +69,36 @@ struct tarvos_host {
     int listener;
     int port;
     int maxConnections;
-    int addressBound;  // connections one address may hold; 0: MAXCONN alone bounds it
+    int addressBound;  // requests of one address served at once; 0: MAXCONN alone bounds it
     int headerSeconds;
-    int checkBound;  // password checks of other addresses running at once
+    int checkBound;    // password checks of other addresses running at once
+    long descriptors;  // the open files the process may have
+    int budget;        // connections the host holds at once, heads being read included
+    long long headBytes;  // bytes of unfinished heads held at once
     std::atomic<bool> stopping;
-    std::thread* acceptor;
+    std::thread* loop;
+    int wake;  // an eventfd: connections handed back, the stop
+    // Connections handed back to the loop by their threads, once answered; after the loop has
+    // ended a thread closes its own.
+    std::mutex handLock;
+    std::vector<std::tuple<int, long long, std::string>> handed;  // socket, when to answer, answer
+    bool loopGone;
+    std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
+    // For tests: the loop held between its turns.
+    std::mutex holdLock;
+    std::condition_variable holdChanged;
+    bool hold, parked;
+    // Under servingLock: every connection with a thread, by an id of its own; the places taken
+    // by requests being served, in all and by address.
     std::mutex servingLock;
     std::condition_variable servingDone;
-    // Under servingLock: every connection with a thread of its own, by socket; the slots taken,
-    // in all and by address; refused logins held back (holding no slot); threads draining a
-    // client's leftover input after the reply (holding no slot either).
-    std::map<int, Conexao> live;
+    std::map<long long, Servida> live;
+    long long liveIds;
     std::map<std::string, int> byAddress;
     int serving;
-    int trials;
-    std::map<std::string, int> trialsByAddress;
-    int held;
-    int draining;
-    long long admitted;
+    // What the loop holds, for tests.
+    std::atomic<int> headsNow, closingNow;
+    std::atomic<long long> headsCut;
     // The login, re-read from `loginFile` when that file changes (a new --setpass).
     std::mutex loginLock;
     std::string loginFile;
@@ -129,14 +140,29 @@ bool derive(const char* password, size_t length, const unsigned char* salt, int 
                              kHashBytes, out) == 1;
 }
 
+
 void sendText(int socket, const std::string& text) {
     send_bytes(socket, text.data(), static_cast<int>(text.size()), 10);
 }
 
+std::string plainReply(const char* status, const std::string& extra, const char* body) {
+    return std::string("HTTP/1.1 ") + status + "\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n" + extra +
+           "Content-Type: text/plain\r\nContent-Length: " + std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
+}
+
 void replyPlain(int socket, const char* status, const char* extra, const char* body) {
-    sendText(socket, std::string("HTTP/1.1 ") + status + "\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n" +
-                         extra + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(std::strlen(body)) +
-                         "\r\n\r\n" + body);
+    sendText(socket, plainReply(status, extra, body));
+}
+
+const std::string kBusyReply = plainReply("503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
+const std::string kDeniedReply =
+    plainReply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"tarvos\"\r\n", "Nao Autorizado.\n");
+const std::string kHeadTimeoutReply =
+    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.";
+
+std::string throttledReply(long long wait) {
+    return plainReply("429 Too Many Requests", "Retry-After: " + std::to_string(wait) + "\r\n",
+                      "Muitas tentativas de login. Tente mais tarde.\n");
 }
 
 // The user and password of an "Authorization: Basic" header; false when there is none.
@@ -176,14 +202,6 @@ std::string authorizationValue(const vx_http* request) {
     return "";
 }
 
-std::string peerAddress(int socket) {
-    sockaddr_in a{};
-    socklen_t n = sizeof a;
-    char text[INET_ADDRSTRLEN] = "";
-    if (getpeername(socket, reinterpret_cast<sockaddr*>(&a), &n) == 0 && a.sin_family == AF_INET)
-        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    return text;
-}
 
 // Verdicts on credentials already checked, so that a client sending its login with every
 // request pays the slow hash once. Kept by a keyed hash of the header (never the password),
@@ -193,7 +211,15 @@ constexpr size_t kMaxVerdicts = 256;
 // Failed checks an address may make before its next ones wait, 1, 2, 4 ... up to 60 seconds.
 constexpr int kFreeFailures = 3;
 constexpr int kMaxWaitSeconds = 60;
+// A failure counts against its address for this long, then fades: an office's typo of the
+// morning is not held against it in the afternoon. Long enough that a guesser kept at the
+// longest wait still holds more failures than it takes to keep it there.
+constexpr int kFailureSeconds = 600;
+constexpr size_t kFailuresKept = kFreeFailures + 7;
 constexpr size_t kMaxAddresses = 4096;
+// Requests of one address waiting for the verdict on the same header, being checked (a
+// browser's parallel requests); beyond them, 503.
+constexpr int kAwaitingPerAddress = 8;
 
 struct Verdict {
     unsigned char digest[32];
@@ -201,11 +227,19 @@ struct Verdict {
     time_t until;
 };
 
+// A failed check: when, and a keyed hash of the user name it tried (never the name itself).
+struct Failure {
+    time_t when;
+    unsigned char name[32];
+};
+
 struct AddressRecord {
-    int failures = 0;
-    time_t until = 0;  // no check for this address before then
-    time_t lastFailure = 0;
+    // Its failed checks not yet faded, the latest last: at most kFailuresKept, so a guesser
+    // trying name after name holds no more of them, nor more names, than anyone.
+    std::deque<Failure> failures;
+    time_t until = 0;             // no check for this address before then
     bool checking = false;
+    int awaiting = 0;
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
 };
@@ -269,52 +303,406 @@ void keepVerdict(LoginMemory& m, const unsigned char* digest, bool ok, time_t no
     m.verdicts.push_back(v);
 }
 
-void noteFailure(AddressRecord& a, time_t now) {
-    ++a.failures;
-    a.lastFailure = now;
-    if (a.failures >= kFreeFailures)
-        a.until = now + std::min(1 << std::min(a.failures - kFreeFailures, 6), kMaxWaitSeconds);
+// The address's failures not yet faded.
+size_t failuresOf(AddressRecord& a, time_t now) {
+    while (!a.failures.empty() && now - a.failures.front().when >= kFailureSeconds) a.failures.pop_front();
+    return a.failures.size();
+}
+
+void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
+    Failure f{};
+    f.when = now;
+    std::memcpy(f.name, name, sizeof f.name);
+    a.failures.push_back(f);
+    while (a.failures.size() > kFailuresKept) a.failures.pop_front();
+    const int n = static_cast<int>(failuresOf(a, now));
+    if (n >= kFreeFailures) a.until = now + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
 }
 
 constexpr const char* kOwnAddress = "127.0.0.1";
 
-// An address that failed a check this recently is taken to be guessing: while the check places
-// are all taken it is refused at once. Only its own failures count, never its neighbours': a
-// colleague's typo must not shut out the rest of an office.
+// An address that failed a check this recently, and that no login was found right from, is
+// taken to be guessing: while the check places are all taken it is refused at once. Only its own
+// failures count, never its neighbours'; and an address known right (an office's) is never
+// taken for a guesser: a colleague's typo must not shut out the rest of the office.
 constexpr int kRecentFailureSeconds = 60;
 // How long a request of an address not guessing waits for a check place before its 503, and
 // how many may wait (per place): a short line, so that waiting requests cannot pile up.
 constexpr int kPlaceWaitMilliseconds = 10000;
 constexpr int kLinePerPlace = 2;
 
-bool guessing(const AddressRecord& a, time_t now) {
-    return (a.lastFailure != 0 && now - a.lastFailure < kRecentFailureSeconds) || now < a.until;
+bool guessing(AddressRecord& a, time_t now) {
+    if (a.knownRight) return false;
+    return (failuresOf(a, now) > 0 && now - a.failures.back().when < kRecentFailureSeconds) || now < a.until;
 }
 
-// A refused guess is answered only after this pause, its connection set aside from the cap
-// meanwhile: a client that keeps guessing waits instead of crowding out the others.
+// A refused guess is answered only after this pause, its connection set aside meanwhile: a
+// client that keeps guessing waits instead of crowding out the others.
 constexpr int kHoldMilliseconds = 1000;
 constexpr int kMaxHeld = 256;
 
-// Beyond the cap, connections from the host's own address (the supervisor, the drivers it
-// started) still get these slots, so an outside crowd cannot cut the host off from them.
+// Beyond MAXCONN, requests from the host's own address (the supervisor, the drivers it started)
+// still get these places, so an outside crowd cannot cut the host off from them.
 constexpr int kOwnReserve = 8;
 
-int optionNumber(const vx_getopt_entry* options, const char* name, int fallback) {
-    const char* v = vx_getopt_getValue(options, name);
-    const int n = v && *v ? std::atoi(v) : 0;
-    return n > 0 ? n : fallback;
+// Password checks of other addresses that may run at once: a few, so that guesses from many
+// addresses cannot keep the host's threads hashing. 127.0.0.1's check is not counted: like
+// every address it runs one at a time, so it always has that one.
+int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
+
+// A request's login on its way to a verdict. The stages that wait (in line for a check place,
+// for the verdict on the same header being checked, the check itself) are gone through on the
+// request's own thread; everything else is decided at once, on the loop's.
+struct LoginRequest {
+    std::string from;
+    std::string user, stored;  // the login in force
+    bool basic = false;
+    std::string givenUser, givenPassword;
+    unsigned char digest[32];
+    unsigned char name[32];  // of the user name given, as its failures are kept
+    bool counted = false;  // takes a check place: a Basic login not of 127.0.0.1
+    bool placed = false;   // came first in line to a free check place
+    long long ticket = 0;
+    enum Stage { kDecided, kInLine, kAwaiting, kChecking } stage = kDecided;
+};
+
+enum class Decision { kOk, kDenied, kThrottled, kBusy, kWait };
+
+// Under the lock: decides what can be decided now. kWait leaves the request in a stage that
+// finishLogin goes through.
+Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
+    if (m.forUser != p.user || m.forHash != p.stored) {
+        m.verdicts.clear();
+        for (auto& e : m.addresses) e.second.knownRight = false;
+        m.forUser = p.user;
+        m.forHash = p.stored;
+    }
+    const time_t now = vx_now();
+    const int known = findVerdict(m, p.digest, now);
+    if (known >= 0) {
+        ++m.remembered;
+        if (!m.verdicts[known].ok) return Decision::kDenied;
+        // A right login from here, though found right elsewhere.
+        if (const auto it = m.addresses.find(p.from); it != m.addresses.end()) it->second.knownRight = true;
+        else if (m.addresses.size() < kMaxAddresses) m.addresses[p.from].knownRight = true;
+        return Decision::kOk;
+    }
+    // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
+    if (!p.basic) return Decision::kDenied;
+    if (m.addresses.size() >= kMaxAddresses)
+        std::erase_if(m.addresses, [now](const auto& e) {
+            return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
+        });
+    AddressRecord& a = m.addresses[p.from];
+    if (now < a.until) {
+        ++m.throttled;
+        if (retryAt) *retryAt = a.until;
+        return Decision::kThrottled;
+    }
+    // One check at a time per address. The same header again (a browser's parallel requests)
+    // waits for its verdict; another one is a guess and is held back.
+    if (a.checking) {
+        if (CRYPTO_memcmp(a.checked, p.digest, 32) != 0) {
+            ++m.throttled;
+            if (retryAt) *retryAt = now + 1;
+            return Decision::kThrottled;
+        }
+        if (a.awaiting >= kAwaitingPerAddress) {
+            ++m.busy;
+            if (retryAt) *retryAt = now + 1;
+            return Decision::kBusy;
+        }
+        ++a.awaiting;
+        p.stage = LoginRequest::kAwaiting;
+        return Decision::kWait;
+    }
+    if (!p.counted || (m.running < bound && (m.waiting.empty() || p.placed))) {
+        if (p.counted) ++m.running;
+        std::memcpy(a.checked, p.digest, 32);
+        a.checking = true;
+        p.stage = LoginRequest::kChecking;
+        return Decision::kWait;
+    }
+    p.placed = false;
+    // No place for it now. An address guessing a moment ago is refused at once rather than
+    // queued; so is anyone when the line is full, except an address a login was found right
+    // from, which takes the place of the last one in line not known right (that one is refused).
+    // No refusal is a failure: nothing was checked.
+    const bool ahead = a.knownRight;
+    const bool full = m.waiting.size() >= static_cast<size_t>(bound * kLinePerPlace);
+    if (guessing(a, now) || (full && (!ahead || m.waiting.back().ahead))) {
+        ++m.busy;
+        if (retryAt) *retryAt = now + 1;
+        return Decision::kBusy;
+    }
+    if (full) {
+        m.waiting.pop_back();  // its request sees it is out of line
+        m.turn.notify_all();
+    }
+    p.ticket = ++m.tickets;
+    m.waiting.insert(ahead ? std::find_if(m.waiting.begin(), m.waiting.end(), [](const Waiter& w) { return !w.ahead; })
+                           : m.waiting.end(),
+                     Waiter{p.ticket, ahead});
+    p.stage = LoginRequest::kInLine;
+    return Decision::kWait;
 }
 
-// A refusal from the accepting thread: the reply, then whatever of the request has already
-// arrived is read, so that the close does not reset the connection before the reply is read.
-void refuse(int socket) {
-    replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
-    shutdown(socket, SHUT_WR);
-    char rest[4096];
-    for (int i = 0; i < 16 && recv(socket, rest, sizeof rest, MSG_DONTWAIT) > 0; ++i) {
+// The request's login read for a decision: false when it has none to check (no login set, no
+// Authorization header), which is refused at no cost.
+bool prepareLogin(LoginRequest& p, const vx_http* request, const std::string& user, const std::string& stored,
+                  const std::string& address) {
+    if (user.empty() || stored.empty()) return false;
+    const std::string value = authorizationValue(request);
+    if (value.empty()) return false;
+    LoginMemory& m = loginMemory();
+    p.from = address;
+    p.user = user;
+    p.stored = stored;
+    p.basic = basicCredentials(request, &p.givenUser, &p.givenPassword);
+    p.counted = p.basic && address != kOwnAddress;
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (!m.keyed) {
+        if (RAND_bytes(m.key, sizeof m.key) != 1) return false;
+        m.keyed = true;
     }
-    vx_closesocket(socket);
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(value.data()), value.size(), p.digest,
+         &length);
+    const std::string name = "name:" + p.givenUser;
+    HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(name.data()), name.size(), p.name,
+         &length);
+    return true;
+}
+
+// Goes through the request's waiting stages to its verdict: in line until a check place is its
+// own (at most kPlaceWaitMilliseconds, then busy), waiting for the verdict on the same header,
+// the check itself.
+tarvos_login_verdict finishLogin(LoginRequest& p, int bound, const std::atomic<bool>* stopping, time_t* retryAt) {
+    LoginMemory& m = loginMemory();
+    std::unique_lock<std::mutex> lock(m.lock);
+    for (;;) {
+        if (p.stage == LoginRequest::kInLine) {
+            const long long ticket = p.ticket;
+            auto inLine = [&m, ticket] {
+                return std::any_of(m.waiting.begin(), m.waiting.end(), [ticket](const Waiter& w) { return w.ticket == ticket; });
+            };
+            bool placed = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMilliseconds);
+            while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until && inLine()) {
+                if (m.running < bound && m.waiting.front().ticket == ticket) {
+                    placed = true;
+                    break;
+                }
+                m.turn.wait_for(lock, std::chrono::milliseconds(100));
+            }
+            std::erase_if(m.waiting, [ticket](const Waiter& w) { return w.ticket == ticket; });
+            m.turn.notify_all();  // the next one in line may be first now
+            // A wait in line in vain is no guess: not counted against the address.
+            if (!placed) {
+                ++m.busy;
+                if (retryAt) *retryAt = vx_now() + 1;
+                return TARVOS_LOGIN_BUSY;
+            }
+            // Its address may have been judged meanwhile: looked at again, its place kept.
+            p.placed = true;
+        } else if (p.stage == LoginRequest::kAwaiting) {
+            AddressRecord& a = m.addresses[p.from];
+            while (a.checking && !(stopping && *stopping)) m.turn.wait_for(lock, std::chrono::milliseconds(100));
+            --a.awaiting;
+            if (stopping && *stopping) return TARVOS_LOGIN_BUSY;
+        } else if (p.stage == LoginRequest::kChecking) {
+            const std::string forHash = m.forHash;
+            lock.unlock();
+            ++m.checks;
+            if (const tarvos_check_hook hook = checkHook.load()) hook(p.from.c_str());
+            // Whole, with its length: a NUL inside the password must not end it there.
+            const bool ok = tarvos_password_check(p.stored.c_str(), p.givenPassword.data(), p.givenPassword.size()) &&
+                            p.givenUser == p.user;
+            lock.lock();
+            if (p.counted) --m.running;
+            const time_t now = vx_now();
+            AddressRecord& a = m.addresses[p.from];
+            a.checking = false;
+            m.turn.notify_all();  // the address's next request, and the line for the place now free
+            if (m.forHash == forHash) keepVerdict(m, p.digest, ok, now);
+            if (ok) {
+                a.knownRight = true;
+                // A user who mistyped, then typed it right: the failures of that name here are
+                // forgiven. Those under other names (a guesser trying names) stay.
+                std::erase_if(a.failures, [&p](const Failure& f) { return CRYPTO_memcmp(f.name, p.name, 32) == 0; });
+                return TARVOS_LOGIN_OK;
+            }
+            noteFailure(a, p.name, now);
+            return TARVOS_LOGIN_DENIED;
+        }
+        p.stage = LoginRequest::kDecided;
+        switch (decide(m, p, bound, retryAt)) {
+        case Decision::kOk: return TARVOS_LOGIN_OK;
+        case Decision::kDenied: return TARVOS_LOGIN_DENIED;
+        case Decision::kThrottled: return TARVOS_LOGIN_THROTTLED;
+        case Decision::kBusy: return TARVOS_LOGIN_BUSY;
+        case Decision::kWait: break;
+        }
+    }
+}
+
+// A request whose thread could not start gives back what its stage holds.
+void abandonLogin(LoginRequest& p) {
+    LoginMemory& m = loginMemory();
+    std::lock_guard<std::mutex> lock(m.lock);
+    if (p.stage == LoginRequest::kInLine) {
+        std::erase_if(m.waiting, [&p](const Waiter& w) { return w.ticket == p.ticket; });
+    } else if (p.stage == LoginRequest::kAwaiting) {
+        --m.addresses[p.from].awaiting;
+    } else if (p.stage == LoginRequest::kChecking) {
+        if (p.counted) --m.running;
+        m.addresses[p.from].checking = false;
+    }
+    p.stage = LoginRequest::kDecided;
+    m.turn.notify_all();
+}
+
+}  // namespace
+
+void tarvos_login_forget() {
+    LoginMemory& m = loginMemory();
+    std::lock_guard<std::mutex> lock(m.lock);
+    m.verdicts.clear();
+    for (auto it = m.addresses.begin(); it != m.addresses.end();)
+        it = it->second.checking || it->second.awaiting > 0 ? std::next(it) : m.addresses.erase(it);
+}
+
+int tarvos_read_file(const char* path, std::string* text, std::string* reason) {
+    text->clear();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        *reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        close(fd);
+        return -1;
+    }
+    char block[4096];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = std::strerror(errno);
+            close(fd);
+            return -1;
+        }
+        if (n == 0) break;
+        text->append(block, static_cast<size_t>(n));
+    }
+    close(fd);
+    return 1;
+}
+
+
+tarvos_login_counts tarvos_login_counts_get() {
+    LoginMemory& m = loginMemory();
+    long long waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(m.lock);
+        waiting = static_cast<long long>(m.waiting.size());
+    }
+    return {m.checks.load(), m.remembered.load(), m.throttled.load(), m.busy.load(), waiting};
+}
+
+void tarvos_host_set_check_hook(tarvos_check_hook hook) { checkHook.store(hook); }
+
+namespace {
+
+std::atomic<tarvos_thread_starter> threadStarter{nullptr};
+std::atomic<int> boundConnections{0};
+std::atomic<long long> boundHeadBytes{0};
+
+}  // namespace
+
+void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
+
+void tarvos_host_set_bounds(int connections, long long headBytes) {
+    boundConnections.store(connections);
+    boundHeadBytes.store(headBytes);
+}
+
+namespace {
+
+// The change time counts too: a file made readable again (chmod, chown) is read again.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The login in force: the options' until the watched ini changes, then the ini's for what the
+// command line did not give.
+void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
+    std::lock_guard<std::mutex> lock(host->loginLock);
+    struct stat now {};
+    if (!host->loginFile.empty() && stat(host->loginFile.c_str(), &now) != 0) now = {};
+    if (!host->loginFile.empty() && !sameFile(now, host->loginSeen)) {
+        host->loginSeen = now;  // said once per change
+        std::string text, reason;
+        if (tarvos_read_file(host->loginFile.c_str(), &text, &reason) == 1) {
+            host->loginFromFile = true;
+            host->fileUser.clear();
+            host->fileHash.clear();
+            // As the ini is read at the start: the last line of a name wins.
+            for (size_t at = 0; at < text.size();) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(at, end - at);
+                at = end + 1;
+                line = line.substr(0, line.find_first_of("\r\n"));
+                if (line.rfind("USER=", 0) == 0) host->fileUser = line.substr(5);
+                if (line.rfind("PASSHASH=", 0) == 0) host->fileHash = line.substr(9);
+            }
+        } else {
+            if (reason.empty()) reason = std::strerror(ENOENT);
+            verbose(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n", host->loginFile.c_str(),
+                    reason.c_str());
+            std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n",
+                         host->loginFile.c_str(), reason.c_str());
+        }
+    }
+    *user = host->loginFromFile && !host->userGiven ? host->fileUser : vx_getopt_getValue(host->options, "USER");
+    *hash = host->loginFromFile && !host->hashGiven ? host->fileHash : vx_getopt_getValue(host->options, "PASSHASH");
+}
+
+
+bool http10(const vx_http* request);
+
+void serve(tarvos_host* host, vx_http* request) {
+    const int socket = request->socket;
+    tarvos_module* module = tarvos_get_module(&host->server, request);
+    tarvos_func* func = module ? tarvos_get_method(request, module) : nullptr;
+    if (func) {
+        // To HTTP/1.0 the reply of a chunked function goes as it is, ended by the close.
+        const bool chunked = func->flag == 1 && !http10(request);
+        request->plain_body = func->flag == 1 && !chunked;
+        std::string head = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n";
+        if (func->flag == 1) head += chunked ? "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             : "Content-Type: text/plain\r\n\r\n";
+        sendText(socket, head);
+        func->handler(module, request, func->user);
+        if (chunked) sendText(socket, "0\r\n\r\n");
+    } else if (module) {
+        replyPlain(socket, "404 Not Found", "", "Nao Encontrado.\n");
+    } else {
+        vx_http_send_static2(socket, vx_getopt_getValue(host->options, "WWW"), request->path);
+    }
+}
+
+// Whether the request line names HTTP/1.0, whose clients know no chunked coding.
+bool http10(const vx_http* request) {
+    const char* line = request->headers ? request->headers[0] : nullptr;
+    const char* version = line ? std::strstr(line, " HTTP/1.0") : nullptr;
+    return version && std::strspn(version + 9, " \r\n") == std::strlen(version + 9);
 }
 
 bool startDetached(void (*body)(void*), void* data) {
@@ -326,217 +714,588 @@ bool startDetached(void (*body)(void*), void* data) {
     }
 }
 
-std::atomic<tarvos_thread_starter> threadStarter{nullptr};
-
-struct Job {
-    tarvos_host* host;
-    int socket;
-};
-
-// Under servingLock: the connection gives back its slot and its place in its address's share.
-void uncount(tarvos_host* host, Conexao& c) {
-    if (!c.counted) return;
-    c.counted = false;
-    --host->serving;
-    const auto it = host->byAddress.find(c.address);
-    if (it != host->byAddress.end() && --it->second <= 0) host->byAddress.erase(it);
-    host->servingDone.notify_all();
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void count(tarvos_host* host, Conexao& c) {
-    if (c.counted) return;
-    c.counted = true;
-    ++host->serving;
-    ++host->byAddress[c.address];
-}
-
-// A connection given up for another one is told so before it is shut, so its client gets an
-// answer rather than a reset. Under servingLock: never waits (the reply fits the empty send
-// buffer of a connection that has sent nothing yet).
-void cutConnection(tarvos_host* host, int socket, Conexao& c) {
-    static const char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
-                                "Retry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n\r\n"
-                                "Servidor Ocupado.\n";
-    c.cut = true;
-    uncount(host, c);
-    send(socket, kBusy, sizeof kBusy - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
-    // Its thread sees the connection end, sends nothing more, reads what is left and closes.
-    shutdown(socket, SHUT_RDWR);
-}
-
-// A head that has begun to arrive is given this long before it may be cut for another
-// connection, whether it lies whole in its socket, unread by a busy host, or is still coming
-// from a slow client. A connection that has sent nothing has no such grace.
-constexpr int kHeadAgeSeconds = 2;
-
-// Whether bytes lie unread in a socket.
-bool unreadBytes(int socket) {
-    char seen;
-    return recv(socket, &seen, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
-}
-
-// Under servingLock: the slots the pool shared by every address has taken. 127.0.0.1's first
-// kOwnReserve connections are its own, outside the pool, so no outside crowd can take them.
+// Under servingLock: the places the pool shared by every address has taken. 127.0.0.1's first
+// kOwnReserve requests are its own, outside the pool, so no outside crowd can take them.
 int poolTaken(const tarvos_host* host) {
     const auto own = host->byAddress.find(kOwnAddress);
     return host->serving - std::min(own == host->byAddress.end() ? 0 : own->second, kOwnReserve);
 }
 
-// Under servingLock, with the pool full: room for a connection from `address` when another
-// address holds more connections than it does, whatever their number. Of the addresses holding
-// the most, a connection still in its head is cut: one that has sent nothing before one whose
-// head has begun (that one only after kHeadAgeSeconds), then the oldest. 127.0.0.1's
-// connections are never cut for another address's. False when no address holding more has one.
-bool makeRoomFor(tarvos_host* host, const std::string& address) {
-    const auto mine = host->byAddress.find(address);
+// Under servingLock: a place for a request of that address to be served, taken; false when the
+// host serves MAXCONN already (127.0.0.1 its own 8 besides), or the address its MAXCONNADDR.
+bool takePlace(tarvos_host* host, Servida& s) {
+    if (s.counted) return true;
+    const bool own = s.address == kOwnAddress;
+    const auto mine = host->byAddress.find(s.address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
-    const bool own = address == kOwnAddress;
-    const time_t now = vx_now();
-    std::pair<const int, Conexao>* victim = nullptr;
-    std::tuple<int, bool, long long> victimRank;  // the smallest is cut
-    for (auto& entry : host->live) {
-        const Conexao& c = entry.second;
-        if (!c.counted || !c.inHead || c.cut || (!own && c.address == kOwnAddress)) continue;
-        const auto it = host->byAddress.find(c.address);
-        const int holds = it == host->byAddress.end() ? 0 : it->second;
-        if (holds <= held) continue;
-        const bool heard = c.heard || unreadBytes(entry.first);
-        if (heard && now - c.since < kHeadAgeSeconds) continue;
-        const std::tuple<int, bool, long long> rank{-holds, heard, c.order};
-        if (victim && rank >= victimRank) continue;
-        victim = &entry;
-        victimRank = rank;
-    }
-    if (!victim) return false;
-    cutConnection(host, victim->first, victim->second);
+    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
+    if (!(own && held < kOwnReserve) && poolTaken(host) >= host->maxConnections) return false;
+    s.counted = true;
+    ++host->serving;
+    ++host->byAddress[s.address];
     return true;
 }
 
-// Beyond the slots, when none can be freed, as many connections more as MAXCONN (at least 64) are
-// let in on trial: each has kHeadAgeSeconds for its head and is served only when its login is one
-// the host has already found right, or comes from an address one was found right from (else
-// 503), so the host's users get through a host kept full by heads not yet read.
-constexpr int kMinTrialSlots = 64;
-
-// A connection's trial place given back; under servingLock.
-void endTrial(tarvos_host* host, Conexao& c) {
-    if (!std::exchange(c.trial, false)) return;
-    --host->trials;
-    const auto it = host->trialsByAddress.find(c.address);
-    if (it != host->trialsByAddress.end() && --it->second <= 0) host->trialsByAddress.erase(it);
+// Under servingLock: the request gives back its place.
+void givePlace(tarvos_host* host, Servida& s) {
+    if (!std::exchange(s.counted, false)) return;
+    --host->serving;
+    const auto it = host->byAddress.find(s.address);
+    if (it != host->byAddress.end() && --it->second <= 0) host->byAddress.erase(it);
 }
 
-// Admits a connection (true) or tells it to be refused; under servingLock.
-bool admit(tarvos_host* host, int socket, const std::string& address) {
-    const bool own = address == kOwnAddress;
-    const auto mine = host->byAddress.find(address);
-    const int held = mine == host->byAddress.end() ? 0 : mine->second;
-    // Past its share an address comes in only on trial, as many more as its share: a login
-    // already found right is still served there (a user behind an address the office shares),
-    // anything else gets 503 once its head is read.
-    const bool overShare = host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0);
-    const bool reserved = !overShare && own && held < kOwnReserve;
-    // Nobody is judged here: whose login is right is not known before the head is read. With no
-    // room to make, the connection may still come in on trial, as 127.0.0.1's reserve does.
-    bool trial = false;
-    if (overShare ||
-        (!reserved && poolTaken(host) >= host->maxConnections && !makeRoomFor(host, address))) {
-        if (host->trials >= std::max(kMinTrialSlots, host->maxConnections)) return false;
-        const auto tried = host->trialsByAddress.find(address);
-        if (overShare && tried != host->trialsByAddress.end() && tried->second >= host->addressBound) return false;
-        trial = true;
-        ++host->trials;
-        ++host->trialsByAddress[address];
-    }
-    Conexao& c = host->live[socket];
-    c.address = address;
-    c.order = ++host->admitted;
-    c.since = vx_now();
-    c.trial = trial;
-    if (!trial) count(host, c);
-    return true;
-}
-
-// After the reply: the client's leftover input is read for a short while so that the close does
-// not reset the connection before the reply is read, but never for long: a client that keeps
-// sending cannot keep the connection (nor the host's stop) waiting.
+// After its answer a connection is given back to the loop, which reads what its client still
+// sends for a short while so that the close does not reset the connection before the answer is
+// read, but never for long: a client that keeps sending cannot keep it (nor the host's stop)
+// waiting. An answer held back (a refused guess) goes out first, after its pause.
 constexpr int kDrainMilliseconds = 2000;
 constexpr int kDrainBytes = 65536;
 
-void drain(int socket) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMilliseconds);
-    char rest[4096];
-    for (int drained = 0; drained < kDrainBytes;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-        if (left <= 0) break;
-        pollfd p{socket, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
-        const ssize_t n = recv(socket, rest, sizeof rest, 0);
-        if (n <= 0) break;
-        drained += static_cast<int>(n);
+// The connection stays counted among those with a thread until the loop takes it, so that it
+// is never left out of the budget.
+void handBack(tarvos_host* host, int socket, long long answerAt = 0, std::string answer = "") {
+    {
+        std::lock_guard<std::mutex> lock(host->handLock);
+        if (!host->loopGone) {
+            host->handed.emplace_back(socket, answerAt, std::move(answer));
+            const uint64_t one = 1;
+            if (write(host->wake, &one, sizeof one) < 0) {
+                // The counter cannot overflow in practice; the loop's next turn takes it anyway.
+            }
+            return;
+        }
     }
+    close(socket);
+    --host->working;
 }
 
-void answer(tarvos_host* host, int socket);
+// What a serving thread is given: its request, whose head the loop has read, and what the loop
+// decided of its login (a place taken for a login already found right, or a stage to go through).
+struct Job {
+    tarvos_host* host;
+    vx_http* request;
+    long long id;  // in live
+    LoginRequest login;
+    bool decided;  // its login found right, its place taken
+};
 
 void serveJob(void* data) {
     auto* job = static_cast<Job*>(data);
     tarvos_host* host = job->host;
-    const int socket = job->socket;
-    delete job;
-    answer(host, socket);
-    bool drains = false;
-    {
-        // The slot is free before the client can see the end of its reply.
-        std::lock_guard<std::mutex> lock(host->servingLock);
-        Conexao& c = host->live[socket];
-        uncount(host, c);
-        endTrial(host, c);
-        // Draining threads are bounded too: beyond them the connection is closed at once.
-        drains = !host->stopping && host->draining < host->maxConnections + kOwnReserve;
-        if (drains) ++host->draining;
+    vx_http* request = job->request;
+    const int socket = request->socket;
+    const long long id = job->id;
+    bool placed = job->decided;
+    long long answerAt = 0;
+    std::string later;
+    if (!placed) {
+        time_t retryAt = 0;
+        const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
+        if (verdict == TARVOS_LOGIN_OK) {
+            std::lock_guard<std::mutex> lock(host->servingLock);
+            placed = takePlace(host, host->live[id]);
+        }
+        if (verdict == TARVOS_LOGIN_DENIED) {
+            sendText(socket, kDeniedReply);
+        } else if (verdict == TARVOS_LOGIN_THROTTLED) {
+            // Told after a pause, by the loop, holding no thread meanwhile.
+            answerAt = steadyMs() + kHoldMilliseconds;
+            later = throttledReply(std::max<long long>(1, static_cast<long long>(retryAt - vx_now())));
+        } else if (!placed) {
+            sendText(socket, kBusyReply);
+        }
     }
-    shutdown(socket, SHUT_WR);
-    if (drains) drain(socket);
+    delete job;
+    if (placed && vx_http_read_body(request) == 0) serve(host, request);
+    vx_http_free(request);
+    {
+        // The place is free before the client can see the end of its reply; the connection is
+        // the loop's from now on, never cut by the stop under another owner.
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        givePlace(host, host->live[id]);
+        host->live[id].socket = -1;
+    }
+    if (later.empty()) shutdown(socket, SHUT_WR);
+    handBack(host, socket, answerAt, std::move(later));
     // Notified under the lock: the host may be freed as soon as the stopping thread sees none left.
     std::lock_guard<std::mutex> lock(host->servingLock);
-    if (drains) --host->draining;
-    host->live.erase(socket);
-    vx_closesocket(socket);
+    host->live.erase(id);
     host->servingDone.notify_all();
 }
 
-void acceptLoop(tarvos_host* host) {
-    while (!host->stopping) {
-        const int client = accept_timeout(host->listener, 1, nullptr, nullptr);
-        if (client <= 0) continue;
-        // The answer to a refused client is written outside the lock: a client that does not
-        // read must not hold up the others.
-        const std::string address = peerAddress(client);
-        bool admitted = false;
-        {
-            std::lock_guard<std::mutex> lock(host->servingLock);
-            admitted = admit(host, client, address);
-        }
-        if (!admitted) {
-            refuse(client);
-            continue;
-        }
-        auto* job = new Job{host, client};
-        const tarvos_thread_starter starter = threadStarter.load();
-        if (!(starter ? starter : startDetached)(serveJob, job)) {
-            verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
-            delete job;
-            {
-                std::lock_guard<std::mutex> lock(host->servingLock);
-                endTrial(host, host->live[client]);
-                uncount(host, host->live[client]);
-                host->live.erase(client);
+// The loop that takes every connection and reads its head, with no thread of its own, until the
+// head is whole; then the request is judged by what it carries. Before that the only bound is
+// the host's budget of descriptors: when it is reached, the oldest unfinished head of the address
+// holding the most unfinished heads is cut (never one lying whole in its socket). Answered
+// connections come back to it for their last reads.
+class Loop {
+public:
+    explicit Loop(tarvos_host* host) : host_(host) {}
+
+    void run() {
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        watch(host_->listener);
+        watch(host_->wake);
+        std::vector<epoll_event> events(512);
+        while (!host_->stopping) {
+            parkWhileHeld();
+            const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), nextTimeout());
+            if (n < 0 && errno != EINTR) break;
+            // What has come on the connections first: a head lying whole in its socket is read
+            // before any newcomer can make the host cut it.
+            bool newcomers = false;
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == host_->listener) newcomers = true;
+                else if (fd == host_->wake) takeHanded();
+                else readable(fd);
             }
-            refuse(client);
+            if (newcomers) acceptSome();
+            expire();
+            publish();
+        }
+        std::vector<int> all;
+        for (const auto& entry : conns_) all.push_back(entry.first);
+        for (int fd : all) drop(fd);
+        {
+            std::lock_guard<std::mutex> lock(host_->handLock);
+            host_->loopGone = true;
+            for (const auto& h : host_->handed) {
+                close(std::get<0>(h));
+                --host_->working;
+            }
+            host_->handed.clear();
+        }
+        close(epoll_);
+        publish();
+    }
+
+private:
+    struct Conn {
+        bool head = true;     // its head still coming; else answered (or to be), its last reads
+        std::string address;
+        long long order = 0;  // among the heads: the oldest is cut first
+        long long deadline = 0;
+        std::string bytes;    // of the head, as they came
+        vx_http_head_scan scan{};
+        long long answerAt = 0;  // an answer held back: sent then
+        std::string answer;
+        int drained = 0;
+    };
+
+    tarvos_host* host_;
+    int epoll_ = -1;
+    std::unordered_map<int, Conn> conns_;
+    std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
+    std::map<std::string, std::set<long long>> headsOf_;
+    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus the heads, its oldest, address)
+    std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
+    std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
+    long long headBytes_ = 0;
+    long long orders_ = 0;
+    int heldBack_ = 0;
+    long long listenerBackAt_ = 0;  // the listener left alone until then (no descriptor to take a newcomer)
+
+    void watch(int fd) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
+    }
+
+    void parkWhileHeld() {
+        std::unique_lock<std::mutex> lock(host_->holdLock);
+        if (!host_->hold) return;
+        host_->parked = true;
+        host_->holdChanged.notify_all();
+        host_->holdChanged.wait(lock, [this] { return !host_->hold || host_->stopping; });
+        host_->parked = false;
+        host_->holdChanged.notify_all();
+    }
+
+    int nextTimeout() const {
+        long long next = steadyMs() + 1000;
+        if (!heads_.empty()) next = std::min(next, conns_.at(heads_.begin()->second).deadline);
+        if (!closing_.empty()) next = std::min(next, closing_.begin()->first);
+        if (listenerBackAt_) next = std::min(next, listenerBackAt_);
+        return static_cast<int>(std::clamp<long long>(next - steadyMs(), 0, 1000));
+    }
+
+    // Connections the host holds: those of the loop and those with a thread.
+    int held() const { return static_cast<int>(conns_.size()) + host_->working.load(); }
+
+    void publish() {
+        host_->headsNow = static_cast<int>(heads_.size());
+        host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
+    }
+
+    // A head's place in the orders of its address and of every address.
+    void rank(const std::string& address, int delta, long long order) {
+        auto& mine = headsOf_[address];
+        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), address});
+        if (delta > 0) mine.insert(order);
+        else mine.erase(order);
+        if (mine.empty()) headsOf_.erase(address);
+        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), address});
+    }
+
+    void addHead(int fd, const std::string& address) {
+        Conn& c = conns_[fd];
+        c.address = address;
+        c.order = ++orders_;
+        c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
+        heads_[c.order] = fd;
+        rank(address, +1, c.order);
+        bySize_.insert({0, -c.order});
+        watch(fd);
+    }
+
+    // The head leaves the heads' orders (whole, answered, cut or ended).
+    void unhead(Conn& c) {
+        if (!c.head) return;
+        c.head = false;
+        heads_.erase(c.order);
+        rank(c.address, -1, c.order);
+        bySize_.erase({c.bytes.size(), -c.order});
+        headBytes_ -= static_cast<long long>(c.bytes.size());
+    }
+
+    void drop(int fd) {
+        const auto it = conns_.find(fd);
+        if (it == conns_.end()) return;
+        unhead(it->second);
+        if (it->second.answerAt) --heldBack_;
+        closing_.erase({it->second.deadline, fd});
+        conns_.erase(it);
+        close(fd);  // which takes it out of the loop's watch too
+    }
+
+    // Answered now (or, held back, when its pause is over), then read for a while and closed.
+    void toClosing(int fd, const std::string& answer, long long answerAt = 0) {
+        Conn& c = conns_[fd];
+        unhead(c);
+        closing_.erase({c.deadline, fd});
+        const long long now = steadyMs();
+        if (answerAt > now && heldBack_ < kMaxHeld) {
+            ++heldBack_;
+            c.answerAt = answerAt;
+            c.answer = answer;
+            c.deadline = answerAt;
+        } else {
+            if (!answer.empty()) send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            shutdown(fd, SHUT_WR);
+            c.deadline = now + kDrainMilliseconds;
+        }
+        closing_.insert({c.deadline, fd});
+    }
+
+    void takeHanded() {
+        uint64_t count = 0;
+        if (read(host_->wake, &count, sizeof count) < 0) {
+            // Nothing to take: another turn read the counter.
+        }
+        std::vector<std::tuple<int, long long, std::string>> taken;
+        {
+            std::lock_guard<std::mutex> lock(host_->handLock);
+            taken.swap(host_->handed);
+        }
+        for (auto& [fd, answerAt, answer] : taken) {
+            --host_->working;
+            Conn& c = conns_[fd];
+            c.head = false;
+            watch(fd);
+            if (answerAt) toClosing(fd, answer, answerAt);
+            else {
+                c.deadline = steadyMs() + kDrainMilliseconds;
+                closing_.insert({c.deadline, fd});
+            }
         }
     }
+
+    void readable(int fd) {
+        const auto it = conns_.find(fd);
+        if (it == conns_.end()) return;
+        if (it->second.head) readHead(fd);
+        else drain(fd);
+    }
+
+    void drain(int fd) {
+        Conn& c = conns_[fd];
+        char rest[4096];
+        for (;;) {
+            const ssize_t n = recv(fd, rest, sizeof rest, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0 || (c.drained += static_cast<int>(n)) >= kDrainBytes) {
+                drop(fd);
+                return;
+            }
+        }
+    }
+
+    // Reads what has come for a head; once it is whole (or its client ended it) it is judged.
+    void readHead(int fd) {
+        char block[16384];
+        for (;;) {
+            Conn& c = conns_[fd];
+            const ssize_t n = recv(fd, block, sizeof block, MSG_PEEK | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n < 0) {
+                drop(fd);
+                return;
+            }
+            if (n == 0) {
+                // Its client ended its side: the head is what came. Nothing at all has no answer.
+                if (c.bytes.empty()) drop(fd);
+                else whole(fd);
+                return;
+            }
+            // Only the head's bytes are taken: what follows it stays in the socket for the body.
+            const size_t before = c.bytes.size();
+            bySize_.erase({before, -c.order});
+            c.bytes.append(block, static_cast<size_t>(n));
+            c.bytes.resize(static_cast<size_t>(vx_http_head_scan_take(&c.scan, c.bytes.data(), static_cast<int>(c.bytes.size()))));
+            const size_t taken = c.bytes.size() - before;
+            if (recv(fd, block, taken, MSG_DONTWAIT) != static_cast<ssize_t>(taken)) {
+                drop(fd);
+                return;
+            }
+            headBytes_ += static_cast<long long>(taken);
+            bySize_.insert({c.bytes.size(), -c.order});
+            if (c.scan.done) {
+                whole(fd);
+                return;
+            }
+            // Heads that hold more bytes than the host keeps for them: the largest gives way.
+            while (headBytes_ > host_->headBytes && !bySize_.empty()) {
+                const int victim = heads_.at(-bySize_.rbegin()->second);
+                cut(victim);
+                if (victim == fd) return;
+            }
+            if (static_cast<size_t>(n) < sizeof block) return;
+        }
+    }
+
+    void cut(int fd) {
+        drop(fd);
+        ++host_->headsCut;
+    }
+
+    // Room for one more connection within the budget: the oldest unfinished head of the address
+    // holding the most is cut, whatever has come for it read first (a head that has come whole is
+    // answered, not cut); with no head left, the connection answered longest ago is closed.
+    bool makeRoom() {
+        while (!ranking_.empty()) {
+            const long long oldest = std::get<1>(*ranking_.begin());
+            const int fd = heads_.at(oldest);
+            readHead(fd);
+            const auto it = conns_.find(fd);
+            if (it != conns_.end() && it->second.head && it->second.order == oldest) {
+                cut(fd);
+                return true;
+            }
+            if (held() < host_->budget) return true;
+        }
+        if (!closing_.empty()) {
+            drop(closing_.begin()->second);
+            return true;
+        }
+        return false;
+    }
+
+    void acceptSome() {
+        const long long now = steadyMs();
+        if (listenerBackAt_ && now < listenerBackAt_) return;
+        for (int i = 0; i < 256; ++i) {
+            sockaddr_in a{};
+            socklen_t length = sizeof a;
+            const int fd = accept4(host_->listener, reinterpret_cast<sockaddr*>(&a), &length, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // The process or the system out of descriptors before the budget: as at the
+                    // budget, for a newcomer that is there (the descriptor is taken before the
+                    // queue is looked at, so this is said with none waiting too).
+                    pollfd waiting{host_->listener, POLLIN, 0};
+                    if (poll(&waiting, 1, 0) <= 0) return;
+                    if (makeRoom()) continue;
+                    return leaveListener();
+                }
+                return;  // none waiting
+            }
+            // The newcomer takes the room of a head cut; with nothing to cut (every connection
+            // served), it is closed and the next ones wait in the listening queue a moment.
+            if (held() >= host_->budget && !makeRoom()) {
+                close(fd);
+                ++host_->headsCut;
+                return leaveListener();
+            }
+            char text[INET_ADDRSTRLEN] = "";
+            if (a.sin_family == AF_INET) inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+            // Read with the others at the loop's next turn, and before any cut of it.
+            addHead(fd, text);
+        }
+    }
+
+    // Nothing to cut: newcomers wait in the listening queue a moment.
+    void leaveListener() {
+        if (listenerBackAt_) return;
+        listenerBackAt_ = steadyMs() + 100;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, host_->listener, nullptr);
+    }
+
+    void expire() {
+        const long long now = steadyMs();
+        if (listenerBackAt_ && now >= listenerBackAt_) {
+            listenerBackAt_ = 0;
+            watch(host_->listener);
+        }
+        while (!heads_.empty() && conns_.at(heads_.begin()->second).deadline <= now) {
+            const int fd = heads_.begin()->second;
+            toClosing(fd, kHeadTimeoutReply);
+        }
+        while (!closing_.empty() && closing_.begin()->first <= now) {
+            const int fd = closing_.begin()->second;
+            Conn& c = conns_[fd];
+            if (c.answerAt) {
+                --heldBack_;
+                c.answerAt = 0;
+                toClosing(fd, c.answer);
+            } else {
+                drop(fd);
+            }
+        }
+    }
+
+    // The head is whole: read into its request and judged by what it carries.
+    void whole(int fd) {
+        Conn& c = conns_[fd];
+        const std::string address = c.address;
+        unhead(c);
+        const std::string bytes = std::move(c.bytes);
+        c.bytes.clear();
+        vx_http* request = vx_http_new(fd);
+        if (vx_http_handler_head(request, bytes.data(), static_cast<int>(bytes.size())) != 0) {
+            // Answered by the reader (400, 413, 431, 501).
+            vx_http_free(request);
+            toClosing(fd, "");
+            return;
+        }
+        std::string user, hash;
+        currentLogin(host_, &user, &hash);
+        LoginRequest login;
+        if (!prepareLogin(login, request, user, hash, address)) {
+            vx_http_free(request);
+            toClosing(fd, kDeniedReply);
+            return;
+        }
+        time_t retryAt = 0;
+        Decision d;
+        {
+            LoginMemory& m = loginMemory();
+            std::lock_guard<std::mutex> lock(m.lock);
+            d = decide(m, login, host_->checkBound, &retryAt);
+        }
+        if (d == Decision::kDenied || d == Decision::kBusy) {
+            vx_http_free(request);
+            toClosing(fd, d == Decision::kDenied ? kDeniedReply : kBusyReply);
+            return;
+        }
+        if (d == Decision::kThrottled) {
+            vx_http_free(request);
+            toClosing(fd, throttledReply(std::max<long long>(1, static_cast<long long>(retryAt - vx_now()))),
+                      steadyMs() + kHoldMilliseconds);
+            return;
+        }
+        // A login found right is served at once, when a place is free; any other goes through its
+        // stages on a thread of its own.
+        long long id = 0;
+        bool decided = false;
+        {
+            std::lock_guard<std::mutex> lock(host_->servingLock);
+            id = ++host_->liveIds;
+            Servida& s = host_->live[id];
+            s.socket = fd;
+            s.address = address;
+            if (d == Decision::kOk && !takePlace(host_, s)) {
+                host_->live.erase(id);
+                id = 0;
+            }
+            decided = d == Decision::kOk;
+        }
+        if (id == 0) {
+            vx_http_free(request);
+            toClosing(fd, kBusyReply);
+            return;
+        }
+        conns_.erase(fd);
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        ++host_->working;
+        auto* job = new Job{host_, request, id, login, decided};
+        const tarvos_thread_starter starter = threadStarter.load();
+        if ((starter ? starter : startDetached)(serveJob, job)) return;
+        verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
+        abandonLogin(job->login);
+        delete job;
+        vx_http_free(request);
+        {
+            std::lock_guard<std::mutex> lock(host_->servingLock);
+            givePlace(host_, host_->live[id]);
+            host_->live.erase(id);
+        }
+        --host_->working;
+        conns_[fd].head = false;
+        watch(fd);
+        toClosing(fd, kBusyReply);
+    }
+};
+
+void loopMain(tarvos_host* host) { Loop(host).run(); }
+
+// The open files the process may have, raised to the most the system lets it: every connection
+// costs one, and before its head is read nothing else bounds them.
+long raiseDescriptorLimit() {
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 1024;
+    if (r.rlim_cur != r.rlim_max) {
+        rlimit raised = r;
+        raised.rlim_cur = r.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+        else if (r.rlim_max == RLIM_INFINITY || r.rlim_max > 1048576) {
+            raised.rlim_cur = 1048576;
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+        }
+    }
+    if (r.rlim_cur == RLIM_INFINITY || r.rlim_cur > static_cast<rlim_t>(INT_MAX)) return INT_MAX;
+    return static_cast<long>(r.rlim_cur);
+}
+
+// Of the open files, those kept for everything but connections (the modules' files, logs, the
+// programs the supervisor starts, the listener); never more than half, so that a host allowed
+// few files still has room for connections.
+long reserveFor(long descriptors) { return std::min(std::max(128L, descriptors / 16), descriptors / 2); }
+
+// Requests served at once may take half of what connections may hold, 127.0.0.1's own places
+// included: the other half is left to heads being read.
+int maxConnectionsFor(int budget) { return std::max(1, budget / 2 - kOwnReserve); }
+
+// Bytes of unfinished heads the host keeps at once: a head that has come whole is never held.
+constexpr long long kHeadBytes = 64LL * 1024 * 1024;
+
+// The number an option gives, its fallback when it gives none above 0; a number too large for
+// an int is INT_MAX.
+int optionNumber(const vx_getopt_entry* options, const char* name, int fallback) {
+    const char* v = vx_getopt_getValue(options, name);
+    if (!v || !*v) return fallback;
+    const long long n = vx_length_text(v, INT_MAX);
+    if (n < 0 && std::strspn(v, "0123456789") == std::strlen(v)) return INT_MAX;
+    return n > 0 ? static_cast<int>(n) : fallback;
 }
 
 int openListener(const char* address, const char* port, int* chosen) {
@@ -597,390 +1356,6 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
     return CRYPTO_memcmp(hash, expected, kHashBytes) == 0;
 }
 
-namespace {
-
-// Password checks of other addresses that may run at once: a few, so that guesses from many
-// addresses cannot keep the host's threads hashing. 127.0.0.1's check is not counted: like
-// every address it runs one at a time, so it always has that one.
-int checkBoundFor(int maxConnections) { return std::clamp(maxConnections / 8, 1, 4); }
-
-tarvos_login_verdict authorize(const vx_http* request, const char* user, const char* stored, const char* address,
-                               time_t* retryAt, int bound, const std::atomic<bool>* stopping = nullptr,
-                               const std::function<void()>& inLine = nullptr, bool keptOnly = false) {
-    if (!request || !user || !*user || !stored || !*stored) return TARVOS_LOGIN_DENIED;
-    const std::string value = authorizationValue(request);
-    if (value.empty()) return TARVOS_LOGIN_DENIED;
-    LoginMemory& m = loginMemory();
-    unsigned char digest[32];
-    unsigned int length = 0;
-    const std::string from = address ? address : "";
-    const bool own = from == kOwnAddress;
-    std::string givenUser, givenPassword;
-    const bool basic = basicCredentials(request, &givenUser, &givenPassword);
-    std::unique_lock<std::mutex> lock(m.lock);
-    if (!m.keyed) {
-        if (RAND_bytes(m.key, sizeof m.key) != 1) return TARVOS_LOGIN_DENIED;
-        m.keyed = true;
-    }
-    HMAC(EVP_sha256(), m.key, sizeof m.key, reinterpret_cast<const unsigned char*>(value.data()), value.size(), digest,
-         &length);
-    const bool counted = basic && !own;
-    bool placed = false;  // first in line for a check place that is free
-    for (;;) {
-        if (m.forUser != user || m.forHash != stored) {
-            m.verdicts.clear();
-            for (auto& e : m.addresses) e.second.knownRight = false;
-            m.forUser = user;
-            m.forHash = stored;
-        }
-        const time_t now = vx_now();
-        const int known = findVerdict(m, digest, now);
-        if (known >= 0) {
-            ++m.remembered;
-            if (!m.verdicts[known].ok) return TARVOS_LOGIN_DENIED;
-            // A right login from here, though found right elsewhere.
-            if (const auto it = m.addresses.find(from); it != m.addresses.end()) it->second.knownRight = true;
-            else if (m.addresses.size() < kMaxAddresses) m.addresses[from].knownRight = true;
-            return TARVOS_LOGIN_OK;
-        }
-        if (m.addresses.size() >= kMaxAddresses)
-            std::erase_if(m.addresses, [now](const auto& e) {
-                return !e.second.checking && !e.second.knownRight && e.second.until <= now;
-            });
-        AddressRecord& a = m.addresses[from];
-        // On trial only a login already found right is served, or one typed anew at an address a
-        // login was found right from (a user of the host, in a new browser).
-        if (keptOnly && !a.knownRight) {
-            ++m.busy;
-            if (retryAt) *retryAt = now + 1;
-            return TARVOS_LOGIN_BUSY;
-        }
-        if (now < a.until) {
-            ++m.throttled;
-            if (retryAt) *retryAt = a.until;
-            return TARVOS_LOGIN_THROTTLED;
-        }
-        // One check at a time per address. The same header again (a browser's parallel
-        // requests) waits for its verdict; another one is a guess and is held back.
-        if (a.checking) {
-            if (CRYPTO_memcmp(a.checked, digest, 32) != 0) {
-                ++m.throttled;
-                if (retryAt) *retryAt = now + 1;
-                return TARVOS_LOGIN_THROTTLED;
-            }
-            m.turn.wait(lock);
-            continue;
-        }
-        if (!counted || (m.running < bound && (m.waiting.empty() || placed))) break;
-        placed = false;
-        // No place for it now. An address that failed a check a moment ago is refused at once
-        // rather than queued; so is anyone when the line is full, except an address a login was
-        // found right from, which takes the place of the last one in line not known right (that
-        // one is refused). No refusal is a failure: nothing was checked. Waiting, a connection
-        // holds no slot (`inLine`, called once), so waiting requests never keep out a login
-        // already found right; the host takes one again for a login it then serves.
-        const bool ahead = a.knownRight;
-        const bool full = m.waiting.size() >= static_cast<size_t>(bound * kLinePerPlace);
-        if (guessing(a, now) || (full && (!ahead || m.waiting.back().ahead))) {
-            ++m.busy;
-            if (retryAt) *retryAt = now + 1;
-            return TARVOS_LOGIN_BUSY;
-        }
-        if (full) {
-            m.waiting.pop_back();  // its request sees it is out of line
-            m.turn.notify_all();
-        }
-        const long long ticket = ++m.tickets;
-        m.waiting.insert(ahead ? std::find_if(m.waiting.begin(), m.waiting.end(), [](const Waiter& w) { return !w.ahead; })
-                               : m.waiting.end(),
-                         Waiter{ticket, ahead});
-        auto inLineNow = [&m, ticket] {
-            return std::any_of(m.waiting.begin(), m.waiting.end(), [ticket](const Waiter& w) { return w.ticket == ticket; });
-        };
-        if (inLine) {
-            lock.unlock();
-            inLine();
-            lock.lock();
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMilliseconds);
-        while (!(stopping && *stopping) && std::chrono::steady_clock::now() < until && inLineNow()) {
-            if (m.running < bound && m.waiting.front().ticket == ticket) {
-                placed = true;
-                break;
-            }
-            m.turn.wait_for(lock, std::chrono::milliseconds(100));
-        }
-        std::erase_if(m.waiting, [ticket](const Waiter& w) { return w.ticket == ticket; });
-        m.turn.notify_all();  // the next one in line may be first now
-        // A wait in line in vain is no guess: not counted against the address.
-        if (!placed) {
-            ++m.busy;
-            if (retryAt) *retryAt = vx_now() + 1;
-            return TARVOS_LOGIN_BUSY;
-        }
-        // Its address may have been judged meanwhile: looked at again, its place kept.
-    }
-    if (counted) ++m.running;
-    std::memcpy(m.addresses[from].checked, digest, 32);
-    m.addresses[from].checking = true;
-    const std::string forHash = m.forHash;
-    lock.unlock();
-    bool ok = false;
-    if (basic) {
-        ++m.checks;
-        if (const tarvos_check_hook hook = checkHook.load()) hook(from.c_str());
-        // Whole, with its length: a NUL inside the password must not end it there.
-        ok = tarvos_password_check(stored, givenPassword.data(), givenPassword.size()) && givenUser == user;
-    }
-    lock.lock();
-    if (counted) --m.running;
-    const time_t now = vx_now();
-    AddressRecord& a = m.addresses[from];
-    a.checking = false;
-    m.turn.notify_all();  // the address's next request, and the line for the place now free
-    // Text that is no Basic login is refused at no cost: it neither counts nor is kept.
-    if (!basic) return TARVOS_LOGIN_DENIED;
-    if (m.forHash == forHash) keepVerdict(m, digest, ok, now);
-    if (ok) {
-        a = AddressRecord{};
-        a.knownRight = true;
-        return TARVOS_LOGIN_OK;
-    }
-    noteFailure(a, now);
-    return TARVOS_LOGIN_DENIED;
-}
-
-}  // namespace
-
-tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
-                                           const char* address, time_t* retryAt) {
-    const char* maxconn = vx_getopt_getValue(options, "MAXCONN");
-    const int n = maxconn && *maxconn ? std::atoi(maxconn) : 0;
-    return authorize(request, vx_getopt_getValue(options, "USER"), vx_getopt_getValue(options, "PASSHASH"), address,
-                     retryAt, checkBoundFor(n > 0 ? n : 64));
-}
-
-void tarvos_login_forget() {
-    LoginMemory& m = loginMemory();
-    std::lock_guard<std::mutex> lock(m.lock);
-    m.verdicts.clear();
-    for (auto it = m.addresses.begin(); it != m.addresses.end();)
-        it = it->second.checking ? std::next(it) : m.addresses.erase(it);
-}
-
-int tarvos_read_file(const char* path, std::string* text, std::string* reason) {
-    text->clear();
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return 0;
-        *reason = std::strerror(errno);
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *reason = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        close(fd);
-        return -1;
-    }
-    char block[4096];
-    for (;;) {
-        const ssize_t n = read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *reason = std::strerror(errno);
-            close(fd);
-            return -1;
-        }
-        if (n == 0) break;
-        text->append(block, static_cast<size_t>(n));
-    }
-    close(fd);
-    return 1;
-}
-
-tarvos_login_counts tarvos_login_counts_get() {
-    LoginMemory& m = loginMemory();
-    long long waiting = 0;
-    {
-        std::lock_guard<std::mutex> lock(m.lock);
-        waiting = static_cast<long long>(m.waiting.size());
-    }
-    return {m.checks.load(), m.remembered.load(), m.throttled.load(), m.busy.load(), waiting};
-}
-
-void tarvos_host_set_check_hook(tarvos_check_hook hook) { checkHook.store(hook); }
-
-void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
-
-namespace {
-
-// The held connection gives back its slot: only the reply is left to send.
-void holdBack(tarvos_host* host, int socket) {
-    {
-        std::lock_guard<std::mutex> lock(host->servingLock);
-        if (host->held >= kMaxHeld) return;
-        ++host->held;
-        uncount(host, host->live[socket]);
-    }
-    for (int waited = 0; waited < kHoldMilliseconds && !host->stopping; waited += 50)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::lock_guard<std::mutex> lock(host->servingLock);
-    --host->held;
-}
-
-// The change time counts too: a file made readable again (chmod, chown) is read again.
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-// The login in force: the options' until the watched ini changes, then the ini's for what the
-// command line did not give.
-void currentLogin(tarvos_host* host, std::string* user, std::string* hash) {
-    std::lock_guard<std::mutex> lock(host->loginLock);
-    struct stat now {};
-    if (!host->loginFile.empty() && stat(host->loginFile.c_str(), &now) != 0) now = {};
-    if (!host->loginFile.empty() && !sameFile(now, host->loginSeen)) {
-        host->loginSeen = now;  // said once per change
-        std::string text, reason;
-        if (tarvos_read_file(host->loginFile.c_str(), &text, &reason) == 1) {
-            host->loginFromFile = true;
-            host->fileUser.clear();
-            host->fileHash.clear();
-            // As the ini is read at the start: the last line of a name wins.
-            for (size_t at = 0; at < text.size();) {
-                size_t end = text.find('\n', at);
-                if (end == std::string::npos) end = text.size();
-                std::string line = text.substr(at, end - at);
-                at = end + 1;
-                line = line.substr(0, line.find_first_of("\r\n"));
-                if (line.rfind("USER=", 0) == 0) host->fileUser = line.substr(5);
-                if (line.rfind("PASSHASH=", 0) == 0) host->fileHash = line.substr(9);
-            }
-        } else {
-            if (reason.empty()) reason = std::strerror(ENOENT);
-            verbose(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n", host->loginFile.c_str(),
-                    reason.c_str());
-            std::fprintf(stderr, "Nao foi possivel ler '%s' (%s): o login segue o anterior.\n",
-                         host->loginFile.c_str(), reason.c_str());
-        }
-    }
-    *user = host->loginFromFile && !host->userGiven ? host->fileUser : vx_getopt_getValue(host->options, "USER");
-    *hash = host->loginFromFile && !host->hashGiven ? host->fileHash : vx_getopt_getValue(host->options, "PASSHASH");
-}
-
-// Waits for the first byte of a request, at most `seconds`: true when it came (or the
-// connection ended), the connection then marked heard; false when the time is out. Seconds of
-// the head's time left go to `secondsLeft`.
-bool firstByte(tarvos_host* host, int socket, int seconds, int* secondsLeft) {
-    const auto start = std::chrono::steady_clock::now();
-    const long long limit = 1000LL * seconds;
-    long long spent = 0;
-    for (;;) {
-        if (spent >= limit) return false;
-        pollfd p{socket, POLLIN, 0};
-        const int r = poll(&p, 1, static_cast<int>(std::min<long long>(limit - spent, INT_MAX)));
-        if (r > 0 || (r < 0 && errno != EINTR)) break;  // an error: the read that follows tells it
-        spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    }
-    *secondsLeft = static_cast<int>(std::max<long long>(1, (limit - spent + 999) / 1000));
-    std::lock_guard<std::mutex> lock(host->servingLock);
-    host->live[socket].heard = true;
-    return true;
-}
-
-bool http10(const vx_http* request);
-
-void serve(tarvos_host* host, vx_http* request) {
-    const int socket = request->socket;
-    tarvos_module* module = tarvos_get_module(&host->server, request);
-    tarvos_func* func = module ? tarvos_get_method(request, module) : nullptr;
-    if (func) {
-        // To HTTP/1.0 the reply of a chunked function goes as it is, ended by the close.
-        const bool chunked = func->flag == 1 && !http10(request);
-        request->plain_body = func->flag == 1 && !chunked;
-        std::string head = "HTTP/1.1 200 OK\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n";
-        if (func->flag == 1) head += chunked ? "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                             : "Content-Type: text/plain\r\n\r\n";
-        sendText(socket, head);
-        func->handler(module, request, func->user);
-        if (chunked) sendText(socket, "0\r\n\r\n");
-    } else if (module) {
-        replyPlain(socket, "404 Not Found", "", "Nao Encontrado.\n");
-    } else {
-        vx_http_send_static2(socket, vx_getopt_getValue(host->options, "WWW"), request->path);
-    }
-}
-
-// Whether the request line names HTTP/1.0, whose clients know no chunked coding.
-bool http10(const vx_http* request) {
-    const char* line = request->headers ? request->headers[0] : nullptr;
-    const char* version = line ? std::strstr(line, " HTTP/1.0") : nullptr;
-    return version && std::strspn(version + 9, " \r\n") == std::strlen(version + 9);
-}
-
-void answer(tarvos_host* host, int socket) {
-    vx_http* request = vx_http_new(socket);
-    // The body is read once the login is known: a client without it holds no slot that long.
-    request->body_later = 1;
-    bool trial = false;
-    {
-        std::lock_guard<std::mutex> lock(host->servingLock);
-        trial = host->live[socket].trial;
-    }
-    const int headSeconds = trial ? std::min(host->headerSeconds, kHeadAgeSeconds) : host->headerSeconds;
-    bool read = firstByte(host, socket, headSeconds, &request->header_seconds);
-    if (!read) vx_http_head_refused(socket, VX_HTTP_HEAD_TIMEOUT);
-    read = read && vx_http_handler(request) == 0;
-    {
-        // Its head read, the connection is no slow client any more: its body has its own limit.
-        std::lock_guard<std::mutex> lock(host->servingLock);
-        Conexao& c = host->live[socket];
-        c.inHead = false;
-        // A cut connection has had its answer: what it sent before the cut is not served.
-        if (c.cut) read = false;
-    }
-    if (read) {
-        std::string user, hash;
-        currentLogin(host, &user, &hash);
-        time_t retryAt = 0;
-        const tarvos_login_verdict verdict =
-            authorize(request, user.c_str(), hash.c_str(), peerAddress(socket).c_str(), &retryAt, host->checkBound,
-                      &host->stopping,
-                      [host, socket] {
-                          std::lock_guard<std::mutex> lock(host->servingLock);
-                          uncount(host, host->live[socket]);
-                      },
-                      trial);
-        if (trial && verdict != TARVOS_LOGIN_OK) {
-            replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
-            vx_http_free(request);
-            return;
-        }
-        if (verdict == TARVOS_LOGIN_BUSY) {
-            replyPlain(socket, "503 Service Unavailable", "Retry-After: 1\r\n", "Servidor Ocupado.\n");
-        } else if (verdict == TARVOS_LOGIN_THROTTLED) {
-            holdBack(host, socket);
-            const long long wait = std::max<long long>(1, static_cast<long long>(retryAt - vx_now()));
-            replyPlain(socket, "429 Too Many Requests", ("Retry-After: " + std::to_string(wait) + "\r\n").c_str(),
-                       "Muitas tentativas de login. Tente mais tarde.\n");
-        } else if (verdict != TARVOS_LOGIN_OK) {
-            replyPlain(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"tarvos\"\r\n", "Nao Autorizado.\n");
-        } else {
-            {
-                // A login that waited in line for its check gave back its slot meanwhile.
-                std::lock_guard<std::mutex> lock(host->servingLock);
-                count(host, host->live[socket]);
-            }
-            if (vx_http_read_body(request) == 0) serve(host, request);
-        }
-    }
-    vx_http_free(request);
-}
-
-}  // namespace
-
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules) {
     int port = 0;
     const int listener =
@@ -991,10 +1366,27 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
     host->entries = modules;
     host->listener = listener;
     host->port = port;
-    host->maxConnections = optionNumber(options, "MAXCONN", 64);
+    host->descriptors = raiseDescriptorLimit();
+    host->budget = static_cast<int>(std::min<long>(INT_MAX, host->descriptors - reserveFor(host->descriptors)));
+    if (const int forTests = boundConnections.load(); forTests > 0) host->budget = forTests;
+    host->headBytes = boundHeadBytes.load() > 0 ? boundHeadBytes.load() : kHeadBytes;
+    const int asked = optionNumber(options, "MAXCONN", 64);
+    host->maxConnections = std::min(asked, maxConnectionsFor(host->budget));
+    if (host->maxConnections < asked) {
+        verbose(stderr,
+                "tarvos: MAXCONN %s acima do que os descritores permitem: atende ate %d pedidos ao mesmo tempo "
+                "(limite de %ld arquivos abertos).\n",
+                vx_getopt_getValue(options, "MAXCONN"), host->maxConnections, host->descriptors);
+        std::fprintf(stderr,
+                     "tarvos: MAXCONN %s acima do que os descritores permitem: atende ate %d pedidos ao mesmo tempo "
+                     "(limite de %ld arquivos abertos).\n",
+                     vx_getopt_getValue(options, "MAXCONN"), host->maxConnections, host->descriptors);
+    }
     host->addressBound = std::min(optionNumber(options, "MAXCONNADDR", 0), host->maxConnections);
     host->headerSeconds = optionNumber(options, "HEADERTIMEOUT", 10);
     host->checkBound = checkBoundFor(host->maxConnections);
+    host->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
     host->guard = vx_thread_list_new(nullptr);
     tarvos_module** last = &host->server.modules;
     for (const tarvos_module_entry* e = modules; e && e->name; ++e) {
@@ -1013,13 +1405,38 @@ tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_ent
         *last = m;
         last = &m->next;
     }
-    host->acceptor = new std::thread(acceptLoop, host);
+    host->loop = new std::thread(loopMain, host);
     return host;
 }
 
 int tarvos_host_port(const tarvos_host* host) { return host ? host->port : -1; }
 
 tarvos_server* tarvos_host_server(tarvos_host* host) { return host ? &host->server : nullptr; }
+
+tarvos_host_counts tarvos_host_counts_get(tarvos_host* host) {
+    if (!host) return {};
+    int serving = 0;
+    {
+        std::lock_guard<std::mutex> lock(host->servingLock);
+        serving = host->serving;
+    }
+    return {host->headsNow.load(), host->working.load(), serving, host->closingNow.load(), host->headsCut.load(),
+            host->maxConnections, host->budget};
+}
+
+void tarvos_host_hold_loop(tarvos_host* host, bool hold) {
+    if (!host) return;
+    std::unique_lock<std::mutex> lock(host->holdLock);
+    host->hold = hold;
+    host->holdChanged.notify_all();
+    if (hold) {
+        const uint64_t one = 1;
+        if (write(host->wake, &one, sizeof one) < 0) {
+            // The loop parks at its next turn anyway.
+        }
+    }
+    host->holdChanged.wait(lock, [host, hold] { return host->parked == hold || host->stopping; });
+}
 
 void tarvos_host_watch_login(tarvos_host* host, const char* path, bool userGiven, bool hashGiven) {
     if (!host || !path) return;
@@ -1033,16 +1450,26 @@ void tarvos_host_watch_login(tarvos_host* host, const char* path, bool userGiven
 void tarvos_host_stop(tarvos_host* host) {
     if (!host) return;
     host->stopping = true;
-    host->acceptor->join();
-    delete host->acceptor;
+    {
+        std::lock_guard<std::mutex> lock(host->holdLock);
+        host->holdChanged.notify_all();
+    }
+    const uint64_t one = 1;
+    if (write(host->wake, &one, sizeof one) < 0) {
+        // The loop sees the stop within its next second anyway.
+    }
+    host->loop->join();
+    delete host->loop;
     vx_closesocket(host->listener);
     {
         // Every client is cut: a read or send on its connection ends at once, so only the
         // module functions already running are waited for.
         std::unique_lock<std::mutex> lock(host->servingLock);
-        for (const auto& entry : host->live) shutdown(entry.first, SHUT_RDWR);
+        for (const auto& entry : host->live)
+            if (entry.second.socket >= 0) shutdown(entry.second.socket, SHUT_RDWR);
         host->servingDone.wait(lock, [host] { return host->live.empty(); });
     }
+    close(host->wake);
     for (tarvos_module* m = host->server.modules; m;) {
         tarvos_module* next = m->next;
         const auto* e = static_cast<const tarvos_module_entry*>(m->host);

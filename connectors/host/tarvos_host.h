@@ -34,20 +34,26 @@ struct tarvos_host;
 
 // Starts serving on the options' WEBHOST and WEBPORT (a WEBPORT of 0 takes a free port; one
 // above 65535 is refused); null when the port cannot be opened. Modules whose entry function
-// fails are left out (and said so on standard error). The first 8 connections of 127.0.0.1 are
-// its own; beyond them, at most MAXCONN connections (default 64) are served at once, and one
-// address holds at most MAXCONNADDR (default 8; 0: MAXCONN alone bounds it; 8 more for
-// 127.0.0.1); beyond them the client gets 503. Nobody is judged at admission: while the host is
-// full, a client from an address holding fewer connections than another address still gets in,
-// in place of a connection still in its head of the address holding the most (one that has
-// sent nothing before one whose head is coming, then the oldest; that connection is answered
-// 503 before it is shut). A head lying whole in its socket is spared for 2 seconds (runtime
-// clock), whoever sent it, and a connection of 127.0.0.1 is never cut for another address's.
-// A connection whose head has been read is no longer in its head: its body (read once its login
-// is found right) has its own 30 seconds. A request whose line and headers take longer than
-// HEADERTIMEOUT seconds (default 10) gets 408. A connection's slot is given back once its reply
-// is sent; what the client sends after it is read for at most 2 seconds or 64 KiB, then the
-// connection is closed.
+// fails are left out (and said so on standard error).
+//
+// One loop takes every connection and reads its request line and headers (the head) into a
+// buffer of its own, with no thread, until the head is whole; then the request is judged by
+// what it carries. Before that the only bound is descriptors: the limit of open files is raised
+// to the most the system allows at the start, a reserve is kept for everything else, and when
+// the connections reach the rest the oldest unfinished head of the address holding the most
+// unfinished heads is cut (closed unanswered); a head lying whole in its socket is read first,
+// never cut. Unfinished heads keep at most 64 MiB between them, the largest giving way beyond.
+// A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
+//
+// Once its head is whole a request goes to a thread of its own: at once with a login already
+// found right (a place free), through the check line with a new one (the login's rules
+// below). MAXCONN (default 64, at most what the descriptors allow: beyond it the host
+// says so and serves that many) bounds the requests served at once, 8 more for 127.0.0.1, and
+// one address is served at most MAXCONNADDR at once (default 8; 0: MAXCONN alone bounds it; 8
+// more for 127.0.0.1); beyond them the request gets 503 with Retry-After: 1. A request's body,
+// read once its login is found right, has its own 30 seconds (then 408). A place is given back
+// once its reply is sent; what the client sends after it is read for at most 2 seconds or
+// 64 KiB, then the connection is closed.
 tarvos_host* tarvos_host_start(vx_getopt_entry* options, const tarvos_module_entry* modules);
 int tarvos_host_port(const tarvos_host* host);
 tarvos_server* tarvos_host_server(tarvos_host* host);
@@ -71,24 +77,24 @@ int tarvos_password_check(const char* stored, const char* password);
 // The password of `length` bytes, compared whole: one holding a NUL is wrong (none can be set).
 int tarvos_password_check(const char* stored, const char* password, size_t length);
 
-// The login of a request from `address`, as the host decides it: a credential is checked
-// against PASSHASH once and its verdict kept (by a keyed hash of the header, forgotten when
-// USER or PASSHASH change): a right one for as long as the login stands, a wrong one for a
-// minute. A kept verdict is given at once, whatever the address or the load. After 3 failed
-// checks an address waits 1, 2, 4 ... up to 60 seconds before its next check (429, its
-// Retry-After the seconds left, answered after a second, its connection not counted in MAXCONN
-// meanwhile); other addresses do not. `retryAt`, when given, receives the moment (runtime clock)
-// a throttled address may be checked again. Checks of addresses other than 127.0.0.1 run at most
-// MAXCONN/8 at once (1 to 4). When none of these places is free, a request from an address that
-// failed a check in the last minute is refused as busy (503 with Retry-After: 1 at once); so is
-// any request when 2 per place already wait in line, except one from an address a login was
+// The login of a request, as the host decides it: a credential is checked against PASSHASH
+// once and its verdict kept (by a keyed hash of the header, forgotten when USER or PASSHASH
+// change): a right one for as long as the login stands, a wrong one for a minute. A kept verdict
+// is given at once, whatever the address, its failures or the load. After 3 failed checks
+// not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
+// seconds before its next check (429, its Retry-After the seconds left, answered after a
+// second); other addresses do not. A login checked and found right forgives the failures
+// its user name made at its address (a user who mistyped, then typed it right), never those
+// of other names; each failure is kept with (a keyed hash of) the name it tried, at most 10
+// per address.
+// Checks of addresses other than 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of
+// these places is free, a request from an address that failed a check in the last minute and
+// that no login was found right from is refused as busy (503 with Retry-After: 1 at once); so
+// is any request when 2 per place already wait in line, except one from an address a login was
 // found right from (while the login stands), which takes the place of the last one in line not
 // from such an address. No refusal counts as a failure. The others wait in line, those of
-// addresses known right first, at most 10 seconds (then refused as busy), their connections
-// holding no slot meanwhile.
+// addresses known right first, at most 10 seconds (then refused as busy).
 enum tarvos_login_verdict { TARVOS_LOGIN_OK, TARVOS_LOGIN_DENIED, TARVOS_LOGIN_THROTTLED, TARVOS_LOGIN_BUSY };
-tarvos_login_verdict tarvos_host_authorize(const vx_http* request, const vx_getopt_entry* options,
-                                           const char* address, time_t* retryAt = nullptr);
 // Forgets every kept verdict and every address's failures (a new password was set).
 void tarvos_login_forget();
 // Since the process started: slow checks made, verdicts taken from memory, checks refused to
@@ -108,7 +114,28 @@ tarvos_login_counts tarvos_login_counts_get();
 typedef void (*tarvos_check_hook)(const char* address);
 void tarvos_host_set_check_hook(tarvos_check_hook hook);
 
-// Starts the thread that serves one connection; false when it cannot (the host then answers
-// 503 and closes the connection). Null restores the host's own; tests put a failing one.
+// Starts the thread that serves one request whose head is read (its login checked first when
+// new); false when it cannot (the host then answers 503 and closes the connection). Null
+// restores the host's own; tests put a failing one.
 typedef bool (*tarvos_thread_starter)(void (*body)(void*), void* data);
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter);
+
+// For tests, the bounds of hosts started from now on: connections held at once (heads being
+// read included) and bytes of unfinished heads; 0 restores the host's own.
+void tarvos_host_set_bounds(int connections, long long headBytes);
+// What a host holds now: unfinished heads, connections with a thread, requests holding a
+// place among those served, connections answered (being read a last time, or their answer held
+// back); heads cut since it started; and its bounds (MAXCONN in force, connections held at once).
+struct tarvos_host_counts {
+    int heads;
+    int working;
+    int serving;
+    int closing;
+    long long cut;
+    int maxConnections;
+    int budget;
+};
+tarvos_host_counts tarvos_host_counts_get(tarvos_host* host);
+// For tests: holds the loop between two of its turns (true; returns once it is held) or lets it
+// go on. While held, newcomers wait in the listening queue and what clients send in their sockets.
+void tarvos_host_hold_loop(tarvos_host* host, bool hold);

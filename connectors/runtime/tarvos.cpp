@@ -573,7 +573,23 @@ void vx_http_head_refused(int socket, vx_http_head_status status) {
     else vx_http_bad_request(socket, 1);
 }
 
-char* vx_http_firstline(vx_http* request) {
+namespace {
+
+// Why a request line is refused (400) before any header is read; null when it is not.
+const char* refusedRequestLine(const char* line, int n) {
+    if (n <= 4) return "short";
+    const char* slash = static_cast<const char*>(std::memchr(line, '/', n));
+    // A NUL read off the wire would end the path there, as "%00" would once decoded.
+    if (!slash || std::memchr(line, '\0', n)) return "no path";
+    // A carriage return ends the path as the blank it is read as: the scan of a host that reads
+    // heads itself looks at the line before that.
+    const size_t pathEnd = std::strcspn(slash + 1, "? \r\n");
+    // A NUL would end the decoded path early: "index.html%00.txt" is no name of index.html.
+    if (std::string(slash + 1, pathEnd).find("%00") != std::string::npos) return "NUL in the path";
+    return nullptr;
+}
+
+char* firstLineFrom(vx_http* request, vx_http_lines* from) {
     if (!request) return nullptr;
     const int socket = request->socket;
     void* host = request->host_data;
@@ -590,30 +606,24 @@ char* vx_http_firstline(vx_http* request) {
     // that trickles its head cannot hold the connection for longer.
     const long long now = vx_http_clock_ms();
     request->header_deadline = seconds > 0 ? now + 1000LL * seconds : 0;
-    auto* line = static_cast<char*>(vx_malloc(VX_HTTP_MAX_LINE + 1));
-    const int n = vx_http_read_line(socket, line, VX_HTTP_MAX_LINE, seconds > 0 ? request->header_deadline : now + 30000);
+    // A head already read needs no more room than it has.
+    const int room = from->text ? std::min(VX_HTTP_MAX_LINE, from->length - from->at) : VX_HTTP_MAX_LINE;
+    auto* line = static_cast<char*>(vx_malloc(room + 1));
+    const int n = vx_http_read_line_from(from, line, VX_HTTP_MAX_LINE, seconds > 0 ? request->header_deadline : now + 30000);
     if (n <= 4) {
         vx_free(line);
         vx_http_head_refused(socket, n == -1 && seconds > 0 ? VX_HTTP_HEAD_TIMEOUT : VX_HTTP_HEAD_OK);
         return nullptr;
     }
+    if (refusedRequestLine(line, n)) {
+        vx_free(line);
+        vx_http_bad_request(socket, 2);
+        return nullptr;
+    }
     request->post = std::strncmp(line, "POST", 4) == 0;
-    char* slash = std::strchr(line, '/');
-    // A NUL read off the wire would end the path there, as "%00" would once decoded.
-    if (!slash || std::memchr(line, '\0', n)) {
-        vx_free(line);
-        vx_http_bad_request(socket, 2);
-        return nullptr;
-    }
+    const char* slash = std::strchr(line, '/');
     const size_t pathEnd = std::strcspn(slash + 1, "? \n");
-    const std::string rawPath(slash + 1, pathEnd);
-    // A NUL would end the decoded path early: "index.html%00.txt" is no name of index.html.
-    if (rawPath.find("%00") != std::string::npos) {
-        vx_free(line);
-        vx_http_bad_request(socket, 2);
-        return nullptr;
-    }
-    request->path = query_decode(vx_strdup(rawPath.c_str()));
+    request->path = query_decode(vx_strdup(std::string(slash + 1, pathEnd).c_str()));
     if (slash[1 + pathEnd] == '?') {
         const char* query = slash + 2 + pathEnd;
         const std::string text(query, std::strcspn(query, " \n"));
@@ -626,11 +636,11 @@ char* vx_http_firstline(vx_http* request) {
     return copy;
 }
 
-int vx_http_handler2(vx_http* request, char* first_line) {
+int handler2From(vx_http* request, char* first_line, vx_http_lines* from) {
     if (!request) return -1;
-    char line[4096];
+    char line[VX_HTTP_MAX_HEADER_LINE + 1];
     vx_http_head_status status = VX_HTTP_HEAD_OK;
-    vx_http_get_headers_until(request->socket, &request->headers, line, request->header_deadline, &status);
+    vx_http_get_headers_from(from, &request->headers, line, request->header_deadline, &status);
     request->headers[0] = first_line;
     if (status != VX_HTTP_HEAD_OK) {
         vx_http_head_refused(request->socket, status);
@@ -686,12 +696,66 @@ int vx_http_handler2(vx_http* request, char* first_line) {
     return request->body_later ? 0 : vx_http_read_body(request);
 }
 
+}  // namespace
+
+char* vx_http_firstline(vx_http* request) {
+    if (!request) return nullptr;
+    vx_http_lines from{request->socket, nullptr, 0, 0};
+    return firstLineFrom(request, &from);
+}
+
+int vx_http_handler2(vx_http* request, char* first_line) {
+    if (!request) return -1;
+    vx_http_lines from{request->socket, nullptr, 0, 0};
+    return handler2From(request, first_line, &from);
+}
+
+int vx_http_handler_head(vx_http* request, const char* head, int length) {
+    if (!request || !head || length < 0) return -1;
+    vx_http_lines from{request->socket, head, length, 0};
+    request->header_seconds = 0;
+    request->body_later = 1;
+    char* first = firstLineFrom(request, &from);
+    if (!first) return -1;
+    return handler2From(request, first, &from) == 0 ? 0 : -1;
+}
+
+int vx_http_head_scan_take(vx_http_head_scan* scan, const char* head, int n) {
+    while (scan->length < n && !scan->done) {
+        const char c = head[scan->length++];
+        const int bytes = scan->length - scan->line_start;
+        const bool requestLine = scan->lines == 0;
+        // A line beyond its bound is refused whatever follows.
+        if (bytes > (requestLine ? VX_HTTP_MAX_LINE : VX_HTTP_MAX_HEADER_LINE)) {
+            scan->done = 1;
+            break;
+        }
+        if (c != '\n') continue;
+        const char* line = head + scan->line_start;
+        ++scan->lines;
+        scan->line_start = scan->length;
+        if (requestLine) {
+            scan->done = refusedRequestLine(line, bytes) != nullptr;
+            continue;
+        }
+        // Only the empty line ends the head: a line feed alone, or after a carriage return (read
+        // as a blank) or a blank. A line that is no field is refused at once, as the reader does.
+        int end = bytes - 1;
+        if (end > 0 && (line[end - 1] == '\r' || line[end - 1] == ' ')) --end;
+        if (end == 0 || !vx_http_field_line(line, end) || scan->lines - 1 > VX_HTTP_MAX_HEADERS) scan->done = 1;
+    }
+    return scan->length;
+}
+
 int vx_http_read_body(vx_http* request) {
     if (!request) return -1;
     if (!request->post || request->body_length <= 0 || request->body) return 0;
     const int n = read_bytes(request->socket, request->body_buffer, request->body_length, 30);
     if (n != request->body_length) {
-        vx_http_bad_request(request->socket, 1);
+        // Short of its length when its time is out: a time-out, as for a head; cut short by its
+        // client: unreadable.
+        if (n >= 0) vx_http_head_refused(request->socket, VX_HTTP_HEAD_TIMEOUT);
+        else vx_http_bad_request(request->socket, 1);
         return -1;
     }
     request->body_buffer[n] = '\0';

@@ -115,8 +115,24 @@ int vx_http_handler(vx_http* request);
 char* vx_http_firstline(vx_http* request);
 int vx_http_handler2(vx_http* request, char* first_line);
 int vx_http_free(vx_http* request);
-// The body of a POST read with body_later set: 0 when read (or none), -1 after the 400 reply to
-// a body that did not come whole within its 30 seconds.
+// vx_http_handler on a head a host has read itself (`length` bytes, taken as
+// vx_http_head_scan_take took them), with the same checks and replies; the body is left in
+// the socket for vx_http_read_body.
+int vx_http_handler_head(vx_http* request, const char* head, int length);
+// A head arriving in pieces to a host that reads it itself. `head` holds its first `n` bytes:
+// those taken before, then the connection's next ones; returns how many belong to the head now.
+// `done` is set at its empty line, or as soon as what has come decides the reader's answer
+// without the rest (a request line it refuses, a line beyond its bound, more header lines than
+// VX_HTTP_MAX_HEADERS); nothing after that belongs to the head.
+struct vx_http_head_scan {
+    int length;      // bytes of the head
+    int line_start;  // where the line being read begins
+    int lines;       // lines ended, the request line included
+    int done;
+};
+int vx_http_head_scan_take(vx_http_head_scan* scan, const char* head, int n);
+// The body of a POST read with body_later set: 0 when read (or none); -1 after the 408 reply to
+// a body that did not come whole within its 30 seconds, or the 400 reply to one its client cut short.
 int vx_http_read_body(vx_http* request);
 // The 400 reply to a request that cannot be read.
 void vx_http_bad_request(int socket, int seconds);

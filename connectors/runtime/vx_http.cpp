@@ -205,8 +205,28 @@ long long vx_http_clock_ms() {
 }
 
 int vx_http_read_line(int socket, char* line, int size, long long deadline_ms) {
+    vx_http_lines from{socket, nullptr, 0, 0};
+    return vx_http_read_line_from(&from, line, size, deadline_ms);
+}
+
+int vx_http_read_line_from(vx_http_lines* from, char* line, int size, long long deadline_ms) {
     int stored = 0;
     line[0] = '\0';
+    if (from->text) {
+        // Read as the socket would give it with every byte already there.
+        const char* rest = from->text + from->at;
+        const int left = from->length - from->at;
+        const char* feed = static_cast<const char*>(std::memchr(rest, '\n', left));
+        const int take = feed ? static_cast<int>(feed - rest) + 1 : left;
+        if (take > size) return -2;
+        std::memcpy(line, rest, take);
+        for (int i = 0; i < take; ++i)
+            if (line[i] == '\r') line[i] = ' ';
+        line[take] = '\0';
+        from->at += take;
+        return feed ? take : 0;
+    }
+    const int socket = from->socket;
     for (;;) {
         const long long left = deadline_ms - vx_http_clock_ms();
         if (left <= 0) return -1;
@@ -248,6 +268,12 @@ bool vx_http_field_line(const char* line, int length) {
 
 char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
                                  vx_http_head_status* status) {
+    vx_http_lines from{socket, nullptr, 0, 0};
+    return vx_http_get_headers_from(&from, list, line, deadline_ms, status);
+}
+
+char** vx_http_get_headers_from(vx_http_lines* from, char*** list, char* line, long long deadline_ms,
+                                vx_http_head_status* status) {
     if (status) *status = VX_HTTP_HEAD_OK;
     int capacity = 4;
     auto* lines = static_cast<char**>(vx_malloc(capacity * sizeof(char*)));
@@ -255,7 +281,7 @@ char** vx_http_get_headers_until(int socket, char*** list, char* line, long long
     int count = 1;
     while (count <= VX_HTTP_MAX_HEADERS + 1) {
         const long long deadline = deadline_ms > 0 ? deadline_ms : vx_http_clock_ms() + 5000;
-        const int n = vx_http_read_line(socket, line, 4095, deadline);
+        const int n = vx_http_read_line_from(from, line, VX_HTTP_MAX_HEADER_LINE, deadline);
         if (n == -2) {
             if (status) *status = VX_HTTP_HEAD_TOO_LONG;
             break;

@@ -45,6 +45,7 @@ struct vx_http {
 
 // Bounds of what a request may bring before it is answered 400.
 constexpr int VX_HTTP_MAX_LINE = 512000;
+constexpr int VX_HTTP_MAX_HEADER_LINE = 4095;  // its line end included
 constexpr int VX_HTTP_MAX_HEADERS = 100;
 constexpr int VX_HTTP_MAX_BODY = 1048576;
 
@@ -80,6 +81,19 @@ int vx_http_read_line(int socket, char* line, int size, long long deadline_ms);
 // (VX_HTTP_HEAD_BAD).
 char** vx_http_get_headers_until(int socket, char*** list, char* line, long long deadline_ms,
                                  vx_http_head_status* status);
+
+// Where a head's lines come from: its socket, or (`text` set) the bytes of a head a host has
+// already read itself, whose end then reads as the peer's close. The same reading either way.
+struct vx_http_lines {
+    int socket;
+    const char* text;
+    int length;
+    int at;
+};
+int vx_http_read_line_from(vx_http_lines* from, char* line, int size, long long deadline_ms);
+char** vx_http_get_headers_from(vx_http_lines* from, char*** list, char* line, long long deadline_ms,
+                                vx_http_head_status* status);
+
 int vx_http_send(vx_http* request, const char* data, int length);
 int vx_http_add_response_param(vx_http* request, const char* name, const char* value);
 int vx_http_redefine_path(vx_http* request, const char* path);

@@ -406,8 +406,8 @@ const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados d
 // ranges, and those of the search of the older reversals, are sized by time
 // (db::FaixasPorTempo) from these first ones: a range of nothing but reversals reads more
 // slowly than one of plain lines, and a busy server more slowly than a quiet one.
-constexpr qint64 kPrimeiraFaixaMarcacao = 20000;
-constexpr qint64 kPrimeiraFaixaBusca = 5000;
+constexpr qint64 kPrimeiraFaixaMarcacao = 5000;
+constexpr qint64 kPrimeiraFaixaBusca = 2000;
 
 // Closes the progress window however the step ends.
 struct FechaProgresso {
@@ -596,7 +596,7 @@ const QString kPareamentoFeito = QStringLiteral("%1: %2 pareados, %3 ambíguos")
 // (db::FaixasPorTempo), so a ledger write at another workstation waits for a few groups at
 // most, on a quiet server or a busy one. A transaction also stops before this many
 // reversals, unless its one group has more.
-constexpr qint64 kPrimeirosGruposPorTransacao = 100;
+constexpr qint64 kPrimeirosGruposPorTransacao = 10;
 constexpr qsizetype kEstornosPorTransacao = 2000;
 
 struct EstornoAntigo {
@@ -712,7 +712,10 @@ DecisaoEstornos decideEstornos(const QList<qint64>& estornos, const QList<qint64
 // Each group is whole in its transaction, and groups share no line (a line is of one
 // account, history code, date and amount), so each is decided as if it were alone. Adds
 // what it did to `r`.
-void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEstornos& r) {
+// `avisa` after each statement: the window is told again within one statement, however many
+// a busy server makes the transaction last.
+void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEstornos& r,
+                const std::function<void()>& avisa) {
     // The reversals as they stand under the lock: one paired meanwhile is left out.
     QList<qint64> ids;
     for (const GrupoEstornos& g : grupos)
@@ -727,6 +730,7 @@ void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEsto
                                    QVariantList(parte.begin(), parte.end()));
         while (q.next())
             if (q.value(0).toLongLong() == q.value(1).toLongLong()) proprios.insert(q.value(0).toLongLong());
+        avisa();
     });
     struct Linha {
         qint64 caixa_id, centavos;
@@ -780,6 +784,7 @@ void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEsto
             vivos[g->second].linhas.append({id, centavos, q.value(5).toInt()});
             candidatas.append(id);
         }
+        avisa();
     });
     // A line some reversal already names is taken.
     QSet<qint64> nomeadas;
@@ -790,6 +795,7 @@ void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEsto
                                        db::Marcadores(parte.size()) + QLatin1Char(')'),
                                    QVariantList(parte.begin(), parte.end()));
         while (n.next()) nomeadas.insert(n.value(0).toLongLong());
+        avisa();
     });
     QList<std::pair<qint64, qint64>> pares;  // reversal, line
     QList<qint64> marcarAmbiguas;
@@ -835,14 +841,16 @@ void pareiaLote(const QList<GrupoEstornos>& grupos, qint64 marco, PareamentoEsto
                      QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = CASE caixa_id") + casos +
                          QStringLiteral(" END WHERE caixa_id IN (") + db::Marcadores(parte.size()) + QLatin1Char(')'),
                      valores + estornos);
+        avisa();
     });
-    const auto marca = [](QList<qint64> ids, int estornado) {
+    const auto marca = [&avisa](QList<qint64> ids, int estornado) {
         std::sort(ids.begin(), ids.end());
         db::EmLotes(ids, [&](const QList<qint64>& parte) {
             db::executar(strConn,
                          QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id IN (") +
                              db::Marcadores(parte.size()) + QLatin1Char(')'),
                          QVariantList{estornado} + QVariantList(parte.begin(), parte.end()));
+            avisa();
         });
     };
     QList<qint64> reversas;
@@ -868,7 +876,7 @@ PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
         faixas.ateAqui(ate);
         PareamentoEstornos lote;
         db::Transacao t(strConn);
-        pareiaLote(grupos.mid(de, ate - de), marco, lote);
+        pareiaLote(grupos.mid(de, ate - de), marco, lote, [&] { parte(kPartePareamento, n + 1, partes, de, total); });
         t.commit();
         r.ambiguos += lote.ambiguos;
         r.linhasAmbiguas += lote.linhasAmbiguas;

@@ -803,6 +803,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                            db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
                                        QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
             while (q.next()) comMora.insert(q.value(0).toLongLong());
+            avanca(0);
         });
         for (PagoDoRetorno& p : pagos)
             if (comMora.contains(p.digitacao_id)) p.mora = -1;
@@ -816,7 +817,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         int historico;
     };
     std::vector<Linha> linhas;
-    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte, 20000);
+    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
     for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
         QMap<qint64, int> historicos;
         {
@@ -944,6 +945,28 @@ QList<ResumoAntigoEstornado> TotaisAntigosEstornados() {
     return r;
 }
 
+namespace {
+
+// A stored link as a row gives it, from column `de`: its kind, account and the keys of its
+// totals of value, late interest and discount (0: none).
+TotaisDoRetorno ligacaoLida(const QSqlQuery& q, int de) {
+    TotaisDoRetorno t;
+    t.ligacao = static_cast<LigacaoRetorno>(q.value(de).toInt());
+    t.conta_id = q.value(de + 1).toLongLong();
+    for (const auto& [coluna, h] :
+         {std::pair{de + 2, kHistoricoBaixa}, std::pair{de + 3, kHistoricoMora}, std::pair{de + 4, kHistoricoDesconto}})
+        if (const qint64 id = q.value(coluna).toLongLong(); id != 0) {
+            TotalDoRetorno x;
+            x.caixa_id = id;
+            x.conta_id = t.conta_id;
+            x.historico = h;
+            t.totais.append(x);
+        }
+    return t;
+}
+
+}  // namespace
+
 QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
     QMap<qint64, TotaisDoRetorno> r;
     if (db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
@@ -954,21 +977,7 @@ QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
                                QStringLiteral("SELECT cnab_id, ligacao, COALESCE(conta_id, 0), COALESCE(caixa_valor_id, "
                                               "0), COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
                                               "cnab_totais WHERE ligacao = 0"));
-    while (q.next()) {
-        TotaisDoRetorno t;
-        t.ligacao = LigacaoRetorno::Ligada;
-        t.conta_id = q.value(2).toLongLong();
-        for (const auto& [coluna, h] :
-             {std::pair{3, kHistoricoBaixa}, std::pair{4, kHistoricoMora}, std::pair{5, kHistoricoDesconto}})
-            if (const qint64 id = q.value(coluna).toLongLong(); id != 0) {
-                TotalDoRetorno x;
-                x.caixa_id = id;
-                x.conta_id = t.conta_id;
-                x.historico = h;
-                t.totais.append(x);
-            }
-        r.insert(q.value(0).toLongLong(), t);
-    }
+    while (q.next()) r.insert(q.value(0).toLongLong(), ligacaoLida(q, 1));
     return r;
 }
 
@@ -1064,13 +1073,16 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         t.digitacao_id = titulo;
         t.estornado = estornado;
         QDate entrada;
+        qint64 cnabDoTitulo = 0;  // the row its undo went by
         {
-            QSqlQuery d = db::executar(strConn,
-                                       QStringLiteral("SELECT docto, data_digitacao FROM digitacao WHERE digitacao_id = ?"),
-                                       {id64(titulo)});
+            QSqlQuery d = db::executar(
+                strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0) FROM digitacao WHERE "
+                                        "digitacao_id = ?"),
+                {id64(titulo)});
             if (d.next()) {
                 t.docto = d.value(0).toString().trimmed();
                 entrada = d.value(1).toDate();
+                cnabDoTitulo = d.value(2).toLongLong();
             }
         }
         QSet<qint64> vistos;
@@ -1099,21 +1111,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 {id64(titulo)});
             while (p.next()) {
                 PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
-                if (!p.value(2).isNull()) {
-                    TotaisDoRetorno tr;
-                    tr.ligacao = static_cast<LigacaoRetorno>(p.value(2).toInt());
-                    tr.conta_id = p.value(3).toLongLong();
-                    for (const auto& [coluna, h] :
-                         {std::pair{4, kHistoricoBaixa}, std::pair{5, kHistoricoMora}, std::pair{6, kHistoricoDesconto}})
-                        if (const qint64 id = p.value(coluna).toLongLong(); id != 0) {
-                            TotalDoRetorno x;
-                            x.caixa_id = id;
-                            x.conta_id = tr.conta_id;
-                            x.historico = h;
-                            tr.totais.append(x);
-                        }
-                    n.totais = tr;
-                }
+                if (!p.value(2).isNull()) n.totais = ligacaoLida(p, 2);
                 pagamentos.append(n);
             }
         }
@@ -1123,8 +1121,10 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
-        // An earlier link the sums do not confirm: its totals, as the ledger has them.
+        // An earlier link of the row the undo went by that the sums do not confirm: its
+        // totals, as the ledger has them.
         for (const PagoNoRetorno& p : pagamentos) {
+            if (p.cnab_id != cnabDoTitulo) continue;
             const auto antes = anteriores.find(p.cnab_id);
             if (antes == anteriores.end()) continue;
             const bool confirmada = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes);

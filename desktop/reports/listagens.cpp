@@ -145,11 +145,6 @@ Preenchimentos finaisDe(const QString& tipo_relat, bool duasSecoes, const Preenc
     return finais;
 }
 
-void escapaEm(QString& destino, QStringView valor) {
-    destino.resize(0);
-    AcrescentaEscapado(destino, valor);
-}
-
 // ---- Descriptions of the grouped listings ----
 
 CampoListagem campo(const QString& m, ValorCampo v, int coluna = -1, int corte = -1, const QString& t = {}) {
@@ -985,6 +980,7 @@ bool fazEmVariasThreads(const CelulasGrade& grade, const ListagemAgrupada& l, co
         for (int t = 0; t < ajudantes; ++t) threads.emplace_back([&janelas] { janelas.ajuda(); });
     } catch (const std::system_error&) {
     }
+    AjudantesDaUltimaListagem = int(threads.size());
 
     // A helper's part goes into the page in runs, between the group rows.
     const auto daParte = [&](qsizetype k, const JanelasParalelas::Parte& p) {
@@ -1055,6 +1051,7 @@ bool EscreveListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& 
     const bool longa = titulos.direta() && l.detalhe.existe && l.filtro == FiltroListagem::Todas &&
                        grade.size() >= LinhasParaListagemParalela;
     const int ajudantes = longa ? AjudantesDaListagem() : 0;
+    AjudantesDaUltimaListagem = 0;
     const bool feita = ajudantes > 0 ? fazEmVariasThreads(grade, l, titulos, adiante, rascunho, m, ajudantes)
                                      : fazNaPagina(grade, 0, grade.size(), l, titulos, adiante, rascunho, m);
     return feita && m.fecha(periodo);

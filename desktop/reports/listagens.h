@@ -140,6 +140,9 @@ inline qsizetype LinhasParaListagemParalela = 20000;
 inline int AjudantesParaListagem = -1;
 // Called by a helper before each window of rows it makes; tests stall the helpers with it.
 inline void (*AntesDaJanelaDoAjudante)() = nullptr;
+// Helper threads that the last grouped listing made on this thread started (0 where it made
+// its page alone); the benchmark prints it beside its figures.
+inline thread_local int AjudantesDaUltimaListagem = 0;
 // The same page whole; nullopt where it is given up.
 std::optional<QByteArray> PaginaListagemAgrupada(const ModeloRelatorio& modelo, const CelulasGrade& grade,
                                                  const ListagemAgrupada& listagem, const QString& tipo_relat);

@@ -448,33 +448,6 @@ TEST_F(HospedeiroTeste, WrongLoginsMakeTheirAddressWaitAndNoOtherOne) {
     tarvos_login_forget();
 }
 
-TEST(HospedeiroLimites, ConnectionsBeyondTheCapAndSlowHeadsAreRefused) {
-    PastaDeTrabalho pasta;
-    std::filesystem::create_directory(pasta.em("www"));
-    conector_teste::OpcoesHost opcoes(pasta.em("www"));
-    opcoes[5].value = "2";
-    opcoes[6].value = "1";
-    tarvos_host* host = tarvos_host_start(opcoes.dados(), modulosDoTeste);
-    ASSERT_NE(host, nullptr);
-    const int porta = tarvos_host_port(host);
-    // Two clients from elsewhere that never send their heads hold the two connections.
-    const int lento1 = conectaDe("127.0.0.2", porta);
-    const int lento2 = conectaDe("127.0.0.2", porta);
-    ASSERT_GE(lento1, 0);
-    ASSERT_GE(lento2, 0);
-    const std::string ocupado = pedeDe("127.0.0.2", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n");
-    EXPECT_EQ(ocupado, "HTTP/1.1 503 Service Unavailable\r\nServer: Vexilo Tarvos Server\r\nConnection: close\r\n"
-                       "Retry-After: 1\r\nContent-Type: text/plain\r\nContent-Length: 18\r\n\r\nServidor Ocupado.\n");
-    // The host's own programs on 127.0.0.1 are still served.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
-              "HTTP/1.1 200 OK");
-    // The slow ones are ended when their time for the head is out.
-    for (int lento : {lento1, lento2})
-        EXPECT_EQ(leAteFechar(lento),
-                  "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
-    tarvos_host_stop(host);
-}
-
 TEST(HospedeiroLimites, AConnectionWhoseThreadCannotStartIsAnsweredAndClosed) {
     PastaDeTrabalho pasta;
     std::filesystem::create_directory(pasta.em("www"));
@@ -615,80 +588,6 @@ std::string comoTerminou(int s) {
 
 }  // namespace hospedeiro_teste
 
-TEST(HospedeiroLimites, WhileFullAnAddressHoldingFewerTakesTheOldestSlowHeadOfTheAddressHoldingMost) {
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // One, two and three addresses fill the six slots with slow heads, taking turns.
-    for (int hostis = 1; hostis <= 3; ++hostis) {
-        SCOPED_TRACE(std::to_string(hostis) + " hostile addresses");
-        HostLimitado h("6", "3600");
-        ASSERT_NE(h.host(), nullptr);
-        std::vector<int> lentos;
-        for (int i = 0; i < 6; ++i) {
-            lentos.push_back(conectaDe(("127.0.0." + std::to_string(2 + i % hostis)).c_str(), h.porta()));
-            ASSERT_GE(lentos.back(), 0);
-        }
-        // A newcomer is served in place of the oldest slow head of the addresses holding the most.
-        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-        EXPECT_EQ(comoTerminou(lentos[0]), kOcupado);
-        // Full again, the newcomer's address holding one: an address holding the most is refused...
-        const int mudo = conectaDe("127.0.0.9", h.porta());
-        ASSERT_GE(mudo, 0);
-        const char* maisCheio = hostis == 1 ? "127.0.0.2" : "127.0.0.3";
-        EXPECT_EQ(pedeDe(maisCheio, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLoginNovo + "\r\n"), kOcupado);
-        // ...while the newcomer's is served again, in place of the next oldest of the most holding.
-        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-        EXPECT_EQ(comoTerminou(lentos[1]), kOcupado);
-        for (int i = 2; i < 6; ++i) EXPECT_EQ(comoTerminou(lentos[i]), "(aberta)") << i;
-        EXPECT_EQ(comoTerminou(mudo), "(aberta)");
-        close(mudo);
-        for (int s : lentos) close(s);
-    }
-}
-
-// Past its share an address comes in on trial only: no login or one never found right gets 503,
-// a login already found right is served (colleagues behind the office's one address).
-TEST(HospedeiroLimites, MaxconnaddrBoundsOneAddressWhileSlotsAreFreeYetServesALoginFoundRight) {
-    RelogioParado relogio;
-    tarvos_login_forget();
-    HostLimitado h("6", "3600", "2");
-    ASSERT_NE(h.host(), nullptr);
-    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
-    const int a = conectaDe("127.0.0.2", h.porta());
-    const int b = conectaDe("127.0.0.2", h.porta());
-    ASSERT_GE(a, 0);
-    ASSERT_GE(b, 0);
-    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido(kLogin)), kOcupado);
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido("")), kOcupado);
-    EXPECT_EQ(comoTerminou(a), "(aberta)");
-    EXPECT_EQ(comoTerminou(b), "(aberta)");
-    close(a);
-    close(b);
-    tarvos_host_stop(h.solta());
-    tarvos_login_forget();
-}
-
-TEST(HospedeiroLimites, ACutConnectionIsAnsweredAndWhatItSentIsNotServed) {
-    RelogioParado relogio;
-    chamadas = 0;
-    HostLimitado h("1", "3600");
-    ASSERT_NE(h.host(), nullptr);
-    // A whole head but its last blank line: what the cut leaves of it must not run.
-    const int lento = conectaDe("127.0.0.2", h.porta());
-    ASSERT_GE(lento, 0);
-    const std::string quase = "GET /teste/texto HTTP/1.1\r\n" + kLogin;
-    send(lento, quase.data(), quase.size(), MSG_NOSIGNAL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    relogio.avanca(2);  // past the grace of a head begun
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
-              "HTTP/1.1 200 OK");
-    EXPECT_EQ(comoTerminou(lento), kOcupado);
-    close(lento);
-    tarvos_host_stop(h.solta());  // waits for the cut connection's thread
-    EXPECT_EQ(chamadas, 1);
-}
-
 TEST_F(HospedeiroTeste, ARightLoginIsNeverHeldBehindAnotherClientsGuesses) {
     RelogioParado relogio;
     tarvos_login_forget();
@@ -791,37 +690,6 @@ void soltaChecagens() {
     presas.soltas = true;
     presas.mudou.notify_all();
 }
-
-// Connection threads kept from starting until the test runs them: their heads stay unread.
-struct ThreadsGuardadas {
-    std::mutex trava;
-    std::condition_variable mudou;
-    std::vector<std::pair<void (*)(void*), void*>> guardadas;
-};
-ThreadsGuardadas guardadas;
-
-bool guardaThread(void (*corpo)(void*), void* dados) {
-    std::lock_guard<std::mutex> trava(guardadas.trava);
-    guardadas.guardadas.emplace_back(corpo, dados);
-    guardadas.mudou.notify_all();
-    return true;
-}
-
-bool esperaGuardada() {
-    std::unique_lock<std::mutex> trava(guardadas.trava);
-    return guardadas.mudou.wait_for(trava, std::chrono::seconds(30), [] { return !guardadas.guardadas.empty(); });
-}
-
-// Runs every kept thread to its end.
-void rodaGuardadas() {
-    std::vector<std::pair<void (*)(void*), void*>> todas;
-    {
-        std::lock_guard<std::mutex> trava(guardadas.trava);
-        todas.swap(guardadas.guardadas);
-    }
-    for (const auto& [corpo, dados] : todas) std::thread(corpo, dados).join();
-}
-
 }  // namespace hospedeiro_teste
 
 TEST(HospedeiroLimites, PasswordChecksBeyondTheBoundAreAnsweredBusyAtOnceAnd127001StillGetsOne) {
@@ -936,127 +804,6 @@ TEST(HospedeiroLimites, AFreeCheckPlaceGoesFirstToAnAddressNotGuessingAndARefusa
     tarvos_login_forget();
 }
 
-TEST(HospedeiroLimites, Local127001IsNeverCutForAnOutsiderAndOutsidersNeverHoldMoreThanMaxconn) {
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    {
-        SCOPED_TRACE("127.0.0.1 holding its reserve and the only slot");
-        HostLimitado h("1", "3600");
-        ASSERT_NE(h.host(), nullptr);
-        std::vector<int> locais;
-        for (int i = 0; i < 9; ++i) {
-            locais.push_back(conectaDe("127.0.0.1", h.porta()));
-            ASSERT_GE(locais.back(), 0);
-        }
-        // A tenth is beyond both: its refusal also shows the nine were taken in.
-        EXPECT_EQ(pedeDe("127.0.0.1", h.porta(), pedido), kOcupado);
-        EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido), kOcupado);
-        for (int s : locais) EXPECT_EQ(comoTerminou(s), "(aberta)");
-        for (int s : locais) close(s);
-    }
-    {
-        SCOPED_TRACE("outsiders filling the slots before and after 127.0.0.1 takes its reserve");
-        HostLimitado h("2", "3600");
-        ASSERT_NE(h.host(), nullptr);
-        std::vector<int> locais, fora;
-        for (int i = 0; i < 2; ++i) fora.push_back(conectaDe("127.0.0.2", h.porta()));
-        for (int i = 0; i < 7; ++i) locais.push_back(conectaDe("127.0.0.1", h.porta()));
-        // 127.0.0.1's eighth is served: every connection before it has been taken in.
-        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
-        // Newcomers from other addresses take outsiders' slow heads, never 127.0.0.1's.
-        for (int i = 0; i < 4; ++i) {
-            fora.push_back(conectaDe(("127.0.0." + std::to_string(3 + i)).c_str(), h.porta()));
-            EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
-        }
-        for (int s : locais) EXPECT_EQ(comoTerminou(s), "(aberta)");
-        int abertas = 0;
-        for (int s : fora) {
-            ASSERT_GE(s, 0);
-            const std::string fim = comoTerminou(s);
-            abertas += fim == "(aberta)";
-            EXPECT_TRUE(fim == "(aberta)" || fim == kOcupado) << fim;
-        }
-        EXPECT_EQ(abertas, 2);
-        for (int s : locais) close(s);
-        for (int s : fora) close(s);
-    }
-}
-
-TEST(HospedeiroLimites, AHeadBegunWholeOrNotIsNotCutBeforeItsAgeAndAConnectionThatSentNothingIs) {
-    struct Caso {
-        const char* nome;
-        std::string enviado;
-        bool cortadaLogo;
-    };
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    const Caso casos[] = {
-        {"whole head", pedido, false},
-        {"head without its blank line", "GET /teste/texto HTTP/1.1\r\n" + kLogin, false},
-        {"a first byte", "G", false},
-        {"nothing", "", true},
-    };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        chamadas = 0;
-        RelogioParado relogio;
-        HostLimitado h("1", "3600");
-        ASSERT_NE(h.host(), nullptr);
-        tarvos_host_set_thread_starter(guardaThread);
-        const int guardada = conectaDe("127.0.0.2", h.porta());
-        ASSERT_GE(guardada, 0);
-        if (!caso.enviado.empty()) send(guardada, caso.enviado.data(), caso.enviado.size(), MSG_NOSIGNAL);
-        const bool admitida = esperaGuardada();
-        tarvos_host_set_thread_starter(nullptr);
-        ASSERT_TRUE(admitida);
-        const std::string novato = pedeDe("127.0.0.3", h.porta(), pedido);
-        if (caso.cortadaLogo) {
-            EXPECT_EQ(statusDe(novato), "HTTP/1.1 200 OK");
-            EXPECT_EQ(comoTerminou(guardada), kOcupado);
-        } else {
-            EXPECT_EQ(novato, kOcupado);
-            EXPECT_EQ(comoTerminou(guardada), "(aberta)");
-            // Left that long, it is taken as slow.
-            relogio.avanca(2);
-            EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
-            EXPECT_EQ(comoTerminou(guardada), kOcupado);
-        }
-        rodaGuardadas();
-        close(guardada);
-        tarvos_host_stop(h.solta());
-        EXPECT_EQ(chamadas, 1);  // the newcomer's only
-    }
-}
-
-TEST(HospedeiroLimites, AGuessersWholeHeadKeepsItsGraceAndItsNeighboursAreNotTakenForGuessers) {
-    RelogioParado relogio;
-    tarvos_login_forget();
-    chamadas = 0;
-    HostLimitado h("1", "3600");
-    ASSERT_NE(h.host(), nullptr);
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    const std::string palpite = "GET /teste/texto HTTP/1.1\r\n" + loginBasico("admin", "palpite") + "\r\n";
-    // 127.0.1.20 guessed wrong a moment ago, and holds the only slot with a whole head not yet read.
-    EXPECT_EQ(statusDe(pedeDe("127.0.1.20", h.porta(), palpite)), "HTTP/1.1 401 Unauthorized");
-    tarvos_host_set_thread_starter(guardaThread);
-    const int guardada = conectaDe("127.0.1.20", h.porta());
-    ASSERT_GE(guardada, 0);
-    send(guardada, palpite.data(), palpite.size(), MSG_NOSIGNAL);
-    const bool admitida = esperaGuardada();
-    tarvos_host_set_thread_starter(nullptr);
-    ASSERT_TRUE(admitida);
-    // Its head has the grace every whole head has: nobody takes its slot yet.
-    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), pedido), kOcupado);
-    EXPECT_EQ(comoTerminou(guardada), "(aberta)");
-    // Left unread that long, it gives way, to a neighbour of the guesser as to anyone.
-    relogio.avanca(2);
-    EXPECT_EQ(statusDe(pedeDe("127.0.1.22", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    EXPECT_EQ(comoTerminou(guardada), kOcupado);
-    rodaGuardadas();
-    close(guardada);
-    tarvos_host_stop(h.solta());
-    EXPECT_EQ(chamadas, 1);
-    tarvos_login_forget();
-}
-
 namespace hospedeiro_teste {
 
 // Waits (at most `segundos`) until `pronto` holds.
@@ -1168,51 +915,6 @@ TEST(HospedeiroLimites, AConnectionWhoseHeadIsReadIsNotCutWhileItsBodyComes) {
     tarvos_login_forget();
 }
 
-TEST(HospedeiroLimites, WhileFullAConnectionThatSentNothingIsCutBeforeAnOlderOneWhoseHeadIsComing) {
-    HostLimitado h("2", "3600");
-    ASSERT_NE(h.host(), nullptr);
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // A user sends its head slowly; an idle connection from elsewhere comes after it.
-    const int usuario = conectaDe("127.0.0.9", h.porta());
-    ASSERT_GE(usuario, 0);
-    send(usuario, pedido.data(), 10, MSG_NOSIGNAL);
-    const int ociosa = conectaDe("127.0.0.2", h.porta());
-    ASSERT_GE(ociosa, 0);
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    EXPECT_EQ(comoTerminou(ociosa), kOcupado);
-    EXPECT_EQ(comoTerminou(usuario), "(aberta)");
-    send(usuario, pedido.data() + 10, pedido.size() - 10, MSG_NOSIGNAL);
-    EXPECT_EQ(statusDe(leAteFechar(usuario)), "HTTP/1.1 200 OK");
-    close(usuario);
-    close(ociosa);
-}
-
-TEST(HospedeiroLimites, ByDefaultOneAddressHoldsAFewConnectionsNotTheWholePool) {
-    const char* padrao = vx_getopt_getValue(tarvos_host_options, "MAXCONNADDR");
-    const int porEndereco = padrao ? std::atoi(padrao) : 0;
-    ASSERT_GT(porEndereco, 0);
-    HostLimitado h(vx_getopt_getValue(tarvos_host_options, "MAXCONN"), "3600", padrao);
-    ASSERT_NE(h.host(), nullptr);
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    std::vector<int> ociosas;
-    for (int i = 0; i < 64; ++i) ociosas.push_back(conectaDe("127.0.0.2", h.porta()));
-    // Served after them, another address shows that every one of them has been taken or refused.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    // Those on trial beyond its share end once their head's short time is over: then only the
-    // share is left open.
-    int abertas = 0;
-    for (const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(20);;) {
-        abertas = 0;
-        char c;
-        for (int s : ociosas) abertas += recv(s, &c, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
-        if (abertas <= porEndereco || std::chrono::steady_clock::now() > fim) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(abertas, porEndereco);
-    EXPECT_LT(porEndereco, std::atoi(vx_getopt_getValue(tarvos_host_options, "MAXCONN")));
-    for (int s : ociosas) close(s);
-}
-
 TEST(HospedeiroLimites, AConnectionOnADescriptorBeyondWhatSelectWatchesIsServed) {
     const conector_teste::LimiteDeArquivos limite(1400);
     if (!limite.pode()) GTEST_SKIP() << "file limit below 1400 here";
@@ -1242,76 +944,563 @@ TEST_F(HospedeiroTeste, AChunkedFunctionAnswersAnHttp10ClientWithoutChunks) {
     }
 }
 
-TEST(HospedeiroLimites, WithNothingToCutALoginAlreadyFoundRightComesInOnTrialAndNoOtherOne) {
-    RelogioParado relogio;
-    tarvos_login_forget();
-    chamadas = 0;
-    HostLimitado h("1", "3600");
-    ASSERT_NE(h.host(), nullptr);
+// An address a login was found right from goes ahead of the others in the line, taking the last
+// place of one never known right, whether the login was first found right at another address
+// (its user in a new browser) or a colleague there has just mistyped (an office).
+TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTakingTheLastPlaceOfAnother) {
     auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    // The only slot holds a whole head not yet read: it keeps its grace.
-    tarvos_host_set_thread_starter(guardaThread);
-    const int guardada = conectaDe("127.0.0.2", h.porta());
-    ASSERT_GE(guardada, 0);
-    const std::string cabeca = pedido(kLoginNovo);
-    send(guardada, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
-    const bool admitida = esperaGuardada();
-    tarvos_host_set_thread_starter(nullptr);
-    ASSERT_TRUE(admitida);
-    // The kept login is served, from any address, and so is a right login not yet seen from an
-    // address one was found right from; from another address it is not, nor is no login.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.10", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido("Authorization: BASIC YWRtaW46c2VncmVkbw==\r\n"))),
-              "HTTP/1.1 200 OK");
-    EXPECT_EQ(pedeDe("127.0.0.11", h.porta(), pedido(kLoginNovo)), kOcupado);
-    EXPECT_EQ(pedeDe("127.0.0.12", h.porta(), pedido("")), kOcupado);
-    EXPECT_EQ(comoTerminou(guardada), "(aberta)");
-    rodaGuardadas();
-    EXPECT_EQ(statusDe(leAteFechar(guardada)), "HTTP/1.1 200 OK");
-    close(guardada);
-    tarvos_host_stop(h.solta());
-    EXPECT_EQ(chamadas, 5);
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char*, std::string>> antes;  // from where, what, before the line
+        const char* status;  // of the last of them
+    };
+    const std::vector<Caso> casos = {
+        {"a login found right at another address", {{"127.0.0.8", pedido(kLogin)}, {"127.0.0.9", pedido(kLogin)}}, "HTTP/1.1 200 OK"},
+        {"a colleague's typo a moment ago",
+         {{"127.0.0.9", pedido(kLogin)}, {"127.0.0.9", pedido(loginBasico("admin", "segrdo"))}},
+         "HTTP/1.1 401 Unauthorized"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tarvos_login_forget();
+        zeraChecagens();
+        HostLimitado h("8", "3600");  // one check place, two in line
+        ASSERT_NE(h.host(), nullptr);
+        std::string status;
+        for (const auto& [endereco, texto] : caso.antes) status = statusDe(pedeDe(endereco, h.porta(), texto));
+        EXPECT_EQ(status, caso.status);
+        tarvos_host_set_check_hook(prendeChecagem);
+        std::string primeiro, segundo, terceiro, usuario;
+        std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
+        EXPECT_TRUE(esperaChecagens(1));
+        std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
+        EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
+        std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
+        EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
+        // The user types the password: a header the host has not seen.
+        std::thread d([&] { usuario = pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo)); });
+        // The last in line gives way at once; the user waits first in line.
+        c.join();
+        EXPECT_EQ(terceiro, kOcupado);
+        EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
+        // Another address never known right is refused while the line is full.
+        EXPECT_EQ(pedeDe("127.0.4.2", h.porta(), pedido(kLoginNovo)), kOcupado);
+        soltaChecagens();
+        a.join();
+        b.join();
+        d.join();
+        EXPECT_EQ(statusDe(usuario), "HTTP/1.1 200 OK");
+        EXPECT_EQ(statusDe(segundo), "HTTP/1.1 401 Unauthorized");
+        {
+            std::lock_guard<std::mutex> trava(presas.trava);
+            EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.1.2", "127.0.0.9", "127.0.2.2"}));
+        }
+        tarvos_host_set_check_hook(nullptr);
+        if (::testing::Test::HasFailure()) break;
+    }
     tarvos_login_forget();
 }
 
-TEST(HospedeiroLimites, AnAddressALoginWasFoundRightFromGoesAheadInTheLineTakingTheLastPlaceOfAnother) {
-    tarvos_login_forget();
-    zeraChecagens();
-    HostLimitado h("8", "3600");  // one check place, two in line
-    ASSERT_NE(h.host(), nullptr);
-    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
-    auto palpite = [&](int n) { return pedido(loginBasico("admin", "palpite" + std::to_string(n))); };
-    // 127.0.0.9 logged in before, with a login first found right at another address; its user
-    // now types the password in a new browser.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.8", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
-    tarvos_host_set_check_hook(prendeChecagem);
-    std::string primeiro, segundo, terceiro, usuario;
-    std::thread a([&] { primeiro = pedeDe("127.0.1.2", h.porta(), palpite(1)); });
-    EXPECT_TRUE(esperaChecagens(1));
-    std::thread b([&] { segundo = pedeDe("127.0.2.2", h.porta(), palpite(2)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 1; }));
-    std::thread c([&] { terceiro = pedeDe("127.0.3.2", h.porta(), palpite(3)); });
-    EXPECT_TRUE(esperaQue([] { return tarvos_login_counts_get().waiting == 2; }));
-    std::thread d([&] { usuario = pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo)); });
-    // The last in line gives way at once; the user waits first in line.
-    c.join();
-    EXPECT_EQ(terceiro, kOcupado);
-    EXPECT_EQ(tarvos_login_counts_get().waiting, 2);
-    // Another address never known right is refused while the line is full.
-    EXPECT_EQ(pedeDe("127.0.4.2", h.porta(), pedido(kLoginNovo)), kOcupado);
-    soltaChecagens();
-    a.join();
-    b.join();
-    d.join();
-    EXPECT_EQ(statusDe(usuario), "HTTP/1.1 200 OK");
-    EXPECT_EQ(statusDe(segundo), "HTTP/1.1 401 Unauthorized");
-    {
-        std::lock_guard<std::mutex> trava(presas.trava);
-        EXPECT_EQ(presas.enderecos, (std::vector<std::string>{"127.0.1.2", "127.0.0.9", "127.0.2.2"}));
+namespace hospedeiro_teste {
+
+// Connections that begin a head and send nothing more: one from each address made by `endereco`
+// (0 to n - 1), each sending `comeco`. Answered after them, a request of 127.0.0.1 shows that
+// every one of them has been taken in. Closed with the object.
+class CabecasComecadas {
+public:
+    template <typename Endereco>
+    CabecasComecadas(int porta, int n, Endereco endereco, const std::string& comeco) {
+        for (int i = 0; i < n; ++i) {
+            const int s = conectaDe(endereco(i).c_str(), porta);
+            if (s < 0) continue;
+            if (!comeco.empty()) send(s, comeco.data(), comeco.size(), MSG_NOSIGNAL);
+            soquetes_.push_back(s);
+        }
+        tomadas_ = statusDe(pedeDe("127.0.0.1", porta, "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n"));
     }
-    tarvos_host_set_check_hook(nullptr);
+    ~CabecasComecadas() {
+        for (int s : soquetes_) close(s);
+    }
+    CabecasComecadas(const CabecasComecadas&) = delete;
+    CabecasComecadas& operator=(const CabecasComecadas&) = delete;
+    size_t quantas() const { return soquetes_.size(); }
+    // 127.0.0.1's request answered after them.
+    const std::string& tomadas() const { return tomadas_; }
+    // How many are still open with nothing sent to them.
+    int abertas() const {
+        int n = 0;
+        for (int s : soquetes_) n += comoTerminou(s) == "(aberta)";
+        return n;
+    }
+
+private:
+    std::vector<int> soquetes_;
+    std::string tomadas_;
+};
+
+}  // namespace hospedeiro_teste
+
+// Heads begun from many addresses hold descriptors, never a place a user's request needs: a
+// login kept from before, a login typed anew at an address known right and 127.0.0.1's drivers'
+// check are answered, and a wrong login is told so, however many heads there are.
+TEST(HospedeiroCabecas, AFloodOfBegunHeadsFromManyAddressesShutsOutNoUser) {
+    struct Caso {
+        const char* nome;
+        const char* maxconn;
+        int cabecas;
+    };
+    for (const Caso caso : {Caso{"more heads than MAXCONN and as many again", "64", 150},
+                            Caso{"more heads than MAXCONN", "8", 20}}) {
+        SCOPED_TRACE(caso.nome);
+        RelogioParado relogio;
+        tarvos_login_forget();
+        HostLimitado h(caso.maxconn, "3600", "8");
+        ASSERT_NE(h.host(), nullptr);
+        auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+        const CabecasComecadas cabecas(
+            h.porta(), caso.cabecas, [](int i) { return "127.0." + std::to_string(10 + i / 200) + "." + std::to_string(1 + i % 200); },
+            "G");
+        ASSERT_EQ(cabecas.quantas(), static_cast<size_t>(caso.cabecas));
+        EXPECT_EQ(cabecas.tomadas(), "HTTP/1.1 200 OK");
+        // The kept login, at its address and at one the host has never seen.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.77", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+        // The same login typed anew at the address known right: checked, then served.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(kLoginNovo))), "HTTP/1.1 200 OK");
+        // A wrong one is checked too, and told so: no 503.
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido(loginBasico("admin", "segrdo")))),
+                  "HTTP/1.1 401 Unauthorized");
+        // The drivers' check: 17 bytes of reply at least.
+        EXPECT_GE(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size(), 17u);
+        // No head was cut for them.
+        EXPECT_EQ(cabecas.abertas(), caso.cabecas);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// One machine behind an office's address holds many connections, a byte of a head each or
+// nothing: its colleagues behind that address are still served.
+TEST(HospedeiroCabecas, AnOfficeAddressHoldingBegunHeadsShutsOutNoColleague) {
+    for (const std::string comeco : {"G", ""}) {
+        SCOPED_TRACE(comeco.empty() ? "nothing sent" : "a byte each");
+        RelogioParado relogio;
+        tarvos_login_forget();
+        HostLimitado h(vx_getopt_getValue(tarvos_host_options, "MAXCONN"), "3600",
+                       vx_getopt_getValue(tarvos_host_options, "MAXCONNADDR"));
+        ASSERT_NE(h.host(), nullptr);
+        auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK");
+        const CabecasComecadas cabecas(h.porta(), 40, [](int) { return std::string("127.0.0.9"); }, comeco);
+        ASSERT_EQ(cabecas.quantas(), 40u);
+        EXPECT_EQ(cabecas.tomadas(), "HTTP/1.1 200 OK");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLogin))), "HTTP/1.1 200 OK") << i;
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido(kLoginNovo))), "HTTP/1.1 200 OK");
+        EXPECT_EQ(cabecas.abertas(), 40);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// An address's failed checks are its own and fade with time. A login checked and found right
+// forgives the failures of its own user name at its address (a user who mistyped, then typed it
+// right), never those of other names (a guesser's); a kept login is served while the address waits.
+TEST(HospedeiroCabecas, ARightLoginForgivesTheFailuresOfItsNameAtItsAddressOnlyAndFailuresFade) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string ok = "HTTP/1.1 200 OK", negado = "HTTP/1.1 401 Unauthorized", espere = "HTTP/1.1 429 Too Many Requests";
+    // Every request from one office's address; each right login below in a header the host has
+    // not seen (one more blank each time), so that it is checked.
+    auto doEscritorio = [&h](const std::string& login) {
+        return statusDe(pedeDe("127.0.0.40", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"));
+    };
+    int brancos = 0;
+    auto certoNovo = [&brancos] { return "Authorization: Basic " + std::string(++brancos, ' ') + "YWRtaW46c2VncmVkbw==\r\n"; };
+    // A user mistypes twice, then types it right: forgiven. Mistyped once more, the address holds
+    // one failure, so a colleague's typo there is checked, not told to wait, and so is the next.
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segrdo")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segreod")), negado);
+    const std::string guardado = certoNovo();
+    EXPECT_EQ(doEscritorio(guardado), ok);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "sgredo")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("admin", "segredo1")), negado);
+    EXPECT_EQ(doEscritorio(certoNovo()), ok);
+    // A guesser there tries other names: three failures, then it waits. A login kept from before
+    // is served meanwhile.
+    for (const char* nome : {"root", "guest", "oracle"}) EXPECT_EQ(doEscritorio(loginBasico(nome, "x")), negado) << nome;
+    EXPECT_EQ(doEscritorio(loginBasico("test", "x")), espere);
+    EXPECT_EQ(doEscritorio(guardado), ok);
+    // Its wait over, a colleague logs in right: the guesser's failures stay, so its next failure
+    // makes it wait again at once.
+    relogio.avanca(1);
+    EXPECT_EQ(doEscritorio(certoNovo()), ok);
+    EXPECT_EQ(doEscritorio(loginBasico("test", "y")), negado);
+    EXPECT_EQ(doEscritorio(loginBasico("test", "z")), espere);
+    // Long after, the failures have faded: three more are free again, the fourth waits.
+    relogio.avanca(3600);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doEscritorio(loginBasico("root", "p" + std::to_string(i))), negado) << i;
+    EXPECT_EQ(doEscritorio(loginBasico("root", "p3")), espere);
+    tarvos_login_forget();
+}
+
+// A body that does not come whole within its 30 seconds is timed out: 408, as a head that
+// does not; one cut short by its client is unreadable: 400.
+TEST(HospedeiroCabecas, ABodyThatDoesNotComeInTimeGetsTimeout) {
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    const std::string metade = "POST /teste/eco HTTP/1.1\r\n" + kLogin + "Content-Length: 10\r\n\r\nNOME=";
+    {
+        // Its waits pass at once: the 30 seconds are over as soon as nothing more comes.
+        conector_teste::RelogioManual relogio(1800000000);
+        const int s = conectaDe("127.0.0.2", h.porta());
+        ASSERT_GE(s, 0);
+        send(s, metade.data(), metade.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(leAteFechar(s), "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\n"
+                                  "Tempo Esgotado.");
+    }
+    const int s = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(s, 0);
+    send(s, metade.data(), metade.size(), MSG_NOSIGNAL);
+    shutdown(s, SHUT_WR);
+    EXPECT_EQ(statusDe(leAteFechar(s)), "HTTP/1.1 400 Bad Request");
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// Requests with the kept login whose bodies have not come: each holds a place among the
+// requests served while it lives; `termina` sends their bodies and gives their status lines.
+// `antes`: such requests pending already.
+class CorposPendentes {
+public:
+    CorposPendentes(tarvos_host* host, const char* endereco, int n, int antes = 0) : host_(host) {
+        const std::string cabeca = "POST /teste/eco?nome=ze HTTP/1.1\r\n" + kLogin + "Content-Length: 5\r\n\r\n";
+        for (int i = 0; i < n; ++i) {
+            const int s = conectaDe(endereco, tarvos_host_port(host));
+            if (s < 0) continue;
+            send(s, cabeca.data(), cabeca.size(), MSG_NOSIGNAL);
+            soquetes_.push_back(s);
+        }
+        prontos_ = esperaQue([&] { return tarvos_host_counts_get(host_).serving == antes + n; });
+    }
+    ~CorposPendentes() {
+        for (int s : soquetes_) close(s);
+    }
+    CorposPendentes(const CorposPendentes&) = delete;
+    CorposPendentes& operator=(const CorposPendentes&) = delete;
+    bool prontos() const { return prontos_ && soquetes_.size() > 0; }
+    std::vector<std::string> termina() {
+        std::vector<std::string> r;
+        for (int s : soquetes_) {
+            send(s, "NOME=", 5, MSG_NOSIGNAL);
+            r.push_back(statusDe(leAteFechar(s)));
+        }
+        soquetes_.clear();
+        return r;
+    }
+
+private:
+    tarvos_host* host_;
+    std::vector<int> soquetes_;
+    bool prontos_ = false;
+};
+
+// Whether the host ends the connection with nothing sent to it (cut), waiting for the end at
+// most 10 seconds.
+bool cortada(int s) {
+    timeval limite{10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+    char c;
+    const ssize_t n = recv(s, &c, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+// Waits until the host holds no connection with a thread and none answered.
+bool ociosoAlemDasCabecas(tarvos_host* host) {
+    return esperaQue([host] {
+        const tarvos_host_counts c = tarvos_host_counts_get(host);
+        return c.working == 0 && c.closing == 0;
+    });
+}
+
+// A host holding at most `conexoes` connections, 127.0.0.9's login kept and nothing held but
+// what the test opens next; null when it did not start.
+std::unique_ptr<HostLimitado> hostNoOrcamento(int conexoes) {
+    tarvos_login_forget();
+    tarvos_host_set_bounds(conexoes, 0);
+    auto h = std::make_unique<HostLimitado>("4", "3600");
+    tarvos_host_set_bounds(0, 0);
+    if (!h->host() || tarvos_host_counts_get(h->host()).budget != conexoes ||
+        statusDe(pedeDe("127.0.0.9", h->porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")) != "HTTP/1.1 200 OK" ||
+        !ociosoAlemDasCabecas(h->host()))
+        return nullptr;
+    return h;
+}
+
+}  // namespace hospedeiro_teste
+
+// MAXCONN bounds the requests being served, nothing else: heads still coming hold no place,
+// a request beyond them gets 503 once its head is read, 127.0.0.1 keeps its own places, and a
+// head that misses its time gets 408.
+TEST(HospedeiroLimites, RequestsBeyondMaxconnGet503OnceReadAndSlowHeadsHoldNoPlace) {
+    tarvos_login_forget();
+    HostLimitado h("2", "1");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    // Clients from elsewhere that never send their heads, or only part of them.
+    std::vector<int> lentos;
+    for (const char* comeco : {"", "", "G", "GET /teste/texto HTTP/1.1\r\n"}) {
+        lentos.push_back(conectaDe("127.0.0.2", h.porta()));
+        ASSERT_GE(lentos.back(), 0);
+        send(lentos.back(), comeco, std::strlen(comeco), MSG_NOSIGNAL);
+    }
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    {
+        // Two requests served, their bodies not come yet, hold both places.
+        CorposPendentes pendentes(h.host(), "127.0.0.2", 2);
+        ASSERT_TRUE(pendentes.prontos());
+        EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), pedido), kOcupado);
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(pendentes.termina(), (std::vector<std::string>{"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}));
+    }
+    // The slow ones are ended when their time for the head is out.
+    for (int lento : lentos)
+        EXPECT_EQ(leAteFechar(lento),
+                  "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+    tarvos_login_forget();
+}
+
+// MAXCONNADDR bounds one address's requests being served, not its connections: its heads
+// hold nothing, and past its share only its requests get 503, once their heads are read.
+TEST(HospedeiroLimites, MaxconnaddrBoundsTheRequestsOfOneAddressBeingServedNotItsHeads) {
+    struct Caso {
+        const char* nome;
+        const char* maxconn;
+        const char* porEndereco;
+    };
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    for (const Caso caso : {Caso{"MAXCONNADDR 2", "6", "2"},
+                            Caso{"the defaults", vx_getopt_getValue(tarvos_host_options, "MAXCONN"),
+                                 vx_getopt_getValue(tarvos_host_options, "MAXCONNADDR")}}) {
+        SCOPED_TRACE(caso.nome);
+        tarvos_login_forget();
+        HostLimitado h(caso.maxconn, "3600", caso.porEndereco);
+        ASSERT_NE(h.host(), nullptr);
+        const int porEndereco = std::atoi(caso.porEndereco);
+        ASSERT_LT(porEndereco, std::atoi(caso.maxconn));
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        const CabecasComecadas cabecas(h.porta(), 20, [](int) { return std::string("127.0.0.2"); }, "G");
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        CorposPendentes pendentes(h.host(), "127.0.0.2", porEndereco);
+        ASSERT_TRUE(pendentes.prontos());
+        EXPECT_EQ(pedeDe("127.0.0.2", h.porta(), pedido), kOcupado);
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.3", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(pendentes.termina(), std::vector<std::string>(porEndereco, "HTTP/1.1 200 OK"));
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        EXPECT_EQ(cabecas.abertas(), 20);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// 127.0.0.1 has 8 places of its own beyond MAXCONN: outsiders taking every other place do not
+// take them, and it gets no more than them once MAXCONN is taken.
+TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
+    tarvos_login_forget();
+    HostLimitado h("1", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    CorposPendentes fora(h.host(), "127.0.0.2", 1);
+    ASSERT_TRUE(fora.prontos());
+    EXPECT_EQ(pedeDe("127.0.0.3", h.porta(), pedido), kOcupado);
+    {
+        CorposPendentes locais(h.host(), "127.0.0.1", 7, 1);
+        ASSERT_TRUE(locais.prontos());
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.1", h.porta(), pedido)), "HTTP/1.1 200 OK");
+        CorposPendentes oitavo(h.host(), "127.0.0.1", 1, 8);
+        ASSERT_TRUE(oitavo.prontos());
+        EXPECT_EQ(pedeDe("127.0.0.1", h.porta(), pedido), kOcupado);
+        // The drivers' check needs no place.
+        EXPECT_GE(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size(), 17u);
+        EXPECT_EQ(oitavo.termina(), (std::vector<std::string>{"HTTP/1.1 200 OK"}));
+        EXPECT_EQ(locais.termina(), std::vector<std::string>(7, "HTTP/1.1 200 OK"));
+    }
+    EXPECT_EQ(fora.termina(), (std::vector<std::string>{"HTTP/1.1 200 OK"}));
+    tarvos_login_forget();
+}
+
+// At the budget of descriptors a newcomer takes the place of the oldest unfinished head of the
+// address holding the most (of those holding as many, the oldest head), closed unanswered, and
+// nothing a cut head sent is ever served.
+TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
+    chamadas = 0;
+    const auto host = hostNoOrcamento(10);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // 127.0.0.2 holds seven heads, its third all of a request but its last blank line;
+    // 127.0.0.3 holds three.
+    std::vector<int> a, b;
+    for (int i = 0; i < 7; ++i) {
+        a.push_back(conectaDe("127.0.0.2", h.porta()));
+        const std::string comeco = i == 2 ? "GET /teste/texto HTTP/1.1\r\n" + kLogin : "G";
+        send(a.back(), comeco.data(), comeco.size(), MSG_NOSIGNAL);
+    }
+    for (int i = 0; i < 3; ++i) {
+        b.push_back(conectaDe("127.0.0.3", h.porta()));
+        send(b.back(), "G", 1, MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 10; }));
+    // Newcomers from addresses of their own, one head each, one at a time.
+    const std::vector<std::pair<char, int>> cortes = {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4},
+                                                      {'b', 0}, {'a', 5}, {'b', 1}, {'a', 6}, {'b', 2}};
+    std::vector<int> novos;
+    for (size_t k = 0; k < cortes.size(); ++k) {
+        SCOPED_TRACE(k);
+        novos.push_back(conectaDe(("127.0.1." + std::to_string(1 + k)).c_str(), h.porta()));
+        send(novos.back(), "G", 1, MSG_NOSIGNAL);
+        ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == static_cast<long long>(k + 1); }));
+        EXPECT_TRUE(cortada((cortes[k].first == 'a' ? a : b)[cortes[k].second]));
+    }
+    // Every address holds one head now: the oldest goes first, for a user's newcomer too.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 11);
+    EXPECT_TRUE(cortada(novos[0]));
+    for (size_t k = 1; k < novos.size(); ++k) EXPECT_EQ(comoTerminou(novos[k]), "(aberta)") << k;
+    for (int s : a) close(s);
+    for (int s : b) close(s);
+    for (int s : novos) close(s);
+    tarvos_host_stop(h.solta());
+    EXPECT_EQ(chamadas, 2);  // 127.0.0.9's: the cut head's request never ran
+    tarvos_login_forget();
+}
+
+// A head that has come whole is never cut: when a newcomer comes at the budget, it is read and
+// served, and the next oldest head gives way.
+TEST(HospedeiroLimites, AHeadLyingWholeInItsSocketIsServedNotCut) {
+    const auto host = hostNoOrcamento(4);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    // 127.0.0.3's oldest head lacks its last blank line; 127.0.0.3 holds the most.
+    std::vector<int> a, b;
+    for (int i = 0; i < 2; ++i) a.push_back(conectaDe("127.0.0.2", h.porta()));
+    for (int i = 0; i < 2; ++i) b.push_back(conectaDe("127.0.0.3", h.porta()));
+    const std::string quase = "GET /teste/texto HTTP/1.1\r\n" + kLogin;
+    send(b[0], quase.data(), quase.size(), MSG_NOSIGNAL);
+    for (int s : {a[0], a[1], b[1]}) send(s, "G", 1, MSG_NOSIGNAL);
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 4; }));
+    // Its blank line and a newcomer come while the host's loop is between turns.
+    tarvos_host_hold_loop(h.host(), true);
+    send(b[0], "\r\n", 2, MSG_NOSIGNAL);
+    const int novo = conectaDe("127.0.0.4", h.porta());
+    send(novo, "G", 1, MSG_NOSIGNAL);
+    tarvos_host_hold_loop(h.host(), false);
+    EXPECT_EQ(statusDe(leAteFechar(b[0])), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == 1; }));
+    EXPECT_TRUE(cortada(a[0]));
+    for (int s : {a[1], b[1], novo}) EXPECT_EQ(comoTerminou(s), "(aberta)");
+    for (int s : {a[0], a[1], b[1], novo}) close(s);
+    tarvos_login_forget();
+}
+
+// Unfinished heads hold at most so many bytes between them: beyond, the largest gives way.
+TEST(HospedeiroLimites, UnfinishedHeadsBeyondTheirBytesLoseTheLargest) {
+    tarvos_host_set_bounds(0, 100000);
+    HostLimitado h("4", "3600");
+    tarvos_host_set_bounds(0, 0);
+    ASSERT_NE(h.host(), nullptr);
+    std::vector<int> s;
+    for (const auto& [endereco, bytes] : std::vector<std::pair<const char*, size_t>>{
+             {"127.0.0.2", 60000}, {"127.0.0.2", 30000}, {"127.0.0.3", 20000}}) {
+        s.push_back(conectaDe(endereco, h.porta()));
+        const std::string linha = "GET /" + std::string(bytes - 5, 'a');
+        send(s.back(), linha.data(), linha.size(), MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == 1; }));
+    EXPECT_TRUE(cortada(s[0]));
+    EXPECT_EQ(comoTerminou(s[1]), "(aberta)");
+    EXPECT_EQ(comoTerminou(s[2]), "(aberta)");
+    EXPECT_EQ(tarvos_host_counts_get(h.host()).heads, 2);
+    for (int x : s) close(x);
+}
+
+// The limit of open files is raised to the hard one at the start; the connections may take all
+// but a reserve, and MAXCONN half of that at most.
+TEST(HospedeiroLimites, TheOpenFileLimitIsRaisedToTheHardOneAtTheStart) {
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+    if (antes.rlim_max == RLIM_INFINITY || antes.rlim_max > 1048576 || antes.rlim_max < 1024)
+        GTEST_SKIP() << "hard limit of open files out of the usual range here";
+    rlimit baixo = antes;
+    baixo.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    {
+        HostLimitado h("100000", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        rlimit agora{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &agora), 0);
+        EXPECT_EQ(agora.rlim_cur, antes.rlim_max);
+        const long limite = static_cast<long>(antes.rlim_max);
+        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+        EXPECT_EQ(c.budget, limite - std::max(128L, limite / 16));
+        EXPECT_EQ(c.maxConnections, c.budget / 2 - 8);
+    }
+    setrlimit(RLIMIT_NOFILE, &antes);
+}
+
+// The process out of descriptors before the budget (a module holding many files, say): the
+// newcomer takes a head's place as at the budget, rather than waiting for one.
+TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) {
+    const auto host = hostNoOrcamento(100000);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    std::vector<int> a;
+    for (int i = 0; i < 5; ++i) {
+        a.push_back(conectaDe("127.0.0.2", h.porta()));
+        send(a.back(), "G", 1, MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 5; }));
+    // The newcomer's socket made first; then no descriptor is left below the limit: a new one
+    // takes the lowest number free, and none is free below it.
+    const int novo = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(novo, 0);
+    sockaddr_in de{};
+    de.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.9", &de.sin_addr);
+    ASSERT_EQ(bind(novo, reinterpret_cast<sockaddr*>(&de), sizeof de), 0);
+    const int livre = fcntl(novo, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(livre, 0);
+    close(livre);
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+    rlimit justo = antes;
+    justo.rlim_cur = static_cast<rlim_t>(livre);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &justo), 0);
+    sockaddr_in para{};
+    para.sin_family = AF_INET;
+    para.sin_port = htons(static_cast<uint16_t>(h.porta()));
+    para.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string resposta;
+    if (connect(novo, reinterpret_cast<sockaddr*>(&para), sizeof para) == 0) {
+        send(novo, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        resposta = leAteOFim(novo);
+    }
+    close(novo);
+    setrlimit(RLIMIT_NOFILE, &antes);
+    EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 1);
+    EXPECT_TRUE(cortada(a[0]));
+    for (int s : a) close(s);
     tarvos_login_forget();
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +40,8 @@ struct Saida {
 std::optional<std::pair<uid_t, gid_t>> usuarioDoTarvos;
 // The program the next tarvos runs: the built one, or a copy that user can reach.
 std::string programaDoTarvos = TARVOS_PROGRAMA;
+// The limit of open files (soft and hard) the next tarvos runs with; 0: the test's own.
+rlim_t arquivosDoTarvos = 0;
 
 template <typename Enquanto>
 Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enquanto enquanto) {
@@ -54,6 +57,8 @@ Saida rodaTarvos(std::vector<std::string> args, const std::string& entrada, Enqu
         if (usuarioDoTarvos && (setgroups(0, nullptr) != 0 || setgid(usuarioDoTarvos->second) != 0 ||
                                 setuid(usuarioDoTarvos->first) != 0))
             _exit(126);
+        const rlimit arquivos{arquivosDoTarvos, arquivosDoTarvos};
+        if (arquivosDoTarvos > 0 && setrlimit(RLIMIT_NOFILE, &arquivos) != 0) _exit(126);
         execv(programa.c_str(), argv.data());
         _exit(127);
     }
@@ -536,6 +541,62 @@ TEST(ProgramaTarvos, APortOutside1To65535IsRefusedSayingSo) {
         EXPECT_FALSE(atendeu) << s.erros;
         EXPECT_EQ(s.codigo, 1);
         EXPECT_EQ(s.erros, std::string("tarvos: porta invalida: '") + porta + "' (de 1 a 65535).\n");
+    }
+    // One that is no number at all is named too, after the usage.
+    for (const char* porta : {"8080x", "-1", "x"}) {
+        SCOPED_TRACE(porta);
+        bool atendeu = false;
+        const Saida s = rodaTarvosSemAtender({"-p", porta}, atendeu);
+        EXPECT_FALSE(atendeu) << s.erros;
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.erros.rfind("tarvos - Servidor de modulos web.\n", 0), 0u) << s.erros;
+        const std::string ultima = std::string("tarvos: porta invalida: '") + porta + "' (de 1 a 65535).\n";
+        ASSERT_GE(s.erros.size(), ultima.size());
+        EXPECT_EQ(s.erros.substr(s.erros.size() - ultima.size()), ultima);
+    }
+    // Another number option given no number is named with its option.
+    bool atendeu = false;
+    const Saida s = rodaTarvosSemAtender({"-p", portaDoTeste(), "--MAXCONN", "muitas"}, atendeu);
+    EXPECT_FALSE(atendeu) << s.erros;
+    EXPECT_EQ(s.codigo, 1);
+    const std::string ultima = "tarvos: numero invalido: '--MAXCONN muitas'.\n";
+    ASSERT_GE(s.erros.size(), ultima.size());
+    EXPECT_EQ(s.erros.substr(s.erros.size() - ultima.size()), ultima);
+}
+
+// MAXCONN is bounded by the descriptors the host may open: beyond them it serves what they
+// allow, and says so; a host allowed few files serves too.
+TEST(ProgramaTarvos, AMaxconnBeyondWhatTheDescriptorsAllowIsBoundedSayingSo) {
+    conector_teste::PastaDeTrabalho pasta;
+    struct Caso {
+        const char* maxconn;
+        rlim_t arquivos;  // 0: the test's own limit
+    };
+    for (const Caso caso : {Caso{"99999999", 0}, Caso{"99999999999999999999", 0}, Caso{"64", 100}}) {
+        const char* maxconn = caso.maxconn;
+        SCOPED_TRACE(std::string(maxconn) + ", " + std::to_string(caso.arquivos) + " files");
+        std::filesystem::remove("tarvos.err");  // the run before said where it served
+        std::string erros, status;
+        arquivosDoTarvos = caso.arquivos;
+        rodaTarvos({"-p", portaDoTeste(), "-m", maxconn}, "", [&](pid_t pid) {
+            if (const int porta = portaAtendida()) {
+                status = statusComLogin(porta, "admin", "x");
+                erros = conector_teste::leArquivo("tarvos.err");
+            }
+            kill(pid, SIGTERM);
+        });
+        arquivosDoTarvos = 0;
+        EXPECT_EQ(status, "HTTP/1.1 401 Unauthorized");
+        const size_t p = erros.find(std::string("tarvos: MAXCONN ") + maxconn + " acima do que os descritores permitem: ");
+        ASSERT_NE(p, std::string::npos) << erros;
+        // "... atende ate N pedidos ao mesmo tempo (limite de M arquivos abertos)."
+        long long ate = 0, limite = 0;
+        ASSERT_EQ(std::sscanf(erros.c_str() + erros.find("atende ate ", p), "atende ate %lld pedidos ao mesmo tempo (limite de %lld",
+                              &ate, &limite),
+                  2)
+            << erros;
+        EXPECT_GT(ate, 0);
+        EXPECT_LT(ate, limite);
     }
 }
 

@@ -182,7 +182,8 @@ TEST(ClienteHttpSoquete, GetAndPostSendTheirRequestTexts) {
 TEST(ClienteHttpSoquete, NothingListeningGivesMinusOneAndALogLine) {
     PastaDeTrabalho pasta;
     std::filesystem::create_directory("log");
-    const std::string porta = conector_teste::portaLivre();
+    const conector_teste::PortaFechada fechada;
+    const std::string porta = fechada.porta();
     char* resposta = reinterpret_cast<char*>(1);
     EXPECT_EQ(send_http_get("127.0.0.1", porta.c_str(), "x", &resposta), -1);
     EXPECT_EQ(resposta, nullptr);

@@ -92,7 +92,8 @@ TEST(SoqueteTcp, LinesBlocksAndOverlongLines) {
 }
 
 TEST(SoqueteTcp, ConnectFailures) {
-    const std::string fechada = portaLivre();
+    const conector_teste::PortaFechada portaFechada;
+    const std::string fechada = portaFechada.porta();
     testing::internal::CaptureStderr();
     EXPECT_EQ(openTCP("127.0.0.1", fechada.c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Winsock error: " + std::to_string(ECONNREFUSED) + "\n");
@@ -111,8 +112,7 @@ TEST(SoqueteTcp, ConnectFailures) {
 TEST(SoqueteTcp, ListeningSockets) {
     PastaDeTrabalho pasta;
     std::filesystem::create_directory(pasta.em("log"));
-    const std::string porta = portaLivre();
-    const int servidor = openServerTCP(porta.c_str());
+    const auto [servidor, porta] = conector_teste::abreEmPortaLivre(openServerTCP);
     ASSERT_GT(servidor, 0);
     sockaddr_in de{};
     socklen_t tam = sizeof de;
@@ -132,8 +132,13 @@ TEST(SoqueteTcp, ListeningSockets) {
                                                       std::filesystem::directory_iterator(pasta.em("log"))->path().filename().string());
     EXPECT_NE(log.find("bind error: " + std::to_string(EADDRINUSE) + "\n"), std::string::npos) << log;
 
-    const std::string portaUdp = portaLivre();
-    const int udp = openServerUDP(portaUdp.c_str());
+    // Another process may take a port between the look and the bind: another one is tried.
+    const auto [udp, portaUdp] = conector_teste::abreEmPortaLivre([](const char* p) {
+        testing::internal::CaptureStderr();
+        const int s = openServerUDP(p);
+        testing::internal::GetCapturedStderr();
+        return s;
+    });
     ASSERT_GT(udp, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(openServerUDP(portaUdp.c_str()), -2);

@@ -17,6 +17,20 @@ namespace modulo_web_teste {
 using conector_teste::PastaDeTrabalho;
 using conector_teste::RelogioManual;
 
+// The request freed, the host's side of the pair ended: what went back to the client; both
+// ends closed.
+std::string enviadoAoCliente(vx_http* r, int par[2]) {
+    vx_http_free(r);
+    shutdown(par[0], SHUT_WR);
+    std::string enviado;
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
+    close(par[0]);
+    close(par[1]);
+    return enviado;
+}
+
 // A request read from `pedido` by the request reader, then `atende` run on it; gives what
 // went back to the client. A small request is all written before the reader starts (so a
 // clock whose sleeps pass at once cannot make it give up early); a large one from a thread.
@@ -48,13 +62,7 @@ Atendimento atende(const std::string& pedido, bool fechaDepois, Atende atende) {
     a.lido = vx_http_handler(r);
     if (escritor.joinable()) escritor.join();
     if (a.lido == 0) atende(r);
-    vx_http_free(r);
-    shutdown(par[0], SHUT_WR);
-    char b[4096];
-    ssize_t n;
-    while ((n = recv(par[1], b, sizeof b, 0)) > 0) a.enviado.append(b, n);
-    close(par[0]);
-    close(par[1]);
+    a.enviado = enviadoAoCliente(r, par);
     return a;
 }
 
@@ -323,16 +331,121 @@ TEST(ModuloWeb, AHeadThatDoesNotArriveInTimeGetsTimeout) {
         vx_http* r = vx_http_new(par[0]);
         r->header_seconds = 1;
         EXPECT_EQ(vx_http_handler(r), -1);
-        vx_http_free(r);
-        shutdown(par[0], SHUT_WR);
-        std::string enviado;
-        char b[512];
-        ssize_t n;
-        while ((n = recv(par[1], b, sizeof b, 0)) > 0) enviado.append(b, n);
-        EXPECT_EQ(enviado, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
-        close(par[0]);
-        close(par[1]);
+        EXPECT_EQ(enviadoAoCliente(r, par),
+                  "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
     }
+}
+
+namespace modulo_web_teste {
+
+// What a reading left in the request, as one text to compare.
+std::string retrato(vx_http* r) {
+    std::string t = std::to_string(r->post) + "|" + (r->path ? r->path : "(null)") + "|" + (r->query ? r->query : "(null)");
+    for (const std::string& h : lista(r->headers)) t += "|" + h;
+    for (const std::string& c : lista(r->cookie_params)) t += "|c:" + c;
+    t += "|" + std::to_string(r->body_length) + "|" + (r->body ? r->body : "(null)");
+    return t;
+}
+
+// The request read as a host reading heads itself reads it: its bytes given to the scan `passo`
+// at a time until the head is done (or all are given, as when the client closes), the head read
+// from memory and the rest, the body, from the socket.
+Atendimento atendeDaMemoria(const std::string& pedido, size_t passo, std::string* lido) {
+    vx_http_head_scan scan{};
+    int cabeca = 0;
+    for (size_t dado = 0; !scan.done && dado < pedido.size();) {
+        dado = std::min(pedido.size(), dado + passo);
+        cabeca = vx_http_head_scan_take(&scan, pedido.data(), static_cast<int>(dado));
+    }
+    int par[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, par);
+    std::thread escritor([&] {
+        const std::string resto = pedido.substr(cabeca);
+        for (size_t feito = 0; feito < resto.size();) {
+            const ssize_t n = send(par[1], resto.data() + feito, resto.size() - feito, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            feito += n;
+        }
+        shutdown(par[1], SHUT_WR);
+    });
+    vx_http* r = vx_http_new(par[0]);
+    Atendimento a{};
+    a.lido = vx_http_handler_head(r, pedido.data(), cabeca);
+    if (a.lido == 0) a.lido = vx_http_read_body(r);
+    escritor.join();
+    if (a.lido == 0) *lido = retrato(r);
+    a.enviado = enviadoAoCliente(r, par);
+    return a;
+}
+
+}  // namespace modulo_web_teste
+
+// A host that reads heads in its own loop hands them over whole: read from memory, each gives
+// what it gives read from its socket, the same reply or the same request, however its bytes
+// came in; the scan never takes a byte of the body.
+TEST(ModuloWeb, AHeadReadByTheHostItselfIsReadAsFromItsSocket) {
+    std::string muitos = "GET /m/f HTTP/1.1\r\n";
+    for (int i = 0; i <= VX_HTTP_MAX_HEADERS; ++i) muitos += "X-" + std::to_string(i) + ": 1\r\n";
+    std::string cem = "GET /m/f HTTP/1.1\r\n";
+    for (int i = 0; i < VX_HTTP_MAX_HEADERS; ++i) cem += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::vector<std::string> pedidos = {
+        "POST /kelmo/config/a%20b?ext=1&n=%41 HTTP/1.1\r\nHost: h\r\nCookie: s=abc; t=2\r\nContent-Length: 7\r\n\r\nv=1&w=2",
+        "GET / HTTP/1.1\r\n\r\n",
+        "GET /m/f HTTP1.1\n\nGET /outro HTTP/1.1\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX:\nHost: h\r\n \r\n",
+        "GET /m/f HTTP/1.0\r\nHost: h\r\n",  // closed before its end
+        "GET /m/f HTT",
+        "",
+        "GET\r\n",
+        "GE\r\n\r\n",
+        "GET index\r\n\r\n",
+        "GET /index.html%00.txt HTTP/1.1\r\n\r\n",
+        // A carriage return inside the request line reads as a blank: what follows is no path.
+        "GET /a\r%00 HTTP/1.1\r\nX: 1\r\n\r\n",
+        "GET /a" + std::string(1, '\0') + " HTTP/1.1\r\n\r\n",
+        "POST /m/f HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
+        "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\nContent-Length: 3\r\n\r\nabcdefghij",
+        "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
+        "POST /m/f HTTP/1.1\r\nContent-Length: 2097152\r\n\r\nabc",
+        "POST /m/f HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX-Nota : a\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX-Nota: a\r\n b\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\n\r\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX-Longo: " + std::string(5000, 'a') + "\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX: " + std::string(4090, 'a') + "\r\n\r\n",
+        "GET /m/f HTTP/1.1\r\nX: " + std::string(4091, 'a') + "\r\n\r\n",
+        "GET /" + std::string(VX_HTTP_MAX_LINE, 'a') + " HTTP/1.1\r\n\r\n",
+        "GET /" + std::string(VX_HTTP_MAX_LINE - 16, 'a') + " HTTP/1.1\r\n\r\n",
+        muitos + "\r\n",
+        cem + "\r\n",
+    };
+    for (const std::string& pedido : pedidos) {
+        SCOPED_TRACE(pedido.substr(0, 60));
+        std::string doSoquete, daMemoria;
+        const Atendimento a = atende(pedido, true, [&](vx_http* r) { doSoquete = retrato(r); });
+        for (const size_t passo : {size_t{1}, size_t{7}, pedido.size() + 1}) {
+            if (passo == 1 && pedido.size() > 100000) continue;
+            SCOPED_TRACE(passo);
+            daMemoria.clear();
+            const Atendimento b = atendeDaMemoria(pedido, passo, &daMemoria);
+            EXPECT_EQ(b.lido, a.lido);
+            EXPECT_EQ(b.enviado, a.enviado);
+            EXPECT_EQ(daMemoria, doSoquete);
+        }
+    }
+}
+
+// The body has its 30 seconds: short of its length then, it is timed out (408); cut short by
+// the client, unreadable (400).
+TEST(ModuloWeb, ABodyNotWholeWithinItsTimeGetsTimeout) {
+    conector_teste::RelogioManual relogio(1800000000);
+    const std::string pedido = "POST /m/f HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc";
+    const Atendimento a = atende(pedido, false, [](vx_http*) {});
+    EXPECT_EQ(a.lido, -1);
+    EXPECT_EQ(a.enviado, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nTempo Esgotado.");
+    EXPECT_GE(relogio.milissegundos() - 1800000000LL * 1000, 30000);
+    EXPECT_EQ(atende(pedido, true, [](vx_http*) {}).enviado,
+              "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: text/plain\r\n\r\nRequisicao Invalida.");
 }
 
 TEST(ModuloWeb, PrintfSendsOneChunkPerCall) {

@@ -1025,6 +1025,10 @@ TEST_F(PareamentoEstornosTest, Version5DatabaseIsPairedOnceEvenWhenStoppedHalfwa
     rodar("INSERT INTO caixa_nova (entrada_id, valor, conta_id, observacoes, data_lanc, estorna_caixa_id) VALUES "
           "(LAST_INSERT_ID(), -100, 2, 'ESTORNO', '2026-01-01', ?)",
           {novo});
+    // Stopped as the window is told the first transaction is done: its groups are paired, in
+    // the order of their reversals, as many as the window was told (how many depends on how
+    // long they take).
+    qint64 primeiros = 0;
     {
         teste::PrompterRoteiro prompter;
         teste::ProgressoRoteiro progresso;
@@ -1033,11 +1037,15 @@ TEST_F(PareamentoEstornosTest, Version5DatabaseIsPairedOnceEvenWhenStoppedHalfwa
         };
         EXPECT_THROW(Atualizacao580(), teste::AtualizacaoInterrompida);
         EXPECT_EQ(progresso.fechamentos, 1);
+        ASSERT_FALSE(progresso.mostrados.isEmpty());
+        primeiros = progresso.mostrados.last().feito;
     }
     EXPECT_EQ(versao(), 5);
-    // The first transaction's groups are paired, in the order of their reversals.
-    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE estornado = ?", {kEstornadoNoCaixa}), 100);
-    for (int i = 0; i < 150; ++i) EXPECT_EQ(nomeiaLinha(pares[i].second), i < 100 ? pares[i].first : pares[i].second) << i;
+    ASSERT_GT(primeiros, 0);
+    ASSERT_LT(primeiros, 150);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM caixa_nova WHERE estornado = ?", {kEstornadoNoCaixa}), primeiros);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(nomeiaLinha(pares[i].second), i < primeiros ? pares[i].first : pares[i].second) << i;
 
     teste::ProgressoRoteiro progresso;
     esperarAplicado(partir());
@@ -1168,13 +1176,13 @@ TEST_F(PareamentoEstornosTest, AGroupWhoseReversalsAreFarApartIsDecidedWholeAmon
         EXPECT_EQ(estornado(linha), kEstornadoNoCaixa);
     }
     EXPECT_EQ(ultimoLog(), logPareamento(132, 2, 1));
-    // The reversals came in several ranges of the search and the groups in two transactions.
+    // The reversals came in several ranges of the search and the groups in several transactions.
     const auto contar = [&](const QString& oQue) {
         return std::count_if(progresso.mostrados.begin(), progresso.mostrados.end(),
                              [&](const teste::ProgressoMostrado& m) { return m.oQue == oQue && m.feito > 0; });
     };
     EXPECT_GE(contar(kParteBusca), 2);
-    EXPECT_EQ(contar(kPartePareamento), 2);
+    EXPECT_GE(contar(kPartePareamento), 2);
 }
 
 // A line another workstation holds stops the pairing with the lock-wait message; the next

@@ -601,8 +601,11 @@ TEST_F(Listagens, ListagemLongaEmVariasThreadsIgualAUma) {
                                            std::pair{modeloMora(), ListagemTitulosMora()}}) {
         const auto umaThread = pagina(modelo, grade, listagem, grade.size() + 1);
         ASSERT_TRUE(umaThread.has_value());
+        EXPECT_EQ(AjudantesDaUltimaListagem, 0);
         EXPECT_GT(umaThread->size(), 1000000);
         EXPECT_EQ(pagina(modelo, grade, listagem, 1), umaThread);
+        // What the benchmark prints beside its figures.
+        EXPECT_EQ(AjudantesDaUltimaListagem, 3);
     }
     EXPECT_TRUE(prompter_.mensagens.isEmpty());
     // Either side of where the threads' windows of rows meet, and the last rows.

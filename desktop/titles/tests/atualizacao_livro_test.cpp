@@ -1007,6 +1007,60 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
               2);
 }
 
+// The previous release undid titles settled by hand from their rows, and the older cash
+// book had reversed some totals by hand of their account: a total could hold a title only
+// on a day whose totals by hand the titles still settled there do not make up. So in
+// account A a title of the 10th whose total stands is not named beside a larger total of
+// the 11th reversed while its title stays settled; in account B each of fourteen titles
+// whose own total was reversed, all undone, is named; and the closing message names a
+// screenful of them and says where the whole list is.
+TEST_F(AtualizacaoLivroTest, TheUpgradeNamesOnlyTitlesAReversedTotalByHandCouldHold) {
+    constexpr qint64 A = 2, B = 3;
+    // The 10th: two titles in one total, one of them later undone; its total stands.
+    const qint64 desfeito = aberto("N-1", 100, 0), fica = aberto("N-2", 200, 0);
+    versao3::BaixaAMao(strConn(), {{desfeito, 100}, {fica, 200}}, A, QDate(2026, 3, 10));
+    // The 11th: a larger total reversed in the cash book; its title still settled.
+    const qint64 grande = aberto("N-3", 5000, 0);
+    const qint64 totalGrande = versao3::BaixaAMao(strConn(), {{grande, 5000}}, A, QDate(2026, 3, 11)).last();
+    versao3::EstornoNoCaixa(strConn(), totalGrande);
+    // From the 12th on, in B: fourteen titles, each its own total reversed, each undone later.
+    QList<qint64> duasVezes;
+    for (int i = 0; i < 14; ++i) {
+        const qint64 t = aberto(QStringLiteral("N-%1").arg(10 + i), 300 + i, 0);
+        versao3::EstornoNoCaixa(strConn(),
+                                versao3::BaixaAMao(strConn(), {{t, 300.0 + i}}, B, QDate(2026, 3, 12).addDays(i)).last());
+        duasVezes << t;
+    }
+    atualiza();
+    comoNaVersaoAnterior();
+    for (const qint64 t : QList<qint64>{desfeito} + duasVezes)
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 4, 16), QString()}), FimEstorno::Feito);
+    executa("UPDATE configs_empresa SET bd_versao = 5 WHERE configs_empresa_id = 1");
+
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao580(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    const QStringList log = textosLogGeral(strConn());
+    QStringList nomeados;
+    for (const QString& l : log)
+        if (l.startsWith(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, título ")))
+            nomeados << l.section(u' ', 10, 11);
+    nomeados.sort();
+    QStringList esperados;
+    for (int i = 0; i < 14; ++i) esperados << QStringLiteral("%1 (N-%2):").arg(duasVezes[i]).arg(10 + i);
+    esperados.sort();
+    EXPECT_EQ(nomeados, esperados) << log.join(u'\n').toStdString();
+    // A screenful in the message; the rest in the activity log, and how to read it there.
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), kDuasVezesNaMensagem) << fim.toStdString();
+    EXPECT_FALSE(fim.contains(QStringLiteral("lançamento %1 ").arg(totalGrande))) << fim.toStdString();
+    EXPECT_TRUE(fim.endsWith(QStringLiteral("\n... e mais 2 títulos. A lista completa, com os 14, está no log de "
+                                            "atividades: Acessórios › Gravar Log em arquivo, pedindo pelo menos 64 "
+                                            "transações.")))
+        << fim.toStdString();
+}
+
 // Files of the older bank return applied one after another, each at its own moment (its
 // `cnab` rows and then its totals): a title is decided by the totals its own file posted,
 // found by the upgrade through the title's `cnab` row, whatever other files reached the
@@ -1230,6 +1284,64 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
                     {B})
                   .toLongLong(),
               3);
+}
+
+// A release of version 8 linked a title to the totals written after its `cnab` row's
+// moment: with the applying workstation an hour ahead of the server, T1 got the totals of
+// the next day's file, in C, and was booked back from C with no question while its own
+// file's total in B had been reversed. The step from version 8 links again by the sums,
+// and names T1 with both; a title undone through a link the sums confirm is not named.
+TEST_F(ArquivosDoRetornoTest, TheStepFromVersion8NamesATitleUndoneThroughALinkTheSumsDoNotConfirm) {
+    constexpr qint64 A = 2, B = 3, C = 4, D = 5;
+    const QDateTime primeiro(QDate(2026, 3, 10), QTime(17, 0));
+    const qint64 t1 = aberto("V8-1", 1000, A), t2 = aberto("V8-2", 1500, A), t3 = aberto("V8-3", 700, A);
+    const qint64 total1 =
+        versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, QDate(2026, 3, 10)}}, B, primeiro, 3600).first();
+    const qint64 total2 =
+        versao3::RetornoDoBanco(strConn(), {{t2, 1500, 0, 0, QDate(2026, 3, 11)}}, C, primeiro.addDays(1), 3600).first();
+    versao3::RetornoDoBanco(strConn(), {{t3, 700, 0, 0, QDate(2026, 3, 12)}}, D, primeiro.addDays(2), 3600);
+    const qint64 estorno1 = versao3::EstornoNoCaixa(strConn(), total1);
+    atualiza();
+    // As version 8 left it: T1 linked to file 2's total, and undone through that link; T3
+    // undone through its own file's.
+    executa("UPDATE cnab_ligacoes SET conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?", {C, total2, t1});
+    ASSERT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(EstornaBaixa({t3, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(C), 500);
+    EXPECT_DOUBLE_EQ(saldo(D), 0);
+    executa("CREATE TABLE cnab_totais (cnab_id INT UNSIGNED NOT NULL, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT "
+            "UNSIGNED NULL, caixa_valor_id INT UNSIGNED NULL, caixa_mora_id INT UNSIGNED NULL, caixa_desconto_id INT "
+            "UNSIGNED NULL, PRIMARY KEY (cnab_id)) SELECT cnab_id, ligacao, conta_id, caixa_valor_id, caixa_mora_id, "
+            "caixa_desconto_id FROM cnab_ligacoes");
+    executa("DROP TABLE cnab_ligacoes");
+    executa("ALTER TABLE caixa_nova DROP INDEX idx_caixa_estornado");
+    executa("UPDATE configs_empresa SET bd_versao = 8 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao610(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_totais'")
+                  .toLongLong(),
+              0);
+    // Linked again to its own file's total.
+    EXPECT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0", {t1}).toLongLong(),
+              total1);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V8-1): estornado da conta 4 (BANCO C): valor -R$ 1.000,00, "
+                                            "mora R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 10/03/2026 "
+                                            "na conta 3 (BANCO B), R$ 1.000,00, estornado pelo lançamento %3, -R$ "
+                                            "1.000,00; ligado pela data e hora aos totais lançamento %4 de 11/03/2026 "
+                                            "na conta 4 (BANCO C), R$ 1.500,00, que as somas do arquivo não confirmam.")
+                                 .arg(t1)
+                                 .arg(total1)
+                                 .arg(estorno1)
+                                 .arg(total2)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
 }
 
 // The step cut short inside the link, after its rows were written and before any, is
