@@ -746,7 +746,11 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             : 0;
     const auto [entradaDe, entradaAte] =
         quantos > 0 ? limites(QStringLiteral("entradas"), QStringLiteral("entrada_id")) : std::pair<qint64, qint64>{0, 0};
-    qint64 feito = 0, total = (cnabAte - cnabDe) * (quantos > 0) + (entradaAte - entradaDe) + quantos;
+    // Titles settled by the return are counted only where the ledger holds older lines.
+    const auto [tituloDe, tituloAte] =
+        marco > 0 ? limites(QStringLiteral("digitacao"), QStringLiteral("digitacao_id")) : std::pair<qint64, qint64>{0, 0};
+    qint64 feito = 0,
+           total = (cnabAte - cnabDe) * (quantos > 0) + (entradaAte - entradaDe) + quantos + (tituloAte - tituloDe);
     const auto avanca = [&](qint64 mais) {
         feito += mais;
         if (avanco) avanco(feito, total);
@@ -897,11 +901,18 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // A row of a key no longer in `cnab` (the table emptied since) is no one's.
     db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "
                                          "c.digitacao_id = l.digitacao_id WHERE c.cnab_id IS NULL"));
-    r.semRegistro = db::escalar(strConn,
-                                QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id "
-                                               "AND c.digitacao_id = d.digitacao_id WHERE d.tipo_baixa = 5 AND d.baixado "
-                                               "<> 0 AND c.cnab_id IS NULL"))
-                        .toLongLong();
+    // Read in ranges: every title is looked at, and the window is told meanwhile.
+    db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
+    for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
+        r.semRegistro += db::escalar(strConn,
+                                     QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = "
+                                                    "d.cnab_id AND c.digitacao_id = d.digitacao_id WHERE d.digitacao_id "
+                                                    ">= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 AND d.baixado <> 0 "
+                                                    "AND c.cnab_id IS NULL"),
+                                     {id64(de), id64(ate)})
+                             .toLongLong();
+        avanca(ate - de);
+    }
     // Said only where the older bank return left something.
     if (!pagos.isEmpty() || r.semRegistro > 0)
         GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
