@@ -101,6 +101,17 @@ bool totalCabe(int historico, Moeda valor, Moeda parte) {
 //    occurrences; in any account up to kDiasRetornoSemLigacao days after the payment
 //    (`resumos`), in the row's account past them (`alemDoPrazo`). Read through the index
 //    of the cash book's marks: only reversed or ambiguous lines are read.
+// A reversed total as the searches read it: its line, account, date, amount and mark
+// in the first five columns.
+ResumoAntigoEstornado resumoLido(const QSqlQuery& q) {
+    ResumoAntigoEstornado e;
+    e.caixa_id = q.value(0).toLongLong();
+    e.conta_id = q.value(1).toLongLong();
+    e.data = q.value(2).toDate();
+    e.valor = Moeda{q.value(3).toLongLong()};
+    e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
+    return e;
+}
 struct ResumosEstornados {
     QList<ResumoAntigoEstornado> resumos, alemDoPrazo;
 };
@@ -136,12 +147,7 @@ ResumosEstornados resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) 
         valores);
     const QDate fimDoPrazo = r.baixa.addDays(kDiasRetornoSemLigacao);
     while (q.next()) {
-        ResumoAntigoEstornado e;
-        e.caixa_id = q.value(0).toLongLong();
-        e.conta_id = q.value(1).toLongLong();
-        e.data = q.value(2).toDate();
-        e.valor = Moeda{q.value(3).toLongLong()};
-        e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
+        ResumoAntigoEstornado e = resumoLido(q);
         e.estorno_caixa_id = q.value(5).toLongLong();
         e.estorno = Moeda{q.value(6).toLongLong()};
         e.historico = q.value(7).toInt();
@@ -1147,15 +1153,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                                "caixa_nova WHERE caixa_id IN (") +
                     db::Marcadores(deles.size()) + QStringLiteral(") ORDER BY caixa_id"),
                 QVariantList(deles.begin(), deles.end()));
-            while (q.next()) {
-                ResumoAntigoEstornado e;
-                e.caixa_id = q.value(0).toLongLong();
-                e.conta_id = q.value(1).toLongLong();
-                e.data = q.value(2).toDate();
-                e.valor = Moeda{q.value(3).toLongLong()};
-                e.ambiguo = q.value(4).toInt() == kEstornadoAmbiguo;
-                t.ligacaoNaoConfirmada.append(e);
-            }
+            while (q.next()) t.ligacaoNaoConfirmada.append(resumoLido(q));
         }
         for (const LinhasAntigas::Conta& c : estornado.contas) {
             const Moeda valor = absoluto(c.valor);
