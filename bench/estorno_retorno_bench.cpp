@@ -18,7 +18,8 @@
 // server's and again an hour ahead of it. For each, how many titles are linked, left
 // ambiguous or without totals, and what their undo does (done, asked, refused, each in a
 // transaction rolled back). The link's time is printed beside the mariadb client reading
-// the rows it reads. The data set is put back as it was at the end.
+// the rows it reads. Then each is undone for good, and the upgrade's list of titles booked
+// back twice looked at. The data set is put back as it was at the end.
 #include "ambiente_bench.h"
 #include "banco.h"
 #include "estado.h"
@@ -318,6 +319,16 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
                 throw std::runtime_error("the workstation's clock changed the link");
             bench::registra({QStringLiteral("link of the older return, 2000 titles"), adiante.segundos, referencia,
                              QStringLiteral("s"), QStringLiteral("client reading its rows"), QString(), true});
+            // Each undone for good now: the upgrade's list of titles booked back twice names
+            // only those a reversed total of their own file holds, which were refused.
+            qint64 desfeitos = 0;
+            for (const qint64 t : antes.titulos)
+                desfeitos += EstornaBaixa({t, kDiaDoEstornoRetorno, QStringLiteral("bench")}) == FimEstorno::Feito;
+            const qint64 nomeados = TitulosEstornadosDuasVezes(TotaisAntigosEstornados()).size();
+            std::printf("titles of the older return undone since the mark: %lld; named by the list of titles booked "
+                        "back twice: %lld\n",
+                        static_cast<long long>(desfeitos), static_cast<long long>(nomeados));
+            if (nomeados != 0) throw std::runtime_error("the twice list named a title undone through its proven link");
         }
     });
 }
