@@ -710,15 +710,29 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             }
         }
     }
-    // Linked only where one run alone could hold the totals, proves them, and could hold no
-    // other; and where no occurrence is claimed by two.
-    std::vector<qsizetype> dono(static_cast<size_t>(n), -1);
+    // Every run that could hold some totals, by where it begins, with those totals.
+    std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> corridas;
+    for (qsizetype g = 0; g < totais.size(); ++g)
+        for (const auto& [i, j] : podem[static_cast<size_t>(g)]) corridas.push_back({i, j, g});
+    std::sort(corridas.begin(), corridas.end());
+    // Two workstations applying at one moment may write their rows in between each other's:
+    // a run holding, inside it, rows that could be another application's whole file could be
+    // that other file's rows among this one's.
+    const auto guardaOutra = [&](qsizetype g, qsizetype i, qsizetype j) {
+        for (auto it = std::lower_bound(corridas.begin(), corridas.end(), std::tuple<qsizetype, qsizetype, qsizetype>{i, 0, 0});
+             it != corridas.end() && std::get<0>(*it) <= j; ++it)
+            if (std::get<1>(*it) <= j && std::get<2>(*it) != g) return true;
+        return false;
+    };
+    // Linked only where one run alone could hold the totals, proves them, could hold no
+    // other and holds no other's; and where no occurrence is claimed by two.
     std::vector<int> claims(static_cast<size_t>(n), 0);
     std::vector<std::pair<qsizetype, std::pair<qsizetype, qsizetype>>> ligacoes;
     for (qsizetype g = 0; g < totais.size(); ++g) {
         const auto& p = podem[static_cast<size_t>(g)];
         if (incerto[static_cast<size_t>(g)] || p.size() != 1 || provam[static_cast<size_t>(g)].size() != 1) continue;
         if (totaisDaCorrida[p.front()].size() != 1) continue;
+        if (guardaOutra(g, p.front().first, p.front().second)) continue;
         ligacoes.push_back({g, p.front()});
         for (qsizetype k = p.front().first; k <= p.front().second; ++k) ++claims[static_cast<size_t>(k)];
     }

@@ -100,6 +100,11 @@ TEST(LigacaoDoRetorno, ARunIsLinkedOnlyWhereItAloneHoldsTheSumsAndDate) {
          {{700, 10}, {300, 10}, {1000, 10}},
          {{700, 10}, {300, 10}, {1000, 10}},
          "L0 L1 A"},
+        {"two applications at one moment, one's row among the other's: the run holding the other's "
+         "possible file is not linked",
+         {{100, 10}, {100, 10}, {50, 10}},
+         {{100, 10}, {150, 10}},
+         "A A A"},
         {"a run across two files makes up the only totals of the day: none is linked",
          {{600, 10}, {400, 10}, {1000, 10}},
          {{1000, 10}},
