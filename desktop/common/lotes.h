@@ -34,7 +34,10 @@ class FaixasPorTempo {
 public:
     static constexpr qint64 kAlvoMs = 200;
 
-    FaixasPorTempo(qint64 de, qint64 ate, qint64 inicial = 5000) : proximo_(de), fim_(ate), tamanho_(inicial) {}
+    // A first range smaller than kMinimo (a few groups, say) is also the smallest one.
+    FaixasPorTempo(qint64 de, qint64 ate, qint64 inicial = 5000)
+        : proximo_(de), fim_(ate), tamanho_(std::clamp<qint64>(inicial, 1, kMaximo)),
+          minimo_(std::min(kMinimo, tamanho_)) {}
 
     // The next range; false when none is left. The time since the previous call is taken
     // as that range's.
@@ -43,8 +46,8 @@ public:
             const qint64 ms = std::max<qint64>(relogio_.elapsed(), 1);
             // At most four times larger or smaller at each step: one slow statement is not
             // taken for a slow server.
-            tamanho_ = std::clamp(tamanho_ * kAlvoMs / ms, std::max<qint64>(tamanho_ / 4, kMinimo),
-                                  std::min<qint64>(tamanho_ * 4, kMaximo));
+            const qint64 menor = std::max(tamanho_ / 4, minimo_);
+            tamanho_ = std::clamp(tamanho_ * kAlvoMs / ms, menor, std::max(menor, std::min(tamanho_ * 4, kMaximo)));
         }
         if (proximo_ >= fim_) return false;
         de = proximo_;
@@ -60,7 +63,7 @@ public:
 
 private:
     static constexpr qint64 kMinimo = 64, kMaximo = 2000000;
-    qint64 proximo_, fim_, tamanho_;
+    qint64 proximo_, fim_, tamanho_, minimo_;
     QElapsedTimer relogio_;
 };
 
