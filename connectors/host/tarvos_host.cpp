@@ -1156,9 +1156,12 @@ private:
             listenerBackAt_ = 0;
             watch(host_->listener);
         }
+        // What has come for a head is read before its 408: the loop may get to it late, its
+        // last turn having taken more connections than one look gives.
         while (!heads_.empty() && conns_.at(heads_.begin()->second).deadline <= now) {
-            const int fd = heads_.begin()->second;
-            toClosing(fd, kHeadTimeoutReply);
+            const auto [order, fd] = *heads_.begin();
+            readHead(fd);
+            if (const auto it = heads_.find(order); it != heads_.end()) toClosing(fd, kHeadTimeoutReply);
         }
         while (!closing_.empty() && closing_.begin()->first <= now) {
             const int fd = closing_.begin()->second;
