@@ -1062,12 +1062,13 @@ private:
             c.bytes.append(block, static_cast<size_t>(n));
             c.bytes.resize(static_cast<size_t>(vx_http_head_scan_take(&c.scan, c.bytes.data(), static_cast<int>(c.bytes.size()))));
             const size_t taken = c.bytes.size() - before;
+            // Counted before the read that takes them: a drop on its failure takes back what is counted.
+            headBytes_ += static_cast<long long>(taken);
+            bySize_.insert({c.bytes.size(), -c.order});
             if (recv(fd, block, taken, MSG_DONTWAIT) != static_cast<ssize_t>(taken)) {
                 drop(fd);
                 return;
             }
-            headBytes_ += static_cast<long long>(taken);
-            bySize_.insert({c.bytes.size(), -c.order});
             if (c.scan.done) {
                 whole(fd);
                 return;
