@@ -1447,6 +1447,12 @@ TEST(HospedeiroLimites, AHeadThatCameWholeInTimeIsServedThoughTheLoopIsLate) {
     // the loop looks again only after it.
     for (int s : outros) send(s, "G", 1, MSG_NOSIGNAL);
     send(usuario, "\r\n", 2, MSG_NOSIGNAL);
+    if (std::chrono::steady_clock::now() - antes > std::chrono::milliseconds(1900)) {
+        tarvos_host_hold_loop(h.host(), false);
+        for (int s : outros) close(s);
+        close(usuario);
+        GTEST_SKIP() << "too slow here to send the last line before the head's time runs out";
+    }
     std::this_thread::sleep_until(antes + std::chrono::milliseconds(2500));
     tarvos_host_hold_loop(h.host(), false);
     EXPECT_EQ(statusDe(leAteFechar(usuario)), "HTTP/1.1 200 OK");
