@@ -1062,12 +1062,13 @@ private:
             c.bytes.append(block, static_cast<size_t>(n));
             c.bytes.resize(static_cast<size_t>(vx_http_head_scan_take(&c.scan, c.bytes.data(), static_cast<int>(c.bytes.size()))));
             const size_t taken = c.bytes.size() - before;
+            // Counted before the read that takes them: a drop on its failure takes back what is counted.
+            headBytes_ += static_cast<long long>(taken);
+            bySize_.insert({c.bytes.size(), -c.order});
             if (recv(fd, block, taken, MSG_DONTWAIT) != static_cast<ssize_t>(taken)) {
                 drop(fd);
                 return;
             }
-            headBytes_ += static_cast<long long>(taken);
-            bySize_.insert({c.bytes.size(), -c.order});
             if (c.scan.done) {
                 whole(fd);
                 return;
@@ -1156,9 +1157,12 @@ private:
             listenerBackAt_ = 0;
             watch(host_->listener);
         }
+        // What has come for a head is read before its 408: the loop may get to it late, its
+        // last turn having taken more connections than one look gives.
         while (!heads_.empty() && conns_.at(heads_.begin()->second).deadline <= now) {
-            const int fd = heads_.begin()->second;
-            toClosing(fd, kHeadTimeoutReply);
+            const auto [order, fd] = *heads_.begin();
+            readHead(fd);
+            if (const auto it = heads_.find(order); it != heads_.end()) toClosing(fd, kHeadTimeoutReply);
         }
         while (!closing_.empty() && closing_.begin()->first <= now) {
             const int fd = closing_.begin()->second;

@@ -1413,6 +1413,53 @@ TEST(HospedeiroLimites, AHeadLyingWholeInItsSocketIsServedNotCut) {
     tarvos_login_forget();
 }
 
+// A head whose last bytes came before its time ran out is read, not timed out, though the loop
+// gets to it late: its turn took more connections than one look at them gives.
+TEST(HospedeiroLimites, AHeadThatCameWholeInTimeIsServedThoughTheLoopIsLate) {
+    tarvos_login_forget();
+    HostLimitado h("4", "2");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    ASSERT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    // More heads begun than the loop looks at in one turn, then the user's, a line short.
+    std::vector<int> outros;
+    for (int i = 0; i < 600; ++i) {
+        outros.push_back(conectaDe(("127.0.5." + std::to_string(1 + i % 250)).c_str(), h.porta()));
+        ASSERT_GE(outros.back(), 0);
+    }
+    const auto antes = std::chrono::steady_clock::now();
+    const int usuario = conectaDe("127.0.0.9", h.porta());
+    ASSERT_GE(usuario, 0);
+    const std::string quase = "GET /teste/texto HTTP/1.1\r\n" + kLogin;
+    send(usuario, quase.data(), quase.size(), MSG_NOSIGNAL);
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 601; }));
+    // A request answered after it: the loop has looked at every connection again since it read
+    // what the user sent, and waits.
+    ASSERT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    tarvos_host_hold_loop(h.host(), true);
+    if (std::chrono::steady_clock::now() - antes > std::chrono::milliseconds(1500)) {
+        tarvos_host_hold_loop(h.host(), false);
+        for (int s : outros) close(s);
+        close(usuario);
+        GTEST_SKIP() << "too slow here to hold the loop before the head's time runs out";
+    }
+    // Every other head's byte comes first, then the user's last line, all before its time is out;
+    // the loop looks again only after it.
+    for (int s : outros) send(s, "G", 1, MSG_NOSIGNAL);
+    send(usuario, "\r\n", 2, MSG_NOSIGNAL);
+    if (std::chrono::steady_clock::now() - antes > std::chrono::milliseconds(1900)) {
+        tarvos_host_hold_loop(h.host(), false);
+        for (int s : outros) close(s);
+        close(usuario);
+        GTEST_SKIP() << "too slow here to send the last line before the head's time runs out";
+    }
+    std::this_thread::sleep_until(antes + std::chrono::milliseconds(2500));
+    tarvos_host_hold_loop(h.host(), false);
+    EXPECT_EQ(statusDe(leAteFechar(usuario)), "HTTP/1.1 200 OK");
+    for (int s : outros) close(s);
+    tarvos_login_forget();
+}
+
 // Unfinished heads hold at most so many bytes between them: beyond, the largest gives way.
 TEST(HospedeiroLimites, UnfinishedHeadsBeyondTheirBytesLoseTheLargest) {
     tarvos_host_set_bounds(0, 100000);
