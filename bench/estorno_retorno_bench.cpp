@@ -190,10 +190,8 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
         arquivosDoRetorno(antes.titulos.mid(4), setembro.addDays(-15), 45, g, 0);
         marcoDepoisDeTudo();
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
-        QElapsedTimer relogioLigacao;
-        relogioLigacao.start();
+        // Its time is the other benchmark's figure, beside its reference.
         const LigacoesRetorno ligacoes = LigaRetornosAntigos();
-        const double ligacao = relogioLigacao.nsecsElapsed() / 1e9;
         if (ligacoes.ligadas < 3) throw std::runtime_error("the upgrade did not link the return's titles");
 
         struct Acao {
@@ -233,9 +231,9 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
                 bench::registra({a.nome, p * 1000, c * 1000, QStringLiteral("ms"), QStringLiteral("client replay"),
                                  QStringLiteral("<= 300 ms"), p <= 0.3});
             }
-            std::printf("the upgrade's link on %lld lines: %.3f s; linked %lld, ambiguous %lld, no totals %lld; titles "
+            std::printf("the upgrade's link on %lld lines: linked %lld, ambiguous %lld, no totals %lld; titles "
                         "settled by the return with no cnab row of their own %lld\n",
-                        static_cast<long long>(linhas), ligacao, static_cast<long long>(ligacoes.ligadas),
+                        static_cast<long long>(linhas), static_cast<long long>(ligacoes.ligadas),
                         static_cast<long long>(ligacoes.ambiguas), static_cast<long long>(ligacoes.semTotais),
                         static_cast<long long>(ligacoes.semRegistro));
         }

@@ -170,10 +170,11 @@ void soltaRelogio(const QString& conn, const QDateTime& servidor) {
 RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
                                   const Aplicacao& a) {
     fixaRelogio(conn, a.servidor);
-    // The workstation's moment, from its own clock: once for all the rows, as its window
-    // applies them within the second.
-    const QDateTime servidor = db::escalar(conn, QStringLiteral("SELECT NOW()")).toDateTime();
-    const QString evento = servidor.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The workstation's moment, from its own clock, never read from the server: the pinned
+    // moment or this process's clock, moved by how far it runs ahead. Once for all the rows,
+    // as its window applies them within the second.
+    const QDateTime estacao = a.servidor.isValid() ? a.servidor : QDateTime::currentDateTime();
+    const QString evento = estacao.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     RetornoEmCurso r;
     r.conta = conta;
     r.data = QDate(2000, 1, 1);

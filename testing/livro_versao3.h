@@ -50,7 +50,7 @@ struct PagoNoRetorno {
 // The clocks of one application of a bank return. The server's, pinned for the
 // connection while the application writes (NOW(): data_computer); the applying
 // workstation's, which writes data_evento from its own clock, `estacaoAdiante` seconds
-// ahead of the server's (negative: behind).
+// ahead of the pinned moment (negative: behind), or of this process's clock where none is.
 struct Aplicacao {
     QDateTime servidor;  // invalid: the server's clock as it runs
     qint64 estacaoAdiante = 0;

@@ -80,10 +80,7 @@ protected:
                 {titulo, operacao, v, conta});
     }
     // The database as version 3 held it: without the column, the mark and the index.
-    static void comoVersao3() {
-        versao3::ComoVersao3(strConn());
-        executa("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1");
-    }
+    static void comoVersao3() { versao3::ComoVersao3(strConn()); }
     // The older cash book's Delete on a line: the line marked reversed and an opposite pair
     // of history 28 naming what it named (the title stayed settled).
     static void estornoDoCaixaAntigo(qint64 caixa_id) {
