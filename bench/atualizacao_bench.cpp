@@ -41,7 +41,8 @@ struct TabelaAntiga {
 const TabelaAntiga kTabelas[] = {
     {"caixa_nova",
      "ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN estorna_caixa_id, DROP INDEX "
-     "idx_caixa_digitacao, DROP INDEX idx_caixa_conta_data, DROP INDEX idx_caixa_data, DROP INDEX idx_caixa_estornado"},
+     "idx_caixa_digitacao, DROP INDEX idx_caixa_conta_data, DROP INDEX idx_caixa_data, DROP INDEX idx_caixa_estornado, "
+     "DROP INDEX idx_caixa_estornado_conta"},
     {"entradas", nullptr},
     {"configs_empresa", "ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"},
     {"acertos", "ALTER TABLE acertos DROP INDEX idx_acertos_operacao"},

@@ -71,7 +71,9 @@ CREATE TABLE caixa_nova (
   -- A title's own lines, read by its reversal.
   KEY idx_caixa_digitacao (digitacao_id),
   -- The few lines the older cash book reversed, or left in doubt, by date.
-  KEY idx_caixa_estornado (estornado, data_lanc)
+  KEY idx_caixa_estornado (estornado, data_lanc),
+  -- The same of one account.
+  KEY idx_caixa_estornado_conta (estornado, conta_id, data_lanc)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Verification checklist of a title. Unique per title: the title lists
@@ -240,10 +242,10 @@ CREATE TABLE cnab (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- For each paid occurrence the older bank return applied (below the cash-book mark), the
--- totals its application posted, as the upgrade proved them by their sums: found once,
--- read by key when the title is undone. ligacao: 0 the totals below; 1 more than one
--- application's totals could hold it; 2 none does. The totals' keys are indexed: a total
--- linked to some titles holds no other.
+-- totals its application posted, where every history the rows fit puts it there: found
+-- once, read by key when the title is undone. ligacao: 0 the totals below; 1 one history
+-- puts it in some totals, another elsewhere; 2 no totals could hold it. inteira: the
+-- occurrences linked to those totals make them up whole. The totals' keys are indexed.
 CREATE TABLE cnab_ligacoes (
   cnab_id            INT UNSIGNED NOT NULL,
   digitacao_id       INT UNSIGNED NOT NULL DEFAULT 0,
@@ -252,10 +254,22 @@ CREATE TABLE cnab_ligacoes (
   caixa_valor_id     INT UNSIGNED NULL DEFAULT NULL,
   caixa_mora_id      INT UNSIGNED NULL DEFAULT NULL,
   caixa_desconto_id  INT UNSIGNED NULL DEFAULT NULL,
+  inteira            TINYINT NOT NULL DEFAULT 0,
   PRIMARY KEY (cnab_id),
   KEY idx_cnab_ligacoes_valor (caixa_valor_id),
   KEY idx_cnab_ligacoes_mora (caixa_mora_id),
   KEY idx_cnab_ligacoes_desconto (caixa_desconto_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- For a paid occurrence left unlinked (ligacao 1), each application's totals it could
+-- belong to, by their value line: named in its question.
+CREATE TABLE cnab_arquivos (
+  cnab_id            INT UNSIGNED NOT NULL,
+  caixa_valor_id     INT UNSIGNED NOT NULL,
+  conta_id           INT UNSIGNED NOT NULL,
+  caixa_mora_id      INT UNSIGNED NULL DEFAULT NULL,
+  caixa_desconto_id  INT UNSIGNED NULL DEFAULT NULL,
+  PRIMARY KEY (cnab_id, caixa_valor_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The firm's own data, single row 1. The settings window creates the row on
@@ -279,7 +293,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 9,
+  bd_versao           BIGINT NULL DEFAULT 10,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

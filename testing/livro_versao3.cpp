@@ -59,9 +59,11 @@ QString docto(const QString& conn, qint64 titulo) {
 
 void ComoVersao3(const QString& conn) {
     db::executar(conn, QStringLiteral("ALTER TABLE caixa_nova DROP INDEX uk_caixa_estorna, DROP COLUMN "
-                                      "estorna_caixa_id, DROP INDEX idx_caixa_digitacao, DROP INDEX idx_caixa_estornado"));
+                                      "estorna_caixa_id, DROP INDEX idx_caixa_digitacao, DROP INDEX idx_caixa_estornado, "
+                                      "DROP INDEX idx_caixa_estornado_conta"));
     db::executar(conn, QStringLiteral("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"));
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_ligacoes"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_arquivos"));
     db::executar(conn, QStringLiteral("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1"));
 }
 

@@ -370,6 +370,7 @@ const QList<IndiceEsperado>& IndicesDaVersao() {
         {"caixa_nova", "idx_caixa_conta_data", "conta_id,data_lanc,valor"},
         {"caixa_nova", "idx_caixa_data", "data_lanc,conta_id,entrada_id,valor"},
         {"caixa_nova", "idx_caixa_estornado", "estornado,data_lanc"},
+        {"caixa_nova", "idx_caixa_estornado_conta", "estornado,conta_id,data_lanc"},
         {"acertos", "idx_acertos_operacao", "operacao_id"},
         {"digitacao", "idx_digitacao_operacao_carteira",
          "operacao_id,baixa,vencimento,esp,valor,custodia,fechado,substituido,excluido"},
@@ -400,6 +401,7 @@ const QString kParteIndices = QStringLiteral("Criando os índices da tabela %1")
 const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
+const QString kParteTotaisEstornados = QStringLiteral("Lendo os totais estornados no livro caixa");
 
 // Ids of caixa_nova marked per statement, each range its own transaction: a ledger write
 // at another workstation waits at most for one range, never for the whole ledger. The
@@ -902,38 +904,52 @@ namespace {
 
 // The indexes that differ, the pairing, the links of the older bank return and the
 // current version: what every step from version 4 on still has to do.
-// `ligacoesAnteriores`: the database holds the links a release of version 8 made by the
-// clocks (cnab_totais), which the titles undone since are judged against; that table goes
-// once the version is written.
+// `anterior`: the table of the links an earlier release made (version 8's cnab_totais, by
+// the clocks; version 9's, by runs of rows, kept as cnab_ligacoes_9), which the titles
+// undone since are judged against; that table goes once the version is written.
 QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes,
-                           bool ligacoesAnteriores = false) {
+                           const QString& anterior = QString()) {
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
-    const int partes = partesAntes + static_cast<int>(alters.size()) + 5;
+    const int partes = partesAntes + static_cast<int>(alters.size()) + 6;
     if (antes) antes(partes);
     // The indexes after the marking: the marked rows are not written into them one by one;
     // the pairing reads the groups through them.
     aplicaIndices(alters, partesAntes + 1, partes);
-    PareiaEstornosAntigos(partes - 4, partes);
+    PareiaEstornosAntigos(partes - 5, partes);
     // After the pairing: the totals it marked reversed are read with the links.
-    // A new, small table: nothing to copy, nothing another workstation holds.
+    // New, small tables: nothing to copy, nothing another workstation holds.
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_ligacoes (cnab_id INT UNSIGNED NOT NULL, digitacao_id INT UNSIGNED NOT NULL "
         "DEFAULT 0, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT "
         "UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL "
-        "DEFAULT NULL, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor (caixa_valor_id), KEY idx_cnab_ligacoes_mora "
-        "(caixa_mora_id), KEY idx_cnab_ligacoes_desconto (caixa_desconto_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+        "DEFAULT NULL, inteira TINYINT NOT NULL DEFAULT 0, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor "
+        "(caixa_valor_id), KEY idx_cnab_ligacoes_mora (caixa_mora_id), KEY idx_cnab_ligacoes_desconto "
+        "(caixa_desconto_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+    if (!temColuna(QStringLiteral("cnab_ligacoes"), QStringLiteral("inteira")))
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_ligacoes ADD COLUMN inteira TINYINT NOT NULL DEFAULT 0"));
+    db::executar(strConn, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_arquivos (cnab_id INT UNSIGNED NOT NULL, caixa_valor_id INT UNSIGNED NOT "
+        "NULL, conta_id INT UNSIGNED NOT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT "
+        "UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id, caixa_valor_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
         "COLLATE=utf8mb4_general_ci"));
     // Read before the new links are written: a start cut short finds them as they were.
-    const QMap<qint64, TotaisDoRetorno> anteriores = ligacoesAnteriores ? LigacoesAnteriores() : QMap<qint64, TotaisDoRetorno>();
-    LigaRetornosAntigos([partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 2, partes, feito, total); });
+    const QMap<qint64, TotaisDoRetorno> anteriores =
+        anterior.isEmpty() ? QMap<qint64, TotaisDoRetorno>() : LigacoesAnteriores(anterior);
+    LigaRetornosAntigos([partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 3, partes, feito, total); });
+    // The reversed totals, read in ranges while the window says so, then the titles.
+    const QList<ResumoAntigoEstornado> estornados = TotaisAntigosEstornados([partes](qint64 feito, qint64 total) {
+        parte(kParteTotaisEstornados, partes - 2, partes, feito, total);
+    });
     g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
-        TotaisAntigosEstornados(), anteriores,
-        [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); });
+        estornados, anteriores,
+        [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
+        anterior == QLatin1String("cnab_totais") ? QStringLiteral("pela data e hora")
+                                                 : QStringLiteral("pela versão anterior"));
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
-    if (ligacoesAnteriores) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais"));
+    if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
     return QStringList();
 }
 
@@ -993,12 +1009,27 @@ Passo passo600() {
 // `cnab` row's moment, the workstation's clock against the server's: the links again, by
 // the sums, and the titles undone since through a link they do not confirm named.
 Passo passo610() {
-    return Passo{"Atualizacao610", naVersao(8), [] { return completaVersao(0, {}, true); }, true};
+    return Passo{"Atualizacao610", naVersao(8), [] { return completaVersao(0, {}, QStringLiteral("cnab_totais")); },
+                 true};
+}
+
+// Version 9 linked a run of rows one after another to the totals it summed to, where
+// another history of the same rows (two applications interleaved, one stopped, the log
+// purged, an amount changed) put a title in another file: the links again, each where
+// every such history agrees, and the titles undone since through a link they do not
+// confirm named. Version 9's links are kept aside first, so a start cut short judges
+// against them still.
+Passo passo620() {
+    return Passo{"Atualizacao620", naVersao(9), [] {
+        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_9 AS SELECT * FROM cnab_ligacoes"));
+        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_9"));
+    }, true};
 }
 
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
-                                passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610()};
+                                passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
+                                passo620()};
     return p;
 }
 
@@ -1023,6 +1054,7 @@ void Atualizacao580() { atualizar(10); }
 void Atualizacao590() { atualizar(11); }
 void Atualizacao600() { atualizar(12); }
 void Atualizacao610() { atualizar(13); }
+void Atualizacao620() { atualizar(14); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

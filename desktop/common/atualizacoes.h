@@ -52,9 +52,13 @@ void Atualizacao600();
 // the two clocks, and the titles undone since through a link they do not confirm named;
 // then the current version.
 void Atualizacao610();
+// From version 9: the links of the older bank return made again, each only where every
+// history the rows fit agrees, and the titles undone since through a link they do not
+// confirm named; then the current version.
+void Atualizacao620();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 9;
+inline constexpr int kVersaoBanco = 10;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <QStringList>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -115,37 +116,48 @@ ResumoAntigoEstornado resumoLido(const QSqlQuery& q) {
 struct ResumosEstornados {
     QList<ResumoAntigoEstornado> resumos, alemDoPrazo;
 };
-ResumosEstornados resumosEstornados(const RegistroBaixaAntiga& r, qint64 marco) {
+ResumosEstornados resumosEstornados(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco) {
     ResumosEstornados lista;
     if (marco <= 0 || !r.baixa.isValid()) return lista;
     const bool retorno = r.origem == OrigemBaixaAntiga::RetornoBanco;
     if (!retorno && r.conta_id == 0) return lista;
     const QString semDocumento = QStringLiteral(
         "COALESCE(%1.digitacao_id, 0) = 0 AND COALESCE(%1.operacao_id, 0) = 0 AND COALESCE(%1.credito_id, 0) = 0");
-    QString onde;
-    QVariantList valores{id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo};
-    if (retorno) {
-        onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND c.data_lanc >= ? AND NOT EXISTS "
-                              "(SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND l.caixa_valor_id = c.caixa_id) "
-                              "AND NOT EXISTS (SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND l.caixa_mora_id = "
-                              "c.caixa_id) AND NOT EXISTS (SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND "
-                              "l.caixa_desconto_id = c.caixa_id)");
-        valores << db::dataOuNulo(r.baixa);
-    } else {
-        onde = QStringLiteral("e.historico_id = 25 AND c.conta_id = ? AND c.data_lanc = ?");
-        valores << id64(r.conta_id) << db::dataOuNulo(r.baixa);
-    }
-    QSqlQuery q = db::executar(
-        strConn,
+    const QString selecao =
         QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), c.estornado, "
                        "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED), e.historico_id FROM "
                        "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
                        "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id < ? AND "
                        "c.estornado IN (?, ?) AND ") +
-            semDocumento.arg(QStringLiteral("c")) + QStringLiteral(" AND ") + onde +
-            QStringLiteral(" ORDER BY c.caixa_id"),
-        valores);
+        semDocumento.arg(QStringLiteral("c")) + QStringLiteral(" AND ");
+    const QVariantList marcas{id64(marco), kEstornadoNoCaixa, kEstornadoAmbiguo};
     const QDate fimDoPrazo = r.baixa.addDays(kDiasRetornoSemLigacao);
+    QSqlQuery q;
+    if (retorno) {
+        // A total is left out only where the occurrences of other titles linked to it make
+        // it up whole: no history puts this title's money there.
+        const QString naoInteira = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM cnab_ligacoes l WHERE l.ligacao = 0 AND l.inteira = 1 AND l.%1 = c.caixa_id AND "
+            "l.digitacao_id <> ?)");
+        const QString onde = QStringLiteral("e.cnab = 1 AND e.historico_id IN (25, 13, 17) AND ") +
+                             naoInteira.arg(QStringLiteral("caixa_valor_id")) + QStringLiteral(" AND ") +
+                             naoInteira.arg(QStringLiteral("caixa_mora_id")) + QStringLiteral(" AND ") +
+                             naoInteira.arg(QStringLiteral("caixa_desconto_id"));
+        const QVariantList titulo{id64(digitacao_id), id64(digitacao_id), id64(digitacao_id)};
+        // In any account over the span of one file's payments; past it, in the row's own
+        // account only. Each bounded in the statement, through the index of the marks.
+        q = db::executar(strConn,
+                         QStringLiteral("(") + selecao + onde +
+                             QStringLiteral(" AND c.data_lanc >= ? AND c.data_lanc <= ?) UNION ALL (") + selecao +
+                             onde + QStringLiteral(" AND c.conta_id = ? AND c.data_lanc > ?) ORDER BY 1"),
+                         marcas + titulo + QVariantList{db::dataOuNulo(r.baixa), db::dataOuNulo(fimDoPrazo)} + marcas +
+                             titulo + QVariantList{id64(r.conta_id), db::dataOuNulo(fimDoPrazo)});
+    } else {
+        q = db::executar(strConn,
+                         selecao + QStringLiteral("e.historico_id = 25 AND c.conta_id = ? AND c.data_lanc = ? ORDER BY "
+                                                  "c.caixa_id"),
+                         marcas + QVariantList{id64(r.conta_id), db::dataOuNulo(r.baixa)});
+    }
     while (q.next()) {
         ResumoAntigoEstornado e = resumoLido(q);
         e.estorno_caixa_id = q.value(5).toLongLong();
@@ -199,6 +211,43 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
                          Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
                          Moeda{c.value(7).toLongLong()}});
     return t;
+}
+
+// The files the title's own occurrence, left unlinked, could belong to: each one's totals of
+// the row's kinds of part, locked, as the cash book stands.
+QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id, const RegistroBaixaAntiga& r) {
+    QList<TotalDoRetorno> lista;
+    QVariantList ids;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT a.caixa_valor_id, COALESCE(a.caixa_mora_id, 0), COALESCE(a.caixa_desconto_id, 0) "
+                           "FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND l.digitacao_id = "
+                           "d.digitacao_id JOIN cnab_arquivos a ON a.cnab_id = l.cnab_id WHERE d.digitacao_id = ? AND "
+                           "l.ligacao = ?"),
+            {id64(digitacao_id), static_cast<int>(LigacaoRetorno::Ambigua)});
+        while (q.next()) {
+            ids << id64(q.value(0).toLongLong());
+            if (q.value(1).toLongLong() != 0 && Moeda{} < parteDoRetorno(r, kHistoricoMora))
+                ids << id64(q.value(1).toLongLong());
+            if (q.value(2).toLongLong() != 0 && Moeda{} < parteDoRetorno(r, kHistoricoDesconto))
+                ids << id64(q.value(2).toLongLong());
+        }
+    }
+    if (ids.isEmpty()) return lista;
+    QSqlQuery c = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
+                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
+                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
+                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
+            db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
+        ids);
+    while (c.next())
+        lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
+                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
+                      Moeda{c.value(7).toLongLong()}});
+    return lista;
 }
 
 // The totals of the row's kinds of part, when its own totals hold each of them; none when
@@ -290,6 +339,19 @@ QString descreveResumos(const QList<ResumoAntigoEstornado>& resumos, const QMap<
 
 Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
+// "O seu registro do retorno podia ser de qualquer destes arquivos: o de 12/03/2026 na conta
+// 2 (BANCO A), total R$ 1.500,00; o de ... ", by their value totals; empty where none.
+QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
+    QStringList r;
+    for (const TotalDoRetorno& t : arquivos)
+        if (t.historico == kHistoricoBaixa)
+            r << QStringLiteral("o de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
+                     nomeDaConta(nomes, t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor);
+    if (r.isEmpty()) return QString();
+    return QStringLiteral("O seu registro do retorno podia ser de qualquer destes arquivos: ") +
+           r.join(QStringLiteral("; ")) + QStringLiteral(". ");
+}
+
 }  // namespace
 
 LinhasAntigas LeLinhasAntigasDoTitulo(qint64 digitacao_id, qint64 marco, qint64 depoisDe) {
@@ -314,7 +376,8 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
             if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
     if (!totais) {
-        ResumosEstornados e = resumosEstornados(r, marco);
+        if (f.retorno) f.arquivos = arquivosDoPago(digitacao_id, r);
+        ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
     }
@@ -324,6 +387,7 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     for (const ResumoAntigoEstornado& e : f.alemDoPrazo) contas << e.conta_id;
     if (f.retorno)
         for (const TotalDoRetorno& t : f.retorno->totais) contas << t.conta_id;
+    for (const TotalDoRetorno& t : f.arquivos) contas << t.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
     return f;
 }
@@ -453,6 +517,14 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                 if (v != Moeda{}) b.partes.append({h, v});
             return b;
         }
+        // Its row could be more than one file's: a total of any of them reversed may already
+        // have booked it back.
+        QList<ResumoAntigoEstornado> estornados;
+        for (const TotalDoRetorno& t : f.arquivos)
+            if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
+        if (!estornados.isEmpty())
+            return recusaRetorno(QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"),
+                                 estornados);
     }
     if (r.conta_id == 0)
         return recusa(QStringLiteral("Este título foi baixado") + como +
@@ -475,6 +547,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
+                 descreveArquivos(f.arquivos, f.nomesDasContas) +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
@@ -590,6 +663,9 @@ namespace {
 // Rows written per transaction by the upgrade's link: a ledger write at another
 // workstation waits at most for one batch.
 constexpr qsizetype kLoteLigacao = 1000;
+// The files kept per occurrence left unlinked, for its question: a search that reached its
+// bound could name every file of a month.
+constexpr qsizetype kArquivosPorPago = 12;
 
 const QString kSemDocumento = QStringLiteral(
     "COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0");
@@ -600,152 +676,234 @@ qint64 aoCentavo(qint64 dezmilesimos) {
     return dezmilesimos < 0 ? -r : r;
 }
 
-// Sums over runs of paid occurrences [de, ate], by prefix.
-struct Somas {
-    std::vector<qint64> valor, mora, desconto;
-    std::vector<int> semValor, semMora, semDesconto, comFracao;
-    explicit Somas(const QList<PagoDoRetorno>& p) {
-        const size_t n = static_cast<size_t>(p.size());
-        for (auto* v : {&valor, &mora, &desconto}) v->assign(n + 1, 0);
-        for (auto* v : {&semValor, &semMora, &semDesconto, &comFracao}) v->assign(n + 1, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const PagoDoRetorno& x = p[static_cast<qsizetype>(i)];
-            valor[i + 1] = valor[i] + std::max<qint64>(x.valor, 0);
-            mora[i + 1] = mora[i] + std::max<qint64>(x.mora, 0);
-            desconto[i + 1] = desconto[i] + std::max<qint64>(x.desconto, 0);
-            semValor[i + 1] = semValor[i] + (x.valor < 0);
-            semMora[i + 1] = semMora[i] + (x.mora < 0);
-            semDesconto[i + 1] = semDesconto[i] + (x.desconto < 0);
-            comFracao[i + 1] = comFracao[i] + (x.valorComFracao && x.valor >= 0);
-        }
-    }
-    template <typename T>
-    static T de(const std::vector<T>& v, qsizetype i, qsizetype j) {
-        return v[static_cast<size_t>(j + 1)] - v[static_cast<size_t>(i)];
-    }
-    // What a run's known values may fall short of or exceed the file's by.
-    qint64 folga(qsizetype i, qsizetype j) const { return de(comFracao, i, j) * kUmCentavo; }
+// What the search of one application's totals looks at: a paid occurrence, or a title the
+// return settled whose row is gone.
+struct Membro {
+    qint64 valor = 0;  // negative: not known
+    bool fracao = false;
+    qint64 mora = 0, desconto = 0;  // negative: not known
+    QDate pago;                      // invalid: not known
 };
 
-// Whether the run [i, j] could hold the totals `t`, and whether it holds them for certain
-// (every part known, each sum to the cent). A part not known is zero where the others
-// already make up the total: above zero it would have added to it.
-struct Cabe {
-    bool pode = false, prova = false;
+// How a part of the totals binds the titles that could make them up. An application that
+// stopped between its totals wrote the first ones only: a late interest or discount total
+// missing after the value could have been anything; a late interest total missing before a
+// discount total was nothing.
+enum class Parte { Exata, Zero, Livre };
+
+// Every set of members that could make up one application's totals (dated on their latest
+// payment, in the span of one file), found by a search of bounded size. Counts per member
+// how many of those sets hold it.
+struct Conjuntos {
+    bool incerto = false;  // the bound was reached, or a member of unknown value could hold anything
+    qint64 quantos = 0;
+    std::vector<qint64> comEle;  // per member of `pool`
+    std::vector<int> pool;       // indexes into the members
+    std::vector<int> oUnico;     // the members of the one set, where there is one
 };
-Cabe cabe(const Somas& s, qsizetype i, qsizetype j, const TotaisDeUmRetorno& t) {
-    const qint64 v = Somas::de(s.valor, i, j), folga = s.folga(i, j);
-    const bool semValor = Somas::de(s.semValor, i, j) > 0;
-    const bool valorProva = !semValor && v - folga <= t.valor && t.valor <= v + folga;
-    const bool valorPode = semValor ? v - folga <= t.valor : valorProva;
-    const auto parte = [&](const std::vector<qint64>& soma, const std::vector<int>& sem, qint64 total) {
-        const qint64 conhecida = Somas::de(soma, i, j);
-        return std::pair<bool, bool>{conhecida == total || (Somas::de(sem, i, j) > 0 && conhecida < total),
-                                     conhecida == total};
+
+constexpr qint64 kPassosPorTotais = 50000;
+
+Conjuntos conjuntosDe(const std::vector<Membro>& membros, const std::vector<int>& pool, const TotaisDeUmRetorno& t) {
+    Conjuntos c;
+    c.pool = pool;
+    c.comEle.assign(pool.size(), 0);
+    const Parte mora = t.caixaMora != 0 ? Parte::Exata : t.caixaDesconto != 0 ? Parte::Zero : Parte::Livre;
+    const Parte desconto = t.caixaDesconto != 0 ? Parte::Exata : Parte::Livre;
+    std::vector<int> ordem(pool.size());
+    for (size_t i = 0; i < pool.size(); ++i) {
+        ordem[i] = static_cast<int>(i);
+        if (membros[static_cast<size_t>(pool[i])].valor < 0) c.incerto = true;
+    }
+    if (c.incerto) return c;
+    // Largest first: the sums pass the total early.
+    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        return membros[static_cast<size_t>(pool[static_cast<size_t>(a)])].valor >
+               membros[static_cast<size_t>(pool[static_cast<size_t>(b)])].valor;
+    });
+    const size_t n = ordem.size();
+    const auto m = [&](size_t k) -> const Membro& {
+        return membros[static_cast<size_t>(pool[static_cast<size_t>(ordem[k])])];
     };
-    const auto [moraPode, moraProva] = parte(s.mora, s.semMora, t.mora);
-    const auto [descontoPode, descontoProva] = parte(s.desconto, s.semDesconto, t.desconto);
-    return {valorPode && moraPode && descontoPode, valorProva && moraProva && descontoProva};
+    std::vector<qint64> resto(n + 1, 0);
+    qint64 folgaMax = 0;
+    for (size_t k = n; k-- > 0;) {
+        resto[k] = resto[k + 1] + m(k).valor;
+        folgaMax += m(k).fracao ? kUmCentavo : 0;
+    }
+    std::vector<int> escolhidos;
+    qint64 passos = 0;
+    const auto parteCabe = [](Parte p, qint64 conhecida, int semSaber, qint64 total) {
+        switch (p) {
+        case Parte::Exata: return conhecida == total || (semSaber > 0 && conhecida < total);
+        case Parte::Zero: return conhecida == 0;
+        case Parte::Livre: return true;
+        }
+        return true;
+    };
+    struct Estado {
+        qint64 valor = 0, folga = 0, mora = 0, desconto = 0;
+        int semMora = 0, semDesconto = 0, naData = 0;
+    };
+    const std::function<void(size_t, Estado)> busca = [&](size_t k, Estado e) {
+        if (c.incerto) return;
+        if (++passos > kPassosPorTotais) {
+            c.incerto = true;
+            return;
+        }
+        if (!escolhidos.empty() && e.valor - e.folga <= t.valor && t.valor <= e.valor + e.folga && e.naData > 0 &&
+            parteCabe(mora, e.mora, e.semMora, t.mora) && parteCabe(desconto, e.desconto, e.semDesconto, t.desconto)) {
+            ++c.quantos;
+            for (int i : escolhidos) ++c.comEle[static_cast<size_t>(i)];
+            if (c.quantos == 1) c.oUnico = escolhidos;
+        }
+        for (size_t j = k; j < n; ++j) {
+            // What is left cannot reach the total.
+            if (e.valor + resto[j] + folgaMax < t.valor) return;
+            const Membro& x = m(j);
+            Estado f = e;
+            f.valor += x.valor;
+            f.folga += x.fracao ? kUmCentavo : 0;
+            if (f.valor - folgaMax > t.valor) continue;
+            if (x.mora < 0) ++f.semMora; else f.mora += x.mora;
+            if (x.desconto < 0) ++f.semDesconto; else f.desconto += x.desconto;
+            if ((mora == Parte::Exata && f.mora > t.mora) || (mora == Parte::Zero && f.mora > 0)) continue;
+            if (desconto == Parte::Exata && f.desconto > t.desconto) continue;
+            if (!x.pago.isValid() || x.pago == t.data) ++f.naData;
+            escolhidos.push_back(ordem[j]);
+            busca(j + 1, f);
+            escolhidos.pop_back();
+            if (c.incerto) return;
+        }
+    };
+    busca(0, {});
+    return c;
 }
 
 }  // namespace
 
-QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais) {
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
+                                    const QList<PagoDoRetorno>& semRegistro, const std::function<void()>& aviso) {
     const qsizetype n = pagos.size();
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
-    const Somas s(pagos);
-    // The occurrences paid on each date: a run dated d holds one of them and none later.
-    std::map<qint64, std::vector<qsizetype>> porData;
-    for (qsizetype i = 0; i < n; ++i)
-        if (pagos[i].pago.isValid()) porData[pagos[i].pago.toJulianDay()].push_back(i);
-    const auto depoisDe = [&](qsizetype i, const QDate& d) { return !pagos[i].pago.isValid() || d < pagos[i].pago; };
-
-    // Every run that could hold each application's totals, and which prove them.
-    std::map<std::pair<qsizetype, qsizetype>, std::vector<qsizetype>> totaisDaCorrida;  // run -> totals it could hold
-    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> podem(static_cast<size_t>(totais.size()));
-    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> provam(static_cast<size_t>(totais.size()));
-    std::vector<bool> incerto(static_cast<size_t>(totais.size()), false);
+    std::vector<Membro> membros;
+    for (const QList<PagoDoRetorno>* lista : {&pagos, &semRegistro})
+        for (const PagoDoRetorno& p : *lista) membros.push_back({p.valor, p.valorComFracao, p.mora, p.desconto, p.pago});
+    // The members each application's totals could hold: paid from kDiasRetornoSemLigacao
+    // days before the totals' date to that date (any date, where it is not known), of a
+    // value not above them.
+    std::vector<std::pair<qint64, int>> porData;  // (payment day, member), the unknown dates apart
+    std::vector<int> semData;
+    for (size_t i = 0; i < membros.size(); ++i) {
+        if (membros[i].pago.isValid())
+            porData.push_back({membros[i].pago.toJulianDay(), static_cast<int>(i)});
+        else
+            semData.push_back(static_cast<int>(i));
+    }
+    std::sort(porData.begin(), porData.end());
+    // Every member each application's totals could hold.
+    std::vector<std::vector<int>> pools(static_cast<size_t>(totais.size()));
     for (qsizetype g = 0; g < totais.size(); ++g) {
         const TotaisDeUmRetorno& t = totais[g];
         if (t.valor <= 0 || !t.data.isValid()) continue;
-        const auto it = porData.find(t.data.toJulianDay());
-        if (it == porData.end()) continue;
-        const std::vector<qsizetype>& ancoras = it->second;
-        // How far a run through each occurrence of that date can reach: no occurrence paid
-        // later, its known values not beyond the total. An occurrence whose date is not known
-        // could be of any run: those totals are left unlinked.
-        std::vector<std::pair<qsizetype, qsizetype>> janelas;
-        for (const qsizetype a : ancoras) {
-            qsizetype lo = a, hi = a;
-            while (lo > 0 && !(Somas::de(s.valor, lo - 1, a) - s.folga(lo - 1, a) > t.valor)) {
-                if (!pagos[lo - 1].pago.isValid()) incerto[static_cast<size_t>(g)] = true;
-                if (depoisDe(lo - 1, t.data)) break;
-                --lo;
-            }
-            while (hi + 1 < n && !(Somas::de(s.valor, a, hi + 1) - s.folga(a, hi + 1) > t.valor)) {
-                if (!pagos[hi + 1].pago.isValid()) incerto[static_cast<size_t>(g)] = true;
-                if (depoisDe(hi + 1, t.data)) break;
-                ++hi;
-            }
-            if (!janelas.empty() && lo <= janelas.back().second + 1)
-                janelas.back().second = std::max(janelas.back().second, hi);
-            else
-                janelas.push_back({lo, hi});
+        const qint64 fim = t.data.toJulianDay(), inicio = fim - kDiasRetornoSemLigacao;
+        std::vector<int>& pool = pools[static_cast<size_t>(g)];
+        pool = semData;
+        for (auto it = std::lower_bound(porData.begin(), porData.end(), std::pair<qint64, int>{inicio, -1});
+             it != porData.end() && it->first <= fim; ++it)
+            pool.push_back(it->second);
+        std::erase_if(pool, [&](int i) {
+            const Membro& x = membros[static_cast<size_t>(i)];
+            return x.valor >= 0 && x.valor - (x.fracao ? kUmCentavo : 0) > t.valor;
+        });
+        std::sort(pool.begin(), pool.end());
+    }
+    // Every history makes up each application's totals with one of their sets: a member in
+    // every set of some totals is theirs, and no other totals' set can hold it. Taken out of
+    // the others' until nothing more is found. Where that leaves some totals that had sets
+    // with none, the rows do not hold every file as it was (an amount edited, a title lost):
+    // nothing is taken out.
+    std::vector<int> dono(membros.size(), -1);
+    std::vector<Conjuntos> conjuntos(static_cast<size_t>(totais.size())), primeiros;
+    std::vector<char> refazer(static_cast<size_t>(totais.size()), 1);
+    for (bool mudou = true; mudou;) {
+        mudou = false;
+        bool contradiz = false;
+        for (qsizetype g = 0; g < totais.size(); ++g) {
+            if (!refazer[static_cast<size_t>(g)]) continue;
+            refazer[static_cast<size_t>(g)] = 0;
+            std::vector<int> pool = pools[static_cast<size_t>(g)];
+            std::erase_if(pool, [&](int i) { return dono[static_cast<size_t>(i)] >= 0 && dono[static_cast<size_t>(i)] != g; });
+            const bool tinha = !primeiros.empty() && primeiros[static_cast<size_t>(g)].quantos > 0;
+            conjuntos[static_cast<size_t>(g)] = conjuntosDe(membros, pool, totais[g]);
+            if (aviso) aviso();
+            const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
+            if (tinha && !c.incerto && c.quantos == 0) contradiz = true;
         }
-        size_t proxima = 0;  // the first anchor at or after i
-        for (const auto& [lo, hi] : janelas) {
-            for (qsizetype i = lo; i <= hi; ++i) {
-                while (proxima < ancoras.size() && ancoras[proxima] < i) ++proxima;
-                if (proxima == ancoras.size() || ancoras[proxima] > hi) break;
-                for (qsizetype j = i; j <= hi; ++j) {
-                    if (Somas::de(s.valor, i, j) - s.folga(i, j) > t.valor) break;
-                    if (j < ancoras[proxima]) continue;
-                    const Cabe c = cabe(s, i, j, t);
-                    if (!c.pode) continue;
-                    podem[static_cast<size_t>(g)].push_back({i, j});
-                    if (c.prova) provam[static_cast<size_t>(g)].push_back({i, j});
-                    totaisDaCorrida[{i, j}].push_back(g);
+        if (primeiros.empty()) primeiros = conjuntos;
+        for (qsizetype g = 0; g < totais.size() && !contradiz; ++g) {
+            const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
+            if (c.incerto || c.quantos == 0) continue;
+            for (size_t k = 0; k < c.pool.size(); ++k) {
+                if (c.comEle[k] != c.quantos) continue;
+                int& d = dono[static_cast<size_t>(c.pool[k])];
+                if (d == g) continue;
+                if (d >= 0) {
+                    contradiz = true;
+                    break;
                 }
+                d = static_cast<int>(g);
+                mudou = true;
+                for (qsizetype h = 0; h < totais.size(); ++h)
+                    if (h != g && std::binary_search(pools[static_cast<size_t>(h)].begin(),
+                                                     pools[static_cast<size_t>(h)].end(), c.pool[k]))
+                        refazer[static_cast<size_t>(h)] = 1;
             }
         }
+        if (contradiz) {
+            conjuntos = primeiros;
+            break;
+        }
     }
-    // Every run that could hold some totals, by where it begins, with those totals.
-    std::vector<std::tuple<qsizetype, qsizetype, qsizetype>> corridas;
-    for (qsizetype g = 0; g < totais.size(); ++g)
-        for (const auto& [i, j] : podem[static_cast<size_t>(g)]) corridas.push_back({i, j, g});
-    std::sort(corridas.begin(), corridas.end());
-    // Two workstations applying at one moment may write their rows in between each other's:
-    // a run holding, inside it, rows that could be another application's whole file could be
-    // that other file's rows among this one's.
-    const auto guardaOutra = [&](qsizetype g, qsizetype i, qsizetype j) {
-        for (auto it = std::lower_bound(corridas.begin(), corridas.end(), std::tuple<qsizetype, qsizetype, qsizetype>{i, 0, 0});
-             it != corridas.end() && std::get<0>(*it) <= j; ++it)
-            if (std::get<1>(*it) <= j && std::get<2>(*it) != g) return true;
-        return false;
-    };
-    // Linked only where one run alone could hold the totals, proves them, could hold no
-    // other and holds no other's; and where no occurrence is claimed by two.
-    std::vector<int> claims(static_cast<size_t>(n), 0);
-    std::vector<std::pair<qsizetype, std::pair<qsizetype, qsizetype>>> ligacoes;
+    // Per paid occurrence, the totals that could hold it.
+    std::vector<std::vector<qsizetype>> podem(static_cast<size_t>(n));
     for (qsizetype g = 0; g < totais.size(); ++g) {
-        const auto& p = podem[static_cast<size_t>(g)];
-        if (incerto[static_cast<size_t>(g)] || p.size() != 1 || provam[static_cast<size_t>(g)].size() != 1) continue;
-        if (totaisDaCorrida[p.front()].size() != 1) continue;
-        if (guardaOutra(g, p.front().first, p.front().second)) continue;
-        ligacoes.push_back({g, p.front()});
-        for (qsizetype k = p.front().first; k <= p.front().second; ++k) ++claims[static_cast<size_t>(k)];
+        const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
+        for (size_t k = 0; k < c.pool.size(); ++k)
+            if (c.pool[k] < n && (c.incerto || c.comEle[k] > 0)) podem[static_cast<size_t>(c.pool[k])].push_back(g);
     }
-    for (const auto& [g, corrida] : ligacoes) {
-        bool sozinha = true;
-        for (qsizetype k = corrida.first; k <= corrida.second; ++k) sozinha = sozinha && claims[static_cast<size_t>(k)] == 1;
-        if (!sozinha) continue;
-        for (qsizetype k = corrida.first; k <= corrida.second; ++k) r[k] = {LigacaoRetorno::Ligada, g};
+    // Linked where only one application's totals could hold it, every set that makes them
+    // up holds it, and the search was whole.
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::vector<qsizetype>& p = podem[static_cast<size_t>(i)];
+        LigacaoDoPago& l = r[i];
+        l.arquivos = QList<qsizetype>(p.begin(), p.end());
+        if (p.empty()) continue;
+        l.ligacao = LigacaoRetorno::Ambigua;
+        if (p.size() != 1 || pagos[i].valor < 0) continue;
+        const Conjuntos& c = conjuntos[static_cast<size_t>(p.front())];
+        if (c.incerto) continue;
+        const auto k = std::lower_bound(c.pool.begin(), c.pool.end(), static_cast<int>(i)) - c.pool.begin();
+        if (c.comEle[static_cast<size_t>(k)] != c.quantos) continue;
+        l.ligacao = LigacaoRetorno::Ligada;
+        l.totais = p.front();
     }
-    // The rest: in a run that could hold some totals, or in none.
-    for (const auto& [corrida, gs] : totaisDaCorrida)
-        for (qsizetype k = corrida.first; k <= corrida.second; ++k)
-            if (r[k].ligacao != LigacaoRetorno::Ligada) r[k].ligacao = LigacaoRetorno::Ambigua;
+    // Totals made up whole by the occurrences linked to them: the one set that could, with no
+    // title whose row is gone among it.
+    for (qsizetype i = 0; i < n; ++i) {
+        LigacaoDoPago& l = r[i];
+        if (l.ligacao != LigacaoRetorno::Ligada) continue;
+        const Conjuntos& c = conjuntos[static_cast<size_t>(l.totais)];
+        if (c.quantos != 1) continue;
+        bool inteira = true;
+        for (int k : c.oUnico) {
+            const int membro = c.pool[static_cast<size_t>(k)];
+            inteira = inteira && membro < n && r[membro].ligacao == LigacaoRetorno::Ligada &&
+                      r[membro].totais == l.totais;
+        }
+        l.inteira = inteira;
+    }
     return r;
 }
 
@@ -811,12 +969,47 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
         avanca(ate - de);
     }
+    // Titles settled by the return whose row is gone (the log purged, its keys given again):
+    // they could make up any totals of their dates. Read in ranges: every title is looked at,
+    // and the window is told meanwhile.
+    QList<PagoDoRetorno> semRegistro;
+    {
+        QSet<qint64> comPago;
+        for (const PagoDoRetorno& p : pagos) comPago.insert(p.digitacao_id);
+        db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
+        for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT d.digitacao_id, d.baixa, CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE("
+                               "d.mora_valor, 0) * 10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) "
+                               "FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id AND c.digitacao_id = "
+                               "d.digitacao_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 "
+                               "AND d.baixado <> 0 AND c.cnab_id IS NULL"),
+                {id64(de), id64(ate)});
+            while (q.next()) {
+                ++r.semRegistro;
+                PagoDoRetorno p;
+                p.digitacao_id = q.value(0).toLongLong();
+                // Its own row elsewhere in the log says it already.
+                if (comPago.contains(p.digitacao_id)) continue;
+                p.pago = q.value(1).isNull() ? QDate() : q.value(1).toDate();
+                const qint64 v = q.value(2).toLongLong();
+                p.valor = aoCentavo(v);
+                p.valorComFracao = v % kUmCentavo != 0;
+                p.mora = std::max<qint64>(aoCentavo(q.value(3).toLongLong()), 0);
+                p.desconto = std::max<qint64>(aoCentavo(q.value(4).toLongLong()), 0);
+                semRegistro.append(p);
+            }
+            avanca(ate - de);
+        }
+    }
     // Late interest received since the return (a line naming the title) took the row's
     // mora_valor over: what the file said of it is no longer known.
     {
         QList<qint64> titulos;
         for (qsizetype i = 0; i < pagos.size(); ++i)
             if (doTitulo[i]) titulos.append(pagos[i].digitacao_id);
+        for (const PagoDoRetorno& p : semRegistro) titulos.append(p.digitacao_id);
         std::sort(titulos.begin(), titulos.end());
         titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
         QSet<qint64> comMora;
@@ -829,8 +1022,9 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             while (q.next()) comMora.insert(q.value(0).toLongLong());
             avanca(0);
         });
-        for (PagoDoRetorno& p : pagos)
-            if (comMora.contains(p.digitacao_id)) p.mora = -1;
+        for (QList<PagoDoRetorno>* lista : {&pagos, &semRegistro})
+            for (PagoDoRetorno& p : *lista)
+                if (comMora.contains(p.digitacao_id)) p.mora = -1;
     }
 
     // The return totals below the mark, found through their entries, then their lines.
@@ -891,18 +1085,34 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
 
-    const QList<LigacaoDoPago> decisao = DecideLigacoes(pagos, totais);
+    // Told by time while the search runs: a month of files may take it seconds.
+    QElapsedTimer desdeOAviso;
+    desdeOAviso.start();
+    const QList<LigacaoDoPago> decisao = DecideLigacoes(pagos, totais, semRegistro, [&] {
+        if (desdeOAviso.elapsed() < db::FaixasPorTempo::kAlvoMs) return;
+        avanca(0);
+        desdeOAviso.restart();
+    });
+    const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
     // Each row replaced: a step cut short writes the same again.
     for (qsizetype i = 0; i < pagos.size(); i += kLoteLigacao) {
         const qsizetype n = std::min<qsizetype>(kLoteLigacao, pagos.size() - i);
-        QVariantList valores;
-        const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
+        QVariantList valores, chaves, arquivos;
+        qsizetype quantosArquivos = 0;
         for (qsizetype k = i; k < i + n; ++k) {
             const LigacaoDoPago& d = decisao[k];
             const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
             valores << id64(pagos[k].cnab_id) << id64(pagos[k].digitacao_id) << static_cast<int>(d.ligacao)
                     << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0)
-                    << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0);
+                    << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
+            chaves << id64(pagos[k].cnab_id);
+            if (d.ligacao == LigacaoRetorno::Ambigua)
+                for (const qsizetype g : d.arquivos.first(std::min(d.arquivos.size(), kArquivosPorPago))) {
+                    const TotaisDeUmRetorno& a = totais[g];
+                    arquivos << id64(pagos[k].cnab_id) << id64(a.caixaValor) << id64(a.conta_id)
+                             << idOuNulo(a.caixaMora) << idOuNulo(a.caixaDesconto);
+                    ++quantosArquivos;
+                }
             switch (d.ligacao) {
             case LigacaoRetorno::Ligada: ++r.ligadas; break;
             case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
@@ -912,27 +1122,28 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         db::Transacao t(strConn);
         db::executar(strConn,
                      QStringLiteral("REPLACE INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, "
-                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id) VALUES ") +
-                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
+                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id, inteira) VALUES ") +
+                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
                      valores);
+        db::executar(strConn,
+                     QStringLiteral("DELETE FROM cnab_arquivos WHERE cnab_id IN (") + db::Marcadores(n) + u')', chaves);
+        // The files an occurrence left unlinked could belong to, each by its value total.
+        for (qsizetype a = 0; a < quantosArquivos; a += kLoteLigacao) {
+            const qsizetype m = std::min<qsizetype>(kLoteLigacao, quantosArquivos - a);
+            db::executar(strConn,
+                         QStringLiteral("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id, caixa_mora_id, "
+                                        "caixa_desconto_id) VALUES ") +
+                             QStringLiteral("(?, ?, ?, ?, ?), ").repeated(m).chopped(2),
+                         arquivos.mid(a * 5, m * 5));
+        }
         t.commit();
         avanca(n);
     }
     // A row of a key no longer in `cnab` (the table emptied since) is no one's.
     db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "
                                          "c.digitacao_id = l.digitacao_id WHERE c.cnab_id IS NULL"));
-    // Read in ranges: every title is looked at, and the window is told meanwhile.
-    db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
-    for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
-        r.semRegistro += db::escalar(strConn,
-                                     QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = "
-                                                    "d.cnab_id AND c.digitacao_id = d.digitacao_id WHERE d.digitacao_id "
-                                                    ">= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 AND d.baixado <> 0 "
-                                                    "AND c.cnab_id IS NULL"),
-                                     {id64(de), id64(ate)})
-                             .toLongLong();
-        avanca(ate - de);
-    }
+    db::executar(strConn, QStringLiteral("DELETE a FROM cnab_arquivos a LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
+                                         "a.cnab_id WHERE l.cnab_id IS NULL"));
     // Said only where the older bank return left something.
     if (!pagos.isEmpty() || r.semRegistro > 0)
         GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
@@ -946,32 +1157,39 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     return r;
 }
 
-QList<ResumoAntigoEstornado> TotaisAntigosEstornados() {
+QList<ResumoAntigoEstornado> TotaisAntigosEstornados(const AvancoAtualizacao& avanco) {
     QList<ResumoAntigoEstornado> r;
-    const qint64 marco = MarcoDasLinhas();
-    if (marco <= 0) return r;
-    QSqlQuery q = db::executar(
-        strConn,
-        QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), e.historico_id, "
-                       "COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED), e.cnab = 1, "
-                       "TRIM(COALESCE(e.docto, '')) FROM caixa_nova c JOIN "
-                       "entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = "
-                       "c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.estornado = ? AND c.caixa_id < ? AND "
-                       "c.estorna_caixa_id IS NULL AND e.historico_id IN (25, 13, 17) AND ") +
-            kSemDocumento + QStringLiteral(" ORDER BY c.caixa_id"),
-        {kEstornadoNoCaixa, id64(marco)});
-    while (q.next()) {
-        ResumoAntigoEstornado e;
-        e.caixa_id = q.value(0).toLongLong();
-        e.conta_id = q.value(1).toLongLong();
-        e.data = q.value(2).toDate();
-        e.valor = Moeda{q.value(3).toLongLong()};
-        e.historico = q.value(4).toInt();
-        e.estorno_caixa_id = q.value(5).toLongLong();
-        e.estorno = Moeda{q.value(6).toLongLong()};
-        e.doRetorno = q.value(7).toInt() != 0;
-        e.docto = q.value(8).toString();
-        r.append(e);
+    const qint64 marco = std::max<qint64>(MarcoDasLinhas(), 0);
+    if (avanco) avanco(0, marco);
+    if (marco == 0) return r;
+    // In ranges of the lines below the mark, each through the index of the marks: a loaded
+    // server leaves the window told within a range.
+    db::FaixasPorTempo faixas(0, marco, 50000);
+    for (qint64 de, ate; faixas.proxima(de, ate);) {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
+                           "e.historico_id, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED), "
+                           "e.cnab = 1, TRIM(COALESCE(e.docto, '')) FROM caixa_nova c JOIN entradas e ON c.entrada_id "
+                           "= e.entrada_id LEFT JOIN caixa_nova s ON s.estorna_caixa_id = c.caixa_id AND s.caixa_id "
+                           "<> c.caixa_id WHERE c.estornado = ? AND c.caixa_id >= ? AND c.caixa_id < ? AND "
+                           "c.estorna_caixa_id IS NULL AND e.historico_id IN (25, 13, 17) AND ") +
+                kSemDocumento + QStringLiteral(" ORDER BY c.caixa_id"),
+            {kEstornadoNoCaixa, id64(de), id64(ate)});
+        while (q.next()) {
+            ResumoAntigoEstornado e;
+            e.caixa_id = q.value(0).toLongLong();
+            e.conta_id = q.value(1).toLongLong();
+            e.data = q.value(2).toDate();
+            e.valor = Moeda{q.value(3).toLongLong()};
+            e.historico = q.value(4).toInt();
+            e.estorno_caixa_id = q.value(5).toLongLong();
+            e.estorno = Moeda{q.value(6).toLongLong()};
+            e.doRetorno = q.value(7).toInt() != 0;
+            e.docto = q.value(8).toString();
+            r.append(e);
+        }
+        if (avanco) avanco(ate, marco);
     }
     return r;
 }
@@ -996,25 +1214,26 @@ TotaisDoRetorno ligacaoLida(const QSqlQuery& q, int de) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
-QMap<qint64, TotaisDoRetorno> LigacoesAnteriores() {
+QMap<qint64, TotaisDoRetorno> LigacoesAnteriores(const QString& tabela) {
     QMap<qint64, TotaisDoRetorno> r;
     if (db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                                            "DATABASE() AND table_name = 'cnab_totais'"))
+                                            "DATABASE() AND table_name = ?"),
+                    {tabela})
             .toLongLong() == 0)
         return r;
     QSqlQuery q = db::executar(strConn,
                                QStringLiteral("SELECT cnab_id, ligacao, COALESCE(conta_id, 0), COALESCE(caixa_valor_id, "
-                                              "0), COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
-                                              "cnab_totais WHERE ligacao = 0"));
+                                              "0), COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM ") +
+                                   tabela + QStringLiteral(" WHERE ligacao = 0"));
     while (q.next()) r.insert(q.value(0).toLongLong(), ligacaoLida(q, 1));
     return r;
 }
 
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                                          const QMap<qint64, TotaisDoRetorno>& anteriores,
-                                                         const AvancoAtualizacao& avanco) {
+                                                         const AvancoAtualizacao& avanco, const QString& comoLigadas) {
     QList<TituloEstornadoDuasVezes> r;
     const qint64 marco = MarcoDasLinhas();
     if (marco <= 0) {
@@ -1051,15 +1270,15 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             }
         }
     }
-    // Return totals the sums link to some titles' occurrences hold no other title.
-    QSet<qint64> ligados;
+    // Return totals that some titles' certain links make up whole hold no other title.
+    QMap<qint64, QSet<qint64>> ligados;  // total -> the titles linked to it
     {
         QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(caixa_valor_id, 0), COALESCE(caixa_mora_id, 0), "
-                                                           "COALESCE(caixa_desconto_id, 0) FROM cnab_ligacoes WHERE "
-                                                           "ligacao = 0"));
+                                                           "COALESCE(caixa_desconto_id, 0), digitacao_id FROM "
+                                                           "cnab_ligacoes WHERE ligacao = 0 AND inteira = 1"));
         while (q.next())
             for (int i = 0; i < 3; ++i)
-                if (q.value(i).toLongLong() != 0) ligados.insert(q.value(i).toLongLong());
+                if (q.value(i).toLongLong() != 0) ligados[q.value(i).toLongLong()].insert(q.value(3).toLongLong());
     }
     // A day's totals by hand of an account could hold a title undone since only where the
     // titles still settled by hand there on that day do not make up all of them.
@@ -1168,6 +1387,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     db::Marcadores(deles.size()) + QStringLiteral(") ORDER BY caixa_id"),
                 QVariantList(deles.begin(), deles.end()));
             while (q.next()) t.ligacaoNaoConfirmada.append(resumoLido(q));
+            t.comoLigado = comoLigadas;
         }
         for (const LinhasAntigas::Conta& c : estornado.contas) {
             const Moeda valor = absoluto(c.valor);
@@ -1186,11 +1406,15 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     }
                     continue;
                 }
-                // Not linked: a return total no other titles' occurrences are linked to, dated
-                // from the payment date, within the span in any account, past it in the account
-                // it was booked back from.
+                // Not linked: a return total no other titles' links make up whole, dated from
+                // the payment date, within the span in any account, past it in the account it
+                // was booked back from.
+                const auto deOutros = [&](qint64 total) {
+                    const auto l = ligados.find(total);
+                    return l != ligados.end() && !l->contains(titulo);
+                };
                 for (const ResumoAntigoEstornado& e : estornados)
-                    if (e.doRetorno && !ligados.contains(e.caixa_id) && e.data >= p.pago &&
+                    if (e.doRetorno && !deOutros(e.caixa_id) && e.data >= p.pago &&
                         (e.data <= p.pago.addDays(kDiasRetornoSemLigacao) || e.conta_id == c.conta_id) &&
                         totalCabe(e.historico, e.valor, parteDe(e.historico)))
                         junta(t.resumos, e);
@@ -1246,7 +1470,8 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
                               .arg(e.caixa_id)
                               .arg(e.data.toString(QStringLiteral("dd/MM/yyyy"))) +
                           nomeDaConta(t.nomesDasContas, e.conta_id) + QStringLiteral(", ") + MostraMoeda(e.valor);
-        d += QStringLiteral("; ligado pela data e hora aos totais ") + totais.join(QStringLiteral(", ")) +
+        d += QStringLiteral("; ligado ") + t.comoLigado + QStringLiteral(" aos totais ") +
+             totais.join(QStringLiteral(", ")) +
              QStringLiteral(", que as somas do arquivo não confirmam");
     }
     return d;
@@ -1254,8 +1479,10 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
 
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
-                                        const AvancoAtualizacao& avanco) {
-    const QList<TituloEstornadoDuasVezes> titulos = TitulosEstornadosDuasVezes(estornados, anteriores, avanco);
+                                        const AvancoAtualizacao& avanco,
+                                        const QString& comoLigadas) {
+    const QList<TituloEstornadoDuasVezes> titulos =
+        TitulosEstornadosDuasVezes(estornados, anteriores, avanco, comoLigadas);
     if (titulos.isEmpty()) return {};
     QStringList linhas;
     for (const TituloEstornadoDuasVezes& t : titulos) {

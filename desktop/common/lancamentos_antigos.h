@@ -77,13 +77,11 @@ struct ResumoAntigoEstornado {
 // totals its application posted (cnab_ligacoes.ligacao). No clock decides it: the
 // workstation wrote data_evento, the server data_computer, hours apart at worst.
 enum class LigacaoRetorno {
-    // A run of paid rows one after another in key order, this one among them, holds the
-    // sums of one application's totals to the cent (the value, the late interest and the
-    // discount), dated on its latest payment, in one account; no other run could hold
-    // those totals, and no other totals that run.
+    // Every history the older return allows and the rows fit puts it in the same
+    // application's totals (see DecideLigacoes).
     Ligada = 0,
-    Ambigua = 1,    // more than one run or more than one application's totals could hold it
-    SemTotais = 2,  // no application's totals hold it (stopped before its postings, overlapping another)
+    Ambigua = 1,    // one history puts it in some totals, another elsewhere or in none
+    SemTotais = 2,  // no application's totals could hold it (stopped before its postings, or changed since)
 };
 // One total of a return, with its reversal as it stands.
 struct TotalDoRetorno {
@@ -128,6 +126,9 @@ struct FatosBaixaAntiga {
     // The bank return: its own totals, when the upgrade linked them (then `resumos` is
     // searched only when they cannot hold the title).
     std::optional<TotaisDoRetorno> retorno;
+    // The bank return, its row left unlinked: the totals of each file that row could belong
+    // to (of the row's kinds of part), as the cash book stands.
+    QList<TotalDoRetorno> arquivos;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
@@ -230,6 +231,7 @@ struct TituloEstornadoDuasVezes {
     QList<ResumoAntigoEstornado> resumos;  // the reversed totals that could hold it
     // The totals an earlier link gave it, where the sums link it otherwise or not at all.
     QList<ResumoAntigoEstornado> ligacaoNaoConfirmada;
+    QString comoLigado;  // how that earlier link was made: "pela data e hora", "pela versão anterior"
     QMap<qint64, QString> nomesDasContas;
 };
 // Finds them, from the undos written since the mark that book older lines back (they name
@@ -244,9 +246,11 @@ struct TituloEstornadoDuasVezes {
 // title). Reads only.
 // `estornados`: TotaisAntigosEstornados(); `avanco` is told how many titles were looked at.
 using AvancoAtualizacao = std::function<void(qint64 feito, qint64 total)>;
+// `comoLigadas` says how `anteriores` were made, in the description.
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                                          const QMap<qint64, TotaisDoRetorno>& anteriores = {},
-                                                         const AvancoAtualizacao& avanco = {});
+                                                         const AvancoAtualizacao& avanco = {},
+                                                         const QString& comoLigadas = QStringLiteral("pela data e hora"));
 // "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
 // caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
 // lançamento 9, -R$ 1.000,00".
@@ -258,25 +262,33 @@ inline constexpr int kDuasVezesNaMensagem = 12;
 // the whole list is.
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                         const QMap<qint64, TotaisDoRetorno>& anteriores = {},
-                                        const AvancoAtualizacao& avanco = {});
+                                        const AvancoAtualizacao& avanco = {},
+                                        const QString& comoLigadas = QStringLiteral("pela data e hora"));
 
 // The upgrade's link of each paid occurrence of the older bank return to the totals its
-// application posted, proven by what no clock moves. The older return inserted one
-// application's paid rows one after another, each naming its title, and then its totals:
-// the value (25) the sum of its titles' values, the late interest (13) of theirs above
-// zero, the discount (17) minus theirs, in the one account its window chose, dated on the
-// latest payment. A run of paid rows consecutive in key order is linked to a set of totals
-// (cnab 1, naming no document, below the mark) only where it holds those sums and that
-// date to the cent, and no other run or set could hold them. What a row says of its title
-// is known while the title's row names it back and stands settled by it; a title settled
-// again, undone, or with late interest received since counts only with what is still
-// certain (its value). A value may differ by a cent from the file's where the stored
-// value has more than two decimals. Stored in cnab_ligacoes (which the caller has made),
-// one row per paid occurrence, each replaced, so a step cut short is run again whole.
-// Reads in ranges sized by time and writes in batches, each its own transaction; with no
-// paid occurrence, nothing is read.
-// What the link knows of one paid occurrence, in key order. Amounts in ten-thousandths,
-// each rounded to the cent; a negative one is not known.
+// application posted. The older return wrote one application's paid rows, each naming its
+// title, then its totals: the value (25) the sum of its titles' values, the late interest
+// (13) of theirs above zero, the discount (17) of theirs, in the one account its window
+// chose, dated on the latest payment. Nothing says which file a row belongs to: two
+// workstations may write their rows in between each other's, an application may stop
+// after any row or between its totals, the `cnab` log may be purged or its keys given
+// again, and a title's amounts may change since. So a row is linked to one application's
+// totals only where every set of rows and of titles settled by the return with no row of
+// their own that could make those totals up (paid in the span of one file, the latest on
+// their date, each part to the cent, a part the application may not have written left
+// free) holds it, and no set holding it could make up any other totals; the search is
+// bounded, and where it reaches its bound nothing it looked at is linked. What a row says
+// of its title is known while the title's row names it back and stands settled by it; a
+// title settled again, undone, or with late interest received since counts only with what
+// is still certain (its value). A value may differ by a cent from the file's where the
+// stored value has more than two decimals. Stored in cnab_ligacoes (which the caller has
+// made), one row per paid occurrence, each replaced, so a step cut short is run again
+// whole; the totals an occurrence left unlinked could belong to in cnab_arquivos. Reads in
+// ranges sized by time and writes in batches, each its own transaction; with no paid
+// occurrence, nothing is read.
+// What the link knows of one paid occurrence (or of a title settled by the return whose row
+// is gone), in key order. Amounts in ten-thousandths, each rounded to the cent; a negative
+// one is not known.
 struct PagoDoRetorno {
     qint64 cnab_id = 0;
     qint64 digitacao_id = 0;
@@ -287,7 +299,8 @@ struct PagoDoRetorno {
     qint64 desconto = -1;  // its discount above zero, 0 otherwise
 };
 // One application's totals as the ledger holds them: consecutive return totals of one
-// account and one date, the value first. Unsigned amounts in ten-thousandths.
+// account and one date, the value first. Unsigned amounts in ten-thousandths; a line not
+// there has key 0.
 struct TotaisDeUmRetorno {
     qint64 conta_id = 0;
     QDate data;
@@ -297,9 +310,16 @@ struct TotaisDeUmRetorno {
 struct LigacaoDoPago {
     LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
     qsizetype totais = -1;  // Ligada: which of the totals
+    // Ligada: the occurrences linked to those totals make them up whole (no other set could).
+    bool inteira = false;
+    QList<qsizetype> arquivos;  // every application's totals that could hold it
 };
-// The rule alone, one result per paid occurrence.
-QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais);
+// The rule alone, one result per paid occurrence; `semRegistro`, the titles settled by the
+// return with no paid row naming them, can make up totals but are never linked. `aviso` is
+// called after each set of totals is searched.
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
+                                    const QList<PagoDoRetorno>& semRegistro = {},
+                                    const std::function<void()>& aviso = {});
 
 struct LigacoesRetorno {
     qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences
@@ -308,12 +328,14 @@ struct LigacoesRetorno {
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
 
 // Every total naming no title below the mark that the older cash book reversed (the
-// upgrade's pairing marked it), with its reversal: through the index of the marks.
-QList<ResumoAntigoEstornado> TotaisAntigosEstornados();
+// upgrade's pairing marked it), with its reversal: through the index of the marks, in
+// ranges of the lines, `avanco` told after each.
+QList<ResumoAntigoEstornado> TotaisAntigosEstornados(const AvancoAtualizacao& avanco = {});
 
 // How a title's paid occurrences were linked before the step that links them again
-// (cnab_totais, which the step from version 7 wrote), for the titles undone since the
-// mark: by cnab_id. Empty when there is no such table.
-QMap<qint64, TotaisDoRetorno> LigacoesAnteriores();
+// (`tabela`: cnab_totais, which the step from version 7 wrote, or version 9's links kept
+// aside), for the titles undone since the mark: by cnab_id. Empty when there is no such
+// table.
+QMap<qint64, TotaisDoRetorno> LigacoesAnteriores(const QString& tabela);
 
 }  // namespace quelvar

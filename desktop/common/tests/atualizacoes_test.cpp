@@ -406,12 +406,12 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 14},
+        {"20241705 102031", nullptr, 15},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
                             "Atualizacao570", "Atualizacao580", "Atualizacao590",
-                            "Atualizacao600", "Atualizacao610"};
+                            "Atualizacao600", "Atualizacao610", "Atualizacao620"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -553,6 +553,7 @@ const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caix
 const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
+const QString kParteTotaisEstornados = QStringLiteral("Lendo os totais estornados no livro caixa");
 
 class AtualizacaoEmFaixasTest : public AtualizacaoVersao4Test {
 protected:
@@ -636,7 +637,8 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     // Then one ALTER per table whose indexes change, each a part; the search of the older
     // cash-book reversals (the reversals alone, read in ranges of what a line reverses),
     // their pairing, the link of the older bank return (nothing to read: no `cnab` row),
-    // the titles booked back twice, and the version last.
+    // the reversed totals (in ranges of the lines below the mark), the titles booked back
+    // twice, and the version last.
     QStringList tabelas;
     for (; i < vistas.size() && vistas[i].oQue.startsWith(kParteIndices); ++i) {
         EXPECT_EQ(vistas[i].parte, i + 1);
@@ -644,16 +646,17 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     }
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
-    EXPECT_EQ(partes, 7 + tabelas.size());
+    EXPECT_EQ(partes, 8 + tabelas.size());
     const struct {
         QString oQue;
         int parte;
         qint64 total;
     } fim[] = {
-        {kParteBusca, partes - 4, total},
-        {kPartePareamento, partes - 3, 0},
-        {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 3, 0},
-        {kParteLigacao, partes - 2, 0},
+        {kParteBusca, partes - 5, total},
+        {kPartePareamento, partes - 4, 0},
+        {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 4, 0},
+        {kParteLigacao, partes - 3, 0},
+        {kParteTotaisEstornados, partes - 2, l.baixa + 1},
         {kParteDuasVezes, partes - 1, 0},
         {kParteVersao, partes, 0},
     };
@@ -730,20 +733,21 @@ TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFla
     EXPECT_EQ(db::escalar(strConn(), colunas).toString(),
               "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,"
               "mora_valor,operacao_id,excluido");
-    // The index, the pairing's two parts, the link of the older bank return and the titles
-    // booked back twice (nothing below a mark of 0), the version.
-    ASSERT_EQ(progresso.mostrados.size(), 7);
+    // The index, the pairing's two parts, the link of the older bank return, the reversed
+    // totals and the titles booked back twice (nothing below a mark of 0), the version.
+    ASSERT_EQ(progresso.mostrados.size(), 8);
     const std::pair<QString, int> partes[] = {{kParteIndices + "digitacao", 1},
                                               {kParteBusca, 2},
                                               {kPartePareamento, 3},
                                               {kPartePareamento + ": 0 pareados, 0 ambíguos", 3},
                                               {kParteLigacao, 4},
-                                              {kParteDuasVezes, 5},
-                                              {kParteVersao, 6}};
-    for (int i = 0; i < 7; ++i) {
+                                              {kParteTotaisEstornados, 5},
+                                              {kParteDuasVezes, 6},
+                                              {kParteVersao, 7}};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(progresso.mostrados[i].oQue, partes[i].first);
         EXPECT_EQ(progresso.mostrados[i].parte, partes[i].second);
-        EXPECT_EQ(progresso.mostrados[i].partes, 6);
+        EXPECT_EQ(progresso.mostrados[i].partes, 7);
     }
     EXPECT_EQ(progresso.fechamentos, 1);
     EXPECT_EQ(numero("SELECT SUM(valor) FROM digitacao WHERE cnpj_cpf = ?", {101234567890LL}), 300);
@@ -760,7 +764,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 9")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 10")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -771,25 +775,28 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 9);
+    ASSERT_EQ(kVersaoBanco, 10);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {8, "O banco de dados está na versão 8 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {9, "O banco de dados está na versão 9 e este programa é da versão 10: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 10), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {6, "O banco de dados está na versão 6 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {8, "O banco de dados está na versão 8 e este programa é da versão 10: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 10), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {6, "O banco de dados está na versão 6 e este programa é da versão 10: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 10), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 9: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 9), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 10: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 10), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 9: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 9), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 10: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 10), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {10, "O banco de dados está na versão 10 e este programa é da versão 9: nada será gravado. Atualize o Quelvar "
+        {11, "O banco de dados está na versão 11 e este programa é da versão 10: nada será gravado. Atualize o Quelvar "
              "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;

@@ -1524,6 +1524,344 @@ INSTANTIATE_TEST_SUITE_P(
                       FormaDosRelogios{"cnabEmptiedAndItsKeysGivenAgain", 0, 300, FormaDosRelogios::CnabEsvaziado}),
     [](const ::testing::TestParamInfo<FormaDosRelogios>& i) { return std::string(i.param.nome); });
 
+// Histories of the older bank return that give the same rows and sums another reading:
+// two workstations writing their rows in between each other's, one application held at a
+// message box while another applies a whole file, one stopped between another's rows, the
+// `cnab` log purged or truncated with its keys given again, a title's value edited since,
+// a title whose row names it while it names no row. Each written as the older program
+// wrote it, with the workstations' clocks apart from the server's, then the real upgrade.
+// A title another history puts in another file is never booked back with no question: it
+// is refused where a file it could belong to was reversed, asked otherwise, naming each
+// such file; every account ends at what the titles still settled brought into it.
+class HistoriasDoRetornoTest : public ArquivosDoRetornoTest {
+protected:
+    static constexpr qint64 A = 2, B = 3, C = 4, X = 5, Y = 6;
+    const QDate d{2026, 3, 10};
+    const QDateTime momento{QDate(2026, 3, 10), QTime(17, 0)};
+    // An application's rows written a few at a time: what its window added up.
+    static versao3::RetornoEmCurso mais(versao3::RetornoEmCurso a, const versao3::RetornoEmCurso& b) {
+        a.valor += b.valor;
+        a.mora += b.mora;
+        a.desconto += b.desconto;
+        if (a.data < b.data) a.data = b.data;
+        return a;
+    }
+    // One row of an application, by a workstation `adiante` seconds off the server.
+    versao3::RetornoEmCurso linha(qint64 titulo, double v, const QDate& pago, qint64 conta, qint64 segundo,
+                                  qint64 adiante) {
+        return versao3::RegistrosDoRetorno(strConn(), {{titulo, v, 0, 0, pago}}, conta,
+                                           {momento.addSecs(segundo), adiante});
+    }
+    enum class Fim { Feito, Recusado, Perguntado };
+    struct Caso {
+        const char* nome;
+        qint64 id;
+        Fim fim;
+        qint64 conta = 0;  // Feito: where it comes back from
+        double volta = 0;
+        QStringList diz{};  // what the refusal or the question names
+    };
+    // Each title undone from one workstation, tried again from the other; a refusal and a
+    // question write nothing, and late interest is refused or asked alike.
+    void confere(const QList<Caso>& casos) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(k.nome);
+            const qint64 linhas = contaLinhas("caixa_nova");
+            std::vector<double> saldos;
+            for (qint64 conta = A; conta <= Y; ++conta) saldos.push_back(saldo(conta));
+            QString detalhe, mora;
+            estacao(true);
+            const FimEstorno f = EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &detalhe);
+            estacao(false);
+            switch (k.fim) {
+            case Fim::Feito:
+                EXPECT_EQ(f, FimEstorno::Feito) << detalhe.toStdString();
+                EXPECT_EQ(EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+                for (qint64 conta = A; conta <= Y; ++conta)
+                    EXPECT_DOUBLE_EQ(saldo(conta), saldos[conta - A] - (conta == k.conta ? k.volta : 0)) << conta;
+                continue;
+            case Fim::Recusado:
+                EXPECT_EQ(f, FimEstorno::Antigo) << detalhe.toStdString();
+                EXPECT_EQ(RegistraMoraRecebida({k.id, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")},
+                                               &mora),
+                          ResultadoMora::Antigo)
+                    << mora.toStdString();
+                break;
+            case Fim::Perguntado:
+                EXPECT_EQ(f, FimEstorno::AntigoPergunta) << detalhe.toStdString();
+                break;
+            }
+            for (const QString& parte : k.diz) EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+            EXPECT_TRUE(baixado(k.id));
+            EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+            for (qint64 conta = A; conta <= Y; ++conta) EXPECT_DOUBLE_EQ(saldo(conta), saldos[conta - A]) << conta;
+        }
+    }
+    // "lançamento 12 de 10/03/2026 na conta 4 (BANCO C), R$ 105,00, estornado pelo lançamento 15"
+    static QString estornado(qint64 total, const QString& data, const QString& conta, const QString& valor,
+                             qint64 estorno) {
+        return QStringLiteral("lançamento %1 de %2 na %3, R$ %4, estornado pelo lançamento %5")
+            .arg(total)
+            .arg(data, conta, valor)
+            .arg(estorno);
+    }
+    static QString arquivo(const QString& data, const QString& conta, const QString& total) {
+        return QStringLiteral("o de %1 na %2, total R$ %3").arg(data, conta, total);
+    }
+};
+
+// Rows in key order A1 100,00 (file 1) · B1 100,00 (file 2) · A2 30,00 (file 1) · B2 5,00
+// (file 2), file 1's total into B, file 2's into C: A1 and B1 could each be either file's.
+class EstacoesIntercaladasTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<bool> {};
+TEST_P(EstacoesIntercaladasTest, TwoWorkstationsWritingTheirRowsInBetweenEachOthers) {
+    {
+        const bool estornaArquivo2 = GetParam();
+        const qint64 a1 = aberto("IW-A1", 100, A), b1 = aberto("IW-B1", 100, A), a2 = aberto("IW-A2", 30, A),
+                     b2 = aberto("IW-B2", 5, A);
+        versao3::RetornoEmCurso r1 = linha(a1, 100, d, B, 0, 3600);
+        versao3::RetornoEmCurso r2 = linha(b1, 100, d, C, 0, -1800);
+        r1 = mais(r1, linha(a2, 30, d, B, 1, 3600));
+        r2 = mais(r2, linha(b2, 5, d, C, 1, -1800));
+        const qint64 total1 = versao3::LancaTotaisDoRetorno(strConn(), r1, momento.addSecs(2)).first();
+        const qint64 total2 = versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(2)).first();
+        const qint64 estorno2 = estornaArquivo2 ? versao3::EstornoNoCaixa(strConn(), total2) : 0;
+        atualiza();
+        const QString um = arquivo("10/03/2026", "conta 3 (BANCO B)", "130,00"),
+                      dois = arquivo("10/03/2026", "conta 4 (BANCO C)", "105,00");
+        const QString reverso = estornado(total2, "10/03/2026", "conta 4 (BANCO C)", "105,00", estorno2);
+        if (!estornaArquivo2) {
+            confere({{"A2: no other file could hold it", a2, Fim::Feito, B, 30},
+                     {"B2: no other file could hold it", b2, Fim::Feito, C, 5},
+                     {"A1", a1, Fim::Perguntado, 0, 0, {um, dois}},
+                     {"B1", b1, Fim::Perguntado, 0, 0, {um, dois}}});
+            EXPECT_DOUBLE_EQ(saldo(B), 100);
+            EXPECT_DOUBLE_EQ(saldo(C), 100);
+        } else {
+            confere({{"A2", a2, Fim::Feito, B, 30},
+                     {"B2: its own file reversed", b2, Fim::Recusado, 0, 0, {reverso}},
+                     {"A1: it could be file 2's", a1, Fim::Recusado, 0, 0, {reverso}},
+                     {"B1", b1, Fim::Recusado, 0, 0, {reverso}}});
+            EXPECT_DOUBLE_EQ(saldo(B), 100);
+            EXPECT_DOUBLE_EQ(saldo(C), 0);
+        }
+        (void)total1;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Arquivo2, EstacoesIntercaladasTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "reversed" : "standing"; });
+
+// File 1's discount message (or late-payment question) stays open between its rows while a
+// colleague applies file 2 whole: A 1.000,00 (file 1, into X) · B 200,00 (file 2) · D 300,00
+// paid the next day (file 2) · C 200,00 (file 1); file 2's total into Y, then file 1's into
+// X. B and C could each be either file's; in the order A B C D too.
+class MensagemAbertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<int> {};
+TEST_P(MensagemAbertaTest, OneApplicationHeldAtAMessageBoxWhileAnotherAppliesAWholeFile) {
+    {
+        const int forma = GetParam();
+        const bool estornaArquivo2 = forma == 1, cAntesDeD = forma == 2;
+        const qint64 ta = aberto("MB-A", 1000, A), tb = aberto("MB-B", 200, A), tc = aberto("MB-C", 200, A),
+                     td = aberto("MB-D", 300, A);
+        versao3::RetornoEmCurso r1 = linha(ta, 1000, d, X, 0, 7000);
+        versao3::RetornoEmCurso r2 = linha(tb, 200, d, Y, 30, -3600);
+        if (cAntesDeD) r1 = mais(r1, linha(tc, 200, d, X, 40, 7000));
+        r2 = mais(r2, linha(td, 300, d.addDays(1), Y, 50, -3600));
+        const qint64 total2 = versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(60)).first();
+        if (!cAntesDeD) r1 = mais(r1, linha(tc, 200, d, X, 120, 7000));
+        versao3::LancaTotaisDoRetorno(strConn(), r1, momento.addSecs(121));
+        const qint64 estorno2 = estornaArquivo2 ? versao3::EstornoNoCaixa(strConn(), total2) : 0;
+        atualiza();
+        const QString um = arquivo("10/03/2026", "conta 5 (BANCO D)", "1.200,00"),
+                      dois = arquivo("11/03/2026", "conta 6 (BANCO E)", "500,00");
+        const QString reverso = estornado(total2, "11/03/2026", "conta 6 (BANCO E)", "500,00", estorno2);
+        if (!estornaArquivo2) {
+            confere({{"A: no other file could hold it", ta, Fim::Feito, X, 1000},
+                     {"D: paid after file 1's date", td, Fim::Feito, Y, 300},
+                     {"B", tb, Fim::Perguntado, 0, 0, {um, dois}},
+                     {"C", tc, Fim::Perguntado, 0, 0, {um, dois}}});
+            EXPECT_DOUBLE_EQ(saldo(X), 200);
+            EXPECT_DOUBLE_EQ(saldo(Y), 200);
+        } else {
+            confere({{"A", ta, Fim::Feito, X, 1000},
+                     {"D: its own file reversed", td, Fim::Recusado, 0, 0, {reverso}},
+                     {"B", tb, Fim::Recusado, 0, 0, {reverso}},
+                     {"C", tc, Fim::Recusado, 0, 0, {reverso}}});
+            EXPECT_DOUBLE_EQ(saldo(X), 200);
+            EXPECT_DOUBLE_EQ(saldo(Y), 0);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Formas, MensagemAbertaTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0 ? "standing" : i.param == 1 ? "file2Reversed" : "rowsABCD");
+                         });
+
+// A1 100,00 (file F, into B) · S1 100,00 (another application, stopped before its postings)
+// · A2 50,00 (F): S1 and A2 make up F's total as A1 and A2 do.
+TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenAnothersRows) {
+    const qint64 a1 = aberto("ST-A1", 100, A), s1 = aberto("ST-S1", 100, A), a2 = aberto("ST-A2", 50, A);
+    versao3::RetornoEmCurso f = linha(a1, 100, d, B, 0, -60);
+    linha(s1, 100, d, B, 10, 600);
+    f = mais(f, linha(a2, 50, d, B, 20, -60));
+    versao3::LancaTotaisDoRetorno(strConn(), f, momento.addSecs(21));
+    atualiza();
+    const QString oArquivo = arquivo("10/03/2026", "conta 3 (BANCO B)", "150,00");
+    confere({{"A2: in every set that makes up F", a2, Fim::Feito, B, 50},
+             {"S1: its money never posted, or F's", s1, Fim::Perguntado, 0, 0, {oArquivo}},
+             {"A1", a1, Fim::Perguntado, 0, 0, {oArquivo}}});
+    EXPECT_DOUBLE_EQ(saldo(B), 100);
+}
+
+// File 0 into B (X 100,00 and Y 50,00), its `cnab` rows purged; the next morning file 1 into
+// C (Z1 150,00, Z2 30,00), paid the same day as file 0's: Z1 alone makes up file 0's total
+// as X and Y do. Either file's total reversed.
+class LogPurgadoTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<bool> {};
+TEST_P(LogPurgadoTest, TheLogPurgedBetweenTwoApplications) {
+    {
+        const bool estornaArquivo0 = GetParam();
+        const qint64 tx = aberto("PG-X", 100, A), ty = aberto("PG-Y", 50, A), z1 = aberto("PG-Z1", 150, A),
+                     z2 = aberto("PG-Z2", 30, A);
+        const qint64 total0 =
+            versao3::RetornoDoBanco(strConn(), {{tx, 100, 0, 0, d}, {ty, 50, 0, 0, d}}, B, momento, 3600).first();
+        executa("DELETE FROM cnab WHERE digitacao_id IN (?, ?)", {tx, ty});
+        const qint64 total1 =
+            versao3::RetornoDoBanco(strConn(), {{z1, 150, 0, 0, d}, {z2, 30, 0, 0, d}}, C,
+                                    QDateTime(d.addDays(1), QTime(9, 0)), -1800)
+                .first();
+        const qint64 reversoId = estornaArquivo0 ? total0 : total1;
+        const qint64 estorno = versao3::EstornoNoCaixa(strConn(), reversoId);
+        atualiza();
+        const QString reverso = estornaArquivo0
+                                    ? estornado(total0, "10/03/2026", "conta 3 (BANCO B)", "150,00", estorno)
+                                    : estornado(total1, "10/03/2026", "conta 4 (BANCO C)", "180,00", estorno);
+        if (!estornaArquivo0) {
+            confere({{"Z1: it could be file 0's", z1, Fim::Recusado, 0, 0, {reverso}},
+                     {"Z2: its own file reversed", z2, Fim::Recusado, 0, 0, {reverso}},
+                     {"X: no row of its own", tx, Fim::Recusado, 0, 0, {reverso}},
+                     {"Y", ty, Fim::Recusado, 0, 0, {reverso}}});
+            EXPECT_DOUBLE_EQ(saldo(B), 150);
+            EXPECT_DOUBLE_EQ(saldo(C), 0);
+        } else {
+            confere({{"Z2: no other file could hold it", z2, Fim::Feito, C, 30},
+                     {"Z1: it could be file 0's", z1, Fim::Recusado, 0, 0, {reverso}},
+                     {"X: its file reversed, no row of its own", tx, Fim::Recusado, 0, 0, {reverso}},
+                     {"Y", ty, Fim::Recusado, 0, 0, {reverso}}});
+            EXPECT_DOUBLE_EQ(saldo(B), 0);
+            EXPECT_DOUBLE_EQ(saldo(C), 150);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Reversed, LogPurgadoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "file0" : "file1"; });
+
+// The `cnab` table truncated between two applications and its keys given again, round
+// values: file 0 (two titles of 1.000,00) into B, file 1 (1.000,00, 1.000,00 and 500,00) into
+// C, reversed. File 0's titles' keys now name file 1's rows.
+TEST_F(HistoriasDoRetornoTest, TheLogTruncatedAndItsKeysGivenAgain) {
+    const qint64 p1 = aberto("TR-P1", 1000, A), p2 = aberto("TR-P2", 1000, A), c1 = aberto("TR-C1", 1000, A),
+                 c2 = aberto("TR-C2", 1000, A), c3 = aberto("TR-C3", 500, A);
+    versao3::RetornoDoBanco(strConn(), {{p1, 1000, 0, 0, d}, {p2, 1000, 0, 0, d}}, B, momento, 60);
+    versao3::EsvaziaCnab(strConn());
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{c1, 1000, 0, 0, d}, {c2, 1000, 0, 0, d}, {c3, 500, 0, 0, d}},
+                                                  C, momento.addSecs(3600), 60)
+                              .first();
+    const qint64 estorno = versao3::EstornoNoCaixa(strConn(), total1);
+    atualiza();
+    const QString reverso = estornado(total1, "10/03/2026", "conta 4 (BANCO C)", "2.500,00", estorno);
+    confere({{"C1: it could be file 0's", c1, Fim::Recusado, 0, 0, {reverso}},
+             {"C2", c2, Fim::Recusado, 0, 0, {reverso}},
+             {"C3: its own file reversed", c3, Fim::Recusado, 0, 0, {reverso}},
+             {"P1: no row of its own", p1, Fim::Recusado, 0, 0, {reverso}},
+             {"P2", p2, Fim::Recusado, 0, 0, {reverso}}});
+    EXPECT_DOUBLE_EQ(saldo(B), 2000);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
+
+// File 0 into B (X 100,00, Y 50,00), file 1 into C (Z1 150,00, Z2 70,00 paid the next day),
+// its total reversed; X's value edited to 120,00 since. File 0's rows no longer add up, Z1
+// alone does.
+TEST_F(HistoriasDoRetornoTest, ATitlesValueEditedSinceItsReturn) {
+    const qint64 tx = aberto("ED-X", 100, A), ty = aberto("ED-Y", 50, A), z1 = aberto("ED-Z1", 150, A),
+                 z2 = aberto("ED-Z2", 70, A);
+    versao3::RetornoDoBanco(strConn(), {{tx, 100, 0, 0, d}, {ty, 50, 0, 0, d}}, B, momento, -600);
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{z1, 150, 0, 0, d}, {z2, 70, 0, 0, d.addDays(1)}}, C,
+                                                  momento.addDays(1), -600)
+                              .first();
+    const qint64 estorno = versao3::EstornoNoCaixa(strConn(), total1);
+    executa("UPDATE digitacao SET valor = 120 WHERE digitacao_id = ?", {tx});
+    atualiza();
+    const QString reverso = estornado(total1, "11/03/2026", "conta 4 (BANCO C)", "220,00", estorno);
+    confere({{"Z1: it could be file 0's", z1, Fim::Recusado, 0, 0, {reverso}},
+             {"Z2: its own file reversed", z2, Fim::Recusado, 0, 0, {reverso}},
+             {"X: edited, no file adds up with it", tx, Fim::Recusado, 0, 0, {reverso}},
+             {"Y", ty, Fim::Recusado, 0, 0, {reverso}}});
+    EXPECT_DOUBLE_EQ(saldo(B), 150);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
+
+// X's own row is linked to its file (into B, reversed), but X's key names no row: its
+// undo, unlinked, still finds its file's reversed total.
+TEST_F(HistoriasDoRetornoTest, ATitleWhoseKeyNamesNoRowWhileItsRowIsLinked) {
+    const qint64 tx = aberto("NR-X", 1000, A);
+    const qint64 total = versao3::RetornoDoBanco(strConn(), {{tx, 1000, 0, 0, d}}, B, momento, 1800).first();
+    const qint64 estorno = versao3::EstornoNoCaixa(strConn(), total);
+    executa("UPDATE digitacao SET cnab_id = cnab_id + 1000 WHERE digitacao_id = ?", {tx});
+    atualiza();
+    confere({{"X", tx, Fim::Recusado, 0, 0,
+              {estornado(total, "10/03/2026", "conta 3 (BANCO B)", "1.000,00", estorno)}}});
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+}
+
+// Version 9 linked B1 (of two workstations' interleaved files) to file 1's total, into B,
+// where file 2's, into C and reversed, could hold it, and it was undone from B with no
+// question. The step from version 9 links again, leaves B1 unlinked, names B1 with both
+// totals, and does not name A2, undone through a link it confirms.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkNoLongerCertain) {
+    const qint64 a1 = aberto("V9-A1", 100, A), b1 = aberto("V9-B1", 100, A), a2 = aberto("V9-A2", 30, A),
+                 b2 = aberto("V9-B2", 5, A);
+    versao3::RetornoEmCurso r1 = linha(a1, 100, d, B, 0, 60);
+    versao3::RetornoEmCurso r2 = linha(b1, 100, d, C, 0, -60);
+    r1 = mais(r1, linha(a2, 30, d, B, 1, 60));
+    r2 = mais(r2, linha(b2, 5, d, C, 1, -60));
+    const qint64 total1 = versao3::LancaTotaisDoRetorno(strConn(), r1, momento.addSecs(2)).first();
+    const qint64 total2 = versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(2)).first();
+    const qint64 estorno2 = versao3::EstornoNoCaixa(strConn(), total2);
+    atualiza();
+    // As version 9 left it: B1 linked to file 1's total, both undone through it.
+    executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
+            {B, total1, b1});
+    ASSERT_EQ(EstornaBaixa({b1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(EstornaBaixa({a2, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    executa("DROP TABLE cnab_arquivos");
+    executa("ALTER TABLE cnab_ligacoes DROP COLUMN inteira");
+    executa("ALTER TABLE caixa_nova DROP INDEX idx_caixa_estornado_conta");
+    executa("UPDATE configs_empresa SET bd_versao = 9 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao620(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_ligacoes_9'")
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {b1}).toInt(), 1);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V9-B1): estornado da conta 3 (BANCO B): valor -R$ 100,00, mora "
+                                            "R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 10/03/2026 na "
+                                            "conta 4 (BANCO C), R$ 105,00, estornado pelo lançamento %3, -R$ 105,00; "
+                                            "ligado pela versão anterior aos totais lançamento %4 de 10/03/2026 na "
+                                            "conta 3 (BANCO B), R$ 130,00, que as somas do arquivo não confirmam.")
+                                 .arg(b1)
+                                 .arg(total2)
+                                 .arg(estorno2)
+                                 .arg(total1)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+}
+
 // The older returned cheque books its line negative in the account the row names, the
 // general cash's too, where a negative line has a settlement's sign. Titles whose rows name
 // the general cash are settled, their cheques returned by the older program (each leaves
