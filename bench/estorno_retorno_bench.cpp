@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -115,13 +116,18 @@ QList<qint64> titulosAbertos(int quantos) {
     return r;
 }
 
-// Files of the older return over the titles given, from `inicio` on, a file every few hours
-// of the server's clock; one in twenty has its value total reversed.
-void arquivosDoRetorno(const QList<qint64>& titulos, const QDate& inicio, int dias, std::mt19937& g,
-                       qint64 estacaoAdiante) {
-    std::uniform_int_distribution<int> tamanho(1, 12), conta(2, 4), atraso(0, 3), dia(0, dias - 1), cinco(0, 19);
+constexpr int kMaiorArquivo = 12;
+
+// Files of the older return of one to kMaiorArquivo titles over the titles given (until
+// `arquivos` are written, if fewer), from `inicio` on, a file every few hours of the
+// server's clock; one in twenty has its value total reversed. How many were written.
+int arquivosDoRetorno(const QList<qint64>& titulos, const QDate& inicio, int dias, std::mt19937& g,
+                      qint64 estacaoAdiante, int arquivos = std::numeric_limits<int>::max()) {
+    std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4), atraso(0, 3), dia(0, dias - 1),
+        cinco(0, 19);
     QDateTime servidor(inicio, QTime(9, 0));
-    for (qsizetype i = 0; i < titulos.size();) {
+    int escritos = 0;
+    for (qsizetype i = 0; i < titulos.size() && escritos < arquivos; ++escritos) {
         const int n = std::min<int>(tamanho(g), static_cast<int>(titulos.size() - i));
         const QDate data = inicio.addDays(dia(g));
         QList<teste::versao3::PagoNoRetorno> pagos;
@@ -133,6 +139,7 @@ void arquivosDoRetorno(const QList<qint64>& titulos, const QDate& inicio, int di
         const QList<qint64> totais = teste::versao3::RetornoDoBanco(strConn, pagos, conta(g), servidor, estacaoAdiante);
         if (cinco(g) == 0) estornaNoCaixaAntigo(totais.first());
     }
+    return escritos;
 }
 
 // Runs `faz` on `titulos` open titles of the loaded data set, every box answered Yes, and
@@ -167,7 +174,9 @@ void comTitulosDaBase(benchmark::State& state, int titulos, const std::function<
 }
 
 void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
-    comTitulosDaBase(state, 400, [&](const Antes& antes) {
+    constexpr int kOutrosArquivos = 200;
+    // Enough titles for that many files however large each is drawn.
+    comTitulosDaBase(state, 4 + kOutrosArquivos * kMaiorArquivo, [&](const Antes& antes) {
         const QString banco = bench::baseCarregada().banco;
         const auto& servidor = bench::baseCarregada().servidor;
         const QStringList abre{QStringLiteral("START TRANSACTION")}, desfaz{QStringLiteral("ROLLBACK")};
@@ -187,7 +196,9 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
                                        QDateTime(setembro, QTime(10, 0)));
         db::executar(strConn, QStringLiteral("DELETE FROM cnab WHERE digitacao_id = ?"), {id64(semRegistro)});
         std::mt19937 g(20261217);
-        arquivosDoRetorno(antes.titulos.mid(4), setembro.addDays(-15), 45, g, 0);
+        if (arquivosDoRetorno(antes.titulos.mid(4), setembro.addDays(-15), 45, g, 0, kOutrosArquivos) !=
+            kOutrosArquivos)
+            throw std::runtime_error("fewer other files of the older return than meant");
         marcoDepoisDeTudo();
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         // Its time is the other benchmark's figure, beside its reference.

@@ -276,7 +276,9 @@ CREATE TABLE cnab_arquivos (
 -- first use (INSERT ... (empresa) VALUES (' ')); the table must therefore be
 -- empty with its numbering at 1, so the created row gets key 1.
 -- bd_versao is the schema version; its default makes the row created on a
--- database built from this file carry the version of this file.
+-- database built from this file carry the version of this file, which is the
+-- program's (kVersaoBanco in desktop/common/atualizacoes.h); the tests of the
+-- settings' first load and of the demo data check they are equal.
 CREATE TABLE configs_empresa (
   configs_empresa_id  INT UNSIGNED NOT NULL AUTO_INCREMENT,
   cnpj                VARCHAR(65) NULL,   -- "1" + the text as typed, punctuation kept

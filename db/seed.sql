@@ -1,11 +1,11 @@
--- Fixed rows of the company database at schema version 10.
+-- Fixed rows of the company database at the schema version of db/schema.sql.
 -- Load after db/schema.sql into the same (empty) database. Ids are explicit:
 -- the programs refer to many of these rows by number.
 --
 -- configs_empresa and configs_taxas get no row here: the settings window
 -- creates row 1 of each on first use and then asks for the base rates.
--- The schema version lives in configs_empresa.bd_versao, whose default (10)
--- the created row takes.
+-- The schema version lives in configs_empresa.bd_versao, whose default the
+-- created row takes.
 
 SET NAMES utf8mb4;
 

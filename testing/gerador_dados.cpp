@@ -1,5 +1,6 @@
 #include "gerador_dados.h"
 
+#include "atualizacoes.h"
 #include "banco.h"
 
 #include <QCoreApplication>
@@ -599,12 +600,15 @@ QByteArray literal(const QString& s) {
     return "'" + b + "'";
 }
 
-const char* kConfiguracoes =
+// At the version this program reads, so that its first start on the data set upgrades nothing.
+const QByteArray kConfiguracoes =
     "INSERT INTO configs_empresa (configs_empresa_id, cnpj, empresa, cep, endereco, bairro, cidade, uf, rep_legal, "
     "rep_cpf, rep_rg, telefone, fax, email, id_zizuzedav, bd_versao) VALUES (1, '136925814000184', "
     "'ZIZUZEDAV FOMENTO MERCANTIL LTDA', 1310100, 'AVENIDA PAULISTA, 1000 CONJ 12', 'BELA VISTA', 'SÃO PAULO', "
     "'SP', 'CARLOS EDUARDO PEREIRA', 131415926590, '123456789', '(11) 3251-0000', '(11) 3251-0001', "
-    "'CONTATO@ZIZUZEDAV.COM.BR', NULL, 8);\n"
+    "'CONTATO@ZIZUZEDAV.COM.BR', NULL, " +
+    QByteArray::number(kVersaoBanco) +
+    ");\n"
     "INSERT INTO configs_taxas (configs_taxas_id, pis, cofins, iss, irpf, csll, iof_pj, iof_pf, cpmf, adv, "
     "fator, mora, float_padrao, tempo_adic) VALUES (1, 0.65, 3, 5, 1.5, 1, 1.5, 3, 0, 0.5, 3.5, 5, 2, 0);\n";
 
