@@ -801,10 +801,10 @@ protected:
                 // Where values repeat, as instalments of one value paid on one day: another
                 // file's rows may hold a file's sums.
                 const QDate pago = dia(inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6);
-                const Moeda m = redondo ? (talvez(0.2) ? reais(10.0 * sorteia(1, 2)) : Moeda{})
+                const Moeda m = redondo ? (talvez(0.3) ? reais(10.0 * sorteia(1, 2)) : Moeda{})
                                 : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
                                                : Moeda{};
-                const Moeda d = redondo ? (talvez(0.15) ? reais(5.0 * sorteia(1, 2)) : Moeda{})
+                const Moeda d = redondo ? (talvez(0.2) ? reais(5.0 * sorteia(1, 2)) : Moeda{})
                                 : talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)}
                                               : Moeda{};
                 pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), d.paraDouble(), pago});
@@ -824,7 +824,7 @@ protected:
             // Stopped after any row, or between its totals: mostly in the starts made for it.
             const int totaisDoArquivo = 1 + (mora != Moeda{}) + (desconto != Moeda{});
             if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados ? 0.5 : 0.1)) {
-                if (totaisDoArquivo > 1 && talvez(0.5)) {
+                if (totaisDoArquivo > 1 && talvez(0.6)) {
                     ap.totais = sorteia(1, totaisDoArquivo - 1);
                 } else {
                     ap.linhas = sorteia(1, static_cast<int>(pagos.size()));
