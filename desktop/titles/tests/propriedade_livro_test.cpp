@@ -58,17 +58,17 @@
 // stand is booked back once from the account that file went into, as it posted it, and
 // must be where the history leaves no doubt which rows hold those totals; one whose total
 // the older cash book reversed, or whose application posted nothing, may have nothing
-// booked back (the user, asked, answers as above) and nothing is written. A title settled by hand, its total standing, is booked back once from the
-// account of that total: its value, less the discount taken, plus the late interest
-// received; where the history the test made leaves the ledger unable to tell (another
-// total by hand of that account reversed, an earlier settlement and undo of the title),
-// the undo may be refused instead. In the ledger before version 3 a settlement by hand
-// wrote a line naming the title: while that line stands it is booked back once from its
-// account, the value less the discount, unless an earlier settlement and undo left lines
-// naming the title that do not cancel (then it may be refused); its line reversed in the
-// cash book, or the title settled by that ledger's bank return (a total naming none), the
-// undo is refused. Every title still settled as before the upgrade is undone at the end of
-// its sequence.
+// booked back (the user, asked, answers as above) and nothing is written. A title settled
+// by hand, its total standing, is booked back once from the account of that total: its
+// value, less the discount taken, plus the late interest received; where the history the
+// test made leaves the ledger unable to tell (another total by hand of that account
+// reversed, an earlier settlement and undo of the title), the undo may be refused instead.
+// In the ledger before version 3 a settlement by hand wrote a line naming the title: while
+// that line stands it is booked back once from its account, the value less the discount,
+// unless an earlier settlement and undo left lines naming the title that do not cancel
+// (then it may be refused); its line reversed in the cash book, or the title settled by
+// that ledger's bank return (a total naming none), the undo is refused. Every title still
+// settled as before the upgrade is undone at the end of its sequence.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
