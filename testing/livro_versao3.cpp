@@ -167,42 +167,57 @@ void soltaRelogio(const QString& conn, const QDateTime& servidor) {
     if (servidor.isValid()) db::executar(conn, QStringLiteral("SET timestamp = DEFAULT"));
 }
 
+// The workstation's moment, from its own clock, never read from the server: the pinned
+// moment or this process's clock, moved by how far it runs ahead.
+QString momentoDaEstacao(const Aplicacao& a) {
+    const QDateTime estacao = a.servidor.isValid() ? a.servidor : QDateTime::currentDateTime();
+    return estacao.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+qint64 registro(const QString& conn, const PagoNoRetorno& p, RetornoEmCurso& r, const QString& evento) {
+    if (!r.data.isValid()) r.data = QDate(2000, 1, 1);
+    r.data = std::max(r.data, p.pagamento);
+    db::executar(conn,
+                 QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
+                                "'06 LIQUIDACAO', ?)"),
+                 {evento, id64(p.digitacao_id), QDateTime(p.pagamento, QTime(0, 0))});
+    const qint64 chave = db::ultimoId(conn);
+    r.valor += p.valor;
+    if (p.mora > 0) r.mora += p.mora;
+    if (p.desconto > 0) r.desconto += p.desconto;
+    db::executar(conn,
+                 QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
+                                "tipo_baixa = 5, observacao = '06', cnab_id = ? WHERE digitacao_id = ?"),
+                 {p.pagamento, p.mora, p.desconto, id64(chave), id64(p.digitacao_id)});
+    return chave;
+}
 }  // namespace
 
 RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
                                   const Aplicacao& a) {
     fixaRelogio(conn, a.servidor);
-    // The workstation's moment, from its own clock, never read from the server: the pinned
-    // moment or this process's clock, moved by how far it runs ahead. Once for all the rows,
-    // as its window applies them within the second.
-    const QDateTime estacao = a.servidor.isValid() ? a.servidor : QDateTime::currentDateTime();
-    const QString evento = estacao.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Once for all the rows, as its window applies them within the second.
+    const QString evento = momentoDaEstacao(a);
     RetornoEmCurso r;
     r.conta = conta;
     r.data = QDate(2000, 1, 1);
-    for (const PagoNoRetorno& p : pagos) {
-        r.data = std::max(r.data, p.pagamento);
-        db::executar(conn,
-                     QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
-                                    "'06 LIQUIDACAO', ?)"),
-                     {evento, id64(p.digitacao_id), QDateTime(p.pagamento, QTime(0, 0))});
-        const qint64 chave = db::ultimoId(conn);
-        r.valor += p.valor;
-        if (p.mora > 0) r.mora += p.mora;
-        if (p.desconto > 0) r.desconto += p.desconto;
-        db::executar(conn,
-                     QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
-                                    "tipo_baixa = 5, observacao = '06', cnab_id = ? WHERE digitacao_id = ?"),
-                     {p.pagamento, p.mora, p.desconto, id64(chave), id64(p.digitacao_id)});
-    }
+    for (const PagoNoRetorno& p : pagos) registro(conn, p, r, evento);
     soltaRelogio(conn, a.servidor);
     return r;
 }
 
-QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor) {
+qint64 RegistroDoRetorno(const QString& conn, const PagoNoRetorno& pago, RetornoEmCurso& r, const Aplicacao& a) {
+    fixaRelogio(conn, a.servidor);
+    const qint64 chave = registro(conn, pago, r, momentoDaEstacao(a));
+    soltaRelogio(conn, a.servidor);
+    return chave;
+}
+
+QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor,
+                                   int quantos) {
     fixaRelogio(conn, servidor);
     QList<qint64> linhas;
     const auto total = [&](int historico, double v, const QString& doc, const QString& descricao) {
+        if (linhas.size() >= quantos) return;
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
                       {0, historico, 1, v, doc, descricao, id64(r.conta), r.data},
                       QStringLiteral("valor, data_computer, data_lanc, digitacao_id, conta_id"),
@@ -222,6 +237,30 @@ QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pa
 }
 
 void EsvaziaCnab(const QString& conn) { db::executar(conn, QStringLiteral("TRUNCATE TABLE cnab")); }
+
+void ApagaCnab(const QString& conn, qint64 ateChave) {
+    if (ateChave == 0)
+        db::executar(conn, QStringLiteral("DELETE FROM cnab"));
+    else
+        db::executar(conn, QStringLiteral("DELETE FROM cnab WHERE cnab_id <= ?"), {id64(ateChave)});
+}
+
+void EditaTitulo(const QString& conn, qint64 titulo, const EdicaoDoTitulo& e) {
+    QStringList colunas;
+    QVariantList valores;
+    for (const auto& [coluna, v] : {std::pair{"valor", e.valor}, std::pair{"mora_valor", e.mora},
+                                    std::pair{"desconto", e.desconto}})
+        if (v) {
+            colunas << QStringLiteral("%1 = ?").arg(QLatin1String(coluna));
+            valores << *v;
+        }
+    if (colunas.isEmpty()) return;
+    valores << id64(titulo);
+    db::executar(conn,
+                 QStringLiteral("UPDATE digitacao SET ") + colunas.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE digitacao_id = ?"),
+                 valores);
+}
 
 QList<qint64> Fechamento(const QString& conn, qint64 operacao, double liquido, const QDate& data) {
     return {par(conn, QStringLiteral("historico_id, operacao_id, valor, manual, docto, descricao, conta_id, data_lanc"),

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quelvar::teste::versao3 {
 
@@ -66,16 +67,30 @@ struct RetornoEmCurso {
 // account untouched). An application stopped here posted nothing.
 RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
                                   const Aplicacao& a = {});
+// One row of that first half, added to what `r` (of its account) has added up so far: an
+// application whose window waits at a message after a row, while another workstation
+// writes its own. Gives the row's `cnab` key.
+qint64 RegistroDoRetorno(const QString& conn, const PagoNoRetorno& pago, RetornoEmCurso& r, const Aplicacao& a = {});
 // Its second half, at the server's `servidor` (invalid: as it runs): the totals of value
 // (25), late interest (13) and discount (17, negative), each above zero, naming no title,
-// dated on the latest payment date, `cnab` 1, data_computer the server's NOW().
-QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor = {});
+// dated on the latest payment date, `cnab` 1, data_computer the server's NOW(). An
+// application stopped between its totals wrote only the first `quantos` of them.
+QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor = {},
+                                   int quantos = 3);
 // Both halves at once. `momento`, when valid, pins the server's clock for the application;
 // the workstation's runs `estacaoAdiante` seconds ahead of it.
 QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
                              const QDateTime& momento = {}, qint64 estacaoAdiante = 0);
 // The `cnab` table emptied as a log table may be, its keys given again from the first.
 void EsvaziaCnab(const QString& conn);
+// Its oldest rows purged, those of keys up to `ateChave` (0: all of them); the keys go on.
+void ApagaCnab(const QString& conn, qint64 ateChave = 0);
+
+// A user's edit of a settled title's row, each amount given: a plain update, no line.
+struct EdicaoDoTitulo {
+    std::optional<double> valor, mora, desconto;
+};
+void EditaTitulo(const QString& conn, qint64 digitacao_id, const EdicaoDoTitulo& e);
 
 // The close of an operation: its net value (history 1) into account 1, naming it.
 QList<qint64> Fechamento(const QString& conn, qint64 operacao_id, double liquido, const QDate& data);

@@ -40,23 +40,35 @@
 // hold an application's totals while other things happen; an application may stop before
 // its totals; the `cnab` table may be purged and its keys given again. Most of those
 // starts give the titles values that add up differently for every set of them; in the rest
-// values repeat, as instalments do, paid on one day. Where the money went says what a right
-// undo is: a title whose file's totals holding it stand is booked back once from the
-// account that file went into, as it posted it, and must be where the history leaves no
-// doubt which rows hold those totals; one whose total the older cash book reversed, or
-// whose application posted nothing, may have nothing booked back (the user, asked whether
-// the row's account holds it, answers as where the money stands says) and nothing is
-// written. A title settled by hand, its total standing, is booked back once from the
-// account of that total: its value, less the discount taken, plus the late interest
-// received; where the history the test made leaves the ledger unable to tell (another
-// total by hand of that account reversed, an earlier settlement and undo of the title),
-// the undo may be refused instead. In the ledger before version 3 a settlement by hand
-// wrote a line naming the title: while that line stands it is booked back once from its
-// account, the value less the discount, unless an earlier settlement and undo left lines
-// naming the title that do not cancel (then it may be refused); its line reversed in the
-// cash book, or the title settled by that ledger's bank return (a total naming none), the
-// undo is refused. Every title still settled as before the upgrade is undone at the end of
-// its sequence.
+// values repeat, as instalments do, paid on one day. Besides them, starts of round values
+// (every title 500,00, 1.000,00 or 1.500,00, files of one to four titles paid on one day
+// or the next), each made mostly for one history that leaves a file's rows in doubt: two
+// workstations' applications at one moment (one waiting at a message after some of its
+// rows while the other applies a whole file, or their rows one and one); applications
+// stopped after any row or between their totals; the log emptied with its keys given again
+// or going on, or its oldest rows purged; a settled title's value, late interest or
+// discount edited by a user. There no undo is required: it may be done, exactly as the
+// file posted it from the account the money entered, or refused, or asked; never wrong.
+// The user asked about an undo says Yes where the file put all of the title into the
+// row's account and the row still says what it paid, and also where a total holding it
+// was reversed since, unless the question names a reversal: nothing is booked back twice
+// after a question that does not name it. At the end the titles of the older bank return
+// are counted per kind of start (linked or not, undone, asked, refused).
+// Where the money went says what a right undo is: a title whose file's totals holding it
+// stand is booked back once from the account that file went into, as it posted it, and
+// must be where the history leaves no doubt which rows hold those totals; one whose total
+// the older cash book reversed, or whose application posted nothing, may have nothing
+// booked back (the user, asked, answers as above) and nothing is written. A title settled
+// by hand, its total standing, is booked back once from the account of that total: its
+// value, less the discount taken, plus the late interest received; where the history the
+// test made leaves the ledger unable to tell (another total by hand of that account
+// reversed, an earlier settlement and undo of the title), the undo may be refused instead.
+// In the ledger before version 3 a settlement by hand wrote a line naming the title: while
+// that line stands it is booked back once from its account, the value less the discount,
+// unless an earlier settlement and undo left lines naming the title that do not cancel
+// (then it may be refused); its line reversed in the cash book, or the title settled by
+// that ledger's bank return (a total naming none), the undo is refused. Every title still
+// settled as before the upgrade is undone at the end of its sequence.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -153,6 +165,9 @@ constexpr bool valoresSomamDiferente() {
 }
 static_assert(valoresSomamDiferente());
 static_assert(std::size(kValoresVersao3) == 2 * (1 + std::size(kMaisTitulos)));
+// The values of the titles in a start from version 3 of round values: any two files of a
+// few titles each may add up alike.
+constexpr double kValoresRedondos[] = {500, 1000, 1500};
 // The older program's actions in a version-3 history, at most: a title is paid again only
 // after an action opened it again.
 constexpr int kAcoesVersao3 = 14;
@@ -561,8 +576,11 @@ protected:
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
+        ondeFoi_.clear();
+        inicio_ = Inicio::Nova;
         desfazer_.clear();
         tentados_.clear();
+        perguntados_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -637,6 +655,9 @@ protected:
         // A late-interest line names it (the settlement window's, or the older reversal's
         // booking the row's back): its row's late interest is no longer known to be a file's.
         bool linhaDeMora = false;
+        // A user edited its row's value, late interest or discount since its return: the row
+        // no longer says what the file paid for it.
+        bool editado = false;
     };
     // A return file the older program applied: the account chosen in its window, its titles
     // and what it said of each, how its application ended, the lines of its totals (0: none)
@@ -644,9 +665,19 @@ protected:
     struct ArquivoRetorno {
         qint64 conta = 0;
         std::vector<qint64> titulos;
-        std::map<qint64, Moeda> mora, desconto;
-        // The program stopped after its rows, before its totals: it posted nothing.
+        std::map<qint64, Moeda> valor, mora, desconto;
+        // The program stopped after its rows (or after one of them), before its totals: it
+        // posted nothing.
         bool parado = false;
+        // It stopped between its totals: the value written, the late interest or the
+        // discount not.
+        bool paradoEntreTotais = false;
+        // Its rows were written in between another application's.
+        bool intercalado = false;
+        // The `cnab` keys of its rows, and what its totals add up to, dated.
+        std::vector<qint64> chaves;
+        QDate data;
+        Moeda somaValor, somaMora, somaDesconto;
         // Its discount message holds its totals, while other things happen.
         std::optional<teste::versao3::RetornoEmCurso> retido;
         // Its `cnab` rows were purged before the upgrade.
@@ -716,8 +747,8 @@ protected:
     // An application's totals, posted at the server's `momento`: the value, then the late
     // interest and the discount where its titles had any.
     static void lancaTotaisVersao3(ArquivoRetorno& f, const teste::versao3::RetornoEmCurso& r,
-                                   const QDateTime& momento) {
-        const QList<qint64> l = teste::versao3::LancaTotaisDoRetorno(strConn(), r, momento);
+                                   const QDateTime& momento, int quantos = 3) {
+        const QList<qint64> l = teste::versao3::LancaTotaisDoRetorno(strConn(), r, momento, quantos);
         qsizetype i = 0;
         f.linhaValor = l.value(i++);
         if (r.mora > 0) f.linhaMora = l.value(i++);
@@ -729,38 +760,55 @@ protected:
         const int q = sorteia(0, 19);
         r.servidor = r.servidor.addSecs(q < 4 ? 0 : q < 7 ? 1 : sorteia(2, 3600));
     }
+    // An application of a return file under way: the rows it means to write, how many it
+    // has written, how it ends, and what its window has added up.
+    struct Aplicando {
+        size_t arquivo = 0;
+        QList<teste::versao3::PagoNoRetorno> pagos;
+        qsizetype escritas = 0;
+        qsizetype linhas = 0;  // it stops after this many rows (all: it goes on to its totals)
+        int totais = 3;        // how many of its totals it writes before it stops
+        bool retido = false;   // its discount message holds its totals
+        int estacao = 0;
+        teste::versao3::RetornoEmCurso r;
+    };
     // A return file as the older program applied it, from either of its two workstations:
-    // up to three open titles, each paid on its own day (all on one where values repeat),
-    // some with late interest or a discount, into whichever account the window chose (the
-    // general cash too); the totals dated on the latest payment, unsigned. Its rows carry
-    // the workstation's clock, its totals the server's. Most applications post their totals
+    // up to three open titles (four where values are round), each paid on its own day (all
+    // on one where values repeat, one or the next where they are round), some with late
+    // interest or a discount, into whichever account the window chose (the general cash
+    // too); the totals dated on the latest payment, unsigned. Its rows carry the
+    // workstation's clock, its totals the server's. Most applications post their totals
     // at once, in the same second or the next; the discount message of one may hold them
-    // while other things happen; some stop after their rows and post nothing. Files are
-    // applied one after another, their dates overlapping, the next now and then in the same
-    // second. No two return totals alike, so that the upgrade can pair each reversal of one
-    // for certain. False when none was applied.
-    bool retornoVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
-                        std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios,
-                        std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
-        std::shuffle(abertos.begin(), abertos.end(), gerador_);
-        abertos.resize(static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(3, abertos.size())))));
+    // while other things happen; some stop after their rows and post nothing, or, in a
+    // start of round values, after any row or between their totals. Where values are not
+    // round, no two return totals alike, so that the upgrade can pair each reversal of one
+    // for certain. The file is added to `arquivos` with no title yet: each joins it as its
+    // row is written. False when none was planned.
+    bool planejaRetorno(std::map<qint64, TituloAntigo>& antigos, const std::vector<qint64>& ids,
+                        std::vector<ArquivoRetorno>& arquivos, std::set<std::tuple<qint64, int, QDate, qint64>>& totais,
+                        Aplicando& ap) {
+        const bool redondo = redondo_();
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             // Mostly the account of the bank the first title was sent to.
-            const qint64 k = talvez(0.6) ? antigos[abertos.front()].conta : kContas[sorteia(0, 2)];
+            const qint64 k = talvez(0.6) ? antigos[ids.front()].conta : kContas[sorteia(0, 2)];
             if (k == 0) continue;
             ArquivoRetorno f;
             f.conta = k;
             QList<teste::versao3::PagoNoRetorno> pagos;
             QDate data(2000, 1, 1);
             Moeda valor, mora, desconto;
-            for (const qint64 id : abertos) {
+            for (const qint64 id : ids) {
                 // Where values repeat, as instalments of one value paid on one day: another
                 // file's rows may hold a file's sums.
-                const QDate pago = dia(valoresUnicos_ ? sorteia(-12, -6) : -6);
-                const Moeda m = talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)} : Moeda{};
-                const Moeda d = talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)} : Moeda{};
+                const QDate pago = dia(inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6);
+                const Moeda m = redondo ? (talvez(0.3) ? reais(10.0 * sorteia(1, 2)) : Moeda{})
+                                : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
+                                               : Moeda{};
+                const Moeda d = redondo ? (talvez(0.2) ? reais(5.0 * sorteia(1, 2)) : Moeda{})
+                                : talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)}
+                                              : Moeda{};
                 pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), d.paraDouble(), pago});
-                f.titulos.push_back(id);
+                f.valor[id] = antigos[id].valor;
                 f.mora[id] = m;
                 f.desconto[id] = d;
                 data = std::max(data, pago);
@@ -768,11 +816,24 @@ protected:
                 mora += m;
                 desconto += d;
             }
+            ap = {};
+            ap.pagos = pagos;
+            ap.linhas = pagos.size();
             const int fim = sorteia(0, 19);
-            f.parado = fim < 3;
-            const bool retido = !f.parado && desconto != Moeda{} && fim < 12;
-            // A stopped application posts no total.
-            if (!f.parado) {
+            ap.totais = fim < 3 ? 0 : 3;
+            // Stopped after any row, or between its totals: mostly in the starts made for it.
+            const int totaisDoArquivo = 1 + (mora != Moeda{}) + (desconto != Moeda{});
+            if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados ? 0.5 : 0.1)) {
+                if (totaisDoArquivo > 1 && talvez(0.6)) {
+                    ap.totais = sorteia(1, totaisDoArquivo - 1);
+                } else {
+                    ap.linhas = sorteia(1, static_cast<int>(pagos.size()));
+                    ap.totais = 0;
+                }
+            }
+            ap.retido = ap.totais == 3 && desconto != Moeda{} && fim < 12;
+            // An application that posts no total needs none apart.
+            if (ap.totais > 0 && !redondo) {
                 std::vector<std::tuple<qint64, int, QDate, qint64>> chaves{
                     std::make_tuple(k, 25, data, valor.dezmilesimos)};
                 if (mora != Moeda{}) chaves.push_back(std::make_tuple(k, 13, data, mora.dezmilesimos));
@@ -781,47 +842,148 @@ protected:
                     continue;
                 totais.insert(chaves.begin(), chaves.end());
             }
-            const int estacao = sorteia(0, 1);
-            const teste::versao3::RetornoEmCurso r =
-                teste::versao3::RegistrosDoRetorno(strConn(), pagos, k, {relogios.servidor, relogios.adiante[estacao]});
-            if (retido)
-                f.retido = r;
-            else if (!f.parado)
-                lancaTotaisVersao3(f, r, relogios.servidor.addSecs(sorteia(0, 1)));
-            QStringList quais;
-            for (const auto& p : pagos)
-                quais << QStringLiteral("%1 pago %2%3%4")
-                             .arg(p.digitacao_id)
-                             .arg(p.pagamento.toString(u"dd/MM"))
-                             .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString())
-                             .arg(p.desconto > 0 ? QStringLiteral(" com desconto") : QString());
-            historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2 pela estação %3 às %4: %5%6")
-                                   .arg(arquivos.size() + 1)
-                                   .arg(k)
-                                   .arg(estacao ? QStringLiteral("B") : QStringLiteral("A"))
-                                   .arg(relogios.servidor.toString(u"dd/MM HH:mm:ss"))
-                                   .arg(quais.join(u' '))
-                                   .arg(f.parado  ? QStringLiteral(", parado antes dos totais")
-                                        : retido ? QStringLiteral(", totais retidos pela mensagem do desconto")
-                                                 : QString());
+            ap.estacao = sorteia(0, 1);
+            ap.r.conta = k;
+            ap.arquivo = arquivos.size();
             arquivos.push_back(f);
-            for (const qint64 id : abertos) {
-                TituloAntigo& a = antigos[id];
-                // The row keeps what the file says: its discount, its late interest.
-                a.desconto = f.desconto[id];
-                a.moraDoRegistro = f.mora[id];
-                a.moraNoArquivo = f.mora[id];
-                a.descontoNoArquivo = f.desconto[id];
-                a.arquivo = static_cast<int>(arquivos.size()) - 1;
-                a.porResumo = false;
-                a.resumo = 0;
-                a.baixado = true;
-                ++a.pagamentos;
-            }
-            proximaAplicacao(relogios);
             return true;
         }
         return false;
+    }
+    // The application's next row: its `cnab` row, its title settled, joining the file with
+    // what the file says of it.
+    void escreveLinha(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos, Aplicando& ap,
+                      const RelogiosVersao3& relogios) {
+        const teste::versao3::PagoNoRetorno& p = ap.pagos[ap.escritas++];
+        ArquivoRetorno& f = arquivos[ap.arquivo];
+        f.chaves.push_back(teste::versao3::RegistroDoRetorno(strConn(), p, ap.r,
+                                                             {relogios.servidor, relogios.adiante[ap.estacao]}));
+        f.titulos.push_back(p.digitacao_id);
+        TituloAntigo& a = antigos[p.digitacao_id];
+        // The row keeps what the file says: its discount, its late interest.
+        a.desconto = f.desconto[p.digitacao_id];
+        a.moraDoRegistro = f.mora[p.digitacao_id];
+        a.moraNoArquivo = f.mora[p.digitacao_id];
+        a.descontoNoArquivo = f.desconto[p.digitacao_id];
+        a.arquivo = static_cast<int>(ap.arquivo);
+        a.porResumo = false;
+        a.resumo = 0;
+        a.baixado = true;
+        a.editado = false;
+        ++a.pagamentos;
+    }
+    // Its end, after the rows it wrote: stopped (nothing posted), its totals held by the
+    // discount message, or its totals (the first of them only, where it stopped between
+    // them) at the server's moment.
+    void terminaAplicacao(std::vector<ArquivoRetorno>& arquivos, Aplicando& ap, const RelogiosVersao3& relogios) {
+        ArquivoRetorno& f = arquivos[ap.arquivo];
+        f.data = ap.r.data;
+        for (const qint64 id : f.titulos) {
+            f.somaValor += f.valor[id];
+            f.somaMora += f.mora[id];
+            f.somaDesconto += f.desconto[id];
+        }
+        const int totaisDoArquivo = 1 + (f.somaMora != Moeda{}) + (f.somaDesconto != Moeda{});
+        f.parado = ap.escritas < ap.pagos.size() || ap.totais == 0;
+        if (f.parado) {
+        } else if (ap.retido) {
+            f.retido = ap.r;
+        } else {
+            lancaTotaisVersao3(f, ap.r, relogios.servidor.addSecs(sorteia(0, 1)), ap.totais);
+            f.paradoEntreTotais = ap.totais < totaisDoArquivo;
+        }
+        QStringList quais;
+        for (qsizetype i = 0; i < ap.escritas; ++i) {
+            const auto& p = ap.pagos[i];
+            quais << QStringLiteral("%1 pago %2 %3%4%5")
+                         .arg(p.digitacao_id)
+                         .arg(p.pagamento.toString(u"dd/MM"))
+                         .arg(Moeda::deDouble(p.valor).paraTexto())
+                         .arg(p.mora > 0 ? QStringLiteral(" com mora") : QString())
+                         .arg(p.desconto > 0 ? QStringLiteral(" com desconto") : QString());
+        }
+        historiaAntiga_ << QStringLiteral("arquivo %1 na conta %2 pela estação %3 às %4: %5%6")
+                               .arg(ap.arquivo + 1)
+                               .arg(f.conta)
+                               .arg(ap.estacao ? QStringLiteral("B") : QStringLiteral("A"))
+                               .arg(relogios.servidor.toString(u"dd/MM HH:mm:ss"))
+                               .arg(quais.join(u' '))
+                               .arg(ap.escritas < ap.pagos.size()
+                                        ? QStringLiteral(", parado depois de %1 de %2 linha(s)")
+                                              .arg(ap.escritas)
+                                              .arg(ap.pagos.size())
+                                    : f.parado             ? QStringLiteral(", parado antes dos totais")
+                                    : f.retido             ? QStringLiteral(", totais retidos pela mensagem do desconto")
+                                    : f.paradoEntreTotais ? QStringLiteral(", parado depois de %1 total(is)").arg(ap.totais)
+                                                           : QString());
+    }
+    // Up to `maximo` of the open titles, at least one.
+    std::vector<qint64> algunsAbertos(std::vector<qint64> abertos, size_t maximo) {
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        abertos.resize(static_cast<size_t>(sorteia(1, static_cast<int>(std::min(maximo, abertos.size())))));
+        return abertos;
+    }
+    bool retornoVersao3(std::map<qint64, TituloAntigo>& antigos, const std::vector<qint64>& abertos,
+                        std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios,
+                        std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        Aplicando ap;
+        if (!planejaRetorno(antigos, algunsAbertos(abertos, redondo_() ? 4 : 3), arquivos, totais, ap)) return false;
+        while (ap.escritas < ap.linhas) escreveLinha(antigos, arquivos, ap, relogios);
+        terminaAplicacao(arquivos, ap, relogios);
+        proximaAplicacao(relogios);
+        return true;
+    }
+    // Two workstations apply a file each at one moment. Either one's window waits at a
+    // message (the discount's, or the late-payment question) after some of its rows, while
+    // the other applies its file whole, then goes on; or their rows are written one and
+    // one, alternating. Each may stop as any application may. False when there were not
+    // two open titles.
+    bool intercaladosVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
+                             std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios,
+                             std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        if (abertos.size() < 2) return false;
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        const size_t n = static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(4, abertos.size() - 1))));
+        const std::vector<qint64> deP(abertos.begin(), abertos.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::vector<qint64> deQ = algunsAbertos({abertos.begin() + static_cast<std::ptrdiff_t>(n), abertos.end()}, 4);
+        Aplicando p, q;
+        if (!planejaRetorno(antigos, deP, arquivos, totais, p)) return false;
+        if (!planejaRetorno(antigos, deQ, arquivos, totais, q)) {
+            // P applies alone.
+            while (p.escritas < p.linhas) escreveLinha(antigos, arquivos, p, relogios);
+            terminaAplicacao(arquivos, p, relogios);
+            proximaAplicacao(relogios);
+            return true;
+        }
+        q.estacao = 1 - p.estacao;
+        arquivos[p.arquivo].intercalado = arquivos[q.arquivo].intercalado = true;
+        if (talvez(0.5)) {
+            // P waits at a message after some of its rows (all of them: before its totals).
+            const qsizetype antes = sorteia(1, static_cast<int>(std::max<qsizetype>(1, p.linhas - 1)));
+            historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de %2 linha(s) enquanto o %3 é "
+                                              "aplicado")
+                                   .arg(p.arquivo + 1)
+                                   .arg(std::min(antes, p.linhas))
+                                   .arg(q.arquivo + 1);
+            while (p.escritas < std::min(antes, p.linhas)) escreveLinha(antigos, arquivos, p, relogios);
+            while (q.escritas < q.linhas) escreveLinha(antigos, arquivos, q, relogios);
+            terminaAplicacao(arquivos, q, relogios);
+            while (p.escritas < p.linhas) escreveLinha(antigos, arquivos, p, relogios);
+            terminaAplicacao(arquivos, p, relogios);
+        } else {
+            historiaAntiga_ << QStringLiteral("arquivos %1 e %2 linha a linha").arg(p.arquivo + 1).arg(q.arquivo + 1);
+            bool vezDeP = talvez(0.5);
+            while (p.escritas < p.linhas || q.escritas < q.linhas) {
+                Aplicando& a = (vezDeP && p.escritas < p.linhas) || q.escritas == q.linhas ? p : q;
+                escreveLinha(antigos, arquivos, a, relogios);
+                vezDeP = &a != &p;
+            }
+            const bool pPrimeiro = talvez(0.5);
+            terminaAplicacao(arquivos, pPrimeiro ? p : q, relogios);
+            terminaAplicacao(arquivos, pPrimeiro ? q : p, relogios);
+        }
+        proximaAplicacao(relogios);
+        return true;
     }
     // The discount message of an application that holds its totals answered: they are
     // posted now, at the server's moment. False when none was held.
@@ -844,12 +1006,26 @@ protected:
     // return file's value, late interest or discount.
     void estornoDeTotalVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
         std::vector<std::function<void()>> totais;
+        // Where values are round, another file's total may be alike (account, history, date,
+        // amount): only one with none such is reversed, so that the upgrade can pair it.
+        const auto semIgual = [&](size_t i, int h) {
+            const ArquivoRetorno& f = arquivos[i];
+            for (size_t j = 0; j < arquivos.size(); ++j) {
+                const ArquivoRetorno& g = arquivos[j];
+                if (j == i || g.conta != f.conta || g.data != f.data) continue;
+                if ((h == 25 && g.linhaValor && g.somaValor == f.somaValor) ||
+                    (h == 13 && g.linhaMora && g.somaMora == f.somaMora) ||
+                    (h == 17 && g.linhaDesconto && g.somaDesconto == f.somaDesconto))
+                    return false;
+            }
+            return true;
+        };
         for (size_t i = 0; i < arquivos.size(); ++i) {
             ArquivoRetorno& f = arquivos[i];
-            for (auto [linha, estornado, qual] : {std::tuple{f.linhaValor, &f.valorEstornado, "o valor"},
-                                                  std::tuple{f.linhaMora, &f.moraEstornada, "a mora"},
-                                                  std::tuple{f.linhaDesconto, &f.descontoEstornado, "o desconto"}})
-                if (linha && !*estornado)
+            for (auto [linha, estornado, qual, h] : {std::tuple{f.linhaValor, &f.valorEstornado, "o valor", 25},
+                                                     std::tuple{f.linhaMora, &f.moraEstornada, "a mora", 13},
+                                                     std::tuple{f.linhaDesconto, &f.descontoEstornado, "o desconto", 17}})
+                if (linha && !*estornado && semIgual(i, h))
                     totais.push_back([this, linha, estornado, qual, i] {
                         teste::versao3::EstornoNoCaixa(strConn(), linha);
                         *estornado = true;
@@ -870,6 +1046,69 @@ protected:
                     historiaAntiga_ << QStringLiteral("caixa estorna a baixa à mão na conta %1").arg(a.contaDoResumo);
                 });
         if (!totais.empty()) totais[static_cast<size_t>(sorteia(0, static_cast<int>(totais.size()) - 1))]();
+    }
+    // The `cnab` log purged as a log table may be: emptied with its keys given again from the
+    // first, or, where values are round, also emptied with its keys going on, or only its
+    // oldest rows deleted (up to the last row of a file). A file loses its rows when any of
+    // them goes.
+    void apagaRegistrosVersao3(std::vector<ArquivoRetorno>& arquivos) {
+        std::vector<size_t> comRegistros;
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (!arquivos[i].registrosApagados && !arquivos[i].chaves.empty()) comRegistros.push_back(i);
+        const int como = redondo_() ? sorteia(0, 2) : 0;
+        if (como == 2 && !comRegistros.empty()) {
+            const ArquivoRetorno& ate = arquivos[comRegistros[static_cast<size_t>(sorteia(0, static_cast<int>(comRegistros.size()) - 1))]];
+            const qint64 chave = *std::max_element(ate.chaves.begin(), ate.chaves.end());
+            teste::versao3::ApagaCnab(strConn(), chave);
+            for (const size_t i : comRegistros)
+                if (*std::min_element(arquivos[i].chaves.begin(), arquivos[i].chaves.end()) <= chave)
+                    arquivos[i].registrosApagados = true;
+            historiaAntiga_ << QStringLiteral("registros do retorno apagados até a chave %1").arg(chave);
+            return;
+        }
+        if (como == 0)
+            teste::versao3::EsvaziaCnab(strConn());
+        else
+            teste::versao3::ApagaCnab(strConn());
+        for (ArquivoRetorno& f : arquivos) f.registrosApagados = true;
+        historiaAntiga_ << (como == 0 ? QStringLiteral("registros do retorno apagados, chaves dadas de novo")
+                                      : QStringLiteral("registros do retorno apagados"));
+    }
+    // A user edits the row of a title a return settled: its value to another round one, its
+    // late interest or its discount. False when no such title is settled.
+    bool editaVersao3(std::map<qint64, TituloAntigo>& antigos) {
+        std::vector<qint64> pelos;
+        for (const auto& [id, a] : antigos)
+            if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
+        if (pelos.empty()) return false;
+        const qint64 id = pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+        TituloAntigo& a = antigos[id];
+        teste::versao3::EdicaoDoTitulo e;
+        const int qual = sorteia(0, 2);
+        // Another of the amounts that part may hold.
+        const auto outro = [&](Moeda agora, const std::vector<double>& possiveis) {
+            std::vector<Moeda> outros;
+            for (const double v : possiveis)
+                if (reais(v) != agora) outros.push_back(reais(v));
+            return outros[static_cast<size_t>(sorteia(0, static_cast<int>(outros.size()) - 1))];
+        };
+        if (qual == 0) {
+            a.valor = outro(a.valor, {std::begin(kValoresRedondos), std::end(kValoresRedondos)});
+            e.valor = a.valor.paraDouble();
+        } else if (qual == 1) {
+            a.moraDoRegistro = outro(a.moraDoRegistro, {0, 10, 20});
+            e.mora = a.moraDoRegistro.paraDouble();
+        } else {
+            a.desconto = outro(a.desconto, {0, 5, 10});
+            e.desconto = a.desconto.paraDouble();
+        }
+        teste::versao3::EditaTitulo(strConn(), id, e);
+        a.editado = true;
+        historiaAntiga_ << QStringLiteral("título %1 editado: %2 %3")
+                               .arg(id)
+                               .arg(qual == 0 ? "valor" : qual == 1 ? "mora" : "desconto")
+                               .arg((qual == 0 ? a.valor : qual == 1 ? a.moraDoRegistro : a.desconto).paraTexto());
+        return true;
     }
     // The titles' history as version 3 wrote it, one action of the older program after
     // another across the titles. Two workstations apply the return files, each with its
@@ -898,12 +1137,21 @@ protected:
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
             for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
+            // Where values are round, each start mostly does what it is made for: two
+            // applications at one moment, the log purged, a settled title's row edited.
+            if (redondo_() && talvez(inicio_ == Inicio::Apagados ? 0.2 : 0.03)) {
+                apagaRegistrosVersao3(arquivos);
+                continue;
+            }
+            if (redondo_() && talvez(inicio_ == Inicio::Editados ? 0.25 : 0.04) && editaVersao3(antigos)) continue;
             const int qual = sorteia(0, 40);
             if (qual < 6 && !abertos.empty()) {
                 const qint64 id = abertos[static_cast<size_t>(sorteia(0, static_cast<int>(abertos.size()) - 1))];
                 baixaAMaoVersao3(id, antigos[id]);
             } else if (qual < 26 && !abertos.empty()) {
-                retornoVersao3(antigos, abertos, arquivos, relogios, totais);
+                if (!(redondo_() && talvez(inicio_ == Inicio::Intercalados ? 0.6 : 0.1) &&
+                      intercaladosVersao3(antigos, abertos, arquivos, relogios, totais)))
+                    retornoVersao3(antigos, abertos, arquivos, relogios, totais);
             } else if (qual < 32) {
                 estornoDeTotalVersao3(antigos, arquivos);
             } else if (qual < 40) {
@@ -912,10 +1160,7 @@ protected:
                     estornoDoRegistroVersao3(id, antigos[id], talvez(0.5));
                 }
             } else {
-                // As a log table may be: the rows of every file applied so far are gone.
-                teste::versao3::EsvaziaCnab(strConn());
-                for (ArquivoRetorno& f : arquivos) f.registrosApagados = true;
-                historiaAntiga_ << QStringLiteral("registros do retorno apagados");
+                apagaRegistrosVersao3(arquivos);
             }
         }
         // Every message answered before the upgrade.
@@ -925,7 +1170,8 @@ protected:
         db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
 
-    void comecaDoLivroAntigo(bool versao3) {
+    // `redondo`: a version-3 start of round values.
+    void comecaDoLivroAntigo(bool versao3, bool redondo = false) {
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
@@ -933,8 +1179,13 @@ protected:
         // Most version-3 starts give the titles values that add up differently for every set
         // of them; the rest keep the operations' values, which repeat (the same value in both
         // operations, as instalments do), so that another file's rows may hold a file's sums.
-        valoresUnicos_ = versao3 && talvez(2.0 / 3);
-        if (versao3 && !valoresUnicos_) historiaAntiga_ << QStringLiteral("valores que se repetem");
+        // Starts of round values give each title 500,00, 1.000,00 or 1.500,00, and each is made
+        // for one of the histories that leave a file's rows in doubt.
+        inicio_ = !versao3 ? Inicio::Anterior
+                  : redondo ? static_cast<Inicio>(static_cast<int>(Inicio::Redondos) + sorteia(0, 4))
+                  : talvez(2.0 / 3) ? Inicio::Unicos
+                                    : Inicio::Repetidos;
+        if (versao3 && inicio_ != Inicio::Unicos) historiaAntiga_ << QString::fromUtf8(nomeDoInicio(inicio_));
         size_t n = 0;
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
@@ -943,9 +1194,12 @@ protected:
             a.conta = versao3 && std::bernoulli_distribution(0.2)(gerador_)
                           ? 1
                           : kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
-            if (valoresUnicos_)
+            if (inicio_ == Inicio::Unicos)
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {Moeda{kValoresVersao3[n++] * 100}.paraDouble(), id});
+            else if (redondo_())
+                db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
+                             {kValoresRedondos[sorteia(0, 2)], id});
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
                                 .toLongLong()};
             a.desconto = Moeda{
@@ -1085,15 +1339,25 @@ protected:
                     esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, aplicação parada antes dos totais", ligacao);
                     continue;
                 }
-                if (f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada) ||
-                    (a.descontoNoArquivo != Moeda{} && f.descontoEstornado)) {
+                // Stopped between its totals, it posted the title's value and not what of it the
+                // totals it did not write would have held. The user, who knows where the money
+                // went and what the file paid, says Yes to the question only where all of it
+                // went into the row's account and the row still says what the file paid; where
+                // a total of it was reversed, unless the question names a reversal.
+                const bool inteiro = (a.moraNoArquivo == Moeda{} || f.linhaMora) &&
+                                     (a.descontoNoArquivo == Moeda{} || f.linhaDesconto);
+                const bool estornado = f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada) ||
+                                       (a.descontoNoArquivo != Moeda{} && f.descontoEstornado);
+                ondeFoi_[id] = {f.conta, inteiro && !a.editado, estornado};
+                if (estornado) {
                     esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, total estornado", ligacao);
                     continue;
                 }
                 // It stands there: a right undo books it back from there once, as the file
-                // posted it.
+                // posted it (what the file paid, whatever the row says since).
                 contaDoArquivo_[id] = f.conta;
-                desfazDe(f.conta, a.valor + a.moraNoArquivo - a.descontoNoArquivo);
+                desfazDe(f.conta, f.valor.at(id) + (f.linhaMora ? a.moraNoArquivo : Moeda{}) -
+                                      (f.linhaDesconto ? a.descontoNoArquivo : Moeda{}));
                 // The undo must be done where the history is plain: the file's rows are still
                 // in `cnab` (not purged before the upgrade), one after another (an
                 // application writes its rows in one go); none of its titles was paid by
@@ -1104,19 +1368,26 @@ protected:
                 // (kValoresVersao3). Then the file's rows alone hold its totals' sums. The
                 // workstations' clocks, a held message and another application in the same
                 // second change none of that. Otherwise the undo may be refused or asked.
-                bool pagoPorOutro = false, registroIncerto = false;
+                // Where values are round, any two small files may add up alike: the undo is never
+                // required, whatever else the history did (and what it did names the case).
+                bool pagoPorOutro = false, registroIncerto = false, editado = false;
                 for (const qint64 t : f.titulos) {
                     const TituloAntigo& x = antigos.at(t);
                     pagoPorOutro = pagoPorOutro || x.pagamentos > 1;
                     const bool dizOArquivo = x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora;
                     registroIncerto =
                         registroIncerto || (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{}));
+                    editado = editado || (x.baixado && x.arquivo == a.arquivo && x.editado);
                 }
-                const char* duvida = f.registrosApagados ? "pelo retorno, registros apagados"
-                                     : pagoPorOutro      ? "pelo retorno, título do arquivo pago por outro"
-                                     : registroIncerto   ? "pelo retorno, título do arquivo reaberto ou com mora"
-                                     : !valoresUnicos_   ? "pelo retorno, valores que se repetem"
-                                                         : nullptr;
+                const char* duvida = f.registrosApagados      ? "pelo retorno, registros apagados"
+                                     : f.paradoEntreTotais    ? "pelo retorno, aplicação parada entre os totais"
+                                     : f.intercalado          ? "pelo retorno, aplicações intercaladas"
+                                     : editado                ? "pelo retorno, título do arquivo editado"
+                                     : pagoPorOutro           ? "pelo retorno, título do arquivo pago por outro"
+                                     : registroIncerto        ? "pelo retorno, título do arquivo reaberto ou com mora"
+                                     : redondo_()             ? "pelo retorno, valores redondos"
+                                     : inicio_ != Inicio::Unicos ? "pelo retorno, valores que se repetem"
+                                                              : nullptr;
                 esperaDesfazer(id, duvida ? Desfazer::Pode : Desfazer::Deve, duvida ? duvida : "pelo retorno, clara",
                                ligacao);
                 continue;
@@ -1245,6 +1516,7 @@ protected:
             }
             if (!d.baixado) {
                 contaDoArquivo_.erase(id);
+                ondeFoi_.erase(id);
                 desfazer_.erase(id);
             }
         }
@@ -1285,7 +1557,7 @@ protected:
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
-        if (perguntou && registroDizOndeFoi(id)) f = acao(nullptr, pergunta);
+        if (perguntou && respondeSim(id, pergunta)) f = acao(nullptr, pergunta);
         confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta);
         return f == FimEstorno::Feito;
     }
@@ -1295,9 +1567,15 @@ protected:
     void confereDesfeitoAntigo(qint64 id, bool feito, bool perguntou, const QString& mensagem) {
         const auto d = desfazer_.find(id);
         if (d == desfazer_.end()) return;
-        Contagem& c = baixasAntigas_[d->second.caso];
-        ++(feito ? c.desfeitas : c.recusas);
-        c.perguntas += perguntou;
+        const bool primeiraPergunta = perguntou && perguntados_.insert(id).second;
+        for (Contagem* c : {&baixasAntigas_[d->second.caso],
+                            d->second.inicio.empty() ? nullptr : &porInicio_[d->second.inicio]}) {
+            if (!c) continue;
+            ++(feito ? c->desfeitas : c->recusas);
+            c->perguntas += perguntou;
+            c->desfeitasComPergunta += feito && perguntou;
+            c->perguntados += primeiraPergunta;
+        }
         tentados_.insert(id);
         if (d->second.desfazer == Desfazer::Pode) return;
         EXPECT_EQ(feito, d->second.desfazer == Desfazer::Deve)
@@ -1308,6 +1586,17 @@ protected:
     // The question whether the row's account holds a title the older bank return settled,
     // as the user who knows where its money went answers it: Yes only where it went into
     // that account and still stands there (contaDoArquivo_).
+    // The question of an undo, answered by that user from what the history made
+    // (ondeFoi_): Yes where the title's file posted all of it into the row's account and the
+    // row still says what the file paid; where a total of it was reversed since, Yes all the
+    // same unless the question names a reversal.
+    bool respondeSim(qint64 id, const QString& pergunta) const {
+        const auto o = ondeFoi_.find(id);
+        if (o == ondeFoi_.end() || !o->second.inteiro ||
+            valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong() != o->second.conta)
+            return false;
+        return !o->second.estornado || !pergunta.contains(QStringLiteral("estornad"), Qt::CaseInsensitive);
+    }
     bool registroDizOndeFoi(qint64 id) const {
         const auto c = contaDoArquivo_.find(id);
         return c != contaDoArquivo_.end() &&
@@ -1590,6 +1879,14 @@ protected:
     // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
+    // For each title a return file settled whose totals were posted: the account they went
+    // into, whether they held all of it and the row still says what the file paid, and
+    // whether one holding it was reversed.
+    struct OndeFoi {
+        qint64 conta = 0;
+        bool inteiro = false, estornado = false;
+    };
+    std::map<qint64, OndeFoi> ondeFoi_;
     // What the undo of a title settled before the upgrade must do, while it stays settled so,
     // with how it was settled; and, over the run, per way, how many were met at the upgrade
     // and how many undos were done or refused.
@@ -1597,6 +1894,7 @@ protected:
     struct Esperado {
         Desfazer desfazer;
         std::string caso;
+        std::string inicio;  // the kind of start, for a title of the older bank return; else empty
     };
     std::map<qint64, Esperado> desfazer_;
     // For the titles of the older bank return, also how the upgrade linked each
@@ -1605,18 +1903,42 @@ protected:
     static constexpr int kSemRegistroProprio = -1, kNaoERetorno = -2;
     struct Contagem {
         int naAtualizacao = 0, desfeitas = 0, recusadas = 0, recusas = 0, perguntas = 0;
+        // Titles undone after the question, and titles asked at least once.
+        int desfeitasComPergunta = 0, perguntados = 0;
         std::map<int, int> ligacoes;
     };
-    // The titles of this sequence whose undo was tried.
-    std::set<qint64> tentados_;
-    // This version-3 start's titles have kValoresVersao3.
-    bool valoresUnicos_ = false;
+    // The titles of this sequence whose undo was tried, and those asked about.
+    std::set<qint64> tentados_, perguntados_;
+    // The titles of the older bank return, counted as above per kind of start.
+    std::map<std::string, Contagem> porInicio_;
+    // The kind of start: its history and the values of its titles (kValoresVersao3 for
+    // Unicos, the operations' for Repetidos, kValoresRedondos from Redondos on).
+    enum class Inicio { Nova, Anterior, Unicos, Repetidos, Redondos, Intercalados, Parados, Apagados, Editados };
+    static const char* nomeDoInicio(Inicio i) {
+        switch (i) {
+        case Inicio::Nova: return "sem livro antigo";
+        case Inicio::Anterior: return "livro anterior";
+        case Inicio::Unicos: return "valores únicos";
+        case Inicio::Repetidos: return "valores que se repetem";
+        case Inicio::Redondos: return "valores redondos";
+        case Inicio::Intercalados: return "valores redondos, aplicações intercaladas";
+        case Inicio::Parados: return "valores redondos, aplicações paradas";
+        case Inicio::Apagados: return "valores redondos, registros apagados";
+        case Inicio::Editados: return "valores redondos, títulos editados";
+        }
+        return "";
+    }
+    Inicio inicio_ = Inicio::Nova;
+    bool redondo_() const { return inicio_ >= Inicio::Redondos; }
     std::map<std::string, Contagem> baixasAntigas_;
     void esperaDesfazer(qint64 id, Desfazer d, const char* caso, int ligacao = kNaoERetorno) {
-        desfazer_[id] = {d, caso};
-        Contagem& c = baixasAntigas_[caso];
-        ++c.naAtualizacao;
-        if (ligacao != kNaoERetorno) ++c.ligacoes[ligacao];
+        const bool retorno = ligacao != kNaoERetorno;
+        desfazer_[id] = {d, caso, retorno ? nomeDoInicio(inicio_) : ""};
+        for (Contagem* c : {&baixasAntigas_[caso], retorno ? &porInicio_[nomeDoInicio(inicio_)] : nullptr}) {
+            if (!c) continue;
+            ++c->naAtualizacao;
+            if (retorno) ++c->ligacoes[ligacao];
+        }
     }
     // What the older program did in a version-3 start, to show with a failure.
     QStringList historiaAntiga_;
@@ -1643,11 +1965,14 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         recomeca();
         // A balance the operations of Beta may or may not settle.
         if (std::bernoulli_distribution(2.0 / 3)(gerador_)) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
-        const bool doLivroAntigo = std::bernoulli_distribution(0.4)(gerador_);
-        // Half of them as version 3 wrote it, the other half as our previous release.
-        const bool versao3 = doLivroAntigo && std::bernoulli_distribution(0.5)(gerador_);
+        const bool antigoNaoRedondo = std::bernoulli_distribution(0.4)(gerador_);
+        // Half of them as version 3 wrote it, the other half as our previous release; of the
+        // rest, some from a version-3 ledger of round values.
+        const bool redondo = !antigoNaoRedondo && std::bernoulli_distribution(0.4)(gerador_);
+        const bool doLivroAntigo = antigoNaoRedondo || redondo;
+        const bool versao3 = redondo || (antigoNaoRedondo && std::bernoulli_distribution(0.5)(gerador_));
         if (doLivroAntigo) {
-            comecaDoLivroAntigo(versao3);
+            comecaDoLivroAntigo(versao3, redondo);
             if (HasFatalFailure()) return;
         }
         Estacao a;
@@ -1716,7 +2041,10 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
                   segundaEstacao(gerador_));
         }
         for (const auto& [id, e] : desfazer_)
-            if (tentados_.count(id)) ++baixasAntigas_[e.caso].recusadas;
+            if (tentados_.count(id)) {
+                ++baixasAntigas_[e.caso].recusadas;
+                if (!e.inicio.empty()) ++porInicio_[e.inicio].recusadas;
+            }
         // B's windows live on B's thread.
         b.executa([&eb] { eb.janelas.clear(); });
     }
@@ -1751,6 +2079,19 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         for (const auto& [l, n] : c.ligacoes) retorno.ligacoes[l] += n;
     }
     if (retorno.naAtualizacao) mostra("pelo retorno, todos", retorno);
+    // The same titles per kind of start: linked or not at the upgrade, undone with no
+    // question or after it, asked, and left settled after every undo was refused.
+    for (const auto& [inicio, c] : porInicio_) {
+        const auto n = [&](int l) { return c.ligacoes.count(l) ? c.ligacoes.at(l) : 0; };
+        std::printf("início %s: %d título(s) do retorno, %d ligado(s), %d não ligado(s) (%d ambíguo(s), %d sem totais, "
+                    "%d sem registro próprio); %d desfeito(s) sem pergunta, %d depois da pergunta; %d perguntado(s); "
+                    "%d recusado(s) até o fim\n",
+                    inicio.c_str(), c.naAtualizacao, n(static_cast<int>(LigacaoRetorno::Ligada)),
+                    c.naAtualizacao - n(static_cast<int>(LigacaoRetorno::Ligada)),
+                    n(static_cast<int>(LigacaoRetorno::Ambigua)), n(static_cast<int>(LigacaoRetorno::SemTotais)),
+                    n(kSemRegistroProprio), c.desfeitas - c.desfeitasComPergunta, c.desfeitasComPergunta, c.perguntados,
+                    c.recusadas);
+    }
     // Every action ran many times, and wrote at least once; the title actions were also
     // refused, a stale window or the other workstation having got there first. Only over a
     // whole run of enough sequences: a failure ends the run early, and one sequence (a seed
