@@ -1035,8 +1035,20 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         int historico;
     };
     std::vector<Linha> linhas;
+    // Each older undo of a title (a reversal or a returned cheque, naming it) ends one earlier
+    // settlement of it, which a return may have made in a file whose row is gone.
+    QMap<qint64, qint64> desfeitasAntes;  // title -> older undos
     db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
     for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
+        {
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT e.digitacao_id, COUNT(DISTINCT e.entrada_id) FROM entradas e JOIN caixa_nova c ON "
+                               "c.entrada_id = e.entrada_id WHERE e.entrada_id >= ? AND e.entrada_id < ? AND "
+                               "e.historico_id = ? AND e.digitacao_id > 0 AND c.caixa_id < ? GROUP BY e.digitacao_id"),
+                {id64(de), id64(ate), kHistoricoEstorno, id64(marco)});
+            while (q.next()) desfeitasAntes[q.value(0).toLongLong()] += q.value(1).toLongLong();
+        }
         QMap<qint64, int> historicos;
         {
             QSqlQuery q = db::executar(
@@ -1085,6 +1097,36 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
 
+    // An earlier settlement undone whose paid row is not in the log: it could be in any
+    // file, of any date, with the title's value and parts not known.
+    {
+        QMap<qint64, qint64> linhasAntes;  // paid rows of each title but the one its settlement stands on
+        for (qsizetype i = 0; i < pagos.size(); ++i)
+            if (!doTitulo[i]) ++linhasAntes[pagos[i].digitacao_id];
+        QList<qint64> semLinha;
+        for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
+            for (qint64 k = linhasAntes.value(it.key()); k < it.value(); ++k) semLinha.append(it.key());
+        QMap<qint64, qint64> valores;
+        QList<qint64> ids = semLinha;
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        db::EmLotes(ids, [&](const QList<qint64>& parte) {
+            QSqlQuery q = db::executar(strConn,
+                                       QStringLiteral("SELECT digitacao_id, CAST(valor * 10000 AS SIGNED) FROM digitacao "
+                                                      "WHERE digitacao_id IN (") +
+                                           db::Marcadores(parte.size()) + u')',
+                                       QVariantList(parte.begin(), parte.end()));
+            while (q.next()) valores.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+            avanca(0);
+        });
+        for (const qint64 id : semLinha) {
+            PagoDoRetorno p;
+            p.digitacao_id = id;
+            const qint64 v = valores.value(id, -1);
+            p.valor = v < 0 ? -1 : aoCentavo(v);
+            p.valorComFracao = v >= 0 && v % kUmCentavo != 0;
+            semRegistro.append(p);
+        }
+    }
     // Told by time while the search runs: a month of files may take it seconds.
     QElapsedTimer desdeOAviso;
     desdeOAviso.start();

@@ -1152,9 +1152,13 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     } casos[] = {
         {"overlapping files in the row's account: the later file reversed", b.t1,
          recusa("10/03/2026", nada, b.arquivo1[0], "conta 3 (BANCO B)", "1.100,00", estornoB), 0, 0},
+        // Its file and SM's later file each hold a title of 100,00 paid on the 12th: either
+        // could be either's.
         {"overlapping files in the row's account: its other title", b.t3,
          recusa("12/03/2026", "valor R$ 100,00, mora R$ 0,00, desconto R$ 0,00", b.arquivo1[0], "conta 3 (BANCO B)",
-                "1.100,00", estornoB), 0, 0},
+                "1.100,00", estornoB)
+             .replace("o total que o seu arquivo lançou", "o total de um arquivo a que o seu registro do retorno podia "
+                                                          "pertencer"), 0, 0},
         {"overlapping files in the row's account: the earlier file stands", b.t2, {}, B, 1500},
         {"overlapping files in another account: the later file reversed", c.t1,
          recusa("03/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC, "05/03/2026"), 0, 0},
@@ -1162,7 +1166,12 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         {"only the late-interest total reversed", m.t1,
          recusa("10/03/2026", "valor R$ 1.000,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
                 "50,00", estornoM), 0, 0},
-        {"only the late-interest total reversed: a title without late interest", m.t3, {}, D, 100},
+        {"only the late-interest total reversed: a title without late interest, that SB's reversed file could hold",
+         m.t3,
+         recusa("12/03/2026", "valor R$ 100,00, mora R$ 0,00, desconto R$ 0,00", b.arquivo1[0], "conta 3 (BANCO B)",
+                "1.100,00", estornoB)
+             .replace("o total que o seu arquivo lançou", "o total de um arquivo a que o seu registro do retorno podia "
+                                                          "pertencer"), 0, 0},
         {"the earlier file with its late interest", m.t2, {}, D, 1560},
         {"a file into account 1", um, {}, Um, 1000.37},
         {"a standing file beside another file's reversed total", deE, {}, E, 1010},
@@ -1229,7 +1238,8 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     EXPECT_DOUBLE_EQ(saldo(A), 0);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     EXPECT_DOUBLE_EQ(saldo(C), 0);
-    EXPECT_DOUBLE_EQ(saldo(D), 1000);  // the value of the title whose late interest was reversed
+    // The value of the title whose late interest was reversed, and of its file's other title.
+    EXPECT_DOUBLE_EQ(saldo(D), 1100);
     EXPECT_DOUBLE_EQ(saldo(E), 0);
     EXPECT_DOUBLE_EQ(saldo(F), 0);
     EXPECT_DOUBLE_EQ(saldo(G), 0);
