@@ -676,6 +676,17 @@ qint64 aoCentavo(qint64 dezmilesimos) {
     return dezmilesimos < 0 ? -r : r;
 }
 
+// A title's stored value from column `de` of `q` (then its late interest and discount,
+// taken where they are still what its return said), each rounded to the cent.
+void valoresDoTitulo(PagoDoRetorno& p, const QSqlQuery& q, int de, bool partes) {
+    const qint64 v = q.value(de).toLongLong();
+    p.valor = aoCentavo(v);
+    p.valorComFracao = v % kUmCentavo != 0;
+    if (!partes) return;
+    p.mora = std::max<qint64>(aoCentavo(q.value(de + 1).toLongLong()), 0);
+    p.desconto = std::max<qint64>(aoCentavo(q.value(de + 2).toLongLong()), 0);
+}
+
 // What the search of one application's totals looks at: a paid occurrence, or a title the
 // return settled whose row is gone.
 struct Membro {
@@ -955,15 +966,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             p.digitacao_id = q.value(1).toLongLong();
             p.pago = q.value(2).isNull() ? QDate() : q.value(2).toDate();
             const bool existe = q.value(3).toInt() != 0, seu = q.value(4).toInt() != 0;
-            if (existe) {
-                const qint64 v = q.value(5).toLongLong();
-                p.valor = aoCentavo(v);
-                p.valorComFracao = v % kUmCentavo != 0;
-            }
-            if (seu) {
-                p.mora = std::max<qint64>(aoCentavo(q.value(6).toLongLong()), 0);
-                p.desconto = std::max<qint64>(aoCentavo(q.value(7).toLongLong()), 0);
-            }
+            if (existe) valoresDoTitulo(p, q, 5, seu);
             pagos.append(p);
             doTitulo.append(seu);
         }
@@ -993,11 +996,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                 // Its own row elsewhere in the log says it already.
                 if (comPago.contains(p.digitacao_id)) continue;
                 p.pago = q.value(1).isNull() ? QDate() : q.value(1).toDate();
-                const qint64 v = q.value(2).toLongLong();
-                p.valor = aoCentavo(v);
-                p.valorComFracao = v % kUmCentavo != 0;
-                p.mora = std::max<qint64>(aoCentavo(q.value(3).toLongLong()), 0);
-                p.desconto = std::max<qint64>(aoCentavo(q.value(4).toLongLong()), 0);
+                valoresDoTitulo(p, q, 2, true);
                 semRegistro.append(p);
             }
             avanca(ate - de);
@@ -1106,7 +1105,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         QList<qint64> semLinha;
         for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
             for (qint64 k = linhasAntes.value(it.key()); k < it.value(); ++k) semLinha.append(it.key());
-        QMap<qint64, qint64> valores;
+        QMap<qint64, PagoDoRetorno> valores;
         QList<qint64> ids = semLinha;
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         db::EmLotes(ids, [&](const QList<qint64>& parte) {
@@ -1115,15 +1114,17 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                                       "WHERE digitacao_id IN (") +
                                            db::Marcadores(parte.size()) + u')',
                                        QVariantList(parte.begin(), parte.end()));
-            while (q.next()) valores.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+            while (q.next()) {
+                PagoDoRetorno p;
+                p.digitacao_id = q.value(0).toLongLong();
+                valoresDoTitulo(p, q, 1, false);
+                valores.insert(p.digitacao_id, p);
+            }
             avanca(0);
         });
         for (const qint64 id : semLinha) {
-            PagoDoRetorno p;
+            PagoDoRetorno p = valores.value(id);
             p.digitacao_id = id;
-            const qint64 v = valores.value(id, -1);
-            p.valor = v < 0 ? -1 : aoCentavo(v);
-            p.valorComFracao = v >= 0 && v % kUmCentavo != 0;
             semRegistro.append(p);
         }
     }
