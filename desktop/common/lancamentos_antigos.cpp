@@ -835,6 +835,9 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     // the others' until nothing more is found. Where that leaves some totals that had sets
     // with none, the rows do not hold every file as it was (an amount edited, a title lost):
     // nothing is taken out.
+    std::vector<std::vector<qsizetype>> gruposDo(membros.size());  // the totals whose pool holds each member
+    for (qsizetype g = 0; g < totais.size(); ++g)
+        for (const int m : pools[static_cast<size_t>(g)]) gruposDo[static_cast<size_t>(m)].push_back(g);
     std::vector<int> dono(membros.size(), -1);
     std::vector<Conjuntos> conjuntos(static_cast<size_t>(totais.size())), primeiros;
     std::vector<char> refazer(static_cast<size_t>(totais.size()), 1);
@@ -866,10 +869,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 }
                 d = static_cast<int>(g);
                 mudou = true;
-                for (qsizetype h = 0; h < totais.size(); ++h)
-                    if (h != g && std::binary_search(pools[static_cast<size_t>(h)].begin(),
-                                                     pools[static_cast<size_t>(h)].end(), c.pool[k]))
-                        refazer[static_cast<size_t>(h)] = 1;
+                for (const qsizetype h : gruposDo[static_cast<size_t>(c.pool[k])])
+                    if (h != g) refazer[static_cast<size_t>(h)] = 1;
             }
         }
         if (contradiz) {
