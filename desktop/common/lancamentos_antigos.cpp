@@ -694,6 +694,7 @@ struct Membro {
     bool fracao = false;
     qint64 mora = 0, desconto = 0;  // negative: not known
     QDate pago;                      // invalid: not known
+    QDate arquivoAte;                // its payment not known: its file dated at most this (invalid: any)
 };
 
 // How a part of the totals binds the titles that could make them up. An application that
@@ -713,7 +714,7 @@ struct Conjuntos {
     std::vector<int> oUnico;     // the members of the one set, where there is one
 };
 
-constexpr qint64 kPassosPorTotais = 50000;
+constexpr qint64 kPassosPorTotais = 100000;
 
 Conjuntos conjuntosDe(const std::vector<Membro>& membros, const std::vector<int>& pool, const TotaisDeUmRetorno& t) {
     Conjuntos c;
@@ -736,7 +737,8 @@ Conjuntos conjuntosDe(const std::vector<Membro>& membros, const std::vector<int>
     const auto m = [&](size_t k) -> const Membro& {
         return membros[static_cast<size_t>(pool[static_cast<size_t>(ordem[k])])];
     };
-    std::vector<qint64> resto(n + 1, 0);
+    std::vector<qint64> resto(n + 1, 0), valores(n);
+    for (size_t k = 0; k < n; ++k) valores[k] = m(k).valor;
     qint64 folgaMax = 0;
     for (size_t k = n; k-- > 0;) {
         resto[k] = resto[k + 1] + m(k).valor;
@@ -768,14 +770,22 @@ Conjuntos conjuntosDe(const std::vector<Membro>& membros, const std::vector<int>
             for (int i : escolhidos) ++c.comEle[static_cast<size_t>(i)];
             if (c.quantos == 1) c.oUnico = escolhidos;
         }
-        for (size_t j = k; j < n; ++j) {
+        // Past the members too large for what is left (largest first).
+        const size_t primeiro = static_cast<size_t>(
+            std::partition_point(valores.begin() + static_cast<std::ptrdiff_t>(k), valores.end(),
+                                 [&](qint64 v) { return e.valor + v - folgaMax > t.valor; }) -
+            valores.begin());
+        for (size_t j = primeiro; j < n; ++j) {
             // What is left cannot reach the total.
             if (e.valor + resto[j] + folgaMax < t.valor) return;
+            if (++passos > kPassosPorTotais) {
+                c.incerto = true;
+                return;
+            }
             const Membro& x = m(j);
             Estado f = e;
             f.valor += x.valor;
             f.folga += x.fracao ? kUmCentavo : 0;
-            if (f.valor - folgaMax > t.valor) continue;
             if (x.mora < 0) ++f.semMora; else f.mora += x.mora;
             if (x.desconto < 0) ++f.semDesconto; else f.desconto += x.desconto;
             if ((mora == Parte::Exata && f.mora > t.mora) || (mora == Parte::Zero && f.mora > 0)) continue;
@@ -800,7 +810,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     if (n == 0) return r;
     std::vector<Membro> membros;
     for (const QList<PagoDoRetorno>* lista : {&pagos, &semRegistro})
-        for (const PagoDoRetorno& p : *lista) membros.push_back({p.valor, p.valorComFracao, p.mora, p.desconto, p.pago});
+        for (const PagoDoRetorno& p : *lista)
+            membros.push_back({p.valor, p.valorComFracao, p.mora, p.desconto, p.pago, p.arquivoAte});
     // The members each application's totals could hold: paid from kDiasRetornoSemLigacao
     // days before the totals' date to that date (any date, where it is not known), of a
     // value not above them.
@@ -820,7 +831,10 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         if (t.valor <= 0 || !t.data.isValid()) continue;
         const qint64 fim = t.data.toJulianDay(), inicio = fim - kDiasRetornoSemLigacao;
         std::vector<int>& pool = pools[static_cast<size_t>(g)];
-        pool = semData;
+        for (const int i : semData) {
+            const QDate& ate = membros[static_cast<size_t>(i)].arquivoAte;
+            if (!ate.isValid() || !(ate < t.data)) pool.push_back(i);
+        }
         for (auto it = std::lower_bound(porData.begin(), porData.end(), std::pair<qint64, int>{inicio, -1});
              it != porData.end() && it->first <= fim; ++it)
             pool.push_back(it->second);
@@ -977,6 +991,13 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // they could make up any totals of their dates. Read in ranges: every title is looked at,
     // and the window is told meanwhile.
     QList<PagoDoRetorno> semRegistro;
+    // The log kept every row only where its keys run from 1 without a gap and every title's
+    // key names a row of its own.
+    bool logPerdeu = false;
+    if (cnabAte > cnabDe) {
+        const qint64 linhasDoLog = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab")).toLongLong();
+        logPerdeu = cnabDe != 1 || cnabAte - cnabDe != linhasDoLog;
+    }
     {
         QSet<qint64> comPago;
         for (const PagoDoRetorno& p : pagos) comPago.insert(p.digitacao_id);
@@ -990,6 +1011,14 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                "d.digitacao_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 "
                                "AND d.baixado <> 0 AND c.cnab_id IS NULL"),
                 {id64(de), id64(ate)});
+            logPerdeu = logPerdeu || db::escalar(strConn,
+                                                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM digitacao d LEFT JOIN cnab c "
+                                                                "ON c.cnab_id = d.cnab_id AND c.digitacao_id = "
+                                                                "d.digitacao_id WHERE d.digitacao_id >= ? AND "
+                                                                "d.digitacao_id < ? AND d.cnab_id > 0 AND c.cnab_id IS "
+                                                                "NULL)"),
+                                                 {id64(de), id64(ate)})
+                                         .toInt() != 0;
             while (q.next()) {
                 ++r.semRegistro;
                 PagoDoRetorno p;
@@ -1037,17 +1066,27 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     std::vector<Linha> linhas;
     // Each older undo of a title (a reversal or a returned cheque, naming it) ends one earlier
     // settlement of it, which a return may have made in a file whose row is gone.
-    QMap<qint64, qint64> desfeitasAntes;  // title -> older undos
+    struct Desfeitas {
+        qint64 quantas = 0;
+        QDate ate;  // the latest of them, by the date it names or the server's day, whichever is later
+    };
+    QMap<qint64, Desfeitas> desfeitasAntes;  // title -> its older undos
     db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
     for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
         {
             QSqlQuery q = db::executar(
                 strConn,
-                QStringLiteral("SELECT e.digitacao_id, COUNT(DISTINCT e.entrada_id) FROM entradas e JOIN caixa_nova c ON "
+                QStringLiteral("SELECT e.digitacao_id, COUNT(DISTINCT e.entrada_id), MAX(GREATEST(c.data_lanc, "
+                               "COALESCE(DATE(c.data_computer), c.data_lanc))) FROM entradas e JOIN caixa_nova c ON "
                                "c.entrada_id = e.entrada_id WHERE e.entrada_id >= ? AND e.entrada_id < ? AND "
                                "e.historico_id = ? AND e.digitacao_id > 0 AND c.caixa_id < ? GROUP BY e.digitacao_id"),
                 {id64(de), id64(ate), kHistoricoEstorno, id64(marco)});
-            while (q.next()) desfeitasAntes[q.value(0).toLongLong()] += q.value(1).toLongLong();
+            while (q.next()) {
+                Desfeitas& d = desfeitasAntes[q.value(0).toLongLong()];
+                d.quantas += q.value(1).toLongLong();
+                const QDate quando = q.value(2).toDate();
+                if (!d.ate.isValid() || d.ate < quando) d.ate = quando;
+            }
         }
         QMap<qint64, int> historicos;
         {
@@ -1097,15 +1136,16 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
 
-    // An earlier settlement undone whose paid row is not in the log: it could be in any
-    // file, of any date, with the title's value and parts not known.
-    {
+    // Where the log may have lost rows (a key missing from it, or a title naming a key that
+    // is gone or another title's), an earlier settlement undone with no paid row left could
+    // be in any file dated before that undo, with the title's value and parts not known.
+    if (logPerdeu) {
         QMap<qint64, qint64> linhasAntes;  // paid rows of each title but the one its settlement stands on
         for (qsizetype i = 0; i < pagos.size(); ++i)
             if (!doTitulo[i]) ++linhasAntes[pagos[i].digitacao_id];
         QList<qint64> semLinha;
         for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
-            for (qint64 k = linhasAntes.value(it.key()); k < it.value(); ++k) semLinha.append(it.key());
+            for (qint64 k = linhasAntes.value(it.key()); k < it.value().quantas; ++k) semLinha.append(it.key());
         QMap<qint64, PagoDoRetorno> valores;
         QList<qint64> ids = semLinha;
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -1126,6 +1166,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         for (const qint64 id : semLinha) {
             PagoDoRetorno p = valores.value(id);
             p.digitacao_id = id;
+            // Its bank file was there before the undo: dated by then, a day's slack for the
+            // server's clock. (Its totals may come after: an application held at a message
+            // box while another workstation undid one of its titles.)
+            p.arquivoAte = desfeitasAntes.value(id).ate.addDays(1);
             semRegistro.append(p);
         }
     }

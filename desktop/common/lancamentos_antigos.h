@@ -297,6 +297,7 @@ struct PagoDoRetorno {
     bool valorComFracao = false;  // the stored value had more than two decimals: the file's may differ by a cent
     qint64 mora = -1;      // its late interest above zero, 0 otherwise
     qint64 desconto = -1;  // its discount above zero, 0 otherwise
+    QDate arquivoAte;      // the payment date not known: its file was dated at most this (invalid: any date)
 };
 // One application's totals as the ledger holds them: consecutive return totals of one
 // account and one date, the value first. Unsigned amounts in ten-thousandths; a line not
