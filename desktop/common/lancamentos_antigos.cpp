@@ -991,18 +991,37 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // they could make up any totals of their dates. Read in ranges: every title is looked at,
     // and the window is told meanwhile.
     QList<PagoDoRetorno> semRegistro;
-    // The log kept every row only where its keys run from 1 without a gap and every title's
-    // key names a row of its own.
-    bool logPerdeu = false;
-    if (cnabAte > cnabDe) {
-        const qint64 linhasDoLog = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab")).toLongLong();
-        logPerdeu = cnabDe != 1 || cnabAte - cnabDe != linhasDoLog;
-    }
+    // What the log lost: keys 1 to its last one that are missing (rows deleted), and whether
+    // its keys were given again (a title naming another title's row). Each missing key a
+    // title still names is that title's paid row; one no title names is anybody's.
+    qint64 faltamNoLog = 0;
+    if (cnabAte > cnabDe)
+        faltamNoLog = cnabAte - 1 - db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab")).toLongLong();
+    bool chavesDadasDeNovo = false;
+    QSet<qint64> faltaNomeada;                 // missing keys some title names
+    std::set<qint64> semLinhaConhecidos;     // titles no longer settled by the return whose paid row is gone
     {
         QSet<qint64> comPago;
         for (const PagoDoRetorno& p : pagos) comPago.insert(p.digitacao_id);
         db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
         for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
+            {
+                QSqlQuery q = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT d.digitacao_id, d.cnab_id, c.cnab_id IS NULL, d.tipo_baixa = 5 AND "
+                                   "d.baixado <> 0 FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE "
+                                   "d.digitacao_id >= ? AND d.digitacao_id < ? AND d.cnab_id > 0 AND (c.cnab_id IS NULL "
+                                   "OR c.digitacao_id <> d.digitacao_id)"),
+                    {id64(de), id64(ate)});
+                while (q.next()) {
+                    if (q.value(2).toInt() == 0) {
+                        chavesDadasDeNovo = true;
+                        continue;
+                    }
+                    faltaNomeada.insert(q.value(1).toLongLong());
+                    if (q.value(3).toInt() == 0) semLinhaConhecidos.insert(q.value(0).toLongLong());
+                }
+            }
             QSqlQuery q = db::executar(
                 strConn,
                 QStringLiteral("SELECT d.digitacao_id, d.baixa, CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE("
@@ -1011,14 +1030,6 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                "d.digitacao_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 "
                                "AND d.baixado <> 0 AND c.cnab_id IS NULL"),
                 {id64(de), id64(ate)});
-            logPerdeu = logPerdeu || db::escalar(strConn,
-                                                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM digitacao d LEFT JOIN cnab c "
-                                                                "ON c.cnab_id = d.cnab_id AND c.digitacao_id = "
-                                                                "d.digitacao_id WHERE d.digitacao_id >= ? AND "
-                                                                "d.digitacao_id < ? AND d.cnab_id > 0 AND c.cnab_id IS "
-                                                                "NULL)"),
-                                                 {id64(de), id64(ate)})
-                                         .toInt() != 0;
             while (q.next()) {
                 ++r.semRegistro;
                 PagoDoRetorno p;
@@ -1136,16 +1147,22 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
 
-    // Where the log may have lost rows (a key missing from it, or a title naming a key that
-    // is gone or another title's), an earlier settlement undone with no paid row left could
-    // be in any file dated before that undo, with the title's value and parts not known.
-    if (logPerdeu) {
-        QMap<qint64, qint64> linhasAntes;  // paid rows of each title but the one its settlement stands on
-        for (qsizetype i = 0; i < pagos.size(); ++i)
-            if (!doTitulo[i]) ++linhasAntes[pagos[i].digitacao_id];
+    // An earlier settlement of a title, undone since, whose paid row the log lost could be in
+    // any file dated before that undo, with the title's value and parts not known. Which
+    // titles had one is known where the log's keys were never given again and every missing
+    // key is one a title names: those titles. Otherwise any title an older undo ended, once
+    // per such undo with no paid row of its own left.
+    {
         QList<qint64> semLinha;
-        for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
-            for (qint64 k = linhasAntes.value(it.key()); k < it.value().quantas; ++k) semLinha.append(it.key());
+        if (!chavesDadasDeNovo && faltamNoLog <= faltaNomeada.size()) {
+            semLinha = QList<qint64>(semLinhaConhecidos.begin(), semLinhaConhecidos.end());
+        } else {
+            QMap<qint64, qint64> linhasAntes;  // paid rows of each title but the one its settlement stands on
+            for (qsizetype i = 0; i < pagos.size(); ++i)
+                if (!doTitulo[i]) ++linhasAntes[pagos[i].digitacao_id];
+            for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
+                for (qint64 k = linhasAntes.value(it.key()); k < it.value().quantas; ++k) semLinha.append(it.key());
+        }
         QMap<qint64, PagoDoRetorno> valores;
         QList<qint64> ids = semLinha;
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -1169,7 +1186,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             // Its bank file was there before the undo: dated by then, a day's slack for the
             // server's clock. (Its totals may come after: an application held at a message
             // box while another workstation undid one of its titles.)
-            p.arquivoAte = desfeitasAntes.value(id).ate.addDays(1);
+            if (const auto d = desfeitasAntes.find(id); d != desfeitasAntes.end() && d->ate.isValid())
+                p.arquivoAte = d->ate.addDays(1);
             semRegistro.append(p);
         }
     }
