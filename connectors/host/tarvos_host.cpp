@@ -81,7 +81,7 @@ struct tarvos_host {
     // Connections handed back to the loop by their threads, once answered; after the loop has
     // ended a thread closes its own.
     std::mutex handLock;
-    std::vector<std::tuple<int, long long, std::string>> handed;  // socket, when to answer, answer
+    std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
     // For tests: the loop held between its turns.
@@ -758,11 +758,11 @@ constexpr int kDrainBytes = 65536;
 
 // The connection stays counted among those with a thread until the loop takes it, so that it
 // is never left out of the budget.
-void handBack(tarvos_host* host, int socket, long long answerAt = 0, std::string answer = "") {
+void handBack(tarvos_host* host, int socket, std::string address, long long answerAt = 0, std::string answer = "") {
     {
         std::lock_guard<std::mutex> lock(host->handLock);
         if (!host->loopGone) {
-            host->handed.emplace_back(socket, answerAt, std::move(answer));
+            host->handed.emplace_back(socket, answerAt, std::move(answer), std::move(address));
             const uint64_t one = 1;
             if (write(host->wake, &one, sizeof one) < 0) {
                 // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -813,26 +813,32 @@ void serveJob(void* data) {
     delete job;
     if (placed && vx_http_read_body(request) == 0) serve(host, request);
     vx_http_free(request);
+    std::string address;
     {
         // The place is free before the client can see the end of its reply; the connection is
         // the loop's from now on, never cut by the stop under another owner.
         std::lock_guard<std::mutex> lock(host->servingLock);
         givePlace(host, host->live[id]);
         host->live[id].socket = -1;
+        address = host->live[id].address;
     }
     if (later.empty()) shutdown(socket, SHUT_WR);
-    handBack(host, socket, answerAt, std::move(later));
+    handBack(host, socket, std::move(address), answerAt, std::move(later));
     // Notified under the lock: the host may be freed as soon as the stopping thread sees none left.
     std::lock_guard<std::mutex> lock(host->servingLock);
     host->live.erase(id);
     host->servingDone.notify_all();
 }
 
+// An address may hold this many of the loop's connections (a browser's parallel requests, an
+// office's colleagues) however many addresses share the budget, but never more than an eighth of it.
+constexpr long kHandful = 8;
+
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
-// the host's budget of descriptors: when it is reached, the oldest unfinished head of the address
-// holding the most unfinished heads is cut (never one lying whole in its socket). Answered
-// connections come back to it for their last reads.
+// the host's budget of descriptors: when it is reached, a connection is cut (closed, a head
+// unanswered, never one lying whole in its socket) for the newcomer. Answered connections come
+// back to it for their last reads, and count for their address meanwhile.
 class Loop {
 public:
     explicit Loop(tarvos_host* host) : host_(host) {}
@@ -879,7 +885,8 @@ private:
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
-        long long order = 0;  // among the heads: the oldest is cut first
+        long long order = 0;  // since it came (a head) or was answered: the oldest is cut first
+        bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
         vx_http_head_scan scan{};
@@ -892,8 +899,9 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<std::string, std::set<long long>> headsOf_;
-    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus the heads, its oldest, address)
+    std::map<long long, int> all_;    // every connection of the loop by order
+    std::map<std::string, std::set<long long>> of_;               // each address's, by order
+    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus its connections, its oldest, address)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -934,23 +942,34 @@ private:
         host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
     }
 
-    // A head's place in the orders of its address and of every address.
-    void rank(const std::string& address, int delta, long long order) {
-        auto& mine = headsOf_[address];
-        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), address});
-        if (delta > 0) mine.insert(order);
-        else mine.erase(order);
-        if (mine.empty()) headsOf_.erase(address);
-        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), address});
+    // A connection's place, from now on, in the orders of its address and of every address.
+    void enter(int fd, Conn& c) {
+        leave(c);
+        c.counted = true;
+        c.order = ++orders_;
+        all_[c.order] = fd;
+        auto& mine = of_[c.address];
+        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        mine.insert(c.order);
+        ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+    }
+
+    void leave(Conn& c) {
+        if (!std::exchange(c.counted, false)) return;
+        all_.erase(c.order);
+        auto& mine = of_[c.address];
+        ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        mine.erase(c.order);
+        if (mine.empty()) of_.erase(c.address);
+        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
 
     void addHead(int fd, const std::string& address) {
         Conn& c = conns_[fd];
         c.address = address;
-        c.order = ++orders_;
+        enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
-        rank(address, +1, c.order);
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -960,7 +979,6 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
-        rank(c.address, -1, c.order);
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -969,6 +987,7 @@ private:
         const auto it = conns_.find(fd);
         if (it == conns_.end()) return;
         unhead(it->second);
+        leave(it->second);
         if (it->second.answerAt) --heldBack_;
         closing_.erase({it->second.deadline, fd});
         conns_.erase(it);
@@ -979,6 +998,7 @@ private:
     void toClosing(int fd, const std::string& answer, long long answerAt = 0) {
         Conn& c = conns_[fd];
         unhead(c);
+        enter(fd, c);
         closing_.erase({c.deadline, fd});
         const long long now = steadyMs();
         if (answerAt > now && heldBack_ < kMaxHeld) {
@@ -999,15 +1019,17 @@ private:
         if (read(host_->wake, &count, sizeof count) < 0) {
             // Nothing to take: another turn read the counter.
         }
-        std::vector<std::tuple<int, long long, std::string>> taken;
+        std::vector<std::tuple<int, long long, std::string, std::string>> taken;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
             taken.swap(host_->handed);
         }
-        for (auto& [fd, answerAt, answer] : taken) {
+        for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
             c.head = false;
+            c.address = address;
+            enter(fd, c);
             watch(fd);
             if (answerAt) toClosing(fd, answer, answerAt);
             else {
@@ -1088,23 +1110,29 @@ private:
         ++host_->headsCut;
     }
 
-    // Room for one more connection within the budget: the oldest unfinished head of the address
-    // holding the most is cut, whatever has come for it read first (a head that has come whole is
-    // answered, not cut); with no head left, the connection answered longest ago is closed.
+    // Room for one more connection within the budget, taken from the crowd that made it. Every
+    // connection of the loop counts for its address, answered ones too; an address holding more
+    // than its share (the budget over the addresses holding any, at least a handful) gives its
+    // oldest connection first, the one holding the most before the others; with none beyond its
+    // share, the oldest connection goes: a head that came long ago (a crowd's held heads) before
+    // a user's that is still coming, an answered one by when it was answered. A head is read
+    // first: one that has come whole is answered, not cut.
     bool makeRoom() {
-        while (!ranking_.empty()) {
-            const long long oldest = std::get<1>(*ranking_.begin());
-            const int fd = heads_.at(oldest);
-            readHead(fd);
-            const auto it = conns_.find(fd);
-            if (it != conns_.end() && it->second.head && it->second.order == oldest) {
-                cut(fd);
-                return true;
+        while (!all_.empty()) {
+            const auto& [minus, oldest, address] = *ranking_.begin();
+            const long addresses = static_cast<long>(of_.size());
+            const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
+            const long long victim = -minus > share ? oldest : all_.begin()->first;
+            const int fd = all_.at(victim);
+            if (conns_.at(fd).head) {
+                readHead(fd);
+                const auto it = conns_.find(fd);
+                if (it == conns_.end() || !it->second.head || it->second.order != victim) {
+                    if (held() < host_->budget) return true;
+                    continue;
+                }
             }
-            if (held() < host_->budget) return true;
-        }
-        if (!closing_.empty()) {
-            drop(closing_.begin()->second);
+            cut(fd);
             return true;
         }
         return false;
@@ -1238,6 +1266,7 @@ private:
             toClosing(fd, kBusyReply);
             return;
         }
+        leave(conns_[fd]);
         conns_.erase(fd);
         epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         ++host_->working;
@@ -1255,6 +1284,7 @@ private:
         }
         --host_->working;
         conns_[fd].head = false;
+        conns_[fd].address = address;
         watch(fd);
         toClosing(fd, kBusyReply);
     }

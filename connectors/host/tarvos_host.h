@@ -40,9 +40,12 @@ struct tarvos_host;
 // buffer of its own, with no thread, until the head is whole; then the request is judged by
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
-// the connections reach the rest the oldest unfinished head of the address holding the most
-// unfinished heads is cut (closed unanswered); a head lying whole in its socket is read first,
-// never cut. Unfinished heads keep at most 64 MiB between them, the largest giving way beyond.
+// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: the
+// oldest of the address holding the most beyond its share (the budget over the addresses holding
+// any, at least a handful), answered connections still open counting for their address; with
+// none beyond its share, the oldest of all (a head by when it came, an answered one by when it
+// was answered). A head lying whole in its socket is read first, never cut. Unfinished heads
+// keep at most 64 MiB between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
 // Once its head is whole a request goes to a thread of its own: at once with a login already
@@ -125,7 +128,8 @@ void tarvos_host_set_thread_starter(tarvos_thread_starter starter);
 void tarvos_host_set_bounds(int connections, long long headBytes);
 // What a host holds now: unfinished heads, connections with a thread, requests holding a
 // place among those served, connections answered (being read a last time, or their answer held
-// back); heads cut since it started; and its bounds (MAXCONN in force, connections held at once).
+// back); connections cut since it started (for a newcomer, or a head for its bytes); and its
+// bounds (MAXCONN in force, connections held at once).
 struct tarvos_host_counts {
     int heads;
     int working;

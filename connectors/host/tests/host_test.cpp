@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <fstream>
+#include <functional>
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -1549,5 +1551,126 @@ TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) 
     EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 1);
     EXPECT_TRUE(cortada(a[0]));
     for (int s : a) close(s);
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// A flood of connections, each from `endereco(i)` sending `texto` and then left open for 3 s,
+// longer than the host keeps an answered one: `deUmaVez` at once, then `porSegundo` a second
+// until stopped, at most `maximo` in all and for 60 s at most.
+class Inundacao {
+public:
+    Inundacao(int porta, std::function<std::string(int)> endereco, std::string texto, int deUmaVez, int porSegundo,
+              int maximo)
+        : fio_([=, this] { corre(porta, endereco, texto, deUmaVez, porSegundo, maximo); }) {}
+    ~Inundacao() { para(); }
+    Inundacao(const Inundacao&) = delete;
+    Inundacao& operator=(const Inundacao&) = delete;
+    void para() {
+        parar_ = true;
+        if (fio_.joinable()) fio_.join();
+    }
+
+private:
+    void corre(int porta, const std::function<std::string(int)>& endereco, const std::string& texto, int deUmaVez,
+               int porSegundo, int maximo) {
+        using Relogio = std::chrono::steady_clock;
+        std::deque<std::pair<int, Relogio::time_point>> abertos;
+        int i = 0;
+        auto abre = [&] {
+            const int s = conectaDe(endereco(i++).c_str(), porta);
+            if (s < 0) return;
+            send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+            abertos.emplace_back(s, Relogio::now());
+        };
+        while (i < deUmaVez && !parar_) abre();
+        const auto fim = Relogio::now() + std::chrono::seconds(60);
+        auto proxima = Relogio::now();
+        while (!parar_ && i < maximo && Relogio::now() < fim) {
+            proxima += std::chrono::microseconds(1000000 / porSegundo);
+            std::this_thread::sleep_until(proxima);
+            abre();
+            while (!abertos.empty() && Relogio::now() - abertos.front().second > std::chrono::seconds(3)) {
+                close(abertos.front().first);
+                abertos.pop_front();
+            }
+        }
+        for (const auto& a : abertos) close(a.first);
+    }
+
+    std::atomic<bool> parar_{false};
+    std::thread fio_;
+};
+
+// A request with the kept login whose head comes in three packets 50 ms apart (a slow link);
+// its status line.
+std::string cabecaEmTresPacotes(const char* endereco, int porta) {
+    const int s = conectaDe(endereco, porta);
+    if (s < 0) return "(sem conexao)";
+    for (const std::string& parte : {std::string("GET /teste/texto HTTP/1.1\r\n"), kLogin, std::string("\r\n")}) {
+        send(s, parte.data(), parte.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return statusDe(leAteFechar(s));
+}
+
+}  // namespace hospedeiro_teste
+
+// At the descriptor budget the room a newcomer needs is taken from the crowd that made it: an
+// address whose answered connections are still open (its clients sending whole requests with no
+// login and leaving them open), or a crowd of one-byte heads from many addresses held longer
+// than a user's. Users whose heads come slowly, several of them behind one office's address
+// among them, and the drivers' check are answered every time.
+TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
+    constexpr int kOrcamento = 64;
+    struct Caso {
+        const char* nome;
+        std::function<std::string(int)> inundador;
+        std::string texto;
+        std::vector<const char*> usuarios;
+    };
+    const std::vector<Caso> casos = {
+        {"one address's answers left open", [](int) { return std::string("127.0.3.1"); },
+         "GET /teste/texto HTTP/1.1\r\n\r\n", {"127.0.0.11", "127.0.0.12", "127.0.0.13"}},
+        {"heads from many addresses, colleagues behind one",
+         [](int i) { return "127.0." + std::to_string(100 + i / 250) + "." + std::to_string(1 + i % 250); }, "G",
+         {"127.0.0.40", "127.0.0.40", "127.0.0.40", "127.0.0.40"}},
+    };
+    constexpr int kVezes = 8;  // each user's requests, one after another: never more than MAXCONN at once
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto host = hostNoOrcamento(kOrcamento);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        // The budget filled at once, then half of it a second: more than the host holds.
+        Inundacao inundacao(h.porta(), caso.inundador, caso.texto, kOrcamento, kOrcamento / 2, 2000);
+        ASSERT_TRUE(esperaQue([&] {
+            const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+            return c.heads + c.closing + c.working >= kOrcamento;
+        }));
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        std::vector<std::vector<std::string>> respostas(caso.usuarios.size());
+        std::vector<size_t> checagens;
+        std::vector<std::thread> clientes;
+        for (size_t u = 0; u < caso.usuarios.size(); ++u)
+            clientes.emplace_back([&, u] {
+                for (int i = 0; i < kVezes; ++i) respostas[u].push_back(cabecaEmTresPacotes(caso.usuarios[u], h.porta()));
+            });
+        clientes.emplace_back([&] {
+            for (int i = 0; i < kVezes; ++i) {
+                checagens.push_back(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        for (auto& c : clientes) c.join();
+        // The users came at the budget: room was made for them.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
+        inundacao.para();
+        for (size_t u = 0; u < respostas.size(); ++u)
+            EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << caso.usuarios[u];
+        for (size_t n : checagens) EXPECT_GE(n, 17u);
+        if (::testing::Test::HasFailure()) break;
+    }
     tarvos_login_forget();
 }
