@@ -4,6 +4,7 @@
 #include "vx_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -220,6 +221,14 @@ constexpr size_t kMaxAddresses = 4096;
 // Requests of one address waiting for the verdict on the same header, being checked (a
 // browser's parallel requests); beyond them, 503.
 constexpr int kAwaitingPerAddress = 8;
+// A right login forgives at most this many failures of its name at its address, the latest: a
+// typo or two, never a guesser's run of that name.
+constexpr size_t kForgiven = 2;
+// Logins told to wait while their address waits (a colleague behind a guesser) are checked first
+// when the wait ends: for this long after it, another login of the address waits on. Long enough
+// for a client told Retry-After to come back (the refusal itself is answered after a second).
+constexpr int kToldGraceSeconds = 3;
+constexpr size_t kToldKept = 8;
 
 struct Verdict {
     unsigned char digest[32];
@@ -242,6 +251,9 @@ struct AddressRecord {
     int awaiting = 0;
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
+    // The logins told to wait for this address's wait, by a keyed hash of their header: the
+    // first checked when it ends. At most kToldKept, the latest.
+    std::deque<std::array<unsigned char, 32>> told;
 };
 
 // A request waiting for a check place; those of addresses known right go first.
@@ -394,9 +406,25 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
+    if (now >= a.until + kToldGraceSeconds) a.told.clear();
+    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const std::array<unsigned char, 32>& d) {
+        return CRYPTO_memcmp(d.data(), p.digest, 32) == 0;
+    });
     if (now < a.until) {
+        if (told == a.told.end()) {
+            std::array<unsigned char, 32> d;
+            std::memcpy(d.data(), p.digest, 32);
+            a.told.push_back(d);
+            if (a.told.size() > kToldKept) a.told.pop_front();
+        }
         ++m.throttled;
         if (retryAt) *retryAt = a.until;
+        return Decision::kThrottled;
+    }
+    // The wait is over: those told to wait come first, for a while; one not told waits on.
+    if (!a.told.empty() && told == a.told.end()) {
+        ++m.throttled;
+        if (retryAt) *retryAt = a.until + kToldGraceSeconds;
         return Decision::kThrottled;
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
@@ -418,6 +446,7 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     }
     if (!p.counted || (m.running < bound && (m.waiting.empty() || p.placed))) {
         if (p.counted) ++m.running;
+        if (told != a.told.end()) a.told.erase(told);
         std::memcpy(a.checked, p.digest, 32);
         a.checking = true;
         p.stage = LoginRequest::kChecking;
@@ -527,9 +556,19 @@ tarvos_login_verdict finishLogin(LoginRequest& p, int bound, const std::atomic<b
             if (m.forHash == forHash) keepVerdict(m, p.digest, ok, now);
             if (ok) {
                 a.knownRight = true;
-                // A user who mistyped, then typed it right: the failures of that name here are
-                // forgiven. Those under other names (a guesser trying names) stay.
-                std::erase_if(a.failures, [&p](const Failure& f) { return CRYPTO_memcmp(f.name, p.name, 32) == 0; });
+                // A user who mistyped, then typed it right: the latest failures of that name here
+                // (a typo or two) are forgiven, while the address has not been made to wait. Past
+                // that it is guessing, which a colleague's login must not give new tries; those
+                // under other names (a guesser trying names) always stay.
+                if (failuresOf(a, now) < static_cast<size_t>(kFreeFailures)) {
+                    size_t forgiven = 0;
+                    for (auto f = a.failures.end(); f != a.failures.begin() && forgiven < kForgiven;) {
+                        --f;
+                        if (CRYPTO_memcmp(f->name, p.name, 32) != 0) continue;
+                        f = a.failures.erase(f);
+                        ++forgiven;
+                    }
+                }
                 return TARVOS_LOGIN_OK;
             }
             noteFailure(a, p.name, now);

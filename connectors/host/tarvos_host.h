@@ -86,10 +86,12 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // is given at once, whatever the address, its failures or the load. After 3 failed checks
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
 // seconds before its next check (429, its Retry-After the seconds left, answered after a
-// second); other addresses do not. A login checked and found right forgives the failures
-// its user name made at its address (a user who mistyped, then typed it right), never those
-// of other names; each failure is kept with (a keyed hash of) the name it tried, at most 10
-// per address.
+// second); other addresses do not. The logins told to wait are checked first when the wait
+// ends: for 3 seconds after it, another login of the address is told to wait on while one of
+// them has not come back. A login checked and found right forgives the last two failures (at
+// most) its user name made at its address while the address has not been made to wait (a user
+// who mistyped, then typed it right), never those of a guesser made to wait, nor of other
+// names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.
 // Checks of addresses other than 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of
 // these places is free, a request from an address that failed a check in the last minute and
 // that no login was found right from is refused as busy (503 with Retry-After: 1 at once); so

@@ -12,6 +12,7 @@
 #include <functional>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -436,9 +437,12 @@ TEST_F(HospedeiroTeste, WrongLoginsMakeTheirAddressWaitAndNoOtherOne) {
     EXPECT_EQ(tarvos_login_counts_get().checks - antes.checks, 5);
     // A login already verified needs no check, so it is not held back either.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
-    // Once its wait is over the address is checked again, and waits longer after a new failure.
+    // Once its wait is over the address is checked again, the guess told to wait first (another
+    // waits on), and waits longer after a new failure.
     relogio.avanca(1);
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute5")))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute5")))),
+              "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute3")))), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute6")))),
               "HTTP/1.1 429 Too Many Requests");
     relogio.avanca(1);
@@ -1137,9 +1141,10 @@ TEST(HospedeiroCabecas, ARightLoginForgivesTheFailuresOfItsNameAtItsAddressOnlyA
     for (const char* nome : {"root", "guest", "oracle"}) EXPECT_EQ(doEscritorio(loginBasico(nome, "x")), negado) << nome;
     EXPECT_EQ(doEscritorio(loginBasico("test", "x")), espere);
     EXPECT_EQ(doEscritorio(guardado), ok);
-    // Its wait over, a colleague logs in right: the guesser's failures stay, so its next failure
-    // makes it wait again at once.
-    relogio.avanca(1);
+    // Its wait over (and the seconds kept for the guess told to wait, which does not come back),
+    // a colleague logs in right: the guesser's failures stay, so its next failure makes it wait
+    // again at once.
+    relogio.avanca(4);
     EXPECT_EQ(doEscritorio(certoNovo()), ok);
     EXPECT_EQ(doEscritorio(loginBasico("test", "y")), negado);
     EXPECT_EQ(doEscritorio(loginBasico("test", "z")), espere);
@@ -1670,6 +1675,137 @@ TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
         for (size_t u = 0; u < respostas.size(); ++u)
             EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << caso.usuarios[u];
         for (size_t n : checagens) EXPECT_GE(n, 17u);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// A request sent on a thread of its own, given back once the host has decided it: answered, or
+// told to wait (a 429 is sent a second later).
+class PedidoDecidido {
+public:
+    PedidoDecidido(const char* endereco, int porta, const std::string& texto) {
+        const long long antes = tarvos_login_counts_get().throttled;
+        fio_ = std::thread([this, endereco, porta, texto] {
+            resposta_ = pedeDe(endereco, porta, texto);
+            pronto_ = true;
+        });
+        esperaQue([&] { return pronto_ || tarvos_login_counts_get().throttled > antes; });
+    }
+    ~PedidoDecidido() {
+        if (fio_.joinable()) fio_.join();
+    }
+    PedidoDecidido(const PedidoDecidido&) = delete;
+    PedidoDecidido& operator=(const PedidoDecidido&) = delete;
+    bool respondido() const { return pronto_; }
+    const std::string& resposta() {
+        if (fio_.joinable()) fio_.join();
+        return resposta_;
+    }
+
+private:
+    std::atomic<bool> pronto_{false};
+    std::string resposta_;
+    std::thread fio_;
+};
+
+// The seconds a 429 says to wait; -1 when it says none.
+int esperaPedida(const std::string& resposta) {
+    const size_t p = resposta.find("\r\nRetry-After: ");
+    return p == std::string::npos ? -1 : std::atoi(resposta.c_str() + p + 15);
+}
+
+}  // namespace hospedeiro_teste
+
+// A guesser at an office's address guesses the user's name, again the moment each of its waits
+// ends. A colleague there logging in anew every 20 s (the same login each time, in a header the
+// host has not seen) forgives it nothing: the guesser gets no more checks than with nobody else.
+// And the colleague's login, told to wait behind the guesser's wait, is checked first when it
+// ends, whoever comes first then.
+TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedFirst) {
+    struct Caso {
+        const char* nome;
+        int cadaColega;  // seconds between the colleague's logins; 0: none
+    };
+    constexpr int kSegundos = 80;
+    int semColega = -1;
+    for (const Caso caso : {Caso{"no colleague", 0}, Caso{"a colleague's login every 20 s", 20}}) {
+        SCOPED_TRACE(caso.nome);
+        RelogioParado relogio;
+        tarvos_login_forget();
+        HostLimitado h("64", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        const char* escritorio = "127.0.0.40";
+        auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+        int agora = 0, palpites = 0, chutes = 0, logins = 0, brancos = 0;
+        int proximoPalpite = 0, proximoColega = caso.cadaColega ? caso.cadaColega / 2 : INT_MAX;
+        std::string loginDoColega;
+        int tentativas = 0;
+        std::vector<int> tentativasPorLogin;
+        while (std::min(proximoPalpite, proximoColega) < kSegundos) {
+            const int t = std::min(proximoPalpite, proximoColega);
+            relogio.avanca(t - agora);
+            agora = t;
+            std::unique_ptr<PedidoDecidido> palpite, colega;
+            auto vezDoPalpite = [&] {
+                if (proximoPalpite != t) return;
+                for (;;) {
+                    palpite = std::make_unique<PedidoDecidido>(
+                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(++chutes))));
+                    if (!palpite->respondido()) return;
+                    ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 401 Unauthorized");
+                    ++palpites;
+                }
+            };
+            auto vezDoColega = [&] {
+                if (proximoColega != t) return;
+                if (tentativas == 0) {
+                    ++logins;
+                    loginDoColega = "Authorization: Basic " + std::string(++brancos, ' ') + "YWRtaW46c2VncmVkbw==\r\n";
+                }
+                ++tentativas;
+                colega = std::make_unique<PedidoDecidido>(escritorio, h.porta(), pedido(loginDoColega));
+            };
+            // When both come at the same second, the colleague's odd logins come first.
+            if ((logins + (tentativas == 0)) % 2 == 1) {
+                vezDoColega();
+                vezDoPalpite();
+            } else {
+                vezDoPalpite();
+                vezDoColega();
+            }
+            if (palpite) {
+                const int espera = esperaPedida(palpite->resposta());
+                ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 429 Too Many Requests");
+                ASSERT_GE(espera, 1);
+                proximoPalpite = t + espera;
+            }
+            if (colega) {
+                const std::string& r = colega->resposta();
+                if (statusDe(r) == "HTTP/1.1 200 OK") {
+                    tentativasPorLogin.push_back(tentativas);
+                    tentativas = 0;
+                    proximoColega = (t / caso.cadaColega + 1) * caso.cadaColega;
+                } else {
+                    ASSERT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests");
+                    ASSERT_GE(esperaPedida(r), 1);
+                    proximoColega = t + esperaPedida(r);
+                }
+            }
+        }
+        if (caso.cadaColega == 0) {
+            semColega = palpites;
+            EXPECT_GT(palpites, 3);  // it was checked past its free tries: made to wait, then checked again
+        } else {
+            EXPECT_LE(palpites, semColega);
+            // Every login but the last has been served, each at the end of the first wait it was
+            // told of at the latest: after a 429 of the wait, or of its first seconds kept for
+            // the logins told of it (then of the guesser's next wait).
+            EXPECT_GE(static_cast<int>(tentativasPorLogin.size()), logins - 1);
+            for (int n : tentativasPorLogin) EXPECT_LE(n, 3);
+        }
         if (::testing::Test::HasFailure()) break;
     }
     tarvos_login_forget();
