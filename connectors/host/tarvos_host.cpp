@@ -93,6 +93,8 @@ struct tarvos_host {
     // by requests being served, in all and by address.
     std::mutex servingLock;
     std::condition_variable servingDone;
+    std::condition_variable placeFreed;
+    std::map<std::string, int> placeWaiting;  // requests of an address waiting for a place
     std::map<long long, Servida> live;
     long long liveIds;
     std::map<std::string, int> byAddress;
@@ -765,19 +767,46 @@ int poolTaken(const tarvos_host* host) {
     return host->serving - std::min(own == host->byAddress.end() ? 0 : own->second, kOwnReserve);
 }
 
-// Under servingLock: a place for a request of that address to be served, taken; false when the
+enum class Place { kTaken, kAddressFull, kFull };
+
+// Under servingLock: a place for a request of that address to be served, taken; not when the
 // host serves MAXCONN already (127.0.0.1 its own 8 besides), or the address its MAXCONNADDR.
-bool takePlace(tarvos_host* host, Servida& s) {
-    if (s.counted) return true;
+Place takePlace(tarvos_host* host, Servida& s) {
+    if (s.counted) return Place::kTaken;
     const bool own = s.address == kOwnAddress;
     const auto mine = host->byAddress.find(s.address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
-    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
-    if (!(own && held < kOwnReserve) && poolTaken(host) >= host->maxConnections) return false;
+    if (!(own && held < kOwnReserve) && poolTaken(host) >= host->maxConnections) return Place::kFull;
+    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return Place::kAddressFull;
     s.counted = true;
     ++host->serving;
     ++host->byAddress[s.address];
-    return true;
+    return Place::kTaken;
+}
+
+// A request over its address's MAXCONNADDR (a page's requests from two browsers behind one
+// office's address) waits for one of its address's places to be given back, this long at most
+// and as many as the bound again; the host full, it is refused at once.
+constexpr int kPlaceWaitMs = 1000;
+
+// Under servingLock (held by `lock`): a place taken for the request, waiting its turn if need be.
+bool waitPlace(tarvos_host* host, std::unique_lock<std::mutex>& lock, long long id) {
+    Place got = takePlace(host, host->live[id]);
+    if (got != Place::kAddressFull) return got == Place::kTaken;
+    const std::string address = host->live[id].address;
+    int& waiting = host->placeWaiting[address];
+    if (waiting >= host->addressBound) {
+        if (waiting == 0) host->placeWaiting.erase(address);
+        return false;
+    }
+    ++waiting;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMs);
+    while (got == Place::kAddressFull && !host->stopping &&
+           host->placeFreed.wait_until(lock, until) != std::cv_status::timeout)
+        got = takePlace(host, host->live[id]);
+    if (got == Place::kAddressFull) got = takePlace(host, host->live[id]);
+    if (--host->placeWaiting[address] == 0) host->placeWaiting.erase(address);
+    return got == Place::kTaken;
 }
 
 // Under servingLock: the request gives back its place.
@@ -786,6 +815,7 @@ void givePlace(tarvos_host* host, Servida& s) {
     --host->serving;
     const auto it = host->byAddress.find(s.address);
     if (it != host->byAddress.end() && --it->second <= 0) host->byAddress.erase(it);
+    host->placeFreed.notify_all();
 }
 
 // After its answer a connection is given back to the loop, which reads what its client still
@@ -820,7 +850,8 @@ struct Job {
     vx_http* request;
     long long id;  // in live
     LoginRequest login;
-    bool decided;  // its login found right, its place taken
+    bool decided;  // its login found right
+    bool placed;   // its place taken
 };
 
 void serveJob(void* data) {
@@ -829,15 +860,20 @@ void serveJob(void* data) {
     vx_http* request = job->request;
     const int socket = request->socket;
     const long long id = job->id;
-    bool placed = job->decided;
+    bool placed = job->placed;
     long long answerAt = 0;
     std::string later;
-    if (!placed) {
+    if (job->decided && !placed) {
+        std::unique_lock<std::mutex> lock(host->servingLock);
+        placed = waitPlace(host, lock, id);
+        lock.unlock();
+        if (!placed) sendText(socket, kBusyReply);
+    } else if (!placed) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
         if (verdict == TARVOS_LOGIN_OK) {
-            std::lock_guard<std::mutex> lock(host->servingLock);
-            placed = takePlace(host, host->live[id]);
+            std::unique_lock<std::mutex> lock(host->servingLock);
+            placed = waitPlace(host, lock, id);
         }
         if (verdict == TARVOS_LOGIN_DENIED) {
             sendText(socket, kDeniedReply);
@@ -931,6 +967,7 @@ private:
         vx_http_head_scan scan{};
         long long answerAt = 0;  // an answer held back: sent then
         std::string answer;
+        bool ended = false;      // its client ended its side while its answer was held back
         int drained = 0;
     };
 
@@ -1092,6 +1129,13 @@ private:
             const ssize_t n = recv(fd, rest, sizeof rest, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            // A client that sent its request and ended its side still gets the answer held
+            // back for it; nothing more is read meanwhile.
+            if (n == 0 && c.answerAt) {
+                c.ended = true;
+                epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+                return;
+            }
             if (n <= 0 || (c.drained += static_cast<int>(n)) >= kDrainBytes) {
                 drop(fd);
                 return;
@@ -1237,7 +1281,12 @@ private:
             if (c.answerAt) {
                 --heldBack_;
                 c.answerAt = 0;
-                toClosing(fd, c.answer);
+                if (c.ended) {
+                    send(fd, c.answer.data(), c.answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    drop(fd);
+                } else {
+                    toClosing(fd, c.answer);
+                }
             } else {
                 drop(fd);
             }
@@ -1287,18 +1336,21 @@ private:
         // A login found right is served at once, when a place is free; any other goes through its
         // stages on a thread of its own.
         long long id = 0;
-        bool decided = false;
+        const bool decided = d == Decision::kOk;
+        bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);
             id = ++host_->liveIds;
             Servida& s = host_->live[id];
             s.socket = fd;
             s.address = address;
-            if (d == Decision::kOk && !takePlace(host_, s)) {
+            // Over its address's bound it waits its turn on a thread of its own.
+            const Place got = decided ? takePlace(host_, s) : Place::kAddressFull;
+            if (got == Place::kFull) {
                 host_->live.erase(id);
                 id = 0;
             }
-            decided = d == Decision::kOk;
+            placed = got == Place::kTaken;
         }
         if (id == 0) {
             vx_http_free(request);
@@ -1309,7 +1361,7 @@ private:
         conns_.erase(fd);
         epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         ++host_->working;
-        auto* job = new Job{host_, request, id, login, decided};
+        auto* job = new Job{host_, request, id, login, decided, placed};
         const tarvos_thread_starter starter = threadStarter.load();
         if ((starter ? starter : startDetached)(serveJob, job)) return;
         verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
@@ -1540,6 +1592,7 @@ void tarvos_host_stop(tarvos_host* host) {
         std::unique_lock<std::mutex> lock(host->servingLock);
         for (const auto& entry : host->live)
             if (entry.second.socket >= 0) shutdown(entry.second.socket, SHUT_RDWR);
+        host->placeFreed.notify_all();
         host->servingDone.wait(lock, [host] { return host->live.empty(); });
     }
     close(host->wake);

@@ -1810,3 +1810,53 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
     }
     tarvos_login_forget();
 }
+
+// A right login the host has not seen, at an address made to wait, is told so with the seconds
+// to wait, whether its client keeps its side open or ends it once the request is sent.
+TEST(HospedeiroCabecas, ANewLoginAtAnAddressMadeToWaitIsToldSoThoughItsClientEndsItsSide) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.50", h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(i))))),
+                  "HTTP/1.1 401 Unauthorized");
+    for (const bool meioFechada : {false, true}) {
+        SCOPED_TRACE(meioFechada ? "its side ended" : "its side open");
+        const int s = conectaDe("127.0.0.50", h.porta());
+        ASSERT_GE(s, 0);
+        const std::string texto = pedido(kLoginNovo);
+        send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+        if (meioFechada) shutdown(s, SHUT_WR);
+        const std::string r = leAteFechar(s);
+        EXPECT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests");
+        EXPECT_GE(esperaPedida(r), 1) << r;
+    }
+    tarvos_login_forget();
+}
+
+// A kept login over its address's MAXCONNADDR waits its turn: a place of its address given back
+// meanwhile is its own.
+TEST(HospedeiroLimites, AKeptLoginOverItsAddressBoundWaitsItsTurn) {
+    tarvos_login_forget();
+    HostLimitado h("6", "3600", "2");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    CorposPendentes pendentes(h.host(), "127.0.0.2", 2);
+    ASSERT_TRUE(pendentes.prontos());
+    std::string resposta;
+    std::thread terceiro([&] { resposta = pedeDe("127.0.0.2", h.porta(), pedido); });
+    // Its head read, it waits on a thread of its own; then one of its address's places is free.
+    const bool esperando = esperaQue([&] { return tarvos_host_counts_get(h.host()).working == 3; });
+    const auto visto = std::chrono::steady_clock::now();
+    EXPECT_EQ(pendentes.termina(), std::vector<std::string>(2, "HTTP/1.1 200 OK"));
+    const auto livre = std::chrono::steady_clock::now();
+    terceiro.join();
+    ASSERT_TRUE(esperando) << resposta;
+    if (resposta == kOcupado && livre - visto > std::chrono::milliseconds(700))
+        GTEST_SKIP() << "too slow here to give the place back within the second it waits";
+    EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
+    tarvos_login_forget();
+}
