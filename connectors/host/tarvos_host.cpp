@@ -960,7 +960,8 @@ private:
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
-        long long order = 0;  // since it came (a head) or was answered: the oldest is cut first
+        long long order = 0;  // among the heads, by admission: the first whose time is out
+        long long since = 0;  // since its last bytes (a head) or its answer: the longest idle is cut first
         bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -975,8 +976,8 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<long long, int> all_;    // every connection of the loop by order
-    std::map<std::string, std::set<long long>> of_;               // each address's, by order
+    std::map<long long, int> all_;    // every connection of the loop, by since
+    std::map<std::string, std::set<long long>> of_;               // each address's, by since
     std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus its connections, its oldest, address)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
@@ -1022,20 +1023,20 @@ private:
     void enter(int fd, Conn& c) {
         leave(c);
         c.counted = true;
-        c.order = ++orders_;
-        all_[c.order] = fd;
+        c.since = ++orders_;
+        all_[c.since] = fd;
         auto& mine = of_[c.address];
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.insert(c.order);
+        mine.insert(c.since);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
 
     void leave(Conn& c) {
         if (!std::exchange(c.counted, false)) return;
-        all_.erase(c.order);
+        all_.erase(c.since);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.erase(c.order);
+        mine.erase(c.since);
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
@@ -1043,6 +1044,7 @@ private:
     void addHead(int fd, const std::string& address) {
         Conn& c = conns_[fd];
         c.address = address;
+        c.order = ++orders_;
         enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
@@ -1178,6 +1180,8 @@ private:
                 whole(fd);
                 return;
             }
+            // A head still coming is not one held: its idle time starts again.
+            if (taken > 0) enter(fd, c);
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1196,10 +1200,10 @@ private:
     // Room for one more connection within the budget, taken from the crowd that made it. Every
     // connection of the loop counts for its address, answered ones too; an address holding more
     // than its share (the budget over the addresses holding any, at least a handful) gives its
-    // oldest connection first, the one holding the most before the others; with none beyond its
-    // share, the oldest connection goes: a head that came long ago (a crowd's held heads) before
-    // a user's that is still coming, an answered one by when it was answered. A head is read
-    // first: one that has come whole is answered, not cut.
+    // longest idle connection first, the one holding the most before the others; with none beyond
+    // its share, the longest idle connection goes: a head by its last bytes (a crowd's held heads
+    // before a user's still coming on a slow link), an answered one by its answer. A head is read
+    // first: one that has come whole is answered, not cut, one with new bytes is idle no more.
     bool makeRoom() {
         while (!all_.empty()) {
             const auto& [minus, oldest, address] = *ranking_.begin();
@@ -1210,7 +1214,7 @@ private:
             if (conns_.at(fd).head) {
                 readHead(fd);
                 const auto it = conns_.find(fd);
-                if (it == conns_.end() || !it->second.head || it->second.order != victim) {
+                if (it == conns_.end() || !it->second.head || it->second.since != victim) {
                     if (held() < host_->budget) return true;
                     continue;
                 }

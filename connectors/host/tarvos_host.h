@@ -41,11 +41,11 @@ struct tarvos_host;
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
 // the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: the
-// oldest of the address holding the most beyond its share (the budget over the addresses holding
-// any, at least a handful), answered connections still open counting for their address; with
-// none beyond its share, the oldest of all (a head by when it came, an answered one by when it
-// was answered). A head lying whole in its socket is read first, never cut. Unfinished heads
-// keep at most 64 MiB between them, the largest giving way beyond.
+// longest idle of the address holding the most beyond its share (the budget over the addresses
+// holding any, at least a handful), answered connections still open counting for their address;
+// with none beyond its share, the longest idle of all (a head since its last bytes, an answered
+// one since its answer). A head lying whole in its socket is read first, never cut. Unfinished
+// heads keep at most 64 MiB between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
 // Once its head is whole a request goes to a thread of its own: at once with a login already
