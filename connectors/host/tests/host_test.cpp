@@ -1346,8 +1346,9 @@ TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
     tarvos_login_forget();
 }
 
-// At the budget of descriptors a newcomer takes the place of the oldest unfinished head of the
-// address holding the most (of those holding as many, the oldest head), closed unanswered, and
+// At the budget of descriptors a newcomer takes the place of the longest idle unfinished head of
+// the address holding the most beyond its share (of those holding as many, the longest idle
+// head), closed unanswered; with none beyond its share, of the longest idle head of all; and
 // nothing a cut head sent is ever served.
 TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
     chamadas = 0;
