@@ -786,8 +786,10 @@ Place takePlace(tarvos_host* host, Servida& s) {
 
 // A request over its address's MAXCONNADDR (a page's requests from two browsers behind one
 // office's address) waits for one of its address's places to be given back, this long at most
-// and as many as the bound again; the host full, it is refused at once.
+// and twice as many as the bound (a page's requests from three browsers); the host full, it is
+// refused at once.
 constexpr int kPlaceWaitMs = 1000;
+constexpr int kPlaceWaitersPerPlace = 2;
 
 // Under servingLock (held by `lock`): a place taken for the request, waiting its turn if need be.
 bool waitPlace(tarvos_host* host, std::unique_lock<std::mutex>& lock, long long id) {
@@ -795,7 +797,7 @@ bool waitPlace(tarvos_host* host, std::unique_lock<std::mutex>& lock, long long 
     if (got != Place::kAddressFull) return got == Place::kTaken;
     const std::string address = host->live[id].address;
     int& waiting = host->placeWaiting[address];
-    if (waiting >= host->addressBound) {
+    if (waiting >= kPlaceWaitersPerPlace * host->addressBound) {
         if (waiting == 0) host->placeWaiting.erase(address);
         return false;
     }

@@ -54,8 +54,8 @@ struct tarvos_host;
 // says so and serves that many) bounds the requests served at once, 8 more for 127.0.0.1, and
 // one address is served at most MAXCONNADDR at once (default 8; 0: MAXCONN alone bounds it; 8
 // more for 127.0.0.1); beyond them the request gets 503 with Retry-After: 1, a right login over
-// its address's bound after waiting up to a second for one of its places (as many as the bound
-// wait so, the others get the 503 at once). A refused guess's 429, held back a second, is sent
+// its address's bound after waiting up to a second for one of its places (twice as many as the
+// bound wait so, the others get the 503 at once). A refused guess's 429, held back a second, is sent
 // though its client has ended its side meanwhile. A request's body,
 // read once its login is found right, has its own 30 seconds (then 408). A place is given back
 // once its reply is sent; what the client sends after it is read for at most 2 seconds or
