@@ -4,6 +4,7 @@
 #include "vx_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -81,7 +82,7 @@ struct tarvos_host {
     // Connections handed back to the loop by their threads, once answered; after the loop has
     // ended a thread closes its own.
     std::mutex handLock;
-    std::vector<std::tuple<int, long long, std::string>> handed;  // socket, when to answer, answer
+    std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
     // For tests: the loop held between its turns.
@@ -92,6 +93,8 @@ struct tarvos_host {
     // by requests being served, in all and by address.
     std::mutex servingLock;
     std::condition_variable servingDone;
+    std::condition_variable placeFreed;
+    std::map<std::string, int> placeWaiting;  // requests of an address waiting for a place
     std::map<long long, Servida> live;
     long long liveIds;
     std::map<std::string, int> byAddress;
@@ -220,6 +223,14 @@ constexpr size_t kMaxAddresses = 4096;
 // Requests of one address waiting for the verdict on the same header, being checked (a
 // browser's parallel requests); beyond them, 503.
 constexpr int kAwaitingPerAddress = 8;
+// A right login forgives at most this many failures of its name at its address, the latest: a
+// typo or two, never a guesser's run of that name.
+constexpr size_t kForgiven = 2;
+// Logins told to wait while their address waits (a colleague behind a guesser) are checked first
+// when the wait ends: for this long after it, another login of the address waits on. Long enough
+// for a client told Retry-After to come back (the refusal itself is answered after a second).
+constexpr int kToldGraceSeconds = 3;
+constexpr size_t kToldKept = 8;
 
 struct Verdict {
     unsigned char digest[32];
@@ -242,6 +253,9 @@ struct AddressRecord {
     int awaiting = 0;
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
+    // The logins told to wait for this address's wait, by a keyed hash of their header: the
+    // first checked when it ends. At most kToldKept, the latest.
+    std::deque<std::array<unsigned char, 32>> told;
 };
 
 // A request waiting for a check place; those of addresses known right go first.
@@ -394,9 +408,25 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
+    if (now >= a.until + kToldGraceSeconds) a.told.clear();
+    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const std::array<unsigned char, 32>& d) {
+        return CRYPTO_memcmp(d.data(), p.digest, 32) == 0;
+    });
     if (now < a.until) {
+        if (told == a.told.end()) {
+            std::array<unsigned char, 32> d;
+            std::memcpy(d.data(), p.digest, 32);
+            a.told.push_back(d);
+            if (a.told.size() > kToldKept) a.told.pop_front();
+        }
         ++m.throttled;
         if (retryAt) *retryAt = a.until;
+        return Decision::kThrottled;
+    }
+    // The wait is over: those told to wait come first, for a while; one not told waits on.
+    if (!a.told.empty() && told == a.told.end()) {
+        ++m.throttled;
+        if (retryAt) *retryAt = a.until + kToldGraceSeconds;
         return Decision::kThrottled;
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
@@ -418,6 +448,7 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     }
     if (!p.counted || (m.running < bound && (m.waiting.empty() || p.placed))) {
         if (p.counted) ++m.running;
+        if (told != a.told.end()) a.told.erase(told);
         std::memcpy(a.checked, p.digest, 32);
         a.checking = true;
         p.stage = LoginRequest::kChecking;
@@ -527,9 +558,19 @@ tarvos_login_verdict finishLogin(LoginRequest& p, int bound, const std::atomic<b
             if (m.forHash == forHash) keepVerdict(m, p.digest, ok, now);
             if (ok) {
                 a.knownRight = true;
-                // A user who mistyped, then typed it right: the failures of that name here are
-                // forgiven. Those under other names (a guesser trying names) stay.
-                std::erase_if(a.failures, [&p](const Failure& f) { return CRYPTO_memcmp(f.name, p.name, 32) == 0; });
+                // A user who mistyped, then typed it right: the latest failures of that name here
+                // (a typo or two) are forgiven, while the address has not been made to wait. Past
+                // that it is guessing, which a colleague's login must not give new tries; those
+                // under other names (a guesser trying names) always stay.
+                if (failuresOf(a, now) < static_cast<size_t>(kFreeFailures)) {
+                    size_t forgiven = 0;
+                    for (auto f = a.failures.end(); f != a.failures.begin() && forgiven < kForgiven;) {
+                        --f;
+                        if (CRYPTO_memcmp(f->name, p.name, 32) != 0) continue;
+                        f = a.failures.erase(f);
+                        ++forgiven;
+                    }
+                }
                 return TARVOS_LOGIN_OK;
             }
             noteFailure(a, p.name, now);
@@ -726,19 +767,48 @@ int poolTaken(const tarvos_host* host) {
     return host->serving - std::min(own == host->byAddress.end() ? 0 : own->second, kOwnReserve);
 }
 
-// Under servingLock: a place for a request of that address to be served, taken; false when the
+enum class Place { kTaken, kAddressFull, kFull };
+
+// Under servingLock: a place for a request of that address to be served, taken; not when the
 // host serves MAXCONN already (127.0.0.1 its own 8 besides), or the address its MAXCONNADDR.
-bool takePlace(tarvos_host* host, Servida& s) {
-    if (s.counted) return true;
+Place takePlace(tarvos_host* host, Servida& s) {
+    if (s.counted) return Place::kTaken;
     const bool own = s.address == kOwnAddress;
     const auto mine = host->byAddress.find(s.address);
     const int held = mine == host->byAddress.end() ? 0 : mine->second;
-    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return false;
-    if (!(own && held < kOwnReserve) && poolTaken(host) >= host->maxConnections) return false;
+    if (!(own && held < kOwnReserve) && poolTaken(host) >= host->maxConnections) return Place::kFull;
+    if (host->addressBound > 0 && held >= host->addressBound + (own ? kOwnReserve : 0)) return Place::kAddressFull;
     s.counted = true;
     ++host->serving;
     ++host->byAddress[s.address];
-    return true;
+    return Place::kTaken;
+}
+
+// A request over its address's MAXCONNADDR (a page's requests from two browsers behind one
+// office's address) waits for one of its address's places to be given back, this long at most
+// and twice as many as the bound (a page's requests from three browsers); the host full, it is
+// refused at once.
+constexpr int kPlaceWaitMs = 1000;
+constexpr int kPlaceWaitersPerPlace = 2;
+
+// Under servingLock (held by `lock`): a place taken for the request, waiting its turn if need be.
+bool waitPlace(tarvos_host* host, std::unique_lock<std::mutex>& lock, long long id) {
+    Place got = takePlace(host, host->live[id]);
+    if (got != Place::kAddressFull) return got == Place::kTaken;
+    const std::string address = host->live[id].address;
+    int& waiting = host->placeWaiting[address];
+    if (waiting >= kPlaceWaitersPerPlace * host->addressBound) {
+        if (waiting == 0) host->placeWaiting.erase(address);
+        return false;
+    }
+    ++waiting;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPlaceWaitMs);
+    while (got == Place::kAddressFull && !host->stopping &&
+           host->placeFreed.wait_until(lock, until) != std::cv_status::timeout)
+        got = takePlace(host, host->live[id]);
+    if (got == Place::kAddressFull) got = takePlace(host, host->live[id]);
+    if (--host->placeWaiting[address] == 0) host->placeWaiting.erase(address);
+    return got == Place::kTaken;
 }
 
 // Under servingLock: the request gives back its place.
@@ -747,6 +817,7 @@ void givePlace(tarvos_host* host, Servida& s) {
     --host->serving;
     const auto it = host->byAddress.find(s.address);
     if (it != host->byAddress.end() && --it->second <= 0) host->byAddress.erase(it);
+    host->placeFreed.notify_all();
 }
 
 // After its answer a connection is given back to the loop, which reads what its client still
@@ -758,11 +829,11 @@ constexpr int kDrainBytes = 65536;
 
 // The connection stays counted among those with a thread until the loop takes it, so that it
 // is never left out of the budget.
-void handBack(tarvos_host* host, int socket, long long answerAt = 0, std::string answer = "") {
+void handBack(tarvos_host* host, int socket, std::string address, long long answerAt = 0, std::string answer = "") {
     {
         std::lock_guard<std::mutex> lock(host->handLock);
         if (!host->loopGone) {
-            host->handed.emplace_back(socket, answerAt, std::move(answer));
+            host->handed.emplace_back(socket, answerAt, std::move(answer), std::move(address));
             const uint64_t one = 1;
             if (write(host->wake, &one, sizeof one) < 0) {
                 // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -781,7 +852,8 @@ struct Job {
     vx_http* request;
     long long id;  // in live
     LoginRequest login;
-    bool decided;  // its login found right, its place taken
+    bool decided;  // its login found right
+    bool placed;   // its place taken
 };
 
 void serveJob(void* data) {
@@ -790,15 +862,20 @@ void serveJob(void* data) {
     vx_http* request = job->request;
     const int socket = request->socket;
     const long long id = job->id;
-    bool placed = job->decided;
+    bool placed = job->placed;
     long long answerAt = 0;
     std::string later;
-    if (!placed) {
+    if (job->decided && !placed) {
+        std::unique_lock<std::mutex> lock(host->servingLock);
+        placed = waitPlace(host, lock, id);
+        lock.unlock();
+        if (!placed) sendText(socket, kBusyReply);
+    } else if (!placed) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
         if (verdict == TARVOS_LOGIN_OK) {
-            std::lock_guard<std::mutex> lock(host->servingLock);
-            placed = takePlace(host, host->live[id]);
+            std::unique_lock<std::mutex> lock(host->servingLock);
+            placed = waitPlace(host, lock, id);
         }
         if (verdict == TARVOS_LOGIN_DENIED) {
             sendText(socket, kDeniedReply);
@@ -813,26 +890,32 @@ void serveJob(void* data) {
     delete job;
     if (placed && vx_http_read_body(request) == 0) serve(host, request);
     vx_http_free(request);
+    std::string address;
     {
         // The place is free before the client can see the end of its reply; the connection is
         // the loop's from now on, never cut by the stop under another owner.
         std::lock_guard<std::mutex> lock(host->servingLock);
         givePlace(host, host->live[id]);
         host->live[id].socket = -1;
+        address = host->live[id].address;
     }
     if (later.empty()) shutdown(socket, SHUT_WR);
-    handBack(host, socket, answerAt, std::move(later));
+    handBack(host, socket, std::move(address), answerAt, std::move(later));
     // Notified under the lock: the host may be freed as soon as the stopping thread sees none left.
     std::lock_guard<std::mutex> lock(host->servingLock);
     host->live.erase(id);
     host->servingDone.notify_all();
 }
 
+// An address may hold this many of the loop's connections (a browser's parallel requests, an
+// office's colleagues) however many addresses share the budget, but never more than an eighth of it.
+constexpr long kHandful = 8;
+
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
-// the host's budget of descriptors: when it is reached, the oldest unfinished head of the address
-// holding the most unfinished heads is cut (never one lying whole in its socket). Answered
-// connections come back to it for their last reads.
+// the host's budget of descriptors: when it is reached, a connection is cut (closed, a head
+// unanswered, never one lying whole in its socket) for the newcomer. Answered connections come
+// back to it for their last reads, and count for their address meanwhile.
 class Loop {
 public:
     explicit Loop(tarvos_host* host) : host_(host) {}
@@ -879,12 +962,15 @@ private:
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
-        long long order = 0;  // among the heads: the oldest is cut first
+        long long order = 0;  // among the heads, by admission: the first whose time is out
+        long long since = 0;  // since its last bytes (a head) or its answer: the longest idle is cut first
+        bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
         vx_http_head_scan scan{};
         long long answerAt = 0;  // an answer held back: sent then
         std::string answer;
+        bool ended = false;      // its client ended its side while its answer was held back
         int drained = 0;
     };
 
@@ -892,8 +978,9 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<std::string, std::set<long long>> headsOf_;
-    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus the heads, its oldest, address)
+    std::map<long long, int> all_;    // every connection of the loop, by since
+    std::map<std::string, std::set<long long>> of_;               // each address's, by since
+    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus its connections, its oldest, address)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -934,23 +1021,35 @@ private:
         host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
     }
 
-    // A head's place in the orders of its address and of every address.
-    void rank(const std::string& address, int delta, long long order) {
-        auto& mine = headsOf_[address];
-        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), address});
-        if (delta > 0) mine.insert(order);
-        else mine.erase(order);
-        if (mine.empty()) headsOf_.erase(address);
-        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), address});
+    // A connection's place, from now on, in the orders of its address and of every address.
+    void enter(int fd, Conn& c) {
+        leave(c);
+        c.counted = true;
+        c.since = ++orders_;
+        all_[c.since] = fd;
+        auto& mine = of_[c.address];
+        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        mine.insert(c.since);
+        ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+    }
+
+    void leave(Conn& c) {
+        if (!std::exchange(c.counted, false)) return;
+        all_.erase(c.since);
+        auto& mine = of_[c.address];
+        ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        mine.erase(c.since);
+        if (mine.empty()) of_.erase(c.address);
+        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
 
     void addHead(int fd, const std::string& address) {
         Conn& c = conns_[fd];
         c.address = address;
         c.order = ++orders_;
+        enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
-        rank(address, +1, c.order);
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -960,7 +1059,6 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
-        rank(c.address, -1, c.order);
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -969,6 +1067,7 @@ private:
         const auto it = conns_.find(fd);
         if (it == conns_.end()) return;
         unhead(it->second);
+        leave(it->second);
         if (it->second.answerAt) --heldBack_;
         closing_.erase({it->second.deadline, fd});
         conns_.erase(it);
@@ -979,6 +1078,7 @@ private:
     void toClosing(int fd, const std::string& answer, long long answerAt = 0) {
         Conn& c = conns_[fd];
         unhead(c);
+        enter(fd, c);
         closing_.erase({c.deadline, fd});
         const long long now = steadyMs();
         if (answerAt > now && heldBack_ < kMaxHeld) {
@@ -999,15 +1099,17 @@ private:
         if (read(host_->wake, &count, sizeof count) < 0) {
             // Nothing to take: another turn read the counter.
         }
-        std::vector<std::tuple<int, long long, std::string>> taken;
+        std::vector<std::tuple<int, long long, std::string, std::string>> taken;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
             taken.swap(host_->handed);
         }
-        for (auto& [fd, answerAt, answer] : taken) {
+        for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
             c.head = false;
+            c.address = address;
+            enter(fd, c);
             watch(fd);
             if (answerAt) toClosing(fd, answer, answerAt);
             else {
@@ -1031,6 +1133,13 @@ private:
             const ssize_t n = recv(fd, rest, sizeof rest, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            // A client that sent its request and ended its side still gets the answer held
+            // back for it; nothing more is read meanwhile.
+            if (n == 0 && c.answerAt) {
+                c.ended = true;
+                epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+                return;
+            }
             if (n <= 0 || (c.drained += static_cast<int>(n)) >= kDrainBytes) {
                 drop(fd);
                 return;
@@ -1073,6 +1182,8 @@ private:
                 whole(fd);
                 return;
             }
+            // A head still coming is not one held: its idle time starts again.
+            if (taken > 0) enter(fd, c);
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1088,23 +1199,29 @@ private:
         ++host_->headsCut;
     }
 
-    // Room for one more connection within the budget: the oldest unfinished head of the address
-    // holding the most is cut, whatever has come for it read first (a head that has come whole is
-    // answered, not cut); with no head left, the connection answered longest ago is closed.
+    // Room for one more connection within the budget, taken from the crowd that made it. Every
+    // connection of the loop counts for its address, answered ones too; an address holding more
+    // than its share (the budget over the addresses holding any, at least a handful) gives its
+    // longest idle connection first, the one holding the most before the others; with none beyond
+    // its share, the longest idle connection goes: a head by its last bytes (a crowd's held heads
+    // before a user's still coming on a slow link), an answered one by its answer. A head is read
+    // first: one that has come whole is answered, not cut, one with new bytes is idle no more.
     bool makeRoom() {
-        while (!ranking_.empty()) {
-            const long long oldest = std::get<1>(*ranking_.begin());
-            const int fd = heads_.at(oldest);
-            readHead(fd);
-            const auto it = conns_.find(fd);
-            if (it != conns_.end() && it->second.head && it->second.order == oldest) {
-                cut(fd);
-                return true;
+        while (!all_.empty()) {
+            const auto& [minus, oldest, address] = *ranking_.begin();
+            const long addresses = static_cast<long>(of_.size());
+            const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
+            const long long victim = -minus > share ? oldest : all_.begin()->first;
+            const int fd = all_.at(victim);
+            if (conns_.at(fd).head) {
+                readHead(fd);
+                const auto it = conns_.find(fd);
+                if (it == conns_.end() || !it->second.head || it->second.since != victim) {
+                    if (held() < host_->budget) return true;
+                    continue;
+                }
             }
-            if (held() < host_->budget) return true;
-        }
-        if (!closing_.empty()) {
-            drop(closing_.begin()->second);
+            cut(fd);
             return true;
         }
         return false;
@@ -1170,7 +1287,12 @@ private:
             if (c.answerAt) {
                 --heldBack_;
                 c.answerAt = 0;
-                toClosing(fd, c.answer);
+                if (c.ended) {
+                    send(fd, c.answer.data(), c.answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    drop(fd);
+                } else {
+                    toClosing(fd, c.answer);
+                }
             } else {
                 drop(fd);
             }
@@ -1220,28 +1342,32 @@ private:
         // A login found right is served at once, when a place is free; any other goes through its
         // stages on a thread of its own.
         long long id = 0;
-        bool decided = false;
+        const bool decided = d == Decision::kOk;
+        bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);
             id = ++host_->liveIds;
             Servida& s = host_->live[id];
             s.socket = fd;
             s.address = address;
-            if (d == Decision::kOk && !takePlace(host_, s)) {
+            // Over its address's bound it waits its turn on a thread of its own.
+            const Place got = decided ? takePlace(host_, s) : Place::kAddressFull;
+            if (got == Place::kFull) {
                 host_->live.erase(id);
                 id = 0;
             }
-            decided = d == Decision::kOk;
+            placed = got == Place::kTaken;
         }
         if (id == 0) {
             vx_http_free(request);
             toClosing(fd, kBusyReply);
             return;
         }
+        leave(conns_[fd]);
         conns_.erase(fd);
         epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         ++host_->working;
-        auto* job = new Job{host_, request, id, login, decided};
+        auto* job = new Job{host_, request, id, login, decided, placed};
         const tarvos_thread_starter starter = threadStarter.load();
         if ((starter ? starter : startDetached)(serveJob, job)) return;
         verbose(stderr, "Falha ao iniciar a thread da conexao.\n");
@@ -1255,6 +1381,7 @@ private:
         }
         --host_->working;
         conns_[fd].head = false;
+        conns_[fd].address = address;
         watch(fd);
         toClosing(fd, kBusyReply);
     }
@@ -1471,6 +1598,7 @@ void tarvos_host_stop(tarvos_host* host) {
         std::unique_lock<std::mutex> lock(host->servingLock);
         for (const auto& entry : host->live)
             if (entry.second.socket >= 0) shutdown(entry.second.socket, SHUT_RDWR);
+        host->placeFreed.notify_all();
         host->servingDone.wait(lock, [host] { return host->live.empty(); });
     }
     close(host->wake);

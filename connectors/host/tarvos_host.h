@@ -40,9 +40,12 @@ struct tarvos_host;
 // buffer of its own, with no thread, until the head is whole; then the request is judged by
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
-// the connections reach the rest the oldest unfinished head of the address holding the most
-// unfinished heads is cut (closed unanswered); a head lying whole in its socket is read first,
-// never cut. Unfinished heads keep at most 64 MiB between them, the largest giving way beyond.
+// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: the
+// longest idle of the address holding the most beyond its share (the budget over the addresses
+// holding any, at least a handful), answered connections still open counting for their address;
+// with none beyond its share, the longest idle of all (a head since its last bytes, an answered
+// one since its answer). A head lying whole in its socket is read first, never cut. Unfinished
+// heads keep at most 64 MiB between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
 // Once its head is whole a request goes to a thread of its own: at once with a login already
@@ -50,7 +53,10 @@ struct tarvos_host;
 // below). MAXCONN (default 64, at most what the descriptors allow: beyond it the host
 // says so and serves that many) bounds the requests served at once, 8 more for 127.0.0.1, and
 // one address is served at most MAXCONNADDR at once (default 8; 0: MAXCONN alone bounds it; 8
-// more for 127.0.0.1); beyond them the request gets 503 with Retry-After: 1. A request's body,
+// more for 127.0.0.1); beyond them the request gets 503 with Retry-After: 1, a right login over
+// its address's bound after waiting up to a second for one of its places (twice as many as the
+// bound wait so, the others get the 503 at once). A refused guess's 429, held back a second, is sent
+// though its client has ended its side meanwhile. A request's body,
 // read once its login is found right, has its own 30 seconds (then 408). A place is given back
 // once its reply is sent; what the client sends after it is read for at most 2 seconds or
 // 64 KiB, then the connection is closed.
@@ -83,10 +89,12 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // is given at once, whatever the address, its failures or the load. After 3 failed checks
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
 // seconds before its next check (429, its Retry-After the seconds left, answered after a
-// second); other addresses do not. A login checked and found right forgives the failures
-// its user name made at its address (a user who mistyped, then typed it right), never those
-// of other names; each failure is kept with (a keyed hash of) the name it tried, at most 10
-// per address.
+// second); other addresses do not. The logins told to wait are checked first when the wait
+// ends: for 3 seconds after it, another login of the address is told to wait on while one of
+// them has not come back. A login checked and found right forgives the last two failures (at
+// most) its user name made at its address while the address has not been made to wait (a user
+// who mistyped, then typed it right), never those of a guesser made to wait, nor of other
+// names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.
 // Checks of addresses other than 127.0.0.1 run at most MAXCONN/8 at once (1 to 4). When none of
 // these places is free, a request from an address that failed a check in the last minute and
 // that no login was found right from is refused as busy (503 with Retry-After: 1 at once); so
@@ -125,7 +133,8 @@ void tarvos_host_set_thread_starter(tarvos_thread_starter starter);
 void tarvos_host_set_bounds(int connections, long long headBytes);
 // What a host holds now: unfinished heads, connections with a thread, requests holding a
 // place among those served, connections answered (being read a last time, or their answer held
-// back); heads cut since it started; and its bounds (MAXCONN in force, connections held at once).
+// back); connections cut since it started (for a newcomer, or a head for its bytes); and its
+// bounds (MAXCONN in force, connections held at once).
 struct tarvos_host_counts {
     int heads;
     int working;

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <fstream>
+#include <functional>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -434,9 +437,12 @@ TEST_F(HospedeiroTeste, WrongLoginsMakeTheirAddressWaitAndNoOtherOne) {
     EXPECT_EQ(tarvos_login_counts_get().checks - antes.checks, 5);
     // A login already verified needs no check, so it is not held back either.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(kLogin))), "HTTP/1.1 200 OK");
-    // Once its wait is over the address is checked again, and waits longer after a new failure.
+    // Once its wait is over the address is checked again, the guess told to wait first (another
+    // waits on), and waits longer after a new failure.
     relogio.avanca(1);
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute5")))), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute5")))),
+              "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute3")))), "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(statusDe(pedeDe("127.0.0.1", porta_, pedido(loginBasico("admin", "chute6")))),
               "HTTP/1.1 429 Too Many Requests");
     relogio.avanca(1);
@@ -1135,9 +1141,10 @@ TEST(HospedeiroCabecas, ARightLoginForgivesTheFailuresOfItsNameAtItsAddressOnlyA
     for (const char* nome : {"root", "guest", "oracle"}) EXPECT_EQ(doEscritorio(loginBasico(nome, "x")), negado) << nome;
     EXPECT_EQ(doEscritorio(loginBasico("test", "x")), espere);
     EXPECT_EQ(doEscritorio(guardado), ok);
-    // Its wait over, a colleague logs in right: the guesser's failures stay, so its next failure
-    // makes it wait again at once.
-    relogio.avanca(1);
+    // Its wait over (and the seconds kept for the guess told to wait, which does not come back),
+    // a colleague logs in right: the guesser's failures stay, so its next failure makes it wait
+    // again at once.
+    relogio.avanca(4);
     EXPECT_EQ(doEscritorio(certoNovo()), ok);
     EXPECT_EQ(doEscritorio(loginBasico("test", "y")), negado);
     EXPECT_EQ(doEscritorio(loginBasico("test", "z")), espere);
@@ -1339,8 +1346,9 @@ TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
     tarvos_login_forget();
 }
 
-// At the budget of descriptors a newcomer takes the place of the oldest unfinished head of the
-// address holding the most (of those holding as many, the oldest head), closed unanswered, and
+// At the budget of descriptors a newcomer takes the place of the longest idle unfinished head of
+// the address holding the most beyond its share (of those holding as many, the longest idle
+// head), closed unanswered; with none beyond its share, of the longest idle head of all; and
 // nothing a cut head sent is ever served.
 TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
     chamadas = 0;
@@ -1549,5 +1557,307 @@ TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) 
     EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 1);
     EXPECT_TRUE(cortada(a[0]));
     for (int s : a) close(s);
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// A flood of connections, each from `endereco(i)` sending `texto` and then left open for 3 s,
+// longer than the host keeps an answered one: `deUmaVez` at once, then `porSegundo` a second
+// until stopped, at most `maximo` in all and for 60 s at most.
+class Inundacao {
+public:
+    Inundacao(int porta, std::function<std::string(int)> endereco, std::string texto, int deUmaVez, int porSegundo,
+              int maximo)
+        : fio_([=, this] { corre(porta, endereco, texto, deUmaVez, porSegundo, maximo); }) {}
+    ~Inundacao() { para(); }
+    Inundacao(const Inundacao&) = delete;
+    Inundacao& operator=(const Inundacao&) = delete;
+    void para() {
+        parar_ = true;
+        if (fio_.joinable()) fio_.join();
+    }
+
+private:
+    void corre(int porta, const std::function<std::string(int)>& endereco, const std::string& texto, int deUmaVez,
+               int porSegundo, int maximo) {
+        using Relogio = std::chrono::steady_clock;
+        std::deque<std::pair<int, Relogio::time_point>> abertos;
+        int i = 0;
+        auto abre = [&] {
+            const int s = conectaDe(endereco(i++).c_str(), porta);
+            if (s < 0) return;
+            send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+            abertos.emplace_back(s, Relogio::now());
+        };
+        while (i < deUmaVez && !parar_) abre();
+        const auto fim = Relogio::now() + std::chrono::seconds(60);
+        auto proxima = Relogio::now();
+        while (!parar_ && i < maximo && Relogio::now() < fim) {
+            proxima += std::chrono::microseconds(1000000 / porSegundo);
+            std::this_thread::sleep_until(proxima);
+            abre();
+            while (!abertos.empty() && Relogio::now() - abertos.front().second > std::chrono::seconds(3)) {
+                close(abertos.front().first);
+                abertos.pop_front();
+            }
+        }
+        for (const auto& a : abertos) close(a.first);
+    }
+
+    std::atomic<bool> parar_{false};
+    std::thread fio_;
+};
+
+// A request with the kept login whose head comes in three packets 50 ms apart (a slow link);
+// its status line.
+std::string cabecaEmTresPacotes(const char* endereco, int porta) {
+    const int s = conectaDe(endereco, porta);
+    if (s < 0) return "(sem conexao)";
+    for (const std::string& parte : {std::string("GET /teste/texto HTTP/1.1\r\n"), kLogin, std::string("\r\n")}) {
+        send(s, parte.data(), parte.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return statusDe(leAteFechar(s));
+}
+
+}  // namespace hospedeiro_teste
+
+// At the descriptor budget the room a newcomer needs is taken from the crowd that made it: an
+// address whose answered connections are still open (its clients sending whole requests with no
+// login and leaving them open), or a crowd of one-byte heads from many addresses held longer
+// than a user's. Users whose heads come slowly, several of them behind one office's address
+// among them, and the drivers' check are answered every time.
+TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
+    constexpr int kOrcamento = 64;
+    struct Caso {
+        const char* nome;
+        std::function<std::string(int)> inundador;
+        std::string texto;
+        std::vector<const char*> usuarios;
+    };
+    const std::vector<Caso> casos = {
+        {"one address's answers left open", [](int) { return std::string("127.0.3.1"); },
+         "GET /teste/texto HTTP/1.1\r\n\r\n", {"127.0.0.11", "127.0.0.12", "127.0.0.13"}},
+        {"heads from many addresses, colleagues behind one",
+         [](int i) { return "127.0." + std::to_string(100 + i / 250) + "." + std::to_string(1 + i % 250); }, "G",
+         {"127.0.0.40", "127.0.0.40", "127.0.0.40", "127.0.0.40"}},
+    };
+    constexpr int kVezes = 8;  // each user's requests, one after another: never more than MAXCONN at once
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto host = hostNoOrcamento(kOrcamento);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        // The budget filled at once, then half of it a second: more than the host holds.
+        Inundacao inundacao(h.porta(), caso.inundador, caso.texto, kOrcamento, kOrcamento / 2, 2000);
+        ASSERT_TRUE(esperaQue([&] {
+            const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+            return c.heads + c.closing + c.working >= kOrcamento;
+        }));
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        std::vector<std::vector<std::string>> respostas(caso.usuarios.size());
+        std::vector<size_t> checagens;
+        std::vector<std::thread> clientes;
+        for (size_t u = 0; u < caso.usuarios.size(); ++u)
+            clientes.emplace_back([&, u] {
+                for (int i = 0; i < kVezes; ++i) respostas[u].push_back(cabecaEmTresPacotes(caso.usuarios[u], h.porta()));
+            });
+        clientes.emplace_back([&] {
+            for (int i = 0; i < kVezes; ++i) {
+                checagens.push_back(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        for (auto& c : clientes) c.join();
+        // The users came at the budget: room was made for them.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
+        inundacao.para();
+        for (size_t u = 0; u < respostas.size(); ++u)
+            EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << caso.usuarios[u];
+        for (size_t n : checagens) EXPECT_GE(n, 17u);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// A request sent on a thread of its own, given back once the host has decided it: answered, or
+// told to wait (a 429 is sent a second later).
+class PedidoDecidido {
+public:
+    PedidoDecidido(const char* endereco, int porta, const std::string& texto) {
+        const long long antes = tarvos_login_counts_get().throttled;
+        fio_ = std::thread([this, endereco, porta, texto] {
+            resposta_ = pedeDe(endereco, porta, texto);
+            pronto_ = true;
+        });
+        esperaQue([&] { return pronto_ || tarvos_login_counts_get().throttled > antes; });
+    }
+    ~PedidoDecidido() {
+        if (fio_.joinable()) fio_.join();
+    }
+    PedidoDecidido(const PedidoDecidido&) = delete;
+    PedidoDecidido& operator=(const PedidoDecidido&) = delete;
+    bool respondido() const { return pronto_; }
+    const std::string& resposta() {
+        if (fio_.joinable()) fio_.join();
+        return resposta_;
+    }
+
+private:
+    std::atomic<bool> pronto_{false};
+    std::string resposta_;
+    std::thread fio_;
+};
+
+// The seconds a 429 says to wait; -1 when it says none.
+int esperaPedida(const std::string& resposta) {
+    const size_t p = resposta.find("\r\nRetry-After: ");
+    return p == std::string::npos ? -1 : std::atoi(resposta.c_str() + p + 15);
+}
+
+}  // namespace hospedeiro_teste
+
+// A guesser at an office's address guesses the user's name, again the moment each of its waits
+// ends. A colleague there logging in anew every 20 s (the same login each time, in a header the
+// host has not seen) forgives it nothing: the guesser gets no more checks than with nobody else.
+// And the colleague's login, told to wait behind the guesser's wait, is checked first when it
+// ends, whoever comes first then.
+TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedFirst) {
+    struct Caso {
+        const char* nome;
+        int cadaColega;  // seconds between the colleague's logins; 0: none
+    };
+    constexpr int kSegundos = 80;
+    int semColega = -1;
+    for (const Caso caso : {Caso{"no colleague", 0}, Caso{"a colleague's login every 20 s", 20}}) {
+        SCOPED_TRACE(caso.nome);
+        RelogioParado relogio;
+        tarvos_login_forget();
+        HostLimitado h("64", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        const char* escritorio = "127.0.0.40";
+        auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+        int agora = 0, palpites = 0, chutes = 0, logins = 0, brancos = 0;
+        int proximoPalpite = 0, proximoColega = caso.cadaColega ? caso.cadaColega / 2 : INT_MAX;
+        std::string loginDoColega;
+        int tentativas = 0;
+        std::vector<int> tentativasPorLogin;
+        while (std::min(proximoPalpite, proximoColega) < kSegundos) {
+            const int t = std::min(proximoPalpite, proximoColega);
+            relogio.avanca(t - agora);
+            agora = t;
+            std::unique_ptr<PedidoDecidido> palpite, colega;
+            auto vezDoPalpite = [&] {
+                if (proximoPalpite != t) return;
+                for (;;) {
+                    palpite = std::make_unique<PedidoDecidido>(
+                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(++chutes))));
+                    if (!palpite->respondido()) return;
+                    ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 401 Unauthorized");
+                    ++palpites;
+                }
+            };
+            auto vezDoColega = [&] {
+                if (proximoColega != t) return;
+                if (tentativas == 0) {
+                    ++logins;
+                    loginDoColega = "Authorization: Basic " + std::string(++brancos, ' ') + "YWRtaW46c2VncmVkbw==\r\n";
+                }
+                ++tentativas;
+                colega = std::make_unique<PedidoDecidido>(escritorio, h.porta(), pedido(loginDoColega));
+            };
+            // When both come at the same second, the colleague's odd logins come first.
+            if ((logins + (tentativas == 0)) % 2 == 1) {
+                vezDoColega();
+                vezDoPalpite();
+            } else {
+                vezDoPalpite();
+                vezDoColega();
+            }
+            if (palpite) {
+                const int espera = esperaPedida(palpite->resposta());
+                ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 429 Too Many Requests");
+                ASSERT_GE(espera, 1);
+                proximoPalpite = t + espera;
+            }
+            if (colega) {
+                const std::string& r = colega->resposta();
+                if (statusDe(r) == "HTTP/1.1 200 OK") {
+                    tentativasPorLogin.push_back(tentativas);
+                    tentativas = 0;
+                    proximoColega = (t / caso.cadaColega + 1) * caso.cadaColega;
+                } else {
+                    ASSERT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests");
+                    ASSERT_GE(esperaPedida(r), 1);
+                    proximoColega = t + esperaPedida(r);
+                }
+            }
+        }
+        if (caso.cadaColega == 0) {
+            semColega = palpites;
+            EXPECT_GT(palpites, 3);  // it was checked past its free tries: made to wait, then checked again
+        } else {
+            EXPECT_LE(palpites, semColega);
+            // Every login but the last has been served, each at the end of the first wait it was
+            // told of at the latest: after a 429 of the wait, or of its first seconds kept for
+            // the logins told of it (then of the guesser's next wait).
+            EXPECT_GE(static_cast<int>(tentativasPorLogin.size()), logins - 1);
+            for (int n : tentativasPorLogin) EXPECT_LE(n, 3);
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// A right login the host has not seen, at an address made to wait, is told so with the seconds
+// to wait, whether its client keeps its side open or ends it once the request is sent.
+TEST(HospedeiroCabecas, ANewLoginAtAnAddressMadeToWaitIsToldSoThoughItsClientEndsItsSide) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusDe(pedeDe("127.0.0.50", h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(i))))),
+                  "HTTP/1.1 401 Unauthorized");
+    for (const bool meioFechada : {false, true}) {
+        SCOPED_TRACE(meioFechada ? "its side ended" : "its side open");
+        const int s = conectaDe("127.0.0.50", h.porta());
+        ASSERT_GE(s, 0);
+        const std::string texto = pedido(kLoginNovo);
+        send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+        if (meioFechada) shutdown(s, SHUT_WR);
+        const std::string r = leAteFechar(s);
+        EXPECT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests");
+        EXPECT_GE(esperaPedida(r), 1) << r;
+    }
+    tarvos_login_forget();
+}
+
+// A kept login over its address's MAXCONNADDR waits its turn: a place of its address given back
+// meanwhile is its own.
+TEST(HospedeiroLimites, AKeptLoginOverItsAddressBoundWaitsItsTurn) {
+    tarvos_login_forget();
+    HostLimitado h("6", "3600", "2");
+    ASSERT_NE(h.host(), nullptr);
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.2", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    CorposPendentes pendentes(h.host(), "127.0.0.2", 2);
+    ASSERT_TRUE(pendentes.prontos());
+    std::string resposta;
+    std::thread terceiro([&] { resposta = pedeDe("127.0.0.2", h.porta(), pedido); });
+    // Its head read, it waits on a thread of its own; then one of its address's places is free.
+    const bool esperando = esperaQue([&] { return tarvos_host_counts_get(h.host()).working == 3; });
+    const auto visto = std::chrono::steady_clock::now();
+    EXPECT_EQ(pendentes.termina(), std::vector<std::string>(2, "HTTP/1.1 200 OK"));
+    const auto livre = std::chrono::steady_clock::now();
+    terceiro.join();
+    ASSERT_TRUE(esperando) << resposta;
+    if (resposta == kOcupado && livre - visto > std::chrono::milliseconds(700))
+        GTEST_SKIP() << "too slow here to give the place back within the second it waits";
+    EXPECT_EQ(statusDe(resposta), "HTTP/1.1 200 OK");
     tarvos_login_forget();
 }
