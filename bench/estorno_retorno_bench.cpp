@@ -157,6 +157,8 @@ void comTitulosDaBase(benchmark::State& state, int titulos, const std::function<
         antes.cnab = maior(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
         antes.marco = MarcoDasLinhas();
         mexeu = true;
+        // The log's keys go on from the data set's, as a log never purged does.
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab AUTO_INCREMENT = 1"));
         faz(antes);
     } catch (const db::Erro& e) {
         state.SkipWithError(e.texto().toStdString().c_str());
@@ -203,7 +205,13 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         // Its time is the other benchmark's figure, beside its reference.
         const LigacoesRetorno ligacoes = LigaRetornosAntigos();
-        if (ligacoes.ligadas < 3) throw std::runtime_error("the upgrade did not link the return's titles");
+        if (ligacoes.ligadas < 3)
+            throw std::runtime_error(QStringLiteral("the upgrade did not link the return's titles: %1 linked, %2 that more "
+                                                    "than one file could hold, %3 without totals")
+                                         .arg(ligacoes.ligadas)
+                                         .arg(ligacoes.ambiguas)
+                                         .arg(ligacoes.semTotais)
+                                         .toStdString());
 
         struct Acao {
             QString nome;

@@ -854,7 +854,13 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         for (const int m : pools[static_cast<size_t>(g)]) gruposDo[static_cast<size_t>(m)].push_back(g);
     std::vector<int> dono(membros.size(), -1);
     std::vector<Conjuntos> conjuntos(static_cast<size_t>(totais.size())), primeiros;
-    std::vector<char> refazer(static_cast<size_t>(totais.size()), 1);
+    std::vector<char> refazer(static_cast<size_t>(totais.size()), 1), inexplicado(static_cast<size_t>(totais.size()), 0);
+    // A member totals no set makes up could hold is no one's for certain.
+    const auto deInexplicado = [&](int m) {
+        for (const qsizetype h : gruposDo[static_cast<size_t>(m)])
+            if (inexplicado[static_cast<size_t>(h)]) return true;
+        return false;
+    };
     for (bool mudou = true; mudou;) {
         mudou = false;
         bool contradiz = false;
@@ -866,15 +872,20 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             const bool tinha = !primeiros.empty() && primeiros[static_cast<size_t>(g)].quantos > 0;
             conjuntos[static_cast<size_t>(g)] = conjuntosDe(membros, pool, totais[g]);
             if (aviso) aviso();
-            const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
-            if (tinha && !c.incerto && c.quantos == 0) contradiz = true;
+            Conjuntos& c = conjuntos[static_cast<size_t>(g)];
+            const bool semConjunto = !c.incerto && c.quantos == 0;
+            if (tinha && semConjunto) contradiz = true;
+            // Totals no set makes up: some of their titles' amounts were edited since, or their
+            // rows lost. Any title of their dates could be one of them.
+            if (semConjunto) c.incerto = true;
+            inexplicado[static_cast<size_t>(g)] = semConjunto;
         }
         if (primeiros.empty()) primeiros = conjuntos;
         for (qsizetype g = 0; g < totais.size() && !contradiz; ++g) {
             const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
             if (c.incerto || c.quantos == 0) continue;
             for (size_t k = 0; k < c.pool.size(); ++k) {
-                if (c.comEle[k] != c.quantos) continue;
+                if (c.comEle[k] != c.quantos || deInexplicado(c.pool[k])) continue;
                 int& d = dono[static_cast<size_t>(c.pool[k])];
                 if (d == g) continue;
                 if (d >= 0) {
