@@ -205,9 +205,19 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         // Its time is the other benchmark's figure, beside its reference.
         const LigacoesRetorno ligacoes = LigaRetornosAntigos();
-        if (ligacoes.ligadas < 3)
-            throw std::runtime_error(QStringLiteral("the upgrade did not link the return's titles: %1 linked, %2 that more "
-                                                    "than one file could hold, %3 without totals")
+        const auto ligacaoDe = [](qint64 id) {
+            return db::escalar(strConn, QStringLiteral("SELECT COALESCE(MIN(ligacao), -1) FROM cnab_ligacoes WHERE "
+                                                       "digitacao_id = ?"),
+                               {id64(id)})
+                .toInt();
+        };
+        if (ligacaoDe(t1) != 0 || ligacaoDe(t2) != 0 || ligacaoDe(t3) != 0)
+            throw std::runtime_error(QStringLiteral("the upgrade did not link the return's titles (their link: %1 %2 %3; "
+                                                    "0 linked, 1 more than one file's, 2 no totals): %4 linked, %5 that "
+                                                    "more than one file could hold, %6 without totals")
+                                         .arg(ligacaoDe(t1))
+                                         .arg(ligacaoDe(t2))
+                                         .arg(ligacaoDe(t3))
                                          .arg(ligacoes.ligadas)
                                          .arg(ligacoes.ambiguas)
                                          .arg(ligacoes.semTotais)

@@ -998,9 +998,9 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
         avanca(ate - de);
     }
-    // Titles settled by the return whose row is gone (the log purged, its keys given again):
-    // they could make up any totals of their dates. Read in ranges: every title is looked at,
-    // and the window is told meanwhile.
+    // Titles settled by the return (as it marks them, 5 and 5) whose row is gone (the log
+    // purged, its keys given again): they could make up any totals of their dates. Read in
+    // ranges: every title is looked at, and the window is told meanwhile.
     QList<PagoDoRetorno> semRegistro;
     // What the log lost: keys 1 to its last one that are missing (rows deleted), and whether
     // its keys were given again (a title naming another title's row). Each missing key a
@@ -1020,7 +1020,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                 QSqlQuery q = db::executar(
                     strConn,
                     QStringLiteral("SELECT d.digitacao_id, d.cnab_id, c.cnab_id IS NULL, d.tipo_baixa = 5 AND "
-                                   "d.baixado <> 0 FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE "
+                                   "d.baixado = 5 FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE "
                                    "d.digitacao_id >= ? AND d.digitacao_id < ? AND d.cnab_id > 0 AND (c.cnab_id IS NULL "
                                    "OR c.digitacao_id <> d.digitacao_id)"),
                     {id64(de), id64(ate)});
@@ -1039,7 +1039,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                "d.mora_valor, 0) * 10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) "
                                "FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id AND c.digitacao_id = "
                                "d.digitacao_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 "
-                               "AND d.baixado <> 0 AND c.cnab_id IS NULL"),
+                               "AND d.baixado = 5 AND c.cnab_id IS NULL"),
                 {id64(de), id64(ate)});
             while (q.next()) {
                 ++r.semRegistro;
