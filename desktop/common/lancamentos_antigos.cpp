@@ -1016,39 +1016,33 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         for (const PagoDoRetorno& p : pagos) comPago.insert(p.digitacao_id);
         db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
         for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
-            {
-                QSqlQuery q = db::executar(
-                    strConn,
-                    QStringLiteral("SELECT d.digitacao_id, d.cnab_id, c.cnab_id IS NULL, d.tipo_baixa = 5 AND "
-                                   "d.baixado = 5 FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE "
-                                   "d.digitacao_id >= ? AND d.digitacao_id < ? AND d.cnab_id > 0 AND (c.cnab_id IS NULL "
-                                   "OR c.digitacao_id <> d.digitacao_id)"),
-                    {id64(de), id64(ate)});
-                while (q.next()) {
-                    if (q.value(2).toInt() == 0) {
-                        chavesDadasDeNovo = true;
-                        continue;
-                    }
-                    faltaNomeada.insert(q.value(1).toLongLong());
-                    if (q.value(3).toInt() == 0) semLinhaConhecidos.insert(q.value(0).toLongLong());
-                }
-            }
+            // One look at each title whose key names no row of its own: a key given again (the
+            // row is another title's), a key missing, or a title the return settled with none.
             QSqlQuery q = db::executar(
                 strConn,
-                QStringLiteral("SELECT d.digitacao_id, d.baixa, CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE("
-                               "d.mora_valor, 0) * 10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) "
-                               "FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id AND c.digitacao_id = "
-                               "d.digitacao_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND d.tipo_baixa = 5 "
-                               "AND d.baixado = 5 AND c.cnab_id IS NULL"),
+                QStringLiteral("SELECT d.digitacao_id, COALESCE(d.cnab_id, 0), c.cnab_id IS NULL, d.tipo_baixa = 5 AND "
+                               "d.baixado = 5, d.baixa, CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, "
+                               "0) * 10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM digitacao "
+                               "d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE d.digitacao_id >= ? AND "
+                               "d.digitacao_id < ? AND (c.cnab_id IS NULL OR c.digitacao_id <> d.digitacao_id) AND "
+                               "(d.cnab_id > 0 OR (d.tipo_baixa = 5 AND d.baixado = 5))"),
                 {id64(de), id64(ate)});
             while (q.next()) {
+                const qint64 titulo = q.value(0).toLongLong(), chave = q.value(1).toLongLong();
+                const bool semLinha = q.value(2).toInt() != 0, doRetorno = q.value(3).toInt() != 0;
+                if (chave > 0 && !semLinha) chavesDadasDeNovo = true;
+                if (chave > 0 && semLinha) {
+                    faltaNomeada.insert(chave);
+                    if (!doRetorno) semLinhaConhecidos.insert(titulo);
+                }
+                if (!doRetorno) continue;
                 ++r.semRegistro;
-                PagoDoRetorno p;
-                p.digitacao_id = q.value(0).toLongLong();
                 // Its own row elsewhere in the log says it already.
-                if (comPago.contains(p.digitacao_id)) continue;
-                p.pago = q.value(1).isNull() ? QDate() : q.value(1).toDate();
-                valoresDoTitulo(p, q, 2, true);
+                if (comPago.contains(titulo)) continue;
+                PagoDoRetorno p;
+                p.digitacao_id = titulo;
+                p.pago = q.value(4).isNull() ? QDate() : q.value(4).toDate();
+                valoresDoTitulo(p, q, 5, true);
                 semRegistro.append(p);
             }
             avanca(ate - de);
