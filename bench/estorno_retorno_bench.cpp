@@ -26,6 +26,7 @@
 #include "estorno.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "ligacao_retorno.h"
 #include "livro_versao3.h"
 #include "lotes.h"
 #include "valores_sql.h"

@@ -4,6 +4,7 @@
 #include "estado.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "ligacao_retorno.h"
 #include "log_geral.h"
 #include "lotes.h"
 #include "programa.h"
@@ -946,7 +947,7 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
         estornados, anteriores,
         [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
         anterior == QLatin1String("cnab_totais") ? QStringLiteral("pela data e hora")
-                                                 : QStringLiteral("pela versão anterior"));
+                                                 : QStringLiteral("pelas somas dos seus registros"));
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
@@ -1026,10 +1027,22 @@ Passo passo620() {
     }, true};
 }
 
+// Version 10 linked a row only where every set of rows making its file's totals up held it,
+// which a month of rows with any cents never allows, and where an amount edited since left
+// another set alone: the links again, by the order the return wrote its rows and totals,
+// and the titles undone since named where the rule as it is now would have booked them back
+// from another account, or refused them. Version 10's links are kept aside first.
+Passo passo630() {
+    return Passo{"Atualizacao630", naVersao(10), [] {
+        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_10 AS SELECT * FROM cnab_ligacoes"));
+        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_10"));
+    }, true};
+}
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620()};
+                                passo620(), passo630()};
     return p;
 }
 
@@ -1055,6 +1068,7 @@ void Atualizacao590() { atualizar(11); }
 void Atualizacao600() { atualizar(12); }
 void Atualizacao610() { atualizar(13); }
 void Atualizacao620() { atualizar(14); }
+void Atualizacao630() { atualizar(15); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

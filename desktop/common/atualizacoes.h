@@ -56,9 +56,13 @@ void Atualizacao610();
 // history the rows fit agrees, and the titles undone since through a link they do not
 // confirm named; then the current version.
 void Atualizacao620();
+// From version 10: the links of the older bank return made again by the order the return
+// wrote its rows and totals, and the titles undone since named where the rule as it is now
+// would have booked them back otherwise or refused them; then the current version.
+void Atualizacao630();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 10;
+inline constexpr int kVersaoBanco = 11;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

@@ -167,9 +167,8 @@ ResumosEstornados resumosEstornados(qint64 digitacao_id, const RegistroBaixaAnti
             lista.resumos.append(e);
             continue;
         }
-        // The file's totals hold the values, the late interest and the discounts (the
-        // last negative) of its titles, each rounded to the cent.
-        if (!totalCabe(e.historico, e.valor, parteDoRetorno(r, e.historico))) continue;
+        // The title's amounts may have been edited since its file: any total of its dates
+        // could hold it, whatever its amount.
         if (!(fimDoPrazo < e.data))
             lista.resumos.append(e);
         else if (e.conta_id == r.conta_id)
@@ -213,9 +212,9 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
     return t;
 }
 
-// The files the title's own occurrence, left unlinked, could belong to: each one's totals of
-// the row's kinds of part, locked, as the cash book stands.
-QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id, const RegistroBaixaAntiga& r) {
+// The files the title's own occurrence, left unlinked, could belong to: each one's totals,
+// locked in ascending line, as the cash book stands.
+QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id) {
     QList<TotalDoRetorno> lista;
     QVariantList ids;
     {
@@ -226,13 +225,10 @@ QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id, const RegistroBaixaAnt
                            "d.digitacao_id JOIN cnab_arquivos a ON a.cnab_id = l.cnab_id WHERE d.digitacao_id = ? AND "
                            "l.ligacao = ?"),
             {id64(digitacao_id), static_cast<int>(LigacaoRetorno::Ambigua)});
-        while (q.next()) {
-            ids << id64(q.value(0).toLongLong());
-            if (q.value(1).toLongLong() != 0 && Moeda{} < parteDoRetorno(r, kHistoricoMora))
-                ids << id64(q.value(1).toLongLong());
-            if (q.value(2).toLongLong() != 0 && Moeda{} < parteDoRetorno(r, kHistoricoDesconto))
-                ids << id64(q.value(2).toLongLong());
-        }
+        // Every part of each: the row's amounts may have been edited since.
+        while (q.next())
+            for (int i = 0; i < 3; ++i)
+                if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
     }
     if (ids.isEmpty()) return lista;
     QSqlQuery c = db::executar(
@@ -339,17 +335,35 @@ QString descreveResumos(const QList<ResumoAntigoEstornado>& resumos, const QMap<
 
 Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
-// "O seu registro do retorno podia ser de qualquer destes arquivos: o de 12/03/2026 na conta
-// 2 (BANCO A), total R$ 1.500,00; o de ... ", by their value totals; empty where none.
-QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
+// How many files a question names; the rest are counted.
+constexpr qsizetype kArquivosNaPergunta = 12;
+
+// "o de 12/03/2026 na conta 2 (BANCO A), total R$ 1.500,00 (lançamento 7); o de ...", by
+// their value totals, the first kArquivosNaPergunta, then how many more.
+QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
     QStringList r;
-    for (const TotalDoRetorno& t : arquivos)
-        if (t.historico == kHistoricoBaixa)
-            r << QStringLiteral("o de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
-                     nomeDaConta(nomes, t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor);
-    if (r.isEmpty()) return QString();
-    return QStringLiteral("O seu registro do retorno podia ser de qualquer destes arquivos: ") +
-           r.join(QStringLiteral("; ")) + QStringLiteral(". ");
+    qsizetype mais = 0;
+    for (const TotalDoRetorno& t : arquivos) {
+        if (t.historico != kHistoricoBaixa) continue;
+        if (r.size() == kArquivosNaPergunta) {
+            ++mais;
+            continue;
+        }
+        r << QStringLiteral("o de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
+                 nomeDaConta(nomes, t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor) +
+                 QStringLiteral(" (lançamento %1)").arg(t.caixa_id);
+    }
+    if (mais == 1) r << QStringLiteral("e mais um arquivo");
+    if (mais > 1) r << QStringLiteral("e mais %1 arquivos").arg(mais);
+    return r.join(QStringLiteral("; "));
+}
+
+// "O seu registro do retorno podia ser de qualquer destes arquivos: ... . ", empty where none.
+QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
+    const QString lista = listaArquivos(arquivos, nomes);
+    if (lista.isEmpty()) return QString();
+    return QStringLiteral("O seu registro do retorno podia ser de qualquer destes arquivos: ") + lista +
+           QStringLiteral(". ");
 }
 
 }  // namespace
@@ -376,7 +390,10 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
             if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
     if (!totais) {
-        if (f.retorno) f.arquivos = arquivosDoPago(digitacao_id, r);
+        if (f.retorno && f.retorno->ligacao == LigacaoRetorno::Ligada)
+            f.arquivos = f.retorno->totais;  // its file, whose totals do not hold its parts as they stand
+        else if (f.retorno)
+            f.arquivos = arquivosDoPago(digitacao_id);
         ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
@@ -500,6 +517,10 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
+    // The account the question proposes: the row's, or for a bank return row left unlinked,
+    // the one account its files went into.
+    qint64 contaProposta = r.conta_id;
+    const bool dosArquivos = origem == OrigemBaixaAntiga::RetornoBanco && f.retorno.has_value();
     // The older bank return's own totals: where its file posted the money, or refused when
     // the cash book reversed one of them.
     if (origem == OrigemBaixaAntiga::RetornoBanco) {
@@ -525,18 +546,39 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
         if (!estornados.isEmpty())
             return recusaRetorno(QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"),
                                  estornados);
+        // Only an account one of those files went into can hold the money.
+        if (f.retorno) {
+            QList<qint64> contas;
+            for (const TotalDoRetorno& t : f.arquivos)
+                if (!contas.contains(t.conta_id)) contas << t.conta_id;
+            const QString pago = QStringLiteral(
+                                     "Este título foi baixado pelo retorno do banco antes da atualização do sistema, "
+                                     "pago em ") +
+                                 r.baixa.toString(QStringLiteral("dd/MM/yyyy"));
+            if (contas.isEmpty())
+                return recusa(pago + QStringLiteral(", e nenhum total de retorno lançado perto do seu registro o pode "
+                                                    "conter (o seu arquivo pode ter parado antes de lançar): ") +
+                              desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                              u'.');
+            if (contas.size() > 1)
+                return recusa(pago + QStringLiteral(", e o seu registro do retorno podia ser de arquivos lançados em "
+                                                    "contas diferentes: ") +
+                              listaArquivos(f.arquivos, f.nomesDasContas) + QStringLiteral(": ") + desfecho +
+                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+            contaProposta = contas.first();
+        }
     }
-    if (r.conta_id == 0)
+    if (contaProposta == 0)
         return recusa(QStringLiteral("Este título foi baixado") + como +
                       QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     if (!f.resumos.isEmpty()) return resumoEstornado();
-    b.conta_id = r.conta_id;
+    b.conta_id = contaProposta;
     // The return posted its totals unsigned into whatever account, account 1 too.
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
         if (v != Moeda{})
-            b.partes.append({h, origem == OrigemBaixaAntiga::RetornoBanco ? v : ComSinalDaConta(v, r.conta_id)});
+            b.partes.append({h, origem == OrigemBaixaAntiga::RetornoBanco ? v : ComSinalDaConta(v, contaProposta)});
     if (origem == OrigemBaixaAntiga::Comum) {
         b.fim = FimBaixaAntiga::Clara;
         return b;
@@ -544,6 +586,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // The older bank return and repurchase left the row's account as it was: the user says
     // whether it holds the money.
     b.fim = FimBaixaAntiga::Pergunta;
+    const QString deQuem = dosArquivos ? QStringLiteral(", a conta em que esses arquivos lançaram")
+                                       : QStringLiteral(", a conta do título");
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
@@ -551,16 +595,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
-                      ? QStringLiteral("Atenção: no livro caixa, um total de retorno da ") + conta(r.conta_id) +
+                      ? QStringLiteral("Atenção: no livro caixa, um total de retorno da ") + conta(contaProposta) +
                             QStringLiteral(" lançado mais de %1 dias depois do pagamento, que podia conter esta baixa, "
                                            "já foi estornado: ")
                                 .arg(kDiasRetornoSemLigacao) +
                             descreveResumos(f.alemDoPrazo, f.nomesDasContas) + QStringLiteral(". ")
                       : QString()) +
-                 (estorno ? QStringLiteral("Estornar da ") + conta(r.conta_id) + QStringLiteral(", a conta do título: ") +
+                 (estorno ? QStringLiteral("Estornar da ") + conta(contaProposta) + deQuem + QStringLiteral(": ") +
                                 partes(r.valor, moraDoRegistro, r.desconto) + u'?'
-                          : QStringLiteral("Lançar a mora na ") + conta(r.conta_id) +
-                                QStringLiteral(", a conta do título?"));
+                          : QStringLiteral("Lançar a mora na ") + conta(contaProposta) + deQuem + u'?');
     return b;
 }
 
@@ -660,613 +703,10 @@ namespace quelvar {
 
 namespace {
 
-// Rows written per transaction by the upgrade's link: a ledger write at another
-// workstation waits at most for one batch.
-constexpr qsizetype kLoteLigacao = 1000;
-// The files kept per occurrence left unlinked, for its question: a search that reached its
-// bound could name every file of a month.
-constexpr qsizetype kArquivosPorPago = 12;
-
 const QString kSemDocumento = QStringLiteral(
     "COALESCE(c.digitacao_id, 0) = 0 AND COALESCE(c.operacao_id, 0) = 0 AND COALESCE(c.credito_id, 0) = 0");
 
-qint64 aoCentavo(qint64 dezmilesimos) {
-    const qint64 a = dezmilesimos < 0 ? -dezmilesimos : dezmilesimos;
-    const qint64 r = (a + kUmCentavo / 2) / kUmCentavo * kUmCentavo;
-    return dezmilesimos < 0 ? -r : r;
-}
-
-// A title's stored value from column `de` of `q` (then its late interest and discount,
-// taken where they are still what its return said), each rounded to the cent.
-void valoresDoTitulo(PagoDoRetorno& p, const QSqlQuery& q, int de, bool partes) {
-    const qint64 v = q.value(de).toLongLong();
-    p.valor = aoCentavo(v);
-    p.valorComFracao = v % kUmCentavo != 0;
-    if (!partes) return;
-    p.mora = std::max<qint64>(aoCentavo(q.value(de + 1).toLongLong()), 0);
-    p.desconto = std::max<qint64>(aoCentavo(q.value(de + 2).toLongLong()), 0);
-}
-
-// What the search of one application's totals looks at: a paid occurrence, or a title the
-// return settled whose row is gone.
-struct Membro {
-    qint64 valor = 0;  // negative: not known
-    bool fracao = false;
-    qint64 mora = 0, desconto = 0;  // negative: not known
-    QDate pago;                      // invalid: not known
-    QDate arquivoAte;                // its payment not known: its file dated at most this (invalid: any)
-};
-
-// How a part of the totals binds the titles that could make them up. An application that
-// stopped between its totals wrote the first ones only: a late interest or discount total
-// missing after the value could have been anything; a late interest total missing before a
-// discount total was nothing.
-enum class Parte { Exata, Zero, Livre };
-
-// Every set of members that could make up one application's totals (dated on their latest
-// payment, in the span of one file), found by a search of bounded size. Counts per member
-// how many of those sets hold it.
-struct Conjuntos {
-    bool incerto = false;  // the bound was reached, or a member of unknown value could hold anything
-    qint64 quantos = 0;
-    std::vector<qint64> comEle;  // per member of `pool`
-    std::vector<int> pool;       // indexes into the members
-    std::vector<int> oUnico;     // the members of the one set, where there is one
-};
-
-constexpr qint64 kPassosPorTotais = 100000;
-
-Conjuntos conjuntosDe(const std::vector<Membro>& membros, const std::vector<int>& pool, const TotaisDeUmRetorno& t) {
-    Conjuntos c;
-    c.pool = pool;
-    c.comEle.assign(pool.size(), 0);
-    const Parte mora = t.caixaMora != 0 ? Parte::Exata : t.caixaDesconto != 0 ? Parte::Zero : Parte::Livre;
-    const Parte desconto = t.caixaDesconto != 0 ? Parte::Exata : Parte::Livre;
-    std::vector<int> ordem(pool.size());
-    for (size_t i = 0; i < pool.size(); ++i) {
-        ordem[i] = static_cast<int>(i);
-        if (membros[static_cast<size_t>(pool[i])].valor < 0) c.incerto = true;
-    }
-    if (c.incerto) return c;
-    // Largest first: the sums pass the total early.
-    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-        return membros[static_cast<size_t>(pool[static_cast<size_t>(a)])].valor >
-               membros[static_cast<size_t>(pool[static_cast<size_t>(b)])].valor;
-    });
-    const size_t n = ordem.size();
-    const auto m = [&](size_t k) -> const Membro& {
-        return membros[static_cast<size_t>(pool[static_cast<size_t>(ordem[k])])];
-    };
-    std::vector<qint64> resto(n + 1, 0), valores(n);
-    for (size_t k = 0; k < n; ++k) valores[k] = m(k).valor;
-    qint64 folgaMax = 0;
-    for (size_t k = n; k-- > 0;) {
-        resto[k] = resto[k + 1] + m(k).valor;
-        folgaMax += m(k).fracao ? kUmCentavo : 0;
-    }
-    std::vector<int> escolhidos;
-    qint64 passos = 0;
-    const auto parteCabe = [](Parte p, qint64 conhecida, int semSaber, qint64 total) {
-        switch (p) {
-        case Parte::Exata: return conhecida == total || (semSaber > 0 && conhecida < total);
-        case Parte::Zero: return conhecida == 0;
-        case Parte::Livre: return true;
-        }
-        return true;
-    };
-    struct Estado {
-        qint64 valor = 0, folga = 0, mora = 0, desconto = 0;
-        int semMora = 0, semDesconto = 0, naData = 0;
-    };
-    const std::function<void(size_t, Estado)> busca = [&](size_t k, Estado e) {
-        if (c.incerto) return;
-        if (++passos > kPassosPorTotais) {
-            c.incerto = true;
-            return;
-        }
-        if (!escolhidos.empty() && e.valor - e.folga <= t.valor && t.valor <= e.valor + e.folga && e.naData > 0 &&
-            parteCabe(mora, e.mora, e.semMora, t.mora) && parteCabe(desconto, e.desconto, e.semDesconto, t.desconto)) {
-            ++c.quantos;
-            for (int i : escolhidos) ++c.comEle[static_cast<size_t>(i)];
-            if (c.quantos == 1) c.oUnico = escolhidos;
-        }
-        // Past the members too large for what is left (largest first).
-        const size_t primeiro = static_cast<size_t>(
-            std::partition_point(valores.begin() + static_cast<std::ptrdiff_t>(k), valores.end(),
-                                 [&](qint64 v) { return e.valor + v - folgaMax > t.valor; }) -
-            valores.begin());
-        for (size_t j = primeiro; j < n; ++j) {
-            // What is left cannot reach the total.
-            if (e.valor + resto[j] + folgaMax < t.valor) return;
-            if (++passos > kPassosPorTotais) {
-                c.incerto = true;
-                return;
-            }
-            const Membro& x = m(j);
-            Estado f = e;
-            f.valor += x.valor;
-            f.folga += x.fracao ? kUmCentavo : 0;
-            if (x.mora < 0) ++f.semMora; else f.mora += x.mora;
-            if (x.desconto < 0) ++f.semDesconto; else f.desconto += x.desconto;
-            if ((mora == Parte::Exata && f.mora > t.mora) || (mora == Parte::Zero && f.mora > 0)) continue;
-            if (desconto == Parte::Exata && f.desconto > t.desconto) continue;
-            if (!x.pago.isValid() || x.pago == t.data) ++f.naData;
-            escolhidos.push_back(ordem[j]);
-            busca(j + 1, f);
-            escolhidos.pop_back();
-            if (c.incerto) return;
-        }
-    };
-    busca(0, {});
-    return c;
-}
-
 }  // namespace
-
-QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
-                                    const QList<PagoDoRetorno>& semRegistro, const std::function<void()>& aviso) {
-    const qsizetype n = pagos.size();
-    QList<LigacaoDoPago> r(n);
-    if (n == 0) return r;
-    std::vector<Membro> membros;
-    for (const QList<PagoDoRetorno>* lista : {&pagos, &semRegistro})
-        for (const PagoDoRetorno& p : *lista)
-            membros.push_back({p.valor, p.valorComFracao, p.mora, p.desconto, p.pago, p.arquivoAte});
-    // The members each application's totals could hold: paid from kDiasRetornoSemLigacao
-    // days before the totals' date to that date (any date, where it is not known), of a
-    // value not above them.
-    std::vector<std::pair<qint64, int>> porData;  // (payment day, member), the unknown dates apart
-    std::vector<int> semData;
-    for (size_t i = 0; i < membros.size(); ++i) {
-        if (membros[i].pago.isValid())
-            porData.push_back({membros[i].pago.toJulianDay(), static_cast<int>(i)});
-        else
-            semData.push_back(static_cast<int>(i));
-    }
-    std::sort(porData.begin(), porData.end());
-    // Every member each application's totals could hold.
-    std::vector<std::vector<int>> pools(static_cast<size_t>(totais.size()));
-    for (qsizetype g = 0; g < totais.size(); ++g) {
-        const TotaisDeUmRetorno& t = totais[g];
-        if (t.valor <= 0 || !t.data.isValid()) continue;
-        const qint64 fim = t.data.toJulianDay(), inicio = fim - kDiasRetornoSemLigacao;
-        std::vector<int>& pool = pools[static_cast<size_t>(g)];
-        for (const int i : semData) {
-            const QDate& ate = membros[static_cast<size_t>(i)].arquivoAte;
-            if (!ate.isValid() || !(ate < t.data)) pool.push_back(i);
-        }
-        for (auto it = std::lower_bound(porData.begin(), porData.end(), std::pair<qint64, int>{inicio, -1});
-             it != porData.end() && it->first <= fim; ++it)
-            pool.push_back(it->second);
-        std::erase_if(pool, [&](int i) {
-            const Membro& x = membros[static_cast<size_t>(i)];
-            return x.valor >= 0 && x.valor - (x.fracao ? kUmCentavo : 0) > t.valor;
-        });
-        std::sort(pool.begin(), pool.end());
-    }
-    // Every history makes up each application's totals with one of their sets: a member in
-    // every set of some totals is theirs, and no other totals' set can hold it. Taken out of
-    // the others' until nothing more is found. Where that leaves some totals that had sets
-    // with none, the rows do not hold every file as it was (an amount edited, a title lost):
-    // nothing is taken out.
-    std::vector<std::vector<qsizetype>> gruposDo(membros.size());  // the totals whose pool holds each member
-    for (qsizetype g = 0; g < totais.size(); ++g)
-        for (const int m : pools[static_cast<size_t>(g)]) gruposDo[static_cast<size_t>(m)].push_back(g);
-    std::vector<int> dono(membros.size(), -1);
-    std::vector<Conjuntos> conjuntos(static_cast<size_t>(totais.size())), primeiros;
-    std::vector<char> refazer(static_cast<size_t>(totais.size()), 1), inexplicado(static_cast<size_t>(totais.size()), 0);
-    // A member totals no set makes up could hold is no one's for certain.
-    const auto deInexplicado = [&](int m) {
-        for (const qsizetype h : gruposDo[static_cast<size_t>(m)])
-            if (inexplicado[static_cast<size_t>(h)]) return true;
-        return false;
-    };
-    for (bool mudou = true; mudou;) {
-        mudou = false;
-        bool contradiz = false;
-        for (qsizetype g = 0; g < totais.size(); ++g) {
-            if (!refazer[static_cast<size_t>(g)]) continue;
-            refazer[static_cast<size_t>(g)] = 0;
-            std::vector<int> pool = pools[static_cast<size_t>(g)];
-            std::erase_if(pool, [&](int i) { return dono[static_cast<size_t>(i)] >= 0 && dono[static_cast<size_t>(i)] != g; });
-            const bool tinha = !primeiros.empty() && primeiros[static_cast<size_t>(g)].quantos > 0;
-            conjuntos[static_cast<size_t>(g)] = conjuntosDe(membros, pool, totais[g]);
-            if (aviso) aviso();
-            Conjuntos& c = conjuntos[static_cast<size_t>(g)];
-            const bool semConjunto = !c.incerto && c.quantos == 0;
-            if (tinha && semConjunto) contradiz = true;
-            // Totals no set makes up: some of their titles' amounts were edited since, or their
-            // rows lost. Any title of their dates could be one of them.
-            if (semConjunto) c.incerto = true;
-            inexplicado[static_cast<size_t>(g)] = semConjunto;
-        }
-        if (primeiros.empty()) primeiros = conjuntos;
-        for (qsizetype g = 0; g < totais.size() && !contradiz; ++g) {
-            const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
-            if (c.incerto || c.quantos == 0) continue;
-            for (size_t k = 0; k < c.pool.size(); ++k) {
-                if (c.comEle[k] != c.quantos || deInexplicado(c.pool[k])) continue;
-                int& d = dono[static_cast<size_t>(c.pool[k])];
-                if (d == g) continue;
-                if (d >= 0) {
-                    contradiz = true;
-                    break;
-                }
-                d = static_cast<int>(g);
-                mudou = true;
-                for (const qsizetype h : gruposDo[static_cast<size_t>(c.pool[k])])
-                    if (h != g) refazer[static_cast<size_t>(h)] = 1;
-            }
-        }
-        if (contradiz) {
-            conjuntos = primeiros;
-            break;
-        }
-    }
-    // Per paid occurrence, the totals that could hold it.
-    std::vector<std::vector<qsizetype>> podem(static_cast<size_t>(n));
-    for (qsizetype g = 0; g < totais.size(); ++g) {
-        const Conjuntos& c = conjuntos[static_cast<size_t>(g)];
-        for (size_t k = 0; k < c.pool.size(); ++k)
-            if (c.pool[k] < n && (c.incerto || c.comEle[k] > 0)) podem[static_cast<size_t>(c.pool[k])].push_back(g);
-    }
-    // Linked where only one application's totals could hold it, every set that makes them
-    // up holds it, and the search was whole.
-    for (qsizetype i = 0; i < n; ++i) {
-        const std::vector<qsizetype>& p = podem[static_cast<size_t>(i)];
-        LigacaoDoPago& l = r[i];
-        l.arquivos = QList<qsizetype>(p.begin(), p.end());
-        if (p.empty()) continue;
-        l.ligacao = LigacaoRetorno::Ambigua;
-        if (p.size() != 1 || pagos[i].valor < 0) continue;
-        const Conjuntos& c = conjuntos[static_cast<size_t>(p.front())];
-        if (c.incerto) continue;
-        const auto k = std::lower_bound(c.pool.begin(), c.pool.end(), static_cast<int>(i)) - c.pool.begin();
-        if (c.comEle[static_cast<size_t>(k)] != c.quantos) continue;
-        l.ligacao = LigacaoRetorno::Ligada;
-        l.totais = p.front();
-    }
-    // Totals made up whole by the occurrences linked to them: the one set that could, with no
-    // title whose row is gone among it.
-    for (qsizetype i = 0; i < n; ++i) {
-        LigacaoDoPago& l = r[i];
-        if (l.ligacao != LigacaoRetorno::Ligada) continue;
-        const Conjuntos& c = conjuntos[static_cast<size_t>(l.totais)];
-        if (c.quantos != 1) continue;
-        bool inteira = true;
-        for (int k : c.oUnico) {
-            const int membro = c.pool[static_cast<size_t>(k)];
-            inteira = inteira && membro < n && r[membro].ligacao == LigacaoRetorno::Ligada &&
-                      r[membro].totais == l.totais;
-        }
-        l.inteira = inteira;
-    }
-    return r;
-}
-
-LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
-    LigacoesRetorno r;
-    const qint64 marco = MarcoDasLinhas();
-    const auto limites = [](const QString& tabela, const QString& chave) {
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2").arg(chave, tabela));
-        // An empty table: no range.
-        if (!q.next() || q.value(0).isNull()) return std::pair<qint64, qint64>{0, 0};
-        return std::pair<qint64, qint64>{q.value(0).toLongLong(), q.value(1).toLongLong() + 1};
-    };
-    const auto [cnabDe, cnabAte] = limites(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
-    // With no paid occurrence there is nothing to link: the ledger is not read.
-    const qint64 quantos =
-        marco > 0 && cnabAte > cnabDe
-            ? db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong()
-            : 0;
-    const auto [entradaDe, entradaAte] =
-        quantos > 0 ? limites(QStringLiteral("entradas"), QStringLiteral("entrada_id")) : std::pair<qint64, qint64>{0, 0};
-    // Titles settled by the return are counted only where the ledger holds older lines.
-    const auto [tituloDe, tituloAte] =
-        marco > 0 ? limites(QStringLiteral("digitacao"), QStringLiteral("digitacao_id")) : std::pair<qint64, qint64>{0, 0};
-    qint64 feito = 0,
-           total = (cnabAte - cnabDe) * (quantos > 0) + (entradaAte - entradaDe) + quantos + (tituloAte - tituloDe);
-    const auto avanca = [&](qint64 mais) {
-        feito += mais;
-        if (avanco) avanco(feito, total);
-    };
-    if (avanco) avanco(0, total);
-
-    // The paid occurrences, in key order, with what each title's row still says of them.
-    QList<PagoDoRetorno> pagos;
-    QList<bool> doTitulo;  // the title's row names it back and stands settled by it
-    db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
-    for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT c.cnab_id, COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), d.digitacao_id IS NOT "
-                           "NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND d.tipo_baixa = 5, 0), "
-                           "CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * 10000 AS SIGNED), "
-                           "CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN digitacao d ON "
-                           "d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? AND c.retorno LIKE "
-                           "'06%' ORDER BY c.cnab_id"),
-            {id64(de), id64(ate)});
-        while (q.next()) {
-            PagoDoRetorno p;
-            p.cnab_id = q.value(0).toLongLong();
-            p.digitacao_id = q.value(1).toLongLong();
-            p.pago = q.value(2).isNull() ? QDate() : q.value(2).toDate();
-            const bool existe = q.value(3).toInt() != 0, seu = q.value(4).toInt() != 0;
-            if (existe) valoresDoTitulo(p, q, 5, seu);
-            pagos.append(p);
-            doTitulo.append(seu);
-        }
-        avanca(ate - de);
-    }
-    // Titles settled by the return (as it marks them, 5 and 5) whose row is gone (the log
-    // purged, its keys given again): they could make up any totals of their dates. Read in
-    // ranges: every title is looked at, and the window is told meanwhile.
-    QList<PagoDoRetorno> semRegistro;
-    // What the log lost: keys 1 to its last one that are missing (rows deleted), and whether
-    // its keys were given again (a title naming another title's row). Each missing key a
-    // title still names is that title's paid row; one no title names is anybody's.
-    qint64 faltamNoLog = 0;
-    if (cnabAte > cnabDe)
-        faltamNoLog = cnabAte - 1 - db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab")).toLongLong();
-    bool chavesDadasDeNovo = false;
-    QSet<qint64> faltaNomeada;                 // missing keys some title names
-    std::set<qint64> semLinhaConhecidos;     // titles no longer settled by the return whose paid row is gone
-    {
-        QSet<qint64> comPago;
-        for (const PagoDoRetorno& p : pagos) comPago.insert(p.digitacao_id);
-        db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
-        for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
-            // One look at each title whose key names no row of its own: a key given again (the
-            // row is another title's), a key missing, or a title the return settled with none.
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT d.digitacao_id, COALESCE(d.cnab_id, 0), c.cnab_id IS NULL, d.tipo_baixa = 5 AND "
-                               "d.baixado = 5, d.baixa, CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, "
-                               "0) * 10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM digitacao "
-                               "d LEFT JOIN cnab c ON c.cnab_id = d.cnab_id WHERE d.digitacao_id >= ? AND "
-                               "d.digitacao_id < ? AND (c.cnab_id IS NULL OR c.digitacao_id <> d.digitacao_id) AND "
-                               "(d.cnab_id > 0 OR (d.tipo_baixa = 5 AND d.baixado = 5))"),
-                {id64(de), id64(ate)});
-            while (q.next()) {
-                const qint64 titulo = q.value(0).toLongLong(), chave = q.value(1).toLongLong();
-                const bool semLinha = q.value(2).toInt() != 0, doRetorno = q.value(3).toInt() != 0;
-                if (chave > 0 && !semLinha) chavesDadasDeNovo = true;
-                if (chave > 0 && semLinha) {
-                    faltaNomeada.insert(chave);
-                    if (!doRetorno) semLinhaConhecidos.insert(titulo);
-                }
-                if (!doRetorno) continue;
-                ++r.semRegistro;
-                // Its own row elsewhere in the log says it already.
-                if (comPago.contains(titulo)) continue;
-                PagoDoRetorno p;
-                p.digitacao_id = titulo;
-                p.pago = q.value(4).isNull() ? QDate() : q.value(4).toDate();
-                valoresDoTitulo(p, q, 5, true);
-                semRegistro.append(p);
-            }
-            avanca(ate - de);
-        }
-    }
-    // Late interest received since the return (a line naming the title) took the row's
-    // mora_valor over: what the file said of it is no longer known.
-    {
-        QList<qint64> titulos;
-        for (qsizetype i = 0; i < pagos.size(); ++i)
-            if (doTitulo[i]) titulos.append(pagos[i].digitacao_id);
-        for (const PagoDoRetorno& p : semRegistro) titulos.append(p.digitacao_id);
-        std::sort(titulos.begin(), titulos.end());
-        titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
-        QSet<qint64> comMora;
-        db::EmLotes(titulos, [&](const QList<qint64>& parte) {
-            QSqlQuery q = db::executar(strConn,
-                                       QStringLiteral("SELECT DISTINCT c.digitacao_id FROM caixa_nova c JOIN entradas e "
-                                                      "ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
-                                           db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
-                                       QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
-            while (q.next()) comMora.insert(q.value(0).toLongLong());
-            avanca(0);
-        });
-        for (QList<PagoDoRetorno>* lista : {&pagos, &semRegistro})
-            for (PagoDoRetorno& p : *lista)
-                if (comMora.contains(p.digitacao_id)) p.mora = -1;
-    }
-
-    // The return totals below the mark, found through their entries, then their lines.
-    struct Linha {
-        qint64 caixa_id, conta_id;
-        QDate data;
-        qint64 valor;
-        int historico;
-    };
-    std::vector<Linha> linhas;
-    // Each older undo of a title (a reversal or a returned cheque, naming it) ends one earlier
-    // settlement of it, which a return may have made in a file whose row is gone.
-    struct Desfeitas {
-        qint64 quantas = 0;
-        QDate ate;  // the latest of them, by the date it names or the server's day, whichever is later
-    };
-    QMap<qint64, Desfeitas> desfeitasAntes;  // title -> its older undos
-    db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
-    for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
-        {
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT e.digitacao_id, COUNT(DISTINCT e.entrada_id), MAX(GREATEST(c.data_lanc, "
-                               "COALESCE(DATE(c.data_computer), c.data_lanc))) FROM entradas e JOIN caixa_nova c ON "
-                               "c.entrada_id = e.entrada_id WHERE e.entrada_id >= ? AND e.entrada_id < ? AND "
-                               "e.historico_id = ? AND e.digitacao_id > 0 AND c.caixa_id < ? GROUP BY e.digitacao_id"),
-                {id64(de), id64(ate), kHistoricoEstorno, id64(marco)});
-            while (q.next()) {
-                Desfeitas& d = desfeitasAntes[q.value(0).toLongLong()];
-                d.quantas += q.value(1).toLongLong();
-                const QDate quando = q.value(2).toDate();
-                if (!d.ate.isValid() || d.ate < quando) d.ate = quando;
-            }
-        }
-        QMap<qint64, int> historicos;
-        {
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT entrada_id, historico_id FROM entradas WHERE entrada_id >= ? AND entrada_id < ? "
-                               "AND cnab = 1 AND historico_id IN (25, 13, 17) AND COALESCE(digitacao_id, 0) = 0 AND "
-                               "COALESCE(operacao_id, 0) = 0"),
-                {id64(de), id64(ate)});
-            while (q.next()) historicos.insert(q.value(0).toLongLong(), q.value(1).toInt());
-        }
-        const QList<qint64> entradas = historicos.keys();
-        db::EmLotes(entradas, [&](const QList<qint64>& parte) {
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.caixa_id, c.entrada_id, c.conta_id, c.data_lanc, CAST(c.valor * 10000 AS "
-                               "SIGNED) FROM caixa_nova c WHERE c.entrada_id IN (") +
-                    db::Marcadores(parte.size()) +
-                    QStringLiteral(") AND c.caixa_id < ? AND c.estorna_caixa_id IS NULL AND ") + kSemDocumento,
-                QVariantList(parte.begin(), parte.end()) << id64(marco));
-            while (q.next())
-                linhas.push_back({q.value(0).toLongLong(), q.value(2).toLongLong(), q.value(3).toDate(),
-                                  q.value(4).toLongLong(), historicos.value(q.value(1).toLongLong())});
-        });
-        avanca(ate - de);
-    }
-    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) { return a.caixa_id < b.caixa_id; });
-    // One application's totals follow one another: its value, then its late interest and
-    // its discount, of its account and date. A line that does not fit the one before starts
-    // nothing: another application's, written in between.
-    QList<TotaisDeUmRetorno> totais;
-    bool aberto = false;
-    for (const Linha& l : linhas) {
-        TotaisDeUmRetorno* t = aberto ? &totais.last() : nullptr;
-        const bool domesmo = t && t->conta_id == l.conta_id && t->data == l.data;
-        if (l.historico == kHistoricoBaixa) {
-            totais.append({l.conta_id, l.data, l.valor, 0, 0, l.caixa_id, 0, 0});
-            aberto = true;
-        } else if (l.historico == kHistoricoMora && domesmo && !t->caixaMora && !t->caixaDesconto) {
-            t->mora = l.valor;
-            t->caixaMora = l.caixa_id;
-        } else if (l.historico == kHistoricoDesconto && domesmo && !t->caixaDesconto) {
-            t->desconto = -l.valor;
-            t->caixaDesconto = l.caixa_id;
-        } else {
-            aberto = false;
-        }
-    }
-
-    // An earlier settlement of a title, undone since, whose paid row the log lost could be in
-    // any file dated before that undo, with the title's value and parts not known. Which
-    // titles had one is known where the log's keys were never given again and every missing
-    // key is one a title names: those titles. Otherwise any title an older undo ended, once
-    // per such undo with no paid row of its own left.
-    {
-        QList<qint64> semLinha;
-        if (!chavesDadasDeNovo && faltamNoLog <= faltaNomeada.size()) {
-            semLinha = QList<qint64>(semLinhaConhecidos.begin(), semLinhaConhecidos.end());
-        } else {
-            QMap<qint64, qint64> linhasAntes;  // paid rows of each title but the one its settlement stands on
-            for (qsizetype i = 0; i < pagos.size(); ++i)
-                if (!doTitulo[i]) ++linhasAntes[pagos[i].digitacao_id];
-            for (auto it = desfeitasAntes.cbegin(); it != desfeitasAntes.cend(); ++it)
-                for (qint64 k = linhasAntes.value(it.key()); k < it.value().quantas; ++k) semLinha.append(it.key());
-        }
-        QMap<qint64, PagoDoRetorno> valores;
-        QList<qint64> ids = semLinha;
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        db::EmLotes(ids, [&](const QList<qint64>& parte) {
-            QSqlQuery q = db::executar(strConn,
-                                       QStringLiteral("SELECT digitacao_id, CAST(valor * 10000 AS SIGNED) FROM digitacao "
-                                                      "WHERE digitacao_id IN (") +
-                                           db::Marcadores(parte.size()) + u')',
-                                       QVariantList(parte.begin(), parte.end()));
-            while (q.next()) {
-                PagoDoRetorno p;
-                p.digitacao_id = q.value(0).toLongLong();
-                valoresDoTitulo(p, q, 1, false);
-                valores.insert(p.digitacao_id, p);
-            }
-            avanca(0);
-        });
-        for (const qint64 id : semLinha) {
-            PagoDoRetorno p = valores.value(id);
-            p.digitacao_id = id;
-            // Its bank file was there before the undo: dated by then, a day's slack for the
-            // server's clock. (Its totals may come after: an application held at a message
-            // box while another workstation undid one of its titles.)
-            if (const auto d = desfeitasAntes.find(id); d != desfeitasAntes.end() && d->ate.isValid())
-                p.arquivoAte = d->ate.addDays(1);
-            semRegistro.append(p);
-        }
-    }
-    // Told by time while the search runs: a month of files may take it seconds.
-    QElapsedTimer desdeOAviso;
-    desdeOAviso.start();
-    const QList<LigacaoDoPago> decisao = DecideLigacoes(pagos, totais, semRegistro, [&] {
-        if (desdeOAviso.elapsed() < db::FaixasPorTempo::kAlvoMs) return;
-        avanca(0);
-        desdeOAviso.restart();
-    });
-    const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
-    // Each row replaced: a step cut short writes the same again.
-    for (qsizetype i = 0; i < pagos.size(); i += kLoteLigacao) {
-        const qsizetype n = std::min<qsizetype>(kLoteLigacao, pagos.size() - i);
-        QVariantList valores, chaves, arquivos;
-        qsizetype quantosArquivos = 0;
-        for (qsizetype k = i; k < i + n; ++k) {
-            const LigacaoDoPago& d = decisao[k];
-            const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
-            valores << id64(pagos[k].cnab_id) << id64(pagos[k].digitacao_id) << static_cast<int>(d.ligacao)
-                    << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0)
-                    << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
-            chaves << id64(pagos[k].cnab_id);
-            if (d.ligacao == LigacaoRetorno::Ambigua)
-                for (const qsizetype g : d.arquivos.first(std::min(d.arquivos.size(), kArquivosPorPago))) {
-                    const TotaisDeUmRetorno& a = totais[g];
-                    arquivos << id64(pagos[k].cnab_id) << id64(a.caixaValor) << id64(a.conta_id)
-                             << idOuNulo(a.caixaMora) << idOuNulo(a.caixaDesconto);
-                    ++quantosArquivos;
-                }
-            switch (d.ligacao) {
-            case LigacaoRetorno::Ligada: ++r.ligadas; break;
-            case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
-            case LigacaoRetorno::SemTotais: ++r.semTotais; break;
-            }
-        }
-        db::Transacao t(strConn);
-        db::executar(strConn,
-                     QStringLiteral("REPLACE INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, "
-                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id, inteira) VALUES ") +
-                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
-                     valores);
-        db::executar(strConn,
-                     QStringLiteral("DELETE FROM cnab_arquivos WHERE cnab_id IN (") + db::Marcadores(n) + u')', chaves);
-        // The files an occurrence left unlinked could belong to, each by its value total.
-        for (qsizetype a = 0; a < quantosArquivos; a += kLoteLigacao) {
-            const qsizetype m = std::min<qsizetype>(kLoteLigacao, quantosArquivos - a);
-            db::executar(strConn,
-                         QStringLiteral("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id, caixa_mora_id, "
-                                        "caixa_desconto_id) VALUES ") +
-                             QStringLiteral("(?, ?, ?, ?, ?), ").repeated(m).chopped(2),
-                         arquivos.mid(a * 5, m * 5));
-        }
-        t.commit();
-        avanca(n);
-    }
-    // A row of a key no longer in `cnab` (the table emptied since) is no one's.
-    db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "
-                                         "c.digitacao_id = l.digitacao_id WHERE c.cnab_id IS NULL"));
-    db::executar(strConn, QStringLiteral("DELETE a FROM cnab_arquivos a LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
-                                         "a.cnab_id WHERE l.cnab_id IS NULL"));
-    // Said only where the older bank return left something.
-    if (!pagos.isEmpty() || r.semRegistro > 0)
-        GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
-                                     "ligadas aos totais que o seu arquivo lançou, pelas somas; sem ligação: %2 que mais "
-                                     "de um arquivo podia conter, %3 sem totais que as contenham; %4 títulos baixados pelo "
-                                     "retorno sem registro do retorno")
-                          .arg(r.ligadas)
-                          .arg(r.ambiguas)
-                          .arg(r.semTotais)
-                          .arg(r.semRegistro));
-    return r;
-}
 
 QList<ResumoAntigoEstornado> TotaisAntigosEstornados(const AvancoAtualizacao& avanco) {
     QList<ResumoAntigoEstornado> r;
@@ -1482,14 +922,35 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
-        // An earlier link of the row the undo went by that the sums do not confirm: its
-        // totals, as the ledger has them.
+        // An earlier link of the row the undo went by, where the rule as it is now would not
+        // have booked the title back from the account it was booked back from: linked to
+        // totals of another account, or not linked and its files of other accounts (or of
+        // several, or none), or one of them reversed. Its totals, as the ledger has them.
         for (const PagoNoRetorno& p : pagamentos) {
             if (p.cnab_id != cnabDoTitulo) continue;
             const auto antes = anteriores.find(p.cnab_id);
             if (antes == anteriores.end()) continue;
-            const bool confirmada = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes);
-            if (confirmada) continue;
+            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes)) continue;
+            QSet<qint64> daUndo;
+            for (const LinhasAntigas::Conta& c : estornado.contas)
+                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
+            QSet<qint64> contasAgora;
+            bool estornadoAgora = false;
+            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
+                contasAgora.insert(p.totais->conta_id);
+            } else if (p.totais) {
+                QSqlQuery a = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(c.estornado IN (?, ?)), 0) FROM cnab_arquivos a "
+                                   "LEFT JOIN caixa_nova c ON c.caixa_id IN (a.caixa_valor_id, a.caixa_mora_id, "
+                                   "a.caixa_desconto_id) WHERE a.cnab_id = ? GROUP BY a.conta_id"),
+                    {kEstornadoNoCaixa, kEstornadoAmbiguo, id64(p.cnab_id)});
+                while (a.next()) {
+                    contasAgora.insert(a.value(0).toLongLong());
+                    estornadoAgora = estornadoAgora || a.value(1).toInt() != 0;
+                }
+            }
+            if (!estornadoAgora && daUndo.size() == 1 && contasAgora == daUndo) continue;
             const QList<qint64> deles = ids(*antes);
             QSqlQuery q = db::executar(
                 strConn,
@@ -1583,7 +1044,7 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
                           nomeDaConta(t.nomesDasContas, e.conta_id) + QStringLiteral(", ") + MostraMoeda(e.valor);
         d += QStringLiteral("; ligado ") + t.comoLigado + QStringLiteral(" aos totais ") +
              totais.join(QStringLiteral(", ")) +
-             QStringLiteral(", que as somas do arquivo não confirmam");
+             QStringLiteral(", que a ordem em que o retorno os gravou não confirma");
     }
     return d;
 }
@@ -1605,9 +1066,10 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
     QString texto =
         QStringLiteral("Estes títulos foram estornados pelos dados do título depois da atualização anterior, mas um "
                        "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela, ou "
-                       "foram estornados dos totais de um arquivo do retorno aos quais uma versão anterior os ligou pela "
-                       "data e hora: a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu. Confira "
-                       "cada um e corrija com um lançamento no livro caixa:\n") +
+                       "foram estornados dos totais de um arquivo do retorno aos quais uma versão anterior os ligou ") +
+        comoLigadas +
+        QStringLiteral(": a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu. Confira cada um e "
+                       "corrija com um lançamento no livro caixa:\n") +
         linhas.join(u'\n');
     // A screenful: the rest is in the activity log, one line a title.
     if (n > linhas.size())

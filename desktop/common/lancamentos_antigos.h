@@ -265,69 +265,6 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                                         const AvancoAtualizacao& avanco = {},
                                         const QString& comoLigadas = QStringLiteral("pela data e hora"));
 
-// The upgrade's link of each paid occurrence of the older bank return to the totals its
-// application posted. The older return wrote one application's paid rows, each naming its
-// title, then its totals: the value (25) the sum of its titles' values, the late interest
-// (13) of theirs above zero, the discount (17) of theirs, in the one account its window
-// chose, dated on the latest payment. Nothing says which file a row belongs to: two
-// workstations may write their rows in between each other's, an application may stop
-// after any row or between its totals, the `cnab` log may be purged or its keys given
-// again, and a title's amounts may change since. So a row is linked to one application's
-// totals only where every set of rows and of titles settled by the return with no row of
-// their own that could make those totals up (paid in the span of one file, the latest on
-// their date, each part to the cent, a part the application may not have written left
-// free) holds it, and no set holding it could make up any other totals; the search is
-// bounded, and where it reaches its bound nothing it looked at is linked. What a row says
-// of its title is known while the title's row names it back and stands settled by it; a
-// title settled again, undone, or with late interest received since counts only with what
-// is still certain (its value). A value may differ by a cent from the file's where the
-// stored value has more than two decimals. Stored in cnab_ligacoes (which the caller has
-// made), one row per paid occurrence, each replaced, so a step cut short is run again
-// whole; the totals an occurrence left unlinked could belong to in cnab_arquivos. Reads in
-// ranges sized by time and writes in batches, each its own transaction; with no paid
-// occurrence, nothing is read.
-// What the link knows of one paid occurrence (or of a title settled by the return whose row
-// is gone), in key order. Amounts in ten-thousandths, each rounded to the cent; a negative
-// one is not known.
-struct PagoDoRetorno {
-    qint64 cnab_id = 0;
-    qint64 digitacao_id = 0;
-    QDate pago;            // the payment date; invalid: not known
-    qint64 valor = -1;     // the title's value (column 4 of the file, as the remittance sent it)
-    bool valorComFracao = false;  // the stored value had more than two decimals: the file's may differ by a cent
-    qint64 mora = -1;      // its late interest above zero, 0 otherwise
-    qint64 desconto = -1;  // its discount above zero, 0 otherwise
-    QDate arquivoAte;      // the payment date not known: its file was dated at most this (invalid: any date)
-};
-// One application's totals as the ledger holds them: consecutive return totals of one
-// account and one date, the value first. Unsigned amounts in ten-thousandths; a line not
-// there has key 0.
-struct TotaisDeUmRetorno {
-    qint64 conta_id = 0;
-    QDate data;
-    qint64 valor = 0, mora = 0, desconto = 0;
-    qint64 caixaValor = 0, caixaMora = 0, caixaDesconto = 0;
-};
-struct LigacaoDoPago {
-    LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
-    qsizetype totais = -1;  // Ligada: which of the totals
-    // Ligada: the occurrences linked to those totals make them up whole (no other set could).
-    bool inteira = false;
-    QList<qsizetype> arquivos;  // every application's totals that could hold it
-};
-// The rule alone, one result per paid occurrence; `semRegistro`, the titles settled by the
-// return with no paid row naming them, can make up totals but are never linked. `aviso` is
-// called after each set of totals is searched.
-QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
-                                    const QList<PagoDoRetorno>& semRegistro = {},
-                                    const std::function<void()>& aviso = {});
-
-struct LigacoesRetorno {
-    qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences
-    qint64 semRegistro = 0;  // titles settled by the return (kind 5) whose cnab_id names no row of theirs
-};
-LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
-
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in
 // ranges of the lines, `avanco` told after each.

@@ -1,12 +1,16 @@
 // The link of the older bank return's paid occurrences to the totals their application
-// posted, as a rule on what the rows and the ledger hold: an occurrence is linked to a set
-// of totals only where every set of rows (and of titles whose row is gone) that could make
-// them up holds it, and no set holding it could make up other totals. No clock, and no
-// order of the rows, takes part.
-#include "lancamentos_antigos.h"
+// posted, as a rule on what the rows and the ledger hold: the rows in key order split into
+// runs, one per application's totals in ledger order; a row is linked where its run shows
+// no doubt nearby. Histories are made here as the older return wrote them, with the file
+// each row really went to kept aside, and no link may differ from it.
+#include "ligacao_retorno.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 
 using namespace quelvar;
@@ -23,23 +27,24 @@ struct P {
     double mora = 0, desconto = 0;
     bool fracao = false;
 };
-// One application's totals in account 2 on day `dia`; `parou`: it stopped after its value
+// One application's totals on day `dia` into `conta`; `parou`: it stopped after its value
 // total, its late interest and discount totals not written.
 struct T {
     double valor;
     int dia;
     double mora = 0, desconto = 0;
     bool parou = false;
+    qint64 conta = 2;
 };
 
-qint64 emDezmilesimos(double reais) { return reais < 0 ? -1 : static_cast<qint64>(reais * kReal + 0.5); }
+qint64 emDezmilesimos(double reais) {
+    return reais < 0 ? -1 : static_cast<qint64>(reais * kReal + 0.5);
+}
 
-// "L0 A S": per occurrence, linked to the totals of that index, ambiguous, or with none.
-// `semRegistro`: titles the return settled whose row is gone.
-std::string decide(const QList<P>& ps, const QList<T>& ts, const QList<P>& semRegistro = {}) {
-    QList<PagoDoRetorno> pagos, semLinha;
+QList<PagoDoRetorno> pagosDe(const QList<P>& ps) {
+    QList<PagoDoRetorno> pagos;
     qint64 chave = 100;
-    for (const P& p : ps + semRegistro) {
+    for (const P& p : ps) {
         PagoDoRetorno x;
         x.cnab_id = chave;
         x.digitacao_id = chave++ * 10;
@@ -48,13 +53,17 @@ std::string decide(const QList<P>& ps, const QList<T>& ts, const QList<P>& semRe
         x.valorComFracao = p.fracao;
         x.mora = emDezmilesimos(p.mora);
         x.desconto = emDezmilesimos(p.desconto);
-        (pagos.size() < ps.size() ? pagos : semLinha).append(x);
+        pagos.append(x);
     }
+    return pagos;
+}
+
+QList<TotaisDeUmRetorno> totaisDe(const QList<T>& ts) {
     QList<TotaisDeUmRetorno> totais;
     qint64 linha = 1;
     for (const T& t : ts) {
         TotaisDeUmRetorno x;
-        x.conta_id = 2;
+        x.conta_id = t.conta;
         x.data = QDate(2026, 3, 1).addDays(t.dia - 1);
         x.valor = emDezmilesimos(t.valor);
         x.mora = emDezmilesimos(t.mora);
@@ -65,7 +74,13 @@ std::string decide(const QList<P>& ps, const QList<T>& ts, const QList<P>& semRe
         if (t.parou) x.mora = x.desconto = 0;
         totais.append(x);
     }
-    const QList<LigacaoDoPago> r = DecideLigacoes(pagos, totais, semLinha);
+    return totais;
+}
+
+// "L0 A S": per occurrence, linked to the totals of that index, left unlinked with files it
+// could belong to, or with none.
+std::string decide(const QList<P>& ps, const QList<T>& ts) {
+    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts));
     std::string s;
     for (const LigacaoDoPago& l : r) {
         if (!s.empty()) s += ' ';
@@ -78,7 +93,7 @@ std::string decide(const QList<P>& ps, const QList<T>& ts, const QList<P>& semRe
     return s;
 }
 
-TEST(LigacaoDoRetorno, LinkedOnlyWhereEverySetThatMakesUpTheTotalsHoldsIt) {
+TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
     const struct {
         const char* caso;
         QList<P> pagos;
@@ -89,72 +104,30 @@ TEST(LigacaoDoRetorno, LinkedOnlyWhereEverySetThatMakesUpTheTotalsHoldsIt) {
          {{1000.10, 10}, {250.25, 12, 5.5}, {99.99, 11, 0, 3}},
          {{1350.34, 12, 5.5, 3}},
          "L0 L0 L0"},
-        {"two files one after the other, the later holding an earlier payment",
-         {{1500.15, 11}, {1000.10, 10}, {100.01, 12}},
-         {{1500.15, 11}, {1100.11, 12}},
-         "L0 L1 L1"},
-        {"the totals in the other order than the rows: no clock, no order needed",
-         {{1500.15, 11}, {1000.10, 10}, {100.01, 12}},
-         {{1100.11, 12}, {1500.15, 11}},
-         "L1 L0 L0"},
-        {"two files alike, the same sums on the same day: either could be either's",
-         {{1000, 10}, {1000, 10}},
-         {{1000, 10}, {1000, 10}},
-         "A A"},
-        {"two titles make up a third file's totals as one title does, but the other two files "
-         "need them",
-         {{700, 10}, {300, 10}, {1000, 10}},
-         {{700, 10}, {300, 10}, {1000, 10}},
-         "L0 L1 L2"},
-        {"a title that only one file's sets hold is that file's: the next file is made without it",
-         {{1000, 10, 80}, {1000, 10}, {1000, 10}},
-         {{1000, 10, 80}, {2000, 10}},
-         "L0 L1 L1"},
-        {"two applications at one moment, one's row among the other's: only the title no other "
-         "file could hold is linked",
-         {{100, 10}, {100, 10}, {50, 10}},
-         {{100, 10}, {150, 10}},
-         "A A L1"},
-        {"two files make up the only totals of the day as one title does",
-         {{600, 10}, {400, 10}, {1000, 10}},
-         {{1000, 10}},
+        {"three files one after the other, the later holding an earlier payment",
+         {{1500.15, 11}, {1000.10, 10}, {100.01, 12}, {70.07, 12}},
+         {{1500.15, 11}, {1100.11, 12}, {70.07, 12}},
+         "L0 L1 L1 L2"},
+        {"late interest in the file but not in the row (received since)",
+         {{1000.10, 10, -1}, {200.02, 10}, {33.33, 10}},
+         {{1200.12, 10, 30}, {33.33, 10}},
+         "L0 L0 L1"},
+        {"late interest the application stopped before writing",
+         {{1000.10, 10, 30}, {200.02, 10}, {33.33, 10}},
+         {{1200.12, 10, 30, 0, true}, {33.33, 10}},
+         "L0 L0 L1"},
+        {"a stored value with more than two decimals: the file's may be a cent off",
+         {{1000.11, 10, 0, 0, true}, {200.02, 10}, {33.33, 10}},
+         {{1200.12, 10}, {33.33, 10}},
+         "L0 L0 L1"},
+        {"the same late interest of the rows other than the total's: an edit, doubt beside it",
+         {{1000.10, 10, 30}, {200.02, 10}, {33.33, 10}},
+         {{1200.12, 10, 25}, {33.33, 10}},
          "A A A"},
-        {"an application stopped before its postings, between two that posted",
-         {{1000.10, 10}, {500.05, 10}, {1500.15, 11}},
-         {{1000.10, 10}, {1500.15, 11}},
-         "L0 S L1"},
-        {"an application stopped between another's rows, its title of a value no set holds",
-         {{1000.10, 10}, {500.05, 10}, {200.02, 10}},
-         {{1200.12, 10}},
-         "L0 S L0"},
-        {"late interest in the file but not in the row (received since): not known, the rest is",
-         {{1000.10, 10, -1}, {200.02, 10}},
-         {{1200.12, 10}},
-         "L0 L0"},
-        {"late interest not known where the total has some: the only set holds them",
-         {{1000.10, 10, -1}, {200.02, 10}},
-         {{1200.12, 10, 30}},
-         "L0 L0"},
-        {"late interest of the rows other than the total's: an amount edited since, of any of them",
-         {{1000.10, 10, 30}, {200.02, 10}},
-         {{1200.12, 10, 25}},
-         "A A"},
-        {"late interest the application stopped before writing: any the rows have",
-         {{1000.10, 10, 30}, {200.02, 10}},
-         {{1200.12, 10, 30, 0, true}},
-         "L0 L0"},
         {"a discount total without a late-interest total: the file had none",
          {{1000.10, 10, 30, 5}, {200.02, 10}},
          {{1200.12, 10, 0, 5}},
          "A A"},
-        {"a discount the total holds",
-         {{1000.10, 10, 0, 12.5}, {200.02, 10}},
-         {{1200.12, 10, 0, 12.5}},
-         "L0 L0"},
-        {"a stored value with more than two decimals: the file's may be a cent off",
-         {{1000.11, 10, 0, 0, true}, {200.02, 10}},
-         {{1200.12, 10}},
-         "L0 L0"},
         {"a cent off where the stored value has two decimals",
          {{1000.11, 10}, {200.02, 10}},
          {{1200.12, 10}},
@@ -163,112 +136,320 @@ TEST(LigacaoDoRetorno, LinkedOnlyWhereEverySetThatMakesUpTheTotalsHoldsIt) {
          {{-1, 10}, {200.02, 10}},
          {{1200.12, 10}},
          "A A"},
-        {"a payment date not known: it counts wherever its value fits",
-         {{50.05, 0}, {200.02, 10}, {150.01, 10}},
-         {{250.07, 10}, {150.01, 10}},
-         "L0 L0 L1"},
-        {"a payment date not known out of reach of the totals' sums",
-         {{500.05, 0}, {200.02, 10}},
-         {{200.02, 10}},
-         "S L0"},
-        {"a later payment between rows of one file",
-         {{1000.10, 10}, {300.03, 12}, {200.02, 10}},
-         {{1200.12, 10}, {300.03, 12}},
-         "L0 L1 L0"},
-        {"paid on a day no totals are dated, of a value no other totals could hold",
-         {{1000.10, 9}},
-         {{1000.10, 10}, {500.05, 9}},
-         "A"},
-        {"of a value no totals could hold",
-         {{1000.10, 9}, {500.05, 9}},
-         {{500.05, 9}},
-         "S L0"},
-        {"paid within a file's span before the totals",
-         {{1000.10, 1}, {200.02, 30}},
-         {{1200.12, 30}},
-         "L0 L0"},
-        {"paid past a file's span before the totals: those no set makes up could hold any title of "
-         "their dates",
+        {"paid past a file's span before its totals",
          {{1000.10, 1}, {200.02, 40}},
-         {{1200.12, 40}, {200.02, 40}},
-         "S A"},
+         {{1200.12, 40}},
+         "A A"},
+        {"two files alike side by side: either could be either's",
+         {{1000, 10}, {1000, 10}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
+         {{1000, 10, 0, 0, false, 2}, {1000, 10, 0, 0, false, 3}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
+         "A A L2 L3 L4"},
+        {"a group of one file with the sums of a group of the next (700 + 300 beside 1000)",
+         {{700, 10}, {300, 10}, {1000, 10}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
+         {{1000, 10}, {1000, 10, 0, 0, false, 3}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
+         "A A A L2 L3 L4"},
     };
     for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
 
-// Histories the older return allowed that give other files the same sums: each occurrence
-// another history puts elsewhere is left unlinked, the rest linked to its own file.
-TEST(LigacaoDoRetorno, AnotherHistoryOfTheSameRowsLeavesATitleUnlinked) {
+// The histories the older return allowed that break or bend the split: the rows they leave
+// in doubt are not linked, and the doubt reaches no farther than the files around them.
+TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
     const struct {
         const char* caso;
         QList<P> pagos;
         QList<T> totais;
-        QList<P> semRegistro;
         const char* esperado;
     } casos[] = {
-        {"two workstations at one moment, their rows in between each other's",
-         {{100, 10}, {100, 10}, {30, 10}, {5, 10}},
-         {{130, 10}, {105, 10}},
-         {},
-         "A A L0 L1"},
+        {"two workstations at one moment, their rows one and one, one of each alike: the split "
+         "fits and both files are in doubt",
+         {{11.17, 9}, {100, 10}, {130, 10}, {100, 10}, {5, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
+         {{11.17, 9}, {230, 10, 0, 0, false, 3}, {105, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
+         "L0 A A A A L3 L4 L5"},
         {"one application held at a message box while another applies a whole file",
-         {{1000, 10}, {200, 10}, {300, 11}, {200, 10}},
-         {{500, 11}, {1200, 10}},
-         {},
-         "L1 A L0 A"},
-        {"the same rows in the order the held one wrote them last",
-         {{1000, 10}, {200, 10}, {200, 10}, {300, 11}},
-         {{500, 11}, {1200, 10}},
-         {},
-         "L1 A A L0"},
-        {"an application stopped before its postings between another's rows",
-         {{100, 10}, {100, 10}, {50, 10}},
-         {{150, 10}},
-         {},
-         "A A L0"},
-        {"the log purged: an earlier file's titles have no row, the next file's first title "
-         "makes up its total",
-         {{150, 10}, {30, 10}},
-         {{150, 10}, {180, 10}},
-         {{100, 10}, {50, 10}},
-         "A L1"},
-        {"the log truncated and its keys given again, round values",
-         {{1000, 10}, {1000, 10}, {500, 10}},
-         {{2000, 10}, {2500, 10}},
-         {{1000, 10}, {1000, 10}},
-         "A A L1"},
-        {"a title's value edited since: its own file no longer adds up, another's title alone does",
-         {{120, 10}, {50, 10}, {150, 10}, {70, 11}},
-         {{150, 10}, {220, 11}},
-         {},
-         "S S A L1"},
+         {{11.17, 9}, {23.29, 9}, {1000, 10}, {200, 10}, {300, 11}, {250, 10}, {37.41, 12}, {52.63, 13},
+          {68.09, 14}, {79.13, 15}},
+         {{11.17, 9}, {23.29, 9}, {500, 11}, {1250, 10, 0, 0, false, 3}, {37.41, 12}, {52.63, 13}, {68.09, 14},
+          {79.13, 15}},
+         "L0 A A A A A A L5 L6 L7"},
+        {"an application stopped after its rows between two files",
+         {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {500.05, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
+         {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
+         "L0 L1 A A A L4 L5"},
+        {"the smallest edit: a title of the second file raised to the value of the first's, the "
+         "first file's sum still right",
+         {{1500, 10}, {1000, 10}, {500, 10}, {1500, 10}, {7.71, 11}, {8.93, 12}},
+         {{3000, 10, 0, 0, false, 3}, {500, 10, 0, 0, false, 2}, {7.71, 11}, {8.93, 12}},
+         "A A A A A L3"},
+        {"the log's oldest rows purged: the totals of their files are left over",
+         {{11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
+         {{500, 5}, {600, 6}, {700, 7}, {11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
+         "A L4 L5 L6"},
     };
-    for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais, c.semRegistro), c.esperado) << c.caso;
+    for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
 
-// Where the search could look at too many sets, it stops: nothing it looked at is linked.
-TEST(LigacaoDoRetorno, ASearchThatReachesItsBoundLinksNothing) {
-    QList<P> pagos;
-    QList<T> totais;
-    // Sixty titles of round values on one day and a total that sixty could make up many ways.
-    for (int i = 0; i < 60; ++i) pagos.append({500.0 * (1 + i % 3), 10});
-    totais.append({15000, 10});
-    const std::string r = decide(pagos, totais);
-    EXPECT_EQ(r.find_first_not_of("A "), std::string::npos) << r.substr(0, 80);
+// A row left unlinked is asked about, or refused, by the files near it: the held application's
+// own totals three files later are among them.
+TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
+    const QList<P> pagos{{11.17, 9}, {1000, 10}, {200.02, 10}, {300.03, 10}, {400.04, 10}, {250, 10}, {37.41, 12}};
+    const QList<T> totais{{11.17, 9}, {200.02, 10}, {300.03, 10}, {400.04, 10, 0, 0, false, 4},
+                          {1250, 10, 0, 0, false, 3}, {37.41, 12}};
+    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(pagos), totaisDe(totais));
+    ASSERT_EQ(r.size(), 7);
+    EXPECT_EQ(r[1].ligacao, LigacaoRetorno::Ambigua);
+    EXPECT_TRUE(r[1].arquivos.contains(4)) << "the held file's totals";
+    EXPECT_EQ(r[5].ligacao, LigacaoRetorno::Ambigua);
+    EXPECT_TRUE(r[5].arquivos.contains(4));
+    for (int i : {1, 5}) EXPECT_FALSE(r[i].arquivos.contains(0)) << "dated before the payment";
 }
 
-// A large file costs about its size squared, not its size cubed: its runs are looked at
-// once for the day, whichever of its occurrences they hold.
-TEST(LigacaoDoRetorno, ALargeFileOfOneDayIsLinkedWhole) {
-    QList<P> pagos;
-    double soma = 0;
-    for (int i = 0; i < 600; ++i) {
-        const double v = 100 + i * 1.37;
-        pagos.append({v, 10});
-        soma += v;
+// A file of any size is linked or left unlinked, never a crash; a large one costs about its
+// size.
+TEST(LigacaoDoRetorno, LargeFilesAreLinkedWhole) {
+    for (const int tamanho : {600, 40000}) {
+        QList<P> pagos;
+        double soma = 0;
+        for (int i = 0; i < tamanho; ++i) {
+            const double v = 100 + (i % 997) * 1.37;
+            pagos.append({v, 10});
+            soma += v;
+        }
+        pagos.append({12.34, 11});
+        const std::string r = decide(pagos, {{soma, 10}, {12.34, 11}});
+        EXPECT_EQ(r.find_first_not_of("L0 "), static_cast<size_t>(tamanho) * 3 + 1) << tamanho;
     }
-    const std::string r = decide(pagos, {{soma, 10}});
-    EXPECT_EQ(r.find_first_not_of("L0 "), std::string::npos) << r.substr(0, 80);
+}
+
+// Histories written as the older return wrote them, the file each row went to kept aside.
+struct Historia {
+    QList<PagoDoRetorno> pagos;
+    QList<TotaisDeUmRetorno> totais;
+    std::vector<int> verdade;  // per row: the index of its application's totals, -1 none
+    bool lacunaNoFim = false;
+};
+
+struct Aplicacao {
+    std::vector<PagoDoRetorno> linhas;
+    qint64 conta = 2;
+    int parada = 0;  // 0 whole, 1 before its totals, 2 after its value total
+};
+
+enum class Desvio { Nenhum, Intercala, Segura, Para, Edita, Purga, Todos };
+
+// A month of applications one after another, a few of them departing as `desvio` says.
+// `redondos`: every title 500, 1.000 or 1.500, files of one to four; else any cents,
+// files of one to twelve.
+Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, double parteDesviada) {
+    std::uniform_real_distribution<double> u(0, 1);
+    // Every departure at once: each application's own drawn among them.
+    const auto sorteia = [&] { return qual == Desvio::Todos ? static_cast<Desvio>(1 + g() % 5) : qual; };
+    std::vector<Aplicacao> apps;
+    int dia = 1;
+    for (int a = 0; a < quantas; ++a) {
+        Aplicacao ap;
+        ap.conta = 2 + static_cast<qint64>(g() % 3);
+        if (u(g) < 0.3) ++dia;
+        const int n = redondos ? 1 + static_cast<int>(g() % 4) : 1 + static_cast<int>(g() % 12);
+        for (int i = 0; i < n; ++i) {
+            PagoDoRetorno p;
+            p.valor = redondos ? 500 * kReal * (1 + static_cast<qint64>(g() % 3))
+                               : (50 * 100 + static_cast<qint64>(g() % (4950 * 100))) * 100;
+            p.mora = u(g) < 0.2 ? (redondos ? 10 * kReal * (1 + static_cast<qint64>(g() % 2))
+                                            : (1 + static_cast<qint64>(g() % 9999)) * 100)
+                                : 0;
+            p.desconto = u(g) < 0.1 ? (redondos ? 5 * kReal : (1 + static_cast<qint64>(g() % 5000)) * 100) : 0;
+            p.pago = QDate(2026, 1, 1).addDays(dia - static_cast<int>(g() % (redondos ? 2 : 6)));
+            ap.linhas.push_back(p);
+        }
+        apps.push_back(ap);
+    }
+    // The order rows and totals were written in: (application, row) or (application, -1) for
+    // its totals.
+    std::vector<std::pair<int, int>> ordem;
+    std::vector<int> fimDasTotais;
+    for (int a = 0; a < quantas;) {
+        const bool desvia = u(g) < parteDesviada;
+        const Desvio desvio = sorteia();
+        if (desvia && desvio == Desvio::Intercala && a + 1 < quantas) {
+            // Two workstations' rows in between each other's, their totals as each finished.
+            size_t i = 0, j = 0;
+            const size_t na = apps[a].linhas.size(), nb = apps[a + 1].linhas.size();
+            while (i < na || j < nb) {
+                if (j >= nb || (i < na && g() % 2)) ordem.push_back({a, static_cast<int>(i++)});
+                else ordem.push_back({a + 1, static_cast<int>(j++)});
+            }
+            if (g() % 2) ordem.insert(ordem.end(), {{a, -1}, {a + 1, -1}});
+            else ordem.insert(ordem.end(), {{a + 1, -1}, {a, -1}});
+            a += 2;
+            continue;
+        }
+        if (desvia && desvio == Desvio::Segura && a + 1 < quantas) {
+            // Held at a message box after some rows while others apply one to three whole files.
+            const int k = static_cast<int>(g() % apps[a].linhas.size());
+            for (int i = 0; i < k; ++i) ordem.push_back({a, i});
+            const int outras = std::min(quantas - a - 1, 1 + static_cast<int>(g() % 3));
+            for (int b = a + 1; b <= a + outras; ++b) {
+                for (int i = 0; i < static_cast<int>(apps[b].linhas.size()); ++i) ordem.push_back({b, i});
+                ordem.push_back({b, -1});
+            }
+            for (int i = k; i < static_cast<int>(apps[a].linhas.size()); ++i) ordem.push_back({a, i});
+            ordem.push_back({a, -1});
+            a += outras + 1;
+            continue;
+        }
+        if (desvia && desvio == Desvio::Para) apps[a].parada = 1 + static_cast<int>(g() % 2);
+        for (int i = 0; i < static_cast<int>(apps[a].linhas.size()); ++i) ordem.push_back({a, i});
+        ordem.push_back({a, -1});
+        ++a;
+    }
+    Historia h;
+    std::vector<int> totaisDe(static_cast<size_t>(quantas), -1);
+    qint64 linha = 1, chave = 1;
+    std::vector<std::pair<int, int>> linhas;
+    for (const auto& [a, i] : ordem) {
+        Aplicacao& ap = apps[static_cast<size_t>(a)];
+        if (i >= 0) {
+            linhas.push_back({a, i});
+            continue;
+        }
+        if (ap.parada == 1) continue;
+        TotaisDeUmRetorno t;
+        t.conta_id = ap.conta;
+        for (const PagoDoRetorno& p : ap.linhas) {
+            t.valor += p.valor;
+            t.mora += p.mora;
+            t.desconto += p.desconto;
+            if (!t.data.isValid() || t.data < p.pago) t.data = p.pago;
+        }
+        t.caixaValor = linha++;
+        if (ap.parada == 0 && t.mora > 0) t.caixaMora = linha++;
+        if (ap.parada == 0 && t.desconto > 0) t.caixaDesconto = linha++;
+        if (ap.parada == 2) t.mora = t.desconto = 0;
+        totaisDe[static_cast<size_t>(a)] = static_cast<int>(h.totais.size());
+        h.totais.append(t);
+    }
+    for (const auto& [a, i] : linhas) {
+        PagoDoRetorno p = apps[static_cast<size_t>(a)].linhas[static_cast<size_t>(i)];
+        p.cnab_id = chave++;
+        p.digitacao_id = p.cnab_id;
+        h.pagos.append(p);
+        h.verdade.push_back(totaisDe[static_cast<size_t>(a)]);
+    }
+    if (qual == Desvio::Edita || qual == Desvio::Todos) {
+        // A user edits a settled title's value, late interest or discount: often to another
+        // title's amount, which makes another set fit.
+        for (PagoDoRetorno& p : h.pagos) {
+            // Every departure at once: edits as rare as the others (one row in forty alone).
+            if (u(g) >= parteDesviada / (qual == Desvio::Todos ? 10 : 3)) continue;
+            const PagoDoRetorno& outro = h.pagos[static_cast<qsizetype>(g() % static_cast<size_t>(h.pagos.size()))];
+            switch (g() % 3) {
+            case 0: p.valor = g() % 2 ? outro.valor : p.valor + 500 * kReal; break;
+            case 1: p.mora = g() % 2 ? outro.mora : p.mora + 10 * kReal; break;
+            default: p.desconto = g() % 2 ? outro.desconto : p.desconto + 5 * kReal; break;
+            }
+        }
+    }
+    if ((qual == Desvio::Purga || (qual == Desvio::Todos && g() % 3 == 0)) && !h.pagos.isEmpty()) {
+        // Rows purged from the log: a stretch of them, the oldest or any.
+        const qsizetype de = g() % 2 ? 0 : static_cast<qsizetype>(g() % static_cast<size_t>(h.pagos.size()));
+        const qsizetype quantos = std::min<qsizetype>(h.pagos.size() - de, 1 + static_cast<qsizetype>(g() % 12));
+        h.lacunaNoFim = de + quantos == h.pagos.size();
+        h.pagos.remove(de, quantos);
+        h.verdade.erase(h.verdade.begin() + de, h.verdade.begin() + de + quantos);
+    }
+    // The log says where keys are missing.
+    for (qsizetype i = 0; i < h.pagos.size(); ++i)
+        h.pagos[i].lacunaAntes = h.pagos[i].cnab_id != (i == 0 ? 1 : h.pagos[i - 1].cnab_id + 1);
+    return h;
+}
+
+struct Contagem {
+    qint64 linhas = 0, ligadas = 0, erradas = 0;
+    std::string historia;  // where a link is wrong: the rows and totals, as written
+};
+
+// "row 3: 500,00 mora 10,00 desc 0,00 day 5 -> file 2, linked 1", then each file's totals.
+std::string mostra(const Historia& h, const QList<LigacaoDoPago>& r) {
+    std::string s;
+    const auto reais = [](qint64 v) { return std::to_string(v / kReal) + "," + std::to_string(v % kReal / 100); };
+    for (qsizetype i = 0; i < h.pagos.size(); ++i) {
+        const PagoDoRetorno& p = h.pagos[i];
+        s += "row " + std::to_string(i) + ": " + reais(p.valor) + " mora " + reais(p.mora) + " desc " +
+             reais(p.desconto) + " day " + std::to_string(p.pago.day()) + " -> file " +
+             std::to_string(h.verdade[static_cast<size_t>(i)]) +
+             (r[i].ligacao == LigacaoRetorno::Ligada ? ", linked " + std::to_string(r[i].totais) : std::string()) + "\n";
+    }
+    for (qsizetype j = 0; j < h.totais.size(); ++j) {
+        const TotaisDeUmRetorno& t = h.totais[j];
+        s += "file " + std::to_string(j) + ": account " + std::to_string(t.conta_id) + " " + reais(t.valor) +
+             (t.caixaMora ? " mora " + reais(t.mora) : std::string()) +
+             (t.caixaDesconto ? " desc " + reais(t.desconto) : std::string()) + " day " +
+             std::to_string(t.data.day()) + "\n";
+    }
+    return s;
+}
+
+Contagem conta(const Historia& h) {
+    Contagem c;
+    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        ++c.linhas;
+        if (r[i].ligacao != LigacaoRetorno::Ligada) continue;
+        ++c.ligadas;
+        if (r[i].totais != h.verdade[static_cast<size_t>(i)]) ++c.erradas;
+    }
+    if (c.erradas > 0) c.historia = mostra(h, r);
+    return c;
+}
+
+// No history the older return allowed gives a wrong link: round values, every departure.
+TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
+    // QUELVAR_LIGACAO_SEMENTE and QUELVAR_LIGACAO_HISTORIAS run others: a failing seed fails alone.
+    const unsigned semente0 = qEnvironmentVariableIsSet("QUELVAR_LIGACAO_SEMENTE")
+                                  ? static_cast<unsigned>(qEnvironmentVariableIntValue("QUELVAR_LIGACAO_SEMENTE"))
+                                  : 94001;
+    const unsigned historias = qEnvironmentVariableIsSet("QUELVAR_LIGACAO_HISTORIAS")
+                                   ? static_cast<unsigned>(qEnvironmentVariableIntValue("QUELVAR_LIGACAO_HISTORIAS"))
+                                   : 400;
+    for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
+                           Desvio::Purga, Desvio::Todos}) {
+        Contagem total;
+        for (unsigned s = semente0; s < semente0 + historias; ++s) {
+            std::mt19937 g(s * 7 + static_cast<unsigned>(d));
+            const Historia h = historia(g, true, d, 12, 0.25);
+            const Contagem c = conta(h);
+            total.linhas += c.linhas;
+            total.ligadas += c.ligadas;
+            total.erradas += c.erradas;
+            ASSERT_EQ(c.erradas, 0) << "QUELVAR_LIGACAO_SEMENTE=" << s << " QUELVAR_LIGACAO_HISTORIAS=1, departure "
+                                    << static_cast<int>(d) << "\n"
+                                    << c.historia;
+        }
+        std::printf("round values, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
+                    static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
+    }
+}
+
+// A firm's month (any cents, files of one to twelve) is linked almost whole, and a month with
+// a few applications held, interleaved, stopped or edited keeps most of it: the doubt is local.
+TEST(LigacaoDoRetorno, APlainMonthIsLinkedAndDoubtStaysLocal) {
+    for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
+                           Desvio::Purga, Desvio::Todos}) {
+        Contagem total;
+        for (unsigned s = 1; s <= 10; ++s) {
+            std::mt19937 g(s * 31 + static_cast<unsigned>(d));
+            const Contagem c = conta(historia(g, false, d, 150, 0.02));
+            total.linhas += c.linhas;
+            total.ligadas += c.ligadas;
+            total.erradas += c.erradas;
+        }
+        EXPECT_EQ(total.erradas, 0) << static_cast<int>(d);
+        std::printf("a month of any cents, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
+                    static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
+        EXPECT_GE(total.ligadas * 100, total.linhas * (d == Desvio::Nenhum ? 97 : 80))
+            << "departure " << static_cast<int>(d) << ": " << total.ligadas << " of " << total.linhas;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// The upgrade's link of each paid occurrence of the older bank return to the totals its
+// application posted. The older return wrote one application's paid rows, each naming its
+// title, in increasing `cnab` keys, then its totals in increasing ledger keys: the value
+// (25) the sum of its titles' values, the late interest (13) of theirs above zero, the
+// discount (17) of theirs, in the one account its window chose, dated on the latest
+// payment. With one application at a time the rows split into consecutive runs, one per
+// application's totals, in the totals' order: that split is the truth, and no clock can
+// move it. What departs from it (two workstations' rows in between each other's, one held
+// at a message box while others apply whole files, a stop after any row or between totals,
+// the log purged or its keys given again, an amount edited since) either breaks the split,
+// leaving rows or totals over, or coincides with it only where groups of equal sums could
+// change places between runs written at the same time. So a row is linked where the split
+// puts it in a run and nothing near that run shows doubt; the doubt stays local.
+#include "lancamentos_antigos.h"
+
+#include <QDate>
+#include <QList>
+#include <functional>
+
+namespace quelvar {
+
+// What the link knows of one paid occurrence, in key order. Amounts in ten-thousandths,
+// each rounded to the cent; a negative one is not known.
+struct PagoDoRetorno {
+    qint64 cnab_id = 0;
+    qint64 digitacao_id = 0;
+    QDate pago;            // the payment date; invalid: not known
+    qint64 valor = -1;     // the title's value (column 4 of the file, as the remittance sent it)
+    bool valorComFracao = false;  // the stored value had more than two decimals: the file's may differ by a cent
+    qint64 mora = -1;      // its late interest above zero, 0 otherwise
+    qint64 desconto = -1;  // its discount above zero, 0 otherwise
+    // Keys are missing from the log right before it (rows purged): whatever they held is
+    // left over there.
+    bool lacunaAntes = false;
+};
+// One application's totals as the ledger holds them: consecutive return totals of one
+// account and one date, the value first. Unsigned amounts in ten-thousandths; a line not
+// there has key 0.
+struct TotaisDeUmRetorno {
+    qint64 conta_id = 0;
+    QDate data;
+    qint64 valor = 0, mora = 0, desconto = 0;
+    qint64 caixaValor = 0, caixaMora = 0, caixaDesconto = 0;
+};
+struct LigacaoDoPago {
+    LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
+    qsizetype totais = -1;  // Ligada: which of the totals
+    // Ligada: the run linked to those totals makes them up whole (every linked row is).
+    bool inteira = false;
+    // Not linked: every application's totals near its row that could hold it, in ledger order.
+    QList<qsizetype> arquivos;
+};
+
+// How near is near, in runs of the split. A run is in doubt where rows or totals are left
+// over right beside it or keys are missing there; where a group of its rows has the sums of
+// a group of a run up to kAlcanceDaTroca runs away; where another run of rows up to
+// kAlcanceDosArquivos runs away makes its totals up, or rows left over that far coincide
+// with its own (a value twice, a row equal to two: an application held across whole files
+// left its rows that far apart). A row not linked could be any file's up to
+// kAlcanceDosArquivos runs away.
+inline constexpr int kAlcanceDaTroca = 4;
+inline constexpr int kAlcanceDosArquivos = 4;
+// Where the split is lost, it is looked for again this far ahead (rows; totals), and then
+// by the totals' values among as many totals: farther, a row is left over, never linked
+// elsewhere.
+inline constexpr int kReencontroLinhas = 100;
+inline constexpr int kReencontroTotais = 16;
+inline constexpr int kReencontroPorValor = 5000;
+
+// The rule alone, one result per paid occurrence, in their order. `lacunaNoFim`: keys were
+// given after the last row (rows purged at the end of the log). `aviso` is called now and
+// then while it runs.
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
+                                    bool lacunaNoFim = false, const std::function<void()>& aviso = {});
+
+struct LigacoesRetorno {
+    qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences
+    qint64 semRegistro = 0;  // titles settled by the return (kind 5) whose cnab_id names no row of theirs
+};
+// Reads the paid rows and the return totals below the mark, decides, and stores in
+// cnab_ligacoes (which the caller has made) one row per paid occurrence, each replaced, so
+// a step cut short is run again whole; the files a row left unlinked could belong to in
+// cnab_arquivos. Writes in batches, each its own transaction; with no paid occurrence,
+// nothing is read.
+LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
+
+}  // namespace quelvar
