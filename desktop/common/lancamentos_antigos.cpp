@@ -223,8 +223,8 @@ QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id) {
             QStringLiteral("SELECT a.caixa_valor_id, COALESCE(a.caixa_mora_id, 0), COALESCE(a.caixa_desconto_id, 0) "
                            "FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND l.digitacao_id = "
                            "d.digitacao_id JOIN cnab_arquivos a ON a.cnab_id = l.cnab_id WHERE d.digitacao_id = ? AND "
-                           "l.ligacao = ?"),
-            {id64(digitacao_id), static_cast<int>(LigacaoRetorno::Ambigua)});
+                           "l.ligacao <> ?"),
+            {id64(digitacao_id), static_cast<int>(LigacaoRetorno::Ligada)});
         // Every part of each: the row's amounts may have been edited since.
         while (q.next())
             for (int i = 0; i < 3; ++i)
@@ -382,18 +382,20 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     // dates only when they cannot.
     if (marco > 0 && r.origem == OrigemBaixaAntiga::RetornoBanco) f.retorno = totaisDoRetorno(digitacao_id);
     const auto totais = totaisDoTitulo(f.retorno, r);
-    // The return settled only a title that stood open: lines naming it written before its
-    // own file's totals belong to settlements undone before this one.
+    if (!totais && f.retorno) {
+        if (f.retorno->ligacao == LigacaoRetorno::Ligada)
+            f.arquivos = f.retorno->totais;  // its file, whose totals do not hold its parts as they stand
+        else
+            f.arquivos = arquivosDoPago(digitacao_id);
+    }
+    // The return settled only a title that stood open: lines naming it written before the
+    // totals of its own file, or of the first file it could belong to, belong to settlements
+    // undone before this one.
     qint64 depoisDe = 0;
-    if (totais)
-        for (const TotalDoRetorno& t : f.retorno->totais)
-            if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
+    for (const TotalDoRetorno& t : totais ? f.retorno->totais : f.arquivos)
+        if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
     if (!totais) {
-        if (f.retorno && f.retorno->ligacao == LigacaoRetorno::Ligada)
-            f.arquivos = f.retorno->totais;  // its file, whose totals do not hold its parts as they stand
-        else if (f.retorno)
-            f.arquivos = arquivosDoPago(digitacao_id);
         ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
@@ -565,6 +567,12 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "contas diferentes: ") +
                               listaArquivos(f.arquivos, f.nomesDasContas) + QStringLiteral(": ") + desfecho +
                               QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+            if (f.retorno->ligacao == LigacaoRetorno::SemTotais)
+                return recusa(pago + QStringLiteral(", e o seu registro do retorno está entre registros que nenhum "
+                                                    "arquivo lançou: podia ser de uma aplicação do retorno que parou "
+                                                    "antes de lançar os totais, ou de qualquer destes arquivos: ") +
+                              listaArquivos(f.arquivos, f.nomesDasContas) + QStringLiteral(": ") + desfecho +
+                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
             contaProposta = contas.first();
         }
     }
@@ -586,8 +594,11 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // The older bank return and repurchase left the row's account as it was: the user says
     // whether it holds the money.
     b.fim = FimBaixaAntiga::Pergunta;
-    const QString deQuem = dosArquivos ? QStringLiteral(", a conta em que esses arquivos lançaram")
-                                       : QStringLiteral(", a conta do título");
+    qsizetype arquivos = 0;
+    for (const TotalDoRetorno& t : f.arquivos) arquivos += t.historico == kHistoricoBaixa;
+    const QString deQuem = !dosArquivos   ? QStringLiteral(", a conta do título")
+                           : arquivos == 1 ? QStringLiteral(", a conta em que esse arquivo lançou o total")
+                                           : QStringLiteral(", a conta em que esses arquivos lançaram o total");
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +

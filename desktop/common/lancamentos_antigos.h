@@ -80,8 +80,10 @@ enum class LigacaoRetorno {
     // Every history the older return allows and the rows fit puts it in the same
     // application's totals (see DecideLigacoes).
     Ligada = 0,
-    Ambigua = 1,    // one history puts it in some totals, another elsewhere or in none
-    SemTotais = 2,  // no application's totals could hold it (stopped before its postings, or changed since)
+    Ambigua = 1,    // one history puts it in some totals, another in other totals near it
+    // No totals hold it for certain, and it could be an application's that stopped before its
+    // postings (rows left over near it); the files near it are kept all the same.
+    SemTotais = 2,
 };
 // One total of a return, with its reversal as it stands.
 struct TotalDoRetorno {

@@ -241,9 +241,10 @@ constexpr int kGruposPares = 2000;
 // The sums of the groups of rows [de, ate), each with the earliest latest payment among the
 // groups of that sum; the late interest and the discount only where both sides' totals bind
 // them (a part not known, or a total the application may not have written, binds nothing).
-std::unordered_map<Soma, qint64, HashSoma> gruposDe(const Divisao& d, int de, int ate, bool comMora,
-                                                   bool comDesconto) {
-    std::unordered_map<Soma, qint64, HashSoma> r;
+using GruposDeUmTrecho = std::unordered_map<Soma, qint64, HashSoma>;
+GruposDeUmTrecho gruposDe(const Divisao& d, int de, int ate, bool comMora, bool comDesconto,
+                          int linhasPorGrupo = kLinhasPorGrupo) {
+    GruposDeUmTrecho r;
     const auto soma = [&](int i) {
         const Linha& l = d.linha(i);
         return Soma{l.valor, comMora ? std::max<qint64>(l.mora, 0) : 0,
@@ -263,13 +264,13 @@ std::unordered_map<Soma, qint64, HashSoma> gruposDe(const Divisao& d, int de, in
             const Soma s = soma(de + b);
             somas[m] = {somas[resto].valor + s.valor, somas[resto].mora + s.mora, somas[resto].desconto + s.desconto};
             dias[m] = std::max(dias[resto], d.linha(de + b).dia);
-            if (std::popcount(m) <= kLinhasPorGrupo) guarda(somas[m], dias[m]);
+            if (std::popcount(m) <= linhasPorGrupo) guarda(somas[m], dias[m]);
         }
         return r;
     }
     for (int a = de; a < ate; ++a) {
         guarda(soma(a), d.linha(a).dia);
-        if (n > kGruposPares) continue;
+        if (n > kGruposPares || linhasPorGrupo < 2) continue;
         for (int b = a + 1; b < ate; ++b) {
             const Soma x = soma(a), y = soma(b);
             guarda({x.valor + y.valor, x.mora + y.mora, x.desconto + y.desconto}, std::max(d.linha(a).dia, d.linha(b).dia));
@@ -382,6 +383,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             trechoDe[static_cast<size_t>(i)] = g;
     for (int g = 0; g <= nt; ++g)
         for (const int i : linhasSobra[static_cast<size_t>(g)]) lacunaDe[static_cast<size_t>(i)] = g;
+    // Runs whose boundaries could lie elsewhere: a row of theirs could be left over.
+    std::vector<char> deslocavel(static_cast<size_t>(nt), 0);
     // Another run of rows near it makes the same totals up: the boundaries could lie
     // elsewhere (a stopped application's row, say, standing for two of the file's, and every
     // run after it shifted by one).
@@ -394,8 +397,16 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         for (int i = de; i < ate; ++i) {
             if (i == t.de) continue;
             const int fim = divisao.fecha(i, t.totais);
-            if (fim >= 0 && fim <= ate) {
-                duvida[static_cast<size_t>(g)] = 1;
+            if (fim < 0 || fim > ate) continue;
+            duvida[static_cast<size_t>(g)] = 1;
+            // Another run whole, which its own rows could make up in turn: the two could change
+            // places, and no row is left over. Otherwise a row could be.
+            const int h = trechoDe[static_cast<size_t>(i)];
+            const bool troca = h >= 0 && trechos[static_cast<size_t>(h)].de == i &&
+                               trechos[static_cast<size_t>(h)].ate == fim &&
+                               divisao.fecha(t.de, trechos[static_cast<size_t>(h)].totais) == t.ate;
+            if (!troca) {
+                deslocavel[static_cast<size_t>(g)] = 1;
                 break;
             }
         }
@@ -417,17 +428,21 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 const bool comMora = sabidas && (moraPresa(t) || moraPresa(u));
                 const bool comDesconto = sabidas && (descontoPreso(t) || descontoPreso(u));
                 const qint64 diaT = totais[t.totais].data.toJulianDay(), diaU = totais[u.totais].data.toJulianDay();
-                const auto a = gruposDe(divisao, t.de, t.ate, comMora, comDesconto);
-                const auto b = gruposDe(divisao, u.de, u.ate, comMora, comDesconto);
-                bool troca = false;
-                for (const auto& [s, dia] : a) {
-                    const auto o = b.find(s);
-                    // Each group moved must be paid by the date of the totals it would join.
-                    if (o != b.end() && dia <= diaU && o->second <= diaT) {
-                        troca = true;
-                        break;
+                // Each group moved must be paid by the date of the totals it would join.
+                const auto trocam = [&](const GruposDeUmTrecho& a, const GruposDeUmTrecho& b) {
+                    for (const auto& [s, dia] : a) {
+                        const auto o = b.find(s);
+                        if (o != b.end() && dia <= diaU && o->second <= diaT) return true;
                     }
-                }
+                    return false;
+                };
+                // Groups of up to four rows by all their sums the totals bind; single rows and
+                // pairs by the value alone, since late interest and discounts may have been
+                // edited since and an edit must not hide a change of places.
+                bool troca = trocam(gruposDe(divisao, t.de, t.ate, comMora, comDesconto),
+                                    gruposDe(divisao, u.de, u.ate, comMora, comDesconto));
+                troca = troca || trocam(gruposDe(divisao, t.de, t.ate, false, false, 2),
+                                        gruposDe(divisao, u.de, u.ate, false, false, 2));
                 if (troca) duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(h)] = 1;
             }
         }
@@ -459,7 +474,14 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         std::sort(perto.begin(), perto.end());
         perto.erase(std::unique(perto.begin(), perto.end()), perto.end());
         l.arquivos = QList<qsizetype>(perto.begin(), perto.end());
-        l.ligacao = perto.empty() ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
+        // Rows left over near it (or keys missing, or boundaries that could lie elsewhere): it
+        // could be an application's that stopped before its totals, whose money no file holds.
+        bool podeSobrar = g < 0 || deslocavel[static_cast<size_t>(g)];
+        for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !podeSobrar; ++h)
+            if (h >= 0 && h <= nt)
+                podeSobrar = lacuna[static_cast<size_t>(h)] || !linhasSobra[static_cast<size_t>(h)].empty() ||
+                             (h < nt && furado[static_cast<size_t>(h)]);
+        l.ligacao = perto.empty() || podeSobrar ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
     }
     return r;
 }
@@ -652,7 +674,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                     << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0)
                     << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
             chaves << id64(pagos[k].cnab_id);
-            if (d.ligacao == LigacaoRetorno::Ambigua)
+            if (d.ligacao != LigacaoRetorno::Ligada)
                 for (const qsizetype g : d.arquivos) {
                     const TotaisDeUmRetorno& a = totais[g];
                     arquivos << id64(pagos[k].cnab_id) << id64(a.caixaValor) << id64(a.conta_id)

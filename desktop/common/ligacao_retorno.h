@@ -43,6 +43,8 @@ struct TotaisDeUmRetorno {
     qint64 valor = 0, mora = 0, desconto = 0;
     qint64 caixaValor = 0, caixaMora = 0, caixaDesconto = 0;
 };
+// Not linked: Ambigua where every file near it posted (it is one of theirs), SemTotais where
+// it could also be an application's that stopped before its totals (rows left over near it).
 struct LigacaoDoPago {
     LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
     qsizetype totais = -1;  // Ligada: which of the totals

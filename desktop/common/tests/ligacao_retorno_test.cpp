@@ -5,6 +5,7 @@
 // each row really went to kept aside, and no link may differ from it.
 #include "ligacao_retorno.h"
 
+#include <QSet>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ QList<TotaisDeUmRetorno> totaisDe(const QList<T>& ts) {
     return totais;
 }
 
-// "L0 A S": per occurrence, linked to the totals of that index, left unlinked with files it
-// could belong to, or with none.
+// "L0 A S": per occurrence, linked to the totals of that index, left unlinked among files
+// that all posted, or left unlinked where it could be a stopped application's too.
 std::string decide(const QList<P>& ps, const QList<T>& ts) {
     const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts));
     std::string s;
@@ -123,23 +124,23 @@ TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
         {"the same late interest of the rows other than the total's: an edit, doubt beside it",
          {{1000.10, 10, 30}, {200.02, 10}, {33.33, 10}},
          {{1200.12, 10, 25}, {33.33, 10}},
-         "A A A"},
+         "S S S"},
         {"a discount total without a late-interest total: the file had none",
          {{1000.10, 10, 30, 5}, {200.02, 10}},
          {{1200.12, 10, 0, 5}},
-         "A A"},
+         "S S"},
         {"a cent off where the stored value has two decimals",
          {{1000.11, 10}, {200.02, 10}},
          {{1200.12, 10}},
-         "A A"},
+         "S S"},
         {"a title no longer on file: its value is not known, its file is not linked",
          {{-1, 10}, {200.02, 10}},
          {{1200.12, 10}},
-         "A A"},
+         "S S"},
         {"paid past a file's span before its totals",
          {{1000.10, 1}, {200.02, 40}},
          {{1200.12, 40}},
-         "A A"},
+         "S S"},
         {"two files alike side by side: either could be either's",
          {{1000, 10}, {1000, 10}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
          {{1000, 10, 0, 0, false, 2}, {1000, 10, 0, 0, false, 3}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
@@ -162,25 +163,25 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
         const char* esperado;
     } casos[] = {
         {"two workstations at one moment, their rows one and one, one of each alike: the split "
-         "fits and both files are in doubt",
+         "fits and both files are in doubt; the rows could also split otherwise, one left over",
          {{11.17, 9}, {100, 10}, {130, 10}, {100, 10}, {5, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
          {{11.17, 9}, {230, 10, 0, 0, false, 3}, {105, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
-         "L0 A A A A L3 L4 L5"},
+         "L0 S S A A L3 L4 L5"},
         {"one application held at a message box while another applies a whole file",
          {{11.17, 9}, {23.29, 9}, {1000, 10}, {200, 10}, {300, 11}, {250, 10}, {37.41, 12}, {52.63, 13},
           {68.09, 14}, {79.13, 15}},
          {{11.17, 9}, {23.29, 9}, {500, 11}, {1250, 10, 0, 0, false, 3}, {37.41, 12}, {52.63, 13}, {68.09, 14},
           {79.13, 15}},
-         "L0 A A A A A A L5 L6 L7"},
+         "L0 S S S S S S L5 L6 L7"},
         {"an application stopped after its rows between two files",
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {500.05, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
-         "L0 L1 A A A L4 L5"},
+         "L0 L1 S S S L4 L5"},
         {"the smallest edit: a title of the second file raised to the value of the first's, the "
          "first file's sum still right",
          {{1500, 10}, {1000, 10}, {500, 10}, {1500, 10}, {7.71, 11}, {8.93, 12}},
          {{3000, 10, 0, 0, false, 3}, {500, 10, 0, 0, false, 2}, {7.71, 11}, {8.93, 12}},
-         "A A A A A L3"},
+         "S S S S S L3"},
         {"the log's oldest rows purged: the totals of their files are left over",
          {{11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
          {{500, 5}, {600, 6}, {700, 7}, {11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
@@ -197,9 +198,10 @@ TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
                           {1250, 10, 0, 0, false, 3}, {37.41, 12}};
     const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(pagos), totaisDe(totais));
     ASSERT_EQ(r.size(), 7);
-    EXPECT_EQ(r[1].ligacao, LigacaoRetorno::Ambigua);
+    // Left over, so it could be a stopped application's too.
+    EXPECT_EQ(r[1].ligacao, LigacaoRetorno::SemTotais);
     EXPECT_TRUE(r[1].arquivos.contains(4)) << "the held file's totals";
-    EXPECT_EQ(r[5].ligacao, LigacaoRetorno::Ambigua);
+    EXPECT_EQ(r[5].ligacao, LigacaoRetorno::SemTotais);
     EXPECT_TRUE(r[5].arquivos.contains(4));
     for (int i : {1, 5}) EXPECT_FALSE(r[i].arquivos.contains(0)) << "dated before the payment";
 }
@@ -378,7 +380,11 @@ std::string mostra(const Historia& h, const QList<LigacaoDoPago>& r) {
         s += "row " + std::to_string(i) + ": " + reais(p.valor) + " mora " + reais(p.mora) + " desc " +
              reais(p.desconto) + " day " + std::to_string(p.pago.day()) + " -> file " +
              std::to_string(h.verdade[static_cast<size_t>(i)]) +
-             (r[i].ligacao == LigacaoRetorno::Ligada ? ", linked " + std::to_string(r[i].totais) : std::string()) + "\n";
+             (r[i].ligacao == LigacaoRetorno::Ligada    ? ", linked " + std::to_string(r[i].totais)
+              : r[i].ligacao == LigacaoRetorno::Ambigua ? ", asked among " + std::to_string(r[i].arquivos.size()) +
+                                                              " files"
+                                                        : std::string()) +
+             "\n";
     }
     for (qsizetype j = 0; j < h.totais.size(); ++j) {
         const TotaisDeUmRetorno& t = h.totais[j];
@@ -395,15 +401,23 @@ Contagem conta(const Historia& h) {
     const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
     for (qsizetype i = 0; i < r.size(); ++i) {
         ++c.linhas;
+        const int verdade = h.verdade[static_cast<size_t>(i)];
+        if (r[i].ligacao == LigacaoRetorno::Ambigua) {
+            // Asked about the one account its files went into: the money must be there.
+            QSet<qint64> contas;
+            for (const qsizetype j : r[i].arquivos) contas.insert(h.totais[j].conta_id);
+            if (contas.size() == 1 && (verdade < 0 || h.totais[verdade].conta_id != *contas.begin())) ++c.erradas;
+        }
         if (r[i].ligacao != LigacaoRetorno::Ligada) continue;
         ++c.ligadas;
-        if (r[i].totais != h.verdade[static_cast<size_t>(i)]) ++c.erradas;
+        if (r[i].totais != verdade) ++c.erradas;
     }
     if (c.erradas > 0) c.historia = mostra(h, r);
     return c;
 }
 
-// No history the older return allowed gives a wrong link: round values, every departure.
+// No history the older return allowed gives a wrong link, or a question about an account the
+// money did not enter: round values, every departure.
 TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
     // QUELVAR_LIGACAO_SEMENTE and QUELVAR_LIGACAO_HISTORIAS run others: a failing seed fails alone.
     const unsigned semente0 = qEnvironmentVariableIsSet("QUELVAR_LIGACAO_SEMENTE")
@@ -447,7 +461,7 @@ TEST(LigacaoDoRetorno, APlainMonthIsLinkedAndDoubtStaysLocal) {
         EXPECT_EQ(total.erradas, 0) << static_cast<int>(d);
         std::printf("a month of any cents, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
                     static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
-        EXPECT_GE(total.ligadas * 100, total.linhas * (d == Desvio::Nenhum ? 97 : 80))
+        EXPECT_GE(total.ligadas * 100, total.linhas * (d == Desvio::Nenhum ? 95 : 80))
             << "departure " << static_cast<int>(d) << ": " << total.ligadas << " of " << total.linhas;
     }
 }

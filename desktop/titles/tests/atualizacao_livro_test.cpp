@@ -39,9 +39,10 @@ protected:
         executa("INSERT IGNORE INTO contas (conta_id, nome, desabilitada, seq) VALUES (2, 'BANCO A', 0, 1), "
                 "(3, 'BANCO B', 0, 2), (4, 'BANCO C', 0, 3), (5, 'BANCO D', 0, 4), (6, 'BANCO E', 0, 5), "
                 "(7, 'BANCO F', 0, 6), (8, 'BANCO G', 0, 7), (9, 'BANCO H', 0, 8)");
-        // Each test's bank-return applications alone: an earlier test's would take part in
-        // the link of this one's.
-        executa("DELETE FROM cnab");
+        // Each test's bank-return applications alone, their keys from the first as in a new
+        // database: an earlier test's would take part in the link of this one's, and keys
+        // missing before the first row say the log was purged.
+        executa("TRUNCATE TABLE cnab");
         instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
     }
     void TearDown() override {
@@ -793,11 +794,11 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
 // Titles the older bank return settled, as version 3 wrote it (the totals in the account
 // chosen in the return window, dated on the file's latest payment), whose `cnab` rows were
 // purged before the upgrade, so that none is linked to its own file: a total that could
-// hold the title (a return total from the payment to 31 days after it, in any account, as
-// large as the title's part) reversed in the cash book refuses the reversal, the returned
-// cheque and late interest, naming that total, its account and its reversal, with the
-// dates as they are; a reversed total that could not hold it (smaller) leaves the question
-// about the row's account, and one of the row's account past those days is named in it.
+// hold the title (a return total from the payment to 31 days after it, in any account,
+// whatever its amount: the title's may have been edited since) reversed in the cash book
+// refuses the reversal, the returned cheque and late interest, naming that total, its
+// account and its reversal, with the dates as they are; one paid long before is asked
+// about the row's account, and a total of the row's account past those days is named in it.
 TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
     constexpr qint64 A = 2, B = 3, C = 4, D = 5;
     const auto RetornoDoBanco = [](const QString& conn, const QList<versao3::PagoNoRetorno>& pagos, qint64 conta) {
@@ -833,7 +834,7 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
                          "12/03/2026, e um total de retorno que o podia conter, lançado sem nomear título, foi "
                          "estornado no livro caixa: nada foi gravado. No título: valor R$ 800,00, mora R$ 0,00, "
                          "desconto R$ 0,00; no livro caixa: lançamento %1 de 12/03/2026 na conta 3 (BANCO B), R$ "
-                         "800,00, estornado pelo lançamento %2, -R$ 800,00.")
+                         "800,00, estornado pelo lançamento %2, -R$ 800,00")
               .arg(totalB)
               .arg(estornoB)}},
         {"paid long before the reversed total", antes, {}},
@@ -841,7 +842,8 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
          {QStringLiteral("pago em 10/03/2026"), QStringLiteral("lançamento %1 de 10/03/2026 na conta 4 (BANCO C), R$ "
                                                               "1.200,00, estornado pelo lançamento ")
                                                    .arg(totalC)}},
-        {"a reversed total smaller than the title", maior, {}},
+        // Its amount may have been edited since its file: a smaller total of its dates could hold it.
+        {"a reversed total smaller than the title", maior, {QStringLiteral("na conta 5 (BANCO D), R$ 300,00, estornado")}},
         {"the title of the smaller total", menor, {QStringLiteral("na conta 5 (BANCO D), R$ 300,00, estornado")}},
     };
     bool b = false;
@@ -1084,17 +1086,16 @@ protected:
     };
     // Into `conta`, the rows naming `contaDaLinha`: the file of the 11th (T2 1.500,00), then
     // the file of the 12th (T1 1.000,00 paid on the 10th, T3 100,00 on the 12th); those
-    // dates `semanasAntes` weeks earlier. Two files alike (the same sums on the same date)
-    // could each be the other's: the link is made only where one of them holds the sums.
+    // dates `semanasAntes` weeks earlier; every value `vezes` as large.
     Sobrepostos sobrepostos(const QString& prefixo, qint64 contaDaLinha, qint64 conta, double mora1 = 0,
-                            double mora2 = 0, int semanasAntes = 0) {
+                            double mora2 = 0, int semanasAntes = 0, double vezes = 1) {
         Sobrepostos s;
         const auto dia = [&](int d) { return QDate(2026, 3, d).addDays(-7 * semanasAntes); };
-        s.t1 = aberto(prefixo + "-1", 1000, contaDaLinha);
-        s.t2 = aberto(prefixo + "-2", 1500, contaDaLinha);
-        s.t3 = aberto(prefixo + "-3", 100, contaDaLinha);
-        aplica({{s.t2, 1500, mora2, 0, dia(11)}}, conta);
-        s.arquivo1 = aplica({{s.t1, 1000, mora1, 0, dia(10)}, {s.t3, 100, 0, 0, dia(12)}}, conta);
+        s.t1 = aberto(prefixo + "-1", 1000 * vezes, contaDaLinha);
+        s.t2 = aberto(prefixo + "-2", 1500 * vezes, contaDaLinha);
+        s.t3 = aberto(prefixo + "-3", 100 * vezes, contaDaLinha);
+        aplica({{s.t2, 1500 * vezes, mora2, 0, dia(11)}}, conta);
+        s.arquivo1 = aplica({{s.t1, 1000 * vezes, mora1, 0, dia(10)}, {s.t3, 100 * vezes, 0, 0, dia(12)}}, conta);
         return s;
     }
     static QString recusa(const QString& pago, const QString& noTitulo, qint64 total, const QString& conta,
@@ -1116,7 +1117,8 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     const qint64 estornoB = versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
     const Sobrepostos c = sobrepostos("SC", A, C, 0, 0, 1);
     const qint64 estornoC = versao3::EstornoNoCaixa(strConn(), c.arquivo1[0]);
-    const Sobrepostos m = sobrepostos("SM", D, D, 50, 60);
+    // Values of their own: rows alike near SB's would leave SB's files in doubt.
+    const Sobrepostos m = sobrepostos("SM", D, D, 50, 60, 0, 1.2);
     const qint64 estornoM = versao3::EstornoNoCaixa(strConn(), m.arquivo1[1]);
     // Its value apart from the others': T3 of the file before and it would make up 1.100,00
     // too, as the next file's T1 and T3 do.
@@ -1152,27 +1154,19 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     } casos[] = {
         {"overlapping files in the row's account: the later file reversed", b.t1,
          recusa("10/03/2026", nada, b.arquivo1[0], "conta 3 (BANCO B)", "1.100,00", estornoB), 0, 0},
-        // Its file and SM's later file each hold a title of 100,00 paid on the 12th: either
-        // could be either's.
         {"overlapping files in the row's account: its other title", b.t3,
          recusa("12/03/2026", "valor R$ 100,00, mora R$ 0,00, desconto R$ 0,00", b.arquivo1[0], "conta 3 (BANCO B)",
-                "1.100,00", estornoB)
-             .replace("o total que o seu arquivo lançou", "o total de um arquivo a que o seu registro do retorno podia "
-                                                          "pertencer"), 0, 0},
+                "1.100,00", estornoB), 0, 0},
         {"overlapping files in the row's account: the earlier file stands", b.t2, {}, B, 1500},
         {"overlapping files in another account: the later file reversed", c.t1,
          recusa("03/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC, "05/03/2026"), 0, 0},
         {"overlapping files in another account: the earlier file stands", c.t2, {}, C, 1500},
         {"only the late-interest total reversed", m.t1,
-         recusa("10/03/2026", "valor R$ 1.000,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
+         recusa("10/03/2026", "valor R$ 1.200,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
                 "50,00", estornoM), 0, 0},
-        {"only the late-interest total reversed: a title without late interest, that SB's reversed file could hold",
-         m.t3,
-         recusa("12/03/2026", "valor R$ 100,00, mora R$ 0,00, desconto R$ 0,00", b.arquivo1[0], "conta 3 (BANCO B)",
-                "1.100,00", estornoB)
-             .replace("o total que o seu arquivo lançou", "o total de um arquivo a que o seu registro do retorno podia "
-                                                          "pertencer"), 0, 0},
-        {"the earlier file with its late interest", m.t2, {}, D, 1560},
+        // Its file's value total stands, and it had no late interest.
+        {"only the late-interest total reversed: a title without late interest", m.t3, {}, D, 120},
+        {"the earlier file with its late interest", m.t2, {}, D, 1860},
         {"a file into account 1", um, {}, Um, 1000.37},
         {"a standing file beside another file's reversed total", deE, {}, E, 1010},
         {"settled again by a later file after its returned cheque", reapresentado, {}, H, 500},
@@ -1238,8 +1232,8 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
     EXPECT_DOUBLE_EQ(saldo(A), 0);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     EXPECT_DOUBLE_EQ(saldo(C), 0);
-    // The value of the title whose late interest was reversed, and of its file's other title.
-    EXPECT_DOUBLE_EQ(saldo(D), 1100);
+    // The value of the title whose late interest was reversed.
+    EXPECT_DOUBLE_EQ(saldo(D), 1200);
     EXPECT_DOUBLE_EQ(saldo(E), 0);
     EXPECT_DOUBLE_EQ(saldo(F), 0);
     EXPECT_DOUBLE_EQ(saldo(G), 0);
@@ -1342,7 +1336,7 @@ TEST_F(ArquivosDoRetornoTest, TheStepFromVersion8NamesATitleUndoneThroughALinkTh
                                             "mora R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 10/03/2026 "
                                             "na conta 3 (BANCO B), R$ 1.000,00, estornado pelo lançamento %3, -R$ "
                                             "1.000,00; ligado pela data e hora aos totais lançamento %4 de 11/03/2026 "
-                                            "na conta 4 (BANCO C), R$ 1.500,00, que as somas do arquivo não confirmam.")
+                                            "na conta 4 (BANCO C), R$ 1.500,00, que a ordem em que o retorno os gravou não confirma.")
                                  .arg(t1)
                                  .arg(total1)
                                  .arg(estorno1)
@@ -1406,9 +1400,11 @@ TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
 // apart); the older cash book reverses file 1's total. Whatever the clocks, T1 is refused
 // naming its own file's reversed total, with nothing written, and T2 is undone once from
 // C. And the shapes no clock explains: an application stopped after its rows, between the
-// rows and the totals of another whose discount message held them; two applications in
-// one second, the second's totals in the next; the `cnab` table emptied and its keys given
-// again. Each through the real upgrade.
+// rows and the totals of another whose discount message held them (the row left over
+// leaves both files in doubt, and any of the three titles could be the one whose money
+// never posted: each refused); two applications in one second, the
+// second's totals in the next; the `cnab` table emptied and its keys given again (file 1's
+// total left over beside T2's: asked about C). Each through the real upgrade.
 struct FormaDosRelogios {
     const char* nome;
     qint64 adiante;       // seconds the applying workstation runs ahead of the server
@@ -1472,21 +1468,27 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
 
     QString detalhe, devolvido;
     if (comDesconto) {
-        // File 1 stands: T1 comes back from B as the file posted it, its discount with it.
+        // The stopped application's row lies between file 1's and file 2's: neither file is
+        // certain, and file 1's title and the stopped one could each be either's, in B or
+        // in C. Refused, nothing written; never booked back from the row's account A, which
+        // no file went into.
         EXPECT_DOUBLE_EQ(b0, 980);
-        estacao(true);
-        EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
-        estacao(false);
-        EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
-        EXPECT_DOUBLE_EQ(saldo(B), 0);
-        // The stopped application posted nothing: its title is not booked back from any
-        // file's totals; only the user can say whether the row's account holds it.
-        const qint64 antes = contaLinhas("caixa_nova");
-        EXPECT_EQ(EstornaBaixa({parado, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta)
-            << detalhe.toStdString();
-        EXPECT_TRUE(detalhe.contains(QStringLiteral("conta 2 (BANCO A), a conta do título"))) << detalhe.toStdString();
-        EXPECT_EQ(contaLinhas("caixa_nova"), antes);
-        EXPECT_TRUE(baixado(parado));
+        for (const qint64 t : {t1, parado}) {
+            estacao(true);
+            EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo)
+                << detalhe.toStdString();
+            EXPECT_TRUE(detalhe.contains(QStringLiteral("podia ser de arquivos lançados em contas diferentes: o de "
+                                                        "10/03/2026 na conta 3 (BANCO B), total R$ 1.000,00")))
+                << detalhe.toStdString();
+            EXPECT_TRUE(detalhe.contains(QStringLiteral("o de 11/03/2026 na conta 4 (BANCO C), total R$ 1.500,00")))
+                << detalhe.toStdString();
+            estacao(false);
+            EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo);
+            EXPECT_EQ(devolvido, detalhe);
+            EXPECT_TRUE(baixado(t));
+        }
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), b0);
     } else {
         EXPECT_DOUBLE_EQ(b0, 0);
         // T1's own total was reversed: refused by the reversal and the returned cheque alike,
@@ -1511,11 +1513,33 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
         EXPECT_DOUBLE_EQ(saldo(B), b0);
         EXPECT_DOUBLE_EQ(saldo(C), c0);
     }
-    // T2 comes back from C, once, by the returned cheque from the other workstation.
+    // T2 comes back from C, once, by the returned cheque from the other workstation. Where
+    // something is left over beside its file (the stopped row; file 1's total, whose row the
+    // emptied log lost), it is asked first, about C, the one account its files went into.
+    QString pergunta;
+    if (comDesconto) {
+        // The stopped row lies beside its file too: T2 could be the one whose money never
+        // posted. Refused, nothing written.
+        EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+        EXPECT_TRUE(detalhe.contains(QStringLiteral("parou antes de lançar os totais"))) << detalhe.toStdString();
+        EXPECT_DOUBLE_EQ(saldo(C), c0);
+        EXPECT_DOUBLE_EQ(saldo(B), b0);
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        return;
+    }
+    if (f.forma == FormaDosRelogios::CnabEsvaziado) {
+        ASSERT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("o de 11/03/2026 na conta 4 (BANCO C), total R$ 1.500,00")))
+            << pergunta.toStdString();
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("Estornar da conta 4 (BANCO C), a conta em que esse arquivo lançou "
+                                                     "o total")))
+            << pergunta.toStdString();
+    }
     estacao(true);
-    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
+        << detalhe.toStdString();
     estacao(false);
-    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
     EXPECT_DOUBLE_EQ(saldo(C), 0);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     EXPECT_DOUBLE_EQ(saldo(A), a0);
@@ -1639,19 +1663,22 @@ TEST_P(EstacoesIntercaladasTest, TwoWorkstationsWritingTheirRowsInBetweenEachOth
         const QString um = arquivo("10/03/2026", "conta 3 (BANCO B)", "130,00"),
                       dois = arquivo("10/03/2026", "conta 4 (BANCO C)", "105,00");
         const QString reverso = estornado(total2, "10/03/2026", "conta 4 (BANCO C)", "105,00", estorno2);
+        // The rows split into no run one after the other: each could be either file's, and
+        // the files went into two accounts.
+        const QString contas = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
         if (!estornaArquivo2) {
-            confere({{"A2: no other file could hold it", a2, Fim::Feito, B, 30},
-                     {"B2: no other file could hold it", b2, Fim::Feito, C, 5},
-                     {"A1", a1, Fim::Perguntado, 0, 0, {um, dois}},
-                     {"B1", b1, Fim::Perguntado, 0, 0, {um, dois}}});
-            EXPECT_DOUBLE_EQ(saldo(B), 100);
-            EXPECT_DOUBLE_EQ(saldo(C), 100);
+            confere({{"A2", a2, Fim::Recusado, 0, 0, {contas, um, dois}},
+                     {"B2", b2, Fim::Recusado, 0, 0, {contas, um, dois}},
+                     {"A1", a1, Fim::Recusado, 0, 0, {contas, um, dois}},
+                     {"B1", b1, Fim::Recusado, 0, 0, {contas, um, dois}}});
+            EXPECT_DOUBLE_EQ(saldo(B), 130);
+            EXPECT_DOUBLE_EQ(saldo(C), 105);
         } else {
-            confere({{"A2", a2, Fim::Feito, B, 30},
+            confere({{"A2: it could be file 2's", a2, Fim::Recusado, 0, 0, {reverso}},
                      {"B2: its own file reversed", b2, Fim::Recusado, 0, 0, {reverso}},
-                     {"A1: it could be file 2's", a1, Fim::Recusado, 0, 0, {reverso}},
+                     {"A1", a1, Fim::Recusado, 0, 0, {reverso}},
                      {"B1", b1, Fim::Recusado, 0, 0, {reverso}}});
-            EXPECT_DOUBLE_EQ(saldo(B), 100);
+            EXPECT_DOUBLE_EQ(saldo(B), 130);
             EXPECT_DOUBLE_EQ(saldo(C), 0);
         }
         (void)total1;
@@ -1683,19 +1710,24 @@ TEST_P(MensagemAbertaTest, OneApplicationHeldAtAMessageBoxWhileAnotherAppliesAWh
         const QString um = arquivo("10/03/2026", "conta 5 (BANCO D)", "1.200,00"),
                       dois = arquivo("11/03/2026", "conta 6 (BANCO E)", "500,00");
         const QString reverso = estornado(total2, "11/03/2026", "conta 6 (BANCO E)", "500,00", estorno2);
+        // A and B make up file 1's total, file 2's left over beside them, and C and D over
+        // after them: nothing is certain, and any could be an application's that posted
+        // nothing.
+        const QString contas = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
         if (!estornaArquivo2) {
-            confere({{"A: no other file could hold it", ta, Fim::Feito, X, 1000},
-                     {"D: paid after file 1's date", td, Fim::Feito, Y, 300},
-                     {"B", tb, Fim::Perguntado, 0, 0, {um, dois}},
-                     {"C", tc, Fim::Perguntado, 0, 0, {um, dois}}});
-            EXPECT_DOUBLE_EQ(saldo(X), 200);
-            EXPECT_DOUBLE_EQ(saldo(Y), 200);
+            confere({{"A", ta, Fim::Recusado, 0, 0, {contas, um, dois}},
+                     {"D: paid after file 1's date, rows left over beside it", td, Fim::Recusado, 0, 0,
+                      {dois, QStringLiteral("parou antes de lançar os totais")}},
+                     {"B", tb, Fim::Recusado, 0, 0, {contas, um, dois}},
+                     {"C", tc, Fim::Recusado, 0, 0, {contas, um, dois}}});
+            EXPECT_DOUBLE_EQ(saldo(X), 1200);
+            EXPECT_DOUBLE_EQ(saldo(Y), 500);
         } else {
-            confere({{"A", ta, Fim::Feito, X, 1000},
+            confere({{"A", ta, Fim::Recusado, 0, 0, {reverso}},
                      {"D: its own file reversed", td, Fim::Recusado, 0, 0, {reverso}},
                      {"B", tb, Fim::Recusado, 0, 0, {reverso}},
                      {"C", tc, Fim::Recusado, 0, 0, {reverso}}});
-            EXPECT_DOUBLE_EQ(saldo(X), 200);
+            EXPECT_DOUBLE_EQ(saldo(X), 1200);
             EXPECT_DOUBLE_EQ(saldo(Y), 0);
         }
     }
@@ -1715,10 +1747,13 @@ TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenAnothersRows) {
     versao3::LancaTotaisDoRetorno(strConn(), f, momento.addSecs(21));
     atualiza();
     const QString oArquivo = arquivo("10/03/2026", "conta 3 (BANCO B)", "150,00");
-    confere({{"A2: in every set that makes up F", a2, Fim::Feito, B, 50},
-             {"S1: its money never posted, or F's", s1, Fim::Perguntado, 0, 0, {oArquivo}},
-             {"A1", a1, Fim::Perguntado, 0, 0, {oArquivo}}});
-    EXPECT_DOUBLE_EQ(saldo(B), 100);
+    // A row is left over beside F's run: none is certain, and any of them could be the one
+    // whose money never posted. Each refused, naming F.
+    const QString parou = QStringLiteral("parou antes de lançar os totais");
+    confere({{"A2", a2, Fim::Recusado, 0, 0, {oArquivo, parou}},
+             {"S1: its money never posted, or F's", s1, Fim::Recusado, 0, 0, {oArquivo, parou}},
+             {"A1", a1, Fim::Recusado, 0, 0, {oArquivo, parou}}});
+    EXPECT_DOUBLE_EQ(saldo(B), 150);
 }
 
 // File 0 into B (X 100,00 and Y 50,00), its `cnab` rows purged; the next morning file 1 into
@@ -1751,12 +1786,13 @@ TEST_P(LogPurgadoTest, TheLogPurgedBetweenTwoApplications) {
             EXPECT_DOUBLE_EQ(saldo(B), 150);
             EXPECT_DOUBLE_EQ(saldo(C), 0);
         } else {
-            confere({{"Z2: no other file could hold it", z2, Fim::Feito, C, 30},
+            // Keys are missing before file 1's rows: its run is in doubt, and file 0 near it.
+            confere({{"Z2: the log purged beside its file", z2, Fim::Recusado, 0, 0, {reverso}},
                      {"Z1: it could be file 0's", z1, Fim::Recusado, 0, 0, {reverso}},
                      {"X: its file reversed, no row of its own", tx, Fim::Recusado, 0, 0, {reverso}},
                      {"Y", ty, Fim::Recusado, 0, 0, {reverso}}});
             EXPECT_DOUBLE_EQ(saldo(B), 0);
-            EXPECT_DOUBLE_EQ(saldo(C), 150);
+            EXPECT_DOUBLE_EQ(saldo(C), 180);
         }
     }
 }
@@ -1836,9 +1872,10 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkN
     const qint64 total2 = versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(2)).first();
     const qint64 estorno2 = versao3::EstornoNoCaixa(strConn(), total2);
     atualiza();
-    // As version 9 left it: B1 linked to file 1's total, both undone through it.
-    executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
-            {B, total1, b1});
+    // As version 9 left it: B1 and A2 linked to file 1's total, both undone through it.
+    for (const qint64 t : {b1, a2})
+        executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
+                {B, total1, t});
     ASSERT_EQ(EstornaBaixa({b1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     ASSERT_EQ(EstornaBaixa({a2, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
@@ -1856,18 +1893,66 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkN
                     "'cnab_ligacoes_9'")
                   .toLongLong(),
               0);
-    EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {b1}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {b1}).toInt(),
+              static_cast<int>(LigacaoRetorno::SemTotais));
     ASSERT_FALSE(prompter.mensagens.isEmpty());
     const QString fim = prompter.mensagens.last().texto;
-    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V9-B1): estornado da conta 3 (BANCO B): valor -R$ 100,00, mora "
-                                            "R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %2 de 10/03/2026 na "
-                                            "conta 4 (BANCO C), R$ 105,00, estornado pelo lançamento %3, -R$ 105,00; "
-                                            "ligado pela versão anterior aos totais lançamento %4 de 10/03/2026 na "
-                                            "conta 3 (BANCO B), R$ 130,00, que as somas do arquivo não confirmam.")
-                                 .arg(b1)
-                                 .arg(total2)
-                                 .arg(estorno2)
-                                 .arg(total1)))
+    EXPECT_TRUE(fim.contains(QStringLiteral("aos quais uma versão anterior os ligou pelas somas dos seus registros: a "
+                                            "baixa pode ter voltado duas vezes")))
+        << fim.toStdString();
+    // Both would be refused now: either could be file 2's, whose total was reversed.
+    for (const auto& [t, docto, valor] : {std::tuple{b1, "V9-B1", "100,00"}, std::tuple{a2, "V9-A2", "30,00"}})
+        EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (%2): estornado da conta 3 (BANCO B): valor -R$ %3, mora "
+                                                "R$ 0,00, desconto R$ 0,00; no livro caixa: lançamento %4 de 10/03/2026 "
+                                                "na conta 4 (BANCO C), R$ 105,00, estornado pelo lançamento %5, -R$ "
+                                                "105,00; ligado pelas somas dos seus registros aos totais lançamento %6 "
+                                                "de 10/03/2026 na conta 3 (BANCO B), R$ 130,00, que a ordem em que o "
+                                                "retorno os gravou não confirma.")
+                                     .arg(t)
+                                     .arg(QLatin1String(docto), QLatin1String(valor))
+                                     .arg(total2)
+                                     .arg(estorno2)
+                                     .arg(total1)))
+            << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+}
+
+// Version 10 linked a plain month as this rule does: the titles undone through those links
+// since are not named by the step from version 10; one it linked to another file's totals,
+// in another account, is.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNowUndoOtherwise) {
+    const qint64 p1 = aberto("V10-P1", 123.45, A), p2 = aberto("V10-P2", 678.91, A), q1 = aberto("V10-Q1", 234.56, A),
+                 r1 = aberto("V10-R1", 345.67, A);
+    versao3::RetornoDoBanco(strConn(), {{p1, 123.45, 0, 0, d}, {p2, 678.91, 0, 0, d}}, B, momento, 60);
+    const qint64 totalQ = versao3::RetornoDoBanco(strConn(), {{q1, 234.56, 0, 0, d}}, C, momento.addSecs(60), -60).first();
+    const qint64 totalR =
+        versao3::RetornoDoBanco(strConn(), {{r1, 345.67, 0, 0, d.addDays(1)}}, B, momento.addSecs(120), 60).first();
+    atualiza();
+    // As version 10 left it: P1, Q1 and R1 undone through their links, R1's linked to Q's file
+    // and booked back from C.
+    for (const qint64 t : {p1, q1}) ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const qint64 antes = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
+    ASSERT_EQ(EstornaBaixa({r1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    executa("UPDATE caixa_nova SET conta_id = ? WHERE caixa_id > ?", {C, antes});
+    executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
+            {C, totalQ, r1});
+    EXPECT_DOUBLE_EQ(saldo(C), -345.67);
+    executa("UPDATE configs_empresa SET bd_versao = 10 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao630(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_ligacoes_10'")
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ?", {r1}).toLongLong(), totalR);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V10-R1): estornado da conta 4 (BANCO C): valor -R$ 345,67")
+                                 .arg(r1)))
         << fim.toStdString();
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
 }
@@ -1877,10 +1962,10 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkN
 // the general cash are settled, their cheques returned by the older program (each leaves
 // its line naming the title in the general cash), and settled again: P through the bank, its
 // application stopped before its totals; M by hand into B; L through the bank, its file's
-// totals posted into B. L is linked to its totals and undone once from B. P's application
-// posted nothing, and M's money is in B's total naming no title: the line the cheque left
-// in the general cash is no settlement of either, and both are refused by the reversal and
-// the returned cheque alike, nothing written.
+// totals posted into B. M's money is in B's total naming no title: the line the cheque left
+// in the general cash is no settlement of it. P's application posted nothing, beside L's
+// file: either title could be the one whose money never posted. All three are refused by
+// the reversal and the returned cheque alike, nothing written.
 TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement) {
     constexpr qint64 Um = 1, B = 3;
     const qint64 p = aberto("CG-P", 1000, Um), m = aberto("CG-M", 2000, Um), l = aberto("CG-L", 1500, Um);
@@ -1896,23 +1981,28 @@ TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement
     ASSERT_DOUBLE_EQ(saldo(B), 6000);
     const qint64 linhas = contaLinhas("caixa_nova");
 
-    for (const qint64 t : {p, m}) {
-        SCOPED_TRACE(t == p ? "P" : "M");
+    // M: the cheque's line is no settlement. P and L: their rows lie beside each other, P's
+    // application posted nothing, and either could be that one: L's file went into B, but
+    // which of the two it holds no row says.
+    const QString parou = QStringLiteral("podia ser de uma aplicação do retorno que parou antes de lançar os totais, ou "
+                                         "de qualquer destes arquivos: o de 12/03/2026 na conta 3 (BANCO B), total R$ "
+                                         "1.500,00");
+    for (const qint64 t : {p, m, l}) {
+        SCOPED_TRACE(t == p ? "P" : t == m ? "M" : "L");
         QString detalhe, devolvido;
         EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
         EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo)
             << devolvido.toStdString();
         for (const QString& mensagem : {detalhe, devolvido})
-            EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do sistema e os "
-                                                           "seus lançamentos não dizem o que estornar: nada foi gravado.")))
+            EXPECT_TRUE(t == m ? mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do "
+                                                                    "sistema e os seus lançamentos não dizem o que "
+                                                                    "estornar: nada foi gravado."))
+                               : mensagem.contains(parou))
                 << mensagem.toStdString();
         EXPECT_TRUE(baixado(t));
     }
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
-
-    QString detalhe;
-    EXPECT_EQ(EstornaBaixa({l, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Feito) << detalhe.toStdString();
-    EXPECT_DOUBLE_EQ(saldo(B), 4500);
+    EXPECT_DOUBLE_EQ(saldo(B), 6000);
     EXPECT_DOUBLE_EQ(saldo(Um), um);
 }
 
