@@ -8,11 +8,20 @@
 //   create  the function on a thread of QThread::create
 //   pool    the function as a task of Qt's global thread pool
 //   so_qt   a QThread running its own event loop, none of our code on it
+//   string_do_qt  a QThread on which Qt's code builds a std::string (QByteArray::toStdString,
+//           from codigo_do_qt_tsan.cpp, uninstrumented as Qt is): the string's members it
+//           calls must be libstdc++'s, not this executable's instrumented copies
+#include <QByteArray>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+QThread* threadSoDoQt(const QByteArray& origem, void* destino);
 
 namespace {
 
@@ -48,8 +57,24 @@ int main(int argc, char** argv) {
         t.start();
         t.quit();
         t.wait();
+    } else if (std::strcmp(modo, "string_do_qt") == 0) {
+        // Longer than the string's own buffer: Qt's code then allocates through _M_create.
+        const std::string esperado(40, 'q');
+        const QByteArray origem(esperado.data(), qsizetype(esperado.size()));
+        alignas(std::string) unsigned char destino[sizeof(std::string)];
+        QThread* t = threadSoDoQt(origem, destino);
+        t->start();
+        t->wait();
+        delete t;
+        std::string* feita = std::launder(reinterpret_cast<std::string*>(destino));
+        const bool igual = *feita == esperado;
+        std::destroy_at(feita);
+        if (!igual) {
+            std::fprintf(stderr, "the string Qt built on its thread differs\n");
+            return 1;
+        }
     } else {
-        std::fprintf(stderr, "usage: %s create|pool|so_qt\n", argv[0]);
+        std::fprintf(stderr, "usage: %s create|pool|so_qt|string_do_qt\n", argv[0]);
         return 2;
     }
     std::printf("%d\n", contador);

@@ -90,7 +90,8 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* atributos
 }
 
 // Every function the sanitizer instruments (ours, and the templates of the headers we
-// compile) calls this on entry; Qt's and GLib's libraries never do.
+// compile) calls this on entry; Qt's and GLib's libraries never do, nor do they call those
+// templates' copies of ours (the executable keeps them local: std_local_tsan.map).
 extern "C" void __tsan_func_entry(void* pc) {
     if (t_doQtOuGlib) nossoNaThreadDoQt();
     Entrada e = g_entrada.load(std::memory_order_relaxed);
