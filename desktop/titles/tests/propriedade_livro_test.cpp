@@ -574,11 +574,13 @@ protected:
 
     void recomeca() {
         for (const char* t : {"operacao", "planilhas", "digitacao", "checagem", "entradas", "caixa_nova", "acertos",
-                              "prorrogacoes", "log_geral", "creditos", "cnab"})
+                              "prorrogacoes", "log_geral", "creditos", "cnab"}) {
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        // Keys from the first, as a fresh database gives them: the link reads a gap before the
-        // first key as rows purged, and a seed run alone must see what it saw in a longer run.
-        db::executar(strConn(), "ALTER TABLE cnab AUTO_INCREMENT = 1");
+            // Keys from the first, as a fresh database gives them: the link reads a gap before
+            // the first `cnab` key as rows purged, and a seed run alone must see, and print,
+            // what it saw in a longer run.
+            db::executar(strConn(), QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(QLatin1String(t)));
+        }
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
@@ -671,6 +673,9 @@ protected:
         // A user edited its row's value, late interest or discount since its return: the row
         // no longer says what the file paid for it.
         bool editado = false;
+        // Paid by a file of the month purged before the history, and undone by the older
+        // program: its lines hold that undo.
+        bool desfeitoNoInicio = false;
     };
     // A return file the older program applied: the account chosen in its window, its titles
     // and what it said of each, how its application ended, the lines of its totals (0: none)
@@ -1231,8 +1236,10 @@ protected:
         for (auto& [id, a] : antigos)
             if (a.baixado && a.arquivo >= static_cast<int>(primeiro) && talvez(0.8)) {
                 estornoDoRegistroVersao3(id, a, talvez(0.5));
-                // Its earlier row is gone: a later file that pays it is the only one that did.
+                // Its earlier row is gone: a later file that pays it is the only one that did. The
+                // older undo's lines naming it stay, and say nothing of that later file.
                 a.pagamentos = 0;
+                a.desfeitoNoInicio = true;
             }
         if (ultima) {
             teste::versao3::ApagaCnab(strConn(), ultima);
@@ -1526,6 +1533,7 @@ protected:
                                      : editado                ? "pelo retorno, título do arquivo editado"
                                      : pagoPorOutro           ? "pelo retorno, título do arquivo pago por outro"
                                      : registroIncerto        ? "pelo retorno, título do arquivo reaberto ou com mora"
+                                     : a.desfeitoNoInicio     ? "pelo retorno, desfeito antes do registro purgado"
                                      : redondo_()             ? "pelo retorno, valores redondos"
                                      : inicio_ != Inicio::Unicos ? "pelo retorno, valores que se repetem"
                                                               : nullptr;
@@ -1644,7 +1652,7 @@ protected:
                     for (const auto& [k, v] : aberto->second)
                         if (v != Moeda{}) esperado[k] = v;
                 EXPECT_EQ(porConta(linhasDoTitulo(id)), porConta(esperado))
-                    << "linhas do título " << id << " depois de desfeita a baixa";
+                    << "linhas do título " << id << " depois de desfeita a baixa" << perguntaDoPasso_;
             }
             if (!d.baixado) abertos_[id] = linhasDoTitulo(id);
             if (!estava && d.baixado) {
@@ -1676,6 +1684,7 @@ protected:
             if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second -= moraDesfeita_->second;
         }
         quantiaDoPasso_.clear();
+        perguntaDoPasso_.clear();
         contaDoPasso_.clear();
         moraDoPasso_.reset();
         moraDesfeita_.reset();
@@ -1702,7 +1711,12 @@ protected:
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
-        if (perguntou && respondeSim(id, pergunta)) f = acao(nullptr, pergunta);
+        const bool sim = perguntou && respondeSim(id, pergunta);
+        if (sim) f = acao(nullptr, pergunta);
+        if (perguntou)
+            perguntaDoPasso_ = (QStringLiteral(", perguntado: \"") + pergunta + QStringLiteral("\", respondido ") +
+                                (sim ? QStringLiteral("Sim") : QStringLiteral("Não")))
+                                   .toStdString();
         confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta);
         return f == FimEstorno::Feito;
     }
@@ -1731,11 +1745,10 @@ protected:
     // The question of an undo, answered Yes unless it names, by its ledger line as the
     // refusals do, a reversed total that held the title. Nothing else of the history goes into
     // the answer: what a Yes books back is checked against where the money went.
-    // The ledger before version 3 names no file: there the user, who knows which account its
-    // total went into, says Yes only where that is the title's own, which the question proposes.
+    // The bank return of the ledger before version 3 wrote no `cnab` row nor a total of the
+    // discount: the user asked about one of its titles says No.
     bool respondeSim(qint64 id, const QString& pergunta) const {
-        if (const auto t = contaDoTotalAnterior_.find(id); t != contaDoTotalAnterior_.end())
-            return valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong() == t->second;
+        if (contaDoTotalAnterior_.count(id)) return false;
         const auto e = estornosDoTitulo_.find(id);
         if (e == estornosDoTitulo_.end()) return true;
         for (const qint64 linha : e->second)
@@ -2004,6 +2017,8 @@ protected:
     // postings are checked against).
     std::map<qint64, std::map<qint64, Moeda>> trazido_;
     std::map<qint64, Moeda> quantiaDoPasso_;
+    // The undo's question in this step and the answer, to show with a failure.
+    std::string perguntaDoPasso_;
     std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
     MoraDesfeita moraDesfeita_;
     // What the older lines held in each account when the sequence began, less what the
