@@ -1704,8 +1704,8 @@ protected:
             for (const auto& [conta, v] : contas) r[conta] += v;
         return r;
     }
-    // An undo, its question about the row's account answered as the user who knows where the
-    // title's money went would answer it, and checked against where that was.
+    // An undo, its question answered as `respondeSim` says, and what it did checked against
+    // where the title's money went.
     template <class Acao>
     bool desfaz(qint64 id, const Acao& acao) {
         QString pergunta;
@@ -1757,6 +1757,8 @@ protected:
                 return false;
         return true;
     }
+    // The late-interest window's question about the row's account: Yes where the title's file
+    // went into that account and stands there.
     bool registroDizOndeFoi(qint64 id) const {
         const auto c = contaDoArquivo_.find(id);
         return c != contaDoArquivo_.end() &&
