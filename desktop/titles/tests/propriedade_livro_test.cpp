@@ -43,17 +43,20 @@
 // values repeat, as instalments do, paid on one day. Besides them, starts of round values
 // (every title 500,00, 1.000,00 or 1.500,00, files of one to four titles paid on one day
 // or the next), each made mostly for one history that leaves a file's rows in doubt: two
-// workstations' applications at one moment (one waiting at a message after some of its
-// rows while the other applies a whole file, or their rows one and one); applications
-// stopped after any row or between their totals; the log emptied with its keys given again
-// or going on, or its oldest rows purged; a settled title's value, late interest or
-// discount edited by a user. There no undo is required: it may be done, exactly as the
-// file posted it from the account the money entered, or refused, or asked; never wrong.
-// The user asked about an undo says Yes where the file put all of the title into the
-// row's account and the row still says what it paid, and also where a total holding it
-// was reversed since, unless the question names a reversal: nothing is booked back twice
-// after a question that does not name it. At the end the titles of the older bank return
-// are counted per kind of start (linked or not, undone, asked, refused).
+// workstations' applications at one moment (their rows one and one, or one waiting at a
+// message after some of its rows while the other applies a whole file, or one to three of
+// them, rows and totals); applications stopped after any row or between their totals; the
+// log emptied with its keys given again or going on, or its oldest rows purged; a settled
+// title's value, late interest or discount edited by a user, at times to an amount that
+// makes another set fit (another title's, or what a nearby file's total lacks). There no
+// undo is required: it may be done, exactly as the file posted it from the account the
+// money entered, or refused, or asked; never wrong. Every sequence's `cnab` keys start
+// from 1, as in a fresh database; a quarter of the version-3 starts go on from an earlier
+// month's rows, paid weeks before, mostly undone by the older program and purged.
+// The user asked about an undo says Yes unless the question names, by its ledger line, a
+// reversed total that held the title; edited titles too. What a Yes books back is checked
+// against the history alone. At the end the titles of the older bank return are counted
+// per kind of start (linked or not, undone, asked, refused).
 // Where the money went says what a right undo is: a title whose file's totals holding it
 // stand is booked back once from the account that file went into, as it posted it, and
 // must be where the history leaves no doubt which rows hold those totals; one whose total
@@ -66,8 +69,9 @@
 // In the ledger before version 3 a settlement by hand wrote a line naming the title: while
 // that line stands it is booked back once from its account, the value less the discount,
 // unless an earlier settlement and undo left lines naming the title that do not cancel
-// (then it may be refused); its line reversed in the cash book, or the title settled by
-// that ledger's bank return (a total naming none), the undo is refused. Every title still
+// (then it may be refused); its line reversed in the cash book, the undo is refused. Settled
+// by that ledger's bank return (a total naming none), it may be refused, or booked back as
+// that total posted it from its account. Every title still
 // settled as before the upgrade is undone at the end of its sequence.
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
@@ -96,6 +100,7 @@
 #include "substituicao.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -569,16 +574,24 @@ protected:
 
     void recomeca() {
         for (const char* t : {"operacao", "planilhas", "digitacao", "checagem", "entradas", "caixa_nova", "acertos",
-                              "prorrogacoes", "log_geral", "creditos", "cnab"})
+                              "prorrogacoes", "log_geral", "creditos", "cnab"}) {
             db::executar(strConn(), QStringLiteral("DELETE FROM ") + QLatin1String(t));
+            // Keys from the first, as a fresh database gives them: the link reads a gap before
+            // the first `cnab` key as rows purged, and a seed run alone must see, and print,
+            // what it saw in a longer run.
+            db::executar(strConn(), QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(QLatin1String(t)));
+        }
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
-        ondeFoi_.clear();
         inicio_ = Inicio::Nova;
+        purgadoNoInicio_ = false;
+        diasAntes_ = 0;
         desfazer_.clear();
+        estornosDoTitulo_.clear();
+        contaDoTotalAnterior_.clear();
         tentados_.clear();
         perguntados_.clear();
         for (const auto& o : kOperacoes) {
@@ -632,6 +645,7 @@ protected:
         bool aMao = false;
         bool estornadaNoCaixa = false;
         bool restoDeBaixaDesfeita = false;
+        qint64 contaDoTotal = 0;  // the account the older bank return's total went into
         // Settled by hand as version 3 wrote it: the value in a total naming no title
         // (`resumo`, until the cash book reversed it or the title was undone) in
         // `contaDoResumo`, only the discount pair and the late interest naming it: what the
@@ -641,6 +655,7 @@ protected:
         qint64 contaDoResumo = 0;
         Moeda descontoTomado, moraDaBaixa;
         bool resumoEstornado = false;  // the cash book reversed this settlement's own total
+        qint64 linhaDoResumoEstornado = 0;
         // Settled and undone before, by the older program: the lines naming it hold what
         // that earlier settlement and undo left, beside those of the settlement that stands.
         bool desfeitoAntes = false;
@@ -658,6 +673,9 @@ protected:
         // A user edited its row's value, late interest or discount since its return: the row
         // no longer says what the file paid for it.
         bool editado = false;
+        // Paid by a file of the month purged before the history, and undone by the older
+        // program: its lines hold that undo.
+        bool desfeitoNoInicio = false;
     };
     // A return file the older program applied: the account chosen in its window, its titles
     // and what it said of each, how its application ended, the lines of its totals (0: none)
@@ -800,7 +818,8 @@ protected:
             for (const qint64 id : ids) {
                 // Where values repeat, as instalments of one value paid on one day: another
                 // file's rows may hold a file's sums.
-                const QDate pago = dia(inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6);
+                const QDate pago =
+                    dia((inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6) - diasAntes_);
                 const Moeda m = redondo ? (talvez(0.3) ? reais(10.0 * sorteia(1, 2)) : Moeda{})
                                 : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
                                                : Moeda{};
@@ -933,11 +952,12 @@ protected:
         proximaAplicacao(relogios);
         return true;
     }
-    // Two workstations apply a file each at one moment. Either one's window waits at a
-    // message (the discount's, or the late-payment question) after some of its rows, while
-    // the other applies its file whole, then goes on; or their rows are written one and
-    // one, alternating. Each may stop as any application may. False when there were not
-    // two open titles.
+    // Two workstations apply files at one moment. Either one's window waits at a message (the
+    // discount's, the late-payment question, or the warning of a title already settled, which
+    // writes no row) after some of its rows, while the other applies one to three files
+    // whole, rows and totals, then goes on with its rows and its totals; or their rows are
+    // written one and one, alternating. Each may stop as any application may. False when
+    // there were not two open titles.
     bool intercaladosVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<qint64> abertos,
                              std::vector<ArquivoRetorno>& arquivos, RelogiosVersao3& relogios,
                              std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
@@ -945,32 +965,52 @@ protected:
         std::shuffle(abertos.begin(), abertos.end(), gerador_);
         const size_t n = static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(4, abertos.size() - 1))));
         const std::vector<qint64> deP(abertos.begin(), abertos.begin() + static_cast<std::ptrdiff_t>(n));
-        const std::vector<qint64> deQ = algunsAbertos({abertos.begin() + static_cast<std::ptrdiff_t>(n), abertos.end()}, 4);
-        Aplicando p, q;
+        std::vector<qint64> resto(abertos.begin() + static_cast<std::ptrdiff_t>(n), abertos.end());
+        const bool retida = inicio_ == Inicio::Retidos || talvez(0.5);
+        // Whole files the other workstation applies while this one waits.
+        const int inteiros = !retida ? 1 : inicio_ == Inicio::Retidos ? sorteia(1, 3) : talvez(0.8) ? 1 : sorteia(2, 3);
+        Aplicando p;
         if (!planejaRetorno(antigos, deP, arquivos, totais, p)) return false;
-        if (!planejaRetorno(antigos, deQ, arquivos, totais, q)) {
+        std::vector<Aplicando> outros;
+        while (static_cast<int>(outros.size()) < inteiros && !resto.empty()) {
+            const std::vector<qint64> deQ = algunsAbertos(resto, 4);
+            Aplicando q;
+            if (!planejaRetorno(antigos, deQ, arquivos, totais, q)) break;
+            q.estacao = 1 - p.estacao;
+            outros.push_back(q);
+            std::erase_if(resto, [&](qint64 id) { return std::find(deQ.begin(), deQ.end(), id) != deQ.end(); });
+        }
+        if (outros.empty()) {
             // P applies alone.
             while (p.escritas < p.linhas) escreveLinha(antigos, arquivos, p, relogios);
             terminaAplicacao(arquivos, p, relogios);
             proximaAplicacao(relogios);
             return true;
         }
-        q.estacao = 1 - p.estacao;
-        arquivos[p.arquivo].intercalado = arquivos[q.arquivo].intercalado = true;
-        if (talvez(0.5)) {
+        arquivos[p.arquivo].intercalado = true;
+        for (const Aplicando& q : outros) arquivos[q.arquivo].intercalado = true;
+        if (retida) {
             // P waits at a message after some of its rows (all of them: before its totals).
             const qsizetype antes = sorteia(1, static_cast<int>(std::max<qsizetype>(1, p.linhas - 1)));
-            historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de %2 linha(s) enquanto o %3 é "
-                                              "aplicado")
+            QStringList quais;
+            for (const Aplicando& q : outros) quais << QString::number(q.arquivo + 1);
+            historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de %2 linha(s) enquanto o(s) %3 "
+                                              "é(são) aplicado(s)")
                                    .arg(p.arquivo + 1)
                                    .arg(std::min(antes, p.linhas))
-                                   .arg(q.arquivo + 1);
+                                   .arg(quais.join(QStringLiteral(", ")));
             while (p.escritas < std::min(antes, p.linhas)) escreveLinha(antigos, arquivos, p, relogios);
-            while (q.escritas < q.linhas) escreveLinha(antigos, arquivos, q, relogios);
-            terminaAplicacao(arquivos, q, relogios);
+            for (size_t k = 0; k < outros.size(); ++k) {
+                // Each a new application, some time after the one before.
+                if (k > 0) proximaAplicacao(relogios);
+                Aplicando& q = outros[k];
+                while (q.escritas < q.linhas) escreveLinha(antigos, arquivos, q, relogios);
+                terminaAplicacao(arquivos, q, relogios);
+            }
             while (p.escritas < p.linhas) escreveLinha(antigos, arquivos, p, relogios);
             terminaAplicacao(arquivos, p, relogios);
         } else {
+            Aplicando& q = outros.front();
             historiaAntiga_ << QStringLiteral("arquivos %1 e %2 linha a linha").arg(p.arquivo + 1).arg(q.arquivo + 1);
             bool vezDeP = talvez(0.5);
             while (p.escritas < p.linhas || q.escritas < q.linhas) {
@@ -1041,6 +1081,7 @@ protected:
                     // account's totals of that day no longer say a title's value stands.
                     contasComResumoEstornado_.insert(a.contaDoResumo);
                     teste::versao3::EstornoNoCaixa(strConn(), a.resumo);
+                    a.linhaDoResumoEstornado = a.resumo;
                     a.resumo = 0;
                     a.resumoEstornado = true;
                     historiaAntiga_ << QStringLiteral("caixa estorna a baixa à mão na conta %1").arg(a.contaDoResumo);
@@ -1110,6 +1151,103 @@ protected:
                                .arg((qual == 0 ? a.valor : qual == 1 ? a.moraDoRegistro : a.desconto).paraTexto());
         return true;
     }
+    // A user edits a settled title's value, late interest or discount so that its row no
+    // longer makes its own file's total but makes another set fit: the amount of another
+    // title settled by a return, or what a nearby file's total lacks after some of that
+    // file's own rows (the smallest case: E1 1.500,00, E2 1.000,00 and E3 500,00 in one file,
+    // E4 500,00 in the next, E4 edited to 1.500,00: E1 and E4 make the first total, E3 the
+    // second). False when no such amount is at hand.
+    bool editaQueEncaixaVersao3(std::map<qint64, TituloAntigo>& antigos, const std::vector<ArquivoRetorno>& arquivos) {
+        std::vector<qint64> pelos;
+        for (const auto& [id, a] : antigos)
+            if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
+        if (pelos.empty()) return false;
+        const qint64 id = pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+        TituloAntigo& a = antigos[id];
+        const int qual = sorteia(0, 2);
+        const auto parte = [qual](const TituloAntigo& x) {
+            return qual == 0 ? x.valor : qual == 1 ? x.moraDoRegistro : x.desconto;
+        };
+        std::set<qint64> alvos;
+        for (const auto& [u, x] : antigos)
+            if (u != id && x.baixado && x.arquivo >= 0 && Moeda{} < parte(x)) alvos.insert(parte(x).dezmilesimos);
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            const ArquivoRetorno& g = arquivos[i];
+            if (static_cast<int>(i) == a.arquivo || std::abs(static_cast<int>(i) - a.arquivo) > 3) continue;
+            const qint64 linha = qual == 0 ? g.linhaValor : qual == 1 ? g.linhaMora : g.linhaDesconto;
+            if (!linha) continue;
+            const Moeda total = qual == 0 ? g.somaValor : qual == 1 ? g.somaMora : g.somaDesconto;
+            // Its rows that still say what it paid.
+            std::vector<Moeda> suas;
+            for (const qint64 u : g.titulos)
+                if (const TituloAntigo& x = antigos.at(u); x.baixado && x.arquivo == static_cast<int>(i) && !x.editado)
+                    suas.push_back(parte(x));
+            for (unsigned m = 0; m < (1u << suas.size()); ++m) {
+                Moeda falta = total;
+                for (size_t k = 0; k < suas.size(); ++k)
+                    if (m & (1u << k)) falta -= suas[k];
+                if (Moeda{} < falta) alvos.insert(falta.dezmilesimos);
+            }
+        }
+        alvos.erase(parte(a).dezmilesimos);
+        if (alvos.empty()) return false;
+        const Moeda novo{*std::next(alvos.begin(), sorteia(0, static_cast<int>(alvos.size()) - 1))};
+        teste::versao3::EdicaoDoTitulo e;
+        if (qual == 0) {
+            a.valor = novo;
+            e.valor = novo.paraDouble();
+        } else if (qual == 1) {
+            a.moraDoRegistro = novo;
+            e.mora = novo.paraDouble();
+        } else {
+            a.desconto = novo;
+            e.desconto = novo.paraDouble();
+        }
+        teste::versao3::EditaTitulo(strConn(), id, e);
+        a.editado = true;
+        historiaAntiga_ << QStringLiteral("título %1 editado: %2 %3, que encaixa noutro conjunto")
+                               .arg(id)
+                               .arg(qual == 0 ? "valor" : qual == 1 ? "mora" : "desconto")
+                               .arg(novo.paraTexto());
+        return true;
+    }
+    // An earlier month before the history: one to three files paid weeks before, most of their
+    // titles undone since by the older reversal or returned cheque, then the log's rows up to
+    // that month's last purged, its keys going on. Their totals stay in the ledger.
+    void purgaNoInicioVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                              RelogiosVersao3& relogios, std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        const QDateTime depois = relogios.servidor;
+        relogios.servidor = QDateTime(dia(-40), QTime(8, 0));
+        diasAntes_ = 35;
+        const size_t primeiro = arquivos.size();
+        for (int n = sorteia(1, 3); n > 0; --n) {
+            std::vector<qint64> abertos;
+            for (const auto& [id, a] : antigos)
+                if (!a.baixado) abertos.push_back(id);
+            if (abertos.empty()) break;
+            retornoVersao3(antigos, abertos, arquivos, relogios, totais);
+        }
+        while (lancaRetidoVersao3(arquivos, relogios)) {
+        }
+        diasAntes_ = 0;
+        qint64 ultima = 0;
+        for (size_t i = primeiro; i < arquivos.size(); ++i)
+            for (const qint64 c : arquivos[i].chaves) ultima = std::max(ultima, c);
+        for (auto& [id, a] : antigos)
+            if (a.baixado && a.arquivo >= static_cast<int>(primeiro) && talvez(0.8)) {
+                estornoDoRegistroVersao3(id, a, talvez(0.5));
+                // Its earlier row is gone: a later file that pays it is the only one that did. The
+                // older undo's lines naming it stay, and say nothing of that later file.
+                a.pagamentos = 0;
+                a.desfeitoNoInicio = true;
+            }
+        if (ultima) {
+            teste::versao3::ApagaCnab(strConn(), ultima);
+            for (size_t i = primeiro; i < arquivos.size(); ++i) arquivos[i].registrosApagados = true;
+            historiaAntiga_ << QStringLiteral("registros do retorno apagados até a chave %1").arg(ultima);
+        }
+        relogios.servidor = depois;
+    }
     // The titles' history as version 3 wrote it, one action of the older program after
     // another across the titles. Two workstations apply the return files, each with its
     // clock apart from the server's by seconds to two hours, ahead or behind, now and then
@@ -1132,6 +1270,7 @@ protected:
                                .arg(relogios.adiante[0])
                                .arg(relogios.adiante[1]);
         std::set<std::tuple<qint64, int, QDate, qint64>> totais;
+        if (purgadoNoInicio_) purgaNoInicioVersao3(antigos, arquivos, relogios, totais);
         const int acoes = sorteia(3, kAcoesVersao3);
         for (int i = 0; i < acoes; ++i) {
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
@@ -1143,13 +1282,18 @@ protected:
                 apagaRegistrosVersao3(arquivos);
                 continue;
             }
-            if (redondo_() && talvez(inicio_ == Inicio::Editados ? 0.25 : 0.04) && editaVersao3(antigos)) continue;
+            if (redondo_() && talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados ? 0.25 : 0.04) &&
+                ((inicio_ == Inicio::Encaixados || talvez(0.3)) && editaQueEncaixaVersao3(antigos, arquivos)
+                     ? true
+                     : editaVersao3(antigos)))
+                continue;
             const int qual = sorteia(0, 40);
             if (qual < 6 && !abertos.empty()) {
                 const qint64 id = abertos[static_cast<size_t>(sorteia(0, static_cast<int>(abertos.size()) - 1))];
                 baixaAMaoVersao3(id, antigos[id]);
             } else if (qual < 26 && !abertos.empty()) {
-                if (!(redondo_() && talvez(inicio_ == Inicio::Intercalados ? 0.6 : 0.1) &&
+                if (!(redondo_() &&
+                      talvez(inicio_ == Inicio::Intercalados || inicio_ == Inicio::Retidos ? 0.6 : 0.1) &&
                       intercaladosVersao3(antigos, abertos, arquivos, relogios, totais)))
                     retornoVersao3(antigos, abertos, arquivos, relogios, totais);
             } else if (qual < 32) {
@@ -1182,10 +1326,15 @@ protected:
         // Starts of round values give each title 500,00, 1.000,00 or 1.500,00, and each is made
         // for one of the histories that leave a file's rows in doubt.
         inicio_ = !versao3 ? Inicio::Anterior
-                  : redondo ? static_cast<Inicio>(static_cast<int>(Inicio::Redondos) + sorteia(0, 4))
+                  : redondo ? static_cast<Inicio>(static_cast<int>(Inicio::Redondos) +
+                                                  sorteia(0, static_cast<int>(Inicio::Encaixados) -
+                                                                 static_cast<int>(Inicio::Redondos)))
                   : talvez(2.0 / 3) ? Inicio::Unicos
                                     : Inicio::Repetidos;
-        if (versao3 && inicio_ != Inicio::Unicos) historiaAntiga_ << QString::fromUtf8(nomeDoInicio(inicio_));
+        // Some logs go on from an earlier month's rows, purged before this history.
+        purgadoNoInicio_ = versao3 && talvez(0.25);
+        if (versao3 && (inicio_ != Inicio::Unicos || purgadoNoInicio_))
+            historiaAntiga_ << QString::fromStdString(nomeDoInicio());
         size_t n = 0;
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
@@ -1232,7 +1381,8 @@ protected:
                                  {dia(1), k, id});
                 } else if (!a.baixado) {
                     // The bank return: a total naming no title, the row's account left as it was.
-                    linhaAntiga(25, kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)], a.valor, 0);
+                    a.contaDoTotal = kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
+                    linhaAntiga(25, a.contaDoTotal, a.valor, 0);
                     a.linhaDaBaixa = 0;
                     a.baixado = true;
                     a.aMao = false;
@@ -1331,8 +1481,7 @@ protected:
                 // account, unsigned, in the file's totals: the title's value and late interest
                 // in, its discount out. An application stopped before its totals posted
                 // nothing, and a total holding a part of the title that the older cash book
-                // reversed has given that part back already: then nothing may be booked back
-                // (the user, asked, answers No).
+                // reversed has given that part back already: then nothing may be booked back.
                 const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
                 const int ligacao = ligacoes.count(id) ? ligacoes.at(id) : kSemRegistroProprio;
                 if (f.parado) {
@@ -1340,15 +1489,14 @@ protected:
                     continue;
                 }
                 // Stopped between its totals, it posted the title's value and not what of it the
-                // totals it did not write would have held. The user, who knows where the money
-                // went and what the file paid, says Yes to the question only where all of it
-                // went into the row's account and the row still says what the file paid; where
-                // a total of it was reversed, unless the question names a reversal.
-                const bool inteiro = (a.moraNoArquivo == Moeda{} || f.linhaMora) &&
-                                     (a.descontoNoArquivo == Moeda{} || f.linhaDesconto);
+                // totals it did not write would have held.
                 const bool estornado = f.valorEstornado || (a.moraNoArquivo != Moeda{} && f.moraEstornada) ||
                                        (a.descontoNoArquivo != Moeda{} && f.descontoEstornado);
-                ondeFoi_[id] = {f.conta, inteiro && !a.editado, estornado};
+                for (const auto& [linha, foi] : {std::pair{f.linhaValor, f.valorEstornado},
+                                                 std::pair{f.linhaMora, f.moraEstornada && a.moraNoArquivo != Moeda{}},
+                                                 std::pair{f.linhaDesconto,
+                                                           f.descontoEstornado && a.descontoNoArquivo != Moeda{}}})
+                    if (foi) estornosDoTitulo_[id].push_back(linha);
                 if (estornado) {
                     esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, total estornado", ligacao);
                     continue;
@@ -1385,6 +1533,7 @@ protected:
                                      : editado                ? "pelo retorno, título do arquivo editado"
                                      : pagoPorOutro           ? "pelo retorno, título do arquivo pago por outro"
                                      : registroIncerto        ? "pelo retorno, título do arquivo reaberto ou com mora"
+                                     : a.desfeitoNoInicio     ? "pelo retorno, desfeito antes do registro purgado"
                                      : redondo_()             ? "pelo retorno, valores redondos"
                                      : inicio_ != Inicio::Unicos ? "pelo retorno, valores que se repetem"
                                                               : nullptr;
@@ -1400,6 +1549,7 @@ protected:
                 // that money is back already: nothing may be booked back.
                 const qint64 k = a.contaDoResumo;
                 if (a.resumoEstornado) {
+                    estornosDoTitulo_[id].push_back(a.linhaDoResumoEstornado);
                     esperaDesfazer(id, Desfazer::NaoPode, "à mão, seu total estornado");
                     continue;
                 }
@@ -1419,11 +1569,13 @@ protected:
             }
             // The older lines (before version 3). Settled by the bank return: its total named no
             // title and no `cnab` row links it, so the ledger does not say where the money went;
-            // the test's user does not say the row's account holds it: nothing may be booked
-            // back. Settled by hand, its line reversed in the cash book: the value is back
-            // already, the undo must be refused.
+            // the undo may be refused, or done as that total posted it from its account. Settled
+            // by hand, its line reversed in the cash book: the value is back already, the undo
+            // must be refused.
             if (!a.aMao) {
-                esperaDesfazer(id, Desfazer::NaoPode, "anterior, pelo retorno");
+                contaDoTotalAnterior_[id] = a.contaDoTotal;
+                desfazDe(a.contaDoTotal, a.valor);
+                esperaDesfazer(id, Desfazer::Pode, "anterior, pelo retorno");
                 continue;
             }
             if (a.estornadaNoCaixa) {
@@ -1500,7 +1652,7 @@ protected:
                     for (const auto& [k, v] : aberto->second)
                         if (v != Moeda{}) esperado[k] = v;
                 EXPECT_EQ(porConta(linhasDoTitulo(id)), porConta(esperado))
-                    << "linhas do título " << id << " depois de desfeita a baixa";
+                    << "linhas do título " << id << " depois de desfeita a baixa" << perguntaDoPasso_;
             }
             if (!d.baixado) abertos_[id] = linhasDoTitulo(id);
             if (!estava && d.baixado) {
@@ -1516,7 +1668,8 @@ protected:
             }
             if (!d.baixado) {
                 contaDoArquivo_.erase(id);
-                ondeFoi_.erase(id);
+                estornosDoTitulo_.erase(id);
+                contaDoTotalAnterior_.erase(id);
                 desfazer_.erase(id);
             }
         }
@@ -1531,6 +1684,7 @@ protected:
             if (t != trazido_.end() && !t->second.empty()) t->second.begin()->second -= moraDesfeita_->second;
         }
         quantiaDoPasso_.clear();
+        perguntaDoPasso_.clear();
         contaDoPasso_.clear();
         moraDoPasso_.reset();
         moraDesfeita_.reset();
@@ -1550,14 +1704,19 @@ protected:
             for (const auto& [conta, v] : contas) r[conta] += v;
         return r;
     }
-    // An undo, its question about the row's account answered as the user who knows where the
-    // title's money went would answer it, and checked against where that was.
+    // An undo, its question answered as `respondeSim` says, and what it did checked against
+    // where the title's money went.
     template <class Acao>
     bool desfaz(qint64 id, const Acao& acao) {
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
-        if (perguntou && respondeSim(id, pergunta)) f = acao(nullptr, pergunta);
+        const bool sim = perguntou && respondeSim(id, pergunta);
+        if (sim) f = acao(nullptr, pergunta);
+        if (perguntou)
+            perguntaDoPasso_ = (QStringLiteral(", perguntado: \"") + pergunta + QStringLiteral("\", respondido ") +
+                                (sim ? QStringLiteral("Sim") : QStringLiteral("Não")))
+                                   .toStdString();
         confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta);
         return f == FimEstorno::Feito;
     }
@@ -1583,20 +1742,23 @@ protected:
             << (contaDoArquivo_.count(id) ? " na conta " + std::to_string(contaDoArquivo_.at(id)) : std::string())
             << ": " << mensagem.toStdString() << "\n" << passo_;
     }
-    // The question whether the row's account holds a title the older bank return settled,
-    // as the user who knows where its money went answers it: Yes only where it went into
-    // that account and still stands there (contaDoArquivo_).
-    // The question of an undo, answered by that user from what the history made
-    // (ondeFoi_): Yes where the title's file posted all of it into the row's account and the
-    // row still says what the file paid; where a total of it was reversed since, Yes all the
-    // same unless the question names a reversal.
+    // The question of an undo, answered Yes unless it names, by its ledger line as the
+    // refusals do, a reversed total that held the title. Nothing else of the history goes into
+    // the answer: what a Yes books back is checked against where the money went.
+    // The bank return of the ledger before version 3 wrote no `cnab` row nor a total of the
+    // discount: the user asked about one of its titles says No.
     bool respondeSim(qint64 id, const QString& pergunta) const {
-        const auto o = ondeFoi_.find(id);
-        if (o == ondeFoi_.end() || !o->second.inteiro ||
-            valor("SELECT conta_id FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong() != o->second.conta)
-            return false;
-        return !o->second.estornado || !pergunta.contains(QStringLiteral("estornad"), Qt::CaseInsensitive);
+        if (contaDoTotalAnterior_.count(id)) return false;
+        const auto e = estornosDoTitulo_.find(id);
+        if (e == estornosDoTitulo_.end()) return true;
+        for (const qint64 linha : e->second)
+            if (pergunta.contains(QRegularExpression(QStringLiteral("lançamento %1(?!\\d)").arg(linha),
+                                                     QRegularExpression::CaseInsensitiveOption)))
+                return false;
+        return true;
     }
+    // The late-interest window's question about the row's account: Yes where the title's file
+    // went into that account and stands there.
     bool registroDizOndeFoi(qint64 id) const {
         const auto c = contaDoArquivo_.find(id);
         return c != contaDoArquivo_.end() &&
@@ -1857,6 +2019,8 @@ protected:
     // postings are checked against).
     std::map<qint64, std::map<qint64, Moeda>> trazido_;
     std::map<qint64, Moeda> quantiaDoPasso_;
+    // The undo's question in this step and the answer, to show with a failure.
+    std::string perguntaDoPasso_;
     std::optional<std::pair<qint64, Moeda>> moraDoPasso_;
     MoraDesfeita moraDesfeita_;
     // What the older lines held in each account when the sequence began, less what the
@@ -1879,14 +2043,12 @@ protected:
     // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
-    // For each title a return file settled whose totals were posted: the account they went
-    // into, whether they held all of it and the row still says what the file paid, and
-    // whether one holding it was reversed.
-    struct OndeFoi {
-        qint64 conta = 0;
-        bool inteiro = false, estornado = false;
-    };
-    std::map<qint64, OndeFoi> ondeFoi_;
+    // For each title settled before the upgrade, the ledger lines of the totals holding it that
+    // the older cash book reversed.
+    std::map<qint64, std::vector<qint64>> estornosDoTitulo_;
+    // For each title the bank return of the ledger before version 3 settled, the account its
+    // total went into.
+    std::map<qint64, qint64> contaDoTotalAnterior_;
     // What the undo of a title settled before the upgrade must do, while it stays settled so,
     // with how it was settled; and, over the run, per way, how many were met at the upgrade
     // and how many undos were done or refused.
@@ -1913,7 +2075,19 @@ protected:
     std::map<std::string, Contagem> porInicio_;
     // The kind of start: its history and the values of its titles (kValoresVersao3 for
     // Unicos, the operations' for Repetidos, kValoresRedondos from Redondos on).
-    enum class Inicio { Nova, Anterior, Unicos, Repetidos, Redondos, Intercalados, Parados, Apagados, Editados };
+    enum class Inicio {
+        Nova,
+        Anterior,
+        Unicos,
+        Repetidos,
+        Redondos,
+        Intercalados,
+        Parados,
+        Apagados,
+        Editados,
+        Retidos,
+        Encaixados
+    };
     static const char* nomeDoInicio(Inicio i) {
         switch (i) {
         case Inicio::Nova: return "sem livro antigo";
@@ -1925,16 +2099,25 @@ protected:
         case Inicio::Parados: return "valores redondos, aplicações paradas";
         case Inicio::Apagados: return "valores redondos, registros apagados";
         case Inicio::Editados: return "valores redondos, títulos editados";
+        case Inicio::Retidos: return "valores redondos, aplicação retida por arquivos inteiros";
+        case Inicio::Encaixados: return "valores redondos, edições que encaixam noutro conjunto";
         }
         return "";
     }
     Inicio inicio_ = Inicio::Nova;
+    // The start's `cnab` log goes on from an earlier month's rows, purged before its history.
+    bool purgadoNoInicio_ = false;
+    // Days before the history the files being applied were paid.
+    int diasAntes_ = 0;
     bool redondo_() const { return inicio_ >= Inicio::Redondos; }
+    std::string nomeDoInicio() const {
+        return std::string(nomeDoInicio(inicio_)) + (purgadoNoInicio_ ? ", registro purgado no início" : "");
+    }
     std::map<std::string, Contagem> baixasAntigas_;
     void esperaDesfazer(qint64 id, Desfazer d, const char* caso, int ligacao = kNaoERetorno) {
         const bool retorno = ligacao != kNaoERetorno;
-        desfazer_[id] = {d, caso, retorno ? nomeDoInicio(inicio_) : ""};
-        for (Contagem* c : {&baixasAntigas_[caso], retorno ? &porInicio_[nomeDoInicio(inicio_)] : nullptr}) {
+        desfazer_[id] = {d, caso, retorno ? nomeDoInicio() : ""};
+        for (Contagem* c : {&baixasAntigas_[caso], retorno ? &porInicio_[nomeDoInicio()] : nullptr}) {
             if (!c) continue;
             ++c->naAtualizacao;
             if (retorno) ++c->ligacoes[ligacao];
