@@ -581,6 +581,16 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                       QStringLiteral(" antes da atualização do sistema e não diz em que conta a baixa entrou: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     if (!f.resumos.isEmpty()) return resumoEstornado();
+    // Settled by the return, its row gone from the log: no file says where its money went,
+    // nor whether its application posted at all.
+    if (origem == OrigemBaixaAntiga::RetornoBanco && !f.retorno)
+        return recusa(QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago "
+                                     "em ") +
+                      r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(", e o seu registro do retorno não está mais no registro do programa do banco: "
+                                     "nenhum arquivo diz em que conta a baixa entrou, nem se a sua aplicação lançou os "
+                                     "totais: ") +
+                      desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = contaProposta;
     // The return posted its totals unsigned into whatever account, account 1 too.
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},

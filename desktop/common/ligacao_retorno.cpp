@@ -317,10 +317,13 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         for (int i = t.de + 1; i < t.ate; ++i)
             if (pagos[i].lacunaAntes) furado[static_cast<size_t>(g)] = 1;
     }
+    // Totals before the first row of the log with no key missing there were posted by files
+    // whose rows the log no longer has (emptied, its keys given again): nothing of them is
+    // among these rows.
     const auto sobra = [&](int g) {
         return g >= 0 && g <= nt &&
                (lacuna[static_cast<size_t>(g)] || !linhasSobra[static_cast<size_t>(g)].empty() ||
-                !totaisSobra[static_cast<size_t>(g)].empty());
+                (g > 0 && !totaisSobra[static_cast<size_t>(g)].empty()));
     };
     const auto partesSabidas = [&](const Trecho& t) {
         for (int i = t.de; i < t.ate; ++i)
@@ -343,8 +346,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         bool coincide = false, sobraPerto = false;
         const int primeira = std::max(0, g - kAlcanceDosArquivos + 1), ultima = std::min(nt, g + kAlcanceDosArquivos);
         for (int h = primeira; h <= ultima && !coincide; ++h) {
-            // Rows purged there could have held anything.
-            if (lacuna[static_cast<size_t>(h)]) coincide = true;
+            // Rows purged there, or from within a run there, could have held anything.
+            if (lacuna[static_cast<size_t>(h)] || (h < nt && furado[static_cast<size_t>(h)])) coincide = true;
             for (const int j : totaisSobra[static_cast<size_t>(h)]) {
                 const TotaisDeUmRetorno& o = totais[j];
                 coincide = coincide || (o.valor == tt.valor && o.mora == tt.mora && o.desconto == tt.desconto);

@@ -27,6 +27,7 @@ struct P {
     int dia;
     double mora = 0, desconto = 0;
     bool fracao = false;
+    bool lacuna = false;  // keys missing from the log right before it
 };
 // One application's totals on day `dia` into `conta`; `parou`: it stopped after its value
 // total, its late interest and discount totals not written.
@@ -54,6 +55,7 @@ QList<PagoDoRetorno> pagosDe(const QList<P>& ps) {
         x.valorComFracao = p.fracao;
         x.mora = emDezmilesimos(p.mora);
         x.desconto = emDezmilesimos(p.desconto);
+        x.lacunaAntes = p.lacuna;
         pagos.append(x);
     }
     return pagos;
@@ -182,10 +184,16 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1500, 10}, {1000, 10}, {500, 10}, {1500, 10}, {7.71, 11}, {8.93, 12}},
          {{3000, 10, 0, 0, false, 3}, {500, 10, 0, 0, false, 2}, {7.71, 11}, {8.93, 12}},
          "S S S S S L3"},
-        {"the log's oldest rows purged: the totals of their files are left over",
-         {{11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
-         {{500, 5}, {600, 6}, {700, 7}, {11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}},
-         "A L4 L5 L6"},
+        {"the log's oldest rows purged: the totals of their files are left over, and the files near "
+         "the missing keys could be anyone's",
+         {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
+         {{500, 5}, {600, 6}, {700, 7}, {11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
+         "S S S S L7 L8"},
+        {"the log emptied and its keys given again: the totals before its first row are of rows it no "
+         "longer has",
+         {{11.17, 9}, {23.29, 9}, {37.41, 10}},
+         {{500, 5}, {600, 6}, {11.17, 9}, {23.29, 9}, {37.41, 10}},
+         "L2 L3 L4"},
     };
     for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
@@ -340,10 +348,13 @@ Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, doub
     }
     if (qual == Desvio::Edita || qual == Desvio::Todos) {
         // A user edits a settled title's value, late interest or discount: often to another
-        // title's amount, which makes another set fit.
-        for (PagoDoRetorno& p : h.pagos) {
-            // Every departure at once: edits as rare as the others (one row in forty alone).
-            if (u(g) >= parteDesviada / (qual == Desvio::Todos ? 10 : 3)) continue;
+        // title's amount, which makes another set fit. One title of the history; among every
+        // departure, one row in two hundred. (Two edits near each other can make the rows
+        // split another way with nothing over, which no rule can tell from a plain month.)
+        const qsizetype editado = h.pagos.isEmpty() ? -1 : static_cast<qsizetype>(g() % static_cast<size_t>(h.pagos.size()));
+        for (qsizetype i = 0; i < h.pagos.size(); ++i) {
+            PagoDoRetorno& p = h.pagos[i];
+            if (qual == Desvio::Edita ? i != editado : u(g) >= 0.005) continue;
             const PagoDoRetorno& outro = h.pagos[static_cast<qsizetype>(g() % static_cast<size_t>(h.pagos.size()))];
             switch (g() % 3) {
             case 0: p.valor = g() % 2 ? outro.valor : p.valor + 500 * kReal; break;

@@ -101,6 +101,19 @@ protected:
                      {titulo, historico})
             .toLongLong();
     }
+    // A previous release's undo from the row: one pair of the row's value booked back from
+    // `conta`, naming itself, and the title reopened.
+    static void desfeitoPeloRegistro(qint64 id, qint64 conta, double v) {
+        EstornoAntigo e;
+        e.digitacao_id = id;
+        e.conta_id = conta;
+        e.lancado = Moeda::deDouble(v);
+        e.data = QDate(2026, 3, 16);
+        e.docto = valor("SELECT docto FROM digitacao WHERE digitacao_id = ?", {id}).toString();
+        e.entradaSemSinal = true;
+        EstornaLinhasAntigas(e);
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {id});
+    }
     // Reopened as the older program's reversal and returned cheque left the row.
     static void reabertoAntigo(qint64 id, qint64 conta) {
         executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL, conta_id = ? WHERE digitacao_id = ?",
@@ -189,16 +202,17 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
         estacao(b = !b);
         EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::Feito) << id;
     }
-    // The older return left only the row: asked, with the account and the amounts named.
+    // The older return left only the row, no row of its log: no file says where the money
+    // went, or whether it posted; refused, the amounts named.
     estacao(b = !b);
-    QString pergunta;
-    ASSERT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
-    EXPECT_TRUE(pergunta.contains("conta 2 (BANCO A)") && pergunta.contains("R$ 1.500,00")) << pergunta.toStdString();
-    estacao(b = !b);
-    EXPECT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    QString recusaRetorno;
+    ASSERT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}, &recusaRetorno), FimEstorno::Antigo);
+    EXPECT_TRUE(recusaRetorno.contains("não está mais no registro do programa do banco") &&
+                recusaRetorno.contains("R$ 1.500,00"))
+        << recusaRetorno.toStdString();
     estacao(b = !b);
     EXPECT_EQ(EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas()).fim, FimEstornoOperacaoAntiga::Feito);
-    EXPECT_EQ(saldo(A), 0);
+    EXPECT_EQ(saldo(A), 1500);
     EXPECT_EQ(saldo(B), 0);
     EXPECT_EQ(saldo(1), 0);
 
@@ -214,8 +228,9 @@ TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTi
     // Once only: a second undo of each writes nothing.
     const qint64 linhas = contaLinhas("caixa_nova");
     estacao(b = !b);
-    for (const qint64 id : {aMaoA, recompraB, soRegistro, retornoA})
+    for (const qint64 id : {aMaoA, recompraB, soRegistro})
         EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado) << id;
+    EXPECT_EQ(EstornaBaixa({retornoA, QDate(2026, 3, 16), QString()}), FimEstorno::Antigo);
     const EstornoOperacaoAntiga outra = EstornaFechamentoAntigo(801, QDate(2026, 3, 16), QString(), MarcoDasLinhas());
     EXPECT_EQ(outra.fim, FimEstornoOperacaoAntiga::Feito);
     EXPECT_EQ(outra.liquido, Moeda{});
@@ -379,17 +394,18 @@ TEST_F(AtualizacaoLivroTest, LateInterestAfterTheUpgradeGoesWhereTheOlderSettlem
     EXPECT_EQ(saldo(0), 0);
     EXPECT_EQ(saldo(G), -1000);
 
-    // Only the row names the account of the older return: asked, naming it, then written there.
-    QString pergunta;
+    // Only the row names an account of the older return, with no row of its log: refused,
+    // nothing written.
+    QString recusada;
     estacao(true);
-    ASSERT_EQ(mora(doRetorno, {}, &pergunta), ResultadoMora::AntigoPergunta);
-    EXPECT_EQ(pergunta, QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, e "
-                                       "os lançamentos dessa baixa não dizem em que conta ela entrou. Lançar a mora na "
-                                       "conta 9 (BANCO H), a conta do título?"));
+    ASSERT_EQ(mora(doRetorno, {}, &recusada), ResultadoMora::Antigo);
+    EXPECT_EQ(recusada, QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, "
+                                       "pago em 12/03/2026, e o seu registro do retorno não está mais no registro do "
+                                       "programa do banco: nenhum arquivo diz em que conta a baixa entrou, nem se a sua "
+                                       "aplicação lançou os totais: a mora não foi gravada. No título: valor R$ 500,00, "
+                                       "mora R$ 0,00, desconto R$ 0,00."));
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
     estacao(false);
-    ASSERT_EQ(mora(doRetorno, pergunta), ResultadoMora::Gravada);
-    EXPECT_EQ(contaDaMora(doRetorno), H);
 }
 
 // What the upgrade's pairing leaves on a cash-book reversal from before it, set here by
@@ -797,8 +813,8 @@ TEST_F(AtualizacaoLivroTest, TheReversalWritesValueLateInterestAndDiscountInThat
 // hold the title (a return total from the payment to 31 days after it, in any account,
 // whatever its amount: the title's may have been edited since) reversed in the cash book
 // refuses the reversal, the returned cheque and late interest, naming that total, its
-// account and its reversal, with the dates as they are; one paid long before is asked
-// about the row's account, and a total of the row's account past those days is named in it.
+// account and its reversal, with the dates as they are; one paid long before is refused
+// too, its row being gone: nothing says where its money went.
 TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItInWhateverAccount) {
     constexpr qint64 A = 2, B = 3, C = 4, D = 5;
     const auto RetornoDoBanco = [](const QString& conn, const QList<versao3::PagoNoRetorno>& pagos, qint64 conta) {
@@ -837,7 +853,8 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
                          "800,00, estornado pelo lançamento %2, -R$ 800,00")
               .arg(totalB)
               .arg(estornoB)}},
-        {"paid long before the reversed total", antes, {}},
+        // No reversed total of its dates; its row gone, nothing says where its money went.
+        {"paid long before the reversed total", antes, {QStringLiteral("não está mais no registro do programa do banco")}},
         {"the title of the reversed total", depois,
          {QStringLiteral("pago em 10/03/2026"), QStringLiteral("lançamento %1 de 10/03/2026 na conta 4 (BANCO C), R$ "
                                                               "1.200,00, estornado pelo lançamento ")
@@ -881,15 +898,6 @@ TEST_F(AtualizacaoLivroTest, AReversedReturnTotalThatCouldHoldTheTitleRefusesItI
         EXPECT_EQ(m, ResultadoMora::Antigo);
         EXPECT_TRUE(mora.contains(QStringLiteral("a mora não foi gravada"))) << mora.toStdString();
     }
-    // Confirmed, the title paid long before is booked back once from its row's account,
-    // which its own file's total brought it into.
-    QString pergunta;
-    ASSERT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
-    estacao(true);
-    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
-    estacao(false);
-    EXPECT_EQ(saldo(C), 0);
-    EXPECT_EQ(EstornaBaixa({antes, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
 }
 
 // The settlement by hand of an overdue title with its late interest received and no
@@ -966,9 +974,7 @@ TEST_F(AtualizacaoLivroTest, TheUpgradeNamesTitlesThePreviousReleaseBookedBackTw
     comoNaVersaoAnterior();
     ASSERT_EQ(EstornaBaixa({duasVezes, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     ASSERT_EQ(EstornaBaixa({certo, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
-    QString pergunta;
-    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
-    ASSERT_EQ(EstornaBaixa({retorno, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    desfeitoPeloRegistro(retorno, A, 650);
     EXPECT_EQ(saldo(A), -650 - 1000 + 0);  // the total's reversal, then the row's undo
     executa("UPDATE configs_empresa SET bd_versao = 5 WHERE configs_empresa_id = 1");
 
@@ -1249,11 +1255,9 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
     const Sobrepostos b = sobrepostos("DV", B, B);
     versao3::EstornoNoCaixa(strConn(), b.arquivo1[0]);
     atualiza();
-    // As the previous release left it: no pairing, no link, the undo asked about the row.
+    // As the previous release left it: no pairing, no link, the undo from the row.
     comoNaVersaoAnterior();
-    QString pergunta;
-    ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
-    ASSERT_EQ(EstornaBaixa({b.t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    desfeitoPeloRegistro(b.t1, B, 1000);
     EXPECT_DOUBLE_EQ(saldo(B), 500);
     executa("UPDATE configs_empresa SET bd_versao = 7 WHERE configs_empresa_id = 1");
 

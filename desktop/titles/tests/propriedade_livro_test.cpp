@@ -588,6 +588,7 @@ protected:
         contaDoArquivo_.clear();
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
+        apagadosAte_.clear();
         diasAntes_ = 0;
         desfazer_.clear();
         estornosDoTitulo_.clear();
@@ -700,6 +701,8 @@ protected:
         std::optional<teste::versao3::RetornoEmCurso> retido;
         // Its `cnab` rows were purged before the upgrade.
         bool registrosApagados = false;
+        // Applied among the first few after rows were purged with the keys going on.
+        bool depoisDeApagados = false;
         qint64 linhaValor = 0, linhaMora = 0, linhaDesconto = 0;
         bool valorEstornado = false, moraEstornada = false, descontoEstornado = false;
     };
@@ -1104,13 +1107,16 @@ protected:
             for (const size_t i : comRegistros)
                 if (*std::min_element(arquivos[i].chaves.begin(), arquivos[i].chaves.end()) <= chave)
                     arquivos[i].registrosApagados = true;
+            apagadosAte_.push_back(arquivos.size());
             historiaAntiga_ << QStringLiteral("registros do retorno apagados até a chave %1").arg(chave);
             return;
         }
-        if (como == 0)
+        if (como == 0) {
             teste::versao3::EsvaziaCnab(strConn());
-        else
+        } else {
             teste::versao3::ApagaCnab(strConn());
+            apagadosAte_.push_back(arquivos.size());
+        }
         for (ArquivoRetorno& f : arquivos) f.registrosApagados = true;
         historiaAntiga_ << (como == 0 ? QStringLiteral("registros do retorno apagados, chaves dadas de novo")
                                       : QStringLiteral("registros do retorno apagados"));
@@ -1244,6 +1250,7 @@ protected:
         if (ultima) {
             teste::versao3::ApagaCnab(strConn(), ultima);
             for (size_t i = primeiro; i < arquivos.size(); ++i) arquivos[i].registrosApagados = true;
+            apagadosAte_.push_back(arquivos.size());
             historiaAntiga_ << QStringLiteral("registros do retorno apagados até a chave %1").arg(ultima);
         }
         relogios.servidor = depois;
@@ -1461,6 +1468,35 @@ protected:
         QSqlQuery l = db::executar(strConn(), "SELECT d.digitacao_id, l.ligacao FROM digitacao d JOIN cnab_ligacoes l ON "
                                               "l.cnab_id = d.cnab_id AND l.digitacao_id = d.digitacao_id");
         while (l.next()) ligacoes[l.value(0).toLongLong()] = l.value(1).toInt();
+        // Two files whose rows and totals were written in opposite orders (one's totals held
+        // by its message while the other applied) break the order the return writes in; the
+        // first files applied after rows were purged with the keys going on follow rows
+        // nothing says the sums of. Neither is a plain history.
+        std::vector<char> foraDeOrdem(arquivos.size(), 0), depoisDeApagados(arquivos.size(), 0);
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            for (size_t j = i + 1; j < arquivos.size(); ++j) {
+                const ArquivoRetorno &f = arquivos[i], &g = arquivos[j];
+                if (f.chaves.empty() || g.chaves.empty() || !f.linhaValor || !g.linhaValor) continue;
+                const bool linhas = *std::min_element(f.chaves.begin(), f.chaves.end()) <
+                                    *std::min_element(g.chaves.begin(), g.chaves.end());
+                if (linhas != (f.linhaValor < g.linhaValor)) foraDeOrdem[i] = foraDeOrdem[j] = 1;
+            }
+        for (const size_t de : apagadosAte_)
+            for (size_t i = de; i < std::min(arquivos.size(), de + 6); ++i) depoisDeApagados[i] = 1;
+        // What departs from one application at a time (a stop, rows in between another's,
+        // totals out of order, an edit, a purge) leaves the files applied around it in doubt
+        // too, a few either side; never the month.
+        std::vector<char> desvia(arquivos.size(), 0), pertoDeDesvio(arquivos.size(), 0);
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            const ArquivoRetorno& f = arquivos[i];
+            desvia[i] = (!f.chaves.empty() && !f.linhaValor) || f.paradoEntreTotais || f.intercalado || foraDeOrdem[i] ||
+                        f.registrosApagados;
+        }
+        for (const auto& [id, a] : antigos)
+            if (a.editado && a.arquivo >= 0) desvia[static_cast<size_t>(a.arquivo)] = 1;
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (desvia[i])
+                for (size_t j = i >= 5 ? i - 5 : 0; j < std::min(arquivos.size(), i + 6); ++j) pertoDeDesvio[j] = 1;
         for (const auto& [id, a] : antigos) {
             if (!a.baixado) {
                 abertos_[id] = a.linhas;
@@ -1528,6 +1564,12 @@ protected:
                     editado = editado || (x.baixado && x.arquivo == a.arquivo && x.editado);
                 }
                 const char* duvida = f.registrosApagados      ? "pelo retorno, registros apagados"
+                                     : depoisDeApagados[static_cast<size_t>(a.arquivo)]
+                                         ? "pelo retorno, logo depois de registros apagados"
+                                     : foraDeOrdem[static_cast<size_t>(a.arquivo)]
+                                         ? "pelo retorno, totais lançados fora da ordem dos registros"
+                                     : pertoDeDesvio[static_cast<size_t>(a.arquivo)] && !desvia[static_cast<size_t>(a.arquivo)]
+                                         ? "pelo retorno, perto de um arquivo que se desviou"
                                      : f.paradoEntreTotais    ? "pelo retorno, aplicação parada entre os totais"
                                      : f.intercalado          ? "pelo retorno, aplicações intercaladas"
                                      : editado                ? "pelo retorno, título do arquivo editado"
@@ -2107,6 +2149,8 @@ protected:
     Inicio inicio_ = Inicio::Nova;
     // The start's `cnab` log goes on from an earlier month's rows, purged before its history.
     bool purgadoNoInicio_ = false;
+    // Where rows were purged with the keys going on: the index of the next file applied.
+    std::vector<size_t> apagadosAte_;
     // Days before the history the files being applied were paid.
     int diasAntes_ = 0;
     bool redondo_() const { return inicio_ >= Inicio::Redondos; }
