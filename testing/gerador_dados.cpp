@@ -591,7 +591,10 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
         QDate dia;
         int segundos = 0;
         for (size_t i = 0; i < pagosNoRetorno.size();) {
-            const size_t n = std::min<size_t>(static_cast<size_t>(r.entre(1, 12)), pagosNoRetorno.size() - i);
+            // A bank's file holds the payments of a few days.
+            size_t n = std::min<size_t>(static_cast<size_t>(r.entre(1, 12)), pagosNoRetorno.size() - i);
+            for (size_t k = 1; k < n; ++k)
+                if (pagosNoRetorno[i].pago.daysTo(pagosNoRetorno[i + k].pago) > 3) n = k;
             const int conta = static_cast<int>(r.entre(2, 4));
             versao3::RetornoEmCurso arquivo;
             arquivo.conta = conta;
