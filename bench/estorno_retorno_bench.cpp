@@ -57,6 +57,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -121,6 +122,8 @@ void marcoDepoisDeTudo() {
 class CrescimentoDeMemoria {
 public:
     CrescimentoDeMemoria() {
+        // What earlier work freed goes back first: reused, it would hide a growth.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         antes_ = kb("VmRSS:");
         zerado_ = kb("VmHWM:") <= antes_ + 1024;
@@ -509,7 +512,7 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
     std::optional<db::Transacao> lote;
     for (int t = 1; t <= n;) {
         while (dia.dayOfWeek() >= 6) dia = dia.addDays(1);
-        const int k = std::min({tamanho(g), n - t + 1, std::max(1, porDia - noDia)});
+        const int k = std::min(tamanho(g), n - t + 1);
         QList<teste::versao3::PagoNoRetorno> pagos;
         for (int i = 0; i < k; ++i, ++t) {
             const double v = b.valor(t);
@@ -535,10 +538,11 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
             lote->commit();
             lote.reset();
         }
+        // The day's last file may go past its share: the next day has less.
         noDia += k;
         if (noDia >= porDia) {
             dia = dia.addDays(1);
-            noDia = 0;
+            noDia -= porDia;
             aplicacao = 0;
         }
     }
