@@ -194,6 +194,14 @@ QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& b
     return r;
 }
 
+QString LeituraDaLigacaoRetorno() {
+    return QStringLiteral(
+        "SELECT c.cnab_id, c.digitacao_id, c.retorno_data, d.cnab_id, d.baixado, d.tipo_baixa, d.valor, d.mora_valor, "
+        "d.desconto FROM cnab c LEFT JOIN digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.retorno LIKE '06%'; "
+        "SELECT e.entrada_id, e.historico_id, e.valor, e.conta_id, e.data_lanc, x.caixa_id, x.valor, x.estornado FROM "
+        "entradas e JOIN caixa_nova x ON x.entrada_id = e.entrada_id WHERE e.cnab = 1 AND e.historico_id IN (25, 13, 17)");
+}
+
 double mediana(QList<double> v) {
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());

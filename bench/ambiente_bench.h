@@ -65,6 +65,10 @@ QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strCo
 QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& banco, const QList<QStringList>& partes,
                                  const QStringList& antes = {}, const QStringList& depois = {});
 
+// What the link of the older bank return reads, as the client reads it: the paid rows with
+// their titles, and the return totals' entries with their cash lines.
+QString LeituraDaLigacaoRetorno();
+
 // The median of a few figures (0 for none).
 double mediana(QList<double> v);
 // Seconds the mariadb client takes to run the statements of the file `script` on `banco`,

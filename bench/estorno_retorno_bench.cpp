@@ -143,14 +143,6 @@ private:
     bool zerado_ = true;
 };
 
-// What the link reads, through the client: the paid rows with their titles, and the return
-// totals' entries with their cash lines.
-const QString kLeituraDaLigacao = QStringLiteral(
-    "SELECT c.cnab_id, c.digitacao_id, c.retorno_data, d.cnab_id, d.baixado, d.tipo_baixa, d.valor, d.mora_valor, "
-    "d.desconto FROM cnab c LEFT JOIN digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.retorno LIKE '06%'; "
-    "SELECT e.entrada_id, e.historico_id, e.valor, e.conta_id, e.data_lanc, x.caixa_id, x.valor, x.estornado FROM "
-    "entradas e JOIN caixa_nova x ON x.entrada_id = e.entrada_id WHERE e.cnab = 1 AND e.historico_id IN (25, 13, 17)");
-
 // The undo of a title in a transaction rolled back (the undo's own joins it), and how long it took.
 std::pair<FimEstorno, double> desfazEmVao(qint64 id) {
     db::Transacao desfeita(strConn);
@@ -381,8 +373,8 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         const qint64 pagos =
             db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
-        bench::segundosCliente(bench::baseCarregada(), kLeituraDaLigacao);  // warms the pages, as the link's first run does
-        const double referencia = bench::segundosCliente(bench::baseCarregada(), kLeituraDaLigacao);
+        bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());  // warms the pages, as the link's first run does
+        const double referencia = bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());
         for (auto _ : state) {
             const Contagem iguais = contaLigacoes(antes.titulos);
             // The same applications as a workstation an hour ahead of the server wrote them.
@@ -589,8 +581,8 @@ void ligacaoDoAno(benchmark::State& state, const Ano& ano) {
     const double segundosEscrita = escrita.nsecsElapsed() / 1e9;
     const qint64 pagos =
         db::escalar(b.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
-    bench::segundosCliente(b.base(), kLeituraDaLigacao);
-    const double referencia = bench::segundosCliente(b.base(), kLeituraDaLigacao);
+    bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double referencia = bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
     for (auto _ : state) {
         LigacoesRetorno l;
         double segundos = 0, memoria = 0;
