@@ -14,6 +14,11 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -192,6 +197,28 @@ QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& b
     QList<double> r;
     for (qsizetype i = 1; i < marcas.size(); ++i) r << marcas[i] - marcas[i - 1];
     return r;
+}
+
+double picoMemoriaClienteMb(const BaseCarregada& b, const QString& sql) {
+    // Its own child, waited for with its resource use: QProcess gives no peak.
+    std::vector<std::string> args{"mariadb", ("--defaults-extra-file=" + b.servidor.clientCnf).toStdString(), "--quick",
+                                  "--batch", b.banco.toStdString(), "-e", sql.toStdString()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int erro = posix_spawnp(&pid, "mariadb", &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (erro != 0) throw std::runtime_error("mariadb client did not start");
+    int status = 0;
+    rusage uso{};
+    if (wait4(pid, &status, 0, &uso) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("mariadb client failed");
+    return static_cast<double>(uso.ru_maxrss) / 1024.0;
 }
 
 QString LeituraDaLigacaoRetorno() {

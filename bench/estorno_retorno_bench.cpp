@@ -28,10 +28,10 @@
 // in twenty with its value total reversed in the older cash book): a year of 12,000 paid rows,
 // a denser firm's year of 48,000, and a version-3 ledger of 10,000 titles paid some twenty a
 // day taken through the start's upgrade to the current version. Each: the link's time and
-// peak memory growth beside the client reading the same rows, linked and unlinked. The
-// 48,000-row year runs when the 12,000-row link took under a minute (the rule linear, it
-// takes a few seconds), or always with QUELVAR_BENCH_LIGACAO_DENSA=1 (never with 0).
-// QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
+// peak memory growth beside the client reading the same rows (its time, its peak), linked
+// and unlinked. The 48,000-row year runs when the 12,000-row link took under a minute (the
+// rule linear, it takes a few seconds), or always with QUELVAR_BENCH_LIGACAO_DENSA=1 (never
+// with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
 #include "ambiente_bench.h"
 #include "atualizacoes.h"
 #include "banco.h"
@@ -375,6 +375,7 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
             db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
         bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());  // warms the pages, as the link's first run does
         const double referencia = bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());
+        const double memoriaCliente = bench::picoMemoriaClienteMb(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());
         for (auto _ : state) {
             const Contagem iguais = contaLigacoes(antes.titulos);
             // The same applications as a workstation an hour ahead of the server wrote them.
@@ -387,15 +388,15 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
                 std::printf("link of %lld titles in files of the older return, %s, ledger of %lld lines and %lld paid "
                             "rows: linked %lld (%.1f%%, target >= 95%%), ambiguous %lld, no totals %lld; their undo: "
                             "done %lld, asked %lld, refused %lld (%.1f%%, target near the reversed files' 5%%); the "
-                            "link %.2f s, the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s "
-                            "(all paid rows: linked %lld, ambiguous %lld, no totals %lld)\n",
+                            "link %.2f s, the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s, "
+                            "the client's peak %.1f MB (all paid rows: linked %lld, ambiguous %lld, no totals %lld)\n",
                             static_cast<long long>(antes.titulos.size()), nome, static_cast<long long>(linhas),
                             static_cast<long long>(pagos), static_cast<long long>(c.ligadas), 100.0 * c.ligadas / n,
                             static_cast<long long>(c.ambiguas), static_cast<long long>(c.semTotais),
                             static_cast<long long>(c.feitos), static_cast<long long>(c.perguntas),
                             static_cast<long long>(c.recusados), 100.0 * c.recusados / n, c.segundos, referencia,
                             referencia > 0 ? c.segundos / referencia : 0.0, c.memoria,
-                            c.picoZerado ? "" : " (the peak could not be set back)",
+                            c.picoZerado ? "" : " (the peak could not be set back)", memoriaCliente,
                             static_cast<long long>(c.todas.ligadas), static_cast<long long>(c.todas.ambiguas),
                             static_cast<long long>(c.todas.semTotais));
             }
@@ -409,8 +410,8 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
             bench::registra({QStringLiteral("link, 2000 titles: undo refused"), 100.0 * adiante.recusados / n, 0,
                              QStringLiteral("%"), QString(), QStringLiteral("near 5 % (<= 10 %)"),
                              adiante.recusados <= 0.10 * n});
-            bench::registra({QStringLiteral("link, 2000 titles: peak memory growth"), adiante.memoria, 0,
-                             QStringLiteral("MB"), QString(), QString(), true});
+            bench::registra({QStringLiteral("link, 2000 titles: peak memory growth"), adiante.memoria, memoriaCliente,
+                             QStringLiteral("MB"), QStringLiteral("client's peak, its rows"), QString(), true});
             // Each undone for good now: the upgrade's list of titles booked back twice names
             // only those a reversed total of their own file holds, which were refused.
             qint64 desfeitos = 0;
@@ -583,6 +584,7 @@ void ligacaoDoAno(benchmark::State& state, const Ano& ano) {
         db::escalar(b.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
     bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
     const double referencia = bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double memoriaCliente = bench::picoMemoriaClienteMb(b.base(), bench::LeituraDaLigacaoRetorno());
     for (auto _ : state) {
         LigacoesRetorno l;
         double segundos = 0, memoria = 0;
@@ -618,12 +620,13 @@ void ligacaoDoAno(benchmark::State& state, const Ano& ano) {
         }
         const double linkedPct = pagos ? 100.0 * l.ligadas / pagos : 0;
         std::printf("%s: %lld paid rows in %d files (%d reversed), written in %.1f s; %s %.2f s (%.3f s per 1,000 rows), "
-                    "the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s; linked %lld "
-                    "(%.1f%%%s), unlinked %lld (ambiguous %lld, no totals %lld)\n",
+                    "the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s, the client's peak "
+                    "%.1f MB; linked %lld (%.1f%%%s), unlinked %lld (ambiguous %lld, no totals %lld)\n",
                     ano.nome, static_cast<long long>(pagos), arquivos, estornados, segundosEscrita,
                     ano.daVersao3 ? "the start's upgrade from version 3" : "the link", segundos,
                     pagos ? 1000 * segundos / pagos : 0.0, referencia, referencia > 0 ? segundos / referencia : 0.0,
-                    memoria, zerado ? "" : " (the peak could not be set back)", static_cast<long long>(l.ligadas),
+                    memoria, zerado ? "" : " (the peak could not be set back)", memoriaCliente,
+                    static_cast<long long>(l.ligadas),
                     linkedPct, ano.titulos == 12000 ? ", target >= 95%" : "",
                     static_cast<long long>(l.ambiguas + l.semTotais), static_cast<long long>(l.ambiguas),
                     static_cast<long long>(l.semTotais));
@@ -634,8 +637,8 @@ void ligacaoDoAno(benchmark::State& state, const Ano& ano) {
         bench::registra({rotulo + QStringLiteral(": linked"), linkedPct, 0, QStringLiteral("%"), QString(),
                          ano.titulos == 12000 ? QStringLiteral(">= 95 %") : QString(),
                          ano.titulos != 12000 || linkedPct >= 95});
-        bench::registra({rotulo + QStringLiteral(": peak memory growth"), memoria, 0, QStringLiteral("MB"), QString(),
-                         QString(), true});
+        bench::registra({rotulo + QStringLiteral(": peak memory growth"), memoria, memoriaCliente, QStringLiteral("MB"),
+                         QStringLiteral("client's peak, its rows"), QString(), true});
         if (ano.titulos == 12000) anoDe12000() = {pagos, segundos, referencia, memoria, true};
         const FiguraDoAno& menor = anoDe12000();
         if (ano.titulos == 48000 && menor.feito && menor.pagos > 0 && pagos > 0) {
