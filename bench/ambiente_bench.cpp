@@ -14,11 +14,6 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -200,25 +195,23 @@ QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& b
 }
 
 double picoMemoriaClienteMb(const BaseCarregada& b, const QString& sql) {
-    // Its own child, waited for with its resource use: QProcess gives no peak.
-    std::vector<std::string> args{"mariadb", ("--defaults-extra-file=" + b.servidor.clientCnf).toStdString(), "--quick",
-                                  "--batch", b.banco.toStdString(), "-e", sql.toStdString()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int erro = posix_spawnp(&pid, "mariadb", &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    if (erro != 0) throw std::runtime_error("mariadb client did not start");
-    int status = 0;
-    rusage uso{};
-    if (wait4(pid, &status, 0, &uso) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("mariadb client failed");
-    return static_cast<double>(uso.ru_maxrss) / 1024.0;
+    // Started from a small process of its own: a child of this one would count this process's
+    // peak as its own (the kernel keeps it across the exec). QProcess gives no peak.
+    static const QString kMede = QStringLiteral(
+        "import os, subprocess, sys\n"
+        "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)\n"
+        "_, status, uso = os.wait4(p.pid, 0)\n"
+        "print(uso.ru_maxrss if os.waitstatus_to_exitcode(status) == 0 else -1)\n");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), kMede, QStringLiteral("mariadb"),
+                                        QStringLiteral("--defaults-extra-file=") + b.servidor.clientCnf,
+                                        QStringLiteral("--quick"), QStringLiteral("--batch"), b.banco,
+                                        QStringLiteral("-e"), sql});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("the client's peak was not measured: " + p.readAllStandardError().toStdString());
+    const double kb = p.readAllStandardOutput().trimmed().toDouble();
+    if (kb <= 0) throw std::runtime_error("mariadb client failed");
+    return kb / 1024.0;
 }
 
 QString LeituraDaLigacaoRetorno() {
