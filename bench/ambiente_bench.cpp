@@ -194,6 +194,34 @@ QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& b
     return r;
 }
 
+double picoMemoriaClienteMb(const BaseCarregada& b, const QString& sql) {
+    // Started from a small process of its own: a child of this one would count this process's
+    // peak as its own (the kernel keeps it across the exec). QProcess gives no peak.
+    static const QString kMede = QStringLiteral(
+        "import os, subprocess, sys\n"
+        "p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)\n"
+        "_, status, uso = os.wait4(p.pid, 0)\n"
+        "print(uso.ru_maxrss if os.waitstatus_to_exitcode(status) == 0 else -1)\n");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), kMede, QStringLiteral("mariadb"),
+                                        QStringLiteral("--defaults-extra-file=") + b.servidor.clientCnf,
+                                        QStringLiteral("--quick"), QStringLiteral("--batch"), b.banco,
+                                        QStringLiteral("-e"), sql});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("the client's peak was not measured: " + p.readAllStandardError().toStdString());
+    const double kb = p.readAllStandardOutput().trimmed().toDouble();
+    if (kb <= 0) throw std::runtime_error("mariadb client failed");
+    return kb / 1024.0;
+}
+
+QString LeituraDaLigacaoRetorno() {
+    return QStringLiteral(
+        "SELECT c.cnab_id, c.digitacao_id, c.retorno_data, d.cnab_id, d.baixado, d.tipo_baixa, d.valor, d.mora_valor, "
+        "d.desconto FROM cnab c LEFT JOIN digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.retorno LIKE '06%'; "
+        "SELECT e.entrada_id, e.historico_id, e.valor, e.conta_id, e.data_lanc, x.caixa_id, x.valor, x.estornado FROM "
+        "entradas e JOIN caixa_nova x ON x.entrada_id = e.entrada_id WHERE e.cnab = 1 AND e.historico_id IN (25, 13, 17)");
+}
+
 double mediana(QList<double> v) {
     if (v.isEmpty()) return 0;
     std::sort(v.begin(), v.end());

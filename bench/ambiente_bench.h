@@ -65,6 +65,14 @@ QStringList comandosEnviados(const teste::ServidorTeste& s, const QString& strCo
 QList<double> segundosReproducao(const teste::ServidorTeste& s, const QString& banco, const QList<QStringList>& partes,
                                  const QStringList& antes = {}, const QStringList& depois = {});
 
+// The peak resident size, in MB, of the mariadb client running `sql` on `banco` with its
+// rows sent to /dev/null (--quick). Throws std::runtime_error.
+double picoMemoriaClienteMb(const BaseCarregada& b, const QString& sql);
+
+// What the link of the older bank return reads, as the client reads it: the paid rows with
+// their titles, and the return totals' entries with their cash lines.
+QString LeituraDaLigacaoRetorno();
+
 // The median of a few figures (0 for none).
 double mediana(QList<double> v);
 // Seconds the mariadb client takes to run the statements of the file `script` on `banco`,

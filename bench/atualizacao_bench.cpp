@@ -8,7 +8,9 @@
 // another workstation may wait). The copies hold older cash-book reversals (one line in
 // every hundred turned into the "ESTORNO" of the line before it, as the older cash book
 // wrote them), so the search and pairing of them are measured too, against their own
-// statements in the replay; and the longest time the window was told nothing.
+// statements in the replay; and the longest time the window was told nothing. The data set's
+// titles settled by the older bank return are linked to their files' totals by the step:
+// that part's time is printed beside the client reading the rows it reads, on the same copy.
 #include "ambiente_bench.h"
 #include "atualizacoes.h"
 #include "banco.h"
@@ -167,6 +169,7 @@ private:
 
 const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
 const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
+const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 
 // Threads that only spin while it lives: the machine busy, as when other programs run.
 class Carga {
@@ -200,6 +203,10 @@ struct Medida {
     // report to the pairing's last, the client on the statements between them.
     double pareamento = 0, pareamentoCliente = 0;
     qint64 estornos = 0, comandosPareamento = 0;
+    // The link of the older return's paid rows: from its part's first report to the next
+    // part's; the client reading its rows on the upgraded copy.
+    double ligacao = 0, ligacaoCliente = 0;
+    qint64 pagos = 0;
     std::pair<double, QString> silencio;
     QString erro;
 };
@@ -213,6 +220,18 @@ double entreMarcas(const QList<ProgressoCronometrado::Marca>& marcas, const QStr
     }
     if (inicio < 0 || fim < inicio) throw std::runtime_error("the search or the pairing was not reported");
     return fim - inicio;
+}
+
+// Seconds from the first report of part `parte` to the first report of another after it (or
+// `fim`); 0 when it was not reported.
+double duracaoDaParte(const QList<ProgressoCronometrado::Marca>& marcas, const QString& parte, double fim) {
+    for (qsizetype i = 0; i < marcas.size(); ++i) {
+        if (marcas[i].oQue != parte) continue;
+        for (qsizetype k = i + 1; k < marcas.size(); ++k)
+            if (marcas[k].oQue != parte) return marcas[k].segundos - marcas[i].segundos;
+        return fim - marcas[i].segundos;
+    }
+    return 0;
 }
 
 Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCronometrado& progresso) {
@@ -239,6 +258,12 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
                 throw std::runtime_error("the step did not reach the current version");
             m.silencio = progresso.maiorSilencio(m.programa);
             m.pareamento = entreMarcas(progresso.marcas, kParteBusca, kPartePareamento + QStringLiteral(": "));
+            m.ligacao = duracaoDaParte(progresso.marcas, kParteLigacao, m.programa);
+            m.pagos = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'"))
+                          .toLongLong();
+            const bench::BaseCarregada lida{b.servidor, copia.nome(), copia.conn(), QString()};
+            bench::segundosCliente(lida, bench::LeituraDaLigacaoRetorno());
+            m.ligacaoCliente = bench::segundosCliente(lida, bench::LeituraDaLigacaoRetorno());
         }
         // The search's first read to the count of what was paired: the search and the pairing.
         const auto comeco = std::find_if(comandos.begin(), comandos.end(), [](const QString& c) {
@@ -313,6 +338,10 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                     "statements %.3f s, ratio %.2fx\n",
                     static_cast<long long>(m.estornos), m.pareamento, static_cast<long long>(m.comandosPareamento),
                     m.pareamentoCliente, m.pareamento / m.pareamentoCliente);
+        std::printf("  link of %lld paid rows of the older return: program %.3f s, client reading its rows %.3f s, "
+                    "ratio %.2fx\n",
+                    static_cast<long long>(m.pagos), m.ligacao, m.ligacaoCliente,
+                    m.ligacaoCliente > 0 ? m.ligacao / m.ligacaoCliente : 0.0);
         std::printf("  longest time the window was told nothing: %.3f s, during \"%s\"\n", m.silencio.first,
                     qPrintable(m.silencio.second));
     };
@@ -343,6 +372,9 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
         bench::registra({QStringLiteral("upgrade: search and pairing of %1 older reversals, %2").arg(m.estornos).arg(como),
                          m.pareamento, m.pareamentoCliente, QStringLiteral("s"),
                          QStringLiteral("client replay of its statements"), QString(), true});
+        bench::registra({QStringLiteral("upgrade: link of %1 older return rows, %2").arg(m.pagos).arg(como), m.ligacao,
+                         m.ligacaoCliente, QStringLiteral("s"), QStringLiteral("client reading its rows"), QString(),
+                         true});
         bench::registra({QStringLiteral("upgrade: longest time the window was told nothing, %1").arg(como),
                          m.silencio.first, 0, QStringLiteral("s"), QString(), QStringLiteral("< 1 s"),
                          m.silencio.first < 1.0});

@@ -17,11 +17,25 @@
 // twenty reversed; the link made with the applying workstation's clock equal to the
 // server's and again an hour ahead of it. For each, how many titles are linked, left
 // ambiguous or without totals, and what their undo does (done, asked, refused, each in a
-// transaction rolled back). The link's time is printed beside the mariadb client reading
-// the rows it reads. Then each is undone for good, and the upgrade's list of titles booked
-// back twice looked at. The data set is put back as it was at the end.
+// transaction rolled back). The link's time and peak memory growth are printed beside the
+// mariadb client reading the rows it reads (the paid rows with their titles, the totals'
+// entries and cash lines). Then each is undone for good, and the upgrade's list of titles
+// booked back twice looked at. The data set is put back as it was at the end.
+//
+// The link on years of returns, each in a database of its own, written as the older return
+// wrote them (one application at a time, files of one to twelve titles of 50,00 to 5.000,00
+// with cents, a fifth with late interest, a tenth with a discount, accounts 2 to 4, one file
+// in twenty with its value total reversed in the older cash book): a year of 12,000 paid rows,
+// a denser firm's year of 48,000, and a version-3 ledger of 10,000 titles paid some twenty a
+// day taken through the start's upgrade to the current version. Each: the link's time and
+// peak memory growth beside the client reading the same rows (its time, its peak), linked
+// and unlinked. The 48,000-row year runs when the 12,000-row link took under a minute (the
+// rule linear, it takes a few seconds), or always with QUELVAR_BENCH_LIGACAO_DENSA=1 (never
+// with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
 #include "ambiente_bench.h"
+#include "atualizacoes.h"
 #include "banco.h"
+#include "banco_teste.h"
 #include "estado.h"
 #include "estorno.h"
 #include "lancamentos.h"
@@ -29,18 +43,26 @@
 #include "ligacao_retorno.h"
 #include "livro_versao3.h"
 #include "lotes.h"
+#include "programa.h"
 #include "valores_sql.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <malloc.h>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -95,6 +117,32 @@ void marcoDepoisDeTudo() {
     db::executar(strConn, QStringLiteral("UPDATE configs_empresa SET caixa_marco_id = (SELECT MAX(caixa_id) + 1 FROM "
                                          "caixa_nova) WHERE configs_empresa_id = 1"));
 }
+
+// The process's peak resident size grown while it lives: the peak set back to the current
+// size (clear_refs 5) at its start. Where the kernel refuses that, the peak may be older.
+class CrescimentoDeMemoria {
+public:
+    CrescimentoDeMemoria() {
+        // What earlier work freed goes back first: reused, it would hide a growth.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        antes_ = kb("VmRSS:");
+        zerado_ = kb("VmHWM:") <= antes_ + 1024;
+    }
+    double mb() const { return std::max<long>(0, kb("VmHWM:") - antes_) / 1024.0; }
+    bool zerado() const { return zerado_; }
+
+private:
+    static long kb(const char* campo) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith(campo)) return l.mid(static_cast<qsizetype>(qstrlen(campo))).trimmed().split(' ').value(0).toLong();
+        return 0;
+    }
+    long antes_ = 0;
+    bool zerado_ = true;
+};
 
 // The undo of a title in a transaction rolled back (the undo's own joins it), and how long it took.
 std::pair<FimEstorno, double> desfazEmVao(qint64 id) {
@@ -274,15 +322,22 @@ BENCHMARK(BM_EstornoDeTituloDoRetornoAntigo)->Unit(benchmark::kSecond)->Iteratio
 // Linked, ambiguous and without totals, by the link; done, asked and refused, by the undo.
 struct Contagem {
     qint64 ligadas = 0, ambiguas = 0, semTotais = 0, feitos = 0, perguntas = 0, recusados = 0;
-    double segundos = 0;
+    double segundos = 0, memoria = 0;
+    bool picoZerado = true;
+    LigacoesRetorno todas;  // every paid row of the ledger
 };
 
 Contagem contaLigacoes(const QList<qint64>& titulos) {
     Contagem c;
     QElapsedTimer r;
-    r.start();
-    LigaRetornosAntigos();
-    c.segundos = r.nsecsElapsed() / 1e9;
+    {
+        const CrescimentoDeMemoria m;
+        r.start();
+        c.todas = LigaRetornosAntigos();
+        c.segundos = r.nsecsElapsed() / 1e9;
+        c.memoria = m.mb();
+        c.picoZerado = m.zerado();
+    }
     db::EmLotes(titulos, [&](const QList<qint64>& parte) {
         QSqlQuery q = db::executar(strConn,
                                    QStringLiteral("SELECT l.ligacao, COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON "
@@ -317,15 +372,11 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
         arquivosDoRetorno(antes.titulos, QDate(2026, 8, 1), 60, g, 0);
         marcoDepoisDeTudo();
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
-        // What the link reads, through the client: the paid rows with their titles, and the
-        // return totals' entries.
-        const double referencia =
-            bench::segundosCliente(bench::baseCarregada(),
-                                   QStringLiteral("SELECT c.cnab_id, c.retorno_data, d.cnab_id, d.valor, d.mora_valor, "
-                                                  "d.desconto FROM cnab c LEFT JOIN digitacao d ON d.digitacao_id = "
-                                                  "c.digitacao_id WHERE c.retorno LIKE '06%'; SELECT entrada_id, "
-                                                  "historico_id FROM entradas WHERE cnab = 1 AND historico_id IN (25, "
-                                                  "13, 17)"));
+        const qint64 pagos =
+            db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
+        bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());  // warms the pages, as the link's first run does
+        const double referencia = bench::segundosCliente(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());
+        const double memoriaCliente = bench::picoMemoriaClienteMb(bench::baseCarregada(), bench::LeituraDaLigacaoRetorno());
         for (auto _ : state) {
             const Contagem iguais = contaLigacoes(antes.titulos);
             // The same applications as a workstation an hour ahead of the server wrote them.
@@ -333,20 +384,35 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
                                                  "cnab_id > ?"),
                          {id64(antes.cnab)});
             const Contagem adiante = contaLigacoes(antes.titulos);
-            for (const auto& [nome, c] : {std::pair{"clocks equal", iguais}, std::pair{"workstation an hour ahead", adiante}})
-                std::printf("link of %lld titles in files of the older return, %s, ledger of %lld lines: linked %lld, "
-                            "ambiguous %lld, no totals %lld; their undo: done %lld, asked %lld, refused %lld; the link "
-                            "%.2f s, the client reading its rows %.2f s, ratio %.2f\n",
+            const double n = static_cast<double>(antes.titulos.size());
+            for (const auto& [nome, c] : {std::pair{"clocks equal", iguais}, std::pair{"workstation an hour ahead", adiante}}) {
+                std::printf("link of %lld titles in files of the older return, %s, ledger of %lld lines and %lld paid "
+                            "rows: linked %lld (%.1f%%, target >= 95%%), ambiguous %lld, no totals %lld; their undo: "
+                            "done %lld, asked %lld, refused %lld (%.1f%%, target near the reversed files' 5%%); the "
+                            "link %.2f s, the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s, "
+                            "the client's peak %.1f MB (all paid rows: linked %lld, ambiguous %lld, no totals %lld)\n",
                             static_cast<long long>(antes.titulos.size()), nome, static_cast<long long>(linhas),
-                            static_cast<long long>(c.ligadas), static_cast<long long>(c.ambiguas),
-                            static_cast<long long>(c.semTotais), static_cast<long long>(c.feitos),
-                            static_cast<long long>(c.perguntas), static_cast<long long>(c.recusados), c.segundos,
-                            referencia, referencia > 0 ? c.segundos / referencia : 0.0);
+                            static_cast<long long>(pagos), static_cast<long long>(c.ligadas), 100.0 * c.ligadas / n,
+                            static_cast<long long>(c.ambiguas), static_cast<long long>(c.semTotais),
+                            static_cast<long long>(c.feitos), static_cast<long long>(c.perguntas),
+                            static_cast<long long>(c.recusados), 100.0 * c.recusados / n, c.segundos, referencia,
+                            referencia > 0 ? c.segundos / referencia : 0.0, c.memoria,
+                            c.picoZerado ? "" : " (the peak could not be set back)", memoriaCliente,
+                            static_cast<long long>(c.todas.ligadas), static_cast<long long>(c.todas.ambiguas),
+                            static_cast<long long>(c.todas.semTotais));
+            }
             if (iguais.ligadas != adiante.ligadas || iguais.feitos != adiante.feitos ||
                 iguais.recusados != adiante.recusados)
                 throw std::runtime_error("the workstation's clock changed the link");
             bench::registra({QStringLiteral("link of the older return, 2000 titles"), adiante.segundos, referencia,
                              QStringLiteral("s"), QStringLiteral("client reading its rows"), QString(), true});
+            bench::registra({QStringLiteral("link, 2000 titles: linked"), 100.0 * adiante.ligadas / n, 0,
+                             QStringLiteral("%"), QString(), QStringLiteral(">= 95 %"), adiante.ligadas >= 0.95 * n});
+            bench::registra({QStringLiteral("link, 2000 titles: undo refused"), 100.0 * adiante.recusados / n, 0,
+                             QStringLiteral("%"), QString(), QStringLiteral("near 5 % (<= 10 %)"),
+                             adiante.recusados <= 0.10 * n});
+            bench::registra({QStringLiteral("link, 2000 titles: peak memory growth"), adiante.memoria, memoriaCliente,
+                             QStringLiteral("MB"), QStringLiteral("client's peak, its rows"), QString(), true});
             // Each undone for good now: the upgrade's list of titles booked back twice names
             // only those a reversed total of their own file holds, which were refused.
             qint64 desfeitos = 0;
@@ -361,5 +427,263 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LigacaoDoRetornoAntigoComRelogiosApartados)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Years of returns, each in a database of its own. ----------------------------------------
+
+struct Ano {
+    const char* nome;
+    int titulos;
+    int porDia;          // titles paid a business day
+    bool daVersao3;      // written on a version-3 ledger and taken through the start's upgrade
+};
+
+// The sizes divided by QUELVAR_BENCH_LIGACAO_FRACAO, for a quick run.
+int fracao(int n) {
+    const int k = std::max(1, qEnvironmentVariableIntValue("QUELVAR_BENCH_LIGACAO_FRACAO"));
+    return std::max(12, n / k);
+}
+
+// A database of schema and seed, the company at the current version, accounts 2 to 4 and
+// `n` open titles of 50,00 to 5.000,00 with cents (ids 1..n); dropped with the object.
+class BaseDoAno {
+public:
+    BaseDoAno(const teste::ServidorTeste& s, const QString& nome, int n, std::mt19937& g) : s_(s), nome_(nome) {
+        teste::criarBanco(s_, nome_, {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql")});
+        conn_ = s_.stringConexao(nome_);
+        db::executar(conn_, QStringLiteral("INSERT INTO configs_empresa (configs_empresa_id, empresa, bd_versao) VALUES "
+                                           "(1, 'BENCH', ?)"),
+                     {kVersaoBanco});
+        db::executar(conn_, QStringLiteral("INSERT IGNORE INTO contas (conta_id, nome, desabilitada, seq) VALUES (2, "
+                                           "'BANCO A', 0, 1), (3, 'BANCO B', 0, 2), (4, 'BANCO C', 0, 3)"));
+        std::uniform_int_distribution<int> centavos(5000, 500000);
+        valores_.reserve(n);
+        for (int i = 0; i < n; ++i) valores_.push_back(centavos(g));
+        for (int i = 0; i < n; i += 1000) {
+            QString sql = QStringLiteral("INSERT INTO digitacao (digitacao_id, docto, sequecial, esp, valor, vencimento, "
+                                         "operacao_id, cli_id, fechado, data_digitacao) VALUES ");
+            for (int k = i; k < std::min(n, i + 1000); ++k)
+                sql += QStringLiteral("%1(%2, 'D%2', 1, 2, %3.%4, '2025-12-01', 1, 1, 1, '2025-11-01')")
+                           .arg(k == i ? QString() : QStringLiteral(", "))
+                           .arg(k + 1)
+                           .arg(valores_[k] / 100)
+                           .arg(valores_[k] % 100, 2, 10, QChar(u'0'));
+            db::executar(conn_, sql);
+        }
+    }
+    ~BaseDoAno() {
+        db::fecharConexoes();
+        try {
+            teste::apagarBanco(s_, nome_);
+        } catch (...) {
+        }
+    }
+    BaseDoAno(const BaseDoAno&) = delete;
+    BaseDoAno& operator=(const BaseDoAno&) = delete;
+    const QString& conn() const { return conn_; }
+    bench::BaseCarregada base() const { return {s_, nome_, conn_, QString()}; }
+    double valor(int titulo) const { return valores_[static_cast<size_t>(titulo - 1)] / 100.0; }
+
+private:
+    const teste::ServidorTeste& s_;
+    QString nome_, conn_;
+    std::vector<int> valores_;
+};
+
+// The older return's applications over the titles 1..n, one at a time, `porDia` titles a
+// business day from `inicio`: files of one to twelve, each paid on its day or up to three
+// days before, a fifth with late interest, a tenth with a discount, into accounts 2 to 4;
+// one file in twenty has its value total reversed in the older cash book (paired as the
+// upgrade pairs it unless the ledger is a version-3 one, whose upgrade pairs it). Gives the
+// files written and how many were reversed.
+std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const QDate& inicio, bool versao3,
+                                  std::mt19937& g) {
+    std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4), atraso(0, 3), cem(0, 99), vinte(0, 19),
+        taxa(1, 300);
+    const QString conn = b.conn();
+    QDate dia = inicio;
+    int noDia = 0, arquivos = 0, estornados = 0, aplicacao = 0;
+    // Batched in transactions: the rows as the return wrote them, without a disk flush each.
+    std::optional<db::Transacao> lote;
+    for (int t = 1; t <= n;) {
+        while (dia.dayOfWeek() >= 6) dia = dia.addDays(1);
+        const int k = std::min(tamanho(g), n - t + 1);
+        QList<teste::versao3::PagoNoRetorno> pagos;
+        for (int i = 0; i < k; ++i, ++t) {
+            const double v = b.valor(t);
+            const double mora = cem(g) < 20 ? std::max(0.01, std::round(v * taxa(g) / 100.0) / 100) : 0;
+            const double desconto = cem(g) < 10 ? std::max(0.01, std::round(v * taxa(g) / 100.0) / 100) : 0;
+            pagos.append({t, v, mora, desconto, dia.addDays(-atraso(g))});
+        }
+        if (!lote) lote.emplace(conn);
+        const QDateTime momento(dia, QTime(9, 0).addSecs(60 * aplicacao++));
+        const QList<qint64> totais = teste::versao3::RetornoDoBanco(conn, pagos, conta(g), momento);
+        ++arquivos;
+        if (vinte(g) == 0) {
+            ++estornados;
+            const qint64 estorno = teste::versao3::EstornoNoCaixa(conn, totais.first());
+            if (!versao3) {
+                db::executar(conn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = ? WHERE caixa_id = ?"),
+                             {id64(totais.first()), id64(estorno)});
+                db::executar(conn, QStringLiteral("UPDATE caixa_nova SET estornado = ? WHERE caixa_id = ?"),
+                             {kEstornadoNoCaixa, id64(totais.first())});
+            }
+        }
+        if (arquivos % 200 == 0) {
+            lote->commit();
+            lote.reset();
+        }
+        // The day's last file may go past its share: the next day has less.
+        noDia += k;
+        if (noDia >= porDia) {
+            dia = dia.addDays(1);
+            noDia -= porDia;
+            aplicacao = 0;
+        }
+    }
+    if (lote) lote->commit();
+    return {arquivos, estornados};
+}
+
+struct FiguraDoAno {
+    qint64 pagos = 0;
+    double segundos = 0, referencia = 0, memoria = 0;
+    bool feito = false;
+};
+FiguraDoAno& anoDe12000() { return bench::unico<FiguraDoAno>(); }
+
+void ligacaoDoAno(benchmark::State& state, const Ano& ano) {
+    const bench::BaseCarregada& carregada = bench::baseCarregada();
+    if (!carregada.erro.isEmpty()) {
+        state.SkipWithError(carregada.erro.toStdString().c_str());
+        return;
+    }
+    const QString antes = strConn;
+    bench::PrompterSim prompter;
+    instalarPrompter(&prompter);
+    instalarEncerrador([](int status) { throw ProgramaEncerrado{status}; });
+    struct Volta {
+        QString conn;
+        ~Volta() {
+            instalarEncerrador({});
+            instalarPrompter(nullptr);
+            strConn = conn;
+        }
+    } volta{antes};
+    const int n = fracao(ano.titulos), porDia = std::max(1, fracao(ano.porDia));
+    std::mt19937 g(20261217u + static_cast<unsigned>(ano.titulos));
+    const QString nome = QStringLiteral("bench_ligacao_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    QElapsedTimer escrita;
+    escrita.start();
+    BaseDoAno b(carregada.servidor, nome, n, g);
+    strConn = b.conn();
+    if (ano.daVersao3) teste::versao3::ComoVersao3(b.conn());
+    const auto [arquivos, estornados] = anoDeRetornos(b, n, porDia, QDate(2025, 12, 1), ano.daVersao3, g);
+    if (!ano.daVersao3) marcoDepoisDeTudo();
+    db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+    const double segundosEscrita = escrita.nsecsElapsed() / 1e9;
+    const qint64 pagos =
+        db::escalar(b.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
+    bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double referencia = bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double memoriaCliente = bench::picoMemoriaClienteMb(b.base(), bench::LeituraDaLigacaoRetorno());
+    for (auto _ : state) {
+        LigacoesRetorno l;
+        double segundos = 0, memoria = 0;
+        bool zerado = true;
+        {
+            const CrescimentoDeMemoria m;
+            QElapsedTimer r;
+            r.start();
+            if (ano.daVersao3) {
+                try {
+                    Atualizacao560();
+                } catch (const ProgramaEncerrado&) {
+                }
+                if (VersaoDoBanco(b.conn()) != kVersaoBanco)
+                    throw std::runtime_error("the start's upgrade did not reach the current version");
+            } else {
+                l = LigaRetornosAntigos();
+            }
+            segundos = r.nsecsElapsed() / 1e9;
+            memoria = m.mb();
+            zerado = m.zerado();
+        }
+        if (ano.daVersao3) {
+            QSqlQuery q = db::executar(b.conn(), QStringLiteral("SELECT ligacao, COUNT(*) FROM cnab_ligacoes GROUP BY 1"));
+            while (q.next()) {
+                const qint64 c = q.value(1).toLongLong();
+                switch (static_cast<LigacaoRetorno>(q.value(0).toInt())) {
+                case LigacaoRetorno::Ligada: l.ligadas += c; break;
+                case LigacaoRetorno::Ambigua: l.ambiguas += c; break;
+                case LigacaoRetorno::SemTotais: l.semTotais += c; break;
+                }
+            }
+        }
+        const double linkedPct = pagos ? 100.0 * l.ligadas / pagos : 0;
+        std::printf("%s: %lld paid rows in %d files (%d reversed), written in %.1f s; %s %.2f s (%.3f s per 1,000 rows), "
+                    "the client reading its rows %.2f s, ratio %.2f; peak memory growth %.1f MB%s, the client's peak "
+                    "%.1f MB; linked %lld (%.1f%%%s), unlinked %lld (ambiguous %lld, no totals %lld)\n",
+                    ano.nome, static_cast<long long>(pagos), arquivos, estornados, segundosEscrita,
+                    ano.daVersao3 ? "the start's upgrade from version 3" : "the link", segundos,
+                    pagos ? 1000 * segundos / pagos : 0.0, referencia, referencia > 0 ? segundos / referencia : 0.0,
+                    memoria, zerado ? "" : " (the peak could not be set back)", memoriaCliente,
+                    static_cast<long long>(l.ligadas),
+                    linkedPct, ano.titulos == 12000 ? ", target >= 95%" : "",
+                    static_cast<long long>(l.ambiguas + l.semTotais), static_cast<long long>(l.ambiguas),
+                    static_cast<long long>(l.semTotais));
+        const QString rotulo = QStringLiteral("%1, %2 rows").arg(QLatin1String(ano.daVersao3 ? "upgrade v3 ledger" : "link of a year"))
+                                   .arg(pagos);
+        bench::registra({rotulo, segundos, referencia, QStringLiteral("s"), QStringLiteral("client reading its rows"),
+                         QString(), true});
+        bench::registra({rotulo + QStringLiteral(": linked"), linkedPct, 0, QStringLiteral("%"), QString(),
+                         ano.titulos == 12000 ? QStringLiteral(">= 95 %") : QString(),
+                         ano.titulos != 12000 || linkedPct >= 95});
+        bench::registra({rotulo + QStringLiteral(": peak memory growth"), memoria, memoriaCliente, QStringLiteral("MB"),
+                         QStringLiteral("client's peak, its rows"), QString(), true});
+        if (ano.titulos == 12000) anoDe12000() = {pagos, segundos, referencia, memoria, true};
+        const FiguraDoAno& menor = anoDe12000();
+        if (ano.titulos == 48000 && menor.feito && menor.pagos > 0 && pagos > 0) {
+            // Linear: four times the rows in about four times the time; memory by a window of
+            // days, not by the log's length.
+            const double custo = (segundos / pagos) / (menor.segundos / menor.pagos);
+            std::printf("the link's cost per row, %lld rows against %lld: %.2fx (linear: about 1x; the client's %.2fx); "
+                        "peak memory growth %.1f MB against %.1f MB\n",
+                        static_cast<long long>(pagos), static_cast<long long>(menor.pagos), custo,
+                        (referencia / pagos) / (menor.referencia / menor.pagos), memoria, menor.memoria);
+            bench::registra({QStringLiteral("link cost per row, 4x rows"), custo,
+                             (referencia / pagos) / (menor.referencia / menor.pagos), QStringLiteral("x"),
+                             QStringLiteral("client, same rows"), QStringLiteral("<= 1.5x"), custo <= 1.5});
+            bench::registra({QStringLiteral("link memory growth, 4x rows"), memoria, menor.memoria, QStringLiteral("MB"),
+                             QStringLiteral("the 12,000-row year's"), QStringLiteral("<= 1.5x"),
+                             memoria <= 1.5 * std::max(1.0, menor.memoria)});
+        }
+    }
+}
+
+void BM_LigacaoDeUmAnoDeRetornos(benchmark::State& state) {
+    ligacaoDoAno(state, {"a year of the older return (12,000 paid rows)", 12000, 48, false});
+}
+BENCHMARK(BM_LigacaoDeUmAnoDeRetornos)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LigacaoDeUmAnoDenso(benchmark::State& state) {
+    // Run by default while the 12,000-row year's link takes under a minute.
+    const QByteArray densa = qgetenv("QUELVAR_BENCH_LIGACAO_DENSA");
+    const FiguraDoAno& menor = anoDe12000();
+    if (densa == "0" || (densa != "1" && menor.feito && menor.segundos >= 60)) {
+        std::printf("a denser firm's year (48,000 paid rows): not run (%s)\n",
+                    densa == "0" ? "QUELVAR_BENCH_LIGACAO_DENSA=0"
+                                 : "the 12,000-row year's link took a minute or more; QUELVAR_BENCH_LIGACAO_DENSA=1 runs it");
+        bench::registra({QStringLiteral("link of a year, 48000 rows"), 0, 0, QStringLiteral("s"), QString(), QString(),
+                         true, false, QStringLiteral("not run")});
+        return;
+    }
+    ligacaoDoAno(state, {"a denser firm's year of the older return (48,000 paid rows)", 48000, 192, false});
+}
+BENCHMARK(BM_LigacaoDeUmAnoDenso)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_AtualizacaoComRetornosDaVersao3(benchmark::State& state) {
+    ligacaoDoAno(state, {"a version-3 ledger of 10,000 titles paid some 20 a day", 10000, 20, true});
+}
+BENCHMARK(BM_AtualizacaoComRetornosDaVersao3)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "atualizacoes.h"
 #include "banco.h"
+#include "livro_versao3.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,64 +133,87 @@ public:
 
     Arquivo& i(long long v) {
         sep();
-        std::fprintf(f_, "%lld", v);
-        return *this;
+        return escreve("%lld", v);
     }
     // An amount in cents, written with two decimals.
     Arquivo& m(long long centavos) {
         sep();
         const long long a = centavos < 0 ? -centavos : centavos;
-        std::fprintf(f_, "%s%lld.%02lld", centavos < 0 ? "-" : "", a / 100, a % 100);
-        return *this;
+        return escreve("%s%lld.%02lld", centavos < 0 ? "-" : "", a / 100, a % 100);
     }
     Arquivo& d(double v, int casas) {
         sep();
-        std::fprintf(f_, "%.*f", casas, v);
-        return *this;
+        return escreve("%.*f", casas, v);
     }
     Arquivo& dt(const QDate& data) {
         sep();
-        if (!data.isValid()) {
-            std::fputs("\\N", f_);
-            return *this;
-        }
+        if (!data.isValid()) return poe("\\N", 2);
         int a, me, di;
         data.getDate(&a, &me, &di);
-        std::fprintf(f_, "%04d-%02d-%02d", a, me, di);
-        return *this;
+        return escreve("%04d-%02d-%02d", a, me, di);
     }
     Arquivo& dh(const QDate& data, int segundos) {
         dt(data);
-        std::fprintf(f_, " %02d:%02d:%02d", segundos / 3600, segundos / 60 % 60, segundos % 60);
-        return *this;
+        return escreve(" %02d:%02d:%02d", segundos / 3600, segundos / 60 % 60, segundos % 60);
     }
     Arquivo& s(const QString& texto) { return s(texto.toUtf8()); }
     Arquivo& s(const QByteArray& texto) {
         sep();
+        QByteArray b;
+        b.reserve(texto.size() + 8);
         for (char c : texto) {
-            if (c == '\t' || c == '\n' || c == '\\') std::fputc('\\', f_);
-            std::fputc(c, f_);
+            if (c == '\t' || c == '\n' || c == '\\') b += '\\';
+            b += c;
         }
-        return *this;
+        return poe(b.constData(), b.size());
     }
     Arquivo& s(const char* texto) { return s(QByteArray(texto)); }
     Arquivo& nulo() {
         sep();
-        std::fputs("\\N", f_);
-        return *this;
+        return poe("\\N", 2);
     }
     void fim() {
-        std::fputc('\n', f_);
+        poe("\n", 1);
         primeiro_ = true;
         ++info_.linhas;
+    }
+    // The fields written from here on go into `b` instead, until `guarda`: the start of a
+    // row whose last field is known only later.
+    Arquivo& desvia(QByteArray* b) {
+        desvio_ = b;
+        return *this;
+    }
+    void guarda() {
+        desvio_ = nullptr;
+        primeiro_ = true;
+    }
+    // A row's start kept by `desvia`, written as it was.
+    Arquivo& inicio(const QByteArray& b) {
+        poe(b.constData(), b.size());
+        primeiro_ = b.isEmpty();
+        return *this;
     }
 
 private:
     void sep() {
-        if (!primeiro_) std::fputc('\t', f_);
+        if (!primeiro_) poe("\t", 1);
         primeiro_ = false;
     }
+    Arquivo& poe(const char* b, qsizetype n) {
+        if (desvio_)
+            desvio_->append(b, n);
+        else
+            std::fwrite(b, 1, static_cast<size_t>(n), f_);
+        return *this;
+    }
+    template <typename... A>
+    Arquivo& escreve(const char* formato, A... a) {
+        char b[64];
+        const int n = std::snprintf(b, sizeof b, formato, a...);
+        return poe(b, std::min<int>(n, sizeof b - 1));
+    }
     std::FILE* f_ = nullptr;
+    QByteArray* desvio_ = nullptr;
     bool primeiro_ = true;
     TabelaGerada info_;
     QList<TabelaGerada>* lista_;
@@ -386,8 +410,11 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                  QStringLiteral("digitacao_id, docto, sequecial, esp, banco, agencia, cmp, emissao, valor, "
                                 "vencimento, mora, desconto, custodia, conta_id, cnpj_cpf, data_digitacao, "
                                 "operacao_id, cli_id, baixado, excluido, nosso_numero, mora_valor, data_tr, baixa, "
-                                "tipo_baixa, fechado, baixa_vencido, recompra, prorrogado, protesto, devolvido, substituido"),
+                                "tipo_baixa, fechado, baixa_vencido, recompra, prorrogado, protesto, devolvido, substituido, "
+                                "observacao, cnab_id"),
                  &lista);
+    Arquivo fCnab(pasta, QStringLiteral("cnab"),
+                  QStringLiteral("cnab_id, data_evento, digitacao_id, retorno, retorno_data"), &lista);
     Arquivo fPro(pasta, QStringLiteral("prorrogacoes"),
                  QStringLiteral("digitacao_id, data_anterior, data_atual, motivo, data_operacao"), &lista);
     Arquivo fPrt(pasta, QStringLiteral("protestos"),
@@ -415,6 +442,15 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
         fCx.m(centavos).dh(data, static_cast<int>(r.entre(28800, 64800))).i(conta).s(descricao).dt(data).i(0).fim();
         ++linhas;
     };
+
+    // A title the older bank return settled: its row waits for its file's cnab key.
+    struct PagoNoArquivo {
+        qint64 titulo = 0;
+        long long valor = 0, mora = 0, desconto = 0;
+        QDate pago;
+        QByteArray linha;  // its digitacao row but the key
+    };
+    std::vector<PagoNoArquivo> pagosNoRetorno;
 
     const long long diasTotal = inicio.daysTo(p.fim);
     const double chanceMaior = p.titulos > 0 ? double(p.titulosSacadoMaior) / p.titulos : 0;
@@ -483,6 +519,12 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                 }
             }
             const bool excluido = r.chance(0.005);
+            // Settled by the older bank return (baixado 5, kind 5), a few with a discount.
+            const bool peloRetorno = baixado && tipoBaixa == 5;
+            const long long desconto =
+                peloRetorno && r.chance(0.10) ? std::max(1LL, valor * r.entre(10, 300) / 10000) : 0;
+            QByteArray linhaRetorno;
+            if (peloRetorno) fTit.desvia(&linhaRetorno);
             fTit.i(titulo);
             if (esp == 1)
                 fTit.s(QString::number(r.entre(100000, 999999))).i(k).i(esp).s(QStringLiteral("%1").arg(
@@ -491,11 +533,19 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
             else
                 fTit.s(QStringLiteral("%1/%2").arg(r.entre(1000, 99999)).arg(k)).i(k).i(esp).nulo().nulo().nulo()
                     .dt(dataOp.addDays(-r.entre(0, 15)));
-            fTit.m(valor).dt(venc).d(5.0, 5).m(0).m(0).i(conta).s(sa.doc).dt(dataOp).i(o).i(cli).i(baixado ? 1 : 0)
+            fTit.m(valor).dt(venc).d(5.0, 5).m(desconto).m(0).i(conta).s(sa.doc).dt(dataOp).i(o).i(cli)
+                .i(peloRetorno ? 5 : baixado ? 1 : 0)
                 .i(excluido ? 1 : 0);
             esp == 2 ? fTit.s(QString::number(r.entre(10000000000LL, 99999999999LL))) : fTit.nulo();
             fTit.m(moraValor).dt(dataTr).dt(baixa).i(tipoBaixa).i(fechada ? 1 : 0).i(baixaVencido).i(recompra)
-                .i(prorrogado).i(protesto).i(devolvido).i(substituido).fim();
+                .i(prorrogado).i(protesto).i(devolvido).i(substituido);
+            if (peloRetorno) {
+                fTit.s("06");
+                fTit.guarda();
+                pagosNoRetorno.push_back({titulo, valor, moraValor, desconto, baixa, std::move(linhaRetorno)});
+            } else {
+                fTit.nulo().nulo().fim();
+            }
             fDet.i(o).i(k).dt(venc).m(valor).i(prazo).m(liquido).s(sa.doc).fim();
             if (prorrogado)
                 fPro.i(titulo).dt(vencAnterior).dt(venc).s("Pedido do cliente").dh(vencAnterior.addDays(-2), 36000)
@@ -503,8 +553,9 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
             if (protesto)
                 fPrt.i(titulo).dt(venc.addDays(r.entre(3, 10)))
                     .s(QStringLiteral("%1º Tabelião de Protesto").arg(r.entre(1, 10))).s("Não pago").fim();
-            // The settlement's posting: into the title's account, or the general cash.
-            if (baixado)
+            // The settlement's posting: into the title's account, or the general cash; the
+            // return's are its files' totals, below.
+            if (baixado && !peloRetorno)
                 lanca(25, titulo, 0, valor + moraValor, conta ? conta : 1, baixa,
                       QStringLiteral("BAIXA TÍTULO %1").arg(titulo));
         }
@@ -528,6 +579,66 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
         if (fechada && !invalida)
             lanca(1, 0, o, -liquidoFinal, 1, dataOp, QStringLiteral("LÍQUIDO DE OPERAÇÃO %1").arg(o));
     }
+
+    // The older bank return's applications, as it wrote them: files of one to twelve titles
+    // paid on the same days, each row's `cnab` row and its key on the title, then the file's
+    // totals naming no title in the account its window chose, dated on the latest payment.
+    // One file in twenty has its value total reversed by the older cash book.
+    std::stable_sort(pagosNoRetorno.begin(), pagosNoRetorno.end(),
+                     [](const PagoNoArquivo& a, const PagoNoArquivo& b) { return a.pago < b.pago; });
+    {
+        qint64 cnab = 0;
+        QDate dia;
+        int segundos = 0;
+        for (size_t i = 0; i < pagosNoRetorno.size();) {
+            // A bank's file holds the payments of a few days.
+            size_t n = std::min<size_t>(static_cast<size_t>(r.entre(1, 12)), pagosNoRetorno.size() - i);
+            for (size_t k = 1; k < n; ++k)
+                if (pagosNoRetorno[i].pago.daysTo(pagosNoRetorno[i + k].pago) > 3) n = k;
+            const int conta = static_cast<int>(r.entre(2, 4));
+            versao3::RetornoEmCurso arquivo;
+            arquivo.conta = conta;
+            for (size_t k = i; k < i + n; ++k) {
+                const PagoNoArquivo& pg = pagosNoRetorno[k];
+                versao3::SomaNoRetorno(arquivo, {pg.titulo, pg.valor / 100.0, pg.mora / 100.0, pg.desconto / 100.0,
+                                                 pg.pago});
+            }
+            // The workstation's moment, on the file's day, later with each file.
+            if (dia != arquivo.data) {
+                dia = arquivo.data;
+                segundos = static_cast<int>(r.entre(28800, 30600));
+            } else {
+                segundos = std::min(86000, segundos + static_cast<int>(r.entre(120, 900)));
+            }
+            for (size_t k = i; k < i + n; ++k) {
+                const PagoNoArquivo& pg = pagosNoRetorno[k];
+                ++cnab;
+                fCnab.i(cnab).dh(dia, segundos).i(pg.titulo).s(versao3::kOcorrenciaPaga).dh(pg.pago, 0).fim();
+                fTit.inicio(pg.linha).i(cnab).fim();
+            }
+            i += n;
+            long long valorTotal = 0;
+            for (const versao3::TotalDoRetorno& t : versao3::TotaisDoRetorno(arquivo)) {
+                const long long v = std::llround(t.valor * 100);
+                if (t.historico == 25) valorTotal = v;
+                ++entrada;
+                fEnt.i(entrada).i(t.historico).i(0).nulo().m(v).i(0).nulo().s(t.docto).s(t.descricao).i(1).i(conta)
+                    .dt(dia).fim();
+                fCx.i(entrada).nulo().nulo().i(0).m(v).dh(dia, segundos + 2).i(conta).nulo().dt(dia).i(0).fim();
+                ++linhas;
+            }
+            if (p.estornosNoCaixaAntigo && r.entre(0, 19) == 0) {
+                const long long v = std::llround(versao3::ValorDoEstornoNoCaixa(valorTotal / 100.0) * 100);
+                const QByteArray estorno(versao3::kDescricaoEstornoNoCaixa);
+                ++entrada;
+                fEnt.i(entrada).i(25).nulo().nulo().m(v).i(1).dt(dia).nulo().s(estorno).i(0).i(conta).dt(dia).fim();
+                fCx.i(entrada).nulo().nulo().nulo().m(v).dh(dia, std::min(86399, segundos + 600)).i(conta)
+                    .s(estorno).dt(dia).i(0).fim();
+                ++linhas;
+            }
+        }
+    }
+    pagosNoRetorno.clear();
 
     // The rest of the cash book: transfers between accounts (two lines to one posting) and
     // the firm's expenses, spread over the whole period.
@@ -555,6 +666,7 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
     fPl.fechar();
     fDet.fechar();
     fTit.fechar();
+    fCnab.fechar();
     fPro.fechar();
     fPrt.fechar();
     fEnt.fechar();

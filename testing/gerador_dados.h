@@ -1,7 +1,8 @@
 #pragma once
 // A firm's data set made up from a seed: clients, drawees, operations with their worksheets
 // and detail rows, titles in their usual states over several years, the cash book with its
-// postings, client adjustments and the holidays of every year. The same profile and seed
+// postings, client adjustments and the holidays of every year; the titles the older bank
+// return settled in its files, with its `cnab` log and each file's totals. The same profile and seed
 // always give the same rows. Written as tab-separated files, one per table, and loaded in
 // bulk (LOAD DATA LOCAL INFILE) into a database made from schema + seed.
 #include "banco_teste.h"
@@ -25,6 +26,10 @@ struct PerfilDados {
     int titulosSacadoMaior = 0;
     QDate fim;            // the last day with data; the data spans `anos` years before it
     quint64 semente = 0;
+    // One file of the older bank return in twenty has its value total reversed by the older
+    // cash book (an "ESTORNO" pair naming nothing): the ledger as it stands before the
+    // upgrade pairs them, which is how the benchmarks of the link take it.
+    bool estornosNoCaixaAntigo = true;
 };
 
 // 200 clients, 20,000 drawees, 50,000 operations, 500,000 titles, 1.5 M cash lines.

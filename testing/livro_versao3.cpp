@@ -174,16 +174,13 @@ QString momentoDaEstacao(const Aplicacao& a) {
     return estacao.addSecs(a.estacaoAdiante).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 qint64 registro(const QString& conn, const PagoNoRetorno& p, RetornoEmCurso& r, const QString& evento) {
-    if (!r.data.isValid()) r.data = QDate(2000, 1, 1);
-    r.data = std::max(r.data, p.pagamento);
     db::executar(conn,
-                 QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, "
-                                "'06 LIQUIDACAO', ?)"),
-                 {evento, id64(p.digitacao_id), QDateTime(p.pagamento, QTime(0, 0))});
+                 QStringLiteral("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES (?, ?, ?, "
+                                "?)"),
+                 {evento, id64(p.digitacao_id), QString::fromLatin1(kOcorrenciaPaga),
+                  QDateTime(p.pagamento, QTime(0, 0))});
     const qint64 chave = db::ultimoId(conn);
-    r.valor += p.valor;
-    if (p.mora > 0) r.mora += p.mora;
-    if (p.desconto > 0) r.desconto += p.desconto;
+    SomaNoRetorno(r, p);
     db::executar(conn,
                  QStringLiteral("UPDATE digitacao SET baixado = 5, baixa = ?, mora_valor = ?, desconto = ?, "
                                 "tipo_baixa = 5, observacao = '06', cnab_id = ? WHERE digitacao_id = ?"),
@@ -191,6 +188,23 @@ qint64 registro(const QString& conn, const PagoNoRetorno& p, RetornoEmCurso& r, 
     return chave;
 }
 }  // namespace
+
+void SomaNoRetorno(RetornoEmCurso& r, const PagoNoRetorno& p) {
+    if (!r.data.isValid()) r.data = QDate(2000, 1, 1);
+    r.data = std::max(r.data, p.pagamento);
+    r.valor += p.valor;
+    if (p.mora > 0) r.mora += p.mora;
+    if (p.desconto > 0) r.desconto += p.desconto;
+}
+
+QList<TotalDoRetorno> TotaisDoRetorno(const RetornoEmCurso& r) {
+    QList<TotalDoRetorno> t;
+    if (r.valor > 0) t.append({25, r.valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB")});
+    if (r.mora > 0) t.append({13, r.mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB")});
+    if (r.desconto > 0)
+        t.append({17, -r.desconto, QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB")});
+    return t;
+}
 
 RetornoEmCurso RegistrosDoRetorno(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,
                                   const Aplicacao& a) {
@@ -216,17 +230,13 @@ QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r,
                                    int quantos) {
     fixaRelogio(conn, servidor);
     QList<qint64> linhas;
-    const auto total = [&](int historico, double v, const QString& doc, const QString& descricao) {
-        if (linhas.size() >= quantos) return;
+    for (const TotalDoRetorno& t : TotaisDoRetorno(r)) {
+        if (linhas.size() >= quantos) break;
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
-                      {0, historico, 1, v, doc, descricao, id64(r.conta), r.data},
+                      {0, t.historico, 1, t.valor, t.docto, t.descricao, id64(r.conta), r.data},
                       QStringLiteral("valor, data_computer, data_lanc, digitacao_id, conta_id"),
-                      {v, agora(), r.data, 0, id64(r.conta)});
-    };
-    if (r.valor > 0) total(25, r.valor, QStringLiteral("BAIXAS"), QStringLiteral("BAIXA DE TÍTULOS VIA CNAB"));
-    if (r.mora > 0) total(13, r.mora, QStringLiteral("MORA"), QStringLiteral("MORA DE TÍTULOS VIA CNAB"));
-    if (r.desconto > 0)
-        total(17, -r.desconto, QStringLiteral("DESCONTO"), QStringLiteral("DESCONTO DE TÍTULOS VIA CNAB"));
+                      {t.valor, agora(), r.data, 0, id64(r.conta)});
+    }
     soltaRelogio(conn, servidor);
     return linhas;
 }
@@ -444,15 +454,17 @@ qint64 EstornoNoCaixa(const QString& conn, qint64 caixa_id) {
         {id64(caixa_id)});
     q.next();
     const qint64 conta = q.value(0).toLongLong();
-    // The grid's amount, two decimals, turned round.
-    const double valor = -std::round(q.value(1).toDouble() * 100) / 100;
+    const double valor = ValorDoEstornoNoCaixa(q.value(1).toDouble());
     const QDate data = q.value(2).toDate();
     const int historico = q.value(3).toInt();
     q.finish();
+    const QString estorno = QString::fromLatin1(kDescricaoEstornoNoCaixa);
     return par(conn, QStringLiteral("historico_id, valor, manual, vencimento, descricao, conta_id, data_lanc"),
-               {historico, valor, 1, data, QStringLiteral("ESTORNO"), id64(conta), data},
+               {historico, valor, 1, data, estorno, id64(conta), data},
                QStringLiteral("valor, data_computer, conta_id, observacoes, data_lanc"),
-               {valor, agora(), id64(conta), QStringLiteral("ESTORNO"), data});
+               {valor, agora(), id64(conta), estorno, data});
 }
+
+double ValorDoEstornoNoCaixa(double valor) { return -std::round(valor * 100) / 100; }
 
 }  // namespace quelvar::teste::versao3

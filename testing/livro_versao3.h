@@ -62,6 +62,20 @@ struct RetornoEmCurso {
     QDate data;  // the latest payment
     double valor = 0, mora = 0, desconto = 0;
 };
+// The occurrence text the return wrote on each paid row.
+inline constexpr char kOcorrenciaPaga[] = "06 LIQUIDACAO";
+// One paid row added to what its application's window adds up: the latest payment date,
+// the values, the late interest and the discounts above zero.
+void SomaNoRetorno(RetornoEmCurso& r, const PagoNoRetorno& p);
+// One total the application posts, naming no title.
+struct TotalDoRetorno {
+    int historico = 0;
+    double valor = 0;
+    QString docto, descricao;
+};
+// The totals the application posts, in order: value (25), late interest (13), discount
+// (17, negative), each only above zero.
+QList<TotalDoRetorno> TotaisDoRetorno(const RetornoEmCurso& r);
 // The bank return's first half: per row its `cnab` row (data_evento the workstation's
 // moment, the payment date), its key copied into the row, the row settled (kind 5, its
 // account untouched). An application stopped here posted nothing.
@@ -136,5 +150,8 @@ QList<qint64> Transferencia(const QString& conn, double valor, qint64 de, qint64
 // history code and launch date, the amount as the grid shows it turned round, naming
 // nothing; the reversed line left as it was. Gives the new line.
 qint64 EstornoNoCaixa(const QString& conn, qint64 caixa_id);
+// That pair's amount for a line of `valor`: the grid's, to the cent, turned round.
+double ValorDoEstornoNoCaixa(double valor);
+inline constexpr char kDescricaoEstornoNoCaixa[] = "ESTORNO";
 
 }  // namespace quelvar::teste::versao3

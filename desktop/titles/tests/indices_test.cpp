@@ -99,11 +99,69 @@ TEST(GeradorDados, MesmaSementeMesmosBytesDocumentosValidosNomesAcentuados) {
         EXPECT_LT(v.dayOfWeek(), 6) << l.value(9).toStdString();
         EXPECT_FALSE(feriados.contains(QString::fromLatin1(l.value(9))));
         const QByteArray tipo = l.value(24);
-        baixados += l.value(18) == "1" && (tipo == "1" || tipo == "2" || tipo == "5");
+        baixados += (l.value(18) == "1" && (tipo == "1" || tipo == "2")) || (l.value(18) == "5" && tipo == "5");
         ++total;
     }
     EXPECT_GT(baixados, total * 62 / 100);
     EXPECT_LT(baixados, total * 78 / 100);
+}
+
+// The titles the older bank return settled, as it wrote them: settled 5 of kind 5, each
+// naming its own paid `cnab` row; its files' totals (naming no title, `cnab` 1, in accounts 2
+// to 4) hold their values, late interest and discounts; about one file in twenty reversed
+// by an "ESTORNO" pair naming nothing.
+TEST(GeradorDados, TitulosDoRetornoAntigoComoEleOsGravava) {
+    const PerfilDados p = PerfilMinimo();
+    QTemporaryDir a;
+    GeraArquivos(p, a.path());
+    const auto centavos = [](const QByteArray& v) { return qRound64(v.toDouble() * 100); };
+    QHash<QByteArray, QByteArray> tituloDoRegistro;  // cnab_id -> digitacao_id
+    for (const QByteArrayList& l : linhasTsv(QDir(a.path()).filePath("cnab.tsv"))) {
+        EXPECT_TRUE(l.value(3).startsWith("06")) << l.value(3).toStdString();
+        EXPECT_TRUE(l.value(4).endsWith(" 00:00:00")) << l.value(4).toStdString();
+        tituloDoRegistro.insert(l.value(0), l.value(2));
+    }
+    qint64 titulos = 0, valor = 0, mora = 0, desconto = 0, comMora = 0, comDesconto = 0;
+    for (const QByteArrayList& l : linhasTsv(QDir(a.path()).filePath("digitacao.tsv"))) {
+        const bool doRetorno = l.value(24) == "5";
+        EXPECT_EQ(l.value(18) == "5", doRetorno) << l.value(0).toStdString();
+        if (!doRetorno) {
+            EXPECT_EQ(l.value(33), "\\N");
+            continue;
+        }
+        EXPECT_EQ(tituloDoRegistro.value(l.value(33)), l.value(0));
+        ++titulos;
+        valor += centavos(l.value(8));
+        mora += centavos(l.value(21));
+        desconto += centavos(l.value(11));
+        comMora += centavos(l.value(21)) > 0;
+        comDesconto += centavos(l.value(11)) > 0;
+    }
+    EXPECT_EQ(tituloDoRegistro.size(), titulos);
+    EXPECT_GT(titulos, p.titulos / 10);
+    EXPECT_GT(comMora, 0);
+    EXPECT_GT(comDesconto, 0);
+    QHash<QByteArray, qint64> totais;
+    qint64 arquivos = 0, estornos = 0;
+    for (const QByteArrayList& l : linhasTsv(QDir(a.path()).filePath("entradas.tsv"))) {
+        if (l.value(9) == "1") {
+            EXPECT_EQ(l.value(2), "0");
+            const int conta = l.value(10).toInt();
+            EXPECT_TRUE(conta >= 2 && conta <= 4) << conta;
+            totais[l.value(1)] += centavos(l.value(4));
+            arquivos += l.value(1) == "25";
+        } else if (l.value(8) == "ESTORNO") {
+            EXPECT_EQ(l.value(2), "\\N");
+            ++estornos;
+        }
+    }
+    EXPECT_EQ(totais.value("25"), valor);
+    EXPECT_EQ(totais.value("13"), mora);
+    EXPECT_EQ(totais.value("17"), -desconto);
+    EXPECT_GE(arquivos, titulos / 12);
+    EXPECT_LE(arquivos, titulos);
+    EXPECT_GT(estornos, arquivos / 50);
+    EXPECT_LT(estornos, arquivos / 10);
 }
 
 TEST(GeradorDados, DocumentosPorBase) {
