@@ -254,13 +254,17 @@ std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDo
     QList<TotalDoRetorno> r2;
     for (int h : {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}) {
         const Moeda parte = parteDoRetorno(r, h);
-        if (!(Moeda{} < parte)) continue;
+        if (h != kHistoricoBaixa && !(Moeda{} < parte)) continue;
         const auto total = std::find_if(t->totais.begin(), t->totais.end(),
                                         [&](const TotalDoRetorno& x) { return x.historico == h; });
-        if (total == t->totais.end() || !totalCabe(h, total->valor, parte)) return std::nullopt;
+        // An application stopped between its totals posted nothing of the rest.
+        if (total == t->totais.end()) {
+            if (h == kHistoricoBaixa) return std::nullopt;
+            continue;
+        }
+        if (!totalCabe(h, total->valor, parte)) return std::nullopt;
         r2.append(*total);
     }
-    if (r2.isEmpty()) return std::nullopt;
     return r2;
 }
 
@@ -532,12 +536,17 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                 if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
             if (!estornados.isEmpty())
                 return recusaRetorno(QStringLiteral("o total que o seu arquivo lançou"), estornados);
-            // Booked back as the file posted it, unsigned into whatever account it chose.
+            // Booked back as the file posted it, unsigned into whatever account it chose: of
+            // its late interest and discount, only what the file's totals hold.
+            const auto temTotal = [&](int h) {
+                return std::any_of(totais->begin(), totais->end(),
+                                   [h](const TotalDoRetorno& t) { return t.historico == h; });
+            };
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = totais->first().conta_id;
             for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
                                        std::pair{kHistoricoDesconto, -r.desconto}})
-                if (v != Moeda{}) b.partes.append({h, v});
+                if (v != Moeda{} && temTotal(h)) b.partes.append({h, v});
             return b;
         }
         // Its row could be more than one file's: a total of any of them reversed may already

@@ -1407,8 +1407,8 @@ TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
 // rows and the totals of another whose discount message held them (the row left over
 // leaves both files in doubt, and any of the three titles could be the one whose money
 // never posted: each refused); two applications in one second, the
-// second's totals in the next; the `cnab` table emptied and its keys given again (file 1's
-// total left over beside T2's: asked about C). Each through the real upgrade.
+// second's totals in the next; the `cnab` table emptied and its keys given again. Each
+// through the real upgrade.
 struct FormaDosRelogios {
     const char* nome;
     qint64 adiante;       // seconds the applying workstation runs ahead of the server
@@ -1517,9 +1517,8 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
         EXPECT_DOUBLE_EQ(saldo(B), b0);
         EXPECT_DOUBLE_EQ(saldo(C), c0);
     }
-    // T2 comes back from C, once, by the returned cheque from the other workstation. Where
-    // something is left over beside its file (the stopped row; file 1's total, whose row the
-    // emptied log lost), it is asked first, about C, the one account its files went into.
+    // T2 comes back from C, once, by the returned cheque from the other workstation (file 1's
+    // total, whose row the emptied log lost, is of no row the log has).
     QString pergunta;
     if (comDesconto) {
         // The stopped row lies beside its file too: T2 could be the one whose money never
@@ -1530,14 +1529,6 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
         EXPECT_DOUBLE_EQ(saldo(B), b0);
         EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
         return;
-    }
-    if (f.forma == FormaDosRelogios::CnabEsvaziado) {
-        ASSERT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
-        EXPECT_TRUE(pergunta.contains(QStringLiteral("o de 11/03/2026 na conta 4 (BANCO C), total R$ 1.500,00")))
-            << pergunta.toStdString();
-        EXPECT_TRUE(pergunta.contains(QStringLiteral("Estornar da conta 4 (BANCO C), a conta em que esse arquivo lançou "
-                                                     "o total")))
-            << pergunta.toStdString();
     }
     estacao(true);
     EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
