@@ -241,15 +241,16 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
                 .first();
         estornaNoCaixaAntigo(total1);
         // Settled by the return and its row purged, paid on the 1st of September among two
-        // hundred other files of those days.
+        // hundred other files of those days (applied after them: the keys missing where its
+        // row was leave the files near it in doubt, not the ones above).
         const QDate setembro(2026, 9, 1);
-        teste::versao3::RetornoDoBanco(strConn, {{semRegistro, valorDe(semRegistro), 0, 0, setembro}}, conta,
-                                       QDateTime(setembro, QTime(10, 0)));
-        db::executar(strConn, QStringLiteral("DELETE FROM cnab WHERE digitacao_id = ?"), {id64(semRegistro)});
         std::mt19937 g(20261217);
         if (arquivosDoRetorno(antes.titulos.mid(4), setembro.addDays(-15), 45, g, 0, kOutrosArquivos) !=
             kOutrosArquivos)
             throw std::runtime_error("fewer other files of the older return than meant");
+        teste::versao3::RetornoDoBanco(strConn, {{semRegistro, valorDe(semRegistro), 0, 0, setembro}}, conta,
+                                       QDateTime(setembro, QTime(10, 0)));
+        db::executar(strConn, QStringLiteral("DELETE FROM cnab WHERE digitacao_id = ?"), {id64(semRegistro)});
         marcoDepoisDeTudo();
         const qint64 linhas = db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM caixa_nova")).toLongLong();
         // Its time is the other benchmark's figure, beside its reference.
@@ -277,13 +278,12 @@ void BM_EstornoDeTituloDoRetornoAntigo(benchmark::State& state) {
             qint64 id;
             QList<FimEstorno> esperado;
         };
-        // The title with no row of its own is asked about, or refused where one of the
-        // reversed totals of its days is not linked to other titles and could hold it.
+        // The title with no row of its own is refused: nothing says where its money went.
         const QList<Acao> acoes{
             {QStringLiteral("undo of an older return's title, its file standing"), t2, {FimEstorno::Feito}},
             {QStringLiteral("undo of an older return's title, its file's total reversed"), t1, {FimEstorno::Antigo}},
             {QStringLiteral("undo of an older return's title, no cnab row, among other files"), semRegistro,
-             {FimEstorno::AntigoPergunta, FimEstorno::Antigo}},
+             {FimEstorno::Antigo}},
         };
         const auto roda = [&](const Acao& a) {
             const auto [f, s] = desfazEmVao(a.id);

@@ -24,6 +24,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 using namespace quelvar;
@@ -1950,6 +1952,175 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNo
                                  .arg(r1)))
         << fim.toStdString();
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+}
+
+// Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
+// E3 500,00), file 1 into Y (E4 500,00), all paid on one day; then E4's value edited to
+// 1.500,00, or its late interest edited beside a stopped application's row. No edited row
+// links a title to another file: each is refused (or asked about the account its files went
+// into), never booked back from the other file's account. File 0 reversed or standing.
+class EdicoesTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<int> {};
+TEST_P(EdicoesTest, AnAmountEditedSinceNeverDecidesALink) {
+    const int forma = GetParam();
+    const bool estornaArquivo0 = forma == 1, moraEditada = forma == 2;
+    const qint64 e1 = aberto("ED-1", 1500, A), e2 = aberto("ED-2", 1000, A), e3 = aberto("ED-3", 500, A),
+                 e4 = aberto("ED-4", 500, A), s1 = aberto("ED-S", 500, A);
+    const qint64 total0 = versao3::RetornoDoBanco(strConn(), {{e1, 1500, 0, 0, d}, {e2, 1000, 0, 0, d}, {e3, 500, 0, 0, d}},
+                                                  X, momento, 3600)
+                              .first();
+    if (moraEditada) linha(s1, 500, d, Y, 60, -600);  // an application stopped after its row
+    versao3::RetornoDoBanco(strConn(), {{e4, 500, moraEditada ? 10.0 : 0.0, 0, d}}, Y, momento.addSecs(120), -600);
+    const qint64 estorno0 = estornaArquivo0 ? versao3::EstornoNoCaixa(strConn(), total0) : 0;
+    if (moraEditada)
+        executa("UPDATE digitacao SET mora_valor = 0 WHERE digitacao_id = ?", {e4});
+    else
+        executa("UPDATE digitacao SET valor = 1500 WHERE digitacao_id = ?", {e4});
+    atualiza();
+    for (const qint64 t : {e1, e2, e3, e4}) {
+        SCOPED_TRACE(t);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double x0 = saldo(X), y0 = saldo(Y);
+        QString detalhe;
+        estacao(true);
+        const FimEstorno f = EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe);
+        estacao(false);
+        const bool deX = t != e4;  // where its money went
+        if (f == FimEstorno::Feito) {
+            // With no question only from its own file, standing, as that file posted it.
+            EXPECT_TRUE(deX && !estornaArquivo0) << detalhe.toStdString();
+            EXPECT_DOUBLE_EQ(saldo(Y), y0);
+            EXPECT_LT(saldo(X), x0);
+            continue;
+        }
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_TRUE(baixado(t));
+        if (f == FimEstorno::AntigoPergunta) {
+            // Asked only about the account its money entered.
+            EXPECT_TRUE(detalhe.contains(deX ? QStringLiteral("Estornar da conta 5 (BANCO D)")
+                                             : QStringLiteral("Estornar da conta 6 (BANCO E)")))
+                << detalhe.toStdString();
+            EXPECT_FALSE(deX && estornaArquivo0) << detalhe.toStdString();
+            continue;
+        }
+        EXPECT_EQ(f, FimEstorno::Antigo) << detalhe.toStdString();
+        if (estornaArquivo0 && deX) {
+            EXPECT_TRUE(detalhe.contains(estornado(total0, "10/03/2026", "conta 5 (BANCO D)", "3.000,00", estorno0)))
+                << detalhe.toStdString();
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Formas, EdicoesTest, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& i) {
+    return std::string(i.param == 0 ? "valueEdited" : i.param == 1 ? "valueEditedFile0Reversed" : "lateInterestEdited");
+});
+
+// A title alone in its file, the file's total reversed, its value edited up since past that
+// total; and a title paid more than 31 days before its file's date, into another account
+// than its row's, that file reversed: each refused, naming the reversed total, whatever its
+// amount says now.
+TEST_F(HistoriasDoRetornoTest, AReversedTotalHoldsItsTitleWhateverItsAmountOrDateSay) {
+    const qint64 so = aberto("RV-1", 500, A), antigo = aberto("RV-2", 700, A), outro = aberto("RV-3", 300, A);
+    const qint64 totalSo = versao3::RetornoDoBanco(strConn(), {{so, 500, 0, 0, d}}, X, momento).first();
+    const qint64 estornoSo = versao3::EstornoNoCaixa(strConn(), totalSo);
+    executa("UPDATE digitacao SET valor = 1500 WHERE digitacao_id = ?", {so});
+    const QDate depois = d.addDays(40);
+    const qint64 totalAntigo = versao3::RetornoDoBanco(strConn(), {{antigo, 700, 0, 0, d}, {outro, 300, 0, 0, depois}}, Y,
+                                                       QDateTime(depois, QTime(17, 0)))
+                                   .first();
+    const qint64 estornoAntigo = versao3::EstornoNoCaixa(strConn(), totalAntigo);
+    atualiza();
+    confere({{"edited up past its one-title file's reversed total", so, Fim::Recusado, 0, 0,
+              {estornado(totalSo, "10/03/2026", "conta 5 (BANCO D)", "500,00", estornoSo)}},
+             {"paid 40 days before its file, into another account", antigo, Fim::Recusado, 0, 0,
+              {estornado(totalAntigo, "19/04/2026", "conta 6 (BANCO E)", "1.000,00", estornoAntigo)}}});
+    EXPECT_DOUBLE_EQ(saldo(X), 0);
+    EXPECT_DOUBLE_EQ(saldo(Y), 0);
+}
+
+// Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
+// name A: either title could be either file's, both files went into Y. Asked about Y, the one
+// account a file it could belong to went into, naming both files by their ledger lines; Yes
+// books it back from Y once.
+TEST_F(HistoriasDoRetornoTest, TheQuestionProposesOnlyTheAccountItsFilesWentInto) {
+    const qint64 t1 = aberto("PQ-1", 1000, A), t2 = aberto("PQ-2", 1000, A);
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, Y, momento).first();
+    const qint64 total2 = versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d}}, Y, momento.addSecs(60)).first();
+    atualiza();
+    const QString dois = QStringLiteral("o de 10/03/2026 na conta 6 (BANCO E), total R$ 1.000,00 (lançamento %1); o de "
+                                        "10/03/2026 na conta 6 (BANCO E), total R$ 1.000,00 (lançamento %2)")
+                             .arg(total1)
+                             .arg(total2);
+    const QString proposta = QStringLiteral("Estornar da conta 6 (BANCO E), a conta em que esses arquivos lançaram o total");
+    confere({{"T1", t1, Fim::Perguntado, 0, 0, {dois, proposta}}, {"T2", t2, Fim::Perguntado, 0, 0, {dois, proposta}}});
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
+    EXPECT_DOUBLE_EQ(saldo(A), 0);
+}
+
+// A month of the older return as a firm writes it: 150 files of one to twelve titles with any
+// cents, a fifth with late interest, a tenth with a discount, into accounts X and Y, one
+// application at a time, one file in twenty reversed. The upgrade links at least 95% of its
+// rows, each to its own file; every title of a standing file is undone from its file's
+// account with no question, every title of a reversed one refused.
+TEST_F(HistoriasDoRetornoTest, APlainMonthIsLinkedAndUndoneFromEachFilesAccount) {
+    std::mt19937 g(94);
+    struct Arquivo {
+        QList<qint64> titulos;
+        qint64 conta = 0;
+        bool estornado = false;
+    };
+    QList<Arquivo> arquivos;
+    QDateTime momento(QDate(2026, 3, 2), QTime(9, 0));
+    for (int a = 0; a < 150; ++a) {
+        Arquivo f;
+        f.conta = g() % 2 ? X : Y;
+        QList<versao3::PagoNoRetorno> pagos;
+        const int n = 1 + static_cast<int>(g() % 12);
+        for (int i = 0; i < n; ++i) {
+            const double v = (5000 + static_cast<double>(g() % 495000)) / 100;
+            const qint64 t = aberto(QStringLiteral("MS-%1-%2").arg(a).arg(i), v, A);
+            const double mora = g() % 5 == 0 ? (1 + static_cast<double>(g() % 9999)) / 100 : 0;
+            const double desconto = g() % 10 == 0 ? (1 + static_cast<double>(g() % 5000)) / 100 : 0;
+            pagos.append({t, v, mora, desconto, momento.date().addDays(-static_cast<int>(g() % 4))});
+            f.titulos << t;
+        }
+        const qint64 total = versao3::RetornoDoBanco(strConn(), pagos, f.conta, momento, 1800).first();
+        if (g() % 20 == 0) {
+            versao3::EstornoNoCaixa(strConn(), total);
+            f.estornado = true;
+        }
+        arquivos << f;
+        momento = momento.addSecs(3 * 3600 + static_cast<qint64>(g() % 7200));
+    }
+    atualiza();
+    const qint64 linhas = valor("SELECT COUNT(*) FROM cnab_ligacoes").toLongLong();
+    const qint64 ligadas = valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong();
+    EXPECT_GE(ligadas * 100, linhas * 95) << ligadas << " of " << linhas;
+    qint64 feitos = 0, recusados = 0;
+    for (const Arquivo& f : arquivos)
+        for (const qint64 t : f.titulos) {
+            const bool ligado =
+                valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0", {t}).toLongLong() > 0;
+            if (!ligado) continue;
+            const double antes = saldo(f.conta);
+            QString detalhe;
+            const FimEstorno fim = EstornaBaixa({t, QDate(2026, 4, 16), QString()}, &detalhe);
+            if (f.estornado) {
+                EXPECT_EQ(fim, FimEstorno::Antigo) << detalhe.toStdString();
+                ++recusados;
+            } else {
+                EXPECT_EQ(fim, FimEstorno::Feito) << detalhe.toStdString();
+                EXPECT_LT(saldo(f.conta), antes);
+                ++feitos;
+            }
+        }
+    EXPECT_GT(feitos, 0);
+    std::printf("a plain month: %lld of %lld rows linked; %lld undone, %lld refused\n", static_cast<long long>(ligadas),
+                static_cast<long long>(linhas), static_cast<long long>(feitos), static_cast<long long>(recusados));
 }
 
 // The older returned cheque books its line negative in the account the row names, the
