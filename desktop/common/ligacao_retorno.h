@@ -56,11 +56,12 @@ struct LigacaoDoPago {
 
 // How near is near, in runs of the split. A run is in doubt where rows or totals are left
 // over right beside it or keys are missing there; where a group of its rows has the sums of
-// a group of a run up to kAlcanceDaTroca runs away; where another run of rows up to
-// kAlcanceDosArquivos runs away makes its totals up, or rows left over that far coincide
-// with its own (a value twice, a row equal to two: an application held across whole files
-// left its rows that far apart). A row not linked could be any file's up to
-// kAlcanceDosArquivos runs away.
+// a group of a run up to kAlcanceDaTroca runs away (an application held across three whole
+// files has its rows that far from its totals); where another run of rows up to
+// kAlcanceDosArquivos runs away makes its totals up; where something is left over that far
+// and rows near it coincide with its own (a value twice, a row equal to two), or keys are
+// missing that far. A row not linked could be any file's up to kAlcanceDosArquivos runs
+// away.
 inline constexpr int kAlcanceDaTroca = 4;
 inline constexpr int kAlcanceDosArquivos = 4;
 // Where the split is lost, it is looked for again this far ahead (rows; totals), and then

@@ -1123,12 +1123,17 @@ protected:
     }
     // A user edits the row of a title a return settled: its value to another round one, its
     // late interest or its discount. False when no such title is settled.
-    bool editaVersao3(std::map<qint64, TituloAntigo>& antigos) {
+    // A title some return settled, drawn; 0 when there is none.
+    qint64 baixadoPorRetorno(const std::map<qint64, TituloAntigo>& antigos) {
         std::vector<qint64> pelos;
         for (const auto& [id, a] : antigos)
             if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
-        if (pelos.empty()) return false;
-        const qint64 id = pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+        if (pelos.empty()) return 0;
+        return pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+    }
+    bool editaVersao3(std::map<qint64, TituloAntigo>& antigos) {
+        const qint64 id = baixadoPorRetorno(antigos);
+        if (id == 0) return false;
         TituloAntigo& a = antigos[id];
         teste::versao3::EdicaoDoTitulo e;
         const int qual = sorteia(0, 2);
@@ -1164,11 +1169,8 @@ protected:
     // E4 500,00 in the next, E4 edited to 1.500,00: E1 and E4 make the first total, E3 the
     // second). False when no such amount is at hand.
     bool editaQueEncaixaVersao3(std::map<qint64, TituloAntigo>& antigos, const std::vector<ArquivoRetorno>& arquivos) {
-        std::vector<qint64> pelos;
-        for (const auto& [id, a] : antigos)
-            if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
-        if (pelos.empty()) return false;
-        const qint64 id = pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+        const qint64 id = baixadoPorRetorno(antigos);
+        if (id == 0) return false;
         TituloAntigo& a = antigos[id];
         const int qual = sorteia(0, 2);
         const auto parte = [qual](const TituloAntigo& x) {
