@@ -239,7 +239,7 @@ struct Historia {
     bool lacunaNoFim = false;
 };
 
-struct Aplicacao {
+struct AplicacaoGerada {
     std::vector<PagoDoRetorno> linhas;
     qint64 conta = 2;
     int parada = 0;  // 0 whole, 1 before its totals, 2 after its value total
@@ -254,10 +254,10 @@ Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, doub
     std::uniform_real_distribution<double> u(0, 1);
     // Every departure at once: each application's own drawn among them.
     const auto sorteia = [&] { return qual == Desvio::Todos ? static_cast<Desvio>(1 + g() % 5) : qual; };
-    std::vector<Aplicacao> apps;
+    std::vector<AplicacaoGerada> apps;
     int dia = 1;
     for (int a = 0; a < quantas; ++a) {
-        Aplicacao ap;
+        AplicacaoGerada ap;
         ap.conta = 2 + static_cast<qint64>(g() % 3);
         if (u(g) < 0.3) ++dia;
         const int n = redondos ? 1 + static_cast<int>(g() % 4) : 1 + static_cast<int>(g() % 12);
@@ -318,7 +318,7 @@ Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, doub
     qint64 linha = 1, chave = 1;
     std::vector<std::pair<int, int>> linhas;
     for (const auto& [a, i] : ordem) {
-        Aplicacao& ap = apps[static_cast<size_t>(a)];
+        AplicacaoGerada& ap = apps[static_cast<size_t>(a)];
         if (i >= 0) {
             linhas.push_back({a, i});
             continue;
