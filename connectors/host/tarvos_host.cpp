@@ -910,6 +910,13 @@ void serveJob(void* data) {
 // An address may hold this many of the loop's connections (a browser's parallel requests, an
 // office's colleagues) however many addresses share the budget, but never more than an eighth of it.
 constexpr long kHandful = 8;
+// At the budget an unfinished head is judged by what it has cost its sender: each byte of it
+// stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
+// behind its age and goes before a user's slow head (hundreds of bytes in its first packet).
+// A connection with no bytes yet stands for a moment of its own: a client may connect before
+// it has its request (a preconnected socket).
+constexpr long long kMsPerByte = 50;
+constexpr long long kFirstBytesMs = 1000;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -963,7 +970,12 @@ private:
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
         long long order = 0;  // among the heads, by admission: the first whose time is out
-        long long since = 0;  // since its last bytes (a head) or its answer: the longest idle is cut first
+        long long start = 0;  // when admitted (a head) or answered, in steady ms
+        // Its place among the connections to cut, the cheapest first: what it stands for (below)
+        // when last placed, then a head's admission or an answered one's turn. A head's bytes since
+        // then raise what it stands for without moving it: it is placed again only when it comes
+        // up to be cut.
+        std::pair<long long, long long> placed{0, 0};
         bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -978,9 +990,10 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<long long, int> all_;    // every connection of the loop, by since
-    std::map<std::string, std::set<long long>> of_;               // each address's, by since
-    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus its connections, its oldest, address)
+    using Rank = std::pair<long long, long long>;
+    std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
+    std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
+    std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -1021,24 +1034,32 @@ private:
         host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
     }
 
+    // What a connection stands for, in steady ms: the later, the more it has paid for its place.
+    // A head, its admission and what its bytes have bought; an answered one, its answer.
+    static long long worth(const Conn& c) {
+        if (!c.head) return c.start;
+        if (c.bytes.empty()) return c.start + kFirstBytesMs;
+        return c.start + kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20));
+    }
+
     // A connection's place, from now on, in the orders of its address and of every address.
     void enter(int fd, Conn& c) {
         leave(c);
         c.counted = true;
-        c.since = ++orders_;
-        all_[c.since] = fd;
+        c.placed = {worth(c), c.head ? c.order : ++orders_};
+        all_[c.placed] = fd;
         auto& mine = of_[c.address];
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.insert(c.since);
+        mine.insert(c.placed);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
 
     void leave(Conn& c) {
         if (!std::exchange(c.counted, false)) return;
-        all_.erase(c.since);
+        all_.erase(c.placed);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.erase(c.since);
+        mine.erase(c.placed);
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
@@ -1047,6 +1068,7 @@ private:
         Conn& c = conns_[fd];
         c.address = address;
         c.order = ++orders_;
+        c.start = steadyMs();
         enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
@@ -1077,10 +1099,11 @@ private:
     // Answered now (or, held back, when its pause is over), then read for a while and closed.
     void toClosing(int fd, const std::string& answer, long long answerAt = 0) {
         Conn& c = conns_[fd];
+        const long long now = steadyMs();
         unhead(c);
+        c.start = now;
         enter(fd, c);
         closing_.erase({c.deadline, fd});
-        const long long now = steadyMs();
         if (answerAt > now && heldBack_ < kMaxHeld) {
             ++heldBack_;
             c.answerAt = answerAt;
@@ -1109,6 +1132,7 @@ private:
             Conn& c = conns_[fd];
             c.head = false;
             c.address = address;
+            c.start = steadyMs();
             enter(fd, c);
             watch(fd);
             if (answerAt) toClosing(fd, answer, answerAt);
@@ -1182,8 +1206,9 @@ private:
                 whole(fd);
                 return;
             }
-            // A head still coming is not one held: its idle time starts again.
-            if (taken > 0) enter(fd, c);
+            // Its first bytes end the moment a connection stands for before them, which may place
+            // it lower; later ones only raise what it stands for, seen when it comes up to be cut.
+            if (before == 0 && taken > 0) enter(fd, c);
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1202,22 +1227,27 @@ private:
     // Room for one more connection within the budget, taken from the crowd that made it. Every
     // connection of the loop counts for its address, answered ones too; an address holding more
     // than its share (the budget over the addresses holding any, at least a handful) gives its
-    // longest idle connection first, the one holding the most before the others; with none beyond
-    // its share, the longest idle connection goes: a head by its last bytes (a crowd's held heads
-    // before a user's still coming on a slow link), an answered one by its answer. A head is read
-    // first: one that has come whole is answered, not cut, one with new bytes is idle no more.
+    // cheapest connection first, the one holding the most before the others; with none beyond its
+    // share, the cheapest connection goes: a head by what it has cost its sender since it came
+    // (kMsPerByte), so a crowd's held heads go before a user's still coming on a slow link however
+    // the crowd spends its bytes, an answered one by its answer. A head is read first: one that
+    // has come whole is answered, not cut, one whose bytes raised what it stands for is placed again.
     bool makeRoom() {
         while (!all_.empty()) {
-            const auto& [minus, oldest, address] = *ranking_.begin();
+            const auto& [minus, cheapest, address] = *ranking_.begin();
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
-            const long long victim = -minus > share ? oldest : all_.begin()->first;
+            const Rank victim = -minus > share ? cheapest : all_.begin()->first;
             const int fd = all_.at(victim);
             if (conns_.at(fd).head) {
                 readHead(fd);
                 const auto it = conns_.find(fd);
-                if (it == conns_.end() || !it->second.head || it->second.since != victim) {
+                if (it == conns_.end() || !it->second.head) {
                     if (held() < host_->budget) return true;
+                    continue;
+                }
+                if (it->second.placed != victim || worth(it->second) != victim.first) {
+                    enter(fd, it->second);
                     continue;
                 }
             }
