@@ -226,9 +226,10 @@ constexpr int kAwaitingPerAddress = 8;
 // A right login forgives at most this many failures of its name at its address, the latest: a
 // typo or two, never a guesser's run of that name.
 constexpr size_t kForgiven = 2;
-// Logins told to wait while their address waits (a colleague behind a guesser) are checked first
-// when the wait ends: for this long after it, another login of the address waits on. Long enough
-// for a client told Retry-After to come back (the refusal itself is answered after a second).
+// Logins told to wait while their address waits (a colleague behind a guesser) are each checked in
+// this long after the end of the wait they were told of, whatever wait a failure since has begun;
+// another login of the address comes after them. Long enough for a client told Retry-After to come
+// back (the refusal itself is answered after a second).
 constexpr int kToldGraceSeconds = 3;
 constexpr size_t kToldKept = 8;
 
@@ -253,9 +254,13 @@ struct AddressRecord {
     int awaiting = 0;
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
-    // The logins told to wait for this address's wait, by a keyed hash of their header: the
-    // first checked when it ends. At most kToldKept, the latest.
-    std::deque<std::array<unsigned char, 32>> told;
+    // The logins told to wait, by a keyed hash of their header, each with the end of the wait it
+    // was told of: checked in the seconds after it. At most kToldKept, the latest.
+    struct Told {
+        std::array<unsigned char, 32> digest;
+        time_t at;
+    };
+    std::deque<Told> told;
 };
 
 // A request waiting for a check place; those of addresses known right go first.
@@ -330,7 +335,8 @@ void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
     a.failures.push_back(f);
     while (a.failures.size() > kFailuresKept) a.failures.pop_front();
     const int n = static_cast<int>(failuresOf(a, now));
-    if (n >= kFreeFailures) a.until = now + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
+    // A told login checked after the wait a failure began (its turn kept) adds its own wait to it.
+    if (n >= kFreeFailures) a.until = std::max(a.until, now) + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
 }
 
 constexpr const char* kOwnAddress = "127.0.0.1";
@@ -408,31 +414,44 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
-    if (now >= a.until + kToldGraceSeconds) a.told.clear();
-    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const std::array<unsigned char, 32>& d) {
-        return CRYPTO_memcmp(d.data(), p.digest, 32) == 0;
+    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.at + kToldGraceSeconds; });
+    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const AddressRecord::Told& t) {
+        return CRYPTO_memcmp(t.digest.data(), p.digest, 32) == 0;
     });
-    if (now < a.until) {
-        if (told == a.told.end()) {
-            std::array<unsigned char, 32> d;
-            std::memcpy(d.data(), p.digest, 32);
-            a.told.push_back(d);
-            if (a.told.size() > kToldKept) a.told.pop_front();
-        }
+    // A told login is checked once the wait it was told of is over, though a failure since (a
+    // guesser come back first) has begun another: each one told gets its check.
+    const bool due = told != a.told.end() && told->at <= now;
+    if (told != a.told.end() && !due) {
+        ++m.throttled;
+        if (retryAt) *retryAt = told->at;
+        return Decision::kThrottled;
+    }
+    if (!due && now < a.until) {
+        AddressRecord::Told t{};
+        std::memcpy(t.digest.data(), p.digest, 32);
+        t.at = a.until;
+        a.told.push_back(t);
+        if (a.told.size() > kToldKept) a.told.pop_front();
         ++m.throttled;
         if (retryAt) *retryAt = a.until;
         return Decision::kThrottled;
     }
-    // The wait is over: those told to wait come first, for a while; one not told waits on.
-    if (!a.told.empty() && told == a.told.end()) {
-        ++m.throttled;
-        if (retryAt) *retryAt = a.until + kToldGraceSeconds;
-        return Decision::kThrottled;
+    if (!due) {
+        // The wait is over: those told of it come first, for a while; one not told waits on.
+        time_t open = 0;
+        for (const AddressRecord::Told& t : a.told)
+            if (t.at <= now) open = std::max(open, t.at + kToldGraceSeconds);
+        if (open) {
+            ++m.throttled;
+            if (retryAt) *retryAt = open;
+            return Decision::kThrottled;
+        }
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
-    // waits for its verdict; another one is a guess and is held back.
+    // waits for its verdict, and so does a told login come for its check; another one is a guess
+    // and is held back.
     if (a.checking) {
-        if (CRYPTO_memcmp(a.checked, p.digest, 32) != 0) {
+        if (!due && CRYPTO_memcmp(a.checked, p.digest, 32) != 0) {
             ++m.throttled;
             if (retryAt) *retryAt = now + 1;
             return Decision::kThrottled;

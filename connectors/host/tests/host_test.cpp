@@ -1857,11 +1857,12 @@ int esperaPedida(const std::string& resposta) {
 }  // namespace hospedeiro_teste
 
 // A guesser at an office's address guesses the user's name, again the moment each of its waits
-// ends. A colleague there logging in anew every 20 s (the same login each time, in a header the
-// host has not seen) forgives it nothing: the guesser gets no more checks than with nobody else.
-// And the colleague's login, told to wait behind the guesser's wait, is checked first when it
-// ends, whoever comes first then.
-TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedFirst) {
+// ends, always before anyone else. A colleague there logging in anew every 20 s (the same login
+// each time, in a header the host has not seen) forgives it nothing: the guesser gets no more
+// checks than with nobody else. And the colleague's login, told to wait behind the guesser's
+// wait, is checked when it comes back at that wait's end, though the guesser, back first, has
+// failed and begun the next wait.
+TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedWhenTheirWaitEnds) {
     struct Caso {
         const char* nome;
         int cadaColega;  // seconds between the colleague's logins; 0: none
@@ -1886,14 +1887,16 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
             relogio.avanca(t - agora);
             agora = t;
             std::unique_ptr<PedidoDecidido> palpite, colega;
+            // The guesser comes back with its guess until it is told it is wrong.
             auto vezDoPalpite = [&] {
                 if (proximoPalpite != t) return;
                 for (;;) {
                     palpite = std::make_unique<PedidoDecidido>(
-                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(++chutes))));
+                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(chutes))));
                     if (!palpite->respondido()) return;
                     ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 401 Unauthorized");
                     ++palpites;
+                    ++chutes;
                 }
             };
             auto vezDoColega = [&] {
@@ -1905,14 +1908,9 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
                 ++tentativas;
                 colega = std::make_unique<PedidoDecidido>(escritorio, h.porta(), pedido(loginDoColega));
             };
-            // When both come at the same second, the colleague's odd logins come first.
-            if ((logins + (tentativas == 0)) % 2 == 1) {
-                vezDoColega();
-                vezDoPalpite();
-            } else {
-                vezDoPalpite();
-                vezDoColega();
-            }
+            // When both come at the same second, the guesser comes first.
+            vezDoPalpite();
+            vezDoColega();
             if (palpite) {
                 const int espera = esperaPedida(palpite->resposta());
                 ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 429 Too Many Requests");
@@ -1937,11 +1935,11 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
             EXPECT_GT(palpites, 3);  // it was checked past its free tries: made to wait, then checked again
         } else {
             EXPECT_LE(palpites, semColega);
-            // Every login but the last has been served, each at the end of the first wait it was
-            // told of at the latest: after a 429 of the wait, or of its first seconds kept for
-            // the logins told of it (then of the guesser's next wait).
+            // Every login but the last has been served, each when it came back at the end of the
+            // wait it was told of: after one 429 at most; the last one, if any, has not come back yet.
             EXPECT_GE(static_cast<int>(tentativasPorLogin.size()), logins - 1);
-            for (int n : tentativasPorLogin) EXPECT_LE(n, 3);
+            for (int n : tentativasPorLogin) EXPECT_LE(n, 2);
+            EXPECT_LE(tentativas, 1);
         }
         if (::testing::Test::HasFailure()) break;
     }
