@@ -1013,6 +1013,7 @@ private:
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
     std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
+    std::set<long long> unbegun_;  // heads with no bytes yet, by admission
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -1091,6 +1092,7 @@ private:
         enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
+        unbegun_.insert(c.order);
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -1100,6 +1102,7 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
+        unbegun_.erase(c.order);
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -1227,7 +1230,10 @@ private:
             }
             // Its first bytes end the moment a connection stands for before them, which may place
             // it lower; later ones only raise what it stands for, seen when it comes up to be cut.
-            if (before == 0 && taken > 0) enter(fd, c);
+            if (before == 0 && taken > 0) {
+                unbegun_.erase(c.order);
+                enter(fd, c);
+            }
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1256,7 +1262,17 @@ private:
             const auto& [minus, cheapest, address] = *ranking_.begin();
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
-            const Rank victim = -minus > share ? cheapest : all_.begin()->first;
+            Rank victim = -minus > share ? cheapest : all_.begin()->first;
+            // Every connection still within what it paid for, the cheapest with no bytes yet (a
+            // burst of newcomers): one with no bytes of the address holding the most goes, else
+            // the latest come, so that a client that connected before it had its request keeps
+            // its moment.
+            if (-minus <= share && victim.first > steadyMs() && !unbegun_.empty() &&
+                conns_.at(all_.at(victim)).head && conns_.at(all_.at(victim)).bytes.empty()) {
+                const Conn& most = conns_.at(all_.at(cheapest));
+                victim = -minus > 1 && most.head && most.bytes.empty() ? cheapest
+                                                                         : conns_.at(heads_.at(*unbegun_.rbegin())).placed;
+            }
             const int fd = all_.at(victim);
             if (conns_.at(fd).head) {
                 readHead(fd);
