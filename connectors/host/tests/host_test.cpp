@@ -1397,6 +1397,40 @@ TEST(HospedeiroLimites, AtTheDescriptorBudgetTheCheapestUnfinishedHeadOfTheAddre
     tarvos_login_forget();
 }
 
+// A client that connects before it has its request keeps its place for a moment though a burst
+// of newcomers with nothing sent yet follows it at the budget: while every connection is within
+// what it paid for, the latest come gives way, and the client's request, sent then, is served.
+TEST(HospedeiroLimites, AClientConnectedBeforeItHasItsRequestKeepsItsPlaceThroughABurstOfNewcomers) {
+    const auto host = hostNoOrcamento(10);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const auto inicio = std::chrono::steady_clock::now();
+    const int cliente = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(cliente, 0);
+    std::vector<int> outros;
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        outros.push_back(conectaDe(("127.0.2." + std::to_string(1 + k)).c_str(), h.porta()));
+        ASSERT_GE(outros.back(), 0);
+        if (k >= 9) ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == k - 8; }));
+        else ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == k + 2; }));
+    }
+    const bool aTempo = std::chrono::steady_clock::now() - inicio < std::chrono::milliseconds(800);
+    const std::string comoFicou = comoTerminou(cliente);
+    // Its moment is a second: a machine too slow to make the burst within it cannot tell.
+    if (comoFicou != "(aberta)" && !aTempo) GTEST_SKIP() << "the burst took longer than the moment it keeps";
+    EXPECT_EQ(comoFicou, "(aberta)");
+    // Past the budget each newcomer took the place of the one before it.
+    for (int k = 8; k < 19; ++k) EXPECT_TRUE(cortada(outros[k])) << k;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    send(cliente, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(statusDe(leAteFechar(cliente)), "HTTP/1.1 200 OK");
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(comoTerminou(outros[k]), "(aberta)") << k;
+    EXPECT_EQ(comoTerminou(outros[19]), "(aberta)");
+    for (int s : outros) close(s);
+    tarvos_login_forget();
+}
+
 // A head that has come whole is never cut: when a newcomer comes at the budget, it is read and
 // served, and the next oldest head gives way.
 TEST(HospedeiroLimites, AHeadLyingWholeInItsSocketIsServedNotCut) {
