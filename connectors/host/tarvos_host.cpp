@@ -226,9 +226,10 @@ constexpr int kAwaitingPerAddress = 8;
 // A right login forgives at most this many failures of its name at its address, the latest: a
 // typo or two, never a guesser's run of that name.
 constexpr size_t kForgiven = 2;
-// Logins told to wait while their address waits (a colleague behind a guesser) are checked first
-// when the wait ends: for this long after it, another login of the address waits on. Long enough
-// for a client told Retry-After to come back (the refusal itself is answered after a second).
+// Logins told to wait while their address waits (a colleague behind a guesser) are each checked in
+// this long after the end of the wait they were told of, whatever wait a failure since has begun;
+// another login of the address comes after them. Long enough for a client told Retry-After to come
+// back (the refusal itself is answered after a second).
 constexpr int kToldGraceSeconds = 3;
 constexpr size_t kToldKept = 8;
 
@@ -253,9 +254,13 @@ struct AddressRecord {
     int awaiting = 0;
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
-    // The logins told to wait for this address's wait, by a keyed hash of their header: the
-    // first checked when it ends. At most kToldKept, the latest.
-    std::deque<std::array<unsigned char, 32>> told;
+    // The logins told to wait, by a keyed hash of their header, each with the end of the wait it
+    // was told of: checked in the seconds after it. At most kToldKept, the latest.
+    struct Told {
+        std::array<unsigned char, 32> digest;
+        time_t at;
+    };
+    std::deque<Told> told;
 };
 
 // A request waiting for a check place; those of addresses known right go first.
@@ -330,7 +335,8 @@ void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
     a.failures.push_back(f);
     while (a.failures.size() > kFailuresKept) a.failures.pop_front();
     const int n = static_cast<int>(failuresOf(a, now));
-    if (n >= kFreeFailures) a.until = now + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
+    // A told login checked after the wait a failure began (its turn kept) adds its own wait to it.
+    if (n >= kFreeFailures) a.until = std::max(a.until, now) + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
 }
 
 constexpr const char* kOwnAddress = "127.0.0.1";
@@ -408,31 +414,44 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
-    if (now >= a.until + kToldGraceSeconds) a.told.clear();
-    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const std::array<unsigned char, 32>& d) {
-        return CRYPTO_memcmp(d.data(), p.digest, 32) == 0;
+    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.at + kToldGraceSeconds; });
+    const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const AddressRecord::Told& t) {
+        return CRYPTO_memcmp(t.digest.data(), p.digest, 32) == 0;
     });
-    if (now < a.until) {
-        if (told == a.told.end()) {
-            std::array<unsigned char, 32> d;
-            std::memcpy(d.data(), p.digest, 32);
-            a.told.push_back(d);
-            if (a.told.size() > kToldKept) a.told.pop_front();
-        }
+    // A told login is checked once the wait it was told of is over, though a failure since (a
+    // guesser come back first) has begun another: each one told gets its check.
+    const bool due = told != a.told.end() && told->at <= now;
+    if (told != a.told.end() && !due) {
+        ++m.throttled;
+        if (retryAt) *retryAt = told->at;
+        return Decision::kThrottled;
+    }
+    if (!due && now < a.until) {
+        AddressRecord::Told t{};
+        std::memcpy(t.digest.data(), p.digest, 32);
+        t.at = a.until;
+        a.told.push_back(t);
+        if (a.told.size() > kToldKept) a.told.pop_front();
         ++m.throttled;
         if (retryAt) *retryAt = a.until;
         return Decision::kThrottled;
     }
-    // The wait is over: those told to wait come first, for a while; one not told waits on.
-    if (!a.told.empty() && told == a.told.end()) {
-        ++m.throttled;
-        if (retryAt) *retryAt = a.until + kToldGraceSeconds;
-        return Decision::kThrottled;
+    if (!due) {
+        // The wait is over: those told of it come first, for a while; one not told waits on.
+        time_t open = 0;
+        for (const AddressRecord::Told& t : a.told)
+            if (t.at <= now) open = std::max(open, t.at + kToldGraceSeconds);
+        if (open) {
+            ++m.throttled;
+            if (retryAt) *retryAt = open;
+            return Decision::kThrottled;
+        }
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
-    // waits for its verdict; another one is a guess and is held back.
+    // waits for its verdict, and so does a told login come for its check; another one is a guess
+    // and is held back.
     if (a.checking) {
-        if (CRYPTO_memcmp(a.checked, p.digest, 32) != 0) {
+        if (!due && CRYPTO_memcmp(a.checked, p.digest, 32) != 0) {
             ++m.throttled;
             if (retryAt) *retryAt = now + 1;
             return Decision::kThrottled;
@@ -910,6 +929,13 @@ void serveJob(void* data) {
 // An address may hold this many of the loop's connections (a browser's parallel requests, an
 // office's colleagues) however many addresses share the budget, but never more than an eighth of it.
 constexpr long kHandful = 8;
+// At the budget an unfinished head is judged by what it has cost its sender: each byte of it
+// stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
+// behind its age and goes before a user's slow head (hundreds of bytes in its first packet).
+// A connection with no bytes yet stands for a moment of its own: a client may connect before
+// it has its request (a preconnected socket).
+constexpr long long kMsPerByte = 50;
+constexpr long long kFirstBytesMs = 1000;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -963,7 +989,12 @@ private:
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
         long long order = 0;  // among the heads, by admission: the first whose time is out
-        long long since = 0;  // since its last bytes (a head) or its answer: the longest idle is cut first
+        long long start = 0;  // when admitted (a head) or answered, in steady ms
+        // Its place among the connections to cut, the cheapest first: what it stands for (below)
+        // when last placed, then a head's admission or an answered one's turn. A head's bytes since
+        // then raise what it stands for without moving it: it is placed again only when it comes
+        // up to be cut.
+        std::pair<long long, long long> placed{0, 0};
         bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -978,9 +1009,11 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<long long, int> all_;    // every connection of the loop, by since
-    std::map<std::string, std::set<long long>> of_;               // each address's, by since
-    std::set<std::tuple<int, long long, std::string>> ranking_;  // (minus its connections, its oldest, address)
+    using Rank = std::pair<long long, long long>;
+    std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
+    std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
+    std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
+    std::set<long long> unbegun_;  // heads with no bytes yet, by admission
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -1021,24 +1054,32 @@ private:
         host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
     }
 
+    // What a connection stands for, in steady ms: the later, the more it has paid for its place.
+    // A head, its admission and what its bytes have bought; an answered one, its answer.
+    static long long worth(const Conn& c) {
+        if (!c.head) return c.start;
+        if (c.bytes.empty()) return c.start + kFirstBytesMs;
+        return c.start + kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20));
+    }
+
     // A connection's place, from now on, in the orders of its address and of every address.
     void enter(int fd, Conn& c) {
         leave(c);
         c.counted = true;
-        c.since = ++orders_;
-        all_[c.since] = fd;
+        c.placed = {worth(c), c.head ? c.order : ++orders_};
+        all_[c.placed] = fd;
         auto& mine = of_[c.address];
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.insert(c.since);
+        mine.insert(c.placed);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
 
     void leave(Conn& c) {
         if (!std::exchange(c.counted, false)) return;
-        all_.erase(c.since);
+        all_.erase(c.placed);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.erase(c.since);
+        mine.erase(c.placed);
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
@@ -1047,9 +1088,11 @@ private:
         Conn& c = conns_[fd];
         c.address = address;
         c.order = ++orders_;
+        c.start = steadyMs();
         enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
+        unbegun_.insert(c.order);
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -1059,6 +1102,7 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
+        unbegun_.erase(c.order);
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -1077,10 +1121,11 @@ private:
     // Answered now (or, held back, when its pause is over), then read for a while and closed.
     void toClosing(int fd, const std::string& answer, long long answerAt = 0) {
         Conn& c = conns_[fd];
+        const long long now = steadyMs();
         unhead(c);
+        c.start = now;
         enter(fd, c);
         closing_.erase({c.deadline, fd});
-        const long long now = steadyMs();
         if (answerAt > now && heldBack_ < kMaxHeld) {
             ++heldBack_;
             c.answerAt = answerAt;
@@ -1109,6 +1154,7 @@ private:
             Conn& c = conns_[fd];
             c.head = false;
             c.address = address;
+            c.start = steadyMs();
             enter(fd, c);
             watch(fd);
             if (answerAt) toClosing(fd, answer, answerAt);
@@ -1182,8 +1228,12 @@ private:
                 whole(fd);
                 return;
             }
-            // A head still coming is not one held: its idle time starts again.
-            if (taken > 0) enter(fd, c);
+            // Its first bytes end the moment a connection stands for before them, which may place
+            // it lower; later ones only raise what it stands for, seen when it comes up to be cut.
+            if (before == 0 && taken > 0) {
+                unbegun_.erase(c.order);
+                enter(fd, c);
+            }
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1202,22 +1252,37 @@ private:
     // Room for one more connection within the budget, taken from the crowd that made it. Every
     // connection of the loop counts for its address, answered ones too; an address holding more
     // than its share (the budget over the addresses holding any, at least a handful) gives its
-    // longest idle connection first, the one holding the most before the others; with none beyond
-    // its share, the longest idle connection goes: a head by its last bytes (a crowd's held heads
-    // before a user's still coming on a slow link), an answered one by its answer. A head is read
-    // first: one that has come whole is answered, not cut, one with new bytes is idle no more.
+    // cheapest connection first, the one holding the most before the others; with none beyond its
+    // share, the cheapest connection goes: a head by what it has cost its sender since it came
+    // (kMsPerByte), so a crowd's held heads go before a user's still coming on a slow link however
+    // the crowd spends its bytes, an answered one by its answer. A head is read first: one that
+    // has come whole is answered, not cut, one whose bytes raised what it stands for is placed again.
     bool makeRoom() {
         while (!all_.empty()) {
-            const auto& [minus, oldest, address] = *ranking_.begin();
+            const auto& [minus, cheapest, address] = *ranking_.begin();
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
-            const long long victim = -minus > share ? oldest : all_.begin()->first;
+            Rank victim = -minus > share ? cheapest : all_.begin()->first;
+            // Every connection still within what it paid for, the cheapest with no bytes yet (a
+            // burst of newcomers): one with no bytes of the address holding the most goes, else
+            // the latest come, so that a client that connected before it had its request keeps
+            // its moment.
+            if (-minus <= share && victim.first > steadyMs() && !unbegun_.empty() &&
+                conns_.at(all_.at(victim)).head && conns_.at(all_.at(victim)).bytes.empty()) {
+                const Conn& most = conns_.at(all_.at(cheapest));
+                victim = -minus > 1 && most.head && most.bytes.empty() ? cheapest
+                                                                         : conns_.at(heads_.at(*unbegun_.rbegin())).placed;
+            }
             const int fd = all_.at(victim);
             if (conns_.at(fd).head) {
                 readHead(fd);
                 const auto it = conns_.find(fd);
-                if (it == conns_.end() || !it->second.head || it->second.since != victim) {
+                if (it == conns_.end() || !it->second.head) {
                     if (held() < host_->budget) return true;
+                    continue;
+                }
+                if (it->second.placed != victim || worth(it->second) != victim.first) {
+                    enter(fd, it->second);
                     continue;
                 }
             }

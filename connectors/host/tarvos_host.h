@@ -41,10 +41,12 @@ struct tarvos_host;
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
 // the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: the
-// longest idle of the address holding the most beyond its share (the budget over the addresses
+// cheapest of the address holding the most beyond its share (the budget over the addresses
 // holding any, at least a handful), answered connections still open counting for their address;
-// with none beyond its share, the longest idle of all (a head since its last bytes, an answered
-// one since its answer). A head lying whole in its socket is read first, never cut. Unfinished
+// with none beyond its share, the cheapest of all. A head is judged by what it has cost its
+// sender since it came, not by its last bytes: its admission, 50 ms for each of its bytes, or a
+// second while it has none (a client that connects before it has its request); an answered
+// one by its answer. A head lying whole in its socket is read first, never cut. Unfinished
 // heads keep at most 64 MiB between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
@@ -88,10 +90,11 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // change): a right one for as long as the login stands, a wrong one for a minute. A kept verdict
 // is given at once, whatever the address, its failures or the load. After 3 failed checks
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
-// seconds before its next check (429, its Retry-After the seconds left, answered after a
-// second); other addresses do not. The logins told to wait are checked first when the wait
-// ends: for 3 seconds after it, another login of the address is told to wait on while one of
-// them has not come back. A login checked and found right forgives the last two failures (at
+// second); other addresses do not. A login told to wait is checked when it comes back within 3
+// seconds of the end of the wait it was told of, though another login checked first (a guesser
+// come back before it) has failed meanwhile and begun the next wait; a told login found wrong
+// then adds its own wait to that one, so told logins give a guesser no more checks. For those 3
+// seconds another login of the address is told to wait on. A login checked and found right forgives the last two failures (at
 // most) its user name made at its address while the address has not been made to wait (a user
 // who mistyped, then typed it right), never those of a guesser made to wait, nor of other
 // names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.

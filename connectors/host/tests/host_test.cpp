@@ -1346,22 +1346,24 @@ TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
     tarvos_login_forget();
 }
 
-// At the budget of descriptors a newcomer takes the place of the longest idle unfinished head of
-// the address holding the most beyond its share (of those holding as many, the longest idle
-// head), closed unanswered; with none beyond its share, of the longest idle head of all; and
-// nothing a cut head sent is ever served.
-TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
+// At the budget of descriptors a newcomer takes the place of the cheapest unfinished head of the
+// address holding the most beyond its share (of those holding as many, the cheapest head), closed
+// unanswered; with none beyond its share, of the cheapest head of all. A head of a few bytes is
+// cheap, the oldest first; one whose sender has paid for it with a whole request but its last
+// line outlasts them. Nothing a cut head sent is ever served.
+TEST(HospedeiroLimites, AtTheDescriptorBudgetTheCheapestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
     chamadas = 0;
     const auto host = hostNoOrcamento(10);
     ASSERT_NE(host, nullptr);
     HostLimitado& h = *host;
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // 127.0.0.2 holds seven heads, its third all of a request but its last blank line;
-    // 127.0.0.3 holds three.
-    std::vector<int> a, b;
+    // 127.0.0.2 holds seven heads, its third all of a request (with a header of 4 kB) but its
+    // last blank line; 127.0.0.3 holds three.
+    std::vector<int> a, b, novos;
     for (int i = 0; i < 7; ++i) {
         a.push_back(conectaDe("127.0.0.2", h.porta()));
-        const std::string comeco = i == 2 ? "GET /teste/texto HTTP/1.1\r\n" + kLogin : "G";
+        const std::string comeco =
+            i == 2 ? "GET /teste/texto HTTP/1.1\r\n" + kLogin + "X-Outro: " + std::string(4000, 'x') + "\r\n" : "G";
         send(a.back(), comeco.data(), comeco.size(), MSG_NOSIGNAL);
     }
     for (int i = 0; i < 3; ++i) {
@@ -1369,27 +1371,63 @@ TEST(HospedeiroLimites, AtTheDescriptorBudgetTheOldestUnfinishedHeadOfTheAddress
         send(b.back(), "G", 1, MSG_NOSIGNAL);
     }
     ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 10; }));
-    // Newcomers from addresses of their own, one head each, one at a time.
-    const std::vector<std::pair<char, int>> cortes = {{'a', 0}, {'a', 1}, {'a', 2}, {'a', 3}, {'a', 4},
-                                                      {'b', 0}, {'a', 5}, {'b', 1}, {'a', 6}, {'b', 2}};
-    std::vector<int> novos;
+    // Newcomers from addresses of their own, one head each, one at a time; the last one finds
+    // every address holding one head, and the oldest newcomer goes.
+    const std::vector<std::pair<std::vector<int>*, int>> cortes = {{&a, 0}, {&a, 1}, {&a, 3}, {&a, 4}, {&a, 5},
+                                                                   {&b, 0}, {&a, 6}, {&b, 1}, {&b, 2}, {&novos, 0}};
     for (size_t k = 0; k < cortes.size(); ++k) {
         SCOPED_TRACE(k);
         novos.push_back(conectaDe(("127.0.1." + std::to_string(1 + k)).c_str(), h.porta()));
         send(novos.back(), "G", 1, MSG_NOSIGNAL);
         ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == static_cast<long long>(k + 1); }));
-        EXPECT_TRUE(cortada((cortes[k].first == 'a' ? a : b)[cortes[k].second]));
+        EXPECT_TRUE(cortada((*cortes[k].first)[cortes[k].second]));
     }
-    // Every address holds one head now: the oldest goes first, for a user's newcomer too.
+    // The cheapest goes for a user's newcomer too.
     EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
     EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 11);
-    EXPECT_TRUE(cortada(novos[0]));
-    for (size_t k = 1; k < novos.size(); ++k) EXPECT_EQ(comoTerminou(novos[k]), "(aberta)") << k;
+    EXPECT_TRUE(cortada(novos[1]));
+    for (size_t k = 2; k < novos.size(); ++k) EXPECT_EQ(comoTerminou(novos[k]), "(aberta)") << k;
+    EXPECT_EQ(comoTerminou(a[2]), "(aberta)");
+    // Stopped first: a client ending its side would have its head served as it came.
+    tarvos_host_stop(h.solta());
     for (int s : a) close(s);
     for (int s : b) close(s);
     for (int s : novos) close(s);
-    tarvos_host_stop(h.solta());
-    EXPECT_EQ(chamadas, 2);  // 127.0.0.9's: the cut head's request never ran
+    EXPECT_EQ(chamadas, 2);  // 127.0.0.9's: no cut head's request ran
+    tarvos_login_forget();
+}
+
+// A client that connects before it has its request keeps its place for a moment though a burst
+// of newcomers with nothing sent yet follows it at the budget: while every connection is within
+// what it paid for, the latest come gives way, and the client's request, sent then, is served.
+TEST(HospedeiroLimites, AClientConnectedBeforeItHasItsRequestKeepsItsPlaceThroughABurstOfNewcomers) {
+    const auto host = hostNoOrcamento(10);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const auto inicio = std::chrono::steady_clock::now();
+    const int cliente = conectaDe("127.0.0.2", h.porta());
+    ASSERT_GE(cliente, 0);
+    std::vector<int> outros;
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        outros.push_back(conectaDe(("127.0.2." + std::to_string(1 + k)).c_str(), h.porta()));
+        ASSERT_GE(outros.back(), 0);
+        if (k >= 9) ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == k - 8; }));
+        else ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == k + 2; }));
+    }
+    const bool aTempo = std::chrono::steady_clock::now() - inicio < std::chrono::milliseconds(800);
+    const std::string comoFicou = comoTerminou(cliente);
+    // Its moment is a second: a machine too slow to make the burst within it cannot tell.
+    if (comoFicou != "(aberta)" && !aTempo) GTEST_SKIP() << "the burst took longer than the moment it keeps";
+    EXPECT_EQ(comoFicou, "(aberta)");
+    // Past the budget each newcomer took the place of the one before it.
+    for (int k = 8; k < 19; ++k) EXPECT_TRUE(cortada(outros[k])) << k;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    send(cliente, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(statusDe(leAteFechar(cliente)), "HTTP/1.1 200 OK");
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(comoTerminou(outros[k]), "(aberta)") << k;
+    EXPECT_EQ(comoTerminou(outros[19]), "(aberta)");
+    for (int s : outros) close(s);
     tarvos_login_forget();
 }
 
@@ -1609,16 +1647,25 @@ private:
     std::thread fio_;
 };
 
-// A request with the kept login whose head comes in three packets 50 ms apart (a slow link);
-// its status line.
-std::string cabecaEmTresPacotes(const char* endereco, int porta) {
+// A request with the kept login sent in parts, each after its pause in ms from the connect or the
+// part before (a slow link, or a client that connects before it has its request); its status line.
+std::string pedidoEmPartes(const char* endereco, int porta, const std::vector<std::pair<int, std::string>>& partes) {
     const int s = conectaDe(endereco, porta);
     if (s < 0) return "(sem conexao)";
-    for (const std::string& parte : {std::string("GET /teste/texto HTTP/1.1\r\n"), kLogin, std::string("\r\n")}) {
+    for (const auto& [pausa, parte] : partes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausa));
         send(s, parte.data(), parte.size(), MSG_NOSIGNAL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return statusDe(leAteFechar(s));
+}
+
+// Its head in three packets `pausa` ms apart (a slow link).
+std::vector<std::pair<int, std::string>> emTresPacotes(int pausa) {
+    return {{0, "GET /teste/texto HTTP/1.1\r\n"}, {pausa, kLogin}, {pausa, "\r\n"}};
+}
+
+std::string cabecaEmTresPacotes(const char* endereco, int porta) {
+    return pedidoEmPartes(endereco, porta, emTresPacotes(50));
 }
 
 }  // namespace hospedeiro_teste
@@ -1683,6 +1730,129 @@ TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
 
 namespace hospedeiro_teste {
 
+// A crowd of begun heads from `enderecos` addresses, `porEndereco` each, that trickles a byte into
+// every head each `cadaMs` and opens again a head the host closed, at most `porSegundo` a second;
+// for 60 s at most. Closed with the object.
+class Goteira {
+public:
+    Goteira(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo)
+        : fio_([=, this] { corre(porta, enderecos, porEndereco, cadaMs, porSegundo); }) {}
+    ~Goteira() { para(); }
+    Goteira(const Goteira&) = delete;
+    Goteira& operator=(const Goteira&) = delete;
+    void para() {
+        parar_ = true;
+        if (fio_.joinable()) fio_.join();
+    }
+    int abertas() const { return abertas_; }
+
+private:
+    void corre(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo) {
+        using Relogio = std::chrono::steady_clock;
+        const int n = enderecos * porEndereco;
+        std::vector<int> soquetes(static_cast<size_t>(n), -1);
+        auto endereco = [porEndereco](int i) { return "127.0.5." + std::to_string(1 + i / porEndereco); };
+        auto abre = [&](int i) {
+            soquetes[i] = conectaDe(endereco(i).c_str(), porta);
+            if (soquetes[i] >= 0 && send(soquetes[i], "G", 1, MSG_NOSIGNAL) == 1) ++abertas_;
+        };
+        const auto inicio = Relogio::now();
+        const auto fim = inicio + std::chrono::seconds(60);
+        for (int i = 0; i < n; ++i) abre(i);
+        long long reabertas = 0;
+        auto proximo = Relogio::now();
+        while (!parar_ && Relogio::now() < fim) {
+            proximo += std::chrono::milliseconds(cadaMs);
+            std::this_thread::sleep_until(proximo);
+            const double segundos = std::chrono::duration<double>(Relogio::now() - inicio).count();
+            for (int i = 0; i < n; ++i) {
+                int& s = soquetes[i];
+                char c;
+                // Ended by the host (closed, or reset): opened again within the rate.
+                if (s >= 0 && (recv(s, &c, 1, MSG_DONTWAIT) >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))) {
+                    close(s);
+                    s = -1;
+                }
+                if (s < 0) {
+                    if (reabertas < static_cast<long long>(segundos * porSegundo)) {
+                        ++reabertas;
+                        abre(i);
+                    }
+                    continue;
+                }
+                send(s, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
+        for (int s : soquetes)
+            if (s >= 0) close(s);
+    }
+
+    std::atomic<bool> parar_{false};
+    std::atomic<int> abertas_{0};
+    std::thread fio_;
+};
+
+}  // namespace hospedeiro_teste
+
+// A crowd within its share that trickles a byte into each of its heads pays for them at the
+// budget like one that sends nothing: what a head has cost its sender since it came is what
+// counts, not its last bytes. Users whose heads come in packets 200 or 300 ms apart (colleagues
+// behind one office's address, a lone user), a client that sends its request 0.2 s after its
+// connect and the drivers' check are answered every time.
+TEST(HospedeiroCabecas, AtTheBudgetACrowdTricklingBytesIntoItsHeadsPaysForThem) {
+    constexpr int kOrcamento = 64;
+    const auto host = hostNoOrcamento(kOrcamento);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    // 16 addresses of 4 heads each fill the budget, within their share; a byte every 100 ms.
+    Goteira goteira(h.porta(), 16, kOrcamento / 16, 100, 200);
+    ASSERT_TRUE(esperaQue([&] {
+        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+        return c.heads + c.closing + c.working >= kOrcamento;
+    }));
+    const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    struct Usuario {
+        const char* nome;
+        const char* endereco;
+        std::vector<std::pair<int, std::string>> partes;
+    };
+    const std::vector<Usuario> usuarios = {
+        {"a colleague, head in 3 packets 200 ms apart", "127.0.0.40", emTresPacotes(200)},
+        {"a colleague, head in 3 packets 200 ms apart", "127.0.0.40", emTresPacotes(200)},
+        {"a colleague, head in 3 packets 300 ms apart", "127.0.0.40", emTresPacotes(300)},
+        {"a lone user, request in 2 packets 300 ms apart", "127.0.0.41",
+         {{0, pedido.substr(0, pedido.size() / 2)}, {300, pedido.substr(pedido.size() / 2)}}},
+        {"a client that sends its request 0.2 s after its connect", "127.0.0.42", {{200, pedido}}},
+    };
+    constexpr int kVezes = 5;
+    std::vector<std::vector<std::string>> respostas(usuarios.size());
+    std::vector<size_t> checagens;
+    std::vector<std::thread> clientes;
+    for (size_t u = 0; u < usuarios.size(); ++u)
+        clientes.emplace_back([&, u] {
+            for (int i = 0; i < kVezes; ++i)
+                respostas[u].push_back(pedidoEmPartes(usuarios[u].endereco, h.porta(), usuarios[u].partes));
+        });
+    clientes.emplace_back([&] {
+        for (int i = 0; i < kVezes; ++i) {
+            checagens.push_back(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    for (auto& c : clientes) c.join();
+    // The users came at the budget: room was made for them, and the crowd came back for its heads.
+    EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
+    goteira.para();
+    EXPECT_GT(goteira.abertas(), kOrcamento);
+    for (size_t u = 0; u < usuarios.size(); ++u)
+        EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << usuarios[u].nome;
+    for (size_t n : checagens) EXPECT_GE(n, 17u);
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
 // A request sent on a thread of its own, given back once the host has decided it: answered, or
 // told to wait (a 429 is sent a second later).
 class PedidoDecidido {
@@ -1721,11 +1891,12 @@ int esperaPedida(const std::string& resposta) {
 }  // namespace hospedeiro_teste
 
 // A guesser at an office's address guesses the user's name, again the moment each of its waits
-// ends. A colleague there logging in anew every 20 s (the same login each time, in a header the
-// host has not seen) forgives it nothing: the guesser gets no more checks than with nobody else.
-// And the colleague's login, told to wait behind the guesser's wait, is checked first when it
-// ends, whoever comes first then.
-TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedFirst) {
+// ends, always before anyone else. A colleague there logging in anew every 20 s (the same login
+// each time, in a header the host has not seen) forgives it nothing: the guesser gets no more
+// checks than with nobody else. And the colleague's login, told to wait behind the guesser's
+// wait, is checked when it comes back at that wait's end, though the guesser, back first, has
+// failed and begun the next wait.
+TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAndAreCheckedWhenTheirWaitEnds) {
     struct Caso {
         const char* nome;
         int cadaColega;  // seconds between the colleague's logins; 0: none
@@ -1750,14 +1921,16 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
             relogio.avanca(t - agora);
             agora = t;
             std::unique_ptr<PedidoDecidido> palpite, colega;
+            // The guesser comes back with its guess until it is told it is wrong.
             auto vezDoPalpite = [&] {
                 if (proximoPalpite != t) return;
                 for (;;) {
                     palpite = std::make_unique<PedidoDecidido>(
-                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(++chutes))));
+                        escritorio, h.porta(), pedido(loginBasico("admin", "chute" + std::to_string(chutes))));
                     if (!palpite->respondido()) return;
                     ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 401 Unauthorized");
                     ++palpites;
+                    ++chutes;
                 }
             };
             auto vezDoColega = [&] {
@@ -1769,14 +1942,9 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
                 ++tentativas;
                 colega = std::make_unique<PedidoDecidido>(escritorio, h.porta(), pedido(loginDoColega));
             };
-            // When both come at the same second, the colleague's odd logins come first.
-            if ((logins + (tentativas == 0)) % 2 == 1) {
-                vezDoColega();
-                vezDoPalpite();
-            } else {
-                vezDoPalpite();
-                vezDoColega();
-            }
+            // When both come at the same second, the guesser comes first.
+            vezDoPalpite();
+            vezDoColega();
             if (palpite) {
                 const int espera = esperaPedida(palpite->resposta());
                 ASSERT_EQ(statusDe(palpite->resposta()), "HTTP/1.1 429 Too Many Requests");
@@ -1801,11 +1969,11 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
             EXPECT_GT(palpites, 3);  // it was checked past its free tries: made to wait, then checked again
         } else {
             EXPECT_LE(palpites, semColega);
-            // Every login but the last has been served, each at the end of the first wait it was
-            // told of at the latest: after a 429 of the wait, or of its first seconds kept for
-            // the logins told of it (then of the guesser's next wait).
+            // Every login but the last has been served, each when it came back at the end of the
+            // wait it was told of: after one 429 at most; the last one, if any, has not come back yet.
             EXPECT_GE(static_cast<int>(tentativasPorLogin.size()), logins - 1);
-            for (int n : tentativasPorLogin) EXPECT_LE(n, 3);
+            for (int n : tentativasPorLogin) EXPECT_LE(n, 2);
+            EXPECT_LE(tentativas, 1);
         }
         if (::testing::Test::HasFailure()) break;
     }
