@@ -121,18 +121,35 @@ TEST_F(FrmEstornoTest, DatabaseFailureKeepsTheWindowAndWritesNothing) {
     EXPECT_TRUE(w.isVisible());
 }
 
-// Settled by the older bank return, before the ledger named its lines: the window asks,
-// naming the account and the amounts; No writes nothing and keeps the window, Yes reverses.
+// Settled by the older bank return, before the ledger named its lines, its row left by the
+// upgrade among files that all went into account 3: the window asks, naming the account and
+// the amounts; No writes nothing and keeps the window, Yes reverses.
 TEST_F(FrmEstornoTest, OlderBankReturnIsAskedAboutBeforeAnythingIsWritten) {
     Titulo t;
     t.valor = 1500;
-    t.conta = 3;
+    t.conta = 2;
     const qint64 id = titulo(t);
-    executa("UPDATE digitacao SET baixado = 5, tipo_baixa = 5 WHERE digitacao_id = ?", {id});
+    executa("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ('2026-03-12 17:00:00', ?, "
+            "'06 LIQUIDACAO', '2026-03-12 00:00:00')",
+            {id});
+    const qint64 chave = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
+    executa("UPDATE digitacao SET baixado = 5, tipo_baixa = 5, baixa = '2026-03-12', cnab_id = ? WHERE digitacao_id = ?",
+            {chave, id});
+    // Its file's total, as the older return posted it into the account its window chose.
+    executa("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc) "
+            "VALUES (0, 25, 1, 1500, 'BAIXAS', 'BAIXA DE TÍTULOS VIA CNAB', 3, '2026-03-12')");
+    const qint64 entrada = valor("SELECT MAX(entrada_id) FROM entradas").toLongLong();
+    executa("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, digitacao_id, conta_id) VALUES (?, "
+            "1500, NOW(), '2026-03-12', 0, 3)",
+            {entrada});
+    const qint64 total = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
+    executa("INSERT INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao) VALUES (?, ?, 1)", {chave, id});
+    executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, ?, 3)", {chave, total});
     executa("UPDATE configs_empresa SET caixa_marco_id = 1000000 WHERE configs_empresa_id = 1");
     struct Volta {
         ~Volta() { executa("UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1"); }
     } volta;
+    const qint64 entradas = contaLinhas("entradas");
     frm_estorno& w = abre(id);
     w.txdata_dev->setText(QStringLiteral("16/03/2026"));
     prompter_.respostas.enqueue(Resposta::No);
@@ -143,14 +160,14 @@ TEST_F(FrmEstornoTest, OlderBankReturnIsAskedAboutBeforeAnythingIsWritten) {
     EXPECT_TRUE(prompter_.mensagens[0].texto.contains(QStringLiteral("conta 3")) &&
                 prompter_.mensagens[0].texto.contains(QStringLiteral("R$ 1.500,00")))
         << prompter_.mensagens[0].texto.toStdString();
-    EXPECT_EQ(contaLinhas("entradas"), 0);
+    EXPECT_EQ(contaLinhas("entradas"), entradas);
     EXPECT_TRUE(w.isVisible());
     prompter_.respostas.enqueue(Resposta::Yes);
     w.cmdSalva->click();
     processa();
     EXPECT_EQ(prompter_.mensagens.size(), 2);
     EXPECT_FALSE(Janelas::carregada<frm_estorno>());
-    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 3").toDouble(), -1500);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 3").toDouble(), 0);
     EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
 }
 
