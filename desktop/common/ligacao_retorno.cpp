@@ -115,10 +115,10 @@ public:
 
     // The split: runs in the order of the rows and of the totals alike; what is between
     // two runs is left over.
-    std::vector<Trecho> divide(const std::function<void()>& aviso) const {
+    std::vector<Trecho> divide(const std::function<void()>& aviso, int desde) const {
         std::vector<Trecho> trechos;
         const int n = linhas(), k = static_cast<int>(totais_.size());
-        int i = 0, j = 0;
+        int i = 0, j = desde;
         qint64 desdeAviso = 0;
         while (i < n && j < k) {
             if (aviso && ++desdeAviso % 256 == 0) aviso();
@@ -282,17 +282,22 @@ GruposDeUmTrecho gruposDe(const Divisao& d, int de, int ate, bool comMora, bool 
 }  // namespace
 
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
-                                    bool lacunaNoFim, const std::function<void()>& aviso) {
+                                    bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
+                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita) {
     const int n = static_cast<int>(pagos.size());
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
     const Divisao divisao(pagos, totais);
-    const std::vector<Trecho> trechos = divisao.divide(aviso);
+    const std::vector<Trecho> trechos = divisao.divide(aviso, static_cast<int>(totaisDesde));
     const int nt = static_cast<int>(trechos.size());
+    if (divisaoFeita) {
+        divisaoFeita->clear();
+        for (const Trecho& t : trechos) divisaoFeita->push_back({t.de, t.totais});
+    }
     // What is left over between run g - 1 and run g (gap g), rows and totals.
     std::vector<std::vector<int>> linhasSobra(static_cast<size_t>(nt) + 1), totaisSobra(static_cast<size_t>(nt) + 1);
     {
-        int linha = 0, total = 0;
+        int linha = 0, total = static_cast<int>(totaisDesde);
         for (int g = 0; g <= nt; ++g) {
             const int ateLinha = g < nt ? trechos[static_cast<size_t>(g)].de : n;
             const int ateTotal = g < nt ? trechos[static_cast<size_t>(g)].totais : static_cast<int>(totais.size());
@@ -489,6 +494,60 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     return r;
 }
 
+namespace {
+// Runs kept before the first undecided one, and left undecided at a window's end: a row's
+// files are those of runs in doubt near it, whose doubt looks as far again.
+constexpr qsizetype kTrechosDeMargem = 2 * kAlcanceDosArquivos + 3;
+}  // namespace
+
+LigacaoEmJanelas::LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela)
+    : totais_(totais), janela_(janela), proxima_(janela) {}
+
+void LigacaoEmJanelas::junta(const PagoDoRetorno& p) {
+    linhas_.append(p);
+    maior_ = std::max(maior_, linhas_.size());
+    if (linhas_.size() >= proxima_) decide(false, false);
+}
+
+void LigacaoEmJanelas::termina(bool lacunaNoFim) { decide(true, lacunaNoFim); }
+
+void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
+    std::vector<std::pair<qsizetype, qsizetype>> trechos;
+    const QList<LigacaoDoPago> r = DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos);
+    const qsizetype n = linhas_.size();
+    qsizetype ate = n;  // rows handed over this time: [decididas_, ate)
+    qsizetype manter = 0;  // rows dropped from the head afterwards
+    if (!ultimo) {
+        // Far enough from the window's end that no row beyond could change the split there or
+        // the doubt: past the longest run of the window twice, the split's own look ahead, and
+        // the runs the doubt looks at.
+        qsizetype maisLonga = 0;
+        for (size_t c = 0; c < trechos.size(); ++c)
+            maisLonga = std::max(maisLonga, (c + 1 < trechos.size() ? trechos[c + 1].first : n) - trechos[c].first);
+        const qsizetype folga = 2 * maisLonga + 2 * (kReencontroLinhas + 64);
+        qsizetype c = static_cast<qsizetype>(trechos.size()) - 1 - kTrechosDeMargem;
+        while (c >= 0 && trechos[static_cast<size_t>(c)].first > n - folga) --c;
+        if (c < 0 || trechos[static_cast<size_t>(c)].first <= decididas_) {
+            proxima_ = n + janela_;  // nothing certain yet: a wider window
+            return;
+        }
+        ate = trechos[static_cast<size_t>(c)].first;
+        const qsizetype b = std::max<qsizetype>(0, c - kTrechosDeMargem);
+        manter = trechos[static_cast<size_t>(b)].first;
+        totaisDesde_ = trechos[static_cast<size_t>(b)].second;
+    }
+    for (qsizetype i = decididas_; i < ate; ++i)
+        if (decidido) decidido(linhas_[i], r[i]);
+    if (ultimo) {
+        linhas_.clear();
+        decididas_ = 0;
+        return;
+    }
+    linhas_.remove(0, manter);
+    decididas_ = ate - manter;
+    proxima_ = std::max(linhas_.size() + janela_ / 2, janela_);
+}
+
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     LigacoesRetorno r;
     const qint64 marco = MarcoDasLinhas();
@@ -517,47 +576,6 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     };
     if (avanco) avanco(0, total);
 
-    // The paid occurrences, in key order, with what each title's row still says of them. Every
-    // row's key is looked at: a key missing (a row deleted) says where the log was purged.
-    QList<PagoDoRetorno> pagos;
-    QList<bool> doTitulo;  // the title's row names it back and stands settled by it
-    qint64 anterior = 0;
-    bool lacuna = false;
-    db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
-    for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT c.cnab_id, c.retorno LIKE '06%', COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), "
-                           "d.digitacao_id IS NOT NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND "
-                           "d.tipo_baixa = 5, 0), CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * "
-                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN "
-                           "digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? "
-                           "ORDER BY c.cnab_id"),
-            {id64(de), id64(ate)});
-        while (q.next()) {
-            const qint64 chave = q.value(0).toLongLong();
-            if (chave != anterior + 1) lacuna = true;
-            anterior = chave;
-            if (q.value(1).toInt() == 0) continue;
-            PagoDoRetorno p;
-            p.cnab_id = chave;
-            p.digitacao_id = q.value(2).toLongLong();
-            p.pago = q.value(3).isNull() ? QDate() : q.value(3).toDate();
-            p.lacunaAntes = std::exchange(lacuna, false);
-            const bool existe = q.value(4).toInt() != 0, seu = q.value(5).toInt() != 0;
-            if (existe) valoresDoTitulo(p, q, 6, seu);
-            pagos.append(p);
-            doTitulo.append(seu);
-        }
-        avanca(ate - de);
-    }
-    // Keys given after the last row: rows purged at the end.
-    bool lacunaNoFim = lacuna;
-    if (quantos > 0)
-        lacunaNoFim = lacunaNoFim ||
-                      db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM information_schema.TABLES "
-                                                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'cnab'"))
-                              .toLongLong() > anterior + 1;
     // Titles settled by the return (as it marks them, 5 and 5) whose row is gone (the log
     // purged, its keys given again) are counted: they take no part in the split (a file
     // that held one no longer adds up, and is left over), and their undo searches the
@@ -576,28 +594,6 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             avanca(ate - de);
         }
     }
-    // Late interest received since the return (a line naming the title) took the row's
-    // mora_valor over: what the file said of it is no longer known.
-    {
-        QList<qint64> titulos;
-        for (qsizetype i = 0; i < pagos.size(); ++i)
-            if (doTitulo[i]) titulos.append(pagos[i].digitacao_id);
-        std::sort(titulos.begin(), titulos.end());
-        titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
-        QSet<qint64> comMora;
-        db::EmLotes(titulos, [&](const QList<qint64>& parte) {
-            QSqlQuery q = db::executar(strConn,
-                                       QStringLiteral("SELECT DISTINCT c.digitacao_id FROM caixa_nova c JOIN entradas e "
-                                                      "ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
-                                           db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
-                                       QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
-            while (q.next()) comMora.insert(q.value(0).toLongLong());
-            avanca(0);
-        });
-        for (PagoDoRetorno& p : pagos)
-            if (comMora.contains(p.digitacao_id)) p.mora = -1;
-    }
-
     // The return totals below the mark, found through their entries, then their lines.
     struct Linha {
         qint64 caixa_id, conta_id;
@@ -656,51 +652,27 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
 
-    // Told by time while the search runs: a month of files may take it seconds.
-    QElapsedTimer desdeOAviso;
-    desdeOAviso.start();
-    const QList<LigacaoDoPago> decisao = DecideLigacoes(pagos, totais, lacunaNoFim, [&] {
-        if (desdeOAviso.elapsed() < db::FaixasPorTempo::kAlvoMs) return;
-        avanca(0);
-        desdeOAviso.restart();
-    });
+    // The paid occurrences, in key order, with what each title's row still says of them, read
+    // in ranges and decided in a window of rows as they come. Every row's key is looked at: a
+    // key missing (a row deleted) says where the log was purged.
     const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
+    QVariantList valores, chaves, arquivos;
+    qsizetype naLeva = 0, arquivosNaLeva = 0;
     // Each row replaced: a step cut short writes the same again.
-    for (qsizetype i = 0; i < pagos.size(); i += kLoteLigacao) {
-        const qsizetype n = std::min<qsizetype>(kLoteLigacao, pagos.size() - i);
-        QVariantList valores, chaves, arquivos;
-        qsizetype quantosArquivos = 0;
-        for (qsizetype k = i; k < i + n; ++k) {
-            const LigacaoDoPago& d = decisao[k];
-            const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
-            valores << id64(pagos[k].cnab_id) << id64(pagos[k].digitacao_id) << static_cast<int>(d.ligacao)
-                    << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0)
-                    << idOuNulo(t ? t->caixaMora : 0) << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
-            chaves << id64(pagos[k].cnab_id);
-            if (d.ligacao != LigacaoRetorno::Ligada)
-                for (const qsizetype g : d.arquivos) {
-                    const TotaisDeUmRetorno& a = totais[g];
-                    arquivos << id64(pagos[k].cnab_id) << id64(a.caixaValor) << id64(a.conta_id)
-                             << idOuNulo(a.caixaMora) << idOuNulo(a.caixaDesconto);
-                    ++quantosArquivos;
-                }
-            switch (d.ligacao) {
-            case LigacaoRetorno::Ligada: ++r.ligadas; break;
-            case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
-            case LigacaoRetorno::SemTotais: ++r.semTotais; break;
-            }
-        }
+    const auto grava = [&] {
+        if (naLeva == 0) return;
         db::Transacao t(strConn);
         db::executar(strConn,
                      QStringLiteral("REPLACE INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, "
                                     "caixa_valor_id, caixa_mora_id, caixa_desconto_id, inteira) VALUES ") +
-                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?), ").repeated(n).chopped(2),
+                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?), ").repeated(naLeva).chopped(2),
                      valores);
         db::executar(strConn,
-                     QStringLiteral("DELETE FROM cnab_arquivos WHERE cnab_id IN (") + db::Marcadores(n) + u')', chaves);
+                     QStringLiteral("DELETE FROM cnab_arquivos WHERE cnab_id IN (") + db::Marcadores(naLeva) + u')',
+                     chaves);
         // The files an occurrence left unlinked could belong to, each by its value total.
-        for (qsizetype a = 0; a < quantosArquivos; a += kLoteLigacao) {
-            const qsizetype m = std::min<qsizetype>(kLoteLigacao, quantosArquivos - a);
+        for (qsizetype a = 0; a < arquivosNaLeva; a += kLoteLigacao) {
+            const qsizetype m = std::min<qsizetype>(kLoteLigacao, arquivosNaLeva - a);
             db::executar(strConn,
                          QStringLiteral("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id, caixa_mora_id, "
                                         "caixa_desconto_id) VALUES ") +
@@ -708,15 +680,110 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                          arquivos.mid(a * 5, m * 5));
         }
         t.commit();
-        avanca(n);
+        avanca(naLeva);
+        valores.clear();
+        chaves.clear();
+        arquivos.clear();
+        naLeva = arquivosNaLeva = 0;
+    };
+    LigacaoEmJanelas janela(totais);
+    janela.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& d) {
+        const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
+        valores << id64(p.cnab_id) << id64(p.digitacao_id) << static_cast<int>(d.ligacao)
+                << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0) << idOuNulo(t ? t->caixaMora : 0)
+                << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
+        chaves << id64(p.cnab_id);
+        if (d.ligacao != LigacaoRetorno::Ligada)
+            for (const qsizetype g : d.arquivos) {
+                const TotaisDeUmRetorno& a = totais[g];
+                arquivos << id64(p.cnab_id) << id64(a.caixaValor) << id64(a.conta_id) << idOuNulo(a.caixaMora)
+                         << idOuNulo(a.caixaDesconto);
+                ++arquivosNaLeva;
+            }
+        switch (d.ligacao) {
+        case LigacaoRetorno::Ligada: ++r.ligadas; break;
+        case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
+        case LigacaoRetorno::SemTotais: ++r.semTotais; break;
+        }
+        if (++naLeva == kLoteLigacao) grava();
+    };
+    // Told by time while the window decides: a month of files may take it a while.
+    QElapsedTimer desdeOAviso;
+    desdeOAviso.start();
+    janela.aviso = [&] {
+        if (desdeOAviso.elapsed() < db::FaixasPorTempo::kAlvoMs) return;
+        avanca(0);
+        desdeOAviso.restart();
+    };
+    qint64 anterior = 0;
+    bool lacuna = false;
+    db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
+    for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
+        QList<PagoDoRetorno> faixa;
+        QList<bool> doTitulo;  // the title's row names it back and stands settled by it
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.cnab_id, c.retorno LIKE '06%', COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), "
+                           "d.digitacao_id IS NOT NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND "
+                           "d.tipo_baixa = 5, 0), CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * "
+                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN "
+                           "digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? "
+                           "ORDER BY c.cnab_id"),
+            {id64(de), id64(ate)});
+        while (q.next()) {
+            const qint64 chave = q.value(0).toLongLong();
+            if (chave != anterior + 1) lacuna = true;
+            anterior = chave;
+            if (q.value(1).toInt() == 0) continue;
+            PagoDoRetorno p;
+            p.cnab_id = chave;
+            p.digitacao_id = q.value(2).toLongLong();
+            p.pago = q.value(3).isNull() ? QDate() : q.value(3).toDate();
+            p.lacunaAntes = std::exchange(lacuna, false);
+            const bool existe = q.value(4).toInt() != 0, seu = q.value(5).toInt() != 0;
+            if (existe) valoresDoTitulo(p, q, 6, seu);
+            faixa.append(p);
+            doTitulo.append(seu);
+        }
+        q.finish();
+        // Late interest received since the return (a line naming the title) took the row's
+        // mora_valor over: what the file said of it is no longer known.
+        QList<qint64> titulos;
+        for (qsizetype i = 0; i < faixa.size(); ++i)
+            if (doTitulo[i]) titulos.append(faixa[i].digitacao_id);
+        std::sort(titulos.begin(), titulos.end());
+        titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
+        QSet<qint64> comMora;
+        db::EmLotes(titulos, [&](const QList<qint64>& parte) {
+            QSqlQuery m = db::executar(strConn,
+                                       QStringLiteral("SELECT DISTINCT c.digitacao_id FROM caixa_nova c JOIN entradas e "
+                                                      "ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                                           db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
+                                       QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
+            while (m.next()) comMora.insert(m.value(0).toLongLong());
+        });
+        for (PagoDoRetorno& p : faixa) {
+            if (comMora.contains(p.digitacao_id)) p.mora = -1;
+            janela.junta(p);
+        }
+        avanca(ate - de);
     }
+    // Keys given after the last row: rows purged at the end.
+    bool lacunaNoFim = lacuna;
+    if (quantos > 0)
+        lacunaNoFim = lacunaNoFim ||
+                      db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM information_schema.TABLES "
+                                                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'cnab'"))
+                              .toLongLong() > anterior + 1;
+    janela.termina(lacunaNoFim);
+    grava();
     // A row of a key no longer in `cnab` (the table emptied since) is no one's.
     db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "
                                          "c.digitacao_id = l.digitacao_id WHERE c.cnab_id IS NULL"));
     db::executar(strConn, QStringLiteral("DELETE a FROM cnab_arquivos a LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
                                          "a.cnab_id WHERE l.cnab_id IS NULL"));
     // Said only where the older bank return left something.
-    if (!pagos.isEmpty() || r.semRegistro > 0)
+    if (r.ligadas + r.ambiguas + r.semTotais > 0 || r.semRegistro > 0)
         GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
                                      "ligadas aos totais que o seu arquivo lançou, pela ordem em que o retorno os gravou; sem ligação: %2 que "
                                      "mais de um arquivo podia conter, %3 sem totais que as contenham; %4 títulos baixados pelo "

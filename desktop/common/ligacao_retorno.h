@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace quelvar {
 
@@ -73,9 +75,36 @@ inline constexpr int kReencontroPorValor = 5000;
 
 // The rule alone, one result per paid occurrence, in their order. `lacunaNoFim`: keys were
 // given after the last row (rows purged at the end of the log). `aviso` is called now and
-// then while it runs.
+// then while it runs. `totaisDesde`: the split starts at those totals (the rows given start
+// a run of them); `trechos`, where given, receives each run's first row and totals.
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
-                                    bool lacunaNoFim = false, const std::function<void()>& aviso = {});
+                                    bool lacunaNoFim = false, const std::function<void()>& aviso = {},
+                                    qsizetype totaisDesde = 0,
+                                    std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr);
+
+// The same rule over a log of any length in a window of rows: rows are given one by one in
+// key order; each is decided, and handed to `decidido` in that order, once the split has
+// gone far enough past it that no row beyond could change it. The window keeps the rows of
+// a few runs before the first undecided one, for the doubt that looks back.
+class LigacaoEmJanelas {
+public:
+    LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela = 4096);
+    std::function<void(const PagoDoRetorno&, const LigacaoDoPago&)> decidido;
+    std::function<void()> aviso;
+    void junta(const PagoDoRetorno& p);
+    void termina(bool lacunaNoFim);
+    qsizetype maiorJanela() const { return maior_; }
+
+private:
+    void decide(bool ultimo, bool lacunaNoFim);
+    const QList<TotaisDeUmRetorno>& totais_;
+    const qsizetype janela_;
+    QList<PagoDoRetorno> linhas_;
+    qsizetype decididas_ = 0;  // rows at the head of linhas_ already handed over, kept for context
+    qsizetype totaisDesde_ = 0;
+    qsizetype proxima_ = 0;  // size of linhas_ at which to decide again
+    qsizetype maior_ = 0;
+};
 
 struct LigacoesRetorno {
     qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences

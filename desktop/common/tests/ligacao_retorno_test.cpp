@@ -477,4 +477,47 @@ TEST(LigacaoDoRetorno, APlainMonthIsLinkedAndDoubtStaysLocal) {
     }
 }
 
+
+// Decided in a window of rows as the log is read, every row comes out as the whole log
+// decides it, and the window stays a few runs wide however long the log is.
+TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
+    for (const bool redondos : {false, true})
+        for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
+                               Desvio::Purga, Desvio::Todos}) {
+            std::mt19937 g(static_cast<unsigned>(d) * 17 + (redondos ? 5 : 0));
+            const Historia h = historia(g, redondos, d, redondos ? 200 : 150, redondos ? 0.25 : 0.02);
+            const QList<LigacaoDoPago> todo = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
+            for (const qsizetype janela : {qsizetype{128}, qsizetype{700}}) {
+                LigacaoEmJanelas emJanelas(h.totais, janela);
+                QList<LigacaoDoPago> aos;
+                QList<qint64> chaves;
+                emJanelas.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& l) {
+                    chaves << p.cnab_id;
+                    aos << l;
+                };
+                for (const PagoDoRetorno& p : h.pagos) emJanelas.junta(p);
+                emJanelas.termina(h.lacunaNoFim);
+                ASSERT_EQ(aos.size(), todo.size()) << static_cast<int>(d) << " " << janela;
+                for (qsizetype i = 0; i < todo.size(); ++i) {
+                    ASSERT_EQ(chaves[i], h.pagos[i].cnab_id);
+                    EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
+                    EXPECT_EQ(aos[i].totais, todo[i].totais) << "row " << i;
+                    EXPECT_EQ(aos[i].arquivos, todo[i].arquivos) << "row " << i;
+                }
+            }
+        }
+    // A long log: the window is the same few hundred rows whatever its length.
+    for (const int aplicacoes : {500, 2000}) {
+        std::mt19937 g(static_cast<unsigned>(aplicacoes));
+        const Historia h = historia(g, false, Desvio::Todos, aplicacoes, 0.02);
+        LigacaoEmJanelas emJanelas(h.totais, 256);
+        qsizetype decididas = 0;
+        emJanelas.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago&) { ++decididas; };
+        for (const PagoDoRetorno& p : h.pagos) emJanelas.junta(p);
+        emJanelas.termina(h.lacunaNoFim);
+        EXPECT_EQ(decididas, h.pagos.size());
+        EXPECT_LT(emJanelas.maiorJanela(), 1000) << "of " << h.pagos.size() << " rows";
+    }
+}
+
 }  // namespace
