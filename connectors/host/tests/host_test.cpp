@@ -1668,7 +1668,16 @@ std::string cabecaEmTresPacotes(const char* endereco, int porta) {
     return pedidoEmPartes(endereco, porta, emTresPacotes(50));
 }
 
+// The drivers' "is the host alive" check, `vezes` times 0.1 s apart: how many bytes came back each time.
+void checaComoOsDrivers(int porta, int vezes, std::vector<size_t>& checagens) {
+    for (int i = 0; i < vezes; ++i) {
+        checagens.push_back(pedeDe("127.0.0.1", porta, "GET / HTTP1.1\r\n\r\n").size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 }  // namespace hospedeiro_teste
+
 
 // At the descriptor budget the room a newcomer needs is taken from the crowd that made it: an
 // address whose answered connections are still open (its clients sending whole requests with no
@@ -1710,12 +1719,7 @@ TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
             clientes.emplace_back([&, u] {
                 for (int i = 0; i < kVezes; ++i) respostas[u].push_back(cabecaEmTresPacotes(caso.usuarios[u], h.porta()));
             });
-        clientes.emplace_back([&] {
-            for (int i = 0; i < kVezes; ++i) {
-                checagens.push_back(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size());
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        });
+        clientes.emplace_back([&] { checaComoOsDrivers(h.porta(), kVezes, checagens); });
         for (auto& c : clientes) c.join();
         // The users came at the budget: room was made for them.
         EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
@@ -1834,12 +1838,7 @@ TEST(HospedeiroCabecas, AtTheBudgetACrowdTricklingBytesIntoItsHeadsPaysForThem) 
             for (int i = 0; i < kVezes; ++i)
                 respostas[u].push_back(pedidoEmPartes(usuarios[u].endereco, h.porta(), usuarios[u].partes));
         });
-    clientes.emplace_back([&] {
-        for (int i = 0; i < kVezes; ++i) {
-            checagens.push_back(pedeDe("127.0.0.1", h.porta(), "GET / HTTP1.1\r\n\r\n").size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
+    clientes.emplace_back([&] { checaComoOsDrivers(h.porta(), kVezes, checagens); });
     for (auto& c : clientes) c.join();
     // The users came at the budget: room was made for them, and the crowd came back for its heads.
     EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
