@@ -283,7 +283,7 @@ GruposDeUmTrecho gruposDe(const Divisao& d, int de, int ate, bool comMora, bool 
 
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
-                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita) {
+                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina) {
     const int n = static_cast<int>(pagos.size());
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
@@ -298,9 +298,14 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     std::vector<std::vector<int>> linhasSobra(static_cast<size_t>(nt) + 1), totaisSobra(static_cast<size_t>(nt) + 1);
     {
         int linha = 0, total = static_cast<int>(totaisDesde);
+        // More rows to come: the totals far past the last run are theirs, not left over here.
+        const int ultimoTotal =
+            registroTermina || nt == 0
+                ? static_cast<int>(totais.size())
+                : std::min(static_cast<int>(totais.size()), trechos.back().totais + 1 + kReencontroTotais);
         for (int g = 0; g <= nt; ++g) {
             const int ateLinha = g < nt ? trechos[static_cast<size_t>(g)].de : n;
-            const int ateTotal = g < nt ? trechos[static_cast<size_t>(g)].totais : static_cast<int>(totais.size());
+            const int ateTotal = g < nt ? trechos[static_cast<size_t>(g)].totais : ultimoTotal;
             for (; linha < ateLinha; ++linha) linhasSobra[static_cast<size_t>(g)].push_back(linha);
             for (; total < ateTotal; ++total) totaisSobra[static_cast<size_t>(g)].push_back(total);
             if (g < nt) {
@@ -513,7 +518,8 @@ void LigacaoEmJanelas::termina(bool lacunaNoFim) { decide(true, lacunaNoFim); }
 
 void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     std::vector<std::pair<qsizetype, qsizetype>> trechos;
-    const QList<LigacaoDoPago> r = DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos);
+    const QList<LigacaoDoPago> r =
+        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo);
     const qsizetype n = linhas_.size();
     qsizetype ate = n;  // rows handed over this time: [decididas_, ate)
     qsizetype manter = 0;  // rows dropped from the head afterwards

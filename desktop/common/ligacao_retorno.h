@@ -76,11 +76,14 @@ inline constexpr int kReencontroPorValor = 5000;
 // The rule alone, one result per paid occurrence, in their order. `lacunaNoFim`: keys were
 // given after the last row (rows purged at the end of the log). `aviso` is called now and
 // then while it runs. `totaisDesde`: the split starts at those totals (the rows given start
-// a run of them); `trechos`, where given, receives each run's first row and totals.
+// a run of them); `trechos`, where given, receives each run's first row and totals;
+// `registroTermina` false: more rows follow these, and the totals past the last run are not
+// all taken as left over, only the next few.
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim = false, const std::function<void()>& aviso = {},
                                     qsizetype totaisDesde = 0,
-                                    std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr);
+                                    std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr,
+                                    bool registroTermina = true);
 
 // The same rule over a log of any length in a window of rows: rows are given one by one in
 // key order; each is decided, and handed to `decidido` in that order, once the split has
