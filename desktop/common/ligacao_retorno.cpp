@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,6 +49,10 @@ void valoresDoTitulo(PagoDoRetorno& p, const QSqlQuery& q, int de, bool partes) 
 }
 
 constexpr qint64 kSemDia = std::numeric_limits<qint64>::min();
+constexpr qint64 kSemFim = std::numeric_limits<qint64>::max();
+
+// Work between two calls of the progress callback (a look-up, a row): well under a second.
+constexpr qint64 kPassosPorAviso = 4096;
 
 // A row as the split reads it.
 struct Linha {
@@ -67,9 +72,58 @@ struct Trecho {
     int totais = 0;
 };
 
+// The payments of a set of rows: they could be one file's dated `dia` where each was paid in
+// the days up to it (a payment not known fits any).
+struct Pagamentos {
+    qint64 menor = kSemFim, maior = kSemDia;
+    void junta(qint64 dia) {
+        if (dia == kSemDia) return;
+        menor = std::min(menor, dia);
+        maior = std::max(maior, dia);
+    }
+    void junta(const Pagamentos& p) {
+        menor = std::min(menor, p.menor);
+        maior = std::max(maior, p.maior);
+    }
+    bool cabem(qint64 dia) const { return maior <= dia && menor >= dia - kDiasRetornoSemLigacao; }
+    // Into one of the files dated from `de` to `ate`.
+    bool cabem(qint64 de, qint64 ate) const { return maior <= ate && menor >= de - kDiasRetornoSemLigacao; }
+};
+
+}  // namespace
+
+// The totals' values in order, and the latest date up to each: made once for a ledger, so
+// a window of rows looks totals up without a map of its own.
+struct IndiceDosTotais {
+    std::vector<std::pair<qint64, int>> porValor;  // (value, index), by value, then index
+    std::vector<qint64> ultimoDia;                 // the latest Julian day among totals [0, j]
+
+    explicit IndiceDosTotais(const QList<TotaisDeUmRetorno>& totais) {
+        const int k = static_cast<int>(totais.size());
+        porValor.reserve(static_cast<size_t>(k));
+        ultimoDia.reserve(static_cast<size_t>(k));
+        qint64 dia = kSemDia;
+        for (int j = 0; j < k; ++j) {
+            const TotaisDeUmRetorno& t = totais[j];
+            if (t.valor > 0) porValor.push_back({t.valor, j});
+            if (t.data.isValid()) dia = std::max(dia, t.data.toJulianDay());
+            ultimoDia.push_back(dia);
+        }
+        std::sort(porValor.begin(), porValor.end());
+    }
+    // The first totals dated on `dia` or later: every one before them is dated earlier.
+    int primeiroDesde(qint64 dia) const {
+        return static_cast<int>(std::lower_bound(ultimoDia.begin(), ultimoDia.end(), dia) - ultimoDia.begin());
+    }
+};
+
+namespace {
+
 class Divisao {
 public:
-    Divisao(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais) : totais_(totais) {
+    Divisao(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais, const IndiceDosTotais& indice,
+            const std::function<void()>& aviso)
+        : totais_(totais), indice_(indice), aviso_(aviso) {
         const int n = static_cast<int>(pagos.size());
         linhas_.reserve(static_cast<size_t>(n));
         soma_.assign(static_cast<size_t>(n) + 1, 0);
@@ -84,15 +138,35 @@ public:
             fracoes_[k + 1] = fracoes_[k] + (l.fracao ? 1 : 0);
             semValor_[k + 1] = semValor_[k] + (l.valor < 0 ? 1 : 0);
         }
-        for (int j = 0; j < static_cast<int>(totais.size()); ++j)
-            if (totais[j].valor > 0) porValor_[totais[j].valor].push_back(j);
     }
 
     int linhas() const { return static_cast<int>(linhas_.size()); }
     const Linha& linha(int i) const { return linhas_[static_cast<size_t>(i)]; }
+    // The value of rows [de, ate).
+    qint64 soma(int de, int ate) const { return soma_[static_cast<size_t>(ate)] - soma_[static_cast<size_t>(de)]; }
+    // The first row `fim` in [de, ate] with the value of rows [base, fim) at least `valor`.
+    int ateOValor(int base, int de, int ate, qint64 valor) const {
+        const auto b = soma_.begin();
+        return static_cast<int>(std::lower_bound(b + de, b + ate + 1, soma_[static_cast<size_t>(base)] + valor) - b);
+    }
+    Pagamentos pagamentos(int de, int ate) const {
+        Pagamentos p;
+        for (int i = de; i < ate; ++i) p.junta(linhas_[static_cast<size_t>(i)].dia);
+        return p;
+    }
+
+    // The progress callback, told every so much work.
+    void passo(qint64 quanto = 1) const {
+        if (!aviso_) return;
+        passos_ += quanto;
+        if (passos_ < kPassosPorAviso) return;
+        passos_ = 0;
+        aviso_();
+    }
 
     // The end of the run from row `i` that makes up totals `j`, or -1.
     int fecha(int i, int j) const {
+        passo();
         const int n = linhas();
         if (i >= n || j >= static_cast<int>(totais_.size())) return -1;
         const TotaisDeUmRetorno& t = totais_[j];
@@ -114,14 +188,21 @@ public:
     }
 
     // The split: runs in the order of the rows and of the totals alike; what is between
-    // two runs is left over.
-    std::vector<Trecho> divide(const std::function<void()>& aviso, int desde) const {
+    // two runs is left over. At the log's start it begins at the first totals that could
+    // hold a payment of its first rows (`inicio`): older ones are files whose rows the log
+    // no longer has, however many. A later window starts at a run, whose totals are dated
+    // on its rows' payments: there that is `desde` itself.
+    std::vector<Trecho> divide(int desde, int& inicio) const {
         std::vector<Trecho> trechos;
         const int n = linhas(), k = static_cast<int>(totais_.size());
-        int i = 0, j = desde;
-        qint64 desdeAviso = 0;
+        int j = desde;
+        qint64 menor = kSemFim;
+        for (int i = 0; i < std::min(n, kLinhasDoInicio) && menor != kSemDia; ++i)
+            menor = linhas_[static_cast<size_t>(i)].dia == kSemDia ? kSemDia : std::min(menor, linhas_[static_cast<size_t>(i)].dia);
+        if (menor != kSemDia && menor != kSemFim) j = std::max(j, indice_.primeiroDesde(menor));
+        inicio = j;
+        int i = 0;
         while (i < n && j < k) {
-            if (aviso && ++desdeAviso % 256 == 0) aviso();
             if (const int fim = fecha(i, j); fim >= 0) {
                 trechos.push_back({i, fim, j});
                 i = fim;
@@ -168,17 +249,21 @@ private:
     // Where the split goes on after rows or totals left over: the nearest row and totals
     // (fewest left over) from which a run makes up the totals, preferring one the next run
     // confirms. First near both, then by the totals' values farther among the totals (a
-    // purge leaves many totals with no rows). {-1, -1}: none.
+    // purge leaves many totals with no rows). {-1, -1}: none. A search from row i that
+    // found nothing found nothing from any row up to i + kReencontroLinhas for those
+    // totals: the next, from a row past i, looks only beyond (the same answer, each row
+    // looked at once).
     std::pair<int, int> reencontra(int i, int j) const {
         const int n = linhas(), k = static_cast<int>(totais_.size());
+        const int desdeLinha = j == falhaTotais_ && i >= falhaDe_ && i <= falhaAte_ + 1 ? falhaAte_ + 1 : i;
         std::pair<int, int> semConfirmar{-1, -1};
         const auto confirmado = [&](int j2, int fim) {
             return fim == n || j2 + 1 == k || fecha(fim, j2 + 1) >= 0;
         };
-        for (int custo = 1; custo <= kReencontroLinhas + kReencontroTotais; ++custo) {
+        for (int custo = desdeLinha - i; custo <= kReencontroLinhas + kReencontroTotais; ++custo) {
             for (int dj = 0; dj <= std::min(custo, kReencontroTotais); ++dj) {
                 const int di = custo - dj;
-                if (di > kReencontroLinhas) continue;
+                if (di > kReencontroLinhas || i + di < desdeLinha) continue;
                 const int i2 = i + di, j2 = j + dj;
                 if (i2 >= n || j2 >= k) continue;
                 const int fim = fecha(i2, j2);
@@ -191,126 +276,131 @@ private:
         // Farther among the totals: a run from a near row whose value some later totals have.
         std::pair<int, int> melhor{-1, -1};
         int melhorCusto = std::numeric_limits<int>::max();
-        for (int i2 = i; i2 < std::min(n, i + kReencontroLinhas + 1); ++i2) {
+        const auto& porValor = indice_.porValor;
+        for (int i2 = desdeLinha; i2 < std::min(n, i + kReencontroLinhas + 1); ++i2) {
             if (i2 - i >= melhorCusto) break;
             for (int fim = i2 + 1; fim <= std::min(n, i2 + 64); ++fim) {
                 if (semValor_[static_cast<size_t>(fim)] != semValor_[static_cast<size_t>(i2)]) break;
-                const auto it = porValor_.find(soma_[static_cast<size_t>(fim)] - soma_[static_cast<size_t>(i2)]);
-                if (it == porValor_.end()) continue;
-                const auto j2 = std::lower_bound(it->second.begin(), it->second.end(), j);
-                for (auto p = j2; p != it->second.end() && *p < j + kReencontroPorValor; ++p) {
-                    const int custo = (i2 - i) + (*p - j);
+                const qint64 valor = soma(i2, fim);
+                passo();
+                for (auto p = std::lower_bound(porValor.begin(), porValor.end(), std::pair<qint64, int>{valor, j});
+                     p != porValor.end() && p->first == valor && p->second < j + kReencontroPorValor; ++p) {
+                    const int custo = (i2 - i) + (p->second - j);
                     if (custo >= melhorCusto) break;
-                    if (fecha(i2, *p) == fim) {
-                        melhor = {i2, *p};
+                    if (fecha(i2, p->second) == fim) {
+                        melhor = {i2, p->second};
                         melhorCusto = custo;
                         break;
                     }
                 }
             }
         }
+        if (melhor.first < 0) {
+            if (j != falhaTotais_ || i < falhaDe_ || i > falhaAte_ + 1) {
+                falhaTotais_ = j;
+                falhaDe_ = i;
+            }
+            falhaAte_ = i + kReencontroLinhas;
+        }
         return melhor;
     }
 
     const QList<TotaisDeUmRetorno>& totais_;
+    const IndiceDosTotais& indice_;
+    const std::function<void()>& aviso_;
+    mutable qint64 passos_ = 0;
+    // Rows [falhaDe_, falhaAte_] start no run for totals falhaTotais_ or the ones the search
+    // from there looked at.
+    mutable int falhaTotais_ = -1, falhaDe_ = 0, falhaAte_ = -1;
     std::vector<Linha> linhas_;
     std::vector<qint64> soma_;
     std::vector<int> fracoes_, semValor_;
-    std::unordered_map<qint64, std::vector<int>> porValor_;
 };
 
-// The sums of a group of rows, and its latest payment.
-struct Soma {
-    qint64 valor = 0, mora = 0, desconto = 0;
-    bool operator==(const Soma&) const = default;
-};
-struct HashSoma {
-    size_t operator()(const Soma& s) const {
-        return std::hash<qint64>()(s.valor * 1000003 + s.mora * 10007 + s.desconto);
-    }
+// A group of rows: its value, its payments, and the runs its rows are in.
+struct Grupo {
+    qint64 valor = 0;
+    Pagamentos pagos;
+    int deTrecho = 0, ateTrecho = 0;  // runs [deTrecho, ateTrecho]
 };
 
-// Groups of a run looked at for a change of places: of up to four rows in a run of up to
-// twelve (the files of round values, instalments; a group of more rows with the sums of
-// another's is rarer than the change of places it would stand for), the single rows and
-// pairs of a larger one, the single rows of a very large one.
-constexpr int kGruposTodos = 12;
-constexpr int kLinhasPorGrupo = 4;
-constexpr int kGruposPares = 2000;
-
-// The sums of the groups of rows [de, ate), each with the earliest latest payment among the
-// groups of that sum; the late interest and the discount only where both sides' totals bind
-// them (a part not known, or a total the application may not have written, binds nothing).
-using GruposDeUmTrecho = std::unordered_map<Soma, qint64, HashSoma>;
-GruposDeUmTrecho gruposDe(const Divisao& d, int de, int ate, bool comMora, bool comDesconto,
-                          int linhasPorGrupo = kLinhasPorGrupo) {
-    GruposDeUmTrecho r;
-    const auto soma = [&](int i) {
-        const Linha& l = d.linha(i);
-        return Soma{l.valor, comMora ? std::max<qint64>(l.mora, 0) : 0,
-                    comDesconto ? std::max<qint64>(l.desconto, 0) : 0};
-    };
-    const auto guarda = [&](const Soma& s, qint64 dia) {
-        auto [it, novo] = r.try_emplace(s, dia);
-        if (!novo) it->second = std::min(it->second, dia);
-    };
-    const int n = ate - de;
-    if (n <= kGruposTodos) {
-        std::vector<Soma> somas(size_t{1} << n);
-        std::vector<qint64> dias(size_t{1} << n, kSemDia);
-        for (size_t m = 1; m < somas.size(); ++m) {
-            const int b = std::countr_zero(m);
-            const size_t resto = m & (m - 1);
-            const Soma s = soma(de + b);
-            somas[m] = {somas[resto].valor + s.valor, somas[resto].mora + s.mora, somas[resto].desconto + s.desconto};
-            dias[m] = std::max(dias[resto], d.linha(de + b).dia);
-            if (std::popcount(m) <= linhasPorGrupo) guarda(somas[m], dias[m]);
-        }
-        return r;
+// Every group of 1 to `maximo` of `linhas` (at most kParCurto rows), by value.
+std::vector<Grupo> gruposDe(const Divisao& d, const std::vector<int>& linhas, const std::vector<int>& trechoDe,
+                            int maximo) {
+    const int n = static_cast<int>(linhas.size());
+    std::vector<Grupo> todos(size_t{1} << n), r;
+    for (size_t m = 1; m < todos.size(); ++m) {
+        const int b = std::countr_zero(m);
+        const Grupo& resto = todos[m & (m - 1)];
+        const int i = linhas[static_cast<size_t>(b)];
+        const int g = trechoDe[static_cast<size_t>(i)];
+        Grupo& x = todos[m];
+        x.valor = resto.valor + d.linha(i).valor;
+        x.pagos = resto.pagos;
+        x.pagos.junta(d.linha(i).dia);
+        x.deTrecho = (m & (m - 1)) == 0 ? g : std::min(resto.deTrecho, g);
+        x.ateTrecho = (m & (m - 1)) == 0 ? g : std::max(resto.ateTrecho, g);
+        if (std::popcount(m) <= maximo) r.push_back(x);
     }
-    for (int a = de; a < ate; ++a) {
-        guarda(soma(a), d.linha(a).dia);
-        if (n > kGruposPares || linhasPorGrupo < 2) continue;
-        for (int b = a + 1; b < ate; ++b) {
-            const Soma x = soma(a), y = soma(b);
-            guarda({x.valor + y.valor, x.mora + y.mora, x.desconto + y.desconto}, std::max(d.linha(a).dia, d.linha(b).dia));
-        }
-    }
+    std::sort(r.begin(), r.end(), [](const Grupo& a, const Grupo& b) { return a.valor < b.valor; });
     return r;
+}
+
+// Calls `igual` for each pair of groups of `a` and `b` of one value until it says true.
+template <typename F>
+bool algumIgual(const std::vector<Grupo>& a, const std::vector<Grupo>& b, F igual) {
+    for (size_t x = 0, y = 0; x < a.size() && y < b.size();) {
+        if (a[x].valor < b[y].valor) { ++x; continue; }
+        if (b[y].valor < a[x].valor) { ++y; continue; }
+        size_t y2 = y;
+        for (; y2 < b.size() && b[y2].valor == a[x].valor; ++y2)
+            if (igual(a[x], b[y2])) return true;
+        ++x;
+    }
+    return false;
 }
 
 }  // namespace
 
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
-                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina) {
+                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina,
+                                    const IndiceDosTotais* indice) {
     const int n = static_cast<int>(pagos.size());
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
-    const Divisao divisao(pagos, totais);
-    const std::vector<Trecho> trechos = divisao.divide(aviso, static_cast<int>(totaisDesde));
+    std::unique_ptr<IndiceDosTotais> indiceProprio;
+    if (!indice) {
+        indiceProprio = std::make_unique<IndiceDosTotais>(totais);
+        indice = indiceProprio.get();
+    }
+    const Divisao divisao(pagos, totais, *indice, aviso);
+    int inicio = 0;
+    const std::vector<Trecho> trechos = divisao.divide(static_cast<int>(totaisDesde), inicio);
     const int nt = static_cast<int>(trechos.size());
     if (divisaoFeita) {
         divisaoFeita->clear();
         for (const Trecho& t : trechos) divisaoFeita->push_back({t.de, t.totais});
     }
+    const auto trecho = [&](int g) -> const Trecho& { return trechos[static_cast<size_t>(g)]; };
+    const auto diaDe = [&](int g) { return totais[trecho(g).totais].data.toJulianDay(); };
     // What is left over between run g - 1 and run g (gap g), rows and totals.
     std::vector<std::vector<int>> linhasSobra(static_cast<size_t>(nt) + 1), totaisSobra(static_cast<size_t>(nt) + 1);
     {
-        int linha = 0, total = static_cast<int>(totaisDesde);
+        int linha = 0, total = inicio;
         // More rows to come: the totals far past the last run are theirs, not left over here.
         const int ultimoTotal =
             registroTermina || nt == 0
                 ? static_cast<int>(totais.size())
                 : std::min(static_cast<int>(totais.size()), trechos.back().totais + 1 + kReencontroTotais);
         for (int g = 0; g <= nt; ++g) {
-            const int ateLinha = g < nt ? trechos[static_cast<size_t>(g)].de : n;
-            const int ateTotal = g < nt ? trechos[static_cast<size_t>(g)].totais : ultimoTotal;
+            const int ateLinha = g < nt ? trecho(g).de : n;
+            const int ateTotal = g < nt ? trecho(g).totais : ultimoTotal;
             for (; linha < ateLinha; ++linha) linhasSobra[static_cast<size_t>(g)].push_back(linha);
             for (; total < ateTotal; ++total) totaisSobra[static_cast<size_t>(g)].push_back(total);
             if (g < nt) {
-                linha = trechos[static_cast<size_t>(g)].ate;
-                total = trechos[static_cast<size_t>(g)].totais + 1;
+                linha = trecho(g).ate;
+                total = trecho(g).totais + 1;
             }
         }
     }
@@ -322,80 +412,108 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         for (const int i : linhasSobra[static_cast<size_t>(g)])
             if (pagos[i].lacunaAntes) lacuna[static_cast<size_t>(g)] = 1;
         if (g == nt) break;
-        const Trecho& t = trechos[static_cast<size_t>(g)];
+        const Trecho& t = trecho(g);
         if (pagos[t.de].lacunaAntes) lacuna[static_cast<size_t>(g)] = 1;
         for (int i = t.de + 1; i < t.ate; ++i)
             if (pagos[i].lacunaAntes) furado[static_cast<size_t>(g)] = 1;
     }
-    // Totals before the first row of the log with no key missing there were posted by files
-    // whose rows the log no longer has (emptied, its keys given again): nothing of them is
-    // among these rows.
+    // Totals left over before the first run are left over like any where they could hold a
+    // payment of the rows near them (a file whose rows the log no longer has is dated
+    // before); otherwise they were posted by files the log no longer has.
+    bool inicioConta = false;
+    {
+        const int ate = nt == 0 ? n : trecho(std::min(nt, kAlcanceDosArquivos) - 1).ate;
+        Pagamentos perto;
+        bool semDia = false;
+        for (int i = 0; i < ate; ++i) {
+            semDia = semDia || divisao.linha(i).dia == kSemDia;
+            perto.junta(divisao.linha(i).dia);
+        }
+        for (const int j : totaisSobra[0]) {
+            const QDate& d = totais[j].data;
+            inicioConta = inicioConta || semDia || !d.isValid() ||
+                          (d.toJulianDay() >= perto.menor && d.toJulianDay() <= perto.maior + kDiasRetornoSemLigacao);
+        }
+    }
     const auto sobra = [&](int g) {
         return g >= 0 && g <= nt &&
                (lacuna[static_cast<size_t>(g)] || !linhasSobra[static_cast<size_t>(g)].empty() ||
-                (g > 0 && !totaisSobra[static_cast<size_t>(g)].empty()));
+                ((g > 0 || inicioConta) && !totaisSobra[static_cast<size_t>(g)].empty()));
     };
-    const auto partesSabidas = [&](const Trecho& t) {
-        for (int i = t.de; i < t.ate; ++i)
-            if (divisao.linha(i).mora < 0 || divisao.linha(i).desconto < 0) return false;
-        return true;
-    };
+    std::vector<int> trechoDe(static_cast<size_t>(n), -1), lacunaDe(static_cast<size_t>(n), -1);
+    for (int g = 0; g < nt; ++g)
+        for (int i = trecho(g).de; i < trecho(g).ate; ++i) trechoDe[static_cast<size_t>(i)] = g;
+    for (int g = 0; g <= nt; ++g)
+        for (const int i : linhasSobra[static_cast<size_t>(g)]) lacunaDe[static_cast<size_t>(i)] = g;
+
     std::vector<char> duvida(static_cast<size_t>(nt), 0);
     for (int g = 0; g < nt; ++g) {
-        if (aviso && g % 256 == 255) aviso();
-        const Trecho& t = trechos[static_cast<size_t>(g)];
+        divisao.passo();
+        const Trecho& t = trecho(g);
         const TotaisDeUmRetorno& tt = totais[t.totais];
-        // Rows or totals left over right beside it, or rows purged from within it.
-        if (furado[static_cast<size_t>(g)] || sobra(g) || sobra(g + 1)) {
+        const qint64 dia = diaDe(g);
+        // Rows or totals left over right beside it, rows purged from within it, or a line of
+        // its totals that may be another's.
+        if (furado[static_cast<size_t>(g)] || sobra(g) || sobra(g + 1) || tt.duvidosos) {
             duvida[static_cast<size_t>(g)] = 1;
             continue;
         }
-        // Something left over a little farther: rows near it (left over, or of the runs
-        // around) that coincide with its own, a row alike or a row equal to two, could have
-        // changed places with them; totals left over alike could be its own.
-        bool coincide = false, sobraPerto = false;
+        // Something left over a little farther is doubt where it could be this run's by its
+        // sums: keys missing (purged rows could have held anything); totals of its value, or
+        // of a start or an end of it, each part paid by their date; rows near it, a group of
+        // which has the value of a group at one of its ends and was paid by its date.
+        bool coincide = false;
         const int primeira = std::max(0, g - kAlcanceDosArquivos + 1), ultima = std::min(nt, g + kAlcanceDosArquivos);
         for (int h = primeira; h <= ultima && !coincide; ++h) {
-            // Rows purged there, or from within a run there, could have held anything.
             if (lacuna[static_cast<size_t>(h)] || (h < nt && furado[static_cast<size_t>(h)])) coincide = true;
+            if (h == 0 && !inicioConta) continue;
             for (const int j : totaisSobra[static_cast<size_t>(h)]) {
                 const TotaisDeUmRetorno& o = totais[j];
-                coincide = coincide || (o.valor == tt.valor && o.mora == tt.mora && o.desconto == tt.desconto);
+                if (o.valor <= 0 || !o.data.isValid()) continue;
+                const qint64 diaO = o.data.toJulianDay();
+                // A start [de, fim) or an end [fim, ate) of its value.
+                const int fim = divisao.ateOValor(t.de, t.de + 1, t.ate, o.valor);
+                if (fim <= t.ate && divisao.soma(t.de, fim) == o.valor && divisao.pagamentos(t.de, fim).cabem(diaO))
+                    coincide = true;
+                const int de = divisao.ateOValor(0, t.de, t.ate - 1, divisao.soma(0, t.ate) - o.valor);
+                if (de < t.ate && divisao.soma(de, t.ate) == o.valor && divisao.pagamentos(de, t.ate).cabem(diaO))
+                    coincide = true;
             }
-            sobraPerto = sobraPerto || sobra(h);
         }
-        if (!coincide && sobraPerto) {
-            std::vector<qint64> perto;
-            for (int h = primeira; h <= ultima; ++h) {
-                for (const int i : linhasSobra[static_cast<size_t>(h)]) perto.push_back(divisao.linha(i).valor);
-                if (h != g && h < nt)
-                    for (int i = trechos[static_cast<size_t>(h)].de; i < trechos[static_cast<size_t>(h)].ate; ++i)
-                        perto.push_back(divisao.linha(i).valor);
+        if (!coincide) {
+            // The rows left over nearest its start and its end.
+            std::vector<int> antes, depois;
+            for (int h = g; h >= primeira && static_cast<int>(antes.size()) < kBorda; --h) {
+                const std::vector<int>& s = linhasSobra[static_cast<size_t>(h)];
+                for (auto i = s.rbegin(); i != s.rend() && static_cast<int>(antes.size()) < kBorda; ++i) antes.push_back(*i);
             }
-            if (g >= kAlcanceDosArquivos)
-                for (int i = trechos[static_cast<size_t>(g - kAlcanceDosArquivos)].de;
-                     i < trechos[static_cast<size_t>(g - kAlcanceDosArquivos)].ate; ++i)
-                    perto.push_back(divisao.linha(i).valor);
-            if (perto.size() > static_cast<size_t>(kGruposPares)) perto.resize(static_cast<size_t>(kGruposPares));
-            std::unordered_map<Soma, qint64, HashSoma> deles;
-            for (size_t a = 0; a < perto.size(); ++a) {
-                deles.try_emplace({perto[a], 0, 0}, 0);
-                for (size_t b = a + 1; b < perto.size(); ++b) deles.try_emplace({perto[a] + perto[b], 0, 0}, 0);
-            }
-            for (int a = t.de; a < t.ate && !coincide; ++a) {
-                coincide = deles.contains({divisao.linha(a).valor, 0, 0});
-                for (int b = a + 1; b < t.ate && b < a + kGruposPares && !coincide; ++b)
-                    coincide = deles.contains({divisao.linha(a).valor + divisao.linha(b).valor, 0, 0});
+            for (int h = g + 1; h <= ultima && static_cast<int>(depois.size()) < kBorda; ++h)
+                for (const int i : linhasSobra[static_cast<size_t>(h)])
+                    if (static_cast<int>(depois.size()) < kBorda) depois.push_back(i);
+            // A title no longer on file could have been any value.
+            for (std::vector<int>* s : {&antes, &depois})
+                std::erase_if(*s, [&](int i) {
+                    if (divisao.linha(i).valor >= 0) return false;
+                    Pagamentos p;
+                    p.junta(divisao.linha(i).dia);
+                    coincide = coincide || p.cabem(dia);
+                    return true;
+                });
+            if (!coincide && !(antes.empty() && depois.empty())) {
+                std::vector<int> comeco, cauda;
+                for (int i = t.de; i < std::min(t.ate, t.de + kBorda); ++i) comeco.push_back(i);
+                for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
+                const auto seus = [&](const Grupo&, const Grupo& sobra) { return sobra.pagos.cabem(dia); };
+                for (const std::vector<int>* s : {&antes, &depois}) {
+                    if (s->empty() || coincide) continue;
+                    const std::vector<Grupo> sobras = gruposDe(divisao, *s, lacunaDe, kGrupoDaBorda);
+                    coincide = algumIgual(gruposDe(divisao, comeco, trechoDe, kGrupoDaBorda), sobras, seus) ||
+                               algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda), sobras, seus);
+                }
             }
         }
         if (coincide) duvida[static_cast<size_t>(g)] = 1;
     }
-    std::vector<int> trechoDe(static_cast<size_t>(n), -1), lacunaDe(static_cast<size_t>(n), -1);
-    for (int g = 0; g < nt; ++g)
-        for (int i = trechos[static_cast<size_t>(g)].de; i < trechos[static_cast<size_t>(g)].ate; ++i)
-            trechoDe[static_cast<size_t>(i)] = g;
-    for (int g = 0; g <= nt; ++g)
-        for (const int i : linhasSobra[static_cast<size_t>(g)]) lacunaDe[static_cast<size_t>(i)] = g;
     // Runs whose boundaries could lie elsewhere: a row of theirs could be left over.
     std::vector<char> deslocavel(static_cast<size_t>(nt), 0);
     // Another run of rows near it makes the same totals up: the boundaries could lie
@@ -403,10 +521,9 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     // run after it shifted by one).
     for (int g = 0; g < nt; ++g) {
         if (duvida[static_cast<size_t>(g)]) continue;
-        if (aviso && g % 256 == 255) aviso();
-        const Trecho& t = trechos[static_cast<size_t>(g)];
-        const int de = g >= kAlcanceDosArquivos ? trechos[static_cast<size_t>(g - kAlcanceDosArquivos)].de : 0;
-        const int ate = g + kAlcanceDosArquivos < nt ? trechos[static_cast<size_t>(g + kAlcanceDosArquivos)].ate : n;
+        const Trecho& t = trecho(g);
+        const int de = g >= kAlcanceDosArquivos ? trecho(g - kAlcanceDosArquivos).de : 0;
+        const int ate = g + kAlcanceDosArquivos < nt ? trecho(g + kAlcanceDosArquivos).ate : n;
         for (int i = de; i < ate; ++i) {
             if (i == t.de) continue;
             const int fim = divisao.fecha(i, t.totais);
@@ -415,49 +532,97 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             // Another run whole, which its own rows could make up in turn: the two could change
             // places, and no row is left over. Otherwise a row could be.
             const int h = trechoDe[static_cast<size_t>(i)];
-            const bool troca = h >= 0 && trechos[static_cast<size_t>(h)].de == i &&
-                               trechos[static_cast<size_t>(h)].ate == fim &&
-                               divisao.fecha(t.de, trechos[static_cast<size_t>(h)].totais) == t.ate;
+            const bool troca = h >= 0 && trecho(h).de == i && trecho(h).ate == fim &&
+                               divisao.fecha(t.de, trecho(h).totais) == t.ate;
             if (!troca) {
                 deslocavel[static_cast<size_t>(g)] = 1;
                 break;
             }
         }
     }
-    // A group of one run with the sums of a group of another near it, each paid by the other's
-    // date: the two runs could have been written at once and the groups changed places.
+    // Rows that could have changed places with another run's as a history moves them, by
+    // the value alone (late interest and discounts may have been edited since: an edit must
+    // not hide a change of places), each group paid by the date of the totals it would join.
+    // Anything else (groups deep inside runs written at different moments) is a coincidence.
     {
-        const auto moraPresa = [&](const Trecho& t) {
-            const TotaisDeUmRetorno& x = totais[t.totais];
-            return x.caixaMora != 0 || x.caixaDesconto != 0;
+        const auto duvidam = [&](int de, int ate) {
+            for (int g = de; g <= ate; ++g) duvida[static_cast<size_t>(g)] = 1;
         };
-        const auto descontoPreso = [&](const Trecho& t) { return totais[t.totais].caixaDesconto != 0; };
-        for (int g = 0; g < nt; ++g) {
-            if (aviso && g % 256 == 255) aviso();
-            const Trecho& t = trechos[static_cast<size_t>(g)];
-            for (int h = g + 1; h <= g + kAlcanceDaTroca && h < nt; ++h) {
-                const Trecho& u = trechos[static_cast<size_t>(h)];
-                const bool sabidas = partesSabidas(t) && partesSabidas(u);
-                const bool comMora = sabidas && (moraPresa(t) || moraPresa(u));
-                const bool comDesconto = sabidas && (descontoPreso(t) || descontoPreso(u));
-                const qint64 diaT = totais[t.totais].data.toJulianDay(), diaU = totais[u.totais].data.toJulianDay();
-                // Each group moved must be paid by the date of the totals it would join.
-                const auto trocam = [&](const GruposDeUmTrecho& a, const GruposDeUmTrecho& b) {
-                    for (const auto& [s, dia] : a) {
-                        const auto o = b.find(s);
-                        if (o != b.end() && dia <= diaU && o->second <= diaT) return true;
-                    }
-                    return false;
-                };
-                // Groups of up to four rows by all their sums the totals bind; single rows and
-                // pairs by the value alone, since late interest and discounts may have been
-                // edited since and an edit must not hide a change of places.
-                bool troca = trocam(gruposDe(divisao, t.de, t.ate, comMora, comDesconto),
-                                    gruposDe(divisao, u.de, u.ate, comMora, comDesconto));
-                troca = troca || trocam(gruposDe(divisao, t.de, t.ate, false, false, 2),
-                                        gruposDe(divisao, u.de, u.ate, false, false, 2));
-                if (troca) duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(h)] = 1;
+        // A hold: one application stopped at a message box while others apply whole files
+        // has its rows before the hold at the start of the run the split gives them, and the
+        // rows they displace at the start of the next run or runs (a hold in a hold: two on).
+        // A start of a run of any length with the value of a start of a run up to
+        // kAlcanceDaTroca before it, the later one's paid by the earlier one's date.
+        std::unordered_map<qint64, std::vector<int>> comecos;  // a start's value: the runs with one
+        for (int h = 0; h < nt; ++h) {
+            if (const int velho = h - kAlcanceDaTroca - 1; velho >= 0)
+                for (int fim = trecho(velho).de + 1; fim <= trecho(velho).ate; ++fim) {
+                    const auto it = comecos.find(divisao.soma(trecho(velho).de, fim));
+                    if (it == comecos.end()) continue;
+                    std::erase(it->second, velho);
+                    if (it->second.empty()) comecos.erase(it);
+                }
+            const Trecho& u = trecho(h);
+            Pagamentos p;
+            for (int fim = u.de + 1; fim <= u.ate; ++fim) {
+                divisao.passo();
+                p.junta(divisao.linha(fim - 1).dia);
+                const qint64 valor = divisao.soma(u.de, fim);
+                const auto it = comecos.find(valor);
+                if (it != comecos.end())
+                    for (const int g : it->second)
+                        if (p.cabem(diaDe(g))) duvidam(g, h);
             }
+            for (int fim = u.de + 1; fim <= u.ate; ++fim) {
+                std::vector<int>& runs = comecos[divisao.soma(u.de, fim)];
+                if (runs.empty() || runs.back() != h) runs.push_back(h);
+            }
+        }
+        // Two workstations writing at once: their rows interleave near the boundary of
+        // adjacent runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the
+        // value of such a group of the kBorda rows after its end, in runs up to kAlcanceDaTroca on.
+        for (int g = 0; g < nt; ++g) {
+            const Trecho& t = trecho(g);
+            std::vector<int> cauda, depois;
+            for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
+            for (int i = t.ate; i < std::min(n, t.ate + kBorda); ++i) {
+                const int h = trechoDe[static_cast<size_t>(i)];
+                if (h > g && h <= g + kAlcanceDaTroca) depois.push_back(i);
+            }
+            if (depois.empty()) continue;
+            divisao.passo(static_cast<qint64>(cauda.size() + depois.size()) * 16);
+            const qint64 dia = diaDe(g);
+            // The runs the other group's rows are in.
+            int de = -1, ate = -1;
+            const bool troca = algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda),
+                                          gruposDe(divisao, depois, trechoDe, kGrupoDaBorda),
+                                          [&](const Grupo& a, const Grupo& b) {
+                                              if (!b.pagos.cabem(dia) ||
+                                                  !a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho)))
+                                                  return false;
+                                              de = b.deTrecho;
+                                              ate = b.ateTrecho;
+                                              return true;
+                                          });
+            if (troca) {
+                duvidam(g, g);
+                duvidam(de, ate);
+            }
+        }
+        // Two short files written fully alternating: where two adjacent runs hold kParCurto
+        // rows or fewer together, any group of one with the value of any group of the other.
+        for (int g = 0; g + 1 < nt; ++g) {
+            const Trecho& t = trecho(g);
+            const Trecho& u = trecho(g + 1);
+            if ((t.ate - t.de) + (u.ate - u.de) > kParCurto) continue;
+            divisao.passo(kParCurto * 16);
+            std::vector<int> a, b;
+            for (int i = t.de; i < t.ate; ++i) a.push_back(i);
+            for (int i = u.de; i < u.ate; ++i) b.push_back(i);
+            const qint64 diaT = diaDe(g), diaU = diaDe(g + 1);
+            if (algumIgual(gruposDe(divisao, a, trechoDe, kParCurto), gruposDe(divisao, b, trechoDe, kParCurto),
+                           [&](const Grupo& x, const Grupo& y) { return x.pagos.cabem(diaU) && y.pagos.cabem(diaT); }))
+                duvidam(g, g + 1);
         }
     }
     // Linked: the rows of a run in no doubt, every one of them (the run makes its totals up
@@ -506,7 +671,9 @@ constexpr qsizetype kTrechosDeMargem = 2 * kAlcanceDosArquivos + 3;
 }  // namespace
 
 LigacaoEmJanelas::LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela)
-    : totais_(totais), janela_(janela), proxima_(janela) {}
+    : totais_(totais), indice_(std::make_unique<IndiceDosTotais>(totais)), janela_(janela), proxima_(janela) {}
+
+LigacaoEmJanelas::~LigacaoEmJanelas() = default;
 
 void LigacaoEmJanelas::junta(const PagoDoRetorno& p) {
     linhas_.append(p);
@@ -519,7 +686,7 @@ void LigacaoEmJanelas::termina(bool lacunaNoFim) { decide(true, lacunaNoFim); }
 void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     std::vector<std::pair<qsizetype, qsizetype>> trechos;
     const QList<LigacaoDoPago> r =
-        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo);
+        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo, indice_.get());
     const qsizetype n = linhas_.size();
     qsizetype ate = n;  // rows handed over this time: [decididas_, ate)
     qsizetype manter = 0;  // rows dropped from the head afterwards
@@ -554,6 +721,48 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     proxima_ = std::max(linhas_.size() + janela_ / 2, janela_);
 }
 
+QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {
+    // One application writes its value, then its late interest and its discount, one
+    // statement after another; two finishing at once write theirs in between each other's.
+    // A late-interest or discount line is of the latest totals opened among the last few of
+    // its account and date still without it. Where it took the place of another's (the same
+    // account and date), the sums of the rows show it: neither run makes its totals up.
+    constexpr qsizetype kAbertos = 4;
+    QList<TotaisDeUmRetorno> totais;
+    for (const LinhaDeTotal& l : linhas) {
+        if (l.historico == kHistoricoBaixa) {
+            TotaisDeUmRetorno t;
+            t.conta_id = l.conta_id;
+            t.data = l.data;
+            t.valor = l.valor;
+            t.caixaValor = l.caixa_id;
+            totais.append(t);
+            continue;
+        }
+        const bool mora = l.historico == kHistoricoMora;
+        const qsizetype desde = std::max<qsizetype>(0, totais.size() - kAbertos);
+        qsizetype seus = -1;
+        for (qsizetype j = totais.size() - 1; j >= desde && seus < 0; --j) {
+            const TotaisDeUmRetorno& t = totais[j];
+            if (t.conta_id == l.conta_id && t.data == l.data && !t.caixaDesconto && (!mora || !t.caixaMora)) seus = j;
+        }
+        if (seus < 0) {
+            // Its totals are not among those just before: any of them could lack a line.
+            for (qsizetype j = desde; j < totais.size(); ++j) totais[j].duvidosos = true;
+            continue;
+        }
+        TotaisDeUmRetorno& t = totais[seus];
+        if (mora) {
+            t.mora = l.valor;
+            t.caixaMora = l.caixa_id;
+        } else {
+            t.desconto = -l.valor;
+            t.caixaDesconto = l.caixa_id;
+        }
+    }
+    return totais;
+}
+
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     LigacoesRetorno r;
     const qint64 marco = MarcoDasLinhas();
@@ -563,11 +772,32 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         if (!q.next() || q.value(0).isNull()) return std::pair<qint64, qint64>{0, 0};
         return std::pair<qint64, qint64>{q.value(0).toLongLong(), q.value(1).toLongLong() + 1};
     };
-    const auto [cnabDe, cnabAte] = limites(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
+    const auto [cnabDe, cnabFim] = limites(QStringLiteral("cnab"), QStringLiteral("cnab_id"));
+    // This program's own return writes only from the mark on, so its rows come after every
+    // row the older one wrote: the first of them ends the older log. Its rows are told by
+    // the lines its value postings write naming each title (the older return named none):
+    // a title's last rows, as many as such lines name it, are this program's (a title the
+    // older return settled, undone and settled again here keeps its older row before).
+    const qint64 cnabNovo =
+        marco > 0 && cnabFim > cnabDe
+            ? db::escalar(strConn,
+                          QStringLiteral(
+                              "SELECT COALESCE(MIN(x.cnab_id), 0) FROM (SELECT c.cnab_id, n.vezes, ROW_NUMBER() OVER "
+                              "(PARTITION BY c.digitacao_id ORDER BY c.cnab_id DESC) AS ordem FROM cnab c JOIN (SELECT "
+                              "l.digitacao_id, COUNT(*) AS vezes FROM caixa_nova l JOIN entradas e ON e.entrada_id = "
+                              "l.entrada_id WHERE l.caixa_id >= ? AND l.digitacao_id > 0 AND l.estorna_caixa_id IS NULL "
+                              "AND e.cnab = 1 AND e.historico_id = ? GROUP BY l.digitacao_id) n ON n.digitacao_id = "
+                              "c.digitacao_id WHERE c.retorno LIKE '06%') x WHERE x.ordem <= x.vezes"),
+                          {id64(marco), kHistoricoBaixa})
+                  .toLongLong()
+            : 0;
+    const qint64 cnabAte = cnabNovo > 0 ? std::min(cnabFim, cnabNovo) : cnabFim;
     // With no paid occurrence there is nothing to link: the ledger is not read.
     const qint64 quantos =
         marco > 0 && cnabAte > cnabDe
-            ? db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong()
+            ? db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%' AND cnab_id < ?"),
+                          {id64(cnabAte)})
+                  .toLongLong()
             : 0;
     const auto [entradaDe, entradaAte] =
         quantos > 0 ? limites(QStringLiteral("entradas"), QStringLiteral("entrada_id")) : std::pair<qint64, qint64>{0, 0};
@@ -585,7 +815,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // Titles settled by the return (as it marks them, 5 and 5) whose row is gone (the log
     // purged, its keys given again) are counted: they take no part in the split (a file
     // that held one no longer adds up, and is left over), and their undo searches the
-    // reversed totals of their dates.
+    // reversed totals of their dates. The log lost rows: the totals at its start could be
+    // theirs, and the first rows are left in doubt as after keys missing.
     {
         db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
         for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
@@ -601,13 +832,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
     }
     // The return totals below the mark, found through their entries, then their lines.
-    struct Linha {
-        qint64 caixa_id, conta_id;
-        QDate data;
-        qint64 valor;
-        int historico;
-    };
-    std::vector<Linha> linhas;
+    std::vector<LinhaDeTotal> linhas;
     db::FaixasPorTempo faixasEntradas(entradaDe, entradaAte);
     for (qint64 de, ate; faixasEntradas.proxima(de, ate);) {
         QMap<qint64, int> historicos;
@@ -635,28 +860,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         });
         avanca(ate - de);
     }
-    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) { return a.caixa_id < b.caixa_id; });
-    // One application's totals follow one another: its value, then its late interest and
-    // its discount, of its account and date. A line that does not fit the one before starts
-    // nothing: another application's, written in between.
-    QList<TotaisDeUmRetorno> totais;
-    bool aberto = false;
-    for (const Linha& l : linhas) {
-        TotaisDeUmRetorno* t = aberto ? &totais.last() : nullptr;
-        const bool domesmo = t && t->conta_id == l.conta_id && t->data == l.data;
-        if (l.historico == kHistoricoBaixa) {
-            totais.append({l.conta_id, l.data, l.valor, 0, 0, l.caixa_id, 0, 0});
-            aberto = true;
-        } else if (l.historico == kHistoricoMora && domesmo && !t->caixaMora && !t->caixaDesconto) {
-            t->mora = l.valor;
-            t->caixaMora = l.caixa_id;
-        } else if (l.historico == kHistoricoDesconto && domesmo && !t->caixaDesconto) {
-            t->desconto = -l.valor;
-            t->caixaDesconto = l.caixa_id;
-        } else {
-            aberto = false;
-        }
-    }
+    std::sort(linhas.begin(), linhas.end(),
+              [](const LinhaDeTotal& a, const LinhaDeTotal& b) { return a.caixa_id < b.caixa_id; });
+    const QList<TotaisDeUmRetorno> totais = AgrupaTotais(linhas);
+    linhas = {};
 
     // The paid occurrences, in key order, with what each title's row still says of them, read
     // in ranges and decided in a window of rows as they come. Every row's key is looked at: a
@@ -709,7 +916,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         switch (d.ligacao) {
         case LigacaoRetorno::Ligada: ++r.ligadas; break;
         case LigacaoRetorno::Ambigua: ++r.ambiguas; break;
-        case LigacaoRetorno::SemTotais: ++r.semTotais; break;
+        case LigacaoRetorno::SemTotais:
+            ++r.semTotais;
+            if (d.arquivos.isEmpty()) ++r.semArquivo;
+            break;
         }
         if (++naLeva == kLoteLigacao) grava();
     };
@@ -722,7 +932,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         desdeOAviso.restart();
     };
     qint64 anterior = 0;
-    bool lacuna = false;
+    bool lacuna = r.semRegistro > 0;
     db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
     for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
         QList<PagoDoRetorno> faixa;
@@ -774,13 +984,15 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         }
         avanca(ate - de);
     }
-    // Keys given after the last row: rows purged at the end.
+    // Keys given after the last row (up to this program's first): rows purged at the end.
     bool lacunaNoFim = lacuna;
     if (quantos > 0)
         lacunaNoFim = lacunaNoFim ||
-                      db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM information_schema.TABLES "
-                                                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'cnab'"))
-                              .toLongLong() > anterior + 1;
+                      (cnabNovo > 0 ? cnabNovo
+                                    : db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
+                                                                          "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                                          "DATABASE() AND TABLE_NAME = 'cnab'"))
+                                          .toLongLong()) > anterior + 1;
     janela.termina(lacunaNoFim);
     grava();
     // A row of a key no longer in `cnab` (the table emptied since) is no one's.
@@ -789,15 +1001,20 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     db::executar(strConn, QStringLiteral("DELETE a FROM cnab_arquivos a LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
                                          "a.cnab_id WHERE l.cnab_id IS NULL"));
     // Said only where the older bank return left something.
-    if (r.ligadas + r.ambiguas + r.semTotais > 0 || r.semRegistro > 0)
-        GravaLogGeral(QStringLiteral("Atualização do banco de dados: %1 baixas pelo retorno do banco anteriores à atualização "
-                                     "ligadas aos totais que o seu arquivo lançou, pela ordem em que o retorno os gravou; sem ligação: %2 que "
-                                     "mais de um arquivo podia conter, %3 sem totais que as contenham; %4 títulos baixados pelo "
-                                     "retorno sem registro do retorno")
-                          .arg(r.ligadas)
-                          .arg(r.ambiguas)
-                          .arg(r.semTotais)
-                          .arg(r.semRegistro));
+    if (r.ligadas + r.ambiguas + r.semTotais > 0 || r.semRegistro > 0) {
+        const auto quantas = [](qint64 n, const QString& uma, const QString& varias) {
+            return QString::number(n) + u' ' + (n == 1 ? uma : varias);
+        };
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados, baixas pelo retorno do banco anteriores à "
+                                     "atualização: %1 aos totais que o seu arquivo lançou, pela ordem em que o retorno "
+                                     "os gravou; sem ligação: %2 que mais de um arquivo podia conter, %3 que uma "
+                                     "aplicação parada antes dos seus totais também podia ter gravado, %4 sem nenhum "
+                                     "arquivo possível; %5 pelo retorno sem registro do retorno")
+                          .arg(quantas(r.ligadas, QStringLiteral("ligada"), QStringLiteral("ligadas")),
+                               QString::number(r.ambiguas), QString::number(r.semTotais - r.semArquivo),
+                               QString::number(r.semArquivo),
+                               quantas(r.semRegistro, QStringLiteral("título baixado"), QStringLiteral("títulos baixados"))));
+    }
     return r;
 }
 

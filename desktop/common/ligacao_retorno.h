@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,23 @@ struct TotaisDeUmRetorno {
     QDate data;
     qint64 valor = 0, mora = 0, desconto = 0;
     qint64 caixaValor = 0, caixaMora = 0, caixaDesconto = 0;
+    // A late-interest or discount line near it could be another's of the same account and
+    // date (two applications writing their totals in between each other's): not linked.
+    bool duvidosos = false;
 };
+// One return total line of the ledger below the mark (value 25, late interest 13, discount
+// 17), as the ledger holds it.
+struct LinhaDeTotal {
+    qint64 caixa_id = 0, conta_id = 0;
+    QDate data;
+    qint64 valor = 0;  // ten-thousandths, as it moved the account
+    int historico = 0;
+};
+// The lines, in key order, grouped into each application's totals: a value line opens them;
+// a late-interest or discount line joins the totals of its own account and date opened just
+// before (another application may have written in between). Where it could join more than
+// one, or none, the totals around it are marked doubtful; no line is dropped.
+QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas);
 // Not linked: Ambigua where every file near it posted (it is one of theirs), SemTotais where
 // it could also be an application's that stopped before its totals (rows left over near it).
 struct LigacaoDoPago {
@@ -57,33 +74,49 @@ struct LigacaoDoPago {
 };
 
 // How near is near, in runs of the split. A run is in doubt where rows or totals are left
-// over right beside it or keys are missing there; where a group of its rows has the sums of
-// a group of a run up to kAlcanceDaTroca runs away (an application held across three whole
-// files has its rows that far from its totals); where another run of rows up to
-// kAlcanceDosArquivos runs away makes its totals up; where something is left over that far
-// and rows near it coincide with its own (a value twice, a row equal to two), or keys are
-// missing that far. A row not linked could be any file's up to kAlcanceDosArquivos runs
-// away.
+// over right beside it or keys are missing there; where rows could have changed places with
+// another run's as a history moves them: a hold moves a block (a start of the run of any
+// length with the same value as a start of a run up to kAlcanceDaTroca runs on, an
+// application held across three whole files having its rows that far from its totals); two
+// workstations writing at once interleave near a boundary (a group of up to kGrupoDaBorda
+// of its last kBorda rows with the value of such a group of the kBorda rows after its end,
+// in the runs up to kAlcanceDaTroca on); two adjacent runs of up to kParCurto rows together
+// could be written fully alternating (any group of one against any of the other); where
+// another run of rows up to kAlcanceDosArquivos runs away makes its totals up; where keys
+// are missing that far; where something is left over that far whose sums could be its own
+// (totals of its value, or of a start or an end of it; rows near the run whose groups have
+// the value of a group at its ends). A row not linked could be any file's up to
+// kAlcanceDosArquivos runs away.
 inline constexpr int kAlcanceDaTroca = 4;
 inline constexpr int kAlcanceDosArquivos = 4;
+inline constexpr int kBorda = 7;
+inline constexpr int kGrupoDaBorda = 4;
+inline constexpr int kParCurto = 12;
 // Where the split is lost, it is looked for again this far ahead (rows; totals), and then
 // by the totals' values among as many totals: farther, a row is left over, never linked
-// elsewhere.
+// elsewhere. At the log's start the split begins at the first totals dated on or after the
+// earliest payment of its first kLinhasDoInicio rows, however many come before.
 inline constexpr int kReencontroLinhas = 100;
 inline constexpr int kReencontroTotais = 16;
 inline constexpr int kReencontroPorValor = 5000;
+inline constexpr int kLinhasDoInicio = 64;
+
+// What the split looks totals up by, made once for all the windows of one ledger.
+struct IndiceDosTotais;
 
 // The rule alone, one result per paid occurrence, in their order. `lacunaNoFim`: keys were
 // given after the last row (rows purged at the end of the log). `aviso` is called now and
 // then while it runs. `totaisDesde`: the split starts at those totals (the rows given start
 // a run of them); `trechos`, where given, receives each run's first row and totals;
 // `registroTermina` false: more rows follow these, and the totals past the last run are not
-// all taken as left over, only the next few.
+// all taken as left over, only the next few. `indice`: made from `totais`, or nullptr (made
+// here). The log lost rows before its first one (titles settled by the return whose row is
+// gone): the first row says keys are missing before it.
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim = false, const std::function<void()>& aviso = {},
                                     qsizetype totaisDesde = 0,
                                     std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr,
-                                    bool registroTermina = true);
+                                    bool registroTermina = true, const IndiceDosTotais* indice = nullptr);
 
 // The same rule over a log of any length in a window of rows: rows are given one by one in
 // key order; each is decided, and handed to `decidido` in that order, once the split has
@@ -92,6 +125,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
 class LigacaoEmJanelas {
 public:
     LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela = 4096);
+    ~LigacaoEmJanelas();
     std::function<void(const PagoDoRetorno&, const LigacaoDoPago&)> decidido;
     std::function<void()> aviso;
     void junta(const PagoDoRetorno& p);
@@ -101,6 +135,7 @@ public:
 private:
     void decide(bool ultimo, bool lacunaNoFim);
     const QList<TotaisDeUmRetorno>& totais_;
+    std::unique_ptr<const IndiceDosTotais> indice_;
     const qsizetype janela_;
     QList<PagoDoRetorno> linhas_;
     qsizetype decididas_ = 0;  // rows at the head of linhas_ already handed over, kept for context
@@ -111,13 +146,14 @@ private:
 
 struct LigacoesRetorno {
     qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences
+    qint64 semArquivo = 0;  // of semTotais: no file near could hold it
     qint64 semRegistro = 0;  // titles settled by the return (kind 5) whose cnab_id names no row of theirs
 };
-// Reads the paid rows and the return totals below the mark, decides, and stores in
-// cnab_ligacoes (which the caller has made) one row per paid occurrence, each replaced, so
-// a step cut short is run again whole; the files a row left unlinked could belong to in
-// cnab_arquivos. Writes in batches, each its own transaction; with no paid occurrence,
-// nothing is read.
+// Reads the paid rows the older return wrote (those before the first this program's return
+// wrote) and the return totals below the mark, decides, and stores in cnab_ligacoes (which
+// the caller has made) one row per paid occurrence, each replaced, so a step cut short is
+// run again whole; the files a row left unlinked could belong to in cnab_arquivos. Writes
+// in batches, each its own transaction; with no paid occurrence, nothing is read.
 LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco = {});
 
 }  // namespace quelvar
