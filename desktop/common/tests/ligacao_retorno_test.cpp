@@ -521,3 +521,140 @@ TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plain files (one application at a time, nothing edited, stopped or purged) of `titulos`
+// titles with any cents, `porDia` a day into 3 accounts, late interest and discounts where
+// `partes`: the rows, their totals and each row's file.
+Historia arquivosSimples(std::mt19937& g, int arquivos, int titulos, int porDia, bool partes) {
+    Historia h;
+    qint64 chave = 1, linha = 1;
+    for (int a = 0; a < arquivos; ++a) {
+        const QDate dia = QDate(2026, 1, 5).addDays(a / porDia);
+        TotaisDeUmRetorno t;
+        t.conta_id = 2 + static_cast<qint64>(g() % 3);
+        for (int i = 0; i < titulos; ++i) {
+            PagoDoRetorno p;
+            p.cnab_id = p.digitacao_id = chave++;
+            p.valor = (10000 + static_cast<qint64>(g() % 490001)) * 100;
+            p.mora = partes && g() % 5 == 0 ? (1 + static_cast<qint64>(g() % 9999)) * 100 : 0;
+            p.desconto = partes && g() % 10 == 0 ? (1 + static_cast<qint64>(g() % 5000)) * 100 : 0;
+            p.pago = dia.addDays(-static_cast<int>(g() % 4));
+            t.valor += p.valor;
+            t.mora += p.mora;
+            t.desconto += p.desconto;
+            if (!t.data.isValid() || t.data < p.pago) t.data = p.pago;
+            h.pagos.append(p);
+            h.verdade.push_back(static_cast<int>(h.totais.size()));
+        }
+        t.caixaValor = linha++;
+        if (t.mora > 0) t.caixaMora = linha++;
+        if (t.desconto > 0) t.caixaDesconto = linha++;
+        h.totais.append(t);
+    }
+    return h;
+}
+
+// A plain file of any size is linked: a coincidence of sums between files written at
+// different moments is no evidence. Every link is right; of each size, with and without late
+// interest and discounts, 1, 5 and 7 files a day, at least 95 % of the rows are linked.
+TEST(LigacaoDoRetorno, PlainFilesOfAnySizeWithCentsAreLinked) {
+    const struct {
+        int titulos, arquivos;
+    } tamanhos[] = {{10, 200}, {12, 200}, {30, 100}, {100, 60}, {500, 20}};
+    for (const auto& [titulos, arquivos] : tamanhos) {
+        Contagem total;
+        for (const int porDia : {1, 5, 7})
+            for (const bool partes : {true, false}) {
+                std::mt19937 g(static_cast<unsigned>(titulos * 100 + porDia * 2 + partes));
+                const Contagem c = conta(arquivosSimples(g, arquivos, titulos, porDia, partes));
+                EXPECT_EQ(c.erradas, 0) << titulos << " titles\n" << c.historia;
+                total.linhas += c.linhas;
+                total.ligadas += c.ligadas;
+            }
+        std::printf("plain files of %d titles: %lld of %lld rows linked\n", titulos,
+                    static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
+        EXPECT_GE(total.ligadas * 100, total.linhas * 95)
+            << "files of " << titulos << ": " << total.ligadas << " of " << total.linhas;
+    }
+}
+
+// Rows with the file each went to: (value in reais, day, file), a file -1 for an application
+// that posted nothing.
+struct Escrita {
+    double valor;
+    int dia;
+    int arquivo;
+};
+
+Historia escrita(const QList<Escrita>& linhas, const QList<T>& totais) {
+    Historia h;
+    QList<P> ps;
+    for (const Escrita& e : linhas) {
+        ps.append({e.valor, e.dia});
+        h.verdade.push_back(e.arquivo);
+    }
+    h.pagos = pagosDe(ps);
+    h.totais = totaisDe(totais);
+    return h;
+}
+
+// The shapes a history moves rows in, made to fit so that the split closes at a wrong
+// boundary: no row is linked to another file, and the question names the right account.
+TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
+    const QList<Escrita> antes{{11.17, 8, 0}, {23.29, 8, 1}};
+    const QList<T> totaisAntes{{11.17, 8}, {23.29, 8, 0, 0, false, 4}};
+    const QList<Escrita> depois{{37.41, 12, -2}, {52.63, 13, -2}, {68.09, 14, -2}, {79.13, 15, -2},
+                                {81.19, 16, -2}, {93.07, 17, -2}};
+    const struct {
+        const char* caso;
+        QList<Escrita> linhas;  // files numbered from 2; -2 the files after
+        QList<T> totais;        // of files 2, 3, ... in ledger order
+    } casos[] = {
+        {"a block of six rows held at a message box across a file of eight, whose last three "
+         "titles sum to the six: the file's last three are not the held application's",
+         {{101.11, 10, 3}, {202.22, 10, 3}, {303.33, 10, 3}, {404.44, 10, 3}, {505.55, 10, 3}, {606.66, 10, 3},
+          {1000.01, 10, 2}, {1100.02, 10, 2}, {1200.03, 10, 2}, {1300.04, 10, 2}, {1400.05, 10, 2},
+          {700.10, 10, 2}, {700.20, 10, 2}, {723.01, 10, 2}, {55.55, 10, 3}, {66.66, 10, 3}},
+         {{8123.46, 10, 0, 0, false, 2}, {2245.52, 10, 0, 0, false, 3}}},
+        {"held across two files, each file's end summing to the block",
+         {{150.15, 10, 4}, {250.25, 10, 4}, {300.30, 10, 4},
+          {1000.01, 10, 2}, {1100.02, 10, 2}, {350.35, 10, 2}, {350.35, 10, 2},
+          {2000.02, 10, 3}, {600.60, 10, 3}, {100.10, 10, 3}, {20.02, 10, 4}},
+         {{2800.73, 10, 0, 0, false, 2}, {2700.72, 10, 0, 0, false, 3}, {720.72, 10, 0, 0, false, 4}}},
+        {"a hold in a hold: the inner application's block against the start of the run two on",
+         {{500.50, 10, 4}, {230.23, 10, 3}, {1000.01, 10, 2}, {350.35, 10, 2}, {380.38, 10, 2},
+          {120.12, 10, 3}, {6.06, 10, 4}},
+         {{1730.74, 10, 0, 0, false, 2}, {350.35, 10, 0, 0, false, 3}, {506.56, 10, 0, 0, false, 4}}},
+        {"two files of twelve written at once, eight rows overlapping near the boundary, three of "
+         "the second's first titles summing to the first's last",
+         {{101.01, 10, 2}, {102.02, 10, 2}, {103.03, 10, 2}, {104.04, 10, 2}, {105.05, 10, 2}, {106.06, 10, 2},
+          {107.07, 10, 2}, {108.08, 10, 2}, {50.05, 10, 3}, {109.09, 10, 2}, {60.06, 10, 3}, {110.10, 10, 2},
+          {70.07, 10, 3}, {111.11, 10, 2}, {201.01, 10, 3}, {180.18, 10, 2}, {202.02, 10, 3}, {203.03, 10, 3},
+          {204.04, 10, 3}, {205.05, 10, 3}, {206.06, 10, 3}, {207.07, 10, 3}, {208.08, 10, 3}, {209.09, 10, 3}},
+         {{1346.84, 10, 0, 0, false, 2}, {2025.63, 10, 0, 0, false, 3}}},
+    };
+    for (const auto& c : casos) {
+        QList<Escrita> linhas = antes;
+        QList<T> totais = totaisAntes;
+        int arquivos = 2;
+        for (const T& t : c.totais) {
+            totais.append(t);
+            ++arquivos;
+        }
+        linhas += c.linhas;
+        for (int i = 0; i < depois.size(); ++i) {
+            linhas.append({depois[i].valor, depois[i].dia, arquivos + i});
+            totais.append({depois[i].valor, depois[i].dia});
+        }
+        const Historia h = escrita(linhas, totais);
+        const Contagem k = conta(h);
+        EXPECT_EQ(k.erradas, 0) << c.caso << "\n" << k.historia;
+        // The doubt stays near: the files five runs away are linked.
+        const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+        EXPECT_EQ(r.last().ligacao, LigacaoRetorno::Ligada) << c.caso;
+    }
+}
+
+}  // namespace
