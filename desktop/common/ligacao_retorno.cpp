@@ -729,6 +729,7 @@ QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {
     // account and date), the sums of the rows show it: neither run makes its totals up.
     constexpr qsizetype kAbertos = 4;
     QList<TotaisDeUmRetorno> totais;
+    bool proximosDuvidosos = false;
     for (const LinhaDeTotal& l : linhas) {
         if (l.historico == kHistoricoBaixa) {
             TotaisDeUmRetorno t;
@@ -736,6 +737,7 @@ QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {
             t.data = l.data;
             t.valor = l.valor;
             t.caixaValor = l.caixa_id;
+            t.duvidosos = std::exchange(proximosDuvidosos, false);
             totais.append(t);
             continue;
         }
@@ -747,8 +749,10 @@ QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {
             if (t.conta_id == l.conta_id && t.data == l.data && !t.caixaDesconto && (!mora || !t.caixaMora)) seus = j;
         }
         if (seus < 0) {
-            // Its totals are not among those just before: any of them could lack a line.
+            // Its totals are not among those just before: any of them, or the next, could
+            // lack a line.
             for (qsizetype j = desde; j < totais.size(); ++j) totais[j].duvidosos = true;
+            proximosDuvidosos = true;
             continue;
         }
         TotaisDeUmRetorno& t = totais[seus];

@@ -658,3 +658,189 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log's start: totals left over before its first run are doubt for the runs near them
+// where they could hold those rows' payments, and where the log lost rows (titles the
+// return settled whose row is gone: the upgrade says so as keys missing before the first
+// row) the first runs could be a file of lost rows. Files farther on are linked.
+TEST(LigacaoDoRetorno, TheLogsStartIsDoubtWhereItLostRowsOrItsTotalsReachTheFirstRows) {
+    const QList<P> depois{{37.41, 14}, {52.63, 15}, {68.09, 16}, {79.13, 17}, {81.19, 18}, {93.07, 19}};
+    const QList<T> totaisDepois{{37.41, 14}, {52.63, 15}, {68.09, 16}, {79.13, 17}, {81.19, 18}, {93.07, 19}};
+    const struct {
+        const char* caso;
+        QList<P> pagos;
+        QList<T> totais;
+        const char* esperado;
+    } casos[] = {
+        {"truncated: file 0 (1.000,00 into 2) applied, the log emptied and its keys given again, an "
+         "application stopped after one row of 1.000,00 on its day, then file 1 (500 + 500 into 3)",
+         {{1000, 10, 0, 0, false, true}, {500, 11}, {500, 11}},
+         {{1000, 10}, {1000, 11, 0, 0, false, 3}},
+         "S S S S S L4 L5 L6 L7"},
+        {"the same with cents and three files before",
+         {{1234.56, 10, 0, 0, false, true}, {500, 11}, {500, 11}},
+         {{700.70, 7}, {800.80, 8}, {1234.56, 10}, {1000, 11, 0, 0, false, 3}},
+         "S S S S S L6 L7 L8 L9"},
+        {"the log from key 1, two workstations on its first day: a1 500, b1 1.000, a2 1.500 edited "
+         "to 500 since; b1's totals (1.000 into 3) written first",
+         {{500, 10}, {1000, 10}, {500, 10}},
+         {{1000, 10, 0, 0, false, 3}, {2000, 10}},
+         "A A A L2 L3 L4 L5 L6 L7"},
+        {"one edit at the start of a truncated log: a2 500 edited to 1.000, and a1 fits the lost "
+         "file's 500",
+         {{500, 10, 0, 0, false, true}, {1000, 10}},
+         {{500, 10, 0, 0, false, 3}, {1000, 10}},
+         "S S S S L4 L5 L6 L7"},
+        {"totals before the first row dated on its payment: they could be its file",
+         {{500, 10}, {1000, 10}},
+         {{1600, 10, 0, 0, false, 3}, {500, 10}, {1000, 10}},
+         "A L2 L3 L4 L5 L6 L7 L8"},
+        {"totals before the first row dated long before (a log emptied): files the log no longer has",
+         {{500, 10}, {1000, 10}},
+         {{1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
+         "L1 L2 L3 L4 L5 L6 L7 L8"},
+    };
+    for (const auto& c : casos) {
+        QList<T> totais = c.totais;
+        totais += totaisDepois;
+        EXPECT_EQ(decide(c.pagos + depois, totais), c.esperado) << c.caso;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Ledger lines: (history, account, day, amount in reais as it moved the account).
+struct LinhaT {
+    int historico;
+    qint64 conta;
+    int dia;
+    double valor;
+};
+
+std::vector<LinhaDeTotal> linhasDe(const QList<LinhaT>& ls) {
+    std::vector<LinhaDeTotal> r;
+    qint64 caixa = 1;
+    for (const LinhaT& l : ls)
+        r.push_back({caixa++, l.conta, QDate(2026, 3, 1).addDays(l.dia - 1),
+                     (l.valor < 0 ? -1 : 1) * emDezmilesimos(l.valor < 0 ? -l.valor : l.valor), l.historico});
+    return r;
+}
+
+// "value/late interest/discount per totals, * where doubtful", the lines by their keys.
+std::string totaisAgrupados(const QList<LinhaT>& ls) {
+    std::string s;
+    for (const TotaisDeUmRetorno& t : AgrupaTotais(linhasDe(ls))) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(t.caixaValor) + '/' + std::to_string(t.caixaMora) + '/' + std::to_string(t.caixaDesconto);
+        if (t.duvidosos) s += '*';
+    }
+    return s;
+}
+
+// Two applications finishing at once write their totals in between each other's: each late
+// interest and discount line joins the totals of its own account and date, or the totals
+// around it are doubtful; no line is dropped.
+TEST(LigacaoDoRetorno, TotalsWrittenInBetweenEachOthersKeepTheirLines) {
+    const struct {
+        const char* caso;
+        QList<LinhaT> linhas;
+        const char* esperado;
+    } casos[] = {
+        {"one after the other", {{25, 2, 10, 1000}, {13, 2, 10, 30}, {17, 2, 10, -5}, {25, 3, 10, 800}}, "1/2/3 4/0/0"},
+        {"A's value, B's value, A's late interest, B's late interest, two accounts",
+         {{25, 2, 10, 1000}, {25, 3, 10, 800}, {13, 2, 10, 30}, {13, 3, 10, 20}},
+         "1/3/0 2/4/0"},
+        {"and their discounts after, two dates",
+         {{25, 2, 10, 1000}, {25, 2, 11, 800}, {13, 2, 10, 30}, {17, 2, 11, -4}, {17, 2, 10, -5}},
+         "1/3/5 2/0/4"},
+        {"a late interest line whose totals are not among the last few: those and the next are doubtful",
+         {{25, 2, 10, 1000}, {25, 3, 10, 1}, {25, 3, 10, 2}, {25, 3, 10, 3}, {25, 3, 10, 4}, {13, 2, 10, 30},
+          {25, 3, 10, 5}, {25, 3, 10, 6}},
+         "1/0/0 2/0/0* 3/0/0* 4/0/0* 5/0/0* 7/0/0* 8/0/0"},
+        {"a discount line of no totals: the next are doubtful", {{17, 2, 10, -5}, {25, 2, 10, 1000}, {25, 2, 11, 9}},
+         "2/0/0* 3/0/0"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(totaisAgrupados(c.linhas), c.esperado) << c.caso;
+
+    // A1 (1.000,00 with 30,00 of late interest into 2) and B1 (800,00 with 20,00 into 3)
+    // finishing at once: each is linked to totals with its late interest, so its undo books
+    // it back.
+    const QList<TotaisDeUmRetorno> totais =
+        AgrupaTotais(linhasDe({{25, 2, 10, 1000}, {25, 3, 10, 800}, {13, 2, 10, 30}, {13, 3, 10, 20}}));
+    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe({{1000, 10, 30}, {800, 10, 20}}), totais);
+    ASSERT_EQ(r.size(), 2);
+    for (int i : {0, 1}) {
+        ASSERT_EQ(r[i].ligacao, LigacaoRetorno::Ligada) << i;
+        EXPECT_EQ(r[i].totais, i);
+        EXPECT_NE(totais[r[i].totais].caixaMora, 0) << i;
+    }
+    // Into one account on one date, the late interest is taken for the latest totals: where
+    // it was the earlier's, neither run makes its totals up and neither is linked.
+    const QList<TotaisDeUmRetorno> juntos =
+        AgrupaTotais(linhasDe({{25, 2, 10, 1000}, {25, 2, 10, 800}, {13, 2, 10, 30}}));
+    const QList<LigacaoDoPago> r2 = DecideLigacoes(pagosDe({{1000, 10, 30}, {800, 10}}), juntos);
+    for (const LigacaoDoPago& l : r2) EXPECT_NE(l.ligacao, LigacaoRetorno::Ligada);
+}
+
+}  // namespace
+
+namespace {
+
+// Decided in a window of rows as the upgrade does, counting the callback's calls.
+Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr) {
+    Contagem c;
+    LigacaoEmJanelas janela(h.totais);
+    qsizetype i = 0;
+    janela.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) {
+        ++c.linhas;
+        if (l.ligacao == LigacaoRetorno::Ligada) {
+            ++c.ligadas;
+            if (l.totais != h.verdade[static_cast<size_t>(i)]) ++c.erradas;
+        }
+        ++i;
+    };
+    if (avisos) janela.aviso = [avisos] { ++*avisos; };
+    for (const PagoDoRetorno& p : h.pagos) janela.junta(p);
+    janela.termina(h.lacunaNoFim);
+    return c;
+}
+
+// A log emptied after thousands of files: their totals, dated before its first rows'
+// payments, cannot be those rows' files, however many they are.
+TEST(LigacaoDoRetorno, ALogEmptiedAfterThousandsOfFilesIsLinked) {
+    std::mt19937 g(8000);
+    Historia h = arquivosSimples(g, 1200, 6, 5, true);
+    QList<TotaisDeUmRetorno> antes;
+    for (int j = 0; j < 8000; ++j) {
+        TotaisDeUmRetorno t;
+        t.conta_id = 2 + j % 3;
+        t.data = QDate(2025, 1, 1).addDays(j / 25);
+        t.valor = (100000 + static_cast<qint64>(g() % 4900000)) * 100;
+        t.caixaValor = 1000000 + j;
+        antes.append(t);
+    }
+    h.totais = antes + h.totais;
+    for (int& v : h.verdade) v += static_cast<int>(antes.size());
+    for (const Contagem& c : {conta(h), contaEmJanelas(h)}) {
+        EXPECT_EQ(c.erradas, 0);
+        EXPECT_GE(c.ligadas * 100, c.linhas * 95) << c.ligadas << " of " << c.linhas;
+    }
+}
+
+// Files of a thousand titles are linked (a coincidence near a boundary costs the two files
+// beside it), the window told as the work goes whatever the rows.
+TEST(LigacaoDoRetorno, FilesOfAThousandTitlesAreLinkedAndTheWindowIsTold) {
+    std::mt19937 g(1000);
+    const Historia h = arquivosSimples(g, 10, 1000, 5, true);
+    qint64 avisos = 0;
+    const Contagem c = contaEmJanelas(h, &avisos);
+    EXPECT_EQ(c.erradas, 0);
+    EXPECT_GE(c.ligadas * 10, c.linhas * 8) << c.ligadas << " of " << c.linhas;
+    EXPECT_GE(avisos * 10000, c.linhas) << avisos << " calls for " << c.linhas << " rows";
+}
+
+}  // namespace
