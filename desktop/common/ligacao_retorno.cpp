@@ -550,32 +550,40 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         };
         // A hold: one application stopped at a message box while others apply whole files
         // has its rows before the hold at the start of the run the split gives them, and the
-        // rows they displace at the start of the next run or runs (a hold in a hold: two on).
-        // A start of a run of any length with the value of a start of a run up to
-        // kAlcanceDaTroca before it, the later one's paid by the earlier one's date.
-        std::unordered_map<qint64, std::vector<int>> comecos;  // a start's value: the runs with one
+        // rows they displace at the start of the next run or runs (a hold in a hold: two on),
+        // each start of one value. A start of a run of any length with the value of a start
+        // of a run up to kAlcanceDaTroca before it, paid by that one's date, where the earlier
+        // start was paid by the date of a run of a start of that value up to
+        // kAlcanceDaTroca from it, not before the later (the held application's own): the
+        // runs from one to the other are in doubt.
+        std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
+        // A start's value: the runs with one, in order, and the last row of the shortest.
+        std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
         for (int h = 0; h < nt; ++h) {
-            if (const int velho = h - kAlcanceDaTroca - 1; velho >= 0)
-                for (int fim = trecho(velho).de + 1; fim <= trecho(velho).ate; ++fim) {
-                    const auto it = comecos.find(divisao.soma(trecho(velho).de, fim));
-                    if (it == comecos.end()) continue;
-                    std::erase(it->second, velho);
-                    if (it->second.empty()) comecos.erase(it);
-                }
             const Trecho& u = trecho(h);
             Pagamentos p;
-            for (int fim = u.de + 1; fim <= u.ate; ++fim) {
+            for (int i = u.de; i < u.ate; ++i) {
                 divisao.passo();
-                p.junta(divisao.linha(fim - 1).dia);
-                const qint64 valor = divisao.soma(u.de, fim);
-                const auto it = comecos.find(valor);
-                if (it != comecos.end())
-                    for (const int g : it->second)
-                        if (p.cabem(diaDe(g))) duvidam(g, h);
+                p.junta(divisao.linha(i).dia);
+                doComeco[static_cast<size_t>(i)] = p;
+                std::vector<std::pair<int, int>>& deles = comecos[divisao.soma(u.de, i + 1)];
+                if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
             }
-            for (int fim = u.de + 1; fim <= u.ate; ++fim) {
-                std::vector<int>& runs = comecos[divisao.soma(u.de, fim)];
-                if (runs.empty() || runs.back() != h) runs.push_back(h);
+        }
+        for (int h = 0; h < nt; ++h) {
+            const Trecho& u = trecho(h);
+            for (int i = u.de; i < u.ate; ++i) {
+                divisao.passo();
+                const std::vector<std::pair<int, int>>& deles = comecos.at(divisao.soma(u.de, i + 1));
+                const auto de = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h - kAlcanceDaTroca, 0});
+                for (auto x = de; x != deles.end() && x->first < h; ++x) {
+                    const int g = x->first;
+                    if (!doComeco[static_cast<size_t>(i)].cabem(diaDe(g))) continue;
+                    const Pagamentos& seu = doComeco[static_cast<size_t>(x->second)];
+                    for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
+                         k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
+                        if (seu.cabem(diaDe(k->first))) duvidam(g, k->first);
+                }
             }
         }
         // Two workstations writing at once: their rows interleave near the boundary of

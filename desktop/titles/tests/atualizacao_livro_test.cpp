@@ -1519,12 +1519,12 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
         EXPECT_DOUBLE_EQ(saldo(B), b0);
         EXPECT_DOUBLE_EQ(saldo(C), c0);
     }
-    // T2 comes back from C, once, by the returned cheque from the other workstation (file 1's
-    // total, whose row the emptied log lost, is of no row the log has).
+    // T2 comes back from C, once, by the returned cheque from the other workstation.
     QString pergunta;
-    if (comDesconto) {
-        // The stopped row lies beside its file too: T2 could be the one whose money never
-        // posted. Refused, nothing written.
+    if (comDesconto || f.forma == FormaDosRelogios::CnabEsvaziado) {
+        // The stopped row lies beside its file too; or the emptied log lost file 1's row, and
+        // T2's totals, dated within a month of it, could be a file of lost rows: T2 could be
+        // the one whose money never posted. Refused, nothing written.
         EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
         EXPECT_TRUE(detalhe.contains(QStringLiteral("parou antes de lançar os totais"))) << detalhe.toStdString();
         EXPECT_DOUBLE_EQ(saldo(C), c0);
