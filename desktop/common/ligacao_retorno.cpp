@@ -421,7 +421,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     // payment of the rows near them (a file whose rows the log no longer has is dated
     // before); otherwise they were posted by files the log no longer has.
     bool inicioConta = false;
-    {
+    if (!totaisSobra[0].empty()) {
         const int ate = nt == 0 ? n : trecho(std::min(nt, kAlcanceDosArquivos) - 1).ate;
         Pagamentos perto;
         bool semDia = false;
@@ -503,12 +503,13 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 std::vector<int> comeco, cauda;
                 for (int i = t.de; i < std::min(t.ate, t.de + kBorda); ++i) comeco.push_back(i);
                 for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
+                const std::vector<Grupo> dasPontas[] = {gruposDe(divisao, comeco, trechoDe, kGrupoDaBorda),
+                                                        gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda)};
                 const auto seus = [&](const Grupo&, const Grupo& sobra) { return sobra.pagos.cabem(dia); };
                 for (const std::vector<int>* s : {&antes, &depois}) {
                     if (s->empty() || coincide) continue;
-                    const std::vector<Grupo> sobras = gruposDe(divisao, *s, lacunaDe, kGrupoDaBorda);
-                    coincide = algumIgual(gruposDe(divisao, comeco, trechoDe, kGrupoDaBorda), sobras, seus) ||
-                               algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda), sobras, seus);
+                    const std::vector<Grupo> sobras = gruposDe(divisao, *s, trechoDe, kGrupoDaBorda);
+                    coincide = algumIgual(dasPontas[0], sobras, seus) || algumIgual(dasPontas[1], sobras, seus);
                 }
             }
         }
