@@ -5,6 +5,11 @@
 // each row really went to kept aside, and no link may differ from it.
 #include "ligacao_retorno.h"
 
+#include "banco.h"
+#include "banco_teste.h"
+#include "estado.h"
+#include "log_geral.h"
+
 #include <QSet>
 #include <QtGlobal>
 #include <gtest/gtest.h>
@@ -841,6 +846,120 @@ TEST(LigacaoDoRetorno, FilesOfAThousandTitlesAreLinkedAndTheWindowIsTold) {
     EXPECT_EQ(c.erradas, 0);
     EXPECT_GE(c.ligadas * 10, c.linhas * 8) << c.ligadas << " of " << c.linhas;
     EXPECT_GE(avisos * 10000, c.linhas) << avisos << " calls for " << c.linhas << " rows";
+}
+
+}  // namespace
+
+namespace {
+
+// The link as the upgrade runs it, on the tables: the older return's rows and totals below
+// the mark, this program's own return's after it.
+class LigacaoRetornoNoBancoTest : public teste::BancoTeste {
+protected:
+    void SetUp() override {
+        BancoTeste::SetUp();
+        if (HasFatalFailure()) return;
+        recriarCom({"db/schema.sql", "db/seed.sql"});
+        quelvar::strConn = strConn();
+    }
+    void TearDown() override { quelvar::strConn.clear(); }
+    static void rodar(const QString& sql, const QVariantList& v = {}) { db::executar(strConn(), sql, v); }
+    static qint64 numero(const QString& sql, const QVariantList& v = {}) {
+        return db::escalar(strConn(), sql, v).toLongLong();
+    }
+    // A title settled by a return, its value and payment day of March, naming its row.
+    static qint64 titulo(const char* valor, int dia, qint64 cnab) {
+        rodar("INSERT INTO digitacao (vencimento, operacao_id, cli_id, valor, baixado, tipo_baixa, baixa, cnab_id) "
+              "VALUES ('2026-03-01', 1, 1, ?, 5, 5, ?, ?)",
+              {QString::fromLatin1(valor), QDate(2026, 3, dia), cnab});
+        return db::ultimoId(strConn());
+    }
+    // The return's paid row of a title.
+    static void registro(qint64 cnab, qint64 titulo, int dia) {
+        rodar("INSERT INTO cnab (cnab_id, data_evento, digitacao_id, retorno, retorno_data) VALUES (?, NOW(), ?, "
+              "'06 - Liquidacao Normal', ?)",
+              {cnab, titulo, QDate(2026, 3, dia)});
+    }
+    // A value total of the return into `conta`, its line naming `titulo` (0: none, as the
+    // older return wrote it).
+    static void total(const char* valor, int dia, qint64 conta, qint64 titulo = 0) {
+        rodar("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, conta_id, data_lanc) VALUES (0, 25, 1, ?, "
+              "?, ?)",
+              {QString::fromLatin1(valor), conta, QDate(2026, 3, dia)});
+        const qint64 entrada = db::ultimoId(strConn());
+        rodar("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?)",
+              {entrada, titulo, QString::fromLatin1(valor), conta, QDate(2026, 3, dia)});
+    }
+    static void marca() {
+        rodar("INSERT INTO configs_empresa (configs_empresa_id, caixa_marco_id) SELECT 1, COALESCE(MAX(caixa_id), 0) + "
+              "1 FROM caixa_nova ON DUPLICATE KEY UPDATE caixa_marco_id = VALUES(caixa_marco_id)");
+    }
+    // The activity log's last text, as its export reads it.
+    static QString ultimoLog() {
+        return db::escalar(strConn(),
+                           "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral ORDER BY log_geral_id "
+                           "DESC LIMIT 1",
+                           {ChavesLogGeral().historico})
+            .toString();
+    }
+};
+
+// Rows this program's own return wrote after the upgrade are not the older return's: they
+// are not read (they would be left over beside the older files), and a title the older
+// return settled and this program's settled again keeps its older row linked.
+TEST_F(LigacaoRetornoNoBancoTest, OnlyTheRowsTheOlderReturnWroteAreLinked) {
+    const qint64 a1 = titulo("1000.1000", 10, 1), a2 = titulo("200.0200", 10, 2), b1 = titulo("33.3300", 11, 3);
+    registro(1, a1, 10);
+    registro(2, a2, 10);
+    total("1200.1200", 10, 2);
+    registro(3, b1, 11);
+    total("33.3300", 11, 3);
+    marca();
+    // This program's: two titles of one file, then a2 settled again (its older settlement
+    // undone since).
+    const qint64 n1 = titulo("500.0000", 12, 4), n2 = titulo("777.7700", 12, 5);
+    registro(4, n1, 12);
+    registro(5, n2, 12);
+    total("500.0000", 12, 2, n1);
+    total("777.7700", 12, 2, n2);
+    registro(6, a2, 13);
+    rodar("UPDATE digitacao SET cnab_id = 6 WHERE digitacao_id = ?", {a2});
+    total("200.0200", 13, 3, a2);
+
+    const LigacoesRetorno r = LigaRetornosAntigos();
+    EXPECT_EQ(r.ligadas, 3);
+    EXPECT_EQ(r.ambiguas + r.semTotais, 0);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM cnab_ligacoes"), 3);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM cnab_ligacoes WHERE cnab_id > 3"), 0);
+    EXPECT_EQ(numero("SELECT conta_id FROM cnab_ligacoes WHERE cnab_id = 2 AND ligacao = 0"), 2);
+    EXPECT_EQ(ultimoLog(),
+              "Atualização do banco de dados, baixas pelo retorno do banco anteriores à atualização: 3 ligadas aos "
+              "totais que o seu arquivo lançou, pela ordem em que o retorno os gravou; sem ligação: 0 que mais de um "
+              "arquivo podia conter, 0 que uma aplicação parada antes dos seus totais também podia ter gravado, 0 sem "
+              "nenhum arquivo possível; 0 títulos baixados pelo retorno sem registro do retorno");
+}
+
+// A title the return settled whose row is gone (the log emptied, its keys given again): the
+// files at the log's start could be its, and the rows there could be an application's that
+// posted nothing. Files farther on are linked.
+TEST_F(LigacaoRetornoNoBancoTest, ALogThatLostRowsLeavesItsStartInDoubt) {
+    titulo("1000.0000", 10, 1);  // its row was key 1, given again below
+    total("1000.0000", 10, 2);
+    const qint64 parado = titulo("1000.0000", 10, 1);
+    registro(1, parado, 10);
+    qint64 chave = 2;
+    for (int dia = 11; dia <= 18; ++dia) {
+        const QString v = QString::number(100 + dia) + QStringLiteral(".1700");
+        const qint64 t = titulo(v.toLatin1().constData(), dia, chave);
+        registro(chave++, t, dia);
+        total(v.toLatin1().constData(), dia, 3);
+    }
+    marca();
+    const LigacoesRetorno r = LigaRetornosAntigos();
+    EXPECT_EQ(r.semRegistro, 1);
+    EXPECT_NE(numero("SELECT ligacao FROM cnab_ligacoes WHERE cnab_id = 1"), 0) << "the stopped row";
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0"), 5) << "the files past the first four";
+    EXPECT_TRUE(ultimoLog().endsWith("1 título baixado pelo retorno sem registro do retorno")) << ultimoLog().toStdString();
 }
 
 }  // namespace
