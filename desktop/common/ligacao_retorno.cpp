@@ -679,8 +679,11 @@ namespace {
 constexpr qsizetype kTrechosDeMargem = 2 * kAlcanceDosArquivos + 3;
 }  // namespace
 
+// The first decision sees the log's first kLinhasDoInicio rows, as the whole log's does: the
+// split starts by their payments.
 LigacaoEmJanelas::LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela)
-    : totais_(totais), indice_(std::make_unique<IndiceDosTotais>(totais)), janela_(janela), proxima_(janela) {}
+    : totais_(totais), indice_(std::make_unique<IndiceDosTotais>(totais)), janela_(janela),
+      proxima_(std::max<qsizetype>(janela, kLinhasDoInicio)) {}
 
 LigacaoEmJanelas::~LigacaoEmJanelas() = default;
 
