@@ -925,11 +925,16 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
         "CREATE TABLE IF NOT EXISTS cnab_ligacoes (cnab_id INT UNSIGNED NOT NULL, digitacao_id INT UNSIGNED NOT NULL "
         "DEFAULT 0, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT "
         "UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL "
-        "DEFAULT NULL, inteira TINYINT NOT NULL DEFAULT 0, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor "
+        "DEFAULT NULL, inteira TINYINT NOT NULL DEFAULT 0, partes TINYINT NOT NULL DEFAULT 0, mora_parte DECIMAL(15,4) "
+        "NULL DEFAULT NULL, desconto_parte DECIMAL(15,4) NULL DEFAULT NULL, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor "
         "(caixa_valor_id), KEY idx_cnab_ligacoes_mora (caixa_mora_id), KEY idx_cnab_ligacoes_desconto "
         "(caixa_desconto_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
     if (!temColuna(QStringLiteral("cnab_ligacoes"), QStringLiteral("inteira")))
         db::executar(strConn, QStringLiteral("ALTER TABLE cnab_ligacoes ADD COLUMN inteira TINYINT NOT NULL DEFAULT 0"));
+    if (!temColuna(QStringLiteral("cnab_ligacoes"), QStringLiteral("partes")))
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_ligacoes ADD COLUMN partes TINYINT NOT NULL DEFAULT 0, ADD "
+                                             "COLUMN mora_parte DECIMAL(15,4) NULL DEFAULT NULL, ADD COLUMN "
+                                             "desconto_parte DECIMAL(15,4) NULL DEFAULT NULL"));
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_arquivos (cnab_id INT UNSIGNED NOT NULL, caixa_valor_id INT UNSIGNED NOT "
         "NULL, conta_id INT UNSIGNED NOT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT "

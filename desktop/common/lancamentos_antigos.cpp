@@ -1,5 +1,6 @@
 #include "lancamentos_antigos.h"
 #include "lancamentos_gravacao.h"
+#include "partes_retorno.h"
 
 #include "banco.h"
 #include "lotes.h"
@@ -184,14 +185,18 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT t.ligacao, COALESCE(t.conta_id, 0), COALESCE(t.caixa_valor_id, 0), "
-                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0) FROM digitacao d JOIN "
-                       "cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = d.digitacao_id WHERE "
-                       "d.digitacao_id = ?"),
+                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0), t.partes, "
+                       "CAST(COALESCE(t.mora_parte, 0) * 10000 AS SIGNED), CAST(COALESCE(t.desconto_parte, 0) * 10000 "
+                       "AS SIGNED) FROM digitacao d JOIN cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = "
+                       "d.digitacao_id WHERE d.digitacao_id = ?"),
         {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     TotaisDoRetorno t;
     t.ligacao = static_cast<LigacaoRetorno>(q.value(0).toInt());
     t.conta_id = q.value(1).toLongLong();
+    t.partes = q.value(5).toInt();
+    t.moraParte = Moeda{q.value(6).toLongLong()};
+    t.descontoParte = Moeda{q.value(7).toLongLong()};
     QVariantList ids;
     for (int i = 2; i <= 4; ++i)
         if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
@@ -253,7 +258,16 @@ std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDo
     if (!t || t->ligacao != LigacaoRetorno::Ligada) return std::nullopt;
     QList<TotalDoRetorno> r2;
     for (int h : {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}) {
-        const Moeda parte = parteDoRetorno(r, h);
+        // Its share as the link proved it, whatever the row says now; not proven, the row's
+        // part, or where it says none, what the total may still hold of it.
+        Moeda parte = parteDoRetorno(r, h);
+        if (h != kHistoricoBaixa) {
+            const Moeda doArquivo = h == kHistoricoMora ? t->moraParte : t->descontoParte;
+            if (t->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado))
+                parte = doArquivo;
+            else if (parte == Moeda{})
+                parte = doArquivo;
+        }
         if (h != kHistoricoBaixa && !(Moeda{} < parte)) continue;
         const auto total = std::find_if(t->totais.begin(), t->totais.end(),
                                         [&](const TotalDoRetorno& x) { return x.historico == h; });
@@ -399,6 +413,21 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     for (const TotalDoRetorno& t : totais ? f.retorno->totais : f.arquivos)
         if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
+    // A share not proven: the titles of its file whose parts are not known, named.
+    if (totais && (f.retorno->partes & (kMoraProvada | kDescontoProvado)) != (kMoraProvada | kDescontoProvado)) {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT o.digitacao_id, TRIM(COALESCE(d.docto, '')) FROM digitacao t JOIN cnab_ligacoes l ON "
+                           "l.cnab_id = t.cnab_id JOIN cnab_ligacoes o ON o.caixa_valor_id = l.caixa_valor_id AND "
+                           "o.ligacao = 0 AND o.cnab_id <> l.cnab_id AND (o.partes & ?) <> 0 LEFT JOIN digitacao d ON "
+                           "d.digitacao_id = o.digitacao_id WHERE t.digitacao_id = ? AND l.ligacao = 0 ORDER BY "
+                           "o.digitacao_id"),
+            {kParteDesconhecida, id64(digitacao_id)});
+        while (q.next())
+            f.partesDesconhecidas << QString::number(q.value(0).toLongLong()) +
+                                         (q.value(1).toString().isEmpty() ? QString()
+                                                                          : QStringLiteral(" (") + q.value(1).toString() + u')');
+    }
     if (!totais) {
         ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
@@ -544,9 +573,49 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             };
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = totais->first().conta_id;
-            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
-                                       std::pair{kHistoricoDesconto, -r.desconto}})
-                if (v != Moeda{} && temTotal(h)) b.partes.append({h, v});
+            // Of those, its share as the link proved it, whatever its row says now; not proven,
+            // no more than the row says nor than the total holds beside what the older undos
+            // posted of the others, and only once the user says so.
+            const TotaisDoRetorno& ligado = *f.retorno;
+            QList<const TotalDoRetorno*> naoProvados;
+            const auto parte = [&](int h, int provada, Moeda doArquivo, Moeda doRegistro) {
+                if (!temTotal(h)) return Moeda{};
+                if (ligado.partes & provada) return doArquivo;
+                for (const TotalDoRetorno& t : *totais)
+                    if (t.historico == h) naoProvados << &t;
+                return std::min(doRegistro, doArquivo);
+            };
+            const Moeda mora = parte(kHistoricoMora, kMoraProvada, ligado.moraParte, moraDoRegistro);
+            const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte, r.desconto);
+            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
+                                       std::pair{kHistoricoDesconto, -desconto}})
+                if (v != Moeda{}) b.partes.append({h, v});
+            if (naoProvados.isEmpty() || !estorno) return b;
+            QStringList quais;
+            for (const TotalDoRetorno* t : naoProvados)
+                quais << QStringLiteral("no total de ") +
+                             (t->historico == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto")) +
+                             QStringLiteral(" que o seu arquivo lançou (lançamento %1 de %2 na ")
+                                 .arg(t->caixa_id)
+                                 .arg(t->data.toString(QStringLiteral("dd/MM/yyyy"))) +
+                             conta(t->conta_id) + QStringLiteral(", ") + MostraMoeda(absoluto(t->valor)) + u')';
+            const qsizetype n = f.partesDesconhecidas.size();
+            b.fim = FimBaixaAntiga::Pergunta;
+            b.mensagem =
+                QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+                r.baixa.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", e a sua parte ") +
+                quais.join(QStringLiteral(" e ")) + QStringLiteral(" não se pode provar: ") +
+                (n == 0 ? QStringLiteral("as partes que os títulos desse arquivo dizem hoje não o somam")
+                        : (n == 1 ? QStringLiteral("esse total também tem a parte do título ")
+                                  : QStringLiteral("esse total também tem as partes dos títulos ")) +
+                              f.partesDesconhecidas.join(QStringLiteral(", ")) +
+                              (n == 1 ? QStringLiteral(", que o programa antigo reabriu ou que recebeu mora depois, e ela "
+                                                       "não se sabe")
+                                      : QStringLiteral(", que o programa antigo reabriu ou que receberam mora depois, e "
+                                                       "elas não se sabem"))) +
+                QStringLiteral(". Estornar da ") + conta(b.conta_id) +
+                QStringLiteral(", a conta em que o seu arquivo lançou o total: ") + partes(r.valor, mora, desconto) +
+                u'?';
             return b;
         }
         // Its row could be more than one file's: a total of any of them reversed may already

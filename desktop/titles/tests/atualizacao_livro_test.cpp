@@ -2036,6 +2036,81 @@ TEST_F(HistoriasDoRetornoTest, AReversedTotalHoldsItsTitleWhateverItsAmountOrDat
     EXPECT_DOUBLE_EQ(saldo(Y), 0);
 }
 
+// One file into B: R 1.000,00 and O 1.000,00, each with late interest 10,00 (or a discount
+// 10,00). The older program undid O (its reversal, or its returned cheque), then R's late
+// interest (or discount) was edited to 20,00 or to 0. R's share of the file's total is what
+// the total holds beside what O's older reversal posted back: R's returned cheque books
+// that, whatever R's row says now. O's returned cheque posted nothing of it: R's share is
+// not proven, and R is asked about, the question naming the total and O, and booking no
+// more than the total holds.
+struct ParteReaberta {
+    const char* nome;
+    bool desconto;  // the discount, else the late interest
+    bool chequeDevolvido;  // O undone by the older returned cheque, else by its reversal
+    double editada;  // R's part now
+    double volta;  // the reversal's net out of B; 0: asked
+    const char* proposta;  // what the question proposes
+};
+void PrintTo(const ParteReaberta& p, std::ostream* os) { *os << p.nome; }
+class ParteReabertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ParteReaberta> {};
+TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBookedOnlyAsFarAsItIsProven) {
+    const ParteReaberta& c = GetParam();
+    const qint64 r = aberto("PR-R", 1000, A), o = aberto("PR-O", 1000, A);
+    const double mora = c.desconto ? 0 : 10, desconto = c.desconto ? 10 : 0;
+    const QList<qint64> totais =
+        versao3::RetornoDoBanco(strConn(), {{r, 1000, mora, desconto, d}, {o, 1000, mora, desconto, d}}, B, momento, 60);
+    ASSERT_EQ(totais.size(), 2);
+    if (c.chequeDevolvido)
+        versao3::ChequeDevolvido(strConn(), o, d.addDays(1));
+    else
+        versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::EdicaoDoTitulo e;
+    (c.desconto ? e.desconto : e.mora) = c.editada;
+    versao3::EditaTitulo(strConn(), r, e);
+    atualiza();
+    const double b = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString pergunta;
+    estacao(true);
+    const FimEstorno f = DevolveCheque({r, QDate(2026, 3, 16), QString()}, &pergunta);
+    estacao(false);
+    if (c.volta != 0) {
+        EXPECT_EQ(f, FimEstorno::Feito) << pergunta.toStdString();
+        EXPECT_DOUBLE_EQ(saldo(B), b - c.volta);
+        return;
+    }
+    ASSERT_EQ(f, FimEstorno::AntigoPergunta) << pergunta.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const QString total = QStringLiteral("no total de %1 que o seu arquivo lançou (lançamento %2 de 10/03/2026 na conta "
+                                         "3 (BANCO B), R$ 20,00) não se pode provar: esse total também tem a parte do "
+                                         "título %3 (PR-O)")
+                              .arg(c.desconto ? QStringLiteral("desconto") : QStringLiteral("mora"))
+                              .arg(totais[1])
+                              .arg(o);
+    EXPECT_TRUE(pergunta.contains(total)) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("Estornar da conta 3 (BANCO B), a conta em que o seu arquivo lançou o "
+                                                 "total: ") +
+                                  QLatin1String(c.proposta) + u'?'))
+        << pergunta.toStdString();
+    // Yes books what it showed, once.
+    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ParteReabertaTest,
+    ::testing::Values(
+        ParteReaberta{"lateInterestUpReadFromTheReversal", false, false, 20, 1010, ""},
+        ParteReaberta{"lateInterestToZeroReadFromTheReversal", false, false, 0, 1010, ""},
+        ParteReaberta{"discountUpReadFromTheReversal", true, false, 20, 990, ""},
+        ParteReaberta{"discountToZeroReadFromTheReversal", true, false, 0, 990, ""},
+        ParteReaberta{"lateInterestUpAfterAReturnedCheque", false, true, 20, 0,
+                      "valor R$ 1.000,00, mora R$ 20,00, desconto R$ 0,00"},
+        ParteReaberta{"lateInterestToZeroAfterAReturnedCheque", false, true, 0, 0,
+                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00"},
+        ParteReaberta{"discountUpAfterAReturnedCheque", true, true, 20, 0,
+                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 20,00"}),
+    [](const ::testing::TestParamInfo<ParteReaberta>& i) { return std::string(i.param.nome); });
+
 // Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
 // name A: either title could be either file's, both files went into Y. Asked about Y, the one
 // account a file it could belong to went into, naming both files by their ledger lines; Yes
