@@ -547,8 +547,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     const OrigemBaixaAntiga origem = f.doProgramaAntigo ? r.origem : OrigemBaixaAntiga::Comum;
     // The older settlement by hand posted a discount only as a pair naming the title: with
     // no such line the discount was declined, and nothing of it is booked back.
-    const Moeda descontoLancado =
-        f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
+    Moeda descontoLancado = f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
@@ -609,10 +608,9 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                         : (n == 1 ? QStringLiteral("esse total também tem a parte do título ")
                                   : QStringLiteral("esse total também tem as partes dos títulos ")) +
                               f.partesDesconhecidas.join(QStringLiteral(", ")) +
-                              (n == 1 ? QStringLiteral(", que o programa antigo reabriu ou que recebeu mora depois, e ela "
-                                                       "não se sabe")
-                                      : QStringLiteral(", que o programa antigo reabriu ou que receberam mora depois, e "
-                                                       "elas não se sabem"))) +
+                              (n == 1 ? QStringLiteral(", reaberto ou com mora recebida depois da baixa, e ela não se sabe")
+                                      : QStringLiteral(", reabertos ou com mora recebida depois da baixa, e elas não se "
+                                                       "sabem"))) +
                 QStringLiteral(". Estornar da ") + conta(b.conta_id) +
                 QStringLiteral(", a conta em que o seu arquivo lançou o total: ") + partes(r.valor, mora, desconto) +
                 u'?';
@@ -670,8 +668,24 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                      "totais: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = contaProposta;
+    // A row of the return asked about: of its late interest and discount, only what some file
+    // it could belong to wrote a total of (an application stopped between its totals wrote
+    // none of the rest).
+    const auto algumArquivoLancou = [&](int h) {
+        return !dosArquivos || std::any_of(f.arquivos.begin(), f.arquivos.end(),
+                                           [h](const TotalDoRetorno& t) { return t.historico == h; });
+    };
+    const Moeda moraLancada = algumArquivoLancou(kHistoricoMora) ? moraDoRegistro : Moeda{};
+    if (!algumArquivoLancou(kHistoricoDesconto)) descontoLancado = Moeda{};
+    QString deixadas;
+    if (moraLancada != moraDoRegistro)
+        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de mora: a mora de ") +
+                    MostraMoeda(moraDoRegistro) + QStringLiteral(" do título não é estornada. ");
+    if (descontoLancado != r.desconto && origem == OrigemBaixaAntiga::RetornoBanco)
+        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de desconto: o desconto de ") +
+                    MostraMoeda(r.desconto) + QStringLiteral(" do título não é estornado. ");
     // The return posted its totals unsigned into whatever account, account 1 too.
-    for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
+    for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraLancada},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
         if (v != Moeda{})
             b.partes.append({h, origem == OrigemBaixaAntiga::RetornoBanco ? v : ComSinalDaConta(v, contaProposta)});
@@ -700,8 +714,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                 .arg(kDiasRetornoSemLigacao) +
                             descreveResumos(f.alemDoPrazo, f.nomesDasContas) + QStringLiteral(". ")
                       : QString()) +
-                 (estorno ? QStringLiteral("Estornar da ") + conta(contaProposta) + deQuem + QStringLiteral(": ") +
-                                partes(r.valor, moraDoRegistro, r.desconto) + u'?'
+                 (estorno ? deixadas + QStringLiteral("Estornar da ") + conta(contaProposta) + deQuem +
+                                QStringLiteral(": ") + partes(r.valor, moraLancada, descontoLancado) + u'?'
                           : QStringLiteral("Lançar a mora na ") + conta(contaProposta) + deQuem + u'?');
     return b;
 }
@@ -1005,13 +1019,20 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 strConn,
                 QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
                                "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-                               "COALESCE(l.caixa_desconto_id, 0) FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
-                               "c.cnab_id AND l.digitacao_id = c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno "
-                               "LIKE '06%' AND c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
+                               "COALESCE(l.caixa_desconto_id, 0), l.partes, CAST(COALESCE(l.mora_parte, 0) * 10000 AS "
+                               "SIGNED), CAST(COALESCE(l.desconto_parte, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN "
+                               "cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id = c.digitacao_id WHERE "
+                               "c.digitacao_id = ? AND c.retorno LIKE '06%' AND c.retorno_data IS NOT NULL ORDER BY "
+                               "c.cnab_id"),
                 {id64(titulo)});
             while (p.next()) {
                 PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
-                if (!p.value(2).isNull()) n.totais = ligacaoLida(p, 2);
+                if (!p.value(2).isNull()) {
+                    n.totais = ligacaoLida(p, 2);
+                    n.totais->partes = p.value(7).toInt();
+                    n.totais->moraParte = Moeda{p.value(8).toLongLong()};
+                    n.totais->descontoParte = Moeda{p.value(9).toLongLong()};
+                }
                 pagamentos.append(n);
             }
         }
@@ -1021,34 +1042,83 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
-        // An earlier link of the row the undo went by, where the rule as it is now would not
-        // have booked the title back from the account it was booked back from: linked to
-        // totals of another account, or not linked and its files of other accounts (or of
-        // several, or none), or one of them reversed. Its totals, as the ledger has them.
+        // The row the undo went by, as the rule as it is now decides it: linked, or the files
+        // it could belong to (each by its accounts and totals, through the keys of its lines).
         for (const PagoNoRetorno& p : pagamentos) {
             if (p.cnab_id != cnabDoTitulo) continue;
-            const auto antes = anteriores.find(p.cnab_id);
-            if (antes == anteriores.end()) continue;
-            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes)) continue;
-            QSet<qint64> daUndo;
-            for (const LinhasAntigas::Conta& c : estornado.contas)
-                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
+            const bool ligadoAgora = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada;
             QSet<qint64> contasAgora;
-            bool estornadoAgora = false;
-            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
+            bool estornadoAgora = false, moraAgora = false, descontoAgora = false;
+            if (ligadoAgora) {
                 contasAgora.insert(p.totais->conta_id);
             } else if (p.totais) {
                 QSqlQuery a = db::executar(
                     strConn,
-                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(c.estornado IN (?, ?)), 0) FROM cnab_arquivos a "
-                                   "LEFT JOIN caixa_nova c ON c.caixa_id IN (a.caixa_valor_id, a.caixa_mora_id, "
-                                   "a.caixa_desconto_id) WHERE a.cnab_id = ? GROUP BY a.conta_id"),
-                    {kEstornadoNoCaixa, kEstornadoAmbiguo, id64(p.cnab_id)});
+                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(v.estornado IN (?, ?) OR m.estornado IN (?, ?) OR "
+                                   "d.estornado IN (?, ?)), 0), MAX(a.caixa_mora_id IS NOT NULL), "
+                                   "MAX(a.caixa_desconto_id IS NOT NULL) FROM cnab_arquivos a LEFT JOIN caixa_nova v ON "
+                                   "v.caixa_id = a.caixa_valor_id LEFT JOIN caixa_nova m ON m.caixa_id = "
+                                   "a.caixa_mora_id LEFT JOIN caixa_nova d ON d.caixa_id = a.caixa_desconto_id WHERE "
+                                   "a.cnab_id = ? GROUP BY a.conta_id"),
+                    {kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa,
+                     kEstornadoAmbiguo, id64(p.cnab_id)});
                 while (a.next()) {
                     contasAgora.insert(a.value(0).toLongLong());
                     estornadoAgora = estornadoAgora || a.value(1).toInt() != 0;
+                    moraAgora = moraAgora || a.value(2).toInt() != 0;
+                    descontoAgora = descontoAgora || a.value(3).toInt() != 0;
                 }
             }
+            // What its undo booked of its late interest and discount, where the rule as it is
+            // now would not book that: linked, its share of its file's total as proven (not
+            // proven, it asks), or none where the file wrote no such total; not linked, none
+            // that no file it could belong to wrote.
+            Moeda mora, desconto;
+            for (const LinhasAntigas::Conta& c : estornado.contas) {
+                mora += absoluto(c.mora);
+                desconto += absoluto(c.desconto);
+            }
+            for (const auto& [h, estornadaAssim] : {std::pair{kHistoricoMora, mora}, std::pair{kHistoricoDesconto, desconto}}) {
+                if (!p.totais) break;
+                const QString nome = h == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto");
+                const QString estornada = QStringLiteral("estornado com %1 de ").arg(nome) + MostraMoeda(estornadaAssim);
+                if (!ligadoAgora) {
+                    if (estornadaAssim != Moeda{} && !(h == kHistoricoMora ? moraAgora : descontoAgora))
+                        t.partesNaoConfirmadas << estornada +
+                                                      QStringLiteral(", e nenhum arquivo a que o seu registro do retorno "
+                                                                     "podia pertencer lançou total de ") +
+                                                      nome;
+                    continue;
+                }
+                const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),
+                                                  [h](const TotalDoRetorno& x) { return x.historico == h; });
+                const bool provada = p.totais->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado);
+                const Moeda doArquivo = h == kHistoricoMora ? p.totais->moraParte : p.totais->descontoParte;
+                if (!temTotal) {
+                    if (estornadaAssim != Moeda{})
+                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e o seu arquivo não lançou total de ") + nome;
+                } else if (!provada) {
+                    t.partesNaoConfirmadas << estornada +
+                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo não se "
+                                                                 "pode provar")
+                                                      .arg(nome);
+                } else if (estornadaAssim != doArquivo) {
+                    t.partesNaoConfirmadas << estornada +
+                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo é ")
+                                                      .arg(nome) +
+                                                  MostraMoeda(doArquivo);
+                }
+            }
+            // An earlier link of it, where the rule as it is now would not have booked the title
+            // back from the account it was booked back from: linked to totals of another
+            // account, or not linked and its files of other accounts (or of several, or none),
+            // or one of them reversed. Its totals, as the ledger has them.
+            const auto antes = anteriores.find(p.cnab_id);
+            if (antes == anteriores.end()) continue;
+            if (ligadoAgora && ids(*p.totais) == ids(*antes)) continue;
+            QSet<qint64> daUndo;
+            for (const LinhasAntigas::Conta& c : estornado.contas)
+                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
             if (!estornadoAgora && daUndo.size() == 1 && contasAgora == daUndo) continue;
             const QList<qint64> deles = ids(*antes);
             QSqlQuery q = db::executar(
@@ -1108,7 +1178,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     junta(t.resumos, e);
             }
         }
-        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty()) continue;
+        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty() && t.partesNaoConfirmadas.isEmpty()) continue;
         const auto porId = [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) {
             return a.caixa_id < b.caixa_id;
         };
@@ -1145,6 +1215,7 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
              totais.join(QStringLiteral(", ")) +
              QStringLiteral(", que a ordem em que o retorno os gravou não confirma");
     }
+    if (!t.partesNaoConfirmadas.isEmpty()) d += QStringLiteral("; ") + t.partesNaoConfirmadas.join(QStringLiteral("; "));
     return d;
 }
 
@@ -1167,8 +1238,9 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                        "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela, ou "
                        "foram estornados dos totais de um arquivo do retorno aos quais uma versão anterior os ligou ") +
         comoLigadas +
-        QStringLiteral(": a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu. Confira cada um e "
-                       "corrija com um lançamento no livro caixa:\n") +
+        QStringLiteral(": a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu, ou com mora ou "
+                       "desconto que o seu arquivo não lançou. Confira cada um e corrija com um lançamento no livro "
+                       "caixa:\n") +
         linhas.join(u'\n');
     // A screenful: the rest is in the activity log, one line a title.
     if (n > linhas.size())

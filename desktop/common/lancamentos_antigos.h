@@ -242,6 +242,9 @@ struct TituloEstornadoDuasVezes {
     // The totals an earlier link gave it, where the sums link it otherwise or not at all.
     QList<ResumoAntigoEstornado> ligacaoNaoConfirmada;
     QString comoLigado;  // how that earlier link was made: "pela data e hora", "pela versão anterior"
+    // Late interest or a discount its undo booked that the rule as it is now would not book
+    // so: "estornado com mora de R$ 20,00, e a sua parte no total de mora do seu arquivo é R$ 10,00".
+    QStringList partesNaoConfirmadas;
     QMap<qint64, QString> nomesDasContas;
 };
 // Finds them, from the undos written since the mark that book older lines back (they name

@@ -665,8 +665,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
     QVariantList valores, chaves, arquivos;
     // The rows of titles reopened since (their row no longer settled by it), while undecided:
-    // the lines naming the title below the mark, and the date of its last older reversal
-    // where no returned cheque came.
+    // the lines naming the title below the mark and the undos of them since, and the date of
+    // its last older reversal where no returned cheque came.
     struct DesfeitoAntigo {
         QList<LinhaDoDesfeito> linhas;
         QDate estornoEm;
@@ -738,11 +738,17 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         QList<ParteDaLinha> moras, descontos;
         for (const auto& [p, d] : doTrecho) {
             const auto lido = desfeitos.find(p.cnab_id);
-            const PartesLidas l = lido == desfeitos.end()
-                                      ? PartesLidas{}
-                                      : PartesDoDesfeito(lido->second.linhas, t.caixaValor, lido->second.estornoEm);
-            moras.append({p.mora, l.mora});
-            descontos.append({p.desconto, l.desconto});
+            const PartesLidas l =
+                lido == desfeitos.end()
+                    ? PartesLidas{}
+                    : PartesDoDesfeito(lido->second.linhas, t.caixaValor, lido->second.estornoEm, marco);
+            if (l.desdeOMarco) {
+                moras.append({l.mora, -1});
+                descontos.append({l.desconto, -1});
+            } else {
+                moras.append({p.mora, l.mora});
+                descontos.append({p.desconto, l.desconto});
+            }
         }
         const QList<ParteProvada> mora = PartesDoTotal(moras, t.caixaMora != 0 ? t.mora : 0);
         const QList<ParteProvada> desconto = PartesDoTotal(descontos, t.caixaDesconto != 0 ? t.desconto : 0);
@@ -826,8 +832,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                    "c.data_lanc FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
                                    "c.digitacao_id IN (") +
                         db::Marcadores(parte.size()) +
-                        QStringLiteral(") AND c.caixa_id < ? AND e.historico_id IN (?, ?, ?, ?) ORDER BY c.digitacao_id, "
-                                       "c.caixa_id"),
+                        QStringLiteral(") AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN "
+                                       "(?, ?, ?, ?) ORDER BY c.digitacao_id, c.caixa_id"),
                     QVariantList(parte.begin(), parte.end())
                         << id64(marco) << kHistoricoBaixa << kHistoricoEstorno << kHistoricoMora << kHistoricoDesconto);
                 while (m.next()) {

@@ -43,7 +43,8 @@ QList<ParteProvada> PartesDoTotal(const QList<ParteDaLinha>& linhas, qint64 tota
     return r;
 }
 
-PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm) {
+PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm,
+                             qint64 marco) {
     PartesLidas r;
     qsizetype i = 0;
     while (i < linhas.size() && linhas[i].caixa_id <= depois) ++i;
@@ -67,7 +68,9 @@ PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois
             break;
         }
     }
-    const bool estorno = mora || desconto || (estornoEm.isValid() && estornoEm == desfeito.data);
+    r.desdeOMarco = desfeito.caixa_id >= marco;
+    const bool estorno =
+        mora || desconto || r.desdeOMarco || (estornoEm.isValid() && estornoEm == desfeito.data);
     if (estorno && !mora) r.mora = 0;
     if (estorno && !desconto) r.desconto = 0;
     return r;

@@ -52,9 +52,13 @@ struct LinhaDoDesfeito {
 // of its last reversal, on no returned cheque. Any line naming it between the file and that
 // undo (late interest received, another settlement) took the row's amounts over: nothing is
 // read.
+// An undo written since the mark (`marco`) booked back what the title's row said when it
+// was undone, each part it booked in a line of its own: it says what the row said then.
 struct PartesLidas {
     qint64 mora = -1, desconto = -1;
+    bool desdeOMarco = false;
 };
-PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm);
+PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm,
+                             qint64 marco);
 
 }  // namespace quelvar

@@ -1954,6 +1954,70 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNo
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
 }
 
+// Version 11 booked back a linked title's late interest as its row said, and an asked
+// title's as its row said whether or not a file it named wrote one: R (its file into B also
+// held O, whose older reversal posted its late interest of 10,00 back, R's edited from 10,00
+// to 20,00) was booked back with 20,00; T (its application stopped after its value, beside
+// another alike) with 10,00 on a Yes; P, alone in its file, as the rule books it now. The
+// step from version 11 links again and names R and T, not P.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
+    const qint64 r = aberto("V11-R", 1000, A), o = aberto("V11-O", 1000, A), p = aberto("V11-P", 234.56, A),
+                 t1 = aberto("V11-T1", 1500, A), t2 = aberto("V11-T2", 1500, A);
+    versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
+    versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, C, momento.addSecs(60), 60);
+    for (const auto& [t, segundo] : {std::pair{t1, 120}, std::pair{t2, 180}}) {
+        const versao3::RetornoEmCurso e =
+            versao3::RegistrosDoRetorno(strConn(), {{t, 1500, 10, 0, d}}, Y, {momento.addSecs(segundo), 60});
+        versao3::LancaTotaisDoRetorno(strConn(), e, momento.addSecs(segundo), 1);
+    }
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::EditaTitulo(strConn(), r, {std::nullopt, 20, std::nullopt});
+    atualiza();
+    // As version 11 left them: R and T booked back with the late interest their rows say, P
+    // through its link; its links without the shares.
+    ASSERT_EQ(EstornaBaixa({p, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const auto comoNaVersao11 = [&](qint64 t, qint64 conta, double valor, double mora) {
+        for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
+            EstornoAntigo e;
+            e.digitacao_id = t;
+            e.historico = h;
+            e.conta_id = conta;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.entradaSemSinal = true;
+            EstornaLinhasAntigas(e);
+        }
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    };
+    comoNaVersao11(r, B, 1000, 20);
+    comoNaVersao11(t1, Y, 1500, 10);
+    executa("ALTER TABLE cnab_ligacoes DROP COLUMN partes, DROP COLUMN mora_parte, DROP COLUMN desconto_parte");
+    executa("UPDATE configs_empresa SET bd_versao = 11 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao640(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_ligacoes_11'")
+                  .toLongLong(),
+              0);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V11-R): estornado da conta 3 (BANCO B): valor -R$ 1.000,00, "
+                                            "mora -R$ 20,00, desconto R$ 0,00; estornado com mora de R$ 20,00, e a sua "
+                                            "parte no total de mora do seu arquivo é R$ 10,00.")
+                                 .arg(r)))
+        << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V11-T1): estornado da conta 6 (BANCO E): valor -R$ 1.500,00, "
+                                            "mora -R$ 10,00, desconto R$ 0,00; estornado com mora de R$ 10,00, e nenhum "
+                                            "arquivo a que o seu registro do retorno podia pertencer lançou total de mora.")
+                                 .arg(t1)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+}
+
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
 // E3 500,00), file 1 into Y (E4 500,00), all paid on one day; then E4's value edited to
 // 1.500,00, or its late interest edited beside a stopped application's row. No edited row
@@ -2134,6 +2198,43 @@ TEST_F(HistoriasDoRetornoTest, TheQuestionProposesOnlyTheAccountItsFilesWentInto
     EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
     EXPECT_DOUBLE_EQ(saldo(Y), 1000);
     EXPECT_DOUBLE_EQ(saldo(A), 0);
+}
+
+// Applications stopped between their totals, each after its value: it posted the value and
+// no late interest or discount. A title of such a file, linked, is booked back from the
+// file's account with only the value; two such files alike side by side into Y (T1 and T2,
+// 1.000,00 with late interest 10,00 each) leave their titles asked about, and Yes books
+// only the value, the question saying so.
+TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenItsTotalsIsBookedBackOnlyAsItsFileWroteThem) {
+    const qint64 comMora = aberto("PT-M", 1234.56, A), comDesconto = aberto("PT-D", 2345.67, A);
+    const qint64 t1 = aberto("PT-1", 1000, A), t2 = aberto("PT-2", 1000, A);
+    QDateTime quando = momento;
+    const auto paraNoValor = [&](const versao3::PagoNoRetorno& p, qint64 conta) {
+        const versao3::RetornoEmCurso r = versao3::RegistrosDoRetorno(strConn(), {p}, conta, {quando, 60});
+        const qint64 total = versao3::LancaTotaisDoRetorno(strConn(), r, quando, 1).first();
+        quando = quando.addSecs(60);
+        return total;
+    };
+    paraNoValor({comMora, 1234.56, 10, 0, d}, B);
+    paraNoValor({comDesconto, 2345.67, 0, 10, d}, B);
+    const qint64 total1 = paraNoValor({t1, 1000, 10, 0, d}, Y);
+    const qint64 total2 = paraNoValor({t2, 1000, 10, 0, d}, Y);
+    atualiza();
+    ASSERT_DOUBLE_EQ(saldo(B), 3580.23);
+    confere({{"linked, its late interest never posted", comMora, Fim::Feito, B, 1234.56},
+             {"linked, its discount never posted", comDesconto, Fim::Feito, B, 2345.67}});
+    const QString pergunta = QStringLiteral(
+        "o de 10/03/2026 na conta 6 (BANCO E), total R$ 1.000,00 (lançamento %1); o de 10/03/2026 na conta 6 (BANCO "
+        "E), total R$ 1.000,00 (lançamento %2). Nenhum desses arquivos lançou total de mora: a mora de R$ 10,00 do "
+        "título não é estornada. Estornar da conta 6 (BANCO E), a conta em que esses arquivos lançaram o total: valor "
+        "R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00?")
+                                 .arg(total1)
+                                 .arg(total2);
+    confere({{"T1", t1, Fim::Perguntado, 0, 0, {pergunta}}, {"T2", t2, Fim::Perguntado, 0, 0, {pergunta}}});
+    QString texto;
+    ASSERT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, &texto), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, nullptr, texto), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
 }
 
 // A month of the older return as a firm writes it: 150 files of one to twelve titles with any
