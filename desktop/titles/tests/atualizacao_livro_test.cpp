@@ -2237,6 +2237,154 @@ TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenItsTotalsIsBookedBackO
     EXPECT_DOUBLE_EQ(saldo(Y), 1000);
 }
 
+// Whether an undo of a title of the older return went right where the history leaves its
+// file in doubt: done only from the account its file went into, exactly as that file posted
+// it (`volta`); refused or asked with nothing written. Gives how it ended.
+FimEstorno desfeitoSoDoSeuArquivo(qint64 id, qint64 conta, double volta, const QList<qint64>& contas) {
+    const auto saldoDe = [](qint64 k) {
+        return db::escalar(quelvar::strConn, "SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {QVariant::fromValue<qlonglong>(k)})
+            .toDouble();
+    };
+    std::vector<double> antes;
+    for (const qint64 k : contas) antes.push_back(saldoDe(k));
+    QString detalhe;
+    const FimEstorno f = EstornaBaixa({id, QDate(2026, 3, 16), QString()}, &detalhe);
+    for (qsizetype i = 0; i < contas.size(); ++i) {
+        const double agora = saldoDe(contas[i]);
+        const double esperado =
+            antes[static_cast<size_t>(i)] - (f == FimEstorno::Feito && contas[i] == conta ? volta : 0);
+        EXPECT_NEAR(agora, esperado, 0.00001) << "título " << id << ", conta " << contas[i] << ": "
+                                              << detalhe.toStdString();
+    }
+    return f;
+}
+
+// The log truncated with its keys given again after file 0 (X 1.234,56 into B; or three
+// files, the last of them X's), then an application stopped after one row of X's value paid
+// on X's day, then file 1 (two titles of 500,00 into C). The stopped row could be X's own row
+// (its file's rows are gone): it is never booked back from B with no question.
+struct InicioTruncado {
+    const char* nome;
+    double valor;
+    int arquivosAntes;
+};
+void PrintTo(const InicioTruncado& i, std::ostream* os) { *os << i.nome; }
+class InicioTruncadoTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<InicioTruncado> {};
+TEST_P(InicioTruncadoTest, AStoppedRowAtATruncatedLogsStartIsNoFilesForCertain) {
+    const InicioTruncado& c = GetParam();
+    for (int k = 0; k < c.arquivosAntes; ++k) {
+        const double v = k + 1 == c.arquivosAntes ? c.valor : 700 + 11.11 * k;
+        const qint64 x = aberto(QStringLiteral("TI-X%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{x, v, 0, 0, d}}, B, momento.addSecs(60 * k), 60);
+    }
+    versao3::EsvaziaCnab(strConn());
+    const qint64 parado = aberto("TI-S", c.valor, A);
+    versao3::RegistrosDoRetorno(strConn(), {{parado, c.valor, 0, 0, d}}, B, {momento.addSecs(600), 60});
+    const qint64 c1 = aberto("TI-C1", 500, A), c2 = aberto("TI-C2", 500, A);
+    versao3::RetornoDoBanco(strConn(), {{c1, 500, 0, 0, d}, {c2, 500, 0, 0, d}}, C, momento.addSecs(900), 60);
+    atualiza();
+    EXPECT_NE(desfeitoSoDoSeuArquivo(parado, 0, 0, {B, C}), FimEstorno::Feito);
+    EXPECT_TRUE(baixado(parado));
+}
+INSTANTIATE_TEST_SUITE_P(Formas, InicioTruncadoTest,
+                         ::testing::Values(InicioTruncado{"oneFileBefore", 1234.56, 1},
+                                           InicioTruncado{"threeFilesBefore", 1234.56, 3}),
+                         [](const ::testing::TestParamInfo<InicioTruncado>& i) { return std::string(i.param.nome); });
+
+// A log from key 1, two workstations on its first day: A writes a1 500,00, B writes b1
+// 1.000,00, A writes a2 1.500,00; B's totals (1.000,00 into X) are written first, then A's
+// (2.000,00 into Y); a2 edited to 500,00 since. No title is booked back from the other
+// file's account.
+TEST_F(HistoriasDoRetornoTest, TwoWorkstationsOnTheLogsFirstDayBookNoTitleFromTheOtherFile) {
+    const qint64 a1 = aberto("LP-A1", 500, A), b1 = aberto("LP-B1", 1000, A), a2 = aberto("LP-A2", 1500, A);
+    versao3::RetornoEmCurso ra = linha(a1, 500, d, Y, 0, 60);
+    const versao3::RetornoEmCurso rb = linha(b1, 1000, d, X, 1, -60);
+    ra = mais(ra, linha(a2, 1500, d, Y, 2, 60));
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(3));
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(4));
+    versao3::EditaTitulo(strConn(), a2, {500, std::nullopt, std::nullopt});
+    atualiza();
+    desfeitoSoDoSeuArquivo(b1, X, 1000, {X, Y});
+    desfeitoSoDoSeuArquivo(a1, Y, 500, {X, Y});
+    desfeitoSoDoSeuArquivo(a2, Y, 1500, {X, Y});
+}
+
+// Two applications finishing together write their totals in between each other's: A's
+// value (1.000,00 into X), B's value (500,00 into Y), A's late interest (30,00), B's late
+// interest (20,00). A1's late interest is never left in X while its value is booked back.
+TEST_F(HistoriasDoRetornoTest, TotalsWrittenInBetweenEachOthersKeepTheirLateInterest) {
+    const qint64 a1 = aberto("TE-A1", 1000, A), b1 = aberto("TE-B1", 500, A);
+    const versao3::RetornoEmCurso ra = versao3::RegistrosDoRetorno(strConn(), {{a1, 1000, 30, 0, d}}, X, {momento, 60});
+    const versao3::RetornoEmCurso rb =
+        versao3::RegistrosDoRetorno(strConn(), {{b1, 500, 20, 0, d}}, Y, {momento.addSecs(1), -60});
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(2), 1);
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(2), 1);
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(2), 1, 1);
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(2), 1, 1);
+    atualiza();
+    ASSERT_DOUBLE_EQ(saldo(X), 1030);
+    desfeitoSoDoSeuArquivo(a1, X, 1030, {X, Y});
+    desfeitoSoDoSeuArquivo(b1, Y, 520, {X, Y});
+}
+
+// The log emptied after more than 5,000 files: 5,100 totals whose rows are gone, a month
+// before, then ten plain files into X with cents. Each of the ten is linked to its own file
+// and booked back from X with no question.
+TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFilesAfter) {
+    const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
+    executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
+            "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + (a.i * "
+            "100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
+            {Y, d.addDays(-40)});
+    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
+            "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+            {primeira});
+    QList<qint64> titulos;
+    QList<double> valores;
+    for (int k = 0; k < 10; ++k) {
+        const double v = 1000 + 123.45 * k + 0.01 * k * k;
+        const qint64 t = aberto(QStringLiteral("LE-%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d}}, X, momento.addSecs(60 * k), 60);
+        titulos << t;
+        valores << v;
+    }
+    atualiza();
+    for (qsizetype k = 0; k < titulos.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {titulos[k]}).toInt(),
+                  static_cast<int>(LigacaoRetorno::Ligada));
+        EXPECT_EQ(desfeitoSoDoSeuArquivo(titulos[k], X, valores[k], {X, Y}), FimEstorno::Feito);
+    }
+}
+
+// The closing list of titles undone since reads each title's files through the keys of
+// their totals: a ledger of 5,000 more lines is not read once per title.
+TEST_F(HistoriasDoRetornoTest, TheClosingListReadsEachTitlesFilesByTheirKeys) {
+    const qint64 t1 = aberto("CL-1", 1000, A), t2 = aberto("CL-2", 1000, A);
+    versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, Y, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d}}, Y, momento.addSecs(60));
+    atualiza();
+    for (const qint64 t : {t1, t2}) {
+        QString pergunta;
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    }
+    executa("INSERT INTO caixa_nova (entrada_id, valor, conta_id, data_lanc) WITH RECURSIVE n(i) AS (SELECT 0 UNION "
+            "ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 1, 9, '2026-03-20' FROM n a JOIN n b WHERE a.i < 50");
+    const QList<ResumoAntigoEstornado> estornados = TotaisAntigosEstornados();
+    // Rows the server read by scanning or stepping along an index, on this connection.
+    const auto lidas = [] {
+        QSqlQuery q = db::executar(strConn(), "SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_rnd_next', "
+                                              "'Handler_read_next')");
+        qint64 n = 0;
+        while (q.next()) n += q.value(1).toLongLong();
+        return n;
+    };
+    const qint64 antes = lidas();
+    TitulosEstornadosDuasVezes(estornados, {{0, {}}});
+    EXPECT_LT(lidas() - antes, 2500);
+}
+
 // A month of the older return as a firm writes it: 150 files of one to twelve titles with any
 // cents, a fifth with late interest, a tenth with a discount, into accounts X and Y, one
 // application at a time, one file in twenty reversed. The upgrade links at least 95% of its
