@@ -2380,8 +2380,16 @@ TEST_F(HistoriasDoRetornoTest, TheClosingListReadsEachTitlesFilesByTheirKeys) {
         while (q.next()) n += q.value(1).toLongLong();
         return n;
     };
+    // As an earlier release linked them, each to its own file.
+    QMap<qint64, TotaisDoRetorno> anteriores;
+    for (const qint64 t : {t1, t2}) {
+        TotaisDoRetorno l;
+        l.ligacao = LigacaoRetorno::Ligada;
+        l.conta_id = Y;
+        anteriores.insert(valor("SELECT cnab_id FROM digitacao WHERE digitacao_id = ?", {t}).toLongLong(), l);
+    }
     const qint64 antes = lidas();
-    TitulosEstornadosDuasVezes(estornados, {{0, {}}});
+    TitulosEstornadosDuasVezes(estornados, anteriores);
     EXPECT_LT(lidas() - antes, 2500);
 }
 
