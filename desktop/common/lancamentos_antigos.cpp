@@ -638,11 +638,16 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "conter (o seu arquivo pode ter parado antes de lançar): ") +
                               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                               u'.');
+            // The title's own file may well stand: only which of those accounts holds it is
+            // not known, and the bank's statement says it.
             if (contas.size() > 1)
                 return recusa(pago + QStringLiteral(", e o seu registro do retorno podia ser de arquivos lançados em "
                                                     "contas diferentes: ") +
                               listaArquivos(f.arquivos, f.nomesDasContas) + QStringLiteral(": ") + desfecho +
-                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                              QStringLiteral(". O arquivo do título pode estar de pé, mas nada diz em qual dessas contas "
+                                             "ele entrou: confira no extrato do banco em que conta o título foi pago e, "
+                                             "para desfazer a baixa, lance o estorno no livro caixa dessa conta."));
             if (f.retorno->ligacao == LigacaoRetorno::SemTotais)
                 return recusa(pago + QStringLiteral(", e o seu registro do retorno está entre registros que nenhum "
                                                     "arquivo lançou: podia ser de uma aplicação do retorno que parou "

@@ -1663,11 +1663,15 @@ TEST_P(EstacoesIntercaladasTest, TwoWorkstationsWritingTheirRowsInBetweenEachOth
         // The rows split into no run one after the other: each could be either file's, and
         // the files went into two accounts.
         const QString contas = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
+        // Its own file may stand: the refusal says what the user can do.
+        const QString oQueFazer = QStringLiteral(
+            ". O arquivo do título pode estar de pé, mas nada diz em qual dessas contas ele entrou: confira no extrato do "
+            "banco em que conta o título foi pago e, para desfazer a baixa, lance o estorno no livro caixa dessa conta.");
         if (!estornaArquivo2) {
-            confere({{"A2", a2, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"B2", b2, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"A1", a1, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"B1", b1, Fim::Recusado, 0, 0, {contas, um, dois}}});
+            confere({{"A2", a2, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"B2", b2, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"A1", a1, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"B1", b1, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}}});
             EXPECT_DOUBLE_EQ(saldo(B), 130);
             EXPECT_DOUBLE_EQ(saldo(C), 105);
         } else {
