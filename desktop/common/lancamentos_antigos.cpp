@@ -178,6 +178,17 @@ ResumosEstornados resumosEstornados(qint64 digitacao_id, const RegistroBaixaAnti
     return lista;
 }
 
+// A link's shares of its file's late interest and discount, from column `de` of `q`:
+// cnab_ligacoes.partes, mora_parte and desconto_parte in ten-thousandths.
+const QString kPartesDaLigacao = QStringLiteral(
+    "%1.partes, CAST(COALESCE(%1.mora_parte, 0) * 10000 AS SIGNED), CAST(COALESCE(%1.desconto_parte, 0) * 10000 AS "
+    "SIGNED)");
+void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
+    t.partes = q.value(de).toInt();
+    t.moraParte = Moeda{q.value(de + 1).toLongLong()};
+    t.descontoParte = Moeda{q.value(de + 2).toLongLong()};
+}
+
 // The title's own return totals, through its row's cnab_id and the link the upgrade
 // stored for that `cnab` row of the title's; the totals locked, so that the cash book
 // cannot reverse one meanwhile. None when the upgrade found no such row.
@@ -185,18 +196,16 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT t.ligacao, COALESCE(t.conta_id, 0), COALESCE(t.caixa_valor_id, 0), "
-                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0), t.partes, "
-                       "CAST(COALESCE(t.mora_parte, 0) * 10000 AS SIGNED), CAST(COALESCE(t.desconto_parte, 0) * 10000 "
-                       "AS SIGNED) FROM digitacao d JOIN cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = "
-                       "d.digitacao_id WHERE d.digitacao_id = ?"),
+                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0), ") +
+            kPartesDaLigacao.arg(QStringLiteral("t")) +
+            QStringLiteral(" FROM digitacao d JOIN cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = "
+                           "d.digitacao_id WHERE d.digitacao_id = ?"),
         {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     TotaisDoRetorno t;
     t.ligacao = static_cast<LigacaoRetorno>(q.value(0).toInt());
     t.conta_id = q.value(1).toLongLong();
-    t.partes = q.value(5).toInt();
-    t.moraParte = Moeda{q.value(6).toLongLong()};
-    t.descontoParte = Moeda{q.value(7).toLongLong()};
+    leParteDaLigacao(t, q, 5);
     QVariantList ids;
     for (int i = 2; i <= 4; ++i)
         if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
@@ -1024,19 +1033,17 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 strConn,
                 QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
                                "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-                               "COALESCE(l.caixa_desconto_id, 0), l.partes, CAST(COALESCE(l.mora_parte, 0) * 10000 AS "
-                               "SIGNED), CAST(COALESCE(l.desconto_parte, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN "
-                               "cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id = c.digitacao_id WHERE "
-                               "c.digitacao_id = ? AND c.retorno LIKE '06%' AND c.retorno_data IS NOT NULL ORDER BY "
-                               "c.cnab_id"),
+                               "COALESCE(l.caixa_desconto_id, 0), ") +
+                    kPartesDaLigacao.arg(QStringLiteral("l")) +
+                    QStringLiteral(" FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id "
+                                   "= c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND "
+                                   "c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
                 {id64(titulo)});
             while (p.next()) {
                 PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
                 if (!p.value(2).isNull()) {
                     n.totais = ligacaoLida(p, 2);
-                    n.totais->partes = p.value(7).toInt();
-                    n.totais->moraParte = Moeda{p.value(8).toLongLong()};
-                    n.totais->descontoParte = Moeda{p.value(9).toLongLong()};
+                    leParteDaLigacao(*n.totais, p, 7);
                 }
                 pagamentos.append(n);
             }

@@ -815,7 +815,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             doTitulo.append(seu);
         }
         q.finish();
-        // What the older undos of the titles reopened since posted: their lines below the mark.
+        // What the undos of the titles reopened since posted: their lines below the mark, and
+        // the undos of those written since.
         {
             std::unordered_map<qint64, QList<qint64>> porTitulo;  // title -> its rows here
             QList<qint64> reabertos;
