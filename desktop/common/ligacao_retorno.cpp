@@ -830,16 +830,17 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                 QSqlQuery m = db::executar(
                     strConn,
                     QStringLiteral("SELECT c.digitacao_id, c.caixa_id, e.historico_id, CAST(c.valor * 10000 AS SIGNED), "
-                                   "c.data_lanc FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
-                                   "c.digitacao_id IN (") +
+                                   "c.data_lanc, c.conta_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                   "c.entrada_id WHERE c.digitacao_id IN (") +
                         db::Marcadores(parte.size()) +
                         QStringLiteral(") AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN "
                                        "(?, ?, ?, ?) ORDER BY c.digitacao_id, c.caixa_id"),
                     QVariantList(parte.begin(), parte.end())
                         << id64(marco) << kHistoricoBaixa << kHistoricoEstorno << kHistoricoMora << kHistoricoDesconto);
                 while (m.next()) {
-                    const LinhaDoDesfeito l{m.value(1).toLongLong(), m.value(2).toInt(), aoCentavo(m.value(3).toLongLong()),
-                                          m.value(4).toDate()};
+                    const LinhaDoDesfeito l{m.value(1).toLongLong(), m.value(2).toInt(),
+                                            aoCentavo(m.value(3).toLongLong()), m.value(4).toDate(),
+                                            m.value(5).toLongLong()};
                     for (const qint64 c : porTitulo[m.value(0).toLongLong()]) desfeitos[c].linhas.append(l);
                 }
             });

@@ -54,7 +54,7 @@ PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois
     const LinhaDoDesfeito& desfeito = linhas[i];
     const auto mesmoSinal = [&](qint64 v) { return (v < 0) == (desfeito.valor < 0); };
     bool mora = false, desconto = false;
-    for (++i; i < linhas.size() && linhas[i].data == desfeito.data; ++i) {
+    for (++i; i < linhas.size() && linhas[i].data == desfeito.data && linhas[i].conta_id == desfeito.conta_id; ++i) {
         const LinhaDoDesfeito& l = linhas[i];
         // As the older reversal writes them: the late interest out as the value, the
         // discount back in.

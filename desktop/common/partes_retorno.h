@@ -43,11 +43,13 @@ struct LinhaDoDesfeito {
     int historico = 0;
     qint64 valor = 0;  // signed, as it moved the account
     QDate data;
+    qint64 conta_id = 0;
 };
 // What the older undo of a title reopened since posted of its late interest and discount
 // (each negative where not known), from the title's lines in key order: its first reversal
 // (28) after `depois` (its file's value total) and the 13 and 17 lines that follow it on the
-// same date. With neither, the undo is known to be the older reversal, not the returned
+// same date in the same account, each moving it as that reversal does (a settlement's lines
+// move it the other way). With neither, the undo is known to be the older reversal, not the returned
 // cheque (which posts the value alone), only by the row's own marks: `estornoEm`, the date
 // of its last reversal, on no returned cheque. Any line naming it between the file and that
 // undo (late interest received, another settlement) took the row's amounts over: nothing is

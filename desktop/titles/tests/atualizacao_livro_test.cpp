@@ -2118,6 +2118,10 @@ struct ParteReaberta {
     double editada;  // R's part now
     double volta;  // the reversal's net out of B; 0: asked
     const char* proposta;  // what the question proposes
+    // O without late interest or discount in the file, settled again by hand into the
+    // general cash with late interest on its reversal's day: its reversal posted nothing of
+    // them, and the settlement's lines are no part of it.
+    bool outroBaixadoAMao = false;
 };
 void PrintTo(const ParteReaberta& p, std::ostream* os) { *os << p.nome; }
 class ParteReabertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ParteReaberta> {};
@@ -2125,13 +2129,15 @@ TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBook
     const ParteReaberta& c = GetParam();
     const qint64 r = aberto("PR-R", 1000, A), o = aberto("PR-O", 1000, A);
     const double mora = c.desconto ? 0 : 10, desconto = c.desconto ? 10 : 0;
-    const QList<qint64> totais =
-        versao3::RetornoDoBanco(strConn(), {{r, 1000, mora, desconto, d}, {o, 1000, mora, desconto, d}}, B, momento, 60);
+    const double doOutro = c.outroBaixadoAMao ? 0 : 1;
+    const QList<qint64> totais = versao3::RetornoDoBanco(
+        strConn(), {{r, 1000, mora, desconto, d}, {o, 1000, mora * doOutro, desconto * doOutro, d}}, B, momento, 60);
     ASSERT_EQ(totais.size(), 2);
     if (c.chequeDevolvido)
         versao3::ChequeDevolvido(strConn(), o, d.addDays(1));
     else
         versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    if (c.outroBaixadoAMao) versao3::BaixaAMao(strConn(), {{o, 1000, 0, false, 8.25}}, 1, d.addDays(1));
     versao3::EdicaoDoTitulo e;
     (c.desconto ? e.desconto : e.mora) = c.editada;
     versao3::EditaTitulo(strConn(), r, e);
@@ -2176,7 +2182,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParteReaberta{"lateInterestToZeroAfterAReturnedCheque", false, true, 0, 0,
                       "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00"},
         ParteReaberta{"discountUpAfterAReturnedCheque", true, true, 20, 0,
-                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 20,00"}),
+                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 20,00"},
+        ParteReaberta{"lateInterestToZeroBesideATitleSettledAgainByHand", false, false, 0, 1010, "", true}),
     [](const ::testing::TestParamInfo<ParteReaberta>& i) { return std::string(i.param.nome); });
 
 // Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
