@@ -245,7 +245,10 @@ CREATE TABLE cnab (
 -- totals its application posted, where every history the rows fit puts it there: found
 -- once, read by key when the title is undone. ligacao: 0 the totals below; 1 one history
 -- puts it in some totals, another elsewhere; 2 no totals could hold it. inteira: the
--- occurrences linked to those totals make them up whole. The totals' keys are indexed.
+-- occurrences linked to those totals make them up whole. partes: 1 its share of the
+-- late-interest total is proven, 2 of the discount total, 4 its title's row no longer says
+-- what the return said of them; mora_parte and desconto_parte that share, or where not
+-- proven the most the total holds of it. The totals' keys are indexed.
 CREATE TABLE cnab_ligacoes (
   cnab_id            INT UNSIGNED NOT NULL,
   digitacao_id       INT UNSIGNED NOT NULL DEFAULT 0,
@@ -255,6 +258,9 @@ CREATE TABLE cnab_ligacoes (
   caixa_mora_id      INT UNSIGNED NULL DEFAULT NULL,
   caixa_desconto_id  INT UNSIGNED NULL DEFAULT NULL,
   inteira            TINYINT NOT NULL DEFAULT 0,
+  partes             TINYINT NOT NULL DEFAULT 0,
+  mora_parte         DECIMAL(15,4) NULL DEFAULT NULL,
+  desconto_parte     DECIMAL(15,4) NULL DEFAULT NULL,
   PRIMARY KEY (cnab_id),
   KEY idx_cnab_ligacoes_valor (caixa_valor_id),
   KEY idx_cnab_ligacoes_mora (caixa_mora_id),
@@ -295,7 +301,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 11,
+  bd_versao           BIGINT NULL DEFAULT 12,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

@@ -227,10 +227,10 @@ qint64 RegistroDoRetorno(const QString& conn, const PagoNoRetorno& pago, Retorno
 }
 
 QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor,
-                                   int quantos) {
+                                   int quantos, int desde) {
     fixaRelogio(conn, servidor);
     QList<qint64> linhas;
-    for (const TotalDoRetorno& t : TotaisDoRetorno(r)) {
+    for (const TotalDoRetorno& t : TotaisDoRetorno(r).mid(desde)) {
         if (linhas.size() >= quantos) break;
         linhas << par(conn, QStringLiteral("digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc"),
                       {0, t.historico, 1, t.valor, t.docto, t.descricao, id64(r.conta), r.data},

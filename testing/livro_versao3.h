@@ -88,9 +88,10 @@ qint64 RegistroDoRetorno(const QString& conn, const PagoNoRetorno& pago, Retorno
 // Its second half, at the server's `servidor` (invalid: as it runs): the totals of value
 // (25), late interest (13) and discount (17, negative), each above zero, naming no title,
 // dated on the latest payment date, `cnab` 1, data_computer the server's NOW(). An
-// application stopped between its totals wrote only the first `quantos` of them.
+// application stopped between its totals wrote only the first `quantos` of them; `desde`
+// skips the first ones (written before, another application's written in between).
 QList<qint64> LancaTotaisDoRetorno(const QString& conn, const RetornoEmCurso& r, const QDateTime& servidor = {},
-                                   int quantos = 3);
+                                   int quantos = 3, int desde = 0);
 // Both halves at once. `momento`, when valid, pins the server's clock for the application;
 // the workstation's runs `estacaoAdiante` seconds ahead of it.
 QList<qint64> RetornoDoBanco(const QString& conn, const QList<PagoNoRetorno>& pagos, qint64 conta,

@@ -925,11 +925,16 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
         "CREATE TABLE IF NOT EXISTS cnab_ligacoes (cnab_id INT UNSIGNED NOT NULL, digitacao_id INT UNSIGNED NOT NULL "
         "DEFAULT 0, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT UNSIGNED NULL DEFAULT NULL, caixa_valor_id INT "
         "UNSIGNED NULL DEFAULT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT UNSIGNED NULL "
-        "DEFAULT NULL, inteira TINYINT NOT NULL DEFAULT 0, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor "
+        "DEFAULT NULL, inteira TINYINT NOT NULL DEFAULT 0, partes TINYINT NOT NULL DEFAULT 0, mora_parte DECIMAL(15,4) "
+        "NULL DEFAULT NULL, desconto_parte DECIMAL(15,4) NULL DEFAULT NULL, PRIMARY KEY (cnab_id), KEY idx_cnab_ligacoes_valor "
         "(caixa_valor_id), KEY idx_cnab_ligacoes_mora (caixa_mora_id), KEY idx_cnab_ligacoes_desconto "
         "(caixa_desconto_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
     if (!temColuna(QStringLiteral("cnab_ligacoes"), QStringLiteral("inteira")))
         db::executar(strConn, QStringLiteral("ALTER TABLE cnab_ligacoes ADD COLUMN inteira TINYINT NOT NULL DEFAULT 0"));
+    if (!temColuna(QStringLiteral("cnab_ligacoes"), QStringLiteral("partes")))
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_ligacoes ADD COLUMN partes TINYINT NOT NULL DEFAULT 0, ADD "
+                                             "COLUMN mora_parte DECIMAL(15,4) NULL DEFAULT NULL, ADD COLUMN "
+                                             "desconto_parte DECIMAL(15,4) NULL DEFAULT NULL"));
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_arquivos (cnab_id INT UNSIGNED NOT NULL, caixa_valor_id INT UNSIGNED NOT "
         "NULL, conta_id INT UNSIGNED NOT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT "
@@ -946,8 +951,9 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
         estornados, anteriores,
         [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
-        anterior == QLatin1String("cnab_totais") ? QStringLiteral("pela data e hora")
-                                                 : QStringLiteral("pelas somas dos seus registros"));
+        anterior == QLatin1String("cnab_totais")        ? QStringLiteral("pela data e hora")
+        : anterior == QLatin1String("cnab_ligacoes_11") ? QStringLiteral("pela ordem em que o retorno os gravou")
+                                                        : QStringLiteral("pelas somas dos seus registros"));
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
@@ -1039,10 +1045,23 @@ Passo passo630() {
     }, true};
 }
 
+// Version 11 linked a title to its file by the order the return wrote, and booked back the
+// late interest and discount its row says, where a title reopened since (or one that
+// received late interest) left its part of the file's totals unknown, and an asked title's
+// parts no file it named wrote: the links again, each share as far as the totals prove it,
+// and the titles undone since named where the rule as it is now would have booked them back
+// otherwise, or refused or asked them. Version 11's links are kept aside first.
+Passo passo640() {
+    return Passo{"Atualizacao640", naVersao(11), [] {
+        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_11 AS SELECT * FROM cnab_ligacoes"));
+        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_11"));
+    }, true};
+}
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620(), passo630()};
+                                passo620(), passo630(), passo640()};
     return p;
 }
 
@@ -1069,6 +1088,7 @@ void Atualizacao600() { atualizar(12); }
 void Atualizacao610() { atualizar(13); }
 void Atualizacao620() { atualizar(14); }
 void Atualizacao630() { atualizar(15); }
+void Atualizacao640() { atualizar(16); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

@@ -60,9 +60,14 @@ void Atualizacao620();
 // wrote its rows and totals, and the titles undone since named where the rule as it is now
 // would have booked them back otherwise or refused them; then the current version.
 void Atualizacao630();
+// From version 11: the links of the older bank return made again, each linked title with
+// its share of its file's late interest and discount as far as the totals prove it, and
+// the titles undone since named where the rule as it is now would have booked them back
+// otherwise or refused them; then the current version.
+void Atualizacao640();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 11;
+inline constexpr int kVersaoBanco = 12;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

@@ -1,5 +1,6 @@
 #include "lancamentos_antigos.h"
 #include "lancamentos_gravacao.h"
+#include "partes_retorno.h"
 
 #include "banco.h"
 #include "lotes.h"
@@ -177,6 +178,17 @@ ResumosEstornados resumosEstornados(qint64 digitacao_id, const RegistroBaixaAnti
     return lista;
 }
 
+// A link's shares of its file's late interest and discount, from column `de` of `q`:
+// cnab_ligacoes.partes, mora_parte and desconto_parte in ten-thousandths.
+const QString kPartesDaLigacao = QStringLiteral(
+    "%1.partes, CAST(COALESCE(%1.mora_parte, 0) * 10000 AS SIGNED), CAST(COALESCE(%1.desconto_parte, 0) * 10000 AS "
+    "SIGNED)");
+void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
+    t.partes = q.value(de).toInt();
+    t.moraParte = Moeda{q.value(de + 1).toLongLong()};
+    t.descontoParte = Moeda{q.value(de + 2).toLongLong()};
+}
+
 // The title's own return totals, through its row's cnab_id and the link the upgrade
 // stored for that `cnab` row of the title's; the totals locked, so that the cash book
 // cannot reverse one meanwhile. None when the upgrade found no such row.
@@ -184,14 +196,16 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT t.ligacao, COALESCE(t.conta_id, 0), COALESCE(t.caixa_valor_id, 0), "
-                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0) FROM digitacao d JOIN "
-                       "cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = d.digitacao_id WHERE "
-                       "d.digitacao_id = ?"),
+                       "COALESCE(t.caixa_mora_id, 0), COALESCE(t.caixa_desconto_id, 0), ") +
+            kPartesDaLigacao.arg(QStringLiteral("t")) +
+            QStringLiteral(" FROM digitacao d JOIN cnab_ligacoes t ON t.cnab_id = d.cnab_id AND t.digitacao_id = "
+                           "d.digitacao_id WHERE d.digitacao_id = ?"),
         {id64(digitacao_id)});
     if (!q.next()) return std::nullopt;
     TotaisDoRetorno t;
     t.ligacao = static_cast<LigacaoRetorno>(q.value(0).toInt());
     t.conta_id = q.value(1).toLongLong();
+    leParteDaLigacao(t, q, 5);
     QVariantList ids;
     for (int i = 2; i <= 4; ++i)
         if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
@@ -253,7 +267,16 @@ std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDo
     if (!t || t->ligacao != LigacaoRetorno::Ligada) return std::nullopt;
     QList<TotalDoRetorno> r2;
     for (int h : {kHistoricoBaixa, kHistoricoMora, kHistoricoDesconto}) {
-        const Moeda parte = parteDoRetorno(r, h);
+        // Its share as the link proved it, whatever the row says now; not proven, the row's
+        // part, or where it says none, what the total may still hold of it.
+        Moeda parte = parteDoRetorno(r, h);
+        if (h != kHistoricoBaixa) {
+            const Moeda doArquivo = h == kHistoricoMora ? t->moraParte : t->descontoParte;
+            if (t->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado))
+                parte = doArquivo;
+            else if (parte == Moeda{})
+                parte = doArquivo;
+        }
         if (h != kHistoricoBaixa && !(Moeda{} < parte)) continue;
         const auto total = std::find_if(t->totais.begin(), t->totais.end(),
                                         [&](const TotalDoRetorno& x) { return x.historico == h; });
@@ -399,6 +422,21 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     for (const TotalDoRetorno& t : totais ? f.retorno->totais : f.arquivos)
         if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
+    // A share not proven: the titles of its file whose parts are not known, named.
+    if (totais && (f.retorno->partes & (kMoraProvada | kDescontoProvado)) != (kMoraProvada | kDescontoProvado)) {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT o.digitacao_id, TRIM(COALESCE(d.docto, '')) FROM digitacao t JOIN cnab_ligacoes l ON "
+                           "l.cnab_id = t.cnab_id JOIN cnab_ligacoes o ON o.caixa_valor_id = l.caixa_valor_id AND "
+                           "o.ligacao = 0 AND o.cnab_id <> l.cnab_id AND (o.partes & ?) <> 0 LEFT JOIN digitacao d ON "
+                           "d.digitacao_id = o.digitacao_id WHERE t.digitacao_id = ? AND l.ligacao = 0 ORDER BY "
+                           "o.digitacao_id"),
+            {kParteDesconhecida, id64(digitacao_id)});
+        while (q.next())
+            f.partesDesconhecidas << QString::number(q.value(0).toLongLong()) +
+                                         (q.value(1).toString().isEmpty() ? QString()
+                                                                          : QStringLiteral(" (") + q.value(1).toString() + u')');
+    }
     if (!totais) {
         ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
@@ -518,8 +556,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     const OrigemBaixaAntiga origem = f.doProgramaAntigo ? r.origem : OrigemBaixaAntiga::Comum;
     // The older settlement by hand posted a discount only as a pair naming the title: with
     // no such line the discount was declined, and nothing of it is booked back.
-    const Moeda descontoLancado =
-        f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
+    Moeda descontoLancado = f.doProgramaAntigo && r.origem == OrigemBaixaAntiga::Comum ? Moeda{} : r.desconto;
     const QString como = origem == OrigemBaixaAntiga::RetornoBanco ? QStringLiteral(" pelo retorno do banco")
                          : origem == OrigemBaixaAntiga::Recompra     ? QStringLiteral(" por recompra")
                                                                      : QString();
@@ -544,9 +581,48 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             };
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = totais->first().conta_id;
-            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
-                                       std::pair{kHistoricoDesconto, -r.desconto}})
-                if (v != Moeda{} && temTotal(h)) b.partes.append({h, v});
+            // Of those, its share as the link proved it, whatever its row says now; not proven,
+            // no more than the row says nor than the total holds beside what the older undos
+            // posted of the others, and only once the user says so.
+            const TotaisDoRetorno& ligado = *f.retorno;
+            QList<const TotalDoRetorno*> naoProvados;
+            const auto parte = [&](int h, int provada, Moeda doArquivo, Moeda doRegistro) {
+                if (!temTotal(h)) return Moeda{};
+                if (ligado.partes & provada) return doArquivo;
+                for (const TotalDoRetorno& t : *totais)
+                    if (t.historico == h) naoProvados << &t;
+                return std::min(doRegistro, doArquivo);
+            };
+            const Moeda mora = parte(kHistoricoMora, kMoraProvada, ligado.moraParte, moraDoRegistro);
+            const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte, r.desconto);
+            for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
+                                       std::pair{kHistoricoDesconto, -desconto}})
+                if (v != Moeda{}) b.partes.append({h, v});
+            if (naoProvados.isEmpty() || !estorno) return b;
+            QStringList quais;
+            for (const TotalDoRetorno* t : naoProvados)
+                quais << QStringLiteral("no total de ") +
+                             (t->historico == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto")) +
+                             QStringLiteral(" que o seu arquivo lançou (lançamento %1 de %2 na ")
+                                 .arg(t->caixa_id)
+                                 .arg(t->data.toString(QStringLiteral("dd/MM/yyyy"))) +
+                             conta(t->conta_id) + QStringLiteral(", ") + MostraMoeda(absoluto(t->valor)) + u')';
+            const qsizetype n = f.partesDesconhecidas.size();
+            b.fim = FimBaixaAntiga::Pergunta;
+            b.mensagem =
+                QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+                r.baixa.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", e a sua parte ") +
+                quais.join(QStringLiteral(" e ")) + QStringLiteral(" não se pode provar: ") +
+                (n == 0 ? QStringLiteral("as partes que os títulos desse arquivo dizem hoje não o somam")
+                        : (n == 1 ? QStringLiteral("esse total também tem a parte do título ")
+                                  : QStringLiteral("esse total também tem as partes dos títulos ")) +
+                              f.partesDesconhecidas.join(QStringLiteral(", ")) +
+                              (n == 1 ? QStringLiteral(", reaberto ou com mora recebida depois da baixa, e ela não se sabe")
+                                      : QStringLiteral(", reabertos ou com mora recebida depois da baixa, e elas não se "
+                                                       "sabem"))) +
+                QStringLiteral(". Estornar da ") + conta(b.conta_id) +
+                QStringLiteral(", a conta em que o seu arquivo lançou o total: ") + partes(r.valor, mora, desconto) +
+                u'?';
             return b;
         }
         // Its row could be more than one file's: a total of any of them reversed may already
@@ -571,11 +647,16 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "conter (o seu arquivo pode ter parado antes de lançar): ") +
                               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                               u'.');
+            // The title's own file may well stand: only which of those accounts holds it is
+            // not known, and the bank's statement says it.
             if (contas.size() > 1)
                 return recusa(pago + QStringLiteral(", e o seu registro do retorno podia ser de arquivos lançados em "
                                                     "contas diferentes: ") +
                               listaArquivos(f.arquivos, f.nomesDasContas) + QStringLiteral(": ") + desfecho +
-                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
+                              QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                              QStringLiteral(". O arquivo do título pode estar de pé, mas nada diz em qual dessas contas "
+                                             "ele entrou: confira no extrato do banco em que conta o título foi pago e, "
+                                             "para desfazer a baixa, lance o estorno no livro caixa dessa conta."));
             if (f.retorno->ligacao == LigacaoRetorno::SemTotais)
                 return recusa(pago + QStringLiteral(", e o seu registro do retorno está entre registros que nenhum "
                                                     "arquivo lançou: podia ser de uma aplicação do retorno que parou "
@@ -601,8 +682,24 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                      "totais: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = contaProposta;
+    // A row of the return asked about: of its late interest and discount, only what some file
+    // it could belong to wrote a total of (an application stopped between its totals wrote
+    // none of the rest).
+    const auto algumArquivoLancou = [&](int h) {
+        return !dosArquivos || std::any_of(f.arquivos.begin(), f.arquivos.end(),
+                                           [h](const TotalDoRetorno& t) { return t.historico == h; });
+    };
+    const Moeda moraLancada = algumArquivoLancou(kHistoricoMora) ? moraDoRegistro : Moeda{};
+    if (!algumArquivoLancou(kHistoricoDesconto)) descontoLancado = Moeda{};
+    QString deixadas;
+    if (moraLancada != moraDoRegistro)
+        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de mora: a mora de ") +
+                    MostraMoeda(moraDoRegistro) + QStringLiteral(" do título não é estornada. ");
+    if (descontoLancado != r.desconto && origem == OrigemBaixaAntiga::RetornoBanco)
+        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de desconto: o desconto de ") +
+                    MostraMoeda(r.desconto) + QStringLiteral(" do título não é estornado. ");
     // The return posted its totals unsigned into whatever account, account 1 too.
-    for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraDoRegistro},
+    for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraLancada},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
         if (v != Moeda{})
             b.partes.append({h, origem == OrigemBaixaAntiga::RetornoBanco ? v : ComSinalDaConta(v, contaProposta)});
@@ -631,8 +728,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                 .arg(kDiasRetornoSemLigacao) +
                             descreveResumos(f.alemDoPrazo, f.nomesDasContas) + QStringLiteral(". ")
                       : QString()) +
-                 (estorno ? QStringLiteral("Estornar da ") + conta(contaProposta) + deQuem + QStringLiteral(": ") +
-                                partes(r.valor, moraDoRegistro, r.desconto) + u'?'
+                 (estorno ? deixadas + QStringLiteral("Estornar da ") + conta(contaProposta) + deQuem +
+                                QStringLiteral(": ") + partes(r.valor, moraLancada, descontoLancado) + u'?'
                           : QStringLiteral("Lançar a mora na ") + conta(contaProposta) + deQuem + u'?');
     return b;
 }
@@ -936,13 +1033,18 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 strConn,
                 QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
                                "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-                               "COALESCE(l.caixa_desconto_id, 0) FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = "
-                               "c.cnab_id AND l.digitacao_id = c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno "
-                               "LIKE '06%' AND c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
+                               "COALESCE(l.caixa_desconto_id, 0), ") +
+                    kPartesDaLigacao.arg(QStringLiteral("l")) +
+                    QStringLiteral(" FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id "
+                                   "= c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND "
+                                   "c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
                 {id64(titulo)});
             while (p.next()) {
                 PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
-                if (!p.value(2).isNull()) n.totais = ligacaoLida(p, 2);
+                if (!p.value(2).isNull()) {
+                    n.totais = ligacaoLida(p, 2);
+                    leParteDaLigacao(*n.totais, p, 7);
+                }
                 pagamentos.append(n);
             }
         }
@@ -952,34 +1054,83 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
-        // An earlier link of the row the undo went by, where the rule as it is now would not
-        // have booked the title back from the account it was booked back from: linked to
-        // totals of another account, or not linked and its files of other accounts (or of
-        // several, or none), or one of them reversed. Its totals, as the ledger has them.
+        // The row the undo went by, as the rule as it is now decides it: linked, or the files
+        // it could belong to (each by its accounts and totals, through the keys of its lines).
         for (const PagoNoRetorno& p : pagamentos) {
             if (p.cnab_id != cnabDoTitulo) continue;
-            const auto antes = anteriores.find(p.cnab_id);
-            if (antes == anteriores.end()) continue;
-            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada && ids(*p.totais) == ids(*antes)) continue;
-            QSet<qint64> daUndo;
-            for (const LinhasAntigas::Conta& c : estornado.contas)
-                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
+            const bool ligadoAgora = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada;
             QSet<qint64> contasAgora;
-            bool estornadoAgora = false;
-            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
+            bool estornadoAgora = false, moraAgora = false, descontoAgora = false;
+            if (ligadoAgora) {
                 contasAgora.insert(p.totais->conta_id);
             } else if (p.totais) {
                 QSqlQuery a = db::executar(
                     strConn,
-                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(c.estornado IN (?, ?)), 0) FROM cnab_arquivos a "
-                                   "LEFT JOIN caixa_nova c ON c.caixa_id IN (a.caixa_valor_id, a.caixa_mora_id, "
-                                   "a.caixa_desconto_id) WHERE a.cnab_id = ? GROUP BY a.conta_id"),
-                    {kEstornadoNoCaixa, kEstornadoAmbiguo, id64(p.cnab_id)});
+                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(v.estornado IN (?, ?) OR m.estornado IN (?, ?) OR "
+                                   "d.estornado IN (?, ?)), 0), MAX(a.caixa_mora_id IS NOT NULL), "
+                                   "MAX(a.caixa_desconto_id IS NOT NULL) FROM cnab_arquivos a LEFT JOIN caixa_nova v ON "
+                                   "v.caixa_id = a.caixa_valor_id LEFT JOIN caixa_nova m ON m.caixa_id = "
+                                   "a.caixa_mora_id LEFT JOIN caixa_nova d ON d.caixa_id = a.caixa_desconto_id WHERE "
+                                   "a.cnab_id = ? GROUP BY a.conta_id"),
+                    {kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa,
+                     kEstornadoAmbiguo, id64(p.cnab_id)});
                 while (a.next()) {
                     contasAgora.insert(a.value(0).toLongLong());
                     estornadoAgora = estornadoAgora || a.value(1).toInt() != 0;
+                    moraAgora = moraAgora || a.value(2).toInt() != 0;
+                    descontoAgora = descontoAgora || a.value(3).toInt() != 0;
                 }
             }
+            // What its undo booked of its late interest and discount, where the rule as it is
+            // now would not book that: linked, its share of its file's total as proven (not
+            // proven, it asks), or none where the file wrote no such total; not linked, none
+            // that no file it could belong to wrote.
+            Moeda mora, desconto;
+            for (const LinhasAntigas::Conta& c : estornado.contas) {
+                mora += absoluto(c.mora);
+                desconto += absoluto(c.desconto);
+            }
+            for (const auto& [h, estornadaAssim] : {std::pair{kHistoricoMora, mora}, std::pair{kHistoricoDesconto, desconto}}) {
+                if (!p.totais) break;
+                const QString nome = h == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto");
+                const QString estornada = QStringLiteral("estornado com %1 de ").arg(nome) + MostraMoeda(estornadaAssim);
+                if (!ligadoAgora) {
+                    if (estornadaAssim != Moeda{} && !(h == kHistoricoMora ? moraAgora : descontoAgora))
+                        t.partesNaoConfirmadas << estornada +
+                                                      QStringLiteral(", e nenhum arquivo a que o seu registro do retorno "
+                                                                     "podia pertencer lançou total de ") +
+                                                      nome;
+                    continue;
+                }
+                const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),
+                                                  [h](const TotalDoRetorno& x) { return x.historico == h; });
+                const bool provada = p.totais->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado);
+                const Moeda doArquivo = h == kHistoricoMora ? p.totais->moraParte : p.totais->descontoParte;
+                if (!temTotal) {
+                    if (estornadaAssim != Moeda{})
+                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e o seu arquivo não lançou total de ") + nome;
+                } else if (!provada) {
+                    t.partesNaoConfirmadas << estornada +
+                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo não se "
+                                                                 "pode provar")
+                                                      .arg(nome);
+                } else if (estornadaAssim != doArquivo) {
+                    t.partesNaoConfirmadas << estornada +
+                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo é ")
+                                                      .arg(nome) +
+                                                  MostraMoeda(doArquivo);
+                }
+            }
+            // An earlier link of it, where the rule as it is now would not have booked the title
+            // back from the account it was booked back from: linked to totals of another
+            // account, or not linked and its files of other accounts (or of several, or none),
+            // or one of them reversed. Its totals, as the ledger has them.
+            const auto antes = anteriores.find(p.cnab_id);
+            if (antes == anteriores.end()) continue;
+            if (ligadoAgora && ids(*p.totais) == ids(*antes)) continue;
+            QSet<qint64> daUndo;
+            for (const LinhasAntigas::Conta& c : estornado.contas)
+                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
             if (!estornadoAgora && daUndo.size() == 1 && contasAgora == daUndo) continue;
             const QList<qint64> deles = ids(*antes);
             QSqlQuery q = db::executar(
@@ -1039,7 +1190,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     junta(t.resumos, e);
             }
         }
-        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty()) continue;
+        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty() && t.partesNaoConfirmadas.isEmpty()) continue;
         const auto porId = [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) {
             return a.caixa_id < b.caixa_id;
         };
@@ -1076,6 +1227,7 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
              totais.join(QStringLiteral(", ")) +
              QStringLiteral(", que a ordem em que o retorno os gravou não confirma");
     }
+    if (!t.partesNaoConfirmadas.isEmpty()) d += QStringLiteral("; ") + t.partesNaoConfirmadas.join(QStringLiteral("; "));
     return d;
 }
 
@@ -1098,8 +1250,9 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                        "lançamento que podia conter a sua baixa já tinha sido estornado no livro caixa antes dela, ou "
                        "foram estornados dos totais de um arquivo do retorno aos quais uma versão anterior os ligou ") +
         comoLigadas +
-        QStringLiteral(": a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu. Confira cada um e "
-                       "corrija com um lançamento no livro caixa:\n") +
+        QStringLiteral(": a baixa pode ter voltado duas vezes, ou de uma conta que não a recebeu, ou com mora ou "
+                       "desconto que o seu arquivo não lançou. Confira cada um e corrija com um lançamento no livro "
+                       "caixa:\n") +
         linhas.join(u'\n');
     // A screenful: the rest is in the activity log, one line a title.
     if (n > linhas.size())

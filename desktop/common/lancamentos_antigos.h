@@ -102,6 +102,10 @@ struct TotaisDoRetorno {
     LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
     qint64 conta_id = 0;
     QList<TotalDoRetorno> totais;
+    // Linked: its share of the late-interest and discount totals, as the link proved it
+    // (cnab_ligacoes.partes) or, not proven, the most those totals hold of it.
+    int partes = 0;
+    Moeda moraParte, descontoParte;
 };
 // How far apart the payment dates of one return file lie: a title whose own totals are not
 // known is refused when a return total dated from its payment to this many days after it,
@@ -131,6 +135,10 @@ struct FatosBaixaAntiga {
     // The bank return, its row left unlinked: the totals of each file that row could belong
     // to (of the row's kinds of part), as the cash book stands.
     QList<TotalDoRetorno> arquivos;
+    // The bank return, linked with a share not proven: the other titles of its file whose
+    // rows no longer say what the return said (reopened, or late interest received since),
+    // "12 (U-1)", by id.
+    QStringList partesDesconhecidas;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
@@ -234,6 +242,9 @@ struct TituloEstornadoDuasVezes {
     // The totals an earlier link gave it, where the sums link it otherwise or not at all.
     QList<ResumoAntigoEstornado> ligacaoNaoConfirmada;
     QString comoLigado;  // how that earlier link was made: "pela data e hora", "pela versão anterior"
+    // Late interest or a discount its undo booked that the rule as it is now would not book
+    // so: "estornado com mora de R$ 20,00, e a sua parte no total de mora do seu arquivo é R$ 10,00".
+    QStringList partesNaoConfirmadas;
     QMap<qint64, QString> nomesDasContas;
 };
 // Finds them, from the undos written since the mark that book older lines back (they name

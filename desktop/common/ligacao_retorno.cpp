@@ -1,5 +1,6 @@
 #include "ligacao_retorno.h"
 #include "lancamentos_gravacao.h"
+#include "partes_retorno.h"
 
 #include "banco.h"
 #include "estado.h"
@@ -886,6 +887,14 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // key missing (a row deleted) says where the log was purged.
     const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
     QVariantList valores, chaves, arquivos;
+    // The rows of titles reopened since (their row no longer settled by it), while undecided:
+    // the lines naming the title below the mark and the undos of them since, and the date of
+    // its last older reversal where no returned cheque came.
+    struct DesfeitoAntigo {
+        QList<LinhaDoDesfeito> linhas;
+        QDate estornoEm;
+    };
+    std::unordered_map<qint64, DesfeitoAntigo> desfeitos;
     qsizetype naLeva = 0, arquivosNaLeva = 0;
     // Each row replaced: a step cut short writes the same again.
     const auto grava = [&] {
@@ -893,8 +902,9 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         db::Transacao t(strConn);
         db::executar(strConn,
                      QStringLiteral("REPLACE INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, "
-                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id, inteira) VALUES ") +
-                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?), ").repeated(naLeva).chopped(2),
+                                    "caixa_valor_id, caixa_mora_id, caixa_desconto_id, inteira, partes, mora_parte, "
+                                    "desconto_parte) VALUES ") +
+                         QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?), ").repeated(naLeva).chopped(2),
                      valores);
         db::executar(strConn,
                      QStringLiteral("DELETE FROM cnab_arquivos WHERE cnab_id IN (") + db::Marcadores(naLeva) + u')',
@@ -915,12 +925,17 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         arquivos.clear();
         naLeva = arquivosNaLeva = 0;
     };
-    LigacaoEmJanelas janela(totais);
-    janela.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& d) {
+    // A row and what it proves of its share of its file's late interest and discount.
+    struct Partes {
+        int bits = 0;
+        qint64 mora = 0, desconto = 0;
+    };
+    const auto escreve = [&](const PagoDoRetorno& p, const LigacaoDoPago& d, const Partes& partes) {
         const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
         valores << id64(p.cnab_id) << id64(p.digitacao_id) << static_cast<int>(d.ligacao)
                 << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0) << idOuNulo(t ? t->caixaMora : 0)
-                << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira);
+                << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira) << partes.bits
+                << quantia(Moeda{partes.mora}) << quantia(Moeda{partes.desconto});
         chaves << id64(p.cnab_id);
         if (d.ligacao != LigacaoRetorno::Ligada)
             for (const qsizetype g : d.arquivos) {
@@ -938,6 +953,51 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             break;
         }
         if (++naLeva == kLoteLigacao) grava();
+    };
+    // The rows of one run are handed over one after another: its shares are decided once the
+    // run is whole, from every row's parts and what the older undos of those reopened since
+    // posted.
+    QList<std::pair<PagoDoRetorno, LigacaoDoPago>> doTrecho;
+    const auto fechaTrecho = [&] {
+        if (doTrecho.isEmpty()) return;
+        const TotaisDeUmRetorno& t = totais[doTrecho.first().second.totais];
+        QList<ParteDaLinha> moras, descontos;
+        for (const auto& [p, d] : doTrecho) {
+            const auto lido = desfeitos.find(p.cnab_id);
+            const PartesLidas l =
+                lido == desfeitos.end()
+                    ? PartesLidas{}
+                    : PartesDoDesfeito(lido->second.linhas, t.caixaValor, lido->second.estornoEm, marco);
+            if (l.desdeOMarco) {
+                moras.append({l.mora, -1});
+                descontos.append({l.desconto, -1});
+            } else {
+                moras.append({p.mora, l.mora});
+                descontos.append({p.desconto, l.desconto});
+            }
+        }
+        const QList<ParteProvada> mora = PartesDoTotal(moras, t.caixaMora != 0 ? t.mora : 0);
+        const QList<ParteProvada> desconto = PartesDoTotal(descontos, t.caixaDesconto != 0 ? t.desconto : 0);
+        for (qsizetype i = 0; i < doTrecho.size(); ++i) {
+            const PagoDoRetorno& p = doTrecho[i].first;
+            Partes partes{(mora[i].provada ? kMoraProvada : 0) | (desconto[i].provada ? kDescontoProvado : 0) |
+                              (p.mora < 0 || p.desconto < 0 ? kParteDesconhecida : 0),
+                          mora[i].parte, desconto[i].parte};
+            desfeitos.erase(p.cnab_id);
+            escreve(p, doTrecho[i].second, partes);
+        }
+        doTrecho.clear();
+    };
+    LigacaoEmJanelas janela(totais);
+    janela.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& d) {
+        if (!doTrecho.isEmpty() && (d.ligacao != LigacaoRetorno::Ligada || d.totais != doTrecho.first().second.totais))
+            fechaTrecho();
+        if (d.ligacao == LigacaoRetorno::Ligada) {
+            doTrecho.append({p, d});
+            return;
+        }
+        desfeitos.erase(p.cnab_id);
+        escreve(p, d, {});
     };
     // Told by time while the window decides: a month of files may take it a while.
     QElapsedTimer desdeOAviso;
@@ -958,7 +1018,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             QStringLiteral("SELECT c.cnab_id, c.retorno LIKE '06%', COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), "
                            "d.digitacao_id IS NOT NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND "
                            "d.tipo_baixa = 5, 0), CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * "
-                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED) FROM cnab c LEFT JOIN "
+                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED), IF(COALESCE(d.estorno, "
+                           "0) <> 0 AND COALESCE(d.devolvido, 0) = 0, d.estorno_data, NULL) FROM cnab c LEFT JOIN "
                            "digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? "
                            "ORDER BY c.cnab_id"),
             {id64(de), id64(ate)});
@@ -974,10 +1035,42 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             p.lacunaAntes = std::exchange(lacuna, false);
             const bool existe = q.value(4).toInt() != 0, seu = q.value(5).toInt() != 0;
             if (existe) valoresDoTitulo(p, q, 6, seu);
+            if (existe && !seu)
+                desfeitos[chave].estornoEm = q.value(9).isNull() ? QDate() : q.value(9).toDate();
             faixa.append(p);
             doTitulo.append(seu);
         }
         q.finish();
+        // What the undos of the titles reopened since posted: their lines below the mark, and
+        // the undos of those written since.
+        {
+            std::unordered_map<qint64, QList<qint64>> porTitulo;  // title -> its rows here
+            QList<qint64> reabertos;
+            for (const PagoDoRetorno& p : faixa)
+                if (desfeitos.count(p.cnab_id)) {
+                    if (porTitulo[p.digitacao_id].isEmpty()) reabertos.append(p.digitacao_id);
+                    porTitulo[p.digitacao_id].append(p.cnab_id);
+                }
+            std::sort(reabertos.begin(), reabertos.end());
+            db::EmLotes(reabertos, [&](const QList<qint64>& parte) {
+                QSqlQuery m = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT c.digitacao_id, c.caixa_id, e.historico_id, CAST(c.valor * 10000 AS SIGNED), "
+                                   "c.data_lanc, c.conta_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                   "c.entrada_id WHERE c.digitacao_id IN (") +
+                        db::Marcadores(parte.size()) +
+                        QStringLiteral(") AND (c.caixa_id < ? OR c.estorna_caixa_id = c.caixa_id) AND e.historico_id IN "
+                                       "(?, ?, ?, ?) ORDER BY c.digitacao_id, c.caixa_id"),
+                    QVariantList(parte.begin(), parte.end())
+                        << id64(marco) << kHistoricoBaixa << kHistoricoEstorno << kHistoricoMora << kHistoricoDesconto);
+                while (m.next()) {
+                    const LinhaDoDesfeito l{m.value(1).toLongLong(), m.value(2).toInt(),
+                                            aoCentavo(m.value(3).toLongLong()), m.value(4).toDate(),
+                                            m.value(5).toLongLong()};
+                    for (const qint64 c : porTitulo[m.value(0).toLongLong()]) desfeitos[c].linhas.append(l);
+                }
+            });
+        }
         // Late interest received since the return (a line naming the title) took the row's
         // mora_valor over: what the file said of it is no longer known.
         QList<qint64> titulos;
@@ -1010,6 +1103,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                                                                           "DATABASE() AND TABLE_NAME = 'cnab'"))
                                           .toLongLong()) > anterior + 1;
     janela.termina(lacunaNoFim);
+    fechaTrecho();
     grava();
     // A row of a key no longer in `cnab` (the table emptied since) is no one's.
     db::executar(strConn, QStringLiteral("DELETE l FROM cnab_ligacoes l LEFT JOIN cnab c ON c.cnab_id = l.cnab_id AND "

@@ -1663,11 +1663,15 @@ TEST_P(EstacoesIntercaladasTest, TwoWorkstationsWritingTheirRowsInBetweenEachOth
         // The rows split into no run one after the other: each could be either file's, and
         // the files went into two accounts.
         const QString contas = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
+        // Its own file may stand: the refusal says what the user can do.
+        const QString oQueFazer = QStringLiteral(
+            ". O arquivo do título pode estar de pé, mas nada diz em qual dessas contas ele entrou: confira no extrato do "
+            "banco em que conta o título foi pago e, para desfazer a baixa, lance o estorno no livro caixa dessa conta.");
         if (!estornaArquivo2) {
-            confere({{"A2", a2, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"B2", b2, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"A1", a1, Fim::Recusado, 0, 0, {contas, um, dois}},
-                     {"B1", b1, Fim::Recusado, 0, 0, {contas, um, dois}}});
+            confere({{"A2", a2, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"B2", b2, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"A1", a1, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}},
+                     {"B1", b1, Fim::Recusado, 0, 0, {contas, um, dois, oQueFazer}}});
             EXPECT_DOUBLE_EQ(saldo(B), 130);
             EXPECT_DOUBLE_EQ(saldo(C), 105);
         } else {
@@ -1954,6 +1958,70 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNo
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
 }
 
+// Version 11 booked back a linked title's late interest as its row said, and an asked
+// title's as its row said whether or not a file it named wrote one: R (its file into B also
+// held O, whose older reversal posted its late interest of 10,00 back, R's edited from 10,00
+// to 20,00) was booked back with 20,00; T (its application stopped after its value, beside
+// another alike) with 10,00 on a Yes; P, alone in its file, as the rule books it now. The
+// step from version 11 links again and names R and T, not P.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
+    const qint64 r = aberto("V11-R", 1000, A), o = aberto("V11-O", 1000, A), p = aberto("V11-P", 234.56, A),
+                 t1 = aberto("V11-T1", 1500, A), t2 = aberto("V11-T2", 1500, A);
+    versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
+    versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, C, momento.addSecs(60), 60);
+    for (const auto& [t, segundo] : {std::pair{t1, 120}, std::pair{t2, 180}}) {
+        const versao3::RetornoEmCurso e =
+            versao3::RegistrosDoRetorno(strConn(), {{t, 1500, 10, 0, d}}, Y, {momento.addSecs(segundo), 60});
+        versao3::LancaTotaisDoRetorno(strConn(), e, momento.addSecs(segundo), 1);
+    }
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::EditaTitulo(strConn(), r, {std::nullopt, 20, std::nullopt});
+    atualiza();
+    // As version 11 left them: R and T booked back with the late interest their rows say, P
+    // through its link; its links without the shares.
+    ASSERT_EQ(EstornaBaixa({p, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const auto comoNaVersao11 = [&](qint64 t, qint64 conta, double valor, double mora) {
+        for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
+            EstornoAntigo e;
+            e.digitacao_id = t;
+            e.historico = h;
+            e.conta_id = conta;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.entradaSemSinal = true;
+            EstornaLinhasAntigas(e);
+        }
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    };
+    comoNaVersao11(r, B, 1000, 20);
+    comoNaVersao11(t1, Y, 1500, 10);
+    executa("ALTER TABLE cnab_ligacoes DROP COLUMN partes, DROP COLUMN mora_parte, DROP COLUMN desconto_parte");
+    executa("UPDATE configs_empresa SET bd_versao = 11 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao640(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_ligacoes_11'")
+                  .toLongLong(),
+              0);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V11-R): estornado da conta 3 (BANCO B): valor -R$ 1.000,00, "
+                                            "mora -R$ 20,00, desconto R$ 0,00; estornado com mora de R$ 20,00, e a sua "
+                                            "parte no total de mora do seu arquivo é R$ 10,00.")
+                                 .arg(r)))
+        << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V11-T1): estornado da conta 6 (BANCO E): valor -R$ 1.500,00, "
+                                            "mora -R$ 10,00, desconto R$ 0,00; estornado com mora de R$ 10,00, e nenhum "
+                                            "arquivo a que o seu registro do retorno podia pertencer lançou total de mora.")
+                                 .arg(t1)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+}
+
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
 // E3 500,00), file 1 into Y (E4 500,00), all paid on one day; then E4's value edited to
 // 1.500,00, or its late interest edited beside a stopped application's row. No edited row
@@ -2036,6 +2104,88 @@ TEST_F(HistoriasDoRetornoTest, AReversedTotalHoldsItsTitleWhateverItsAmountOrDat
     EXPECT_DOUBLE_EQ(saldo(Y), 0);
 }
 
+// One file into B: R 1.000,00 and O 1.000,00, each with late interest 10,00 (or a discount
+// 10,00). The older program undid O (its reversal, or its returned cheque), then R's late
+// interest (or discount) was edited to 20,00 or to 0. R's share of the file's total is what
+// the total holds beside what O's older reversal posted back: R's returned cheque books
+// that, whatever R's row says now. O's returned cheque posted nothing of it: R's share is
+// not proven, and R is asked about, the question naming the total and O, and booking no
+// more than the total holds.
+struct ParteReaberta {
+    const char* nome;
+    bool desconto;  // the discount, else the late interest
+    bool chequeDevolvido;  // O undone by the older returned cheque, else by its reversal
+    double editada;  // R's part now
+    double volta;  // the reversal's net out of B; 0: asked
+    const char* proposta;  // what the question proposes
+    // O without late interest or discount in the file, settled again by hand into the
+    // general cash with late interest on its reversal's day: its reversal posted nothing of
+    // them, and the settlement's lines are no part of it.
+    bool outroBaixadoAMao = false;
+};
+void PrintTo(const ParteReaberta& p, std::ostream* os) { *os << p.nome; }
+class ParteReabertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ParteReaberta> {};
+TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBookedOnlyAsFarAsItIsProven) {
+    const ParteReaberta& c = GetParam();
+    const qint64 r = aberto("PR-R", 1000, A), o = aberto("PR-O", 1000, A);
+    const double mora = c.desconto ? 0 : 10, desconto = c.desconto ? 10 : 0;
+    const double doOutro = c.outroBaixadoAMao ? 0 : 1;
+    const QList<qint64> totais = versao3::RetornoDoBanco(
+        strConn(), {{r, 1000, mora, desconto, d}, {o, 1000, mora * doOutro, desconto * doOutro, d}}, B, momento, 60);
+    ASSERT_EQ(totais.size(), 2);
+    if (c.chequeDevolvido)
+        versao3::ChequeDevolvido(strConn(), o, d.addDays(1));
+    else
+        versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    if (c.outroBaixadoAMao) versao3::BaixaAMao(strConn(), {{o, 1000, 0, false, 8.25}}, 1, d.addDays(1));
+    versao3::EdicaoDoTitulo e;
+    (c.desconto ? e.desconto : e.mora) = c.editada;
+    versao3::EditaTitulo(strConn(), r, e);
+    atualiza();
+    const double b = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString pergunta;
+    estacao(true);
+    const FimEstorno f = DevolveCheque({r, QDate(2026, 3, 16), QString()}, &pergunta);
+    estacao(false);
+    if (c.volta != 0) {
+        EXPECT_EQ(f, FimEstorno::Feito) << pergunta.toStdString();
+        EXPECT_DOUBLE_EQ(saldo(B), b - c.volta);
+        return;
+    }
+    ASSERT_EQ(f, FimEstorno::AntigoPergunta) << pergunta.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    const QString total = QStringLiteral("no total de %1 que o seu arquivo lançou (lançamento %2 de 10/03/2026 na conta "
+                                         "3 (BANCO B), R$ 20,00) não se pode provar: esse total também tem a parte do "
+                                         "título %3 (PR-O)")
+                              .arg(c.desconto ? QStringLiteral("desconto") : QStringLiteral("mora"))
+                              .arg(totais[1])
+                              .arg(o);
+    EXPECT_TRUE(pergunta.contains(total)) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("Estornar da conta 3 (BANCO B), a conta em que o seu arquivo lançou o "
+                                                 "total: ") +
+                                  QLatin1String(c.proposta) + u'?'))
+        << pergunta.toStdString();
+    // Yes books what it showed, once.
+    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ParteReabertaTest,
+    ::testing::Values(
+        ParteReaberta{"lateInterestUpReadFromTheReversal", false, false, 20, 1010, ""},
+        ParteReaberta{"lateInterestToZeroReadFromTheReversal", false, false, 0, 1010, ""},
+        ParteReaberta{"discountUpReadFromTheReversal", true, false, 20, 990, ""},
+        ParteReaberta{"discountToZeroReadFromTheReversal", true, false, 0, 990, ""},
+        ParteReaberta{"lateInterestUpAfterAReturnedCheque", false, true, 20, 0,
+                      "valor R$ 1.000,00, mora R$ 20,00, desconto R$ 0,00"},
+        ParteReaberta{"lateInterestToZeroAfterAReturnedCheque", false, true, 0, 0,
+                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00"},
+        ParteReaberta{"discountUpAfterAReturnedCheque", true, true, 20, 0,
+                      "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 20,00"},
+        ParteReaberta{"lateInterestToZeroBesideATitleSettledAgainByHand", false, false, 0, 1010, "", true}),
+    [](const ::testing::TestParamInfo<ParteReaberta>& i) { return std::string(i.param.nome); });
+
 // Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
 // name A: either title could be either file's, both files went into Y. Asked about Y, the one
 // account a file it could belong to went into, naming both files by their ledger lines; Yes
@@ -2059,6 +2209,199 @@ TEST_F(HistoriasDoRetornoTest, TheQuestionProposesOnlyTheAccountItsFilesWentInto
     EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
     EXPECT_DOUBLE_EQ(saldo(Y), 1000);
     EXPECT_DOUBLE_EQ(saldo(A), 0);
+}
+
+// Applications stopped between their totals, each after its value: it posted the value and
+// no late interest or discount. A title of such a file, linked, is booked back from the
+// file's account with only the value; two such files alike side by side into Y (T1 and T2,
+// 1.000,00 with late interest 10,00 each) leave their titles asked about, and Yes books
+// only the value, the question saying so.
+TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenItsTotalsIsBookedBackOnlyAsItsFileWroteThem) {
+    const qint64 comMora = aberto("PT-M", 1234.56, A), comDesconto = aberto("PT-D", 2345.67, A);
+    const qint64 t1 = aberto("PT-1", 1000, A), t2 = aberto("PT-2", 1000, A);
+    QDateTime quando = momento;
+    const auto paraNoValor = [&](const versao3::PagoNoRetorno& p, qint64 conta) {
+        const versao3::RetornoEmCurso r = versao3::RegistrosDoRetorno(strConn(), {p}, conta, {quando, 60});
+        const qint64 total = versao3::LancaTotaisDoRetorno(strConn(), r, quando, 1).first();
+        quando = quando.addSecs(60);
+        return total;
+    };
+    paraNoValor({comMora, 1234.56, 10, 0, d}, B);
+    paraNoValor({comDesconto, 2345.67, 0, 10, d}, B);
+    const qint64 total1 = paraNoValor({t1, 1000, 10, 0, d}, Y);
+    const qint64 total2 = paraNoValor({t2, 1000, 10, 0, d}, Y);
+    atualiza();
+    ASSERT_DOUBLE_EQ(saldo(B), 3580.23);
+    confere({{"linked, its late interest never posted", comMora, Fim::Feito, B, 1234.56},
+             {"linked, its discount never posted", comDesconto, Fim::Feito, B, 2345.67}});
+    const QString pergunta = QStringLiteral(
+        "o de 10/03/2026 na conta 6 (BANCO E), total R$ 1.000,00 (lançamento %1); o de 10/03/2026 na conta 6 (BANCO "
+        "E), total R$ 1.000,00 (lançamento %2). Nenhum desses arquivos lançou total de mora: a mora de R$ 10,00 do "
+        "título não é estornada. Estornar da conta 6 (BANCO E), a conta em que esses arquivos lançaram o total: valor "
+        "R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00?")
+                                 .arg(total1)
+                                 .arg(total2);
+    confere({{"T1", t1, Fim::Perguntado, 0, 0, {pergunta}}, {"T2", t2, Fim::Perguntado, 0, 0, {pergunta}}});
+    QString texto;
+    ASSERT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, &texto), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, nullptr, texto), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
+}
+
+// Whether an undo of a title of the older return went right where the history leaves its
+// file in doubt: done only from the account its file went into, exactly as that file posted
+// it (`volta`); refused or asked with nothing written. Gives how it ended.
+FimEstorno desfeitoSoDoSeuArquivo(qint64 id, qint64 conta, double volta, const QList<qint64>& contas) {
+    const auto saldoDe = [](qint64 k) {
+        return db::escalar(quelvar::strConn, "SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {QVariant::fromValue<qlonglong>(k)})
+            .toDouble();
+    };
+    std::vector<double> antes;
+    for (const qint64 k : contas) antes.push_back(saldoDe(k));
+    QString detalhe;
+    const FimEstorno f = EstornaBaixa({id, QDate(2026, 3, 16), QString()}, &detalhe);
+    for (qsizetype i = 0; i < contas.size(); ++i) {
+        const double agora = saldoDe(contas[i]);
+        const double esperado =
+            antes[static_cast<size_t>(i)] - (f == FimEstorno::Feito && contas[i] == conta ? volta : 0);
+        EXPECT_NEAR(agora, esperado, 0.00001) << "título " << id << ", conta " << contas[i] << ": "
+                                              << detalhe.toStdString();
+    }
+    return f;
+}
+
+// The log truncated with its keys given again after file 0 (X 1.234,56 into B; or three
+// files, the last of them X's), then an application stopped after one row of X's value paid
+// on X's day, then file 1 (two titles of 500,00 into C). The stopped row could be X's own row
+// (its file's rows are gone): it is never booked back from B with no question.
+struct InicioTruncado {
+    const char* nome;
+    double valor;
+    int arquivosAntes;
+};
+void PrintTo(const InicioTruncado& i, std::ostream* os) { *os << i.nome; }
+class InicioTruncadoTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<InicioTruncado> {};
+TEST_P(InicioTruncadoTest, AStoppedRowAtATruncatedLogsStartIsNoFilesForCertain) {
+    const InicioTruncado& c = GetParam();
+    for (int k = 0; k < c.arquivosAntes; ++k) {
+        const double v = k + 1 == c.arquivosAntes ? c.valor : 700 + 11.11 * k;
+        const qint64 x = aberto(QStringLiteral("TI-X%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{x, v, 0, 0, d}}, B, momento.addSecs(60 * k), 60);
+    }
+    versao3::EsvaziaCnab(strConn());
+    const qint64 parado = aberto("TI-S", c.valor, A);
+    versao3::RegistrosDoRetorno(strConn(), {{parado, c.valor, 0, 0, d}}, B, {momento.addSecs(600), 60});
+    const qint64 c1 = aberto("TI-C1", 500, A), c2 = aberto("TI-C2", 500, A);
+    versao3::RetornoDoBanco(strConn(), {{c1, 500, 0, 0, d}, {c2, 500, 0, 0, d}}, C, momento.addSecs(900), 60);
+    atualiza();
+    EXPECT_NE(desfeitoSoDoSeuArquivo(parado, 0, 0, {B, C}), FimEstorno::Feito);
+    EXPECT_TRUE(baixado(parado));
+}
+INSTANTIATE_TEST_SUITE_P(Formas, InicioTruncadoTest,
+                         ::testing::Values(InicioTruncado{"oneFileBefore", 1234.56, 1},
+                                           InicioTruncado{"threeFilesBefore", 1234.56, 3}),
+                         [](const ::testing::TestParamInfo<InicioTruncado>& i) { return std::string(i.param.nome); });
+
+// A log from key 1, two workstations on its first day: A writes a1 500,00, B writes b1
+// 1.000,00, A writes a2 1.500,00; B's totals (1.000,00 into X) are written first, then A's
+// (2.000,00 into Y); a2 edited to 500,00 since. No title is booked back from the other
+// file's account.
+TEST_F(HistoriasDoRetornoTest, TwoWorkstationsOnTheLogsFirstDayBookNoTitleFromTheOtherFile) {
+    const qint64 a1 = aberto("LP-A1", 500, A), b1 = aberto("LP-B1", 1000, A), a2 = aberto("LP-A2", 1500, A);
+    versao3::RetornoEmCurso ra = linha(a1, 500, d, Y, 0, 60);
+    const versao3::RetornoEmCurso rb = linha(b1, 1000, d, X, 1, -60);
+    ra = mais(ra, linha(a2, 1500, d, Y, 2, 60));
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(3));
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(4));
+    versao3::EditaTitulo(strConn(), a2, {500, std::nullopt, std::nullopt});
+    atualiza();
+    desfeitoSoDoSeuArquivo(b1, X, 1000, {X, Y});
+    desfeitoSoDoSeuArquivo(a1, Y, 500, {X, Y});
+    desfeitoSoDoSeuArquivo(a2, Y, 1500, {X, Y});
+}
+
+// Two applications finishing together write their totals in between each other's: A's
+// value (1.000,00 into X), B's value (500,00 into Y), A's late interest (30,00), B's late
+// interest (20,00). A1's late interest is never left in X while its value is booked back.
+TEST_F(HistoriasDoRetornoTest, TotalsWrittenInBetweenEachOthersKeepTheirLateInterest) {
+    const qint64 a1 = aberto("TE-A1", 1000, A), b1 = aberto("TE-B1", 500, A);
+    const versao3::RetornoEmCurso ra = versao3::RegistrosDoRetorno(strConn(), {{a1, 1000, 30, 0, d}}, X, {momento, 60});
+    const versao3::RetornoEmCurso rb =
+        versao3::RegistrosDoRetorno(strConn(), {{b1, 500, 20, 0, d}}, Y, {momento.addSecs(1), -60});
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(2), 1);
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(2), 1);
+    versao3::LancaTotaisDoRetorno(strConn(), ra, momento.addSecs(2), 1, 1);
+    versao3::LancaTotaisDoRetorno(strConn(), rb, momento.addSecs(2), 1, 1);
+    atualiza();
+    ASSERT_DOUBLE_EQ(saldo(X), 1030);
+    desfeitoSoDoSeuArquivo(a1, X, 1030, {X, Y});
+    desfeitoSoDoSeuArquivo(b1, Y, 520, {X, Y});
+}
+
+// The log emptied after more than 5,000 files: 5,100 totals whose rows are gone, a month
+// before, then ten plain files into X with cents. Each of the ten is linked to its own file
+// and booked back from X with no question.
+TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFilesAfter) {
+    const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
+    executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
+            "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + (a.i * "
+            "100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
+            {Y, d.addDays(-40)});
+    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
+            "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+            {primeira});
+    QList<qint64> titulos;
+    QList<double> valores;
+    for (int k = 0; k < 10; ++k) {
+        const double v = 1000 + 123.45 * k + 0.01 * k * k;
+        const qint64 t = aberto(QStringLiteral("LE-%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d}}, X, momento.addSecs(60 * k), 60);
+        titulos << t;
+        valores << v;
+    }
+    atualiza();
+    for (qsizetype k = 0; k < titulos.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {titulos[k]}).toInt(),
+                  static_cast<int>(LigacaoRetorno::Ligada));
+        EXPECT_EQ(desfeitoSoDoSeuArquivo(titulos[k], X, valores[k], {X, Y}), FimEstorno::Feito);
+    }
+}
+
+// The closing list of titles undone since reads each title's files through the keys of
+// their totals: a ledger of 5,000 more lines is not read once per title.
+TEST_F(HistoriasDoRetornoTest, TheClosingListReadsEachTitlesFilesByTheirKeys) {
+    const qint64 t1 = aberto("CL-1", 1000, A), t2 = aberto("CL-2", 1000, A);
+    versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, Y, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d}}, Y, momento.addSecs(60));
+    atualiza();
+    for (const qint64 t : {t1, t2}) {
+        QString pergunta;
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    }
+    executa("INSERT INTO caixa_nova (entrada_id, valor, conta_id, data_lanc) WITH RECURSIVE n(i) AS (SELECT 0 UNION "
+            "ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 1, 9, '2026-03-20' FROM n a JOIN n b WHERE a.i < 50");
+    const QList<ResumoAntigoEstornado> estornados = TotaisAntigosEstornados();
+    // Rows the server read by scanning or stepping along an index, on this connection.
+    const auto lidas = [] {
+        QSqlQuery q = db::executar(strConn(), "SHOW SESSION STATUS WHERE Variable_name IN ('Handler_read_rnd_next', "
+                                              "'Handler_read_next')");
+        qint64 n = 0;
+        while (q.next()) n += q.value(1).toLongLong();
+        return n;
+    };
+    // As an earlier release linked them, each to its own file.
+    QMap<qint64, TotaisDoRetorno> anteriores;
+    for (const qint64 t : {t1, t2}) {
+        TotaisDoRetorno l;
+        l.ligacao = LigacaoRetorno::Ligada;
+        l.conta_id = Y;
+        anteriores.insert(valor("SELECT cnab_id FROM digitacao WHERE digitacao_id = ?", {t}).toLongLong(), l);
+    }
+    const qint64 antes = lidas();
+    TitulosEstornadosDuasVezes(estornados, anteriores);
+    EXPECT_LT(lidas() - antes, 2500);
 }
 
 // A month of the older return as a firm writes it: 150 files of one to twelve titles with any
