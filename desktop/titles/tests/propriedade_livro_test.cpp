@@ -859,15 +859,17 @@ protected:
             ap = {};
             ap.pagos = pagos;
             ap.linhas = pagos.size();
+            // Where stops between totals are asked about, no application stops before them: rows
+            // left over would leave its neighbours' rows in doubt of having posted nothing.
+            const bool entreTotais = inicio_ == Inicio::ParadosEntreTotais;
             const int fim = sorteia(0, 19);
-            ap.totais = fim < 3 ? 0 : 3;
+            ap.totais = fim < 3 && !entreTotais ? 0 : 3;
             // Stopped after any row, or between its totals: mostly in the starts made for it.
             const int totaisDoArquivo = 1 + (mora != Moeda{}) + (desconto != Moeda{});
-            const bool entreTotais = inicio_ == Inicio::ParadosEntreTotais;
             if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados || entreTotais ? 0.5 : 0.1)) {
                 if (totaisDoArquivo > 1 && (entreTotais || talvez(0.6))) {
                     ap.totais = sorteia(1, totaisDoArquivo - 1);
-                } else {
+                } else if (!entreTotais) {
                     ap.linhas = sorteia(1, static_cast<int>(pagos.size()));
                     ap.totais = 0;
                 }
@@ -1438,7 +1440,8 @@ protected:
         std::set<std::tuple<qint64, int, QDate, qint64>> totais;
         if (purgadoNoInicio_) purgaNoInicioVersao3(antigos, arquivos, relogios, totais);
         const int acoes = sorteia(3, kAcoesVersao3);
-        const int truncaEm = inicio_ == Inicio::Truncados ? sorteia(1, acoes - 1) : -1;
+        // Near the log's start: after one to three actions.
+        const int truncaEm = inicio_ == Inicio::Truncados ? sorteia(1, std::min(3, acoes - 1)) : -1;
         for (int i = 0; i < acoes; ++i) {
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
@@ -1463,7 +1466,8 @@ protected:
             if (redondo_() &&
                 talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia ? 0.25
                                                                                                                      : 0.04) &&
-                ((inicio_ == Inicio::Encaixados || talvez(0.3)) && editaQueEncaixaVersao3(antigos, arquivos)
+                ((inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia || talvez(0.3)) &&
+                         editaQueEncaixaVersao3(antigos, arquivos)
                      ? true
                      : editaVersao3(antigos)))
                 continue;
