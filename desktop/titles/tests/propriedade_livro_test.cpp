@@ -82,7 +82,8 @@
 // (then it may be refused); its line reversed in the cash book, the undo is refused. Settled
 // by that ledger's bank return (a total naming none), it may be refused, or booked back as
 // that total posted it from its account. Every title still
-// settled as before the upgrade is undone at the end of its sequence.
+// settled as before the upgrade is undone at the end of its sequence (of large files, those
+// of the files made for the start's shape and twenty others drawn).
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -601,6 +602,7 @@ protected:
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
         partesForcadas_.clear();
+        daForma_.clear();
         apagadosAte_.clear();
         diasAntes_ = 0;
         desfazer_.clear();
@@ -1314,6 +1316,8 @@ protected:
         Aplicando p, q;
         if (!planejaInteiro(antigos, deP, arquivos, totais, p) || !planejaInteiro(antigos, deQ, arquivos, totais, q))
             return;
+        daForma_.insert(deP.begin(), deP.end());
+        daForma_.insert(deQ.begin(), deQ.end());
         if (arquivos[q.arquivo].conta == arquivos[p.arquivo].conta)
             arquivos[q.arquivo].conta = q.r.conta = p.r.conta == kContas[0] ? kContas[1] : kContas[0];
         arquivos[p.arquivo].intercalado = arquivos[q.arquivo].intercalado = true;
@@ -1367,6 +1371,7 @@ protected:
             if (reabre ? !planejaInteiro(antigos, ids, arquivos, totais, ap)
                        : !planejaRetorno(antigos, ids, arquivos, totais, ap))
                 continue;
+            if (reabre) daForma_.insert(ids.begin(), ids.end());
             aplica(antigos, arquivos, ap, relogios);
             if (reabre) {
                 estornoDoRegistroVersao3(ids[1], antigos[ids[1]], false);
@@ -1524,7 +1529,7 @@ protected:
         // Large files: their sizes, and as many more titles in the operations with titles.
         std::vector<int> tamanhos;
         if (grande_()) {
-            for (int i = sorteia(3, 5); i > 0; --i) tamanhos.push_back(sorteia(10, 30));
+            for (int i = sorteia(2, 4); i > 0; --i) tamanhos.push_back(sorteia(10, 30));
             if (talvez(0.15)) tamanhos[static_cast<size_t>(sorteia(0, static_cast<int>(tamanhos.size()) - 1))] =
                 sorteia(100, 130);
             int mais = -static_cast<int>(titulos_.size());
@@ -2379,6 +2384,8 @@ protected:
     // the history makes them so; rows written one and one by the next two applications.
     std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
     bool linhaALinha_ = false;
+    // Large files: the titles of the files the start's shape was made in.
+    std::set<qint64> daForma_;
     std::string nomeDoInicio() const {
         return std::string(nomeDoInicio(inicio_)) + (purgadoNoInicio_ ? ", registro purgado no início" : "");
     }
@@ -2496,6 +2503,15 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         std::vector<qint64> antigos;
         for (const auto& [id, e] : desfazer_)
             if (titulos_.contains(id)) antigos.push_back(id);
+        // Of large files, those of the files made for the start's shape and twenty others
+        // drawn: each undo checks every invariant, and all of them would make such a sequence
+        // many times as long as another.
+        if (grande_()) {
+            std::shuffle(antigos.begin(), antigos.end(), gerador_);
+            const auto fim = std::stable_partition(antigos.begin(), antigos.end(),
+                                                   [&](qint64 id) { return daForma_.count(id) > 0; });
+            antigos.resize(std::min(antigos.size(), static_cast<size_t>(fim - antigos.begin()) + 20));
+        }
         for (const qint64 id : antigos) {
             if (HasFailure()) break;
             if (!desfazer_.count(id)) continue;
