@@ -32,6 +32,10 @@
 // and unlinked. The 48,000-row year runs when the 12,000-row link took under a minute (the
 // rule linear, it takes a few seconds), or always with QUELVAR_BENCH_LIGACAO_DENSA=1 (never
 // with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
+//
+// The link on plain histories of every file size, and the upgrade's link on large files,
+// behind a log emptied long ago and before the program's own later rows: the section at
+// the end (TabelaLigacao, which needs no data set).
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "atualizacoes.h"
@@ -687,7 +691,6 @@ void BM_AtualizacaoComRetornosDaVersao3(benchmark::State& state) {
     ligacaoDoAno(state, {"a version-3 ledger of 10,000 titles paid some 20 a day", 10000, 20, true});
 }
 BENCHMARK(BM_AtualizacaoComRetornosDaVersao3)->Unit(benchmark::kSecond)->Iterations(1);
-
 
 // The link on plain histories. ---------------------------------------------------------
 // Plain: the older return applied one file at a time, nothing edited, purged, stopped or
