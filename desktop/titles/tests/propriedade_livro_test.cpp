@@ -1389,8 +1389,8 @@ protected:
         db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
     // The log emptied, its keys given again; then an application that stops after its rows
-    // (posting nothing), its rows those of a file from before: titles of the same values
-    // paid on that file's day.
+    // (posting nothing), its rows those of the last file from before: titles of the same
+    // values paid on that file's day.
     void truncaComParadoIgualVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
                                      RelogiosVersao3& relogios,
                                      std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
@@ -1404,7 +1404,8 @@ protected:
         for (const auto& [id, a] : antigos)
             if (!a.baixado) abertos.push_back(id);
         if (postados.empty()) return;
-        const ArquivoRetorno& f = arquivos[postados[static_cast<size_t>(sorteia(0, static_cast<int>(postados.size()) - 1))]];
+        // The last: its totals are the last before the rows the log now starts with.
+        const ArquivoRetorno& f = arquivos[postados.back()];
         if (abertos.size() < f.titulos.size()) return;
         std::shuffle(abertos.begin(), abertos.end(), gerador_);
         abertos.resize(f.titulos.size());
@@ -1460,6 +1461,8 @@ protected:
                 linhaALinha_ = true;
                 const bool feito = intercaladosVersao3(antigos, abertos, arquivos, relogios, totais);
                 linhaALinha_ = false;
+                // Mostly a title of theirs edited at once so that another set fits.
+                if (feito && talvez(0.7)) editaQueEncaixaVersao3(antigos, arquivos);
                 if (feito) continue;
             }
             // Where values are round, each start mostly does what it is made for: two
