@@ -55,8 +55,8 @@
 // month's rows, paid weeks before, mostly undone by the older program and purged.
 // A quarter of the sequences, drawn apart (the others draw what their seeds drew before),
 // start from a version-3 ledger made for one shape: round values, applications stopped
-// between their totals, every file into one account, so that their titles are asked about
-// (and the answer is Yes); the log emptied with its keys given again, then an application
+// after their value total (only they with late interest or discounts), every file into one
+// account, so that their titles are asked about (and the answer is Yes); the log emptied with its keys given again, then an application
 // stopped after rows that copy a file from before; two workstations writing their rows one
 // and one on the log's first day, an edit after; or large files of values with cents (10
 // to 30 titles, now and then 100 or more), plain, or with a block of five rows or more held
@@ -870,11 +870,20 @@ protected:
             const int totaisDoArquivo = 1 + (mora != Moeda{}) + (desconto != Moeda{});
             if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados || entreTotais ? 0.5 : 0.1)) {
                 if (totaisDoArquivo > 1 && (entreTotais || talvez(0.6))) {
-                    ap.totais = sorteia(1, totaisDoArquivo - 1);
+                    ap.totais = entreTotais ? 1 : sorteia(1, totaisDoArquivo - 1);
                 } else if (!entreTotais) {
                     ap.linhas = sorteia(1, static_cast<int>(pagos.size()));
                     ap.totais = 0;
                 }
+            }
+            // There only those stopped have late interest or a discount: no such total stands,
+            // and a title asked about, of any file named, brought its value alone.
+            if (entreTotais && ap.totais == 3) {
+                for (auto& p : ap.pagos) {
+                    p.mora = p.desconto = 0;
+                    f.mora[p.digitacao_id] = f.desconto[p.digitacao_id] = Moeda{};
+                }
+                mora = desconto = Moeda{};
             }
             ap.retido = ap.totais == 3 && desconto != Moeda{} && fim < 12;
             // An application that posts no total needs none apart.
