@@ -83,7 +83,7 @@
 // by that ledger's bank return (a total naming none), it may be refused, or booked back as
 // that total posted it from its account. Every title still
 // settled as before the upgrade is undone at the end of its sequence (of large files, those
-// of the files made for the start's shape and twenty others drawn).
+// the start's shape was made of and twenty others drawn).
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -1325,8 +1325,8 @@ protected:
         Aplicando p, q;
         if (!planejaInteiro(antigos, deP, arquivos, totais, p) || !planejaInteiro(antigos, deQ, arquivos, totais, q))
             return;
-        daForma_.insert(deP.begin(), deP.end());
-        daForma_.insert(deQ.begin(), deQ.end());
+        daForma_.insert(deP.begin(), deP.begin() + static_cast<std::ptrdiff_t>(k));
+        daForma_.insert(deQ.end() - static_cast<std::ptrdiff_t>(m), deQ.end());
         if (arquivos[q.arquivo].conta == arquivos[p.arquivo].conta)
             arquivos[q.arquivo].conta = q.r.conta = p.r.conta == kContas[0] ? kContas[1] : kContas[0];
         arquivos[p.arquivo].intercalado = arquivos[q.arquivo].intercalado = true;
@@ -1380,7 +1380,7 @@ protected:
             if (reabre ? !planejaInteiro(antigos, ids, arquivos, totais, ap)
                        : !planejaRetorno(antigos, ids, arquivos, totais, ap))
                 continue;
-            if (reabre) daForma_.insert(ids.begin(), ids.end());
+            if (reabre) daForma_.insert(ids[0]);
             aplica(antigos, arquivos, ap, relogios);
             if (reabre) {
                 estornoDoRegistroVersao3(ids[1], antigos[ids[1]], false);
@@ -2396,7 +2396,8 @@ protected:
     // the history makes them so; rows written one and one by the next two applications.
     std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
     bool linhaALinha_ = false;
-    // Large files: the titles of the files the start's shape was made in.
+    // Large files: the titles the start's shape was made of (the held block and the rows
+    // that fit it; the title whose late interest or discount was edited).
     std::set<qint64> daForma_;
     std::string nomeDoInicio() const {
         return std::string(nomeDoInicio(inicio_)) + (purgadoNoInicio_ ? ", registro purgado no início" : "");
@@ -2515,9 +2516,9 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         std::vector<qint64> antigos;
         for (const auto& [id, e] : desfazer_)
             if (titulos_.contains(id)) antigos.push_back(id);
-        // Of large files, those of the files made for the start's shape and twenty others
-        // drawn: each undo checks every invariant, and all of them would make such a sequence
-        // many times as long as another.
+        // Of large files, those the start's shape was made of and twenty others drawn: each
+        // undo checks every invariant, and all of them would make such a sequence many times
+        // as long as another.
         if (grande_()) {
             std::shuffle(antigos.begin(), antigos.end(), gerador_);
             const auto fim = std::stable_partition(antigos.begin(), antigos.end(),
