@@ -56,13 +56,13 @@
 // A quarter of the sequences, drawn apart (the others draw what their seeds drew before),
 // start from a version-3 ledger made for one shape: round values, applications stopped
 // after their value total (only they with late interest or discounts), every file into one
-// account, so that their titles are asked about (and the answer is Yes); the log emptied with its keys given again, then an application
-// stopped after rows that copy a file from before; two workstations writing their rows one
-// and one on the log's first day, an edit after; or large files of values with cents (10
-// to 30 titles, now and then 100 or more), plain, or with a block of five rows or more held
-// at a message while a whole file is applied whose last rows add up to it (into another
-// account), or with a title reopened beside another of its file whose late interest or
-// discount was edited since.
+// account, so that their titles are asked about (and the answer is Yes); the log emptied
+// with its keys given again, then an application stopped after rows that copy a file from
+// before; two workstations writing their rows one and one on the log's first day, an edit
+// after; or large files of values with cents (10 to 30 titles, now and then 100 or more),
+// plain, or with a block of five rows or more held at a message while a whole file is
+// applied whose last rows add up to it (into another account), or with a title reopened
+// beside another of its file whose late interest or discount was edited since.
 // The user asked about an undo says Yes unless the question names, by its ledger line, a
 // reversed total that held the title; edited titles too. What a Yes books back is checked
 // against the history alone. At the end the titles of the older bank return are counted
