@@ -65,6 +65,20 @@ bool usaBaseCarregada(benchmark::State& state) {
     return true;
 }
 
+const teste::ServidorTeste* servidorDaBench(benchmark::State& state) {
+    static const std::pair<teste::ServidorTeste, QString> s = [] {
+        std::pair<teste::ServidorTeste, QString> r;
+        if (!teste::ServidorTeste::ler(&r.first, &r.second) && r.second.isEmpty())
+            r.second = QStringLiteral("no server for the benchmarks: run through scripts/bench");
+        return r;
+    }();
+    if (!s.second.isEmpty()) {
+        state.SkipWithError(s.second.toStdString().c_str());
+        return nullptr;
+    }
+    return &s.first;
+}
+
 void aoTerminar(std::function<void()> fim) { finais().push_back(std::move(fim)); }
 
 void terminar() {

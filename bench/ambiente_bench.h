@@ -29,6 +29,11 @@ const BaseCarregada& baseCarregada();
 // the benchmark, when there is none.
 bool usaBaseCarregada(benchmark::State& state);
 
+// The run's server, for a benchmark that makes databases of its own and needs no data set
+// (scripts/bench --no-data); none, with the reason given to the benchmark, when it cannot
+// be read.
+const teste::ServidorTeste* servidorDaBench(benchmark::State& state);
+
 // Runs `fim` when the run ends, before the application object goes (last registered first).
 void aoTerminar(std::function<void()> fim);
 void terminar();

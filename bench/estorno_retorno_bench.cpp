@@ -32,12 +32,18 @@
 // and unlinked. The 48,000-row year runs when the 12,000-row link took under a minute (the
 // rule linear, it takes a few seconds), or always with QUELVAR_BENCH_LIGACAO_DENSA=1 (never
 // with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
+//
+// The link on plain histories of every file size, and the upgrade's link on large files,
+// behind a log emptied long ago and before the program's own later rows: the section at
+// the end (TabelaLigacao, which needs no data set).
 #include "ambiente_bench.h"
+#include "aplica_retorno.h"
 #include "atualizacoes.h"
 #include "banco.h"
 #include "banco_teste.h"
 #include "estado.h"
 #include "estorno.h"
+#include "formatos.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "ligacao_retorno.h"
@@ -685,5 +691,336 @@ void BM_AtualizacaoComRetornosDaVersao3(benchmark::State& state) {
     ligacaoDoAno(state, {"a version-3 ledger of 10,000 titles paid some 20 a day", 10000, 20, true});
 }
 BENCHMARK(BM_AtualizacaoComRetornosDaVersao3)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The link on plain histories. ---------------------------------------------------------
+// Plain: the older return applied one file at a time, nothing edited, purged, stopped or
+// held; values of 100,00 to 5.000,00 with cents, each file into one of three accounts,
+// its titles paid on its day or up to three days before. The table runs the rule alone
+// (LigacaoEmJanelas, as the upgrade feeds it) on rows and totals made in memory: per cell
+// the share of titles linked and the links to another file's totals (target: at least 95 %
+// linked, none wrong). The rows below it run the upgrade's link on a database, each with
+// its time and peak memory growth beside the mariadb client reading the same rows, and the
+// longest the upgrade's window went without being told: ten files of 1,000 titles; a year
+// behind 8,000 totals whose rows the log no longer has; the same year followed by 24,000
+// rows the program's own return wrote after the mark. All of it alone:
+//   scripts/bench --no-data --benchmark_filter=TabelaLigacao
+
+// A title's amounts in ten-thousandths, to the cent: its value, and the late interest (a
+// fifth of them) and discount (a tenth) of 0,01 % to 3 % of it where `comMoraEDesconto`.
+struct PagoSimples {
+    qint64 valor = 0, mora = 0, desconto = 0;
+};
+PagoSimples pagoSimples(bool comMoraEDesconto, std::mt19937& g) {
+    std::uniform_int_distribution<qint64> centavos(10000, 500000);
+    std::uniform_int_distribution<int> cem(0, 99), taxa(1, 300);
+    PagoSimples p;
+    p.valor = centavos(g) * 100;
+    const auto parte = [&] { return std::max<qint64>(1, p.valor / 100 * taxa(g) / 10000) * 100; };
+    if (comMoraEDesconto && cem(g) < 20) p.mora = parte();
+    if (comMoraEDesconto && cem(g) < 10) p.desconto = parte();
+    return p;
+}
+
+// A plain history as the link reads it: the rows in key order, the totals in ledger order,
+// and each row's file (the index of its totals).
+struct HistoriaSimples {
+    QList<PagoDoRetorno> pagos;
+    QList<TotaisDeUmRetorno> totais;
+    std::vector<qsizetype> arquivoDe;
+};
+// `tamanho` titles a file (0: one to twelve), `porDia` files a business day, until at
+// least `titulos` rows are written.
+HistoriaSimples historiaSimples(int tamanho, int porDia, bool comMoraEDesconto, int titulos, std::mt19937& g) {
+    std::uniform_int_distribution<int> mistura(1, 12), conta(2, 4), atraso(0, 3);
+    HistoriaSimples h;
+    QDate dia(2025, 12, 1);
+    qint64 chave = 0, linha = 0;
+    for (int noDia = 0; h.pagos.size() < titulos; ++noDia) {
+        if (noDia == porDia) {
+            dia = dia.addDays(1);
+            noDia = 0;
+        }
+        while (dia.dayOfWeek() >= 6) dia = dia.addDays(1);
+        const int n = tamanho > 0 ? tamanho : mistura(g);
+        TotaisDeUmRetorno t;
+        t.conta_id = conta(g);
+        t.data = QDate(2000, 1, 1);
+        for (int k = 0; k < n; ++k) {
+            const PagoSimples s = pagoSimples(comMoraEDesconto, g);
+            PagoDoRetorno p;
+            p.cnab_id = ++chave;
+            p.digitacao_id = chave;
+            p.pago = dia.addDays(-atraso(g));
+            p.valor = s.valor;
+            p.mora = s.mora;
+            p.desconto = s.desconto;
+            t.data = std::max(t.data, p.pago);
+            t.valor += s.valor;
+            t.mora += s.mora;
+            t.desconto += s.desconto;
+            h.pagos.append(p);
+            h.arquivoDe.push_back(h.totais.size());
+        }
+        t.caixaValor = ++linha;
+        if (t.mora) t.caixaMora = ++linha;
+        if (t.desconto) t.caixaDesconto = ++linha;
+        h.totais.append(t);
+    }
+    return h;
+}
+
+struct CelulaSimples {
+    qint64 pagos = 0, ligados = 0, errados = 0;
+    double segundos = 0;
+};
+// The rule over the history, as the upgrade's window gives it the rows.
+CelulaSimples ligaHistoria(const HistoriaSimples& h) {
+    CelulaSimples c;
+    c.pagos = h.pagos.size();
+    LigacaoEmJanelas janela(h.totais);
+    qsizetype i = 0;
+    janela.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& d) {
+        if (p.cnab_id != h.pagos[i].cnab_id) throw std::runtime_error("the window decided the rows out of their order");
+        if (d.ligacao == LigacaoRetorno::Ligada) {
+            ++c.ligados;
+            c.errados += d.totais != h.arquivoDe[static_cast<size_t>(i)];
+        }
+        ++i;
+    };
+    QElapsedTimer r;
+    r.start();
+    for (const PagoDoRetorno& p : h.pagos) janela.junta(p);
+    janela.termina(false);
+    c.segundos = r.nsecsElapsed() / 1e9;
+    if (i != h.pagos.size()) throw std::runtime_error("the window did not decide every row");
+    return c;
+}
+
+void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
+    constexpr int kTamanhos[] = {1, 6, 10, 12, 30, 100, 500, 0};
+    constexpr int kPorDia[] = {1, 5, 7};
+    constexpr double kAlvo = 95;
+    for (auto _ : state) {
+        std::printf("the link on plain histories, the rule alone (values 100,00 to 5.000,00 with cents, 3 accounts): "
+                    "titles linked, and links to another file's totals (target: >= %.0f %% linked, 0 wrong); at least "
+                    "6,000 titles or 20 files a cell\n",
+                    kAlvo);
+        std::printf("%-16s", "titles a file");
+        for (const int porDia : kPorDia)
+            for (const char* m : {"no int./disc.", "int. & disc."})
+                std::printf(" | %d/day %-13s", porDia, m);
+        std::printf(" | us a row (most)\n");
+        qint64 abaixo = 0, errados = 0, celulas = 0;
+        double menor = 100;
+        for (const int tamanho : kTamanhos) {
+            std::printf("%-16s", tamanho ? qPrintable(QString::number(tamanho)) : "1 to 12");
+            double maisLento = 0;
+            for (const int porDia : kPorDia)
+                for (const bool comMora : {false, true}) {
+                    std::mt19937 g(20261218u + static_cast<unsigned>(1000 * tamanho + 10 * porDia + comMora));
+                    const int titulos = std::max(6000, 20 * tamanho);
+                    const CelulaSimples c = ligaHistoria(historiaSimples(tamanho, porDia, comMora, titulos, g));
+                    const double pct = 100.0 * c.ligados / c.pagos;
+                    std::printf(" | %6.1f %% (%lld wrong)%*s", pct, static_cast<long long>(c.errados),
+                                c.errados < 10 ? 2 : c.errados < 100 ? 1 : 0, "");
+                    ++celulas;
+                    abaixo += pct < kAlvo;
+                    errados += c.errados;
+                    menor = std::min(menor, pct);
+                    maisLento = std::max(maisLento, 1e6 * c.segundos / c.pagos);
+                }
+            std::printf(" | %.1f\n", maisLento);
+            std::fflush(stdout);
+        }
+        std::printf("cells under %.0f %% linked: %lld of %lld; wrong links in all: %lld\n", kAlvo,
+                    static_cast<long long>(abaixo), static_cast<long long>(celulas), static_cast<long long>(errados));
+        bench::registra({QStringLiteral("plain histories: lowest cell linked"), menor, 0, QStringLiteral("%"), QString(),
+                         QStringLiteral(">= 95 %"), menor >= kAlvo});
+        bench::registra({QStringLiteral("plain histories: cells under 95 % linked"), static_cast<double>(abaixo), 0,
+                         QStringLiteral("cells"), QString(), QStringLiteral("0"), abaixo == 0});
+        bench::registra({QStringLiteral("plain histories: wrong links"), static_cast<double>(errados), 0,
+                         QStringLiteral("links"), QString(), QStringLiteral("0"), errados == 0});
+    }
+}
+BENCHMARK(BM_TabelaLigacao_HistoriasSimples)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The upgrade's link on the database now in strConn: its time, peak memory growth and the
+// longest time its window went untold, and how it linked.
+struct LigacaoMedida {
+    LigacoesRetorno l;
+    double segundos = 0, memoria = 0, maiorSilencio = 0;
+    bool zerado = true;
+};
+LigacaoMedida medeLigacao() {
+    LigacaoMedida m;
+    const CrescimentoDeMemoria memoria;
+    QElapsedTimer r, silencio;
+    r.start();
+    silencio.start();
+    m.l = LigaRetornosAntigos([&](qint64, qint64) {
+        m.maiorSilencio = std::max(m.maiorSilencio, silencio.nsecsElapsed() / 1e9);
+        silencio.restart();
+    });
+    m.maiorSilencio = std::max(m.maiorSilencio, silencio.nsecsElapsed() / 1e9);
+    m.segundos = r.nsecsElapsed() / 1e9;
+    m.memoria = memoria.mb();
+    m.zerado = memoria.zerado();
+    return m;
+}
+
+// Printed and registered beside the client reading the same rows; `alvoTempo`, where given,
+// is the time to be within (with its name).
+void relataLigacao(const QString& nome, const BaseDoAno& b, const LigacaoMedida& m,
+                   const std::optional<std::pair<double, QString>>& alvoTempo = {}) {
+    const qint64 pagos =
+        db::escalar(b.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'")).toLongLong();
+    bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double referencia = bench::segundosCliente(b.base(), bench::LeituraDaLigacaoRetorno());
+    const double memoriaCliente = bench::picoMemoriaClienteMb(b.base(), bench::LeituraDaLigacaoRetorno());
+    const qint64 decididos = m.l.ligadas + m.l.ambiguas + m.l.semTotais;
+    const double pct = decididos ? 100.0 * m.l.ligadas / decididos : 0;
+    std::printf("%s: the link %.2f s, the client reading its rows (%lld paid) %.2f s, ratio %.2f; peak memory growth "
+                "%.1f MB%s, the client's peak %.1f MB; the window untold at most %.2f s (target <= 1 s); linked %lld of "
+                "%lld older rows (%.1f %%), ambiguous %lld, no totals %lld\n",
+                qPrintable(nome), m.segundos, static_cast<long long>(pagos), referencia,
+                referencia > 0 ? m.segundos / referencia : 0.0, m.memoria,
+                m.zerado ? "" : " (the peak could not be set back)", memoriaCliente, m.maiorSilencio,
+                static_cast<long long>(m.l.ligadas), static_cast<long long>(decididos), pct,
+                static_cast<long long>(m.l.ambiguas), static_cast<long long>(m.l.semTotais));
+    std::fflush(stdout);
+    bench::registra({nome, m.segundos, referencia, QStringLiteral("s"), QStringLiteral("client reading its rows"),
+                     alvoTempo ? alvoTempo->second : QString(), !alvoTempo || m.segundos <= alvoTempo->first});
+    bench::registra({nome + QStringLiteral(": peak memory growth"), m.memoria, memoriaCliente, QStringLiteral("MB"),
+                     QStringLiteral("client's peak, its rows"), QString(), true});
+    bench::registra({nome + QStringLiteral(": window untold"), m.maiorSilencio, 0, QStringLiteral("s"), QString(),
+                     QStringLiteral("<= 1 s"), m.maiorSilencio <= 1});
+    bench::registra({nome + QStringLiteral(": linked"), pct, 0, QStringLiteral("%"), QString(), QStringLiteral(">= 95 %"),
+                     pct >= 95});
+}
+
+// A benchmark on a database of its own, made by `faz` with the server of the run (no data
+// set needed); every box answered Yes, the upgrade's end thrown instead of ending the run.
+void comBaseDaLigacao(benchmark::State& state, const std::function<void(const teste::ServidorTeste&)>& faz) {
+    const teste::ServidorTeste* servidor = bench::servidorDaBench(state);
+    if (!servidor) return;
+    const QString antes = strConn;
+    bench::PrompterSim prompter;
+    instalarPrompter(&prompter);
+    struct Volta {
+        QString conn;
+        ~Volta() {
+            instalarPrompter(nullptr);
+            strConn = conn;
+        }
+    } volta{antes};
+    for (auto _ : state) faz(*servidor);
+}
+
+QString nomeDeBase(const char* qual) {
+    return QStringLiteral("bench_ligacao_%1_%2").arg(QLatin1String(qual)).arg(QCoreApplication::applicationPid());
+}
+
+void BM_TabelaLigacao_DezArquivosDeMil(benchmark::State& state) {
+    comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
+        constexpr int kArquivos = 10, kTitulos = 1000;
+        std::mt19937 g(20261218);
+        BaseDoAno b(s, nomeDeBase("mil"), kArquivos * kTitulos, g);
+        strConn = b.conn();
+        std::uniform_int_distribution<int> conta(2, 4), atraso(0, 3);
+        const QDate inicio(2025, 12, 1);
+        for (int a = 0; a < kArquivos; ++a) {
+            db::Transacao t(b.conn());
+            const QDate dia = inicio.addDays(a);
+            QList<teste::versao3::PagoNoRetorno> pagos;
+            for (int k = 1; k <= kTitulos; ++k) {
+                const int titulo = a * kTitulos + k;
+                pagos.append({titulo, b.valor(titulo), 0, 0, dia.addDays(-atraso(g))});
+            }
+            teste::versao3::RetornoDoBanco(b.conn(), pagos, conta(g), QDateTime(dia, QTime(9, 0)));
+            t.commit();
+        }
+        marcoDepoisDeTudo();
+        db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+        relataLigacao(QStringLiteral("link, 10 files of 1,000 titles"), b, medeLigacao());
+    });
+}
+BENCHMARK(BM_TabelaLigacao_DezArquivosDeMil)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The program's own return after the mark: `n` titles from `primeiro` paid in files of a
+// hundred, a file a day into accounts 2 to 4.
+void retornosDoPrograma(const BaseDoAno& b, int primeiro, int n, const QDate& inicio, std::mt19937& g) {
+    std::uniform_int_distribution<int> conta(2, 4);
+    constexpr int kPorArquivo = 100;
+    for (int de = primeiro, dia = 0; de < primeiro + n; de += kPorArquivo, ++dia) {
+        cnab::PedidoAplicacao p;
+        p.conta = conta(g);
+        for (int t = de; t < std::min(primeiro + n, de + kPorArquivo); ++t) {
+            cnab::LinhaClasse l;
+            l.id = QString::number(t);
+            l.docto = QStringLiteral("D%1").arg(t);
+            l.motivo = QStringLiteral("06");
+            l.valorMoeda = Moeda::deDouble(b.valor(t));
+            l.valor = MostraMoeda(l.valorMoeda);
+            l.dataPagamento = inicio.addDays(dia);
+            p.pagos.append(l);
+        }
+        const cnab::ResultadoAplicacao r = cnab::AplicaRetorno(b.conn(), p);
+        if (!r.aplicado || r.baixados != static_cast<int>(p.pagos.size()))
+            throw std::runtime_error(QStringLiteral("the program's return settled %1 of %2 titles: %3")
+                                         .arg(r.baixados)
+                                         .arg(p.pagos.size())
+                                         .arg(r.erro)
+                                         .toStdString());
+    }
+}
+
+void BM_TabelaLigacao_AnoAposTotaisSemRegistros(benchmark::State& state) {
+    comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
+        const int n = fracao(12000), porDia = std::max(1, fracao(48)), totaisAntes = fracao(8000),
+                  depois = 2 * fracao(12000);
+        std::mt19937 g(20261219);
+        BaseDoAno b(s, nomeDeBase("ano"), n + depois, g);
+        strConn = b.conn();
+        // The older return's files of the two years before, their rows gone from the log:
+        // only their totals, dated before any row's payment.
+        std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4);
+        {
+            std::optional<db::Transacao> lote;
+            for (int i = 0; i < totaisAntes; ++i) {
+                if (!lote) lote.emplace(b.conn());
+                PagoSimples soma;
+                for (int k = tamanho(g); k > 0; --k) {
+                    const PagoSimples p = pagoSimples(true, g);
+                    soma.valor += p.valor;
+                    soma.mora += p.mora;
+                    soma.desconto += p.desconto;
+                }
+                teste::versao3::RetornoEmCurso r;
+                r.conta = conta(g);
+                r.data = QDate(2023, 12, 1).addDays(static_cast<qint64>(i) * 700 / totaisAntes);
+                r.valor = Moeda{soma.valor}.paraDouble();
+                r.mora = Moeda{soma.mora}.paraDouble();
+                r.desconto = Moeda{soma.desconto}.paraDouble();
+                teste::versao3::LancaTotaisDoRetorno(b.conn(), r, QDateTime(r.data, QTime(18, 0)));
+                if (i % 200 == 199) {
+                    lote->commit();
+                    lote.reset();
+                }
+            }
+            if (lote) lote->commit();
+        }
+        anoDeRetornos(b, n, porDia, QDate(2025, 12, 1), false, g);
+        marcoDepoisDeTudo();
+        db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+        const QString ano = QStringLiteral("link, a year (%1 rows) behind %2 row-less totals").arg(n).arg(totaisAntes);
+        const LigacaoMedida sozinho = medeLigacao();
+        relataLigacao(ano, b, sozinho);
+        retornosDoPrograma(b, n + 1, depois, QDate(2026, 12, 1), g);
+        db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+        relataLigacao(QStringLiteral("the same, %1 later rows of the program's return").arg(depois), b, medeLigacao(),
+                      std::pair{1.1 * sozinho.segundos, QStringLiteral("<= 1.1x the year's")});
+    });
+}
+BENCHMARK(BM_TabelaLigacao_AnoAposTotaisSemRegistros)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

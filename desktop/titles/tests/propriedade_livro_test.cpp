@@ -53,6 +53,16 @@
 // money entered, or refused, or asked; never wrong. Every sequence's `cnab` keys start
 // from 1, as in a fresh database; a quarter of the version-3 starts go on from an earlier
 // month's rows, paid weeks before, mostly undone by the older program and purged.
+// A quarter of the sequences, drawn apart (the others draw what their seeds drew before),
+// start from a version-3 ledger made for one shape: round values, applications stopped
+// after their value total (only they with late interest or discounts), every file into one
+// account, so that their titles are asked about (and the answer is Yes); the log emptied
+// with its keys given again, then an application stopped after rows that copy a file from
+// before; two workstations writing their rows one and one on the log's first day, an edit
+// after; or large files of values with cents (10 to 30 titles, now and then 100 or more),
+// plain, or with a block of five rows or more held at a message while a whole file is
+// applied whose last rows add up to it (into another account), or with a title reopened
+// beside another of its file whose late interest or discount was edited since.
 // The user asked about an undo says Yes unless the question names, by its ledger line, a
 // reversed total that held the title; edited titles too. What a Yes books back is checked
 // against the history alone. At the end the titles of the older bank return are counted
@@ -72,7 +82,8 @@
 // (then it may be refused); its line reversed in the cash book, the undo is refused. Settled
 // by that ledger's bank return (a total naming none), it may be refused, or booked back as
 // that total posted it from its account. Every title still
-// settled as before the upgrade is undone at the end of its sequence.
+// settled as before the upgrade is undone at the end of its sequence (of large files, those
+// the start's shape was made of and twenty others drawn).
 // The sequences of the ledger's known faults run as fixed cases of their own.
 // Seeded: each sequence has its own seed, printed with its steps when it fails.
 // QUELVAR_LIVRO_SEQUENCIAS sets how many sequences run, QUELVAR_LIVRO_SEMENTE the first
@@ -233,6 +244,8 @@ struct Registro {
 
 class PropriedadeLivroTest : public LivroOperacoes {
 protected:
+    // The kind of a sequence's start (below).
+    enum class Inicio;
     // What an action is run on.
     enum class Alvo {
         Operacao,  // any operation
@@ -588,6 +601,8 @@ protected:
         contaDoArquivo_.clear();
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
+        partesForcadas_.clear();
+        daForma_.clear();
         apagadosAte_.clear();
         diasAntes_ = 0;
         desfazer_.clear();
@@ -811,7 +826,9 @@ protected:
         const bool redondo = redondo_();
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             // Mostly the account of the bank the first title was sent to.
-            const qint64 k = talvez(0.6) ? antigos[ids.front()].conta : kContas[sorteia(0, 2)];
+            qint64 k = talvez(0.6) ? antigos[ids.front()].conta : kContas[sorteia(0, 2)];
+            // Where stops between totals are asked about, every file goes into one account.
+            if (inicio_ == Inicio::ParadosEntreTotais) k = kContasBanco[0];
             if (k == 0) continue;
             ArquivoRetorno f;
             f.conta = k;
@@ -823,12 +840,15 @@ protected:
                 // file's rows may hold a file's sums.
                 const QDate pago =
                     dia((inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6) - diasAntes_);
-                const Moeda m = redondo ? (talvez(0.3) ? reais(10.0 * sorteia(1, 2)) : Moeda{})
-                                : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
-                                               : Moeda{};
-                const Moeda d = redondo ? (talvez(0.2) ? reais(5.0 * sorteia(1, 2)) : Moeda{})
-                                : talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)}
-                                              : Moeda{};
+                Moeda m = redondo ? (talvez(inicio_ == Inicio::ParadosEntreTotais ? 0.7 : 0.3) ? reais(10.0 * sorteia(1, 2))
+                                                                                              : Moeda{})
+                          : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
+                                         : Moeda{};
+                Moeda d = redondo ? (talvez(0.2) ? reais(5.0 * sorteia(1, 2)) : Moeda{})
+                          : talvez(0.2) ? Moeda{10000 + 100 * sorteia(0, 300)}
+                                        : Moeda{};
+                if (const auto forcadas = partesForcadas_.find(id); forcadas != partesForcadas_.end())
+                    std::tie(m, d) = forcadas->second;
                 pagos.append({id, antigos[id].valor.paraDouble(), m.paraDouble(), d.paraDouble(), pago});
                 f.valor[id] = antigos[id].valor;
                 f.mora[id] = m;
@@ -841,17 +861,29 @@ protected:
             ap = {};
             ap.pagos = pagos;
             ap.linhas = pagos.size();
+            // Where stops between totals are asked about, no application stops before them: rows
+            // left over would leave its neighbours' rows in doubt of having posted nothing.
+            const bool entreTotais = inicio_ == Inicio::ParadosEntreTotais;
             const int fim = sorteia(0, 19);
-            ap.totais = fim < 3 ? 0 : 3;
+            ap.totais = fim < 3 && !entreTotais ? 0 : 3;
             // Stopped after any row, or between its totals: mostly in the starts made for it.
             const int totaisDoArquivo = 1 + (mora != Moeda{}) + (desconto != Moeda{});
-            if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados ? 0.5 : 0.1)) {
-                if (totaisDoArquivo > 1 && talvez(0.6)) {
-                    ap.totais = sorteia(1, totaisDoArquivo - 1);
-                } else {
+            if (redondo && ap.totais && talvez(inicio_ == Inicio::Parados || entreTotais ? 0.5 : 0.1)) {
+                if (totaisDoArquivo > 1 && (entreTotais || talvez(0.6))) {
+                    ap.totais = entreTotais ? 1 : sorteia(1, totaisDoArquivo - 1);
+                } else if (!entreTotais) {
                     ap.linhas = sorteia(1, static_cast<int>(pagos.size()));
                     ap.totais = 0;
                 }
+            }
+            // There only those stopped have late interest or a discount: no such total stands,
+            // and a title asked about, of any file named, brought its value alone.
+            if (entreTotais && ap.totais == 3) {
+                for (auto& p : ap.pagos) {
+                    p.mora = p.desconto = 0;
+                    f.mora[p.digitacao_id] = f.desconto[p.digitacao_id] = Moeda{};
+                }
+                mora = desconto = Moeda{};
             }
             ap.retido = ap.totais == 3 && desconto != Moeda{} && fim < 12;
             // An application that posts no total needs none apart.
@@ -969,7 +1001,7 @@ protected:
         const size_t n = static_cast<size_t>(sorteia(1, static_cast<int>(std::min<size_t>(4, abertos.size() - 1))));
         const std::vector<qint64> deP(abertos.begin(), abertos.begin() + static_cast<std::ptrdiff_t>(n));
         std::vector<qint64> resto(abertos.begin() + static_cast<std::ptrdiff_t>(n), abertos.end());
-        const bool retida = inicio_ == Inicio::Retidos || talvez(0.5);
+        const bool retida = !linhaALinha_ && (inicio_ == Inicio::Retidos || talvez(0.5));
         // Whole files the other workstation applies while this one waits.
         const int inteiros = !retida ? 1 : inicio_ == Inicio::Retidos ? sorteia(1, 3) : talvez(0.8) ? 1 : sorteia(2, 3);
         Aplicando p;
@@ -1134,33 +1166,42 @@ protected:
     bool editaVersao3(std::map<qint64, TituloAntigo>& antigos) {
         const qint64 id = baixadoPorRetorno(antigos);
         if (id == 0) return false;
-        TituloAntigo& a = antigos[id];
-        teste::versao3::EdicaoDoTitulo e;
         const int qual = sorteia(0, 2);
-        // Another of the amounts that part may hold.
-        const auto outro = [&](Moeda agora, const std::vector<double>& possiveis) {
-            std::vector<Moeda> outros;
-            for (const double v : possiveis)
-                if (reais(v) != agora) outros.push_back(reais(v));
-            return outros[static_cast<size_t>(sorteia(0, static_cast<int>(outros.size()) - 1))];
-        };
+        editaParteVersao3(id, antigos[id], qual, outraParte(antigos[id], qual), "");
+        return true;
+    }
+    // Another of the amounts a title's value (0), late interest (1) or discount (2) may hold.
+    Moeda outraParte(const TituloAntigo& a, int qual) {
+        const Moeda agora = qual == 0 ? a.valor : qual == 1 ? a.moraDoRegistro : a.desconto;
+        const std::vector<double> possiveis = qual == 0   ? std::vector<double>(std::begin(kValoresRedondos),
+                                                                                 std::end(kValoresRedondos))
+                                              : qual == 1 ? std::vector<double>{0, 10, 20}
+                                                          : std::vector<double>{0, 5, 10};
+        std::vector<Moeda> outros;
+        for (const double v : possiveis)
+            if (reais(v) != agora) outros.push_back(reais(v));
+        return outros[static_cast<size_t>(sorteia(0, static_cast<int>(outros.size()) - 1))];
+    }
+    // The user's edit of that part of a settled title's row to `novo`.
+    void editaParteVersao3(qint64 id, TituloAntigo& a, int qual, Moeda novo, const char* porque) {
+        teste::versao3::EdicaoDoTitulo e;
         if (qual == 0) {
-            a.valor = outro(a.valor, {std::begin(kValoresRedondos), std::end(kValoresRedondos)});
-            e.valor = a.valor.paraDouble();
+            a.valor = novo;
+            e.valor = novo.paraDouble();
         } else if (qual == 1) {
-            a.moraDoRegistro = outro(a.moraDoRegistro, {0, 10, 20});
-            e.mora = a.moraDoRegistro.paraDouble();
+            a.moraDoRegistro = novo;
+            e.mora = novo.paraDouble();
         } else {
-            a.desconto = outro(a.desconto, {0, 5, 10});
-            e.desconto = a.desconto.paraDouble();
+            a.desconto = novo;
+            e.desconto = novo.paraDouble();
         }
         teste::versao3::EditaTitulo(strConn(), id, e);
         a.editado = true;
-        historiaAntiga_ << QStringLiteral("título %1 editado: %2 %3")
+        historiaAntiga_ << QStringLiteral("título %1 editado: %2 %3%4")
                                .arg(id)
                                .arg(qual == 0 ? "valor" : qual == 1 ? "mora" : "desconto")
-                               .arg((qual == 0 ? a.valor : qual == 1 ? a.moraDoRegistro : a.desconto).paraTexto());
-        return true;
+                               .arg(novo.paraTexto())
+                               .arg(QString::fromUtf8(porque));
     }
     // A user edits a settled title's value, late interest or discount so that its row no
     // longer makes its own file's total but makes another set fit: the amount of another
@@ -1200,23 +1241,7 @@ protected:
         alvos.erase(parte(a).dezmilesimos);
         if (alvos.empty()) return false;
         const Moeda novo{*std::next(alvos.begin(), sorteia(0, static_cast<int>(alvos.size()) - 1))};
-        teste::versao3::EdicaoDoTitulo e;
-        if (qual == 0) {
-            a.valor = novo;
-            e.valor = novo.paraDouble();
-        } else if (qual == 1) {
-            a.moraDoRegistro = novo;
-            e.mora = novo.paraDouble();
-        } else {
-            a.desconto = novo;
-            e.desconto = novo.paraDouble();
-        }
-        teste::versao3::EditaTitulo(strConn(), id, e);
-        a.editado = true;
-        historiaAntiga_ << QStringLiteral("título %1 editado: %2 %3, que encaixa noutro conjunto")
-                               .arg(id)
-                               .arg(qual == 0 ? "valor" : qual == 1 ? "mora" : "desconto")
-                               .arg(novo.paraTexto());
+        editaParteVersao3(id, a, qual, novo, ", que encaixa noutro conjunto");
         return true;
     }
     // An earlier month before the history: one to three files paid weeks before, most of their
@@ -1257,6 +1282,155 @@ protected:
         }
         relogios.servidor = depois;
     }
+    // An application of `ids` that writes all its rows and then its totals at once.
+    bool planejaInteiro(std::map<qint64, TituloAntigo>& antigos, const std::vector<qint64>& ids,
+                        std::vector<ArquivoRetorno>& arquivos, std::set<std::tuple<qint64, int, QDate, qint64>>& totais,
+                        Aplicando& ap) {
+        if (!planejaRetorno(antigos, ids, arquivos, totais, ap)) return false;
+        ap.linhas = ap.pagos.size();
+        ap.totais = 3;
+        ap.retido = false;
+        return true;
+    }
+    void aplica(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos, Aplicando& ap,
+                RelogiosVersao3& relogios) {
+        while (ap.escritas < ap.linhas) escreveLinha(antigos, arquivos, ap, relogios);
+        terminaAplicacao(arquivos, ap, relogios);
+        proximaAplicacao(relogios);
+    }
+    // A title's value set on its row (before any return paid it).
+    void daValor(std::map<qint64, TituloAntigo>& antigos, qint64 id, Moeda v) {
+        db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?", {v.paraDouble(), id});
+        antigos[id].valor = v;
+    }
+    // An application held at a message after k >= 5 of its rows (P), while another
+    // workstation applies file Q whole, then going on: the held block has neither late
+    // interest nor a discount, and Q's last rows, none either, add up to it, Q going into
+    // another account. The split that follows the totals' order gives those rows of Q to P.
+    void retidoQueEncaixaVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                                 RelogiosVersao3& relogios, std::set<std::tuple<qint64, int, QDate, qint64>>& totais,
+                                 const std::vector<qint64>& deP, const std::vector<qint64>& deQ) {
+        const size_t k = static_cast<size_t>(sorteia(5, static_cast<int>(std::min<size_t>(12, deP.size() - 1))));
+        const size_t m = static_cast<size_t>(sorteia(2, static_cast<int>(std::min<size_t>(6, deQ.size() - 1))));
+        Moeda bloco;
+        for (size_t i = 0; i < k; ++i) {
+            bloco += antigos[deP[i]].valor;
+            partesForcadas_[deP[i]] = {};
+        }
+        const Moeda parte{bloco.dezmilesimos / static_cast<qint64>(m) / 100 * 100};
+        for (size_t i = deQ.size() - m; i < deQ.size(); ++i) {
+            daValor(antigos, deQ[i], i + 1 < deQ.size() ? parte : bloco - Moeda{parte.dezmilesimos * static_cast<qint64>(m - 1)});
+            partesForcadas_[deQ[i]] = {};
+        }
+        Aplicando p, q;
+        if (!planejaInteiro(antigos, deP, arquivos, totais, p) || !planejaInteiro(antigos, deQ, arquivos, totais, q))
+            return;
+        daForma_.insert(deP.begin(), deP.begin() + static_cast<std::ptrdiff_t>(k));
+        daForma_.insert(deQ.end() - static_cast<std::ptrdiff_t>(m), deQ.end());
+        if (arquivos[q.arquivo].conta == arquivos[p.arquivo].conta)
+            arquivos[q.arquivo].conta = q.r.conta = p.r.conta == kContas[0] ? kContas[1] : kContas[0];
+        arquivos[p.arquivo].intercalado = arquivos[q.arquivo].intercalado = true;
+        q.estacao = 1 - p.estacao;
+        historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de %2 linha(s) enquanto o %3 é aplicado, "
+                                          "cujas %4 últimas linhas somam as %2")
+                               .arg(p.arquivo + 1)
+                               .arg(k)
+                               .arg(q.arquivo + 1)
+                               .arg(m);
+        while (p.escritas < static_cast<qsizetype>(k)) escreveLinha(antigos, arquivos, p, relogios);
+        aplica(antigos, arquivos, q, relogios);
+        aplica(antigos, arquivos, p, relogios);
+    }
+    // A start of large files, values with cents: files of 10 to 30 titles (now and then one of
+    // 100 or more) applied one at a time; between them the older program reopens a title,
+    // the cash book reverses a total, a title's late interest or discount is edited, a held
+    // discount message is answered. Each start is made for one shape too: a block of five
+    // rows or more held across a file that fits it (RetidosGrandes), or a file's title
+    // reopened and another's late interest or discount edited since (ReabertosEditados).
+    void historiaGrande(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                        const std::vector<int>& tamanhos) {
+        RelogiosVersao3 relogios;
+        relogios.servidor = QDateTime(dia(-5), QTime(8, 0));
+        std::set<std::tuple<qint64, int, QDate, qint64>> totais;
+        std::vector<qint64> livres;
+        for (const auto& [id, a] : antigos) livres.push_back(id);
+        std::shuffle(livres.begin(), livres.end(), gerador_);
+        const auto proximos = [&](int n) {
+            std::vector<qint64> r(livres.end() - n, livres.end());
+            livres.resize(livres.size() - static_cast<size_t>(n));
+            return r;
+        };
+        const size_t feito = static_cast<size_t>(sorteia(0, static_cast<int>(tamanhos.size()) - 2));
+        for (size_t i = 0; i < tamanhos.size(); ++i) {
+            if (talvez(0.3)) lancaRetidoVersao3(arquivos, relogios);
+            if (inicio_ == Inicio::RetidosGrandes && i == feito) {
+                const std::vector<qint64> deP = proximos(tamanhos[i]);
+                retidoQueEncaixaVersao3(antigos, arquivos, relogios, totais, deP, proximos(tamanhos[++i]));
+                continue;
+            }
+            const std::vector<qint64> ids = proximos(tamanhos[i]);
+            const bool reabre = inicio_ == Inicio::ReabertosEditados && i == feito;
+            // Two of its titles with late interest (1) or a discount (2): one reopened, the
+            // other's edited.
+            const int qual = reabre ? sorteia(1, 2) : 0;
+            if (reabre)
+                for (const qint64 id : {ids[0], ids[1]})
+                    partesForcadas_[id] = qual == 1 ? std::pair{reais(10), Moeda{}} : std::pair{Moeda{}, reais(5)};
+            Aplicando ap;
+            if (reabre ? !planejaInteiro(antigos, ids, arquivos, totais, ap)
+                       : !planejaRetorno(antigos, ids, arquivos, totais, ap))
+                continue;
+            if (reabre) daForma_.insert(ids[0]);
+            aplica(antigos, arquivos, ap, relogios);
+            if (reabre) {
+                estornoDoRegistroVersao3(ids[1], antigos[ids[1]], false);
+                editaParteVersao3(ids[0], antigos[ids[0]], qual, outraParte(antigos[ids[0]], qual), "");
+                continue;
+            }
+            if (talvez(0.2)) {
+                if (const qint64 id = baixadoPorRetorno(antigos)) estornoDoRegistroVersao3(id, antigos[id], talvez(0.5));
+            }
+            if (talvez(0.15)) estornoDeTotalVersao3(antigos, arquivos);
+            if (talvez(0.15)) editaVersao3(antigos);
+        }
+        while (lancaRetidoVersao3(arquivos, relogios)) {
+        }
+        db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
+    }
+    // The log emptied, its keys given again; then an application that stops after its rows
+    // (posting nothing), its rows those of the last file from before: titles of the same
+    // values paid on that file's day.
+    void truncaComParadoIgualVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                                     RelogiosVersao3& relogios,
+                                     std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        std::vector<size_t> postados;
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (arquivos[i].linhaValor && !arquivos[i].titulos.empty()) postados.push_back(i);
+        teste::versao3::EsvaziaCnab(strConn());
+        for (ArquivoRetorno& f : arquivos) f.registrosApagados = true;
+        historiaAntiga_ << QStringLiteral("registros do retorno apagados, chaves dadas de novo");
+        std::vector<qint64> abertos;
+        for (const auto& [id, a] : antigos)
+            if (!a.baixado) abertos.push_back(id);
+        if (postados.empty()) return;
+        // The last: its totals are the last before the rows the log now starts with.
+        const ArquivoRetorno& f = arquivos[postados.back()];
+        if (abertos.size() < f.titulos.size()) return;
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        abertos.resize(f.titulos.size());
+        for (size_t i = 0; i < abertos.size(); ++i) {
+            daValor(antigos, abertos[i], f.valor.at(f.titulos[i]));
+            partesForcadas_[abertos[i]] = {};
+        }
+        const QDate data = f.data;
+        Aplicando ap;
+        if (!planejaRetorno(antigos, abertos, arquivos, totais, ap)) return;
+        for (auto& p : ap.pagos) p.pagamento = data;
+        ap.linhas = ap.pagos.size();
+        ap.totais = 0;
+        ap.retido = false;
+        aplica(antigos, arquivos, ap, relogios);
+    }
     // The titles' history as version 3 wrote it, one action of the older program after
     // another across the titles. Two workstations apply the return files, each with its
     // clock apart from the server's by seconds to two hours, ahead or behind, now and then
@@ -1281,18 +1455,36 @@ protected:
         std::set<std::tuple<qint64, int, QDate, qint64>> totais;
         if (purgadoNoInicio_) purgaNoInicioVersao3(antigos, arquivos, relogios, totais);
         const int acoes = sorteia(3, kAcoesVersao3);
+        // Near the log's start: after one to three actions.
+        const int truncaEm = inicio_ == Inicio::Truncados ? sorteia(1, std::min(3, acoes - 1)) : -1;
         for (int i = 0; i < acoes; ++i) {
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
             for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
+            if (i == truncaEm) {
+                truncaComParadoIgualVersao3(antigos, arquivos, relogios, totais);
+                continue;
+            }
+            // Two workstations on the log's first day, their rows one and one.
+            if (i == 0 && inicio_ == Inicio::PrimeiroDia) {
+                linhaALinha_ = true;
+                const bool feito = intercaladosVersao3(antigos, abertos, arquivos, relogios, totais);
+                linhaALinha_ = false;
+                // Mostly a title of theirs edited at once so that another set fits.
+                if (feito && talvez(0.7)) editaQueEncaixaVersao3(antigos, arquivos);
+                if (feito) continue;
+            }
             // Where values are round, each start mostly does what it is made for: two
             // applications at one moment, the log purged, a settled title's row edited.
             if (redondo_() && talvez(inicio_ == Inicio::Apagados ? 0.2 : 0.03)) {
                 apagaRegistrosVersao3(arquivos);
                 continue;
             }
-            if (redondo_() && talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados ? 0.25 : 0.04) &&
-                ((inicio_ == Inicio::Encaixados || talvez(0.3)) && editaQueEncaixaVersao3(antigos, arquivos)
+            if (redondo_() &&
+                talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia ? 0.25
+                                                                                                                     : 0.04) &&
+                ((inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia || talvez(0.3)) &&
+                         editaQueEncaixaVersao3(antigos, arquivos)
                      ? true
                      : editaVersao3(antigos)))
                 continue;
@@ -1323,8 +1515,8 @@ protected:
         db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
 
-    // `redondo`: a version-3 start of round values.
-    void comecaDoLivroAntigo(bool versao3, bool redondo = false) {
+    // `redondo`: a version-3 start of round values; `feitoPara`: a version-3 start of that kind.
+    void comecaDoLivroAntigo(bool versao3, bool redondo = false, std::optional<Inicio> feitoPara = {}) {
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
@@ -1334,16 +1526,38 @@ protected:
         // operations, as instalments do), so that another file's rows may hold a file's sums.
         // Starts of round values give each title 500,00, 1.000,00 or 1.500,00, and each is made
         // for one of the histories that leave a file's rows in doubt.
-        inicio_ = !versao3 ? Inicio::Anterior
+        inicio_ = feitoPara ? *feitoPara
+                  : !versao3 ? Inicio::Anterior
                   : redondo ? static_cast<Inicio>(static_cast<int>(Inicio::Redondos) +
                                                   sorteia(0, static_cast<int>(Inicio::Encaixados) -
                                                                  static_cast<int>(Inicio::Redondos)))
                   : talvez(2.0 / 3) ? Inicio::Unicos
                                     : Inicio::Repetidos;
-        // Some logs go on from an earlier month's rows, purged before this history.
-        purgadoNoInicio_ = versao3 && talvez(0.25);
+        // Some logs go on from an earlier month's rows, purged before this history; never in
+        // the starts made for the log's start or for large files.
+        purgadoNoInicio_ = versao3 && talvez(0.25) && !feitoPara;
         if (versao3 && (inicio_ != Inicio::Unicos || purgadoNoInicio_))
             historiaAntiga_ << QString::fromStdString(nomeDoInicio());
+        // Large files: their sizes, and as many more titles in the operations with titles.
+        std::vector<int> tamanhos;
+        if (grande_()) {
+            for (int i = sorteia(2, 4); i > 0; --i) tamanhos.push_back(sorteia(10, 30));
+            if (talvez(0.15)) tamanhos[static_cast<size_t>(sorteia(0, static_cast<int>(tamanhos.size()) - 1))] =
+                sorteia(100, 130);
+            int mais = -static_cast<int>(titulos_.size());
+            for (const int t : tamanhos) mais += t;
+            for (int i = 0; i < mais; ++i) {
+                const OperacaoInicial& o = kOperacoes[std::size(kOperacoes) - 1 - static_cast<size_t>(i % 2)];
+                db::executar(strConn(),
+                             "INSERT INTO digitacao (operacao_id, cli_id, docto, vencimento, valor, desconto, fechado) "
+                             "VALUES (?, ?, ?, ?, 100, 0, 1)",
+                             {o.op, o.cliente, QStringLiteral("G%1-%2").arg(o.op).arg(i), dia(40)});
+            }
+            titulos_.clear();
+            QSqlQuery q = db::executar(strConn(), "SELECT digitacao_id FROM digitacao WHERE operacao_id IN (804, 805) "
+                                                  "ORDER BY digitacao_id");
+            while (q.next()) titulos_.append(q.value(0).toLongLong());
+        }
         size_t n = 0;
         for (const qint64 id : titulos_) {
             TituloAntigo& a = antigos[id];
@@ -1358,13 +1572,20 @@ protected:
             else if (redondo_())
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {kValoresRedondos[sorteia(0, 2)], id});
+            else if (grande_())
+                db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
+                             {Moeda{100LL * sorteia(10000, 500000)}.paraDouble(), id});
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
                                 .toLongLong()};
             a.desconto = Moeda{
                 valor("SELECT CAST(desconto * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id}).toLongLong()};
             db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {a.conta, id});
         }
-        if (versao3) historiaVersao3(antigos, arquivos);
+        if (grande_())
+            historiaGrande(antigos, arquivos, tamanhos);
+        else if (versao3)
+            historiaVersao3(antigos, arquivos);
+        partesForcadas_.clear();
         for (const qint64 id : versao3 ? QList<qint64>{} : titulos_) {
             TituloAntigo& a = antigos[id];
             const int passos = std::uniform_int_distribution<int>(0, 3)(gerador_);
@@ -1578,6 +1799,7 @@ protected:
                                      : pagoPorOutro           ? "pelo retorno, título do arquivo pago por outro"
                                      : registroIncerto        ? "pelo retorno, título do arquivo reaberto ou com mora"
                                      : a.desfeitoNoInicio     ? "pelo retorno, desfeito antes do registro purgado"
+                                     : grande_()              ? "pelo retorno, arquivos grandes"
                                      : redondo_()             ? "pelo retorno, valores redondos"
                                      : inicio_ != Inicio::Unicos ? "pelo retorno, valores que se repetem"
                                                               : nullptr;
@@ -2130,7 +2352,14 @@ protected:
         Apagados,
         Editados,
         Retidos,
-        Encaixados
+        Encaixados,
+        // Made for this round's shapes, drawn apart: round values, then large files.
+        ParadosEntreTotais,
+        Truncados,
+        PrimeiroDia,
+        Grandes,
+        RetidosGrandes,
+        ReabertosEditados
     };
     static const char* nomeDoInicio(Inicio i) {
         switch (i) {
@@ -2145,6 +2374,12 @@ protected:
         case Inicio::Editados: return "valores redondos, títulos editados";
         case Inicio::Retidos: return "valores redondos, aplicação retida por arquivos inteiros";
         case Inicio::Encaixados: return "valores redondos, edições que encaixam noutro conjunto";
+        case Inicio::ParadosEntreTotais: return "valores redondos, paradas entre os totais, uma conta";
+        case Inicio::Truncados: return "valores redondos, registro truncado e parada igual a um arquivo de antes";
+        case Inicio::PrimeiroDia: return "valores redondos, duas estações no primeiro dia do registro";
+        case Inicio::Grandes: return "arquivos grandes";
+        case Inicio::RetidosGrandes: return "arquivos grandes, bloco retido que encaixa noutro arquivo";
+        case Inicio::ReabertosEditados: return "arquivos grandes, título reaberto ao lado de mora ou desconto editado";
         }
         return "";
     }
@@ -2155,7 +2390,15 @@ protected:
     std::vector<size_t> apagadosAte_;
     // Days before the history the files being applied were paid.
     int diasAntes_ = 0;
-    bool redondo_() const { return inicio_ >= Inicio::Redondos; }
+    bool redondo_() const { return inicio_ >= Inicio::Redondos && inicio_ < Inicio::Grandes; }
+    bool grande_() const { return inicio_ >= Inicio::Grandes; }
+    // The late interest and discount a title is paid with in the next file planned, where
+    // the history makes them so; rows written one and one by the next two applications.
+    std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
+    bool linhaALinha_ = false;
+    // Large files: the titles the start's shape was made of (the held block and the rows
+    // that fit it; the title whose late interest or discount was edited).
+    std::set<qint64> daForma_;
     std::string nomeDoInicio() const {
         return std::string(nomeDoInicio(inicio_)) + (purgadoNoInicio_ ? ", registro purgado no início" : "");
     }
@@ -2198,10 +2441,20 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         // Half of them as version 3 wrote it, the other half as our previous release; of the
         // rest, some from a version-3 ledger of round values.
         const bool redondo = !antigoNaoRedondo && std::bernoulli_distribution(0.4)(gerador_);
-        const bool doLivroAntigo = antigoNaoRedondo || redondo;
-        const bool versao3 = redondo || (antigoNaoRedondo && std::bernoulli_distribution(0.5)(gerador_));
+        // A quarter are starts made for one of the later shapes, drawn from a generator of
+        // their own: every other sequence draws what its seed drew before they were added.
+        std::mt19937 outro(semente ^ 0x5bd1e995u);
+        const std::optional<Inicio> feitoPara =
+            std::bernoulli_distribution(0.25)(outro)
+                ? std::optional<Inicio>(static_cast<Inicio>(
+                      static_cast<int>(Inicio::ParadosEntreTotais) +
+                      std::uniform_int_distribution<int>(0, static_cast<int>(Inicio::ReabertosEditados) -
+                                                                static_cast<int>(Inicio::ParadosEntreTotais))(outro)))
+                : std::nullopt;
+        const bool doLivroAntigo = antigoNaoRedondo || redondo || feitoPara;
+        const bool versao3 = feitoPara || redondo || (antigoNaoRedondo && std::bernoulli_distribution(0.5)(gerador_));
         if (doLivroAntigo) {
-            comecaDoLivroAntigo(versao3, redondo);
+            comecaDoLivroAntigo(versao3, redondo, feitoPara);
             if (HasFatalFailure()) return;
         }
         Estacao a;
@@ -2263,6 +2516,15 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         std::vector<qint64> antigos;
         for (const auto& [id, e] : desfazer_)
             if (titulos_.contains(id)) antigos.push_back(id);
+        // Of large files, those the start's shape was made of and twenty others drawn: each
+        // undo checks every invariant, and all of them would make such a sequence many times
+        // as long as another.
+        if (grande_()) {
+            std::shuffle(antigos.begin(), antigos.end(), gerador_);
+            const auto fim = std::stable_partition(antigos.begin(), antigos.end(),
+                                                   [&](qint64 id) { return daForma_.count(id) > 0; });
+            antigos.resize(std::min(antigos.size(), static_cast<size_t>(fim - antigos.begin()) + 20));
+        }
         for (const qint64 id : antigos) {
             if (HasFailure()) break;
             if (!desfazer_.count(id)) continue;
