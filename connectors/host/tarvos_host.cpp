@@ -961,13 +961,12 @@ constexpr long kHandful = 8;
 // At the budget an unfinished head is judged by what it has cost its sender: each byte of it
 // stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
 // behind its age and goes before a user's slow head (a request line in its first packet).
-// A connection with no bytes yet stands for a moment of its own: a client may connect before
-// it has its request (a preconnected socket).
 constexpr long long kMsPerByte = 75;
-constexpr long long kFirstBytesMs = 1000;
 // But bytes buy no more than this beyond the admission, what a user's whole head takes however
 // slow its link: a head still unfinished past it is a crowd's, whatever it paid, and among those
-// the oldest goes first. So no way of spending bytes outranks a user's head for longer.
+// the oldest goes first. So no way of spending bytes outranks a user's head for longer. A
+// connection with no bytes yet stands for as much: a client may connect before it has its request
+// (a preconnected socket).
 constexpr long long kMomentMs = 2000;
 // While every connection is within its moment, a burst of newcomers with nothing sent gives way
 // from the latest come, past this: a client connected before its request has this long to send it.
@@ -1096,7 +1095,7 @@ private:
     // its answer.
     static long long worth(const Conn& c) {
         if (!c.head) return c.start;
-        if (c.bytes.empty()) return c.start + kFirstBytesMs;
+        if (c.bytes.empty()) return c.start + kMomentMs;
         return c.start + std::min(kMomentMs, kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20)));
     }
 
