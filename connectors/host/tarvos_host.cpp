@@ -338,8 +338,8 @@ int waitAfter(size_t failures) {
     return n < kFreeFailures ? 0 : std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
 }
 
-// Each check of a waiting address, right or wrong, begins the next wait from its end, never
-// beyond kMaxWaitSeconds: whatever its logins do, the address gets one check a wait.
+// A failure of a waiting address begins its next wait from now, never longer than
+// kMaxWaitSeconds: whatever its logins do, the address gets one wrong check a wait.
 void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
     Failure f{};
     f.when = now;
