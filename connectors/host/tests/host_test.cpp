@@ -1821,10 +1821,10 @@ TEST(HospedeiroCabecas, AtTheBudgetACrowdPaysForItsHeadsHoweverItSpendsItsBytes)
         const char* nome;
         std::string abertura;
         bool goteja;
-        int reabertasPorSegundo;  // fewer than the budget over the slowest user's head (0.6 s)
+        int reabertasPorSegundo;  // up front, fewer than the budget over the slowest user's head (0.6 s)
     };
     const std::vector<Multidao> multidoes = {
-        {"a byte into each head every 100 ms", "G", true, 100},
+        {"a byte into each head every 100 ms", "G", true, 200},
         {"419 bytes up front, then nothing", adiantado, false, 50},
         {"419 bytes up front, then a byte every 100 ms", adiantado, true, 50},
     };
