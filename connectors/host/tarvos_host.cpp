@@ -256,11 +256,12 @@ struct AddressRecord {
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
     // The logins told to wait, by a keyed hash of their header, each with the end of the wait it
-    // was told of (checked in the seconds after it) and when it was first told. At most
-    // kToldKept, the latest.
+    // was told of (checked in the seconds after it), how many times it was told so and when it
+    // was first told. At most kToldKept, the latest.
     struct Told {
         std::array<unsigned char, 32> digest;
         time_t at;
+        int times;
         long long since;
     };
     std::deque<Told> told;
@@ -349,8 +350,8 @@ void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
     if (const int wait = waitAfter(failuresOf(a, now))) a.until = now + wait;
 }
 
-// The login is kept as told to wait until `at` (a told one again keeps when it was first told),
-// the latest kToldKept of the address.
+// The login is kept as told to wait until `at` (a told one again keeps when it was first told,
+// and counts the times), the latest kToldKept of the address.
 void noteTold(AddressRecord& a, const unsigned char* digest, time_t at, long long since) {
     const auto old = std::find_if(a.told.begin(), a.told.end(), [digest](const AddressRecord::Told& t) {
         return CRYPTO_memcmp(t.digest.data(), digest, 32) == 0;
@@ -358,8 +359,10 @@ void noteTold(AddressRecord& a, const unsigned char* digest, time_t at, long lon
     AddressRecord::Told t{};
     std::memcpy(t.digest.data(), digest, 32);
     t.at = at;
+    t.times = 1;
     t.since = since;
     if (old != a.told.end()) {
+        t.times = old->times + 1;
         t.since = old->since;
         a.told.erase(old);
     }
@@ -459,17 +462,18 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
         if (retryAt) *retryAt = a.until;
         return Decision::kThrottled;
     }
-    // The wait is over: those told of it come first for a while, the one told last first (a
+    // The wait is over: those told of it come first for a while, the one told to wait the most
+    // times first (a colleague beaten to the check before), then the one first told last (a
     // guesser's guess, told as soon as its last one failed, comes after a colleague's told since);
     // any other is told to wait on, as told.
     time_t open = 0;
-    long long latest = 0;
+    std::pair<int, long long> first{0, 0};
     for (const AddressRecord::Told& t : a.told)
         if (t.at <= now) {
             open = std::max(open, t.at + kToldGraceSeconds);
-            latest = std::max(latest, t.since);
+            first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
-    const bool due = told != a.told.end() && told->since == latest;
+    const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
     if (open && !due) {
         noteTold(a, p.digest, open, ++m.tolds);
         ++m.throttled;

@@ -2119,6 +2119,50 @@ TEST(HospedeiroCabecas, AGuesserSendingFreshGuessesGetsNoMoreChecksNorLongerWait
     tarvos_login_forget();
 }
 
+// A colleague's new login that comes at the end of a guesser's wait, before the guesser's guess
+// told of that wait, is told to wait on for the 3 s the told ones have, and kept as told: the
+// guesser's guess has the wait's one check; at the end of the next wait, though the guesser is
+// back first with its next guess, the colleague, told to wait more times, comes first and the
+// guess waits its turn.
+TEST(HospedeiroCabecas, ALoginToldToWaitOnAtAWaitsEndIsKeptAsToldAndComesFirstAtTheNextOne) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Five failures on time: the next waits are 4 s, then 8 s.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), palpite(n))), 4);
+    // Both at the wait's end, the colleague first, each answered once both are decided.
+    auto ambos = [&](const std::string& primeiro, const std::string& segundo) {
+        PedidoDecidido a(escritorio, h.porta(), primeiro);
+        PedidoDecidido b(escritorio, h.porta(), segundo);
+        return std::pair<std::string, std::string>{a.resposta(), b.resposta()};
+    };
+    relogio.avanca(4);
+    const std::string colega = pedido("Authorization: Basic    YWRtaW46c2VncmVkbw==\r\n");
+    const auto [colega1, chute1] = ambos(colega, palpite(n));
+    EXPECT_EQ(esperaPedida(colega1), 3) << colega1;
+    EXPECT_EQ(statusDe(chute1), "HTTP/1.1 401 Unauthorized");
+    relogio.avanca(3);
+    const auto [colega2, chute2] = ambos(colega, palpite(++n));
+    EXPECT_EQ(esperaPedida(colega2), 5) << colega2;
+    EXPECT_EQ(esperaPedida(chute2), 5) << chute2;
+    relogio.avanca(5);
+    const auto [chute3, colega3] = ambos(palpite(n), colega);
+    EXPECT_EQ(esperaPedida(chute3), 3) << chute3;
+    EXPECT_EQ(statusDe(colega3), "HTTP/1.1 200 OK");
+    relogio.avanca(3);
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n))), "HTTP/1.1 401 Unauthorized");
+    tarvos_login_forget();
+}
+
 // A right login the host has not seen, at an address made to wait, is told so with the seconds
 // to wait, whether its client keeps its side open or ends it once the request is sent.
 TEST(HospedeiroCabecas, ANewLoginAtAnAddressMadeToWaitIsToldSoThoughItsClientEndsItsSide) {
