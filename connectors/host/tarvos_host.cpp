@@ -1053,6 +1053,7 @@ private:
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
     std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
+    std::set<Rank> ofSeveral_;                                     // those of addresses holding several, the cheapest first
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
@@ -1118,6 +1119,8 @@ private:
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
         mine.insert(c.placed);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        if (mine.size() == 2) ofSeveral_.insert(mine.begin(), mine.end());
+        else if (mine.size() > 2) ofSeveral_.insert(c.placed);
     }
 
     void leave(Conn& c) {
@@ -1125,7 +1128,9 @@ private:
         all_.erase(c.placed);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        ofSeveral_.erase(c.placed);
         mine.erase(c.placed);
+        if (mine.size() == 1) ofSeveral_.erase(*mine.begin());
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
@@ -1324,11 +1329,16 @@ private:
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
             Rank victim = -minus > share ? cheapest : all_.begin()->first;
-            // Every connection within its moment, the cheapest with no bytes yet (a burst of
-            // newcomers): the latest come with no bytes goes, past its grace, so that a client that
-            // connected before it had its request keeps its moment; with none past it, the latest.
-            if (-minus <= share && std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
-                conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
+            // Every connection within its moment (a crowd opening them faster than moments end),
+            // most of them held by addresses holding several: the cheapest of those goes, so that a
+            // crowd spread a few heads to an address pays before the users alone at theirs. Else,
+            // the cheapest with no bytes yet (a burst of newcomers): the latest come with no bytes
+            // goes, past its grace, so that a client that connected before it had its request keeps
+            // its moment; with none past it, the latest.
+            if (-minus <= share && std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
+                victim = *ofSeveral_.begin();
+            } else if (-minus <= share && std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
+                       conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
                 const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
                 const auto latest = young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end());
                 victim = conns_.at(heads_.at(latest->second)).placed;
