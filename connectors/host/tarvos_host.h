@@ -48,7 +48,8 @@ struct tarvos_host;
 // a moment of 2 seconds (what a user's whole head takes), the whole moment while it has none (a
 // client that connects before it has its request). Heads past their moment are the cheapest,
 // the oldest admission first, and so is an answered connection by its answer; while every one is
-// within its moment, a burst of newcomers with no bytes gives way from the latest come that is
+// within its moment, the cheapest of the addresses holding several goes first when they hold most
+// of the budget, and a burst of newcomers with no bytes gives way from the latest come that is
 // older than half a second (the latest come when none is). A head lying whole in its socket is
 // read first, never cut. Unfinished
 // heads keep at most 64 MiB between them, the largest giving way beyond.
