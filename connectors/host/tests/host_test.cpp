@@ -1524,7 +1524,9 @@ TEST(HospedeiroLimites, UnfinishedHeadsBeyondTheirBytesLoseTheLargest) {
     EXPECT_TRUE(cortada(s[0]));
     EXPECT_EQ(comoTerminou(s[1]), "(aberta)");
     EXPECT_EQ(comoTerminou(s[2]), "(aberta)");
-    EXPECT_EQ(tarvos_host_counts_get(h.host()).heads, 2);
+    // The counts are published at the end of the loop's turn, after the cut is counted.
+    EXPECT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 2; }))
+        << tarvos_host_counts_get(h.host()).heads;
     for (int x : s) close(x);
 }
 
