@@ -226,10 +226,11 @@ constexpr int kAwaitingPerAddress = 8;
 // A right login forgives at most this many failures of its name at its address, the latest: a
 // typo or two, never a guesser's run of that name.
 constexpr size_t kForgiven = 2;
-// Logins told to wait while their address waits (a colleague behind a guesser) are each checked in
-// this long after the end of the wait they were told of, whatever wait a failure since has begun;
-// another login of the address comes after them. Long enough for a client told Retry-After to come
-// back (the refusal itself is answered after a second).
+// A waiting address gets one check at the end of each wait, whoever comes for it. Logins told to
+// wait while their address waits (a colleague behind a guesser) come first for this long after the
+// end of the wait they were told of; another login of the address is told to wait on meanwhile (and
+// kept as told). Long enough for a client told Retry-After to come back (the refusal itself is
+// answered after a second).
 constexpr int kToldGraceSeconds = 3;
 constexpr size_t kToldKept = 8;
 
@@ -255,10 +256,13 @@ struct AddressRecord {
     bool knownRight = false;    // a login was found right from here, while the login stands
     unsigned char checked[32];  // the header being checked
     // The logins told to wait, by a keyed hash of their header, each with the end of the wait it
-    // was told of: checked in the seconds after it. At most kToldKept, the latest.
+    // was told of (checked in the seconds after it), how many times it was told so and when it
+    // was first told. At most kToldKept, the latest.
     struct Told {
         std::array<unsigned char, 32> digest;
         time_t at;
+        int times;
+        long long since;
     };
     std::deque<Told> told;
 };
@@ -282,6 +286,7 @@ struct LoginMemory {
     // right first, then the others, each in their order of arrival.
     std::deque<Waiter> waiting;
     long long tickets = 0;
+    long long tolds = 0;  // logins told to wait, in turn
     std::atomic<long long> checks{0}, remembered{0}, throttled{0}, busy{0};
 };
 
@@ -328,15 +333,41 @@ size_t failuresOf(AddressRecord& a, time_t now) {
     return a.failures.size();
 }
 
+// The wait after a check of an address holding this many failures: none below kFreeFailures.
+int waitAfter(size_t failures) {
+    const int n = static_cast<int>(failures);
+    return n < kFreeFailures ? 0 : std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
+}
+
+// A failure of a waiting address begins its next wait from now, never longer than
+// kMaxWaitSeconds: whatever its logins do, the address gets one wrong check a wait.
 void noteFailure(AddressRecord& a, const unsigned char* name, time_t now) {
     Failure f{};
     f.when = now;
     std::memcpy(f.name, name, sizeof f.name);
     a.failures.push_back(f);
     while (a.failures.size() > kFailuresKept) a.failures.pop_front();
-    const int n = static_cast<int>(failuresOf(a, now));
-    // A told login checked after the wait a failure began (its turn kept) adds its own wait to it.
-    if (n >= kFreeFailures) a.until = std::max(a.until, now) + std::min(1 << std::min(n - kFreeFailures, 6), kMaxWaitSeconds);
+    if (const int wait = waitAfter(failuresOf(a, now))) a.until = now + wait;
+}
+
+// The login is kept as told to wait until `at` (a told one again keeps when it was first told,
+// and counts the times), the latest kToldKept of the address.
+void noteTold(AddressRecord& a, const unsigned char* digest, time_t at, long long since) {
+    const auto old = std::find_if(a.told.begin(), a.told.end(), [digest](const AddressRecord::Told& t) {
+        return CRYPTO_memcmp(t.digest.data(), digest, 32) == 0;
+    });
+    AddressRecord::Told t{};
+    std::memcpy(t.digest.data(), digest, 32);
+    t.at = at;
+    t.times = 1;
+    t.since = since;
+    if (old != a.told.end()) {
+        t.times = old->times + 1;
+        t.since = old->since;
+        a.told.erase(old);
+    }
+    a.told.push_back(t);
+    if (a.told.size() > kToldKept) a.told.pop_front();
 }
 
 constexpr const char* kOwnAddress = "127.0.0.1";
@@ -418,34 +449,36 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const AddressRecord::Told& t) {
         return CRYPTO_memcmp(t.digest.data(), p.digest, 32) == 0;
     });
-    // A told login is checked once the wait it was told of is over, though a failure since (a
-    // guesser come back first) has begun another: each one told gets its check.
-    const bool due = told != a.told.end() && told->at <= now;
-    if (told != a.told.end() && !due) {
+    if (told != a.told.end() && told->at > now) {
         ++m.throttled;
         if (retryAt) *retryAt = told->at;
         return Decision::kThrottled;
     }
-    if (!due && now < a.until) {
-        AddressRecord::Told t{};
-        std::memcpy(t.digest.data(), p.digest, 32);
-        t.at = a.until;
-        a.told.push_back(t);
-        if (a.told.size() > kToldKept) a.told.pop_front();
+    // While the address waits, every new login is told to come back at the wait's end, a told
+    // one too when another (a guesser back first) has had the wait's one check.
+    if (now < a.until) {
+        noteTold(a, p.digest, a.until, ++m.tolds);
         ++m.throttled;
         if (retryAt) *retryAt = a.until;
         return Decision::kThrottled;
     }
-    if (!due) {
-        // The wait is over: those told of it come first, for a while; one not told waits on.
-        time_t open = 0;
-        for (const AddressRecord::Told& t : a.told)
-            if (t.at <= now) open = std::max(open, t.at + kToldGraceSeconds);
-        if (open) {
-            ++m.throttled;
-            if (retryAt) *retryAt = open;
-            return Decision::kThrottled;
+    // The wait is over: those told of it come first for a while, the one told to wait the most
+    // times first (a colleague beaten to the check before), then the one first told last (a
+    // guesser's guess, told as soon as its last one failed, comes after a colleague's told since);
+    // any other is told to wait on, as told.
+    time_t open = 0;
+    std::pair<int, long long> first{0, 0};
+    for (const AddressRecord::Told& t : a.told)
+        if (t.at <= now) {
+            open = std::max(open, t.at + kToldGraceSeconds);
+            first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
+    const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
+    if (open && !due) {
+        noteTold(a, p.digest, open, ++m.tolds);
+        ++m.throttled;
+        if (retryAt) *retryAt = open;
+        return Decision::kThrottled;
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
     // waits for its verdict, and so does a told login come for its check; another one is a guess
@@ -931,11 +964,17 @@ void serveJob(void* data) {
 constexpr long kHandful = 8;
 // At the budget an unfinished head is judged by what it has cost its sender: each byte of it
 // stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
-// behind its age and goes before a user's slow head (hundreds of bytes in its first packet).
-// A connection with no bytes yet stands for a moment of its own: a client may connect before
-// it has its request (a preconnected socket).
-constexpr long long kMsPerByte = 50;
-constexpr long long kFirstBytesMs = 1000;
+// behind its age and goes before a user's slow head (a request line in its first packet).
+constexpr long long kMsPerByte = 75;
+// But bytes buy no more than this beyond the admission, what a user's whole head takes however
+// slow its link: a head still unfinished past it is a crowd's, whatever it paid, and among those
+// the oldest goes first. So no way of spending bytes outranks a user's head for longer. A
+// connection with no bytes yet stands for as much: a client may connect before it has its request
+// (a preconnected socket).
+constexpr long long kMomentMs = 2000;
+// While every connection is within its moment, a burst of newcomers with nothing sent gives way
+// from the latest come, past this: a client connected before its request has this long to send it.
+constexpr long long kGraceMs = 500;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -990,11 +1029,10 @@ private:
         std::string address;
         long long order = 0;  // among the heads, by admission: the first whose time is out
         long long start = 0;  // when admitted (a head) or answered, in steady ms
-        // Its place among the connections to cut, the cheapest first: what it stands for (below)
-        // when last placed, then a head's admission or an answered one's turn. A head's bytes since
-        // then raise what it stands for without moving it: it is placed again only when it comes
-        // up to be cut.
-        std::pair<long long, long long> placed{0, 0};
+        // Its place among the connections to cut, the cheapest first (Rank), as when last placed. A
+        // head's bytes since then raise what it stands for without moving it: it is placed again
+        // only when it comes up to be cut, or its moment to be over.
+        std::tuple<bool, long long, long long> placed{false, 0, 0};
         bool counted = false; // among its address's connections
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -1009,11 +1047,14 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    using Rank = std::pair<long long, long long>;
+    // Those past their moment first, by admission (an answered connection by its answer), then
+    // the others by what they stand for; then a head's admission order or an answered one's turn.
+    using Rank = std::tuple<bool, long long, long long>;
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
     std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
-    std::set<long long> unbegun_;  // heads with no bytes yet, by admission
+    std::set<Rank> ofSeveral_;                                     // those of addresses holding several, the cheapest first
+    std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -1055,23 +1096,31 @@ private:
     }
 
     // What a connection stands for, in steady ms: the later, the more it has paid for its place.
-    // A head, its admission and what its bytes have bought; an answered one, its answer.
+    // A head, its admission and what its bytes have bought, at most its moment; an answered one,
+    // its answer.
     static long long worth(const Conn& c) {
         if (!c.head) return c.start;
-        if (c.bytes.empty()) return c.start + kFirstBytesMs;
-        return c.start + kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20));
+        if (c.bytes.empty()) return c.start + kMomentMs;
+        return c.start + std::min(kMomentMs, kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20)));
+    }
+
+    static Rank rankOf(const Conn& c, long long now, long long order) {
+        const long long w = worth(c);
+        return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
     }
 
     // A connection's place, from now on, in the orders of its address and of every address.
     void enter(int fd, Conn& c) {
         leave(c);
         c.counted = true;
-        c.placed = {worth(c), c.head ? c.order : ++orders_};
+        c.placed = rankOf(c, steadyMs(), c.head ? c.order : ++orders_);
         all_[c.placed] = fd;
         auto& mine = of_[c.address];
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
         mine.insert(c.placed);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        if (mine.size() == 2) ofSeveral_.insert(mine.begin(), mine.end());
+        else if (mine.size() > 2) ofSeveral_.insert(c.placed);
     }
 
     void leave(Conn& c) {
@@ -1079,7 +1128,9 @@ private:
         all_.erase(c.placed);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        ofSeveral_.erase(c.placed);
         mine.erase(c.placed);
+        if (mine.size() == 1) ofSeveral_.erase(*mine.begin());
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
     }
@@ -1092,7 +1143,7 @@ private:
         enter(fd, c);
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
-        unbegun_.insert(c.order);
+        unbegun_.insert({c.start, c.order});
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -1102,7 +1153,7 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
-        unbegun_.erase(c.order);
+        unbegun_.erase({c.start, c.order});
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -1231,7 +1282,7 @@ private:
             // Its first bytes end the moment a connection stands for before them, which may place
             // it lower; later ones only raise what it stands for, seen when it comes up to be cut.
             if (before == 0 && taken > 0) {
-                unbegun_.erase(c.order);
+                unbegun_.erase({c.start, c.order});
                 enter(fd, c);
             }
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
@@ -1249,29 +1300,48 @@ private:
         ++host_->headsCut;
     }
 
+    // The connections whose moment is over placed among those past it (a head's bytes since may
+    // have bought it a later one): none is left among the others with its moment over.
+    void settle(long long now) {
+        const Rank within{true, LLONG_MIN, LLONG_MIN};
+        for (auto it = all_.lower_bound(within); it != all_.end() && std::get<1>(it->first) <= now;
+             it = all_.lower_bound(within)) {
+            const int fd = it->second;
+            enter(fd, conns_.at(fd));
+        }
+    }
+
     // Room for one more connection within the budget, taken from the crowd that made it. Every
     // connection of the loop counts for its address, answered ones too; an address holding more
     // than its share (the budget over the addresses holding any, at least a handful) gives its
     // cheapest connection first, the one holding the most before the others; with none beyond its
-    // share, the cheapest connection goes: a head by what it has cost its sender since it came
-    // (kMsPerByte), so a crowd's held heads go before a user's still coming on a slow link however
-    // the crowd spends its bytes, an answered one by its answer. A head is read first: one that
-    // has come whole is answered, not cut, one whose bytes raised what it stands for is placed again.
+    // share, the cheapest connection goes. A head unfinished past its moment (kMomentMs at most,
+    // less for a head whose bytes bought less) is the cheapest, the oldest first, and so is an
+    // answered one by its answer; within their moments heads go by what they stand for, so a
+    // crowd's held heads go before a user's still coming on a slow link however the crowd spends
+    // its bytes. A head is read first: one that has come whole is answered, not cut, one whose
+    // bytes raised what it stands for is placed again.
     bool makeRoom() {
         while (!all_.empty()) {
+            const long long now = steadyMs();
+            settle(now);
             const auto& [minus, cheapest, address] = *ranking_.begin();
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
             Rank victim = -minus > share ? cheapest : all_.begin()->first;
-            // Every connection still within what it paid for, the cheapest with no bytes yet (a
-            // burst of newcomers): one with no bytes of the address holding the most goes, else
-            // the latest come, so that a client that connected before it had its request keeps
-            // its moment.
-            if (-minus <= share && victim.first > steadyMs() && !unbegun_.empty() &&
-                conns_.at(all_.at(victim)).head && conns_.at(all_.at(victim)).bytes.empty()) {
-                const Conn& most = conns_.at(all_.at(cheapest));
-                victim = -minus > 1 && most.head && most.bytes.empty() ? cheapest
-                                                                         : conns_.at(heads_.at(*unbegun_.rbegin())).placed;
+            // Every connection within its moment (a crowd opening them faster than moments end),
+            // most of them held by addresses holding several: the cheapest of those goes, so that a
+            // crowd spread a few heads to an address pays before the users alone at theirs. Else,
+            // the cheapest with no bytes yet (a burst of newcomers): the latest come with no bytes
+            // goes, past its grace, so that a client that connected before it had its request keeps
+            // its moment; with none past it, the latest.
+            if (-minus <= share && std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
+                victim = *ofSeveral_.begin();
+            } else if (-minus <= share && std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
+                       conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
+                const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+                const auto latest = young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end());
+                victim = conns_.at(heads_.at(latest->second)).placed;
             }
             const int fd = all_.at(victim);
             if (conns_.at(fd).head) {
@@ -1281,7 +1351,7 @@ private:
                     if (held() < host_->budget) return true;
                     continue;
                 }
-                if (it->second.placed != victim || worth(it->second) != victim.first) {
+                if (it->second.placed != victim || rankOf(it->second, now, std::get<2>(victim)) != victim) {
                     enter(fd, it->second);
                     continue;
                 }

@@ -44,9 +44,14 @@ struct tarvos_host;
 // cheapest of the address holding the most beyond its share (the budget over the addresses
 // holding any, at least a handful), answered connections still open counting for their address;
 // with none beyond its share, the cheapest of all. A head is judged by what it has cost its
-// sender since it came, not by its last bytes: its admission, 50 ms for each of its bytes, or a
-// second while it has none (a client that connects before it has its request); an answered
-// one by its answer. A head lying whole in its socket is read first, never cut. Unfinished
+// sender since it came, not by its last bytes: its admission, 75 ms for each of its bytes, at most
+// a moment of 2 seconds (what a user's whole head takes), the whole moment while it has none (a
+// client that connects before it has its request). Heads past their moment are the cheapest,
+// the oldest admission first, and so is an answered connection by its answer; while every one is
+// within its moment, the cheapest of the addresses holding several goes first when they hold most
+// of the budget, and a burst of newcomers with no bytes gives way from the latest come that is
+// older than half a second (the latest come when none is). A head lying whole in its socket is
+// read first, never cut. Unfinished
 // heads keep at most 64 MiB between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
@@ -90,11 +95,12 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // change): a right one for as long as the login stands, a wrong one for a minute. A kept verdict
 // is given at once, whatever the address, its failures or the load. After 3 failed checks
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
-// second); other addresses do not. A login told to wait is checked when it comes back within 3
-// seconds of the end of the wait it was told of, though another login checked first (a guesser
-// come back before it) has failed meanwhile and begun the next wait; a told login found wrong
-// then adds its own wait to that one, so told logins give a guesser no more checks. For those 3
-// seconds another login of the address is told to wait on. A login checked and found right forgives the last two failures (at
+// seconds from its last failure, never longer; other addresses do not. A waiting address
+// gets one check at the end of each wait. Logins told to wait (at most 8 kept, the latest) come
+// first for 3 seconds after the end of the wait they were told of, the one told so the most times
+// first, then the one first told last (a colleague's told after a guesser's last failure goes
+// before the guesser's next guess); another login of the address is told to wait on, and kept
+// as told. A told login beaten to the check is told the next wait's end. A login checked and found right forgives the last two failures (at
 // most) its user name made at its address while the address has not been made to wait (a user
 // who mistyped, then typed it right), never those of a guesser made to wait, nor of other
 // names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <openssl/evp.h>
 #include <thread>
@@ -1523,7 +1524,9 @@ TEST(HospedeiroLimites, UnfinishedHeadsBeyondTheirBytesLoseTheLargest) {
     EXPECT_TRUE(cortada(s[0]));
     EXPECT_EQ(comoTerminou(s[1]), "(aberta)");
     EXPECT_EQ(comoTerminou(s[2]), "(aberta)");
-    EXPECT_EQ(tarvos_host_counts_get(h.host()).heads, 2);
+    // The counts are published at the end of the loop's turn, after the cut is counted.
+    EXPECT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 2; }))
+        << tarvos_host_counts_get(h.host()).heads;
     for (int x : s) close(x);
 }
 
@@ -1600,14 +1603,14 @@ TEST(HospedeiroLimites, OutOfDescriptorsBeforeTheBudgetAHeadIsCutAsAtTheBudget) 
 
 namespace hospedeiro_teste {
 
-// A flood of connections, each from `endereco(i)` sending `texto` and then left open for 3 s,
-// longer than the host keeps an answered one: `deUmaVez` at once, then `porSegundo` a second
+// A flood of connections, each from `endereco(i)` sending `texto` and then left open for `seguraMs`
+// (3 s: longer than the host keeps an answered one): `deUmaVez` at once, then `porSegundo` a second
 // until stopped, at most `maximo` in all and for 60 s at most.
 class Inundacao {
 public:
     Inundacao(int porta, std::function<std::string(int)> endereco, std::string texto, int deUmaVez, int porSegundo,
-              int maximo)
-        : fio_([=, this] { corre(porta, endereco, texto, deUmaVez, porSegundo, maximo); }) {}
+              int maximo, int seguraMs = 3000)
+        : fio_([=, this] { corre(porta, endereco, texto, deUmaVez, porSegundo, maximo, seguraMs); }) {}
     ~Inundacao() { para(); }
     Inundacao(const Inundacao&) = delete;
     Inundacao& operator=(const Inundacao&) = delete;
@@ -1618,14 +1621,14 @@ public:
 
 private:
     void corre(int porta, const std::function<std::string(int)>& endereco, const std::string& texto, int deUmaVez,
-               int porSegundo, int maximo) {
+               int porSegundo, int maximo, int seguraMs) {
         using Relogio = std::chrono::steady_clock;
         std::deque<std::pair<int, Relogio::time_point>> abertos;
         int i = 0;
         auto abre = [&] {
             const int s = conectaDe(endereco(i++).c_str(), porta);
             if (s < 0) return;
-            send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+            if (!texto.empty()) send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
             abertos.emplace_back(s, Relogio::now());
         };
         while (i < deUmaVez && !parar_) abre();
@@ -1635,7 +1638,7 @@ private:
             proxima += std::chrono::microseconds(1000000 / porSegundo);
             std::this_thread::sleep_until(proxima);
             abre();
-            while (!abertos.empty() && Relogio::now() - abertos.front().second > std::chrono::seconds(3)) {
+            while (!abertos.empty() && Relogio::now() - abertos.front().second > std::chrono::milliseconds(seguraMs)) {
                 close(abertos.front().first);
                 abertos.pop_front();
             }
@@ -1734,13 +1737,15 @@ TEST(HospedeiroCabecas, AtTheBudgetTheCutFallsOnTheCrowdNeverOnAUsersSlowHead) {
 
 namespace hospedeiro_teste {
 
-// A crowd of begun heads from `enderecos` addresses, `porEndereco` each, that trickles a byte into
-// every head each `cadaMs` and opens again a head the host closed, at most `porSegundo` a second;
-// for 60 s at most. Closed with the object.
+// A crowd of begun heads from `enderecos` addresses, `porEndereco` each, each opened with `abertura`,
+// that trickles a byte into every head each `cadaMs` (with `goteja`; else it only looks each `cadaMs`
+// whether the host closed it) and opens again a head the host closed, at most `porSegundo` a
+// second; for 60 s at most. Closed with the object.
 class Goteira {
 public:
-    Goteira(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo)
-        : fio_([=, this] { corre(porta, enderecos, porEndereco, cadaMs, porSegundo); }) {}
+    Goteira(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo, std::string abertura = "G",
+            bool goteja = true)
+        : fio_([=, this] { corre(porta, enderecos, porEndereco, cadaMs, porSegundo, abertura, goteja); }) {}
     ~Goteira() { para(); }
     Goteira(const Goteira&) = delete;
     Goteira& operator=(const Goteira&) = delete;
@@ -1751,14 +1756,17 @@ public:
     int abertas() const { return abertas_; }
 
 private:
-    void corre(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo) {
+    void corre(int porta, int enderecos, int porEndereco, int cadaMs, int porSegundo, const std::string& abertura,
+               bool goteja) {
         using Relogio = std::chrono::steady_clock;
         const int n = enderecos * porEndereco;
         std::vector<int> soquetes(static_cast<size_t>(n), -1);
         auto endereco = [porEndereco](int i) { return "127.0.5." + std::to_string(1 + i / porEndereco); };
         auto abre = [&](int i) {
             soquetes[i] = conectaDe(endereco(i).c_str(), porta);
-            if (soquetes[i] >= 0 && send(soquetes[i], "G", 1, MSG_NOSIGNAL) == 1) ++abertas_;
+            if (soquetes[i] >= 0 &&
+                send(soquetes[i], abertura.data(), abertura.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(abertura.size()))
+                ++abertas_;
         };
         const auto inicio = Relogio::now();
         const auto fim = inicio + std::chrono::seconds(60);
@@ -1784,7 +1792,7 @@ private:
                     }
                     continue;
                 }
-                send(s, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (goteja) send(s, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             }
         }
         for (int s : soquetes)
@@ -1798,24 +1806,30 @@ private:
 
 }  // namespace hospedeiro_teste
 
-// A crowd within its share that trickles a byte into each of its heads pays for them at the
-// budget like one that sends nothing: what a head has cost its sender since it came is what
-// counts, not its last bytes. Users whose heads come in packets 200 or 300 ms apart (colleagues
-// behind one office's address, a lone user), a client that sends its request 0.2 s after its
-// connect and the drivers' check are answered every time.
-TEST(HospedeiroCabecas, AtTheBudgetACrowdTricklingBytesIntoItsHeadsPaysForThem) {
+// A crowd within its share pays at the budget for the heads it holds however it spends its bytes:
+// trickled into each head (what a head has cost its sender since it came counts, not its last
+// bytes), or hundreds of them up front, then nothing or a trickle (they buy a head no more than a
+// moment beyond its admission, what a user's whole head takes). Users whose heads come in packets
+// 200 or 300 ms apart (colleagues behind one office's address, a lone user), a client that sends its
+// request 0.2 s after its connect and the drivers' check are answered every time.
+TEST(HospedeiroCabecas, AtTheBudgetACrowdPaysForItsHeadsHoweverItSpendsItsBytes) {
     constexpr int kOrcamento = 64;
-    const auto host = hostNoOrcamento(kOrcamento);
-    ASSERT_NE(host, nullptr);
-    HostLimitado& h = *host;
-    // 16 addresses of 4 heads each fill the budget, within their share; a byte every 100 ms.
-    Goteira goteira(h.porta(), 16, kOrcamento / 16, 100, 200);
-    ASSERT_TRUE(esperaQue([&] {
-        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
-        return c.heads + c.closing + c.working >= kOrcamento;
-    }));
-    const long long cortadas = tarvos_host_counts_get(h.host()).cut;
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // A head's first 419 bytes, far from its end.
+    std::string adiantado = "GET /teste/texto HTTP/1.1\r\n";
+    while (adiantado.size() < 419) adiantado += "X-Espera: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    adiantado.resize(419);
+    struct Multidao {
+        const char* nome;
+        std::string abertura;
+        bool goteja;
+        int reabertasPorSegundo;  // up front, fewer than the budget over the slowest user's head (0.6 s)
+    };
+    const std::vector<Multidao> multidoes = {
+        {"a byte into each head every 100 ms", "G", true, 200},
+        {"419 bytes up front, then nothing", adiantado, false, 50},
+        {"419 bytes up front, then a byte every 100 ms", adiantado, true, 50},
+    };
     struct Usuario {
         const char* nome;
         const char* endereco;
@@ -1830,23 +1844,72 @@ TEST(HospedeiroCabecas, AtTheBudgetACrowdTricklingBytesIntoItsHeadsPaysForThem) 
         {"a client that sends its request 0.2 s after its connect", "127.0.0.42", {{200, pedido}}},
     };
     constexpr int kVezes = 5;
-    std::vector<std::vector<std::string>> respostas(usuarios.size());
-    std::vector<size_t> checagens;
-    std::vector<std::thread> clientes;
-    for (size_t u = 0; u < usuarios.size(); ++u)
-        clientes.emplace_back([&, u] {
-            for (int i = 0; i < kVezes; ++i)
-                respostas[u].push_back(pedidoEmPartes(usuarios[u].endereco, h.porta(), usuarios[u].partes));
-        });
-    clientes.emplace_back([&] { checaComoOsDrivers(h.porta(), kVezes, checagens); });
-    for (auto& c : clientes) c.join();
-    // The users came at the budget: room was made for them, and the crowd came back for its heads.
-    EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
-    goteira.para();
-    EXPECT_GT(goteira.abertas(), kOrcamento);
-    for (size_t u = 0; u < usuarios.size(); ++u)
-        EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << usuarios[u].nome;
-    for (size_t n : checagens) EXPECT_GE(n, 17u);
+    for (const Multidao& multidao : multidoes) {
+        SCOPED_TRACE(multidao.nome);
+        const auto host = hostNoOrcamento(kOrcamento);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        // 16 addresses of 4 heads each fill the budget, within their share.
+        Goteira goteira(h.porta(), 16, kOrcamento / 16, 100, multidao.reabertasPorSegundo, multidao.abertura,
+                        multidao.goteja);
+        ASSERT_TRUE(esperaQue([&] {
+            const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+            return c.heads + c.closing + c.working >= kOrcamento;
+        }));
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        std::vector<std::vector<std::string>> respostas(usuarios.size());
+        std::vector<size_t> checagens;
+        std::vector<std::thread> clientes;
+        for (size_t u = 0; u < usuarios.size(); ++u)
+            clientes.emplace_back([&, u] {
+                for (int i = 0; i < kVezes; ++i)
+                    respostas[u].push_back(pedidoEmPartes(usuarios[u].endereco, h.porta(), usuarios[u].partes));
+            });
+        clientes.emplace_back([&] { checaComoOsDrivers(h.porta(), kVezes, checagens); });
+        for (auto& c : clientes) c.join();
+        // The users came at the budget: room was made for them, and the crowd came back for its heads.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas);
+        goteira.para();
+        EXPECT_GT(goteira.abertas(), kOrcamento);
+        for (size_t u = 0; u < usuarios.size(); ++u)
+            EXPECT_EQ(respostas[u], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << usuarios[u].nome;
+        for (size_t n : checagens) EXPECT_GE(n, 17u);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// Connections with nothing sent, each from an address of its own and closed by its client before
+// its moment ends, come at the budget faster than it holds them: the cut falls on them, never first
+// on an address within its share for holding several. A browser's three preconnected sockets,
+// each sending its request 0.2 s after its connect, are answered every time.
+TEST(HospedeiroCabecas, ABurstOfEmptyConnectionsCutsNoPreconnectedSocketOfAnAddressHoldingSeveral) {
+    constexpr int kOrcamento = 64;
+    const auto host = hostNoOrcamento(kOrcamento);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    // The budget filled at once, then 90 a second, each held 0.9 s: some 80 held at a time.
+    Inundacao inundacao(
+        h.porta(), [](int i) { return "127.0." + std::to_string(100 + i / 250) + "." + std::to_string(1 + i % 250); },
+        "", kOrcamento, 90, 5000, 900);
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads >= kOrcamento; }));
+    // Past its first burst, the crowd's connections of every age up to its 0.9 s.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    constexpr int kVezes = 6;
+    std::vector<std::string> respostas;
+    for (int i = 0; i < kVezes; ++i) {
+        std::vector<int> soquetes;
+        for (int k = 0; k < 3; ++k) soquetes.push_back(conectaDe("127.0.0.60", h.porta()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int s : soquetes) send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+        for (int s : soquetes) respostas.push_back(statusDe(leAteFechar(s)));
+    }
+    // The crowd came at the budget: room was made for it all along.
+    EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kVezes);
+    inundacao.para();
+    EXPECT_EQ(respostas, std::vector<std::string>(3 * kVezes, "HTTP/1.1 200 OK"));
     tarvos_login_forget();
 }
 
@@ -1976,6 +2039,129 @@ TEST(HospedeiroCabecas, AColleaguesLoginsGiveAGuesserAtItsAddressNoMoreChecksAnd
         }
         if (::testing::Test::HasFailure()) break;
     }
+    tarvos_login_forget();
+}
+
+// A guesser at an office's address that sends a fresh guess at each poll (every 10 s) and, at each
+// wait's end, again every guess it was told to wait with, beside one guessing on time with one
+// guess at a time; a colleague there logs in anew meanwhile (a header the host has not seen). No
+// wait told is ever beyond 60 s, the fresh guesses get no more checks than the one guess, and the
+// colleague is in at the end of the wait it was told of beside the one guess, within one wait of
+// the guesser's stop (and the 3 s the logins told of it have) beside the fresh ones.
+TEST(HospedeiroCabecas, AGuesserSendingFreshGuessesGetsNoMoreChecksNorLongerWaitsAndTheColleagueIsInWithinAWaitOfItsStop) {
+    // The colleague comes while the guesser waits 60 s, the guesser stops before that wait ends.
+    constexpr int kColega = 100, kPara = 150, kFim = 240, kPoll = 10;
+    int checagensDeUmPalpite = -1;
+    for (const bool aCadaVez : {false, true}) {
+        SCOPED_TRACE(aCadaVez ? "a fresh guess each poll, the told ones again at each wait's end" : "one guess on time");
+        RelogioParado relogio;
+        tarvos_login_forget();
+        HostLimitado h("64", "3600");
+        ASSERT_NE(h.host(), nullptr);
+        const char* escritorio = "127.0.0.40";
+        auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+        auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+        int chutes = 0, checagens = 0, maiorEspera = 0, entrou = -1;
+        int proximoColega = kColega;
+        const std::string colega = pedido("Authorization: Basic   YWRtaW46c2VncmVkbw==\r\n");
+        std::multimap<int, int> volta;  // second -> a guess to send again then
+        volta.emplace(0, chutes++);
+        for (int t = 0; t <= kFim;) {
+            // Sent in turn, the guesser's first; each answer read once every one is decided.
+            std::vector<std::pair<int, std::unique_ptr<PedidoDecidido>>> pedidos;  // guess (-1 the colleague)
+            if (t < kPara) {
+                std::vector<int> agora;
+                for (auto it = volta.begin(); it != volta.end() && it->first <= t;) {
+                    agora.push_back(it->second);
+                    it = volta.erase(it);
+                }
+                if (aCadaVez && t % kPoll == 0) agora.push_back(chutes++);
+                for (int n : agora) pedidos.emplace_back(n, std::make_unique<PedidoDecidido>(escritorio, h.porta(), palpite(n)));
+            }
+            if (entrou < 0 && proximoColega == t)
+                pedidos.emplace_back(-1, std::make_unique<PedidoDecidido>(escritorio, h.porta(), colega));
+            for (auto& [n, p] : pedidos) {
+                const std::string& r = p->resposta();
+                const std::string status = statusDe(r);
+                if (status == "HTTP/1.1 429 Too Many Requests") {
+                    const int espera = esperaPedida(r);
+                    ASSERT_GE(espera, 1);
+                    maiorEspera = std::max(maiorEspera, espera);
+                    if (n >= 0) volta.emplace(t + espera, n);
+                    else proximoColega = t + espera;
+                } else if (n >= 0) {
+                    ASSERT_EQ(status, "HTTP/1.1 401 Unauthorized");
+                    ++checagens;
+                    // On time, the next guess at once.
+                    if (!aCadaVez) volta.emplace(t, chutes++);
+                } else {
+                    ASSERT_EQ(status, "HTTP/1.1 200 OK");
+                    entrou = t;
+                }
+            }
+            // The next second anyone comes.
+            int proximo = kFim + 1;
+            if (!volta.empty() && t < kPara) proximo = std::max(t, volta.begin()->first);
+            if (aCadaVez && t < kPara) proximo = std::min(proximo, (t / kPoll + 1) * kPoll);
+            if (entrou < 0 && proximoColega > t) proximo = std::min(proximo, proximoColega);
+            if (proximo == t) continue;  // a guess on time, sent again at once
+            relogio.avanca(proximo - t);
+            t = proximo;
+        }
+        EXPECT_LE(maiorEspera, 60);
+        if (aCadaVez) EXPECT_LE(checagens, checagensDeUmPalpite);
+        else checagensDeUmPalpite = checagens;
+        EXPECT_GT(checagens, 3);  // made to wait past its free tries, then checked again
+        // Beside one guess on time, the colleague told last goes first at the wait's end: in at the
+        // end of the wait it was told of; beside fresh guesses, at most one wait after they stop.
+        EXPECT_GE(entrou, kColega);
+        EXPECT_LE(entrou, aCadaVez ? kPara + 60 + 3 : kColega + 60);
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// A colleague's new login that comes at the end of a guesser's wait, before the guesser's guess
+// told of that wait, is told to wait on for the 3 s the told ones have, and kept as told: the
+// guesser's guess has the wait's one check; at the end of the next wait, though the guesser is
+// back first with its next guess, the colleague, told to wait more times, comes first and the
+// guess waits its turn.
+TEST(HospedeiroCabecas, ALoginToldToWaitOnAtAWaitsEndIsKeptAsToldAndComesFirstAtTheNextOne) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Five failures on time: the next waits are 4 s, then 8 s.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), palpite(n))), 4);
+    // Both at the wait's end, the colleague first, each answered once both are decided.
+    auto ambos = [&](const std::string& primeiro, const std::string& segundo) {
+        PedidoDecidido a(escritorio, h.porta(), primeiro);
+        PedidoDecidido b(escritorio, h.porta(), segundo);
+        return std::pair<std::string, std::string>{a.resposta(), b.resposta()};
+    };
+    relogio.avanca(4);
+    const std::string colega = pedido("Authorization: Basic    YWRtaW46c2VncmVkbw==\r\n");
+    const auto [colega1, chute1] = ambos(colega, palpite(n));
+    EXPECT_EQ(esperaPedida(colega1), 3) << colega1;
+    EXPECT_EQ(statusDe(chute1), "HTTP/1.1 401 Unauthorized");
+    relogio.avanca(3);
+    const auto [colega2, chute2] = ambos(colega, palpite(++n));
+    EXPECT_EQ(esperaPedida(colega2), 5) << colega2;
+    EXPECT_EQ(esperaPedida(chute2), 5) << chute2;
+    relogio.avanca(5);
+    const auto [chute3, colega3] = ambos(palpite(n), colega);
+    EXPECT_EQ(esperaPedida(chute3), 3) << chute3;
+    EXPECT_EQ(statusDe(colega3), "HTTP/1.1 200 OK");
+    relogio.avanca(3);
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n))), "HTTP/1.1 401 Unauthorized");
     tarvos_login_forget();
 }
 
