@@ -818,7 +818,7 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
             for (const int porDia : kPorDia)
                 for (const bool comMora : {false, true}) {
                     std::mt19937 g(20261218u + static_cast<unsigned>(1000 * tamanho + 10 * porDia + comMora));
-                    const int titulos = std::max(6000, 20 * tamanho);
+                    const int titulos = std::max(60000, 200 * tamanho);
                     const CelulaSimples c = ligaHistoria(historiaSimples(tamanho, porDia, comMora, titulos, g));
                     const double pct = 100.0 * c.ligados / c.pagos;
                     std::printf(" | %6.1f %% (%lld wrong)%*s", pct, static_cast<long long>(c.errados),

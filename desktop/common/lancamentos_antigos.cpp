@@ -581,20 +581,20 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             };
             b.fim = FimBaixaAntiga::Clara;
             b.conta_id = totais->first().conta_id;
-            // Of those, its share as the link proved it, whatever its row says now; not proven,
-            // no more than the row says nor than the total holds beside what the older undos
-            // posted of the others, and only once the user says so.
+            // Of those, its share as the link proved it, whatever its row says now. A share no
+            // row proves is booked for no one, asked or not: the undo is refused, naming the
+            // total and the titles whose part is not known.
             const TotaisDoRetorno& ligado = *f.retorno;
             QList<const TotalDoRetorno*> naoProvados;
-            const auto parte = [&](int h, int provada, Moeda doArquivo, Moeda doRegistro) {
+            const auto parte = [&](int h, int provada, Moeda doArquivo) {
                 if (!temTotal(h)) return Moeda{};
                 if (ligado.partes & provada) return doArquivo;
                 for (const TotalDoRetorno& t : *totais)
                     if (t.historico == h) naoProvados << &t;
-                return std::min(doRegistro, doArquivo);
+                return Moeda{};
             };
-            const Moeda mora = parte(kHistoricoMora, kMoraProvada, ligado.moraParte, moraDoRegistro);
-            const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte, r.desconto);
+            const Moeda mora = parte(kHistoricoMora, kMoraProvada, ligado.moraParte);
+            const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte);
             for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
                                        std::pair{kHistoricoDesconto, -desconto}})
                 if (v != Moeda{}) b.partes.append({h, v});
@@ -608,8 +608,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                  .arg(t->data.toString(QStringLiteral("dd/MM/yyyy"))) +
                              conta(t->conta_id) + QStringLiteral(", ") + MostraMoeda(absoluto(t->valor)) + u')';
             const qsizetype n = f.partesDesconhecidas.size();
-            b.fim = FimBaixaAntiga::Pergunta;
-            b.mensagem =
+            return recusa(
                 QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
                 r.baixa.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", e a sua parte ") +
                 quais.join(QStringLiteral(" e ")) + QStringLiteral(" não se pode provar: ") +
@@ -620,10 +619,9 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                               (n == 1 ? QStringLiteral(", reaberto ou com mora recebida depois da baixa, e ela não se sabe")
                                       : QStringLiteral(", reabertos ou com mora recebida depois da baixa, e elas não se "
                                                        "sabem"))) +
-                QStringLiteral(". Estornar da ") + conta(b.conta_id) +
-                QStringLiteral(", a conta em que o seu arquivo lançou o total: ") + partes(r.valor, mora, desconto) +
-                u'?';
-            return b;
+                QStringLiteral(": ") + desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                QStringLiteral(". Confira no extrato da ") + conta(b.conta_id) +
+                QStringLiteral(" quanto o arquivo recebeu deste título e lance o estorno à mão no caixa dessa conta."));
         }
         // Its row could be more than one file's: a total of any of them reversed may already
         // have booked it back.

@@ -2109,15 +2109,14 @@ TEST_F(HistoriasDoRetornoTest, AReversedTotalHoldsItsTitleWhateverItsAmountOrDat
 // interest (or discount) was edited to 20,00 or to 0. R's share of the file's total is what
 // the total holds beside what O's older reversal posted back: R's returned cheque books
 // that, whatever R's row says now. O's returned cheque posted nothing of it: R's share is
-// not proven, and R is asked about, the question naming the total and O, and booking no
-// more than the total holds.
+// not proven, and R's undo is refused, naming the total and O, with nothing written.
 struct ParteReaberta {
     const char* nome;
     bool desconto;  // the discount, else the late interest
     bool chequeDevolvido;  // O undone by the older returned cheque, else by its reversal
     double editada;  // R's part now
-    double volta;  // the reversal's net out of B; 0: asked
-    const char* proposta;  // what the question proposes
+    double volta;  // the reversal's net out of B; 0: refused
+    const char* noTitulo;  // what the refusal says the title holds
     // O without late interest or discount in the file, settled again by hand into the
     // general cash with late interest on its reversal's day: its reversal posted nothing of
     // them, and the settlement's lines are no part of it.
@@ -2153,8 +2152,9 @@ TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBook
         EXPECT_DOUBLE_EQ(saldo(B), b - c.volta);
         return;
     }
-    ASSERT_EQ(f, FimEstorno::AntigoPergunta) << pergunta.toStdString();
+    ASSERT_EQ(f, FimEstorno::Antigo) << pergunta.toStdString();
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), b);
     const QString total = QStringLiteral("no total de %1 que o seu arquivo lançou (lançamento %2 de 10/03/2026 na conta "
                                          "3 (BANCO B), R$ 20,00) não se pode provar: esse total também tem a parte do "
                                          "título %3 (PR-O)")
@@ -2162,13 +2162,9 @@ TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBook
                               .arg(totais[1])
                               .arg(o);
     EXPECT_TRUE(pergunta.contains(total)) << pergunta.toStdString();
-    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("Estornar da conta 3 (BANCO B), a conta em que o seu arquivo lançou o "
-                                                 "total: ") +
-                                  QLatin1String(c.proposta) + u'?'))
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("No título: ") + QLatin1String(c.noTitulo) +
+                                  QStringLiteral(". Confira no extrato da conta 3 (BANCO B)")))
         << pergunta.toStdString();
-    // Yes books what it showed, once.
-    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
-    EXPECT_EQ(DevolveCheque({r, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::NaoBaixado);
 }
 INSTANTIATE_TEST_SUITE_P(
     Casos, ParteReabertaTest,
