@@ -803,7 +803,7 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
     for (auto _ : state) {
         std::printf("the link on plain histories, the rule alone (values 100,00 to 5.000,00 with cents, 3 accounts): "
                     "titles linked, and links to another file's totals (target: >= %.0f %% linked, 0 wrong); at least "
-                    "6,000 titles or 20 files a cell\n",
+                    "60,000 titles or 200 files a cell\n",
                     kAlvo);
         std::printf("%-16s", "titles a file");
         for (const int porDia : kPorDia)
