@@ -2353,7 +2353,7 @@ protected:
         Editados,
         Retidos,
         Encaixados,
-        // Made for this round's shapes, drawn apart: round values, then large files.
+        // Starts made for one shape each, drawn apart: round values, then large files.
         ParadosEntreTotais,
         Truncados,
         PrimeiroDia,
