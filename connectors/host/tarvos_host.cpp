@@ -975,6 +975,9 @@ constexpr long long kMomentMs = 2000;
 // While every connection is within its moment, a burst of newcomers with nothing sent gives way
 // from the latest come, past this: a client connected before its request has this long to send it.
 constexpr long long kGraceMs = 500;
+// An address a login known right came from stands apart this long: a crowd that knows no login
+// comes from none, an office or a browser holding several connections does.
+constexpr long long kRightLatelyMs = 60000;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -1024,6 +1027,10 @@ public:
     }
 
 private:
+    // Those past their moment first, by admission (an answered connection by its answer), then
+    // the others by what they stand for; then a head's admission order or an answered one's turn.
+    using Rank = std::tuple<bool, long long, long long>;
+
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
@@ -1032,8 +1039,11 @@ private:
         // Its place among the connections to cut, the cheapest first (Rank), as when last placed. A
         // head's bytes since then raise what it stands for without moving it: it is placed again
         // only when it comes up to be cut, or its moment to be over.
-        std::tuple<bool, long long, long long> placed{false, 0, 0};
+        Rank placed{false, 0, 0};
         bool counted = false; // among its address's connections
+        // Its place among those of addresses holding several, as when last placed: whether a known
+        // login came from its address lately, whether it was a head with no bytes yet.
+        std::tuple<bool, bool, Rank> several{};
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
         vx_http_head_scan scan{};
@@ -1047,13 +1057,14 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    // Those past their moment first, by admission (an answered connection by its answer), then
-    // the others by what they stand for; then a head's admission order or an answered one's turn.
-    using Rank = std::tuple<bool, long long, long long>;
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
     std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
-    std::set<Rank> ofSeveral_;                                     // those of addresses holding several, the cheapest first
+    // Those of addresses holding several: of addresses no known login came from lately first, with
+    // bytes first, the cheapest first.
+    std::set<std::tuple<bool, bool, Rank>> ofSeveral_;
+    std::unordered_map<std::string, long long> rightAt_;  // addresses a known login came from lately: when
+    long long rightSwept_ = 0;
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
@@ -1119,8 +1130,15 @@ private:
         if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
         mine.insert(c.placed);
         ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        if (mine.size() == 2) ofSeveral_.insert(mine.begin(), mine.end());
-        else if (mine.size() > 2) ofSeveral_.insert(c.placed);
+        if (mine.size() >= 2) placeAmongSeveral(c);
+        if (mine.size() == 2) placeAmongSeveral(conns_.at(all_.at(*mine.begin() == c.placed ? *mine.rbegin() : *mine.begin())));
+    }
+
+    bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
+
+    void placeAmongSeveral(Conn& c) {
+        c.several = {rightLately(c.address), c.head && c.bytes.empty(), c.placed};
+        ofSeveral_.insert(c.several);
     }
 
     void leave(Conn& c) {
@@ -1128,11 +1146,18 @@ private:
         all_.erase(c.placed);
         auto& mine = of_[c.address];
         ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        ofSeveral_.erase(c.placed);
+        ofSeveral_.erase(c.several);
         mine.erase(c.placed);
-        if (mine.size() == 1) ofSeveral_.erase(*mine.begin());
+        if (mine.size() == 1) ofSeveral_.erase(conns_.at(all_.at(*mine.begin())).several);
         if (mine.empty()) of_.erase(c.address);
         else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+    }
+
+    // Addresses whose last known login is older than kRightLatelyMs are forgotten, once a second.
+    void fadeRight(long long now) {
+        if (now - rightSwept_ < 1000) return;
+        rightSwept_ = now;
+        std::erase_if(rightAt_, [now](const auto& e) { return e.second <= now - kRightLatelyMs; });
     }
 
     void addHead(int fd, const std::string& address) {
@@ -1331,12 +1356,22 @@ private:
             Rank victim = -minus > share ? cheapest : all_.begin()->first;
             // Every connection within its moment (a crowd opening them faster than moments end),
             // most of them held by addresses holding several: the cheapest of those goes, so that a
-            // crowd spread a few heads to an address pays before the users alone at theirs. Else,
+            // crowd spread a few heads to an address pays before the users alone at theirs; first
+            // those of addresses no known login came from lately (an office or a browser holding
+            // several logs in, a crowd knows no login), those with bytes before those with none yet
+            // (a browser's preconnected sockets). Else,
             // the cheapest with no bytes yet (a burst of newcomers): the latest come with no bytes
             // goes, past its grace, so that a client that connected before it had its request keeps
             // its moment; with none past it, the latest.
             if (-minus <= share && std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
-                victim = *ofSeveral_.begin();
+                const auto& [right, bare, rank] = *ofSeveral_.begin();
+                const int fd = all_.at(rank);
+                // Placed before a known login came from its address (or before the last faded).
+                if (right != rightLately(conns_.at(fd).address)) {
+                    enter(fd, conns_.at(fd));
+                    continue;
+                }
+                victim = rank;
             } else if (-minus <= share && std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
                        conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
                 const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
@@ -1405,6 +1440,7 @@ private:
 
     void expire() {
         const long long now = steadyMs();
+        fadeRight(now);
         if (listenerBackAt_ && now >= listenerBackAt_) {
             listenerBackAt_ = 0;
             watch(host_->listener);
@@ -1478,6 +1514,7 @@ private:
         // stages on a thread of its own.
         long long id = 0;
         const bool decided = d == Decision::kOk;
+        if (decided) rightAt_[address] = steadyMs();
         bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);

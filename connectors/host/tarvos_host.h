@@ -49,10 +49,11 @@ struct tarvos_host;
 // client that connects before it has its request). Heads past their moment are the cheapest,
 // the oldest admission first, and so is an answered connection by its answer; while every one is
 // within its moment, the cheapest of the addresses holding several goes first when they hold most
-// of the budget, and a burst of newcomers with no bytes gives way from the latest come that is
-// older than half a second (the latest come when none is). A head lying whole in its socket is
-// read first, never cut. Unfinished
-// heads keep at most 64 MiB between them, the largest giving way beyond.
+// of the budget (those of addresses no login known right came from in the last minute first, in
+// each those with bytes before those with none yet), and a burst of newcomers with no bytes gives
+// way from the latest come that is older than half a second (the latest come when none is). A
+// head lying whole in its socket is read first, never cut. Unfinished heads keep at most 64 MiB
+// between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
 // Once its head is whole a request goes to a thread of its own: at once with a login already

@@ -1667,6 +1667,14 @@ std::vector<std::pair<int, std::string>> emTresPacotes(int pausa) {
     return {{0, "GET /teste/texto HTTP/1.1\r\n"}, {pausa, kLogin}, {pausa, "\r\n"}};
 }
 
+// A head's first 419 bytes, far from its end.
+std::string cabecaAdiantada() {
+    std::string texto = "GET /teste/texto HTTP/1.1\r\n";
+    while (texto.size() < 419) texto += "X-Espera: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    texto.resize(419);
+    return texto;
+}
+
 std::string cabecaEmTresPacotes(const char* endereco, int porta) {
     return pedidoEmPartes(endereco, porta, emTresPacotes(50));
 }
@@ -1815,10 +1823,7 @@ private:
 TEST(HospedeiroCabecas, AtTheBudgetACrowdPaysForItsHeadsHoweverItSpendsItsBytes) {
     constexpr int kOrcamento = 64;
     const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // A head's first 419 bytes, far from its end.
-    std::string adiantado = "GET /teste/texto HTTP/1.1\r\n";
-    while (adiantado.size() < 419) adiantado += "X-Espera: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
-    adiantado.resize(419);
+    const std::string adiantado = cabecaAdiantada();
     struct Multidao {
         const char* nome;
         std::string abertura;
@@ -1910,6 +1915,53 @@ TEST(HospedeiroCabecas, ABurstOfEmptyConnectionsCutsNoPreconnectedSocketOfAnAddr
     EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kVezes);
     inundacao.para();
     EXPECT_EQ(respostas, std::vector<std::string>(3 * kVezes, "HTTP/1.1 200 OK"));
+    tarvos_login_forget();
+}
+
+// Past the bound (more heads paid up front than the budget, opened again faster than the budget
+// over a user's head), the cut falls on the crowd's addresses, holding several heads each and
+// never logging in, before those holding several that a known login came from: an office's
+// colleagues, heads in 3 packets 200 ms apart, and a browser's three preconnected sockets, each
+// sending its request 0.25 s after its connect, are answered every time.
+TEST(HospedeiroCabecas, PastTheBoundTheCrowdGoesBeforeAddressesHoldingSeveralThatLogIn) {
+    constexpr int kOrcamento = 64;
+    const auto host = hostNoOrcamento(kOrcamento);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    for (const char* endereco : {"127.0.0.43", "127.0.0.44"})
+        ASSERT_EQ(statusDe(pedeDe(endereco, h.porta(), pedido)), "HTTP/1.1 200 OK");
+    // 20 addresses of 4 heads each, a quarter more than the budget, those the host ends opened
+    // again at up to 400 a second: a head of theirs lives some 0.16 s, less than the colleagues' take.
+    Goteira goteira(h.porta(), 20, 4, 10, 400, cabecaAdiantada(), false);
+    ASSERT_TRUE(esperaQue([&] {
+        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+        return c.heads + c.closing + c.working >= kOrcamento;
+    }));
+    const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+    constexpr int kVezes = 5;
+    std::vector<std::vector<std::string>> colegas(3);
+    std::vector<std::string> antecipadas;
+    std::vector<std::thread> clientes;
+    for (auto& respostas : colegas)
+        clientes.emplace_back([&] {
+            for (int i = 0; i < kVezes; ++i) respostas.push_back(pedidoEmPartes("127.0.0.43", h.porta(), emTresPacotes(200)));
+        });
+    clientes.emplace_back([&] {
+        for (int i = 0; i < kVezes; ++i) {
+            std::vector<int> soquetes;
+            for (int k = 0; k < 3; ++k) soquetes.push_back(conectaDe("127.0.0.44", h.porta()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            for (int s : soquetes) send(s, pedido.data(), pedido.size(), MSG_NOSIGNAL);
+            for (int s : soquetes) antecipadas.push_back(statusDe(leAteFechar(s)));
+        }
+    });
+    for (auto& c : clientes) c.join();
+    // The crowd came at the budget all along.
+    EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kOrcamento);
+    goteira.para();
+    for (const auto& respostas : colegas) EXPECT_EQ(respostas, std::vector<std::string>(kVezes, "HTTP/1.1 200 OK"));
+    EXPECT_EQ(antecipadas, std::vector<std::string>(3 * kVezes, "HTTP/1.1 200 OK"));
     tarvos_login_forget();
 }
 
