@@ -156,6 +156,13 @@ TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
          {{700, 10}, {300, 10}, {1000, 10}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          {{1000, 10}, {1000, 10, 0, 0, false, 3}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          "A A A L2 L3 L4"},
+        {"a title reopened and paid again, its row starting a file three on: a hold could swap the "
+         "two starts of its value, never move the file between, none of whose starts has it",
+         {{590490.21, 15}, {65610.35, 11}, {590490.21, 10}, {10.03, 14}, {90.11, 10}, {7290.14, 14},
+          {590490.21, 10}},
+         {{656100.56, 15, 0, 0, false, 4}, {590590.35, 14, 0, 0, false, 4}, {7290.14, 14, 0, 0, false, 1},
+          {590490.21, 10, 0, 0, false, 3}},
+         "L0 L0 A A A L2 S"},
     };
     for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
