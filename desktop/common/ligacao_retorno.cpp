@@ -560,7 +560,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         // two are in doubt, and each run between them where the rows from its start (into the
         // runs after it, up to the later) have the value of a start of a run from the earlier
         // on: the rows a hold displaces start every run it is held across, or hold it whole. A
-        // run between where no rows from its start could be displaced keeps its rows.
+        // run between where no rows from its start could be displaced keeps its rows, unless
+        // something is left over between the two.
         std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
         // A start's value: the runs with one, in order, and the last row of the shortest.
         std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
@@ -597,7 +598,12 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             const int k = seguraAte[static_cast<size_t>(g)];
             if (k < 0) continue;
             duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(k)] = 1;
+            // Where the split broke between them, the displaced rows may be partly left over:
+            // every run between is in doubt.
+            bool quebrou = false;
+            for (int h = g + 1; h <= k && !quebrou; ++h) quebrou = sobra(h);
             for (int m = g + 1; m < k; ++m) {
+                duvida[static_cast<size_t>(m)] = duvida[static_cast<size_t>(m)] || quebrou;
                 const int de = trecho(m).de;
                 for (int fim = de + 1; fim <= trecho(k).ate && !duvida[static_cast<size_t>(m)]; ++fim) {
                     divisao.passo();

@@ -466,6 +466,12 @@ TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
         std::printf("round values, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
                     static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
     }
+    // A hold whose split breaks (rows left over) between two starts of one value four runs
+    // apart: the run between them, none of whose starts has that value, is one the left-over
+    // rows shifted.
+    std::mt19937 g(2005092u * 7 + static_cast<unsigned>(Desvio::Segura));
+    const Contagem c = conta(historia(g, true, Desvio::Segura, 12, 0.25));
+    EXPECT_EQ(c.erradas, 0) << c.historia;
 }
 
 // A firm's month (any cents, files of one to twelve) is linked almost whole, and a month with
