@@ -1835,8 +1835,12 @@ protected:
                     const TituloAntigo& x = antigos.at(t);
                     pagoPorOutro = pagoPorOutro || x.pagamentos > 1;
                     const bool dizOArquivo = x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora;
-                    registroIncerto =
-                        registroIncerto || (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{}));
+                    // Where the file wrote a late-interest or discount total, such a title's part of
+                    // it is not known from its row even where it was nothing: the other titles'
+                    // shares may be unproven.
+                    registroIncerto = registroIncerto ||
+                                      (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{} ||
+                                                        f.linhaMora || f.linhaDesconto));
                     editado = editado || (x.baixado && x.arquivo == a.arquivo && x.editado);
                 }
                 const char* duvida = f.registrosApagados      ? "pelo retorno, registros apagados"
