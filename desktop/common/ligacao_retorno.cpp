@@ -557,7 +557,11 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         // of a run up to kAlcanceDaTroca before it, paid by that one's date, where the earlier
         // start was paid by the date of a run of a start of that value up to
         // kAlcanceDaTroca from it, not before the later (the held application's own): the
-        // runs from one to the other are in doubt.
+        // two are in doubt, and each run between them where the rows from its start (into the
+        // runs after it, up to the later) have the value of a start of a run from the earlier
+        // on: the rows a hold displaces start every run it is held across, or hold it whole. A
+        // run between where no rows from its start could be displaced keeps its rows, unless
+        // something is left over between the two.
         std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
         // A start's value: the runs with one, in order, and the last row of the shortest.
         std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
@@ -572,6 +576,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
             }
         }
+        std::vector<int> seguraAte(static_cast<size_t>(nt), -1);  // the farthest run held over from it
         for (int h = 0; h < nt; ++h) {
             const Trecho& u = trecho(h);
             for (int i = u.de; i < u.ate; ++i) {
@@ -584,7 +589,28 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                     const Pagamentos& seu = doComeco[static_cast<size_t>(x->second)];
                     for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
                          k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
-                        if (seu.cabem(diaDe(k->first))) duvidam(g, k->first);
+                        if (seu.cabem(diaDe(k->first)))
+                            seguraAte[static_cast<size_t>(g)] = std::max(seguraAte[static_cast<size_t>(g)], k->first);
+                }
+            }
+        }
+        for (int g = 0; g < nt; ++g) {
+            const int k = seguraAte[static_cast<size_t>(g)];
+            if (k < 0) continue;
+            duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(k)] = 1;
+            // Where the split broke between them, the displaced rows may be partly left over:
+            // every run between is in doubt.
+            bool quebrou = false;
+            for (int h = g + 1; h <= k && !quebrou; ++h) quebrou = sobra(h);
+            for (int m = g + 1; m < k; ++m) {
+                duvida[static_cast<size_t>(m)] = duvida[static_cast<size_t>(m)] || quebrou;
+                const int de = trecho(m).de;
+                for (int fim = de + 1; fim <= trecho(k).ate && !duvida[static_cast<size_t>(m)]; ++fim) {
+                    divisao.passo();
+                    const auto c = comecos.find(divisao.soma(de, fim));
+                    if (c == comecos.end()) continue;
+                    const auto x = std::lower_bound(c->second.begin(), c->second.end(), std::pair<int, int>{g, 0});
+                    if (x != c->second.end() && x->first < m) duvida[static_cast<size_t>(m)] = 1;
                 }
             }
         }

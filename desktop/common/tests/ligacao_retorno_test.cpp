@@ -156,6 +156,13 @@ TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
          {{700, 10}, {300, 10}, {1000, 10}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          {{1000, 10}, {1000, 10, 0, 0, false, 3}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          "A A A L2 L3 L4"},
+        {"a title reopened and paid again, its row starting a file three on: a hold could swap the "
+         "two starts of its value, never move the file between, none of whose starts has it",
+         {{590490.21, 15}, {65610.35, 11}, {590490.21, 10}, {10.03, 14}, {90.11, 10}, {7290.14, 14},
+          {590490.21, 10}},
+         {{656100.56, 15, 0, 0, false, 4}, {590590.35, 14, 0, 0, false, 4}, {7290.14, 14, 0, 0, false, 1},
+          {590490.21, 10, 0, 0, false, 3}},
+         "L0 L0 A A A L2 S"},
     };
     for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
@@ -459,6 +466,12 @@ TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
         std::printf("round values, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
                     static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
     }
+    // A hold whose split breaks (rows left over) between two starts of one value four runs
+    // apart: the run between them, none of whose starts has that value, is one the left-over
+    // rows shifted.
+    std::mt19937 g(2005092u * 7 + static_cast<unsigned>(Desvio::Segura));
+    const Contagem c = conta(historia(g, true, Desvio::Segura, 12, 0.25));
+    EXPECT_EQ(c.erradas, 0) << c.historia;
 }
 
 // A firm's month (any cents, files of one to twelve) is linked almost whole, and a month with

@@ -1720,6 +1720,47 @@ protected:
         for (size_t i = 0; i < arquivos.size(); ++i)
             if (desvia[i])
                 for (size_t j = i >= 5 ? i - 5 : 0; j < std::min(arquivos.size(), i + 6); ++j) pertoDeDesvio[j] = 1;
+        // One value edited down beside an application stopped before its totals, by just what
+        // the stopped rows hold, their rows and the file's one run with no other between: the
+        // log and the ledger are then exactly what a plain history writes where the stopped
+        // rows were that file's and the edited title paid what its row says now. Nothing tells
+        // the two apart, so that is the reading taken: the stopped titles' money as that
+        // file's, the edited title's as its row says (each undo may still be refused or asked).
+        std::map<int, size_t> paradoComoDoEditado;  // stopped file -> the edited title's file
+        std::set<qint64> editadoComoPlano;
+        for (const auto& [x, e] : antigos) {
+            if (!e.editado || !e.baixado || e.arquivo < 0) continue;
+            const size_t gi = static_cast<size_t>(e.arquivo);
+            const ArquivoRetorno& g = arquivos[gi];
+            if (g.parado || !g.linhaValor || g.registrosApagados || g.chaves.empty()) continue;
+            const Moeda diferenca = g.valor.at(x) - e.valor;
+            for (size_t fi = 0; Moeda{} < diferenca && fi < arquivos.size(); ++fi) {
+                const ArquivoRetorno& f = arquivos[fi];
+                if (!f.parado || f.registrosApagados || f.chaves.empty() || paradoComoDoEditado.count(static_cast<int>(fi)) ||
+                    f.data > g.data || f.data < g.data.addDays(-kDiasRetornoSemLigacao))
+                    continue;
+                // Its rows still say what it paid, and no part of theirs is missing from a total of
+                // the file.
+                Moeda soma;
+                bool comoDoArquivo = true;
+                for (const qint64 t : f.titulos) {
+                    const TituloAntigo& u = antigos.at(t);
+                    comoDoArquivo = comoDoArquivo && u.baixado && u.arquivo == static_cast<int>(fi) && !u.editado &&
+                                    !(g.linhaMora && f.mora.at(t) != Moeda{}) &&
+                                    !(g.linhaDesconto && f.desconto.at(t) != Moeda{});
+                    soma += f.valor.at(t);
+                }
+                const auto [deF, ateF] = std::minmax_element(f.chaves.begin(), f.chaves.end());
+                const auto [deG, ateG] = std::minmax_element(g.chaves.begin(), g.chaves.end());
+                const qint64 linhas = std::max(*ateF, *ateG) - std::min(*deF, *deG) + 1;
+                if (!comoDoArquivo || soma != diferenca ||
+                    linhas != static_cast<qint64>(f.chaves.size() + g.chaves.size()))
+                    continue;
+                paradoComoDoEditado[static_cast<int>(fi)] = gi;
+                editadoComoPlano.insert(x);
+                break;
+            }
+        }
         for (const auto& [id, a] : antigos) {
             if (!a.baixado) {
                 abertos_[id] = a.linhas;
@@ -1744,7 +1785,17 @@ protected:
                 const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
                 const int ligacao = ligacoes.count(id) ? ligacoes.at(id) : kSemRegistroProprio;
                 if (f.parado) {
-                    esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, aplicação parada antes dos totais", ligacao);
+                    const auto como = paradoComoDoEditado.find(a.arquivo);
+                    if (como == paradoComoDoEditado.end() || arquivos[como->second].valorEstornado) {
+                        esperaDesfazer(id, Desfazer::NaoPode, "pelo retorno, aplicação parada antes dos totais", ligacao);
+                        continue;
+                    }
+                    // Read as the edited title's file's, which wrote no part of it but the value.
+                    const qint64 k = arquivos[como->second].conta;
+                    contaDoArquivo_[id] = k;
+                    desfazDe(k, f.valor.at(id));
+                    esperaDesfazer(id, Desfazer::Pode, "pelo retorno, aplicação parada que a edição ao lado encaixa",
+                                   ligacao);
                     continue;
                 }
                 // Stopped between its totals, it posted the title's value and not what of it the
@@ -1761,9 +1812,11 @@ protected:
                     continue;
                 }
                 // It stands there: a right undo books it back from there once, as the file
-                // posted it (what the file paid, whatever the row says since).
+                // posted it (what the file paid, whatever the row says since; an edit read as
+                // plain above, as its row says).
                 contaDoArquivo_[id] = f.conta;
-                desfazDe(f.conta, f.valor.at(id) + (f.linhaMora ? a.moraNoArquivo : Moeda{}) -
+                desfazDe(f.conta, (editadoComoPlano.count(id) ? a.valor : f.valor.at(id)) +
+                                      (f.linhaMora ? a.moraNoArquivo : Moeda{}) -
                                       (f.linhaDesconto ? a.descontoNoArquivo : Moeda{}));
                 // The undo must be done where the history is plain: the file's rows are still
                 // in `cnab` (not purged before the upgrade), one after another (an
@@ -1782,8 +1835,12 @@ protected:
                     const TituloAntigo& x = antigos.at(t);
                     pagoPorOutro = pagoPorOutro || x.pagamentos > 1;
                     const bool dizOArquivo = x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora;
-                    registroIncerto =
-                        registroIncerto || (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{}));
+                    // Where the file wrote a late-interest or discount total, such a title's part of
+                    // it is not known from its row even where it was nothing: the other titles'
+                    // shares may be unproven.
+                    registroIncerto = registroIncerto ||
+                                      (!dizOArquivo && (f.mora.at(t) != Moeda{} || f.desconto.at(t) != Moeda{} ||
+                                                        f.linhaMora || f.linhaDesconto));
                     editado = editado || (x.baixado && x.arquivo == a.arquivo && x.editado);
                 }
                 const char* duvida = f.registrosApagados      ? "pelo retorno, registros apagados"
