@@ -860,17 +860,31 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // that held one no longer adds up, and is left over), and their undo searches the
     // reversed totals of their dates. The log lost rows: the totals at its start could be
     // theirs, and the first rows are left in doubt as after keys missing.
+    // A title reopened since keeps the key of its settlement's row: where that key now names
+    // another title's row, or lies outside the keys the log gives, the log lost its row too
+    // (a key missing in between is seen where it is).
+    qint64 reabertosSemRegistro = 0;
     {
+        const qint64 proximaChave =
+            marco > 0 ? db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
+                                                           "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                           "DATABASE() AND TABLE_NAME = 'cnab'"))
+                            .toLongLong()
+                      : 0;
         db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
         for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
-            r.semRegistro += db::escalar(
-                                 strConn,
-                                 QStringLiteral("SELECT COUNT(*) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = "
-                                                "d.cnab_id AND c.digitacao_id = d.digitacao_id WHERE d.digitacao_id >= "
-                                                "? AND d.digitacao_id < ? AND d.tipo_baixa = 5 AND d.baixado = 5 AND "
-                                                "c.cnab_id IS NULL"),
-                                 {id64(de), id64(ate)})
-                                 .toLongLong();
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT COALESCE(SUM(d.tipo_baixa = 5 AND d.baixado = 5), 0), COALESCE(SUM(NOT "
+                               "(d.tipo_baixa = 5 AND d.baixado = 5) AND d.cnab_id > 0 AND (c.cnab_id IS NOT NULL OR "
+                               "d.cnab_id < ? OR d.cnab_id >= ?)), 0) FROM digitacao d LEFT JOIN cnab c ON c.cnab_id = "
+                               "d.cnab_id WHERE d.digitacao_id >= ? AND d.digitacao_id < ? AND (c.cnab_id IS NULL OR "
+                               "COALESCE(c.digitacao_id, 0) <> d.digitacao_id)"),
+                {id64(cnabDe), id64(std::max(proximaChave, cnabFim)), id64(de), id64(ate)});
+            if (q.next()) {
+                r.semRegistro += q.value(0).toLongLong();
+                reabertosSemRegistro += q.value(1).toLongLong();
+            }
             avanca(ate - de);
         }
     }
@@ -1034,7 +1048,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         desdeOAviso.restart();
     };
     qint64 anterior = 0;
-    bool lacuna = r.semRegistro > 0;
+    bool lacuna = r.semRegistro > 0 || reabertosSemRegistro > 0;
     db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
     for (qint64 de, ate; faixasCnab.proxima(de, ate);) {
         QList<PagoDoRetorno> faixa;

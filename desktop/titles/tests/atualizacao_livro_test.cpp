@@ -2269,33 +2269,42 @@ FimEstorno desfeitoSoDoSeuArquivo(qint64 id, qint64 conta, double volta, const Q
 // The log truncated with its keys given again after file 0 (X 1.234,56 into B; or three
 // files, the last of them X's), then an application stopped after one row of X's value paid
 // on X's day, then file 1 (two titles of 500,00 into C). The stopped row could be X's own row
-// (its file's rows are gone): it is never booked back from B with no question.
+// (its file's rows are gone): it is never booked back from B with no question. Where X was
+// reopened since by the older undo, its kept key (now another title's row) shows the loss.
 struct InicioTruncado {
     const char* nome;
     double valor;
     int arquivosAntes;
+    bool reabertoDepois = false;
 };
 void PrintTo(const InicioTruncado& i, std::ostream* os) { *os << i.nome; }
 class InicioTruncadoTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<InicioTruncado> {};
 TEST_P(InicioTruncadoTest, AStoppedRowAtATruncatedLogsStartIsNoFilesForCertain) {
     const InicioTruncado& c = GetParam();
+    qint64 x = 0;
     for (int k = 0; k < c.arquivosAntes; ++k) {
         const double v = k + 1 == c.arquivosAntes ? c.valor : 700 + 11.11 * k;
-        const qint64 x = aberto(QStringLiteral("TI-X%1").arg(k), v, A);
+        x = aberto(QStringLiteral("TI-X%1").arg(k), v, A);
         versao3::RetornoDoBanco(strConn(), {{x, v, 0, 0, d}}, B, momento.addSecs(60 * k), 60);
     }
     versao3::EsvaziaCnab(strConn());
     const qint64 parado = aberto("TI-S", c.valor, A);
     versao3::RegistrosDoRetorno(strConn(), {{parado, c.valor, 0, 0, d}}, B, {momento.addSecs(600), 60});
-    const qint64 c1 = aberto("TI-C1", 500, A), c2 = aberto("TI-C2", 500, A);
-    versao3::RetornoDoBanco(strConn(), {{c1, 500, 0, 0, d}, {c2, 500, 0, 0, d}}, C, momento.addSecs(900), 60);
+    if (c.reabertoDepois) versao3::EstornoDoTitulo(strConn(), x, d);
+    // The file after: its first row's value is not the stopped row's, and it paid a day before.
+    const double v1 = c.reabertoDepois ? 700 : 500, v2 = c.reabertoDepois ? 1000 : 500;
+    const QDate pagoDepois = c.reabertoDepois ? d.addDays(-1) : d;
+    const qint64 c1 = aberto("TI-C1", v1, A), c2 = aberto("TI-C2", v2, A);
+    versao3::RetornoDoBanco(strConn(), {{c1, v1, 0, 0, pagoDepois}, {c2, v2, 0, 0, pagoDepois}}, C,
+                            momento.addSecs(900), 60);
     atualiza();
     EXPECT_NE(desfeitoSoDoSeuArquivo(parado, 0, 0, {B, C}), FimEstorno::Feito);
     EXPECT_TRUE(baixado(parado));
 }
 INSTANTIATE_TEST_SUITE_P(Formas, InicioTruncadoTest,
                          ::testing::Values(InicioTruncado{"oneFileBefore", 1234.56, 1},
-                                           InicioTruncado{"threeFilesBefore", 1234.56, 3}),
+                                           InicioTruncado{"threeFilesBefore", 1234.56, 3},
+                                           InicioTruncado{"fileBeforeReopenedSince", 500, 1, true}),
                          [](const ::testing::TestParamInfo<InicioTruncado>& i) { return std::string(i.param.nome); });
 
 // A log from key 1, two workstations on its first day: A writes a1 500,00, B writes b1
