@@ -3,14 +3,16 @@
 // set into a database of their own in the older shape, the step run by the program, its
 // statements read from the server's log; then a second such copy gets the same statements
 // from the mariadb client in one session, timed by the server's clock. Measured at rest
-// and again with a few busy threads. Printed: both, their ratio (none for a failed run),
+// and again with a few busy threads, three times each, program and client in turn; the run
+// of the middle ratio is reported. Printed: both, their ratio (none for a failed run),
 // each part of the step, and the longest range of the marking (what a ledger write at
 // another workstation may wait). The copies hold older cash-book reversals (one line in
 // every hundred turned into the "ESTORNO" of the line before it, as the older cash book
 // wrote them), so the search and pairing of them are measured too, against their own
 // statements in the replay; and the longest time the window was told nothing. The data set's
 // titles settled by the older bank return are linked to their files' totals by the step:
-// that part's time is printed beside the client reading the rows it reads, on the same copy.
+// that part's time is printed beside the client replaying its statements, and reading the
+// rows it reads on the same copy.
 #include "ambiente_bench.h"
 #include "atualizacoes.h"
 #include "banco.h"
@@ -205,9 +207,10 @@ struct Medida {
     qint64 estornos = 0, comandosPareamento = 0;
     // The link of the older return's paid rows: from its part's first report to the next
     // part's; the client reading its rows on the upgraded copy.
-    double ligacao = 0, ligacaoCliente = 0;
-    qint64 pagos = 0;
+    double ligacao = 0, ligacaoCliente = 0, ligacaoReproducao = 0;
+    qint64 pagos = 0, comandosLigacao = 0;
     std::pair<double, QString> silencio;
+    QList<ProgressoCronometrado::Marca> marcas;  // the program's reports
     QString erro;
 };
 
@@ -257,6 +260,7 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
             if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
                 throw std::runtime_error("the step did not reach the current version");
             m.silencio = progresso.maiorSilencio(m.programa);
+            m.marcas = progresso.marcas;
             m.pareamento = entreMarcas(progresso.marcas, kParteBusca, kPartePareamento + QStringLiteral(": "));
             m.ligacao = duracaoDaParte(progresso.marcas, kParteLigacao, m.programa);
             m.pagos = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'"))
@@ -274,14 +278,30 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
         });
         if (fim == comandos.end()) throw std::runtime_error("the pairing's statements were not found");
         const qsizetype i0 = comeco - comandos.begin(), i1 = fim - comandos.begin() + 1;
+        // The link: from its first read of the log's keys to its last write of the files a row
+        // could be in (or its line in the activity log).
+        qsizetype l0 = -1, l1 = -1;
+        for (qsizetype i = i1; i < comandos.size(); ++i) {
+            const QString& c = comandos[i];
+            if (l0 < 0 && c.contains(QStringLiteral("MIN(cnab_id)"))) l0 = i;
+            if (l0 >= 0 && (c.contains(QStringLiteral("cnab_arquivos")) ||
+                            c.contains(QStringLiteral("baixas pelo retorno do banco anteriores"))))
+                l1 = i + 1;
+        }
+        if (l0 < 0 || l1 < 0) throw std::runtime_error("the link's statements were not found");
         CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
         const QList<double> partes = bench::segundosReproducao(
-            b.servidor, copia.nome(), {comandos.mid(0, i0), comandos.mid(i0, i1 - i0), comandos.mid(i1)});
-        if (partes.size() != 3) throw std::runtime_error("the replay was not timed");
-        m.cliente = partes[0] + partes[1] + partes[2];
+            b.servidor, copia.nome(),
+            {comandos.mid(0, i0), comandos.mid(i0, i1 - i0), comandos.mid(i1, l0 - i1), comandos.mid(l0, l1 - l0),
+             comandos.mid(l1)});
+        if (partes.size() != 5) throw std::runtime_error("the replay was not timed");
+        m.cliente = 0;
+        for (const double p : partes) m.cliente += p;
         m.pareamentoCliente = partes[1];
+        m.ligacaoReproducao = partes[3];
         m.comandos = comandos.size();
         m.comandosPareamento = i1 - i0;
+        m.comandosLigacao = l1 - l0;
         if (VersaoDoBanco(copia.conn()) != kVersaoBanco)
             throw std::runtime_error("the replay did not reach the current version");
         if (m.cliente <= 0 || m.pareamentoCliente <= 0) throw std::runtime_error("the replay was not timed");
@@ -309,14 +329,36 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
     // At rest, then with a few threads keeping the machine busy (the program and the client
     // alike run beside them).
     const int ocupados = std::max(2, static_cast<int>(std::thread::hardware_concurrency() / 2));
+    // Each condition measured kVezes times, program and client in turn: the server's own
+    // background work (flushing the copy just made, purging the one dropped) falls now on one,
+    // now on the other. The run of the middle ratio is the one reported; every ratio is
+    // printed.
+    constexpr int kVezes = 3;
+    const auto doMeio = [](QList<Medida> v, const char* como) {
+        for (const Medida& m : v)
+            if (!m.erro.isEmpty()) return m;
+        std::sort(v.begin(), v.end(),
+                  [](const Medida& a, const Medida& b) { return a.programa * b.cliente < b.programa * a.cliente; });
+        std::printf("upgrade step %s, every run: ", como);
+        for (const Medida& m : v) std::printf("%.3f s / %.3f s = %.2fx  ", m.programa, m.cliente, m.programa / m.cliente);
+        std::printf("\n");
+        return v[v.size() / 2];
+    };
+    const QByteArray comCarga = QStringLiteral("with %1 busy threads").arg(ocupados).toUtf8();
     Medida repouso, carregado;
     QList<ProgressoCronometrado::Marca> marcas;
     for (auto _ : state) {
-        repouso = mede(b, prefixo, progresso);
-        marcas = progresso.marcas;
+        QList<Medida> vezes;
+        for (int i = 0; i < kVezes && (vezes.isEmpty() || vezes.last().erro.isEmpty()); ++i)
+            vezes << mede(b, prefixo, progresso);
+        repouso = doMeio(vezes, "at rest");
+        marcas = repouso.marcas;
         if (repouso.erro.isEmpty()) {
             Carga carga(ocupados);
-            carregado = mede(b, prefixo, progresso);
+            vezes.clear();
+            for (int i = 0; i < kVezes && (vezes.isEmpty() || vezes.last().erro.isEmpty()); ++i)
+                vezes << mede(b, prefixo, progresso);
+            carregado = doMeio(vezes, comCarga.constData());
         }
         state.SetIterationTime(repouso.programa);
     }
@@ -338,14 +380,14 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                     "statements %.3f s, ratio %.2fx\n",
                     static_cast<long long>(m.estornos), m.pareamento, static_cast<long long>(m.comandosPareamento),
                     m.pareamentoCliente, m.pareamento / m.pareamentoCliente);
-        std::printf("  link of %lld paid rows of the older return: program %.3f s, client reading its rows %.3f s, "
-                    "ratio %.2fx\n",
-                    static_cast<long long>(m.pagos), m.ligacao, m.ligacaoCliente,
-                    m.ligacaoCliente > 0 ? m.ligacao / m.ligacaoCliente : 0.0);
+        std::printf("  link of %lld paid rows of the older return: program %.3f s, client replaying its %lld "
+                    "statements %.3f s (ratio %.2fx), client reading its rows %.3f s (ratio %.2fx)\n",
+                    static_cast<long long>(m.pagos), m.ligacao, static_cast<long long>(m.comandosLigacao),
+                    m.ligacaoReproducao, m.ligacaoReproducao > 0 ? m.ligacao / m.ligacaoReproducao : 0.0,
+                    m.ligacaoCliente, m.ligacaoCliente > 0 ? m.ligacao / m.ligacaoCliente : 0.0);
         std::printf("  longest time the window was told nothing: %.3f s, during \"%s\"\n", m.silencio.first,
                     qPrintable(m.silencio.second));
     };
-    const QByteArray comCarga = QStringLiteral("with %1 busy threads").arg(ocupados).toUtf8();
     imprime("at rest", repouso);
     if (repouso.erro.isEmpty()) imprime(comCarga.constData(), carregado);
     if (!repouso.erro.isEmpty() || !carregado.erro.isEmpty()) {
@@ -373,8 +415,8 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                          m.pareamento, m.pareamentoCliente, QStringLiteral("s"),
                          QStringLiteral("client replay of its statements"), QString(), true});
         bench::registra({QStringLiteral("upgrade: link of %1 older return rows, %2").arg(m.pagos).arg(como), m.ligacao,
-                         m.ligacaoCliente, QStringLiteral("s"), QStringLiteral("client reading its rows"), QString(),
-                         true});
+                         m.ligacaoReproducao, QStringLiteral("s"), QStringLiteral("client replay of its statements"),
+                         QString(), true});
         bench::registra({QStringLiteral("upgrade: longest time the window was told nothing, %1").arg(como),
                          m.silencio.first, 0, QStringLiteral("s"), QString(), QStringLiteral("< 1 s"),
                          m.silencio.first < 1.0});
