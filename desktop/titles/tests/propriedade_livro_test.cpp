@@ -607,6 +607,7 @@ protected:
         diasAntes_ = 0;
         desfazer_.clear();
         estornosDoTitulo_.clear();
+        editadoDesdeORetorno_.clear();
         contaDoTotalAnterior_.clear();
         tentados_.clear();
         perguntados_.clear();
@@ -1815,6 +1816,7 @@ protected:
                 // posted it (what the file paid, whatever the row says since; an edit read as
                 // plain above, as its row says).
                 contaDoArquivo_[id] = f.conta;
+                if (a.editado && !editadoComoPlano.count(id)) editadoDesdeORetorno_.insert(id);
                 desfazDe(f.conta, (editadoComoPlano.count(id) ? a.valor : f.valor.at(id)) +
                                       (f.linhaMora ? a.moraNoArquivo : Moeda{}) -
                                       (f.linhaDesconto ? a.descontoNoArquivo : Moeda{}));
@@ -2066,12 +2068,15 @@ protected:
             << ": " << mensagem.toStdString() << "\n" << passo_;
     }
     // The question of an undo, answered Yes unless it names, by its ledger line as the
-    // refusals do, a reversed total that held the title. Nothing else of the history goes into
-    // the answer: what a Yes books back is checked against where the money went.
-    // The bank return of the ledger before version 3 wrote no `cnab` row nor a total of the
-    // discount: the user asked about one of its titles says No.
+    // refusals do, a reversed total that held the title. Two users know more and say No: one
+    // asked about a title of the bank return of the ledger before version 3 (it wrote no
+    // `cnab` row nor a total of the discount), and one asked about a title whose row was
+    // edited since its return (the undo cannot tell the edit, and the question shows the row
+    // as it stands, not what the bank's report of the file says was paid). Nothing else of
+    // the history goes into the answer: what a Yes books back is checked against where the
+    // money went.
     bool respondeSim(qint64 id, const QString& pergunta) const {
-        if (contaDoTotalAnterior_.count(id)) return false;
+        if (contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return false;
         const auto e = estornosDoTitulo_.find(id);
         if (e == estornosDoTitulo_.end()) return true;
         for (const qint64 linha : e->second)
@@ -2369,6 +2374,7 @@ protected:
     // For each title settled before the upgrade, the ledger lines of the totals holding it that
     // the older cash book reversed.
     std::map<qint64, std::vector<qint64>> estornosDoTitulo_;
+    std::set<qint64> editadoDesdeORetorno_;
     // For each title the bank return of the ledger before version 3 settled, the account its
     // total went into.
     std::map<qint64, qint64> contaDoTotalAnterior_;
