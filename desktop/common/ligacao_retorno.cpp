@@ -864,13 +864,14 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // another title's row, or lies outside the keys the log gives, the log lost its row too
     // (a key missing in between is seen where it is).
     qint64 reabertosSemRegistro = 0;
+    // The next key `cnab` gives: keys from the last row up to it were purged at the end.
+    const qint64 proximaChave =
+        marco > 0 ? db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
+                                                       "information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                       "DATABASE() AND TABLE_NAME = 'cnab'"))
+                        .toLongLong()
+                  : 0;
     {
-        const qint64 proximaChave =
-            marco > 0 ? db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
-                                                           "information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                                           "DATABASE() AND TABLE_NAME = 'cnab'"))
-                            .toLongLong()
-                      : 0;
         db::FaixasPorTempo faixasTitulos(tituloDe, tituloAte);
         for (qint64 de, ate; faixasTitulos.proxima(de, ate);) {
             QSqlQuery q = db::executar(
@@ -1134,14 +1135,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         avanca(ate - de);
     }
     // Keys given after the last row (up to this program's first): rows purged at the end.
-    bool lacunaNoFim = lacuna;
-    if (quantos > 0)
-        lacunaNoFim = lacunaNoFim ||
-                      (cnabNovo > 0 ? cnabNovo
-                                    : db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
-                                                                          "information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                                                          "DATABASE() AND TABLE_NAME = 'cnab'"))
-                                          .toLongLong()) > anterior + 1;
+    const bool lacunaNoFim = lacuna || (quantos > 0 && (cnabNovo > 0 ? cnabNovo : proximaChave) > anterior + 1);
     janela.termina(lacunaNoFim);
     fechaTrecho();
     grava();

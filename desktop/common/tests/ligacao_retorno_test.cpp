@@ -975,4 +975,28 @@ TEST_F(LigacaoRetornoNoBancoTest, ALogThatLostRowsLeavesItsStartInDoubt) {
     EXPECT_TRUE(ultimoLog().endsWith("1 título baixado pelo retorno sem registro do retorno")) << ultimoLog().toStdString();
 }
 
+// Keys given after the log's last row (a row purged at its end, say a stopped application's):
+// the rows beside that end could be anyone's; the files farther back are linked. The purged
+// row's title, settled with its row gone, leaves the log's start in doubt too.
+TEST_F(LigacaoRetornoNoBancoTest, KeysPurgedAtTheLogsEndLeaveItsLastFilesInDoubt) {
+    qint64 chave = 1;
+    for (int dia = 11; dia <= 22; ++dia) {
+        const QString v = QString::number(100 + dia) + QStringLiteral(".1700");
+        const qint64 t = titulo(v.toLatin1().constData(), dia, chave);
+        registro(chave++, t, dia);
+        total(v.toLatin1().constData(), dia, 3);
+    }
+    const qint64 parado = titulo("55.5500", 22, chave);
+    registro(chave, parado, 22);
+    rodar("DELETE FROM cnab WHERE cnab_id = ?", {chave});
+    marca();
+    const LigacoesRetorno r = LigaRetornosAntigos();
+    EXPECT_NE(numero("SELECT ligacao FROM cnab_ligacoes WHERE cnab_id = 12"), 0) << "the last row";
+    EXPECT_EQ(db::escalar(strConn(), "SELECT GROUP_CONCAT(cnab_id ORDER BY cnab_id) FROM cnab_ligacoes WHERE ligacao = 0")
+                  .toString(),
+              "5,6,7,8")
+        << "the files four or more from either end";
+    EXPECT_EQ(r.ligadas, 4);
+}
+
 }  // namespace
