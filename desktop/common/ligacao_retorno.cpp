@@ -1021,8 +1021,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         const QList<ParteProvada> desconto = PartesDoTotal(descontos, t.caixaDesconto != 0 ? t.desconto : 0);
         for (qsizetype i = 0; i < doTrecho.size(); ++i) {
             const PagoDoRetorno& p = doTrecho[i].first;
+            // Neither its row nor its older undo says it: its part is not known.
+            const auto desconhecida = [i](const QList<ParteDaLinha>& l) { return l[i].atual < 0 && l[i].lida < 0; };
             Partes partes{(mora[i].provada ? kMoraProvada : 0) | (desconto[i].provada ? kDescontoProvado : 0) |
-                              (p.mora < 0 || p.desconto < 0 ? kParteDesconhecida : 0),
+                              (desconhecida(moras) || desconhecida(descontos) ? kParteDesconhecida : 0),
                           mora[i].parte, desconto[i].parte};
             desfeitos.erase(p.cnab_id);
             escreve(p, doTrecho[i].second, partes);

@@ -2195,6 +2195,27 @@ TEST_F(HistoriasDoRetornoTest, LateInterestOfASettlementUndoneBeforeTheFileLeave
     confere({{"the other's late interest came before its file", r, Fim::Feito, B, 1010}});
 }
 
+// R, S and O in one file into B, 1.000,00 with late interest 10,00 each; the older reversal
+// undid O, posting its 10,00 back; then R's late interest was edited to 20,00. O's part is
+// known, and R's and S's rows do not add up to the rest of the total: R's undo is refused
+// for that, naming no title whose part is not known.
+TEST_F(HistoriasDoRetornoTest, ARefusalNamesNoReopenedTitleWhosePartItsReversalPosted) {
+    const qint64 r = aberto("PK-R", 1000, A), s = aberto("PK-S", 1000, A), o = aberto("PK-O", 1000, A);
+    versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {s, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::EditaTitulo(strConn(), r, {std::nullopt, 20, std::nullopt});
+    atualiza();
+    const double b = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), b);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("as partes que os títulos desse arquivo dizem hoje não o somam")))
+        << detalhe.toStdString();
+    EXPECT_FALSE(detalhe.contains(QStringLiteral("PK-O"))) << detalhe.toStdString();
+}
+
 // Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
 // name A: either title could be either file's, both files went into Y. Asked about Y, the one
 // account a file it could belong to went into, naming both files by their ledger lines; Yes
