@@ -246,9 +246,10 @@ CREATE TABLE cnab (
 -- once, read by key when the title is undone. ligacao: 0 the totals below; 1 one history
 -- puts it in some totals, another elsewhere; 2 no totals could hold it. inteira: the
 -- occurrences linked to those totals make them up whole. partes: 1 its share of the
--- late-interest total is proven, 2 of the discount total, 4 its title's row no longer says
--- what the return said of them; mora_parte and desconto_parte that share, or where not
--- proven the most the total holds of it. The totals' keys are indexed.
+-- late-interest total is proven, 2 of the discount total, 4 its part is not known (its
+-- title's row no longer says what the return said, nor does its older undo); mora_parte
+-- and desconto_parte that share, or where not proven the most the total holds of it. The
+-- totals' keys are indexed.
 CREATE TABLE cnab_ligacoes (
   cnab_id            INT UNSIGNED NOT NULL,
   digitacao_id       INT UNSIGNED NOT NULL DEFAULT 0,

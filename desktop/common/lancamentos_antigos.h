@@ -136,7 +136,7 @@ struct FatosBaixaAntiga {
     // to (of the row's kinds of part), as the cash book stands.
     QList<TotalDoRetorno> arquivos;
     // The bank return, linked with a share not proven: the other titles of its file whose
-    // rows no longer say what the return said (reopened, or late interest received since),
+    // parts are not known (reopened with nothing read of them, or late interest received since),
     // "12 (U-1)", by id.
     QStringList partesDesconhecidas;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name

@@ -15,6 +15,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1021,8 +1022,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         const QList<ParteProvada> desconto = PartesDoTotal(descontos, t.caixaDesconto != 0 ? t.desconto : 0);
         for (qsizetype i = 0; i < doTrecho.size(); ++i) {
             const PagoDoRetorno& p = doTrecho[i].first;
+            // Neither its row nor its older undo says it: its part is not known.
+            const auto desconhecida = [i](const QList<ParteDaLinha>& l) { return l[i].atual < 0 && l[i].lida < 0; };
             Partes partes{(mora[i].provada ? kMoraProvada : 0) | (desconto[i].provada ? kDescontoProvado : 0) |
-                              (p.mora < 0 || p.desconto < 0 ? kParteDesconhecida : 0),
+                              (desconhecida(moras) || desconhecida(descontos) ? kParteDesconhecida : 0),
                           mora[i].parte, desconto[i].parte};
             desfeitos.erase(p.cnab_id);
             escreve(p, doTrecho[i].second, partes);
@@ -1113,7 +1116,10 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             });
         }
         // Late interest received since the return (a line naming the title) took the row's
-        // mora_valor over: what the file said of it is no longer known.
+        // mora_valor over: what the file said of it is no longer known. The return settled
+        // only a title that stood open: its lines up to its last reversal, and that
+        // reversal's own late interest (right after it, on its date and account, moving it
+        // the same way), came before the file, whose row wrote mora_valor afresh.
         QList<qint64> titulos;
         for (qsizetype i = 0; i < faixa.size(); ++i)
             if (doTitulo[i]) titulos.append(faixa[i].digitacao_id);
@@ -1121,12 +1127,36 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         titulos.erase(std::unique(titulos.begin(), titulos.end()), titulos.end());
         QSet<qint64> comMora;
         db::EmLotes(titulos, [&](const QList<qint64>& parte) {
-            QSqlQuery m = db::executar(strConn,
-                                       QStringLiteral("SELECT DISTINCT c.digitacao_id FROM caixa_nova c JOIN entradas e "
-                                                      "ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
-                                           db::Marcadores(parte.size()) + QStringLiteral(") AND e.historico_id = ?"),
-                                       QVariantList(parte.begin(), parte.end()) << kHistoricoMora);
-            while (m.next()) comMora.insert(m.value(0).toLongLong());
+            QSqlQuery m = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.digitacao_id, e.historico_id, c.valor < 0, c.data_lanc, c.conta_id FROM "
+                               "caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                    db::Marcadores(parte.size()) +
+                    QStringLiteral(") AND e.historico_id IN (?, ?) ORDER BY c.digitacao_id, c.caixa_id"),
+                QVariantList(parte.begin(), parte.end()) << kHistoricoMora << kHistoricoEstorno);
+            qint64 titulo = 0;
+            bool recebida = false;
+            // The reversal its lines may follow: its sign, date and account.
+            std::tuple<bool, QDate, qint64> desfeito;
+            bool aposDesfeito = false;
+            while (m.next()) {
+                if (m.value(0).toLongLong() != titulo) {
+                    if (recebida) comMora.insert(titulo);
+                    titulo = m.value(0).toLongLong();
+                    recebida = aposDesfeito = false;
+                }
+                const std::tuple<bool, QDate, qint64> linha{m.value(2).toInt() != 0, m.value(3).toDate(),
+                                                            m.value(4).toLongLong()};
+                if (m.value(1).toInt() == kHistoricoEstorno) {
+                    desfeito = linha;
+                    aposDesfeito = true;
+                    recebida = false;
+                } else if (!aposDesfeito || desfeito != linha) {
+                    aposDesfeito = false;
+                    recebida = true;
+                }
+            }
+            if (recebida) comMora.insert(titulo);
         });
         for (PagoDoRetorno& p : faixa) {
             if (comMora.contains(p.digitacao_id)) p.mora = -1;

@@ -18,7 +18,8 @@ struct ParteDaLinha {
     qint64 lida = -1;   // what the older undo of the title, reopened since, posted of it
 };
 // Stored per linked row (cnab_ligacoes.partes): its share of the late-interest total is
-// proven, of the discount total, and its own row no longer says what the return said.
+// proven, of the discount total, and its part is not known (neither its row, which no
+// longer says what the return said, nor its older undo says it).
 inline constexpr int kMoraProvada = 1;
 inline constexpr int kDescontoProvado = 2;
 inline constexpr int kParteDesconhecida = 4;

@@ -2182,6 +2182,40 @@ INSTANTIATE_TEST_SUITE_P(
         ParteReaberta{"lateInterestToZeroBesideATitleSettledAgainByHand", false, false, 0, 1010, "", true}),
     [](const ::testing::TestParamInfo<ParteReaberta>& i) { return std::string(i.param.nome); });
 
+// O was settled by hand with late interest 5,00 and that settlement undone by the older
+// reversal, both before its file; then one file into B holds R and O, 1.000,00 with late
+// interest 10,00 each. The return wrote O's row afresh, so every part of the file is known:
+// R's Estornar books back 1.010,00 from B with no question.
+TEST_F(HistoriasDoRetornoTest, LateInterestOfASettlementUndoneBeforeTheFileLeavesTheSharesProven) {
+    const qint64 r = aberto("PM-R", 1000, A), o = aberto("PM-O", 1000, A);
+    versao3::BaixaAMao(strConn(), {{o, 1000, 0, false, 5}}, A, d.addDays(-5));
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(-4));
+    versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
+    atualiza();
+    confere({{"the other's late interest came before its file", r, Fim::Feito, B, 1010}});
+}
+
+// R, S and O in one file into B, 1.000,00 with late interest 10,00 each; the older reversal
+// undid O, posting its 10,00 back; then R's late interest was edited to 20,00. O's part is
+// known, and R's and S's rows do not add up to the rest of the total: R's undo is refused
+// for that, naming no title whose part is not known.
+TEST_F(HistoriasDoRetornoTest, ARefusalNamesNoReopenedTitleWhosePartItsReversalPosted) {
+    const qint64 r = aberto("PK-R", 1000, A), s = aberto("PK-S", 1000, A), o = aberto("PK-O", 1000, A);
+    versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {s, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::EditaTitulo(strConn(), r, {std::nullopt, 20, std::nullopt});
+    atualiza();
+    const double b = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), b);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("as partes que os títulos desse arquivo dizem hoje não o somam")))
+        << detalhe.toStdString();
+    EXPECT_FALSE(detalhe.contains(QStringLiteral("PK-O"))) << detalhe.toStdString();
+}
+
 // Two files alike side by side into Y (1.000,00 each, paid on one day) while the titles' rows
 // name A: either title could be either file's, both files went into Y. Asked about Y, the one
 // account a file it could belong to went into, naming both files by their ledger lines; Yes
