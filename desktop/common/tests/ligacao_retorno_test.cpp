@@ -9,6 +9,7 @@
 #include "banco_teste.h"
 #include "estado.h"
 #include "log_geral.h"
+#include "log_teste.h"
 
 #include <QSet>
 #include <QtGlobal>
@@ -909,11 +910,8 @@ protected:
     }
     // The activity log's last text, as its export reads it.
     static QString ultimoLog() {
-        return db::escalar(strConn(),
-                           "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM log_geral ORDER BY log_geral_id "
-                           "DESC LIMIT 1",
-                           {ChavesLogGeral().historico})
-            .toString();
+        const QStringList textos = teste::textosLogGeral(strConn());
+        return textos.isEmpty() ? QString() : textos.last();
     }
 };
 
