@@ -1729,6 +1729,26 @@ protected:
         // file's, the edited title's as its row says (each undo may still be refused or asked).
         std::map<int, size_t> paradoComoDoEditado;  // stopped file -> the edited title's file
         std::set<qint64> editadoComoPlano;
+        // Edits of a file's rows that cancel out, part by part (one title's discount moved to
+        // another's, say): its rows then say exactly what a plain file of those amounts says,
+        // and that is the reading taken: each edited title's money as its row says now.
+        std::set<qint64> edicoesQueSeCompensam;
+        for (size_t fi = 0; fi < arquivos.size(); ++fi) {
+            const ArquivoRetorno& f = arquivos[fi];
+            if (f.parado || !f.linhaValor) continue;
+            std::vector<qint64> editados;
+            Moeda valor, mora, desconto;
+            for (const qint64 t : f.titulos) {
+                const TituloAntigo& u = antigos.at(t);
+                if (!u.baixado || u.arquivo != static_cast<int>(fi) || !u.editado) continue;
+                editados.push_back(t);
+                valor += u.valor - f.valor.at(t);
+                mora += u.moraDoRegistro - f.mora.at(t);
+                desconto += u.desconto - f.desconto.at(t);
+            }
+            if (editados.size() > 1 && valor == Moeda{} && mora == Moeda{} && desconto == Moeda{})
+                edicoesQueSeCompensam.insert(editados.begin(), editados.end());
+        }
         for (const auto& [x, e] : antigos) {
             if (!e.editado || !e.baixado || e.arquivo < 0) continue;
             const size_t gi = static_cast<size_t>(e.arquivo);
@@ -1816,10 +1836,11 @@ protected:
                 // posted it (what the file paid, whatever the row says since; an edit read as
                 // plain above, as its row says).
                 contaDoArquivo_[id] = f.conta;
-                if (a.editado && !editadoComoPlano.count(id)) editadoDesdeORetorno_.insert(id);
-                desfazDe(f.conta, (editadoComoPlano.count(id) ? a.valor : f.valor.at(id)) +
-                                      (f.linhaMora ? a.moraNoArquivo : Moeda{}) -
-                                      (f.linhaDesconto ? a.descontoNoArquivo : Moeda{}));
+                const bool comoORegistro = edicoesQueSeCompensam.count(id) > 0;
+                if (a.editado && !editadoComoPlano.count(id) && !comoORegistro) editadoDesdeORetorno_.insert(id);
+                desfazDe(f.conta, (editadoComoPlano.count(id) || comoORegistro ? a.valor : f.valor.at(id)) +
+                                      (f.linhaMora ? (comoORegistro ? a.moraDoRegistro : a.moraNoArquivo) : Moeda{}) -
+                                      (f.linhaDesconto ? (comoORegistro ? a.desconto : a.descontoNoArquivo) : Moeda{}));
                 // The undo must be done where the history is plain: the file's rows are still
                 // in `cnab` (not purged before the upgrade), one after another (an
                 // application writes its rows in one go); none of its titles was paid by
