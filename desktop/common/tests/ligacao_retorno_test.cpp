@@ -904,6 +904,17 @@ protected:
         rodar("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, conta_id, data_lanc) VALUES (?, ?, ?, ?, ?)",
               {entrada, titulo, QString::fromLatin1(valor), conta, QDate(2026, 3, dia)});
     }
+    // A file of one title of its own value into account 3 on each day from `de` to `ate`,
+    // its row from key `chave` on; the next key.
+    static qint64 umTituloPorDia(qint64 chave, int de, int ate) {
+        for (int dia = de; dia <= ate; ++dia) {
+            const QByteArray v = (QString::number(100 + dia) + QStringLiteral(".1700")).toLatin1();
+            registro(chave, titulo(v.constData(), dia, chave), dia);
+            ++chave;
+            total(v.constData(), dia, 3);
+        }
+        return chave;
+    }
     static void marca() {
         rodar("INSERT INTO configs_empresa (configs_empresa_id, caixa_marco_id) SELECT 1, COALESCE(MAX(caixa_id), 0) + "
               "1 FROM caixa_nova ON DUPLICATE KEY UPDATE caixa_marco_id = VALUES(caixa_marco_id)");
@@ -958,13 +969,7 @@ TEST_F(LigacaoRetornoNoBancoTest, ALogThatLostRowsLeavesItsStartInDoubt) {
     total("1000.0000", 10, 2);
     const qint64 parado = titulo("1000.0000", 10, 1);
     registro(1, parado, 10);
-    qint64 chave = 2;
-    for (int dia = 11; dia <= 18; ++dia) {
-        const QString v = QString::number(100 + dia) + QStringLiteral(".1700");
-        const qint64 t = titulo(v.toLatin1().constData(), dia, chave);
-        registro(chave++, t, dia);
-        total(v.toLatin1().constData(), dia, 3);
-    }
+    umTituloPorDia(2, 11, 18);
     marca();
     const LigacoesRetorno r = LigaRetornosAntigos();
     EXPECT_EQ(r.semRegistro, 1);
@@ -977,13 +982,7 @@ TEST_F(LigacaoRetornoNoBancoTest, ALogThatLostRowsLeavesItsStartInDoubt) {
 // the rows beside that end could be anyone's; the files farther back are linked. The purged
 // row's title, settled with its row gone, leaves the log's start in doubt too.
 TEST_F(LigacaoRetornoNoBancoTest, KeysPurgedAtTheLogsEndLeaveItsLastFilesInDoubt) {
-    qint64 chave = 1;
-    for (int dia = 11; dia <= 22; ++dia) {
-        const QString v = QString::number(100 + dia) + QStringLiteral(".1700");
-        const qint64 t = titulo(v.toLatin1().constData(), dia, chave);
-        registro(chave++, t, dia);
-        total(v.toLatin1().constData(), dia, 3);
-    }
+    const qint64 chave = umTituloPorDia(1, 11, 22);
     const qint64 parado = titulo("55.5500", 22, chave);
     registro(chave, parado, 22);
     rodar("DELETE FROM cnab WHERE cnab_id = ?", {chave});
