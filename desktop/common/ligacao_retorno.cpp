@@ -555,17 +555,16 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         // has its rows before the hold at the start of the run the split gives them, and the
         // rows they displace at the start of the next run or runs (a hold in a hold: two on),
         // each start of one value. A start of a run of any length with the value of a start
-        // of a run up to kAlcanceDaTroca before it, paid by that one's date, where the earlier
-        // start was paid by the date of a run of a start of that value up to
-        // kAlcanceDaTroca from it, not before the later (the held application's own): the
-        // two are in doubt, and each run between them where the rows from its start (into the
-        // runs after it, up to the later) have the value of a start of a run from the earlier
-        // on: the rows a hold displaces start every run it is held across, or hold it whole. A
-        // run between where no rows from its start could be displaced keeps its rows, unless
-        // something is left over between the two.
+        // of a run up to kAlcanceDaTroca before it, paid by the date of a run from that one up
+        // to the one before it (the displaced rows are of a file held across, whatever the
+        // held application's own date): the two are in doubt, and each run between them where
+        // the rows from its start (into the runs after it, up to the later) have the value of
+        // a start of a run from the earlier on: the rows a hold displaces start every run it
+        // is held across, or hold it whole. A run between where no rows from its start could
+        // be displaced keeps its rows, unless something is left over between the two.
         std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
-        // A start's value: the runs with one, in order, and the last row of the shortest.
-        std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
+        // A start's value: the runs with one, in order.
+        std::unordered_map<qint64, std::vector<int>> comecos;
         for (int h = 0; h < nt; ++h) {
             const Trecho& u = trecho(h);
             Pagamentos p;
@@ -573,8 +572,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 divisao.passo();
                 p.junta(divisao.linha(i).dia);
                 doComeco[static_cast<size_t>(i)] = p;
-                std::vector<std::pair<int, int>>& deles = comecos[divisao.soma(u.de, i + 1)];
-                if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
+                std::vector<int>& deles = comecos[divisao.soma(u.de, i + 1)];
+                if (deles.empty() || deles.back() != h) deles.push_back(h);
             }
         }
         std::vector<int> seguraAte(static_cast<size_t>(nt), -1);  // the farthest run held over from it
@@ -582,16 +581,15 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             const Trecho& u = trecho(h);
             for (int i = u.de; i < u.ate; ++i) {
                 divisao.passo();
-                const std::vector<std::pair<int, int>>& deles = comecos.at(divisao.soma(u.de, i + 1));
-                const auto de = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h - kAlcanceDaTroca, 0});
-                for (auto x = de; x != deles.end() && x->first < h; ++x) {
-                    const int g = x->first;
-                    if (!doComeco[static_cast<size_t>(i)].cabem(diaDe(g))) continue;
-                    const Pagamentos& seu = doComeco[static_cast<size_t>(x->second)];
-                    for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
-                         k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
-                        if (seu.cabem(diaDe(k->first)))
-                            seguraAte[static_cast<size_t>(g)] = std::max(seguraAte[static_cast<size_t>(g)], k->first);
+                const std::vector<int>& deles = comecos.at(divisao.soma(u.de, i + 1));
+                const Pagamentos& seu = doComeco[static_cast<size_t>(i)];
+                // From the nearest earlier start back: the runs whose date could pay it only grow.
+                auto x = std::lower_bound(deles.begin(), deles.end(), h);
+                bool pago = false;
+                for (int m = h - 1; x != deles.begin() && *(x - 1) >= h - kAlcanceDaTroca;) {
+                    const int g = *--x;
+                    for (; m >= g && !pago; --m) pago = seu.cabem(diaDe(m));
+                    if (pago) seguraAte[static_cast<size_t>(g)] = std::max(seguraAte[static_cast<size_t>(g)], h);
                 }
             }
         }
@@ -610,14 +608,15 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                     divisao.passo();
                     const auto c = comecos.find(divisao.soma(de, fim));
                     if (c == comecos.end()) continue;
-                    const auto x = std::lower_bound(c->second.begin(), c->second.end(), std::pair<int, int>{g, 0});
-                    if (x != c->second.end() && x->first < m) duvida[static_cast<size_t>(m)] = 1;
+                    const auto x = std::lower_bound(c->second.begin(), c->second.end(), g);
+                    if (x != c->second.end() && *x < m) duvida[static_cast<size_t>(m)] = 1;
                 }
             }
         }
         // Two workstations writing at once: their rows interleave near the boundary of
         // adjacent runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the
-        // value of such a group of the kBorda rows after its end, in runs up to kAlcanceDaTroca on.
+        // value of such a group of the kBorda rows after its end, in runs up to kAlcanceDaTroca
+        // on: every such pair, as a coincidence with a farther run can sit beside the real one.
         for (int g = 0; g < nt; ++g) {
             const Trecho& t = trecho(g);
             std::vector<int> cauda, depois;
@@ -629,22 +628,15 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             if (depois.empty()) continue;
             divisao.passo(static_cast<qint64>(cauda.size() + depois.size()) * 16);
             const qint64 dia = diaDe(g);
-            // The runs the other group's rows are in.
-            int de = -1, ate = -1;
-            const bool troca = algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda),
-                                          gruposDe(divisao, depois, trechoDe, kGrupoDaBorda),
-                                          [&](const Grupo& a, const Grupo& b) {
-                                              if (!b.pagos.cabem(dia) ||
-                                                  !a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho)))
-                                                  return false;
-                                              de = b.deTrecho;
-                                              ate = b.ateTrecho;
-                                              return true;
-                                          });
-            if (troca) {
-                duvidam(g, g);
-                duvidam(de, ate);
-            }
+            // The run and the runs the other group's rows are in.
+            algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda),
+                       gruposDe(divisao, depois, trechoDe, kGrupoDaBorda), [&](const Grupo& a, const Grupo& b) {
+                           if (b.pagos.cabem(dia) && a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho))) {
+                               duvidam(g, g);
+                               duvidam(b.deTrecho, b.ateTrecho);
+                           }
+                           return false;
+                       });
         }
         // Two short files written fully alternating: where two adjacent runs hold kParCurto
         // rows or fewer together, any group of one with the value of any group of the other.
@@ -662,6 +654,20 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 duvidam(g, g + 1);
         }
     }
+    // One edit shifts every later boundary by a row of the edit's value (a title raised by
+    // its file's last row's value pushes that row into the next run, and so on), until a row
+    // is left over runs on: a row left over casts doubt back along the runs beside it that
+    // start or end with a row of its value, each on the run before, up to kAlcanceDosArquivos
+    // runs from it.
+    for (int h = 2; h <= nt; ++h)
+        for (const int i : linhasSobra[static_cast<size_t>(h)]) {
+            const qint64 valor = divisao.linha(i).valor;
+            for (int m = h - 1; m >= std::max(1, h - kAlcanceDosArquivos + 1); --m) {
+                const Trecho& t = trecho(m);
+                if (divisao.linha(t.de).valor != valor && divisao.linha(t.ate - 1).valor != valor) break;
+                duvida[static_cast<size_t>(m - 1)] = 1;
+            }
+        }
     // Linked: the rows of a run in no doubt, every one of them (the run makes its totals up
     // whole).
     for (int i = 0; i < n; ++i) {

@@ -158,12 +158,13 @@ TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
          {{1000, 10}, {1000, 10, 0, 0, false, 3}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          "A A A L2 L3 L4"},
         {"a title reopened and paid again, its row starting a file three on: a hold could swap the "
-         "two starts of its value, never move the file between, none of whose starts has it",
+         "starts of its value (the first file's too: an application held across more files than the "
+         "doubt reaches could have begun it), never move the file between, none of whose starts has it",
          {{590490.21, 15}, {65610.35, 11}, {590490.21, 10}, {10.03, 14}, {90.11, 10}, {7290.14, 14},
           {590490.21, 10}},
          {{656100.56, 15, 0, 0, false, 4}, {590590.35, 14, 0, 0, false, 4}, {7290.14, 14, 0, 0, false, 1},
           {590490.21, 10, 0, 0, false, 3}},
-         "L0 L0 A A A L2 S"},
+         "A A A A A L2 S"},
     };
     for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
 }
@@ -197,6 +198,14 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1500, 10}, {1000, 10}, {500, 10}, {1500, 10}, {7.71, 11}, {8.93, 12}},
          {{3000, 10, 0, 0, false, 3}, {500, 10, 0, 0, false, 2}, {7.71, 11}, {8.93, 12}},
          "S S S S S L3"},
+        {"one edit chaining across a boundary: X (into 4) posted 500,00 with 20,00 of late interest and "
+         "500,00, Y (the next day) 500,00 and 500,00; X's first raised to 1.000,00, every later boundary "
+         "shifts by a 500,00 and Y's last is left over: X's first is not linked alone",
+         {{1000, 10, 20}, {500, 10}, {500, 11}, {500, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15},
+          {81.19, 16}, {93.07, 17}},
+         {{1000, 10, 20, 0, false, 4}, {1000, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}, {81.19, 16},
+          {93.07, 17}},
+         "S S S S S L3 L4 L5 L6 L7"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
@@ -653,6 +662,34 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {70.07, 10, 3}, {111.11, 10, 2}, {201.01, 10, 3}, {180.18, 10, 2}, {202.02, 10, 3}, {203.03, 10, 3},
           {204.04, 10, 3}, {205.05, 10, 3}, {206.06, 10, 3}, {207.07, 10, 3}, {208.08, 10, 3}, {209.09, 10, 3}},
          {{1346.84, 10, 0, 0, false, 2}, {2025.63, 10, 0, 0, false, 3}}},
+        {"A (11 titles) and B (3) written at once at A's end, b1 2.000,00 before a11 2.000,00, then C "
+         "whose first title is a10's 150,00: the pair a10/c1 must not hide the pair b1/a11",
+         {{101.23, 10, 2}, {202.34, 10, 2}, {303.45, 10, 2}, {404.56, 10, 2}, {505.67, 10, 2}, {606.78, 10, 2},
+          {707.89, 10, 2}, {808.91, 10, 2}, {909.12, 10, 2}, {150, 10, 2}, {2000, 10, 3}, {2000, 10, 2},
+          {333.71, 10, 3}, {444.82, 10, 3}, {150, 10, 4}, {61.17, 10, 4}, {72.28, 10, 4}, {83.39, 10, 4},
+          {94.41, 10, 4}},
+         {{6699.95, 10, 0, 0, false, 2}, {2778.53, 10, 0, 0, false, 3}, {461.25, 10, 0, 0, false, 4}}},
+        {"A (its file dated day 11) writes 300,00 and stops at a message box while F1 (dated 13) is "
+         "applied, writes 200,00 and stops while F2 (dated 13) is applied, then writes 700,00: the "
+         "held-over files are newer than A's payments",
+         {{300, 11, 4}, {1000, 13, 2}, {300, 12, 2}, {200, 10, 4}, {1200, 13, 3}, {500, 11, 3}, {700, 11, 4}},
+         {{1300, 13, 0, 0, false, 3}, {1700, 13, 0, 0, false, 3}, {1200, 11, 0, 0, false, 2}}},
+        {"a hold in a hold whose inner file is older: A (dated 11) writes a title and stops, B (dated "
+         "13) writes one and stops while F (dated 10) is applied whole, B ends, A ends",
+         {{312.45, 9, 4}, {187.30, 10, 3}, {1040.10, 10, 2}, {499.75, 10, 2}, {650.20, 13, 3}, {312.45, 11, 3},
+          {428.90, 11, 4}},
+         {{1539.85, 10, 0, 0, false, 4}, {1149.95, 13, 0, 0, false, 3}, {741.35, 11, 0, 0, false, 2}}},
+        {"A (dated 11) writes 300,00 and stops while five newer files are applied, each ending with "
+         "300,00, the last one's paid on day 11",
+         {{300, 10, 7}, {1001.11, 13, 2}, {300, 12, 2}, {1102.22, 13, 3}, {300, 12, 3}, {1203.33, 13, 4},
+          {300, 12, 4}, {1304.44, 13, 5}, {300, 12, 5}, {1405.55, 13, 6}, {300, 11, 6}, {777.77, 11, 7}},
+         {{1301.11, 13, 0, 0, false, 3}, {1402.22, 13, 0, 0, false, 4}, {1503.33, 13, 0, 0, false, 3},
+          {1604.44, 13, 0, 0, false, 4}, {1705.55, 13, 0, 0, false, 3}, {1077.77, 11, 0, 0, false, 2}}},
+        {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
+         "no group of four or fewer shows it",
+         {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
+          {456.78, 10, 2}, {65.43, 10, 3}, {567.89, 10, 2}, {54.32, 10, 3}, {382.70, 10, 2}, {43.21, 10, 3}},
+         {{2111.05, 10, 0, 0, false, 2}, {425.91, 10, 0, 0, false, 3}}},
     };
     for (const auto& c : casos) {
         QList<Escrita> linhas = antes;
