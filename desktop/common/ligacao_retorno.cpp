@@ -655,19 +655,29 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         }
     }
     // One edit shifts every later boundary by a row of the edit's value (a title raised by
-    // its file's last row's value pushes that row into the next run, and so on), until a row
-    // is left over runs on: a row left over casts doubt back along the runs beside it that
-    // start or end with a row of its value, each on the run before, up to kAlcanceDosArquivos
-    // runs from it.
-    for (int h = 2; h <= nt; ++h)
+    // its file's last row's value pushes that row into the next run, one lowered by the next
+    // file's first row's value takes it, and so on) until rows or totals are left over runs
+    // on, by that value: a row left over, or the difference between the totals and the rows
+    // left over in one place, casts doubt back along the runs beside it that start or end
+    // with a row of its value, each on the run before, up to kAlcanceDosArquivos runs from it.
+    for (int h = 2; h <= nt; ++h) {
+        std::vector<qint64> valores;
+        qint64 diferenca = 0;
         for (const int i : linhasSobra[static_cast<size_t>(h)]) {
-            const qint64 valor = divisao.linha(i).valor;
+            valores.push_back(divisao.linha(i).valor);
+            diferenca -= std::max<qint64>(divisao.linha(i).valor, 0);
+        }
+        for (const int j : totaisSobra[static_cast<size_t>(h)]) diferenca += totais[j].valor;
+        valores.push_back(diferenca < 0 ? -diferenca : diferenca);
+        for (const qint64 valor : valores) {
+            if (valor <= 0) continue;
             for (int m = h - 1; m >= std::max(1, h - kAlcanceDosArquivos + 1); --m) {
                 const Trecho& t = trecho(m);
                 if (divisao.linha(t.de).valor != valor && divisao.linha(t.ate - 1).valor != valor) break;
                 duvida[static_cast<size_t>(m - 1)] = 1;
             }
         }
+    }
     // Linked: the rows of a run in no doubt, every one of them (the run makes its totals up
     // whole).
     for (int i = 0; i < n; ++i) {
@@ -730,6 +740,7 @@ void LigacaoEmJanelas::junta(const PagoDoRetorno& p) {
 void LigacaoEmJanelas::termina(bool lacunaNoFim) { decide(true, lacunaNoFim); }
 
 void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
+    lidas_ += linhas_.size();
     std::vector<std::pair<qsizetype, qsizetype>> trechos;
     const QList<LigacaoDoPago> r =
         DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo, indice_.get());
@@ -747,7 +758,7 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
         qsizetype c = static_cast<qsizetype>(trechos.size()) - 1 - kTrechosDeMargem;
         while (c >= 0 && trechos[static_cast<size_t>(c)].first > n - folga) --c;
         if (c < 0 || trechos[static_cast<size_t>(c)].first <= decididas_) {
-            proxima_ = n + janela_;  // nothing certain yet: a wider window
+            proxima_ = n + std::max(janela_, n / 2);  // nothing certain yet: a wider window
             return;
         }
         ate = trechos[static_cast<size_t>(c)].first;
@@ -764,7 +775,9 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     }
     linhas_.remove(0, manter);
     decididas_ = ate - manter;
-    proxima_ = std::max(linhas_.size() + janela_ / 2, janela_);
+    // Again once half as many rows as it keeps have come (half a window at least): long files
+    // keep many rows undecided, and a row is still decided a few times at most.
+    proxima_ = std::max(linhas_.size() + std::max(janela_, linhas_.size()) / 2, janela_);
 }
 
 QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {

@@ -131,6 +131,8 @@ public:
     void junta(const PagoDoRetorno& p);
     void termina(bool lacunaNoFim);
     qsizetype maiorJanela() const { return maior_; }
+    // Rows the decisions so far went through, each row once per decision it took part in.
+    qint64 linhasLidas() const { return lidas_; }
 
 private:
     void decide(bool ultimo, bool lacunaNoFim);
@@ -142,6 +144,7 @@ private:
     qsizetype totaisDesde_ = 0;
     qsizetype proxima_ = 0;  // size of linhas_ at which to decide again
     qsizetype maior_ = 0;
+    qint64 lidas_ = 0;
 };
 
 struct LigacoesRetorno {

@@ -206,6 +206,14 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1000, 10, 20, 0, false, 4}, {1000, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}, {81.19, 16},
           {93.07, 17}},
          "S S S S S L3 L4 L5 L6 L7"},
+        {"the same lowered: X (into 4) 800,00 and 200,00, Y (into 2) 500,00 and 700,00, Z (into 3) "
+         "500,00 and 250,00; X's first lowered to 300,00, X's run takes Y's first, Y's takes Z's, and "
+         "Z's last and its totals are left over: Y's first is not linked to X",
+         {{300, 10}, {200, 10}, {500, 10}, {700, 11}, {500, 11}, {250, 12}, {37.41, 13}, {52.63, 14}, {68.09, 15},
+          {79.13, 16}, {81.19, 17}, {93.07, 18}},
+         {{1000, 10, 0, 0, false, 4}, {1200, 11}, {750, 12, 0, 0, false, 3}, {37.41, 13}, {52.63, 14}, {68.09, 15},
+          {79.13, 16}, {81.19, 17}, {93.07, 18}},
+         "S S S S S S S L4 L5 L6 L7 L8"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
@@ -846,8 +854,9 @@ TEST(LigacaoDoRetorno, TotalsWrittenInBetweenEachOthersKeepTheirLines) {
 
 namespace {
 
-// Decided in a window of rows as the upgrade does, counting the callback's calls.
-Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr) {
+// Decided in a window of rows as the upgrade does, counting the callback's calls and the
+// rows the decisions went through.
+Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr, qint64* lidas = nullptr) {
     Contagem c;
     LigacaoEmJanelas janela(h.totais);
     qsizetype i = 0;
@@ -862,6 +871,7 @@ Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr) {
     if (avisos) janela.aviso = [avisos] { ++*avisos; };
     for (const PagoDoRetorno& p : h.pagos) janela.junta(p);
     janela.termina(h.lacunaNoFim);
+    if (lidas) *lidas = janela.linhasLidas();
     return c;
 }
 
@@ -897,6 +907,22 @@ TEST(LigacaoDoRetorno, FilesOfAThousandTitlesAreLinkedAndTheWindowIsTold) {
     EXPECT_EQ(c.erradas, 0);
     EXPECT_GE(c.ligadas * 10, c.linhas * 8) << c.ligadas << " of " << c.linhas;
     EXPECT_GE(avisos * 10000, c.linhas) << avisos << " calls for " << c.linhas << " rows";
+}
+
+// Long files keep many rows undecided at the window's end (the runs the doubt looks at): a
+// row is still decided a few times, not again each half window appended.
+TEST(LigacaoDoRetorno, ARowIsDecidedAFewTimesHoweverLongItsFiles) {
+    for (const int titulos : {1000, 2500}) {
+        std::mt19937 g(static_cast<unsigned>(titulos));
+        const Historia h = arquivosSimples(g, 30, titulos, 5, false);
+        qint64 lidas = 0;
+        const Contagem c = contaEmJanelas(h, nullptr, &lidas);
+        EXPECT_EQ(c.linhas, h.pagos.size());
+        EXPECT_EQ(c.erradas, 0);
+        std::printf("files of %d titles: %lld rows decided for %lld\n", titulos, static_cast<long long>(lidas),
+                    static_cast<long long>(c.linhas));
+        EXPECT_LE(lidas, 4 * c.linhas) << "files of " << titulos;
+    }
 }
 
 }  // namespace
