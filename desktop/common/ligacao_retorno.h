@@ -85,8 +85,9 @@ struct LigacaoDoPago {
 // another run of rows up to kAlcanceDosArquivos runs away makes its totals up; where keys
 // are missing that far; where something is left over that far whose sums could be its own
 // (totals of its value, or of a start or an end of it; rows near the run whose groups have
-// the value of a group at its ends). A row not linked could be any file's up to
-// kAlcanceDosArquivos runs away.
+// the value of a group at its ends; a row one edit could have shifted there, every run
+// between starting or ending with a row of its value). A row not linked could be any
+// file's up to kAlcanceDosArquivos runs away.
 inline constexpr int kAlcanceDaTroca = 4;
 inline constexpr int kAlcanceDosArquivos = 4;
 inline constexpr int kBorda = 7;
