@@ -260,6 +260,27 @@ QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id) {
     return lista;
 }
 
+// Per late-interest or discount total of `arquivos`, the shares of it that the other rows
+// linked to it prove; none where one of them proves none (its part may be anything).
+QMap<qint64, std::optional<Moeda>> partesDosOutros(qint64 digitacao_id, const QList<TotalDoRetorno>& arquivos) {
+    QMap<qint64, std::optional<Moeda>> r;
+    for (const TotalDoRetorno& t : arquivos) {
+        if (t.historico == kHistoricoBaixa) continue;
+        const bool mora = t.historico == kHistoricoMora;
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT CAST(COALESCE(SUM(l.%1), 0) * 10000 AS SIGNED), COALESCE(MIN((l.partes & ?) <> 0), 1) "
+                           "FROM digitacao d JOIN cnab_ligacoes l ON l.ligacao = 0 AND l.%2 = ? AND l.cnab_id <> "
+                           "COALESCE(d.cnab_id, 0) WHERE d.digitacao_id = ?")
+                .arg(mora ? QStringLiteral("mora_parte") : QStringLiteral("desconto_parte"),
+                     mora ? QStringLiteral("caixa_mora_id") : QStringLiteral("caixa_desconto_id")),
+            {mora ? kMoraProvada : kDescontoProvado, id64(t.caixa_id), id64(digitacao_id)});
+        const bool provadas = !q.next() || q.value(1).toInt() != 0;
+        r.insert(t.caixa_id, provadas ? std::optional<Moeda>(Moeda{q.value(0).toLongLong()}) : std::nullopt);
+    }
+    return r;
+}
+
 // The totals of the row's kinds of part, when its own totals hold each of them; none when
 // they cannot (no link, or a part without a total as large as it).
 std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDoRetorno>& t,
@@ -362,6 +383,16 @@ QString descreveResumos(const QList<ResumoAntigoEstornado>& resumos, const QMap<
 
 Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
+// Whether a total of kind `h` among `arquivos` can hold `parte` beside the shares of it the
+// other rows linked to it prove (`outros`, as partesDosOutros gives them).
+bool algumTotalCabe(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, std::optional<Moeda>>& outros, int h,
+                    Moeda parte) {
+    return std::any_of(arquivos.begin(), arquivos.end(), [&](const TotalDoRetorno& t) {
+        const std::optional<Moeda> deles = outros.value(t.caixa_id, Moeda{});
+        return t.historico == h && deles && !(absoluto(t.valor) - *deles + Moeda{kUmCentavo} < parte);
+    });
+}
+
 // How many files a question names; the rest are counted.
 constexpr qsizetype kArquivosNaPergunta = 12;
 
@@ -415,6 +446,7 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         else
             f.arquivos = arquivosDoPago(digitacao_id);
     }
+    if (!totais) f.partesDosOutros = partesDosOutros(digitacao_id, f.arquivos);
     // The return settled only a title that stood open: lines naming it written before the
     // totals of its own file, or of the first file it could belong to, belong to settlements
     // undone before this one.
@@ -680,22 +712,31 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                      "totais: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = contaProposta;
-    // A row of the return asked about: of its late interest and discount, only what some file
-    // it could belong to wrote a total of (an application stopped between its totals wrote
-    // none of the rest).
+    // A row of the return asked about: of its late interest and discount, only what a total of
+    // some file it could belong to can hold beside the shares that file's other rows prove (an
+    // application stopped between its totals wrote none of the rest); none where no total can.
     const auto algumArquivoLancou = [&](int h) {
         return !dosArquivos || std::any_of(f.arquivos.begin(), f.arquivos.end(),
                                            [h](const TotalDoRetorno& t) { return t.historico == h; });
     };
-    const Moeda moraLancada = algumArquivoLancou(kHistoricoMora) ? moraDoRegistro : Moeda{};
-    if (!algumArquivoLancou(kHistoricoDesconto)) descontoLancado = Moeda{};
     QString deixadas;
-    if (moraLancada != moraDoRegistro)
-        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de mora: a mora de ") +
-                    MostraMoeda(moraDoRegistro) + QStringLiteral(" do título não é estornada. ");
-    if (descontoLancado != r.desconto && origem == OrigemBaixaAntiga::RetornoBanco)
-        deixadas += QStringLiteral("Nenhum desses arquivos lançou total de desconto: o desconto de ") +
-                    MostraMoeda(r.desconto) + QStringLiteral(" do título não é estornado. ");
+    const auto deixada = [&](int h, Moeda parte) {
+        if (parte == Moeda{} || !dosArquivos || algumTotalCabe(f.arquivos, f.partesDosOutros, h, parte)) return parte;
+        const bool mora = h == kHistoricoMora;
+        const QString nome = mora ? QStringLiteral("mora") : QStringLiteral("desconto");
+        const QString aParte = (mora ? QStringLiteral("a mora de ") : QStringLiteral("o desconto de ")) +
+                               MostraMoeda(parte) + QStringLiteral(" do título");
+        const QString naoVolta = mora ? QStringLiteral("não é estornada. ") : QStringLiteral("não é estornado. ");
+        deixadas += algumArquivoLancou(h)
+                        ? QStringLiteral("Nenhum total de ") + nome + QStringLiteral(" desses arquivos pode conter ") +
+                              aParte + QStringLiteral(" além das partes que os outros títulos do arquivo provam: ") +
+                              (mora ? QStringLiteral("ela ") : QStringLiteral("ele ")) + naoVolta
+                        : QStringLiteral("Nenhum desses arquivos lançou total de ") + nome + QStringLiteral(": ") +
+                              aParte + u' ' + naoVolta;
+        return Moeda{};
+    };
+    const Moeda moraLancada = deixada(kHistoricoMora, moraDoRegistro);
+    descontoLancado = deixada(kHistoricoDesconto, descontoLancado);
     // The return posted its totals unsigned into whatever account, account 1 too.
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraLancada},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
@@ -1084,6 +1125,8 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             // proven, it asks), or none where the file wrote no such total; not linked, none
             // that no file it could belong to wrote.
             Moeda mora, desconto;
+            std::optional<QList<TotalDoRetorno>> arquivosAgora;  // its files' totals, read where needed
+            QMap<qint64, std::optional<Moeda>> outrosAgora;
             for (const LinhasAntigas::Conta& c : estornado.contas) {
                 mora += absoluto(c.mora);
                 desconto += absoluto(c.desconto);
@@ -1093,11 +1136,26 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                 const QString nome = h == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto");
                 const QString estornada = QStringLiteral("estornado com %1 de ").arg(nome) + MostraMoeda(estornadaAssim);
                 if (!ligadoAgora) {
-                    if (estornadaAssim != Moeda{} && !(h == kHistoricoMora ? moraAgora : descontoAgora))
+                    if (estornadaAssim == Moeda{}) continue;
+                    if (!(h == kHistoricoMora ? moraAgora : descontoAgora)) {
                         t.partesNaoConfirmadas << estornada +
                                                       QStringLiteral(", e nenhum arquivo a que o seu registro do retorno "
                                                                      "podia pertencer lançou total de ") +
                                                       nome;
+                        continue;
+                    }
+                    if (!arquivosAgora) {
+                        arquivosAgora = arquivosDoPago(titulo);
+                        outrosAgora = partesDosOutros(titulo, *arquivosAgora);
+                    }
+                    if (!algumTotalCabe(*arquivosAgora, outrosAgora, h, estornadaAssim))
+                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e nenhum total de ") + nome +
+                                                      QStringLiteral(" dos arquivos a que o seu registro do retorno "
+                                                                     "podia pertencer pode conter ") +
+                                                      (h == kHistoricoMora ? QStringLiteral("essa") : QStringLiteral("esse")) +
+                                                      u' ' + nome +
+                                                      QStringLiteral(" além das partes que os outros títulos do arquivo "
+                                                                     "provam");
                     continue;
                 }
                 const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),
@@ -1229,6 +1287,26 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
     return d;
 }
 
+QString ComoFoiEstornado(const TituloEstornadoDuasVezes& t) {
+    QStringList como;
+    if (!t.resumos.isEmpty()) como << QStringLiteral("duas vezes");
+    if (!t.ligacaoNaoConfirmada.isEmpty())
+        como << QStringLiteral("pelos totais de um arquivo que a ordem do retorno não confirma");
+    const auto com = [&](const QString& nome) {
+        return std::any_of(t.partesNaoConfirmadas.begin(), t.partesNaoConfirmadas.end(), [&](const QString& p) {
+            return p.startsWith(QStringLiteral("estornado com ") + nome + u' ');
+        });
+    };
+    const bool mora = com(QStringLiteral("mora")), desconto = com(QStringLiteral("desconto"));
+    if (mora || desconto)
+        como << QStringLiteral("com ") +
+                    (mora && desconto ? QStringLiteral("mora e desconto")
+                     : mora           ? QStringLiteral("mora")
+                                      : QStringLiteral("desconto")) +
+                    QStringLiteral(" que o seu arquivo não confirma");
+    return QStringLiteral("baixa estornada ") + como.join(QStringLiteral(" e "));
+}
+
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
                                         const AvancoAtualizacao& avanco,
@@ -1239,7 +1317,7 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
     QStringList linhas;
     for (const TituloEstornadoDuasVezes& t : titulos) {
         const QString d = DescreveTituloEstornadoDuasVezes(t);
-        GravaLogGeral(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes, ") + d);
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: ") + ComoFoiEstornado(t) + QStringLiteral(", ") + d);
         if (linhas.size() < kDuasVezesNaMensagem) linhas << d + u'.';
     }
     const qsizetype n = titulos.size();

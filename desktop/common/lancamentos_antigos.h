@@ -135,6 +135,9 @@ struct FatosBaixaAntiga {
     // The bank return, its row left unlinked: the totals of each file that row could belong
     // to (of the row's kinds of part), as the cash book stands.
     QList<TotalDoRetorno> arquivos;
+    // The bank return asked about: per late-interest or discount total of `arquivos`, the
+    // shares of it the other rows linked to it prove; none where one of them proves none.
+    QMap<qint64, std::optional<Moeda>> partesDosOutros;
     // The bank return, linked with a share not proven: the other titles of its file whose
     // parts are not known (reopened with nothing read of them, or late interest received since),
     // "12 (U-1)", by id.
@@ -268,6 +271,9 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
 // caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
 // lançamento 9, -R$ 1.000,00".
 QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t);
+// What happened to it, heading its line in the activity log: "baixa estornada duas vezes",
+// "baixa estornada com mora que o seu arquivo não confirma", ...
+QString ComoFoiEstornado(const TituloEstornadoDuasVezes& t);
 // How many of them the closing message names; the rest are in the activity log.
 inline constexpr int kDuasVezesNaMensagem = 12;
 // The upgrade's report of them: each written to the activity log, and the text for the

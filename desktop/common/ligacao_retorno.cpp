@@ -949,11 +949,11 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     const auto idOuNulo = [](qint64 id) { return id != 0 ? id64(id) : QVariant(QMetaType(QMetaType::LongLong)); };
     QVariantList valores, chaves, arquivos;
     // The rows of titles reopened since (their row no longer settled by it), while undecided:
-    // the lines naming the title below the mark and the undos of them since, and the date of
-    // its last older reversal where no returned cheque came.
+    // the lines naming the title below the mark and the undos of them since, and whether it
+    // was reversed and never returned.
     struct DesfeitoAntigo {
         QList<LinhaDoDesfeito> linhas;
-        QDate estornoEm;
+        bool soEstornos = false;
     };
     std::unordered_map<qint64, DesfeitoAntigo> desfeitos;
     qsizetype naLeva = 0, arquivosNaLeva = 0;
@@ -1028,7 +1028,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             const PartesLidas l =
                 lido == desfeitos.end()
                     ? PartesLidas{}
-                    : PartesDoDesfeito(lido->second.linhas, t.caixaValor, lido->second.estornoEm, marco);
+                    : PartesDoDesfeito(lido->second.linhas, t.caixaValor, lido->second.soEstornos, marco);
             if (l.desdeOMarco) {
                 moras.append({l.mora, -1});
                 descontos.append({l.desconto, -1});
@@ -1081,8 +1081,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             QStringLiteral("SELECT c.cnab_id, c.retorno LIKE '06%', COALESCE(c.digitacao_id, 0), DATE(c.retorno_data), "
                            "d.digitacao_id IS NOT NULL, COALESCE(d.cnab_id = c.cnab_id AND d.baixado = 5 AND "
                            "d.tipo_baixa = 5, 0), CAST(d.valor * 10000 AS SIGNED), CAST(COALESCE(d.mora_valor, 0) * "
-                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED), IF(COALESCE(d.estorno, "
-                           "0) <> 0 AND COALESCE(d.devolvido, 0) = 0, d.estorno_data, NULL) FROM cnab c LEFT JOIN "
+                           "10000 AS SIGNED), CAST(COALESCE(d.desconto, 0) * 10000 AS SIGNED), COALESCE(d.estorno, 0) "
+                           "<> 0 AND COALESCE(d.devolvido, 0) = 0 FROM cnab c LEFT JOIN "
                            "digitacao d ON d.digitacao_id = c.digitacao_id WHERE c.cnab_id >= ? AND c.cnab_id < ? "
                            "ORDER BY c.cnab_id"),
             {id64(de), id64(ate)});
@@ -1099,7 +1099,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             const bool existe = q.value(4).toInt() != 0, seu = q.value(5).toInt() != 0;
             if (existe) valoresDoTitulo(p, q, 6, seu);
             if (existe && !seu)
-                desfeitos[chave].estornoEm = q.value(9).isNull() ? QDate() : q.value(9).toDate();
+                desfeitos[chave].soEstornos = q.value(9).toInt() != 0;
             faixa.append(p);
             doTitulo.append(seu);
         }

@@ -43,8 +43,7 @@ QList<ParteProvada> PartesDoTotal(const QList<ParteDaLinha>& linhas, qint64 tota
     return r;
 }
 
-PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm,
-                             qint64 marco) {
+PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, bool soEstornos, qint64 marco) {
     PartesLidas r;
     qsizetype i = 0;
     while (i < linhas.size() && linhas[i].caixa_id <= depois) ++i;
@@ -69,8 +68,7 @@ PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois
         }
     }
     r.desdeOMarco = desfeito.caixa_id >= marco;
-    const bool estorno =
-        mora || desconto || r.desdeOMarco || (estornoEm.isValid() && estornoEm == desfeito.data);
+    const bool estorno = mora || desconto || r.desdeOMarco || soEstornos;
     if (estorno && !mora) r.mora = 0;
     if (estorno && !desconto) r.desconto = 0;
     return r;

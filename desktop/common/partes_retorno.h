@@ -50,18 +50,18 @@ struct LinhaDoDesfeito {
 // (each negative where not known), from the title's lines in key order: its first reversal
 // (28) after `depois` (its file's value total) and the 13 and 17 lines that follow it on the
 // same date in the same account, each moving it as that reversal does (a settlement's lines
-// move it the other way). With neither, the undo is known to be the older reversal, not the returned
-// cheque (which posts the value alone), only by the row's own marks: `estornoEm`, the date
-// of its last reversal, on no returned cheque. Any line naming it between the file and that
-// undo (late interest received, another settlement) took the row's amounts over: nothing is
-// read.
+// move it the other way). With neither, the undo is known to be the older reversal, not the
+// returned cheque (which posts the value alone), only by the row's own marks: `soEstornos`,
+// the row marked reversed and never returned (no older action clears `devolvido`), so every
+// older value line naming it, of each time it was reversed, is a reversal's. Any line naming
+// it between the file and that undo (late interest received, another settlement) took the
+// row's amounts over: nothing is read.
 // An undo written since the mark (`marco`) booked back what the title's row said when it
 // was undone, each part it booked in a line of its own: it says what the row said then.
 struct PartesLidas {
     qint64 mora = -1, desconto = -1;
     bool desdeOMarco = false;
 };
-PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, const QDate& estornoEm,
-                             qint64 marco);
+PartesLidas PartesDoDesfeito(const QList<LinhaDoDesfeito>& linhas, qint64 depois, bool soEstornos, qint64 marco);
 
 }  // namespace quelvar

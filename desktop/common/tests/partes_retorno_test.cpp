@@ -52,34 +52,36 @@ TEST(PartesDoDesfeito, ReadsOnlyTheReversalRightAfterTheFile) {
     const struct {
         const char* caso;
         QList<LinhaDoDesfeito> linhas;
-        QDate estornoEm;
+        bool soEstornos;  // the row reversed and never returned
         qint64 mora, desconto;
         bool desdeOMarco = false;
     } casos[] = {
         {"the reversal with its late interest",
-         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, -10, dia)}, {}, 10, 0},
+         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, -10, dia)}, false, 10, 0},
         {"the reversal with its discount",
-         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoDesconto, 10, dia)}, {}, 0, 10},
+         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoDesconto, 10, dia)}, false, 0, 10},
         {"the value alone, the row's marks saying it was the reversal",
-         {linha(20, kHistoricoEstorno, -1000, dia)}, dia, 0, 0},
-        {"the value alone, a returned cheque as well", {linha(20, kHistoricoEstorno, -1000, dia)}, {}, -1, -1},
+         {linha(20, kHistoricoEstorno, -1000, dia)}, true, 0, 0},
+        {"the value alone of the first of two reversals, paid again between them",
+         {linha(20, kHistoricoEstorno, -1000, dia), linha(40, kHistoricoEstorno, -1000, outro)}, true, 0, 0},
+        {"the value alone, a returned cheque as well", {linha(20, kHistoricoEstorno, -1000, dia)}, false, -1, -1},
         {"late interest received before the undo", {linha(15, kHistoricoMora, 5, dia), linha(20, kHistoricoEstorno, -1000, dia)},
-         dia, -1, -1},
+         true, -1, -1},
         {"a settlement's late interest moving the account the other way",
-         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, 8, dia)}, {}, -1, -1},
+         {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, 8, dia)}, false, -1, -1},
         {"another account's line the same day", {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, -8, dia, 1)},
-         {}, -1, -1},
-        {"a line of another day", {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, -8, outro)}, {}, -1, -1},
+         false, -1, -1},
+        {"a line of another day", {linha(20, kHistoricoEstorno, -1000, dia), linha(21, kHistoricoMora, -8, outro)}, false, -1, -1},
         {"lines before the file are an earlier settlement's",
          {linha(5, kHistoricoEstorno, -1000, dia), linha(6, kHistoricoMora, -8, dia), linha(20, kHistoricoEstorno, -1000, outro),
           linha(21, kHistoricoMora, -10, outro)},
-         {}, 10, 0},
-        {"an undo written since the mark says what the row said", {linha(kMarco + 1, kHistoricoEstorno, -1000, dia)}, {}, 0, 0,
-         true},
+         false, 10, 0},
+        {"an undo written since the mark says what the row said", {linha(kMarco + 1, kHistoricoEstorno, -1000, dia)}, false, 0,
+         0, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        const PartesLidas r = PartesDoDesfeito(c.linhas, kTotal, c.estornoEm, kMarco);
+        const PartesLidas r = PartesDoDesfeito(c.linhas, kTotal, c.soEstornos, kMarco);
         EXPECT_EQ(r.mora, c.mora);
         EXPECT_EQ(r.desconto, c.desconto);
         EXPECT_EQ(r.desdeOMarco, c.desdeOMarco);

@@ -7,6 +7,7 @@
 #include "baixa_titulos.h"
 #include "estorno.h"
 #include "cheque_devolvido.h"
+#include "formatos.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
 #include "lista_pagamentos.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using namespace quelvar;
@@ -144,6 +146,11 @@ protected:
         return valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {conta}).toDouble();
     }
     void estacao(bool b) { quelvar::strConn = b ? outraEstacao() : strConn(); }
+    // How many lines of the activity log start so.
+    static qsizetype noLog(const QString& inicio) {
+        const QStringList log = textosLogGeral(strConn());
+        return std::count_if(log.begin(), log.end(), [&](const QString& l) { return l.startsWith(inicio); });
+    }
 };
 
 TEST_F(AtualizacaoLivroTest, EachOlderSettlementAndCloseIsUndoneOnceAndDamagedTitlesAreRefused) {
@@ -1349,6 +1356,12 @@ TEST_F(ArquivosDoRetornoTest, TheStepFromVersion8NamesATitleUndoneThroughALinkTh
                                  .arg(total2)))
         << fim.toStdString();
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+    // The activity log heads it with what happened to it.
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes e pelos totais de um "
+                                   "arquivo que a ordem do retorno não confirma, título %1 (V8-1): ")
+                        .arg(t1)),
+              1)
+        << textosLogGeral(strConn()).join(u'\n').toStdString();
 }
 
 // The step cut short inside the link, after its rows were written and before any, is
@@ -2020,6 +2033,16 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
                                  .arg(t1)))
         << fim.toStdString();
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+    // Each undone once, with late interest its file does not confirm: the activity log heads
+    // each so, not as booked back twice.
+    for (const auto& [t, docto] : {std::pair{r, "V11-R"}, std::pair{t1, "V11-T1"}})
+        EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada com mora que o seu arquivo não "
+                                       "confirma, título %1 (%2): ")
+                            .arg(t)
+                            .arg(QLatin1String(docto))),
+                  1)
+            << textosLogGeral(strConn()).join(u'\n').toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes")), 0);
 }
 
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
@@ -2121,6 +2144,10 @@ struct ParteReaberta {
     // general cash with late interest on its reversal's day: its reversal posted nothing of
     // them, and the settlement's lines are no part of it.
     bool outroBaixadoAMao = false;
+    // O without late interest or discount in the file, paid again by a later file into C and
+    // reversed again by the older reversal, which dates the row on that second reversal: the
+    // row, reversed and never returned, says its first reversal's value line posted all of O.
+    bool outroEstornadoDuasVezes = false;
 };
 void PrintTo(const ParteReaberta& p, std::ostream* os) { *os << p.nome; }
 class ParteReabertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ParteReaberta> {};
@@ -2128,7 +2155,7 @@ TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBook
     const ParteReaberta& c = GetParam();
     const qint64 r = aberto("PR-R", 1000, A), o = aberto("PR-O", 1000, A);
     const double mora = c.desconto ? 0 : 10, desconto = c.desconto ? 10 : 0;
-    const double doOutro = c.outroBaixadoAMao ? 0 : 1;
+    const double doOutro = c.outroBaixadoAMao || c.outroEstornadoDuasVezes ? 0 : 1;
     const QList<qint64> totais = versao3::RetornoDoBanco(
         strConn(), {{r, 1000, mora, desconto, d}, {o, 1000, mora * doOutro, desconto * doOutro, d}}, B, momento, 60);
     ASSERT_EQ(totais.size(), 2);
@@ -2137,6 +2164,10 @@ TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBook
     else
         versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
     if (c.outroBaixadoAMao) versao3::BaixaAMao(strConn(), {{o, 1000, 0, false, 8.25}}, 1, d.addDays(1));
+    if (c.outroEstornadoDuasVezes) {
+        versao3::RetornoDoBanco(strConn(), {{o, 1000, 0, 0, d.addDays(2)}}, C, momento.addDays(2), 60);
+        versao3::EstornoDoTitulo(strConn(), o, d.addDays(3));
+    }
     versao3::EdicaoDoTitulo e;
     (c.desconto ? e.desconto : e.mora) = c.editada;
     versao3::EditaTitulo(strConn(), r, e);
@@ -2179,7 +2210,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00"},
         ParteReaberta{"discountUpAfterAReturnedCheque", true, true, 20, 0,
                       "valor R$ 1.000,00, mora R$ 0,00, desconto R$ 20,00"},
-        ParteReaberta{"lateInterestToZeroBesideATitleSettledAgainByHand", false, false, 0, 1010, "", true}),
+        ParteReaberta{"lateInterestToZeroBesideATitleSettledAgainByHand", false, false, 0, 1010, "", true},
+        ParteReaberta{"lateInterestToZeroBesideATitlePaidAgainAndReversedTwice", false, false, 0, 1010, "", false, true},
+        ParteReaberta{"discountToZeroBesideATitlePaidAgainAndReversedTwice", true, false, 0, 990, "", false, true}),
     [](const ::testing::TestParamInfo<ParteReaberta>& i) { return std::string(i.param.nome); });
 
 // O was settled by hand with late interest 5,00 and that settlement undone by the older
@@ -2193,6 +2226,35 @@ TEST_F(HistoriasDoRetornoTest, LateInterestOfASettlementUndoneBeforeTheFileLeave
     versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
     atualiza();
     confere({{"the other's late interest came before its file", r, Fim::Feito, B, 1010}});
+}
+
+// Four files over four days into B and C, some titles with late interest; O (none of its
+// own) in the first, reversed by the older reversal, paid again by the third and reversed
+// again, which dates its row on that second reversal. Every other title is undone with no
+// question from its file's account, its value and late interest as its file posted them.
+TEST_F(HistoriasDoRetornoTest, ATitleReversedTwiceLocksNoOtherTitleOfItsFilesOut) {
+    const qint64 p1 = aberto("RD-1", 1234.56, A), o = aberto("RD-O", 987.65, A), p2 = aberto("RD-2", 456.78, A),
+                 p3 = aberto("RD-3", 2345.67, A), p4 = aberto("RD-4", 321.09, A), p5 = aberto("RD-5", 654.32, A),
+                 p6 = aberto("RD-6", 111.11, A);
+    versao3::RetornoDoBanco(strConn(), {{p1, 1234.56, 12.34, 0, d}, {o, 987.65, 0, 0, d}, {p2, 456.78, 4.56, 0, d}}, B,
+                            momento, 60);
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
+    versao3::RetornoDoBanco(strConn(), {{p3, 2345.67, 0, 0, d.addDays(1)}, {p4, 321.09, 3.21, 0, d.addDays(1)}}, C,
+                            momento.addDays(1), 60);
+    versao3::RetornoDoBanco(strConn(), {{o, 987.65, 0, 0, d.addDays(2)}, {p5, 654.32, 6.54, 0, d.addDays(2)}}, B,
+                            momento.addDays(2), 60);
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(3));
+    versao3::RetornoDoBanco(strConn(), {{p6, 111.11, 1.11, 0, d.addDays(3)}}, C, momento.addDays(3), 60);
+    atualiza();
+    confere({{"first file, beside O's first reversal", p1, Fim::Feito, B, 1246.90},
+             {"first file, the other", p2, Fim::Feito, B, 461.34},
+             {"second file", p3, Fim::Feito, C, 2345.67},
+             {"second file, with late interest", p4, Fim::Feito, C, 324.30},
+             {"third file, beside O's second reversal", p5, Fim::Feito, B, 660.86},
+             {"fourth file", p6, Fim::Feito, C, 112.22}});
+    // O's two payments stay in B: the older reversal took them out of its row's account.
+    EXPECT_NEAR(saldo(B), 2 * 987.65, 0.00001);
+    EXPECT_NEAR(saldo(C), 0, 0.00001);
 }
 
 // R, S and O in one file into B, 1.000,00 with late interest 10,00 each; the older reversal
@@ -2277,6 +2339,100 @@ TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenItsTotalsIsBookedBackO
     EXPECT_EQ(DevolveCheque({t1, QDate(2026, 3, 16), QString()}, nullptr, texto), FimEstorno::Feito);
     EXPECT_DOUBLE_EQ(saldo(Y), 1000);
 }
+
+// Two files into B: A (X 1.000,00 with late interest 10,00, Y 530,00) stopped after its
+// value total; C (W 770,00 with late interest 5,00, its late-interest total 5,00, and Z
+// 1.000,00), X's value beside Z's. X is asked about B: C's late-interest total cannot hold
+// X's 10,00 (nor 60,00, its row edited since) beside what its other rows may hold, and A
+// wrote none: a Yes books the value alone, the question saying so. W asked books its 5,00,
+// which C's total holds. Each Yes books exactly what its question shows.
+class MoraPerguntadaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<double> {
+protected:
+    const double moraDeX = GetParam();
+    qint64 x = 0, w = 0;
+    void arquivos() {
+        x = aberto("MQ-X", 1000, A);
+        w = aberto("MQ-W", 770, A);
+        const qint64 y = aberto("MQ-Y", 530, A), z = aberto("MQ-Z", 1000, A);
+        const versao3::RetornoEmCurso a =
+            versao3::RegistrosDoRetorno(strConn(), {{x, 1000, 10, 0, d}, {y, 530, 0, 0, d}}, B, {momento, 60});
+        versao3::LancaTotaisDoRetorno(strConn(), a, momento, 1);
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 5, 0, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60), 60);
+        if (moraDeX != 10) versao3::EditaTitulo(strConn(), x, {std::nullopt, moraDeX, std::nullopt});
+        atualiza();
+    }
+};
+TEST_P(MoraPerguntadaTest, AnAskedTitleBooksOnlyTheLateInterestItsFilesTotalsCanHold) {
+    arquivos();
+    const auto sim = [&](qint64 t, const QString& deveDizer, double volta) {
+        QString pergunta;
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta)
+            << pergunta.toStdString();
+        EXPECT_TRUE(pergunta.contains(deveDizer)) << pergunta.toStdString();
+        const double b = saldo(B);
+        std::vector<double> outras;
+        for (const qint64 k : {A, C, X, Y}) outras.push_back(saldo(k));
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+        EXPECT_DOUBLE_EQ(saldo(B), b - volta);
+        std::vector<double> depois;
+        for (const qint64 k : {A, C, X, Y}) depois.push_back(saldo(k));
+        EXPECT_EQ(depois, outras);
+    };
+    sim(x,
+        QStringLiteral("Nenhum total de mora desses arquivos pode conter a mora de %1 do título além das partes que "
+                       "os outros títulos do arquivo provam: ela não é estornada. Estornar da conta 3 (BANCO B), a conta "
+                       "em que esses arquivos lançaram o total: valor R$ 1.000,00, mora R$ 0,00, desconto R$ 0,00?")
+            .arg(MostraMoeda(Moeda::deDouble(moraDeX))),
+        1000);
+    sim(w, QStringLiteral(": valor R$ 770,00, mora R$ 5,00, desconto R$ 0,00?"), 775);
+    // What stands in B is A's and C's files less exactly what the two Yes booked.
+    EXPECT_DOUBLE_EQ(saldo(B), 1530 + 1775 - 1000 - 775);
+}
+// Version 12 (as 11) booked X's late interest on a Yes as its row said, C having written a
+// late-interest total, and W's 5,00. The step from version 11 links again and names X, with
+// its heading in the activity log, and not W.
+TEST_P(MoraPerguntadaTest, TheStepFromVersion11NamesAnAskedTitleBookedWithLateInterestNoTotalCanHold) {
+    arquivos();
+    for (const auto& [t, valor, mora] : {std::tuple{x, 1000.0, moraDeX}, std::tuple{w, 770.0, 5.0}}) {
+        for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
+            EstornoAntigo e;
+            e.digitacao_id = t;
+            e.historico = h;
+            e.conta_id = B;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.entradaSemSinal = true;
+            EstornaLinhasAntigas(e);
+        }
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    }
+    executa("ALTER TABLE cnab_ligacoes DROP COLUMN partes, DROP COLUMN mora_parte, DROP COLUMN desconto_parte");
+    executa("UPDATE configs_empresa SET bd_versao = 11 WHERE configs_empresa_id = 1");
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao640(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    const QString x1 = QStringLiteral("título %1 (MQ-X): estornado da conta 3 (BANCO B): valor -R$ 1.000,00, mora -%2, "
+                                      "desconto R$ 0,00; estornado com mora de %2, e nenhum total de mora dos arquivos a "
+                                      "que o seu registro do retorno podia pertencer pode conter essa mora além das "
+                                      "partes que os outros títulos do arquivo provam")
+                           .arg(x)
+                           .arg(MostraMoeda(Moeda::deDouble(moraDeX)));
+    EXPECT_TRUE(fim.contains(u'\n' + x1 + u'.')) << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada com mora que o seu arquivo não "
+                                   "confirma, ") +
+                    x1),
+              1)
+        << textosLogGeral(strConn()).join(u'\n').toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Moras, MoraPerguntadaTest, ::testing::Values(10.0, 60.0),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                             return std::string(i.param == 10 ? "asItsFileWroteIt" : "editedTo60");
+                         });
 
 // Whether an undo of a title of the older return went right where the history leaves its
 // file in doubt: done only from the account its file went into, exactly as that file posted

@@ -757,7 +757,9 @@ protected:
         historiaAntiga_ << QStringLiteral("baixa à mão de %1 na conta %2").arg(id).arg(k);
     }
     // The older reversal, or the returned cheque, booked back from the row's account (0
-    // after an earlier returned cheque), whatever account the settlement went into.
+    // after an earlier returned cheque), whatever account the settlement went into. A title
+    // paid again by a return is reversed again a day later: the row keeps the date of its
+    // last reversal only.
     void estornoDoRegistroVersao3(qint64 id, TituloAntigo& a, bool cheque) {
         using namespace teste::versao3;
         historiaAntiga_ << QStringLiteral("%1 de %2 pela conta %3")
@@ -769,7 +771,7 @@ protected:
             // Out of the row's account, the general cash's too.
             a.linhas[a.conta] -= a.valor;
         } else {
-            EstornoDoTitulo(strConn(), id, dia(1));
+            EstornoDoTitulo(strConn(), id, dia(a.pagamentos > 1 ? 2 : 1));
             a.linhas[a.conta] += ComSinalDaConta(-a.valor + a.desconto - a.moraDoRegistro, a.conta);
             if (a.moraDoRegistro != Moeda{}) a.linhaDeMora = true;
         }
