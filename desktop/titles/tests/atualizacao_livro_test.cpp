@@ -2029,8 +2029,9 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
 // it was edited (20,00), where its share of its file's total is 10,00 (O, reopened by the
 // older reversal, posted its own back).
 TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
-    const qint64 p = aberto("V12-P", 234.56, A), q = aberto("V12-Q", 123.45, A), r = aberto("V12-R", 345.67, A),
-                 m = aberto("V12-M", 1000, A), o = aberto("V12-O", 1000, A);
+    // Each sent from the account its file goes into: the title's own account raises no question.
+    const qint64 p = aberto("V12-P", 234.56, B), q = aberto("V12-Q", 123.45, C), r = aberto("V12-R", 345.67, B),
+                 m = aberto("V12-M", 1000, X), o = aberto("V12-O", 1000, X);
     versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, B, momento, 60);
     const qint64 totalQ = versao3::RetornoDoBanco(strConn(), {{q, 123.45, 0, 0, d}}, C, momento.addSecs(60), -60).first();
     const qint64 totalR =
