@@ -906,10 +906,12 @@ namespace {
 // The indexes that differ, the pairing, the links of the older bank return and the
 // current version: what every step from version 4 on still has to do.
 // `anterior`: the table of the links an earlier release made (version 8's cnab_totais, by
-// the clocks; version 9's, by runs of rows, kept as cnab_ligacoes_9), which the titles
-// undone since are judged against; that table goes once the version is written.
+// the clocks; a later one's kept as cnab_ligacoes_<version>), which the titles undone since
+// are judged against, and `comoLigadas` how it made them, for the closing message; that
+// table goes once the version is written.
 QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes,
-                           const QString& anterior = QString()) {
+                           const QString& anterior = QString(),
+                           const QString& comoLigadas = QStringLiteral("pelas somas dos seus registros")) {
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
@@ -951,9 +953,7 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
         estornados, anteriores,
         [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
-        anterior == QLatin1String("cnab_totais")        ? QStringLiteral("pela data e hora")
-        : anterior == QLatin1String("cnab_ligacoes_11") ? QStringLiteral("pela ordem em que o retorno os gravou")
-                                                        : QStringLiteral("pelas somas dos seus registros"));
+        comoLigadas);
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
@@ -1016,52 +1016,56 @@ Passo passo600() {
 // `cnab` row's moment, the workstation's clock against the server's: the links again, by
 // the sums, and the titles undone since through a link they do not confirm named.
 Passo passo610() {
-    return Passo{"Atualizacao610", naVersao(8), [] { return completaVersao(0, {}, QStringLiteral("cnab_totais")); },
+    return Passo{"Atualizacao610", naVersao(8),
+                 [] { return completaVersao(0, {}, QStringLiteral("cnab_totais"), QStringLiteral("pela data e hora")); },
                  true};
+}
+
+// A step from a version that linked the older bank return otherwise: its links kept aside
+// first (cnab_ligacoes_<version>, so a start cut short judges against them still), the links
+// again, and the titles undone since named where the rule as it is now decides otherwise.
+// `comoLigadas`: how that version linked, as the closing message says it.
+Passo passoLigaDeNovo(const char* nome, int versao, const char* comoLigadas) {
+    return Passo{nome, naVersao(versao), [versao, comoLigadas] {
+        const QString guardadas = QStringLiteral("cnab_ligacoes_%1").arg(versao);
+        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + guardadas +
+                                  QStringLiteral(" AS SELECT * FROM cnab_ligacoes"));
+        return completaVersao(0, {}, guardadas, QString::fromUtf8(comoLigadas));
+    }, true};
 }
 
 // Version 9 linked a run of rows one after another to the totals it summed to, where
 // another history of the same rows (two applications interleaved, one stopped, the log
 // purged, an amount changed) put a title in another file: the links again, each where
-// every such history agrees, and the titles undone since through a link they do not
-// confirm named. Version 9's links are kept aside first, so a start cut short judges
-// against them still.
-Passo passo620() {
-    return Passo{"Atualizacao620", naVersao(9), [] {
-        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_9 AS SELECT * FROM cnab_ligacoes"));
-        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_9"));
-    }, true};
-}
+// every such history agrees.
+Passo passo620() { return passoLigaDeNovo("Atualizacao620", 9, "pelas somas dos seus registros"); }
 
 // Version 10 linked a row only where every set of rows making its file's totals up held it,
 // which a month of rows with any cents never allows, and where an amount edited since left
 // another set alone: the links again, by the order the return wrote its rows and totals,
 // and the titles undone since named where the rule as it is now would have booked them back
-// from another account, or refused them. Version 10's links are kept aside first.
-Passo passo630() {
-    return Passo{"Atualizacao630", naVersao(10), [] {
-        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_10 AS SELECT * FROM cnab_ligacoes"));
-        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_10"));
-    }, true};
-}
+// from another account, or refused them.
+Passo passo630() { return passoLigaDeNovo("Atualizacao630", 10, "pelas somas dos seus registros"); }
 
 // Version 11 linked a title to its file by the order the return wrote, and booked back the
 // late interest and discount its row says, where a title reopened since (or one that
 // received late interest) left its part of the file's totals unknown, and an asked title's
 // parts no file it named wrote: the links again, each share as far as the totals prove it,
 // and the titles undone since named where the rule as it is now would have booked them back
-// otherwise, or refused or asked them. Version 11's links are kept aside first.
-Passo passo640() {
-    return Passo{"Atualizacao640", naVersao(11), [] {
-        db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_ligacoes_11 AS SELECT * FROM cnab_ligacoes"));
-        return completaVersao(0, {}, QStringLiteral("cnab_ligacoes_11"));
-    }, true};
-}
+// otherwise, or refused or asked them.
+Passo passo640() { return passoLigaDeNovo("Atualizacao640", 11, "pela ordem em que o retorno os gravou"); }
+
+// Version 12 missed doubts the rows show (two workstations' rows exchanged beyond the first
+// equal pair, a hold whose held-over files are newer, one edit shifting several boundaries),
+// took no witness of the title's own account, and booked an asked title's or a twice-reopened
+// title's late interest beyond what its files prove: the links again, and the titles undone
+// since named where the rule as it is now decides otherwise.
+Passo passo650() { return passoLigaDeNovo("Atualizacao650", 12, "pela ordem em que o retorno os gravou"); }
 
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620(), passo630(), passo640()};
+                                passo620(), passo630(), passo640(), passo650()};
     return p;
 }
 
@@ -1089,6 +1093,7 @@ void Atualizacao610() { atualizar(13); }
 void Atualizacao620() { atualizar(14); }
 void Atualizacao630() { atualizar(15); }
 void Atualizacao640() { atualizar(16); }
+void Atualizacao650() { atualizar(17); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

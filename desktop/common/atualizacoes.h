@@ -65,9 +65,15 @@ void Atualizacao630();
 // the titles undone since named where the rule as it is now would have booked them back
 // otherwise or refused them; then the current version.
 void Atualizacao640();
+// From version 12: the links of the older bank return made again, with every doubt the rows
+// show, the title's own account as a second witness, and an asked or reopened title's late
+// interest as far as its files prove it; the titles undone since named where the rule as it
+// is now would have booked them back otherwise or refused or asked them; then the current
+// version.
+void Atualizacao650();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 12;
+inline constexpr int kVersaoBanco = 13;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however
@@ -150,7 +156,7 @@ QString MensagemFalhaAtualizacao(const QString& parte, const db::Erro& e);
 // What the closing message adds when another step is still to be applied.
 QString AvisoEtapaPendente();
 
-// The fourteen steps in their order, as start-up calls them; each one that returns gets
+// The steps in their order, as start-up calls them; each one that returns gets
 // its trace line "Sub Main() " + its name.
 // Then a database at another version than kVersaoBanco (a newer program upgraded it) ends
 // the program before it writes anything.

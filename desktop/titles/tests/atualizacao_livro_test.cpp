@@ -2045,6 +2045,73 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
     EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada duas vezes")), 0);
 }
 
+// The step from version 12 judges the titles undone since against version 12's links, kept
+// aside, as the step from 11 did against 11's: P and Q, undone through links the rule
+// confirms, are not named; R, which version 12 linked to Q's file and booked back from C, is
+// (its own file went into B); so is M, booked back with the late interest its row says since
+// it was edited (20,00), where its share of its file's total is 10,00 (O, reopened by the
+// older reversal, posted its own back).
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
+    // Each sent from the account its file goes into: the title's own account raises no question.
+    const qint64 p = aberto("V12-P", 234.56, B), q = aberto("V12-Q", 123.45, C), r = aberto("V12-R", 345.67, B),
+                 m = aberto("V12-M", 1000, X), o = aberto("V12-O", 1000, X);
+    versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, B, momento, 60);
+    const qint64 totalQ = versao3::RetornoDoBanco(strConn(), {{q, 123.45, 0, 0, d}}, C, momento.addSecs(60), -60).first();
+    const qint64 totalR =
+        versao3::RetornoDoBanco(strConn(), {{r, 345.67, 0, 0, d.addDays(1)}}, B, momento.addSecs(120), 60).first();
+    versao3::RetornoDoBanco(strConn(), {{m, 1000, 10, 0, d.addDays(1)}, {o, 1000, 10, 0, d.addDays(1)}}, X,
+                            momento.addSecs(180), 60);
+    versao3::EstornoDoTitulo(strConn(), o, d.addDays(2));
+    versao3::EditaTitulo(strConn(), m, {std::nullopt, 20, std::nullopt});
+    atualiza();
+    // As version 12 left them: P and Q undone through their links, R through a link to Q's
+    // file (booked back from C), M with the late interest its row says.
+    for (const qint64 t : {p, q}) ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const qint64 antes = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
+    ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    executa("UPDATE caixa_nova SET conta_id = ? WHERE caixa_id > ?", {C, antes});
+    executa("UPDATE cnab_ligacoes SET conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?", {C, totalQ, r});
+    for (const auto& [h, v] : {std::pair{kHistoricoEstorno, 1000.0}, std::pair{kHistoricoMora, 20.0}}) {
+        EstornoAntigo e;
+        e.digitacao_id = m;
+        e.historico = h;
+        e.conta_id = X;
+        e.lancado = Moeda::deDouble(v);
+        e.data = QDate(2026, 3, 16);
+        e.entradaSemSinal = true;
+        EstornaLinhasAntigas(e);
+    }
+    executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {m});
+    EXPECT_DOUBLE_EQ(saldo(C), -345.67);
+    executa("UPDATE configs_empresa SET bd_versao = 12 WHERE configs_empresa_id = 1");
+
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao650(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_ligacoes_12'")
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ?", {r}).toLongLong(), totalR);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V12-R): estornado da conta 4 (BANCO C): valor -R$ 345,67, "
+                                            "mora R$ 0,00, desconto R$ 0,00; ligado pela ordem em que o retorno os "
+                                            "gravou aos totais lançamento %2 de 10/03/2026 na conta 4 (BANCO C), R$ "
+                                            "123,45, que a ordem em que o retorno os gravou não confirma.")
+                                 .arg(r)
+                                 .arg(totalQ)))
+        << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V12-M): estornado da conta 5 (BANCO D): valor -R$ 1.000,00, "
+                                            "mora -R$ 20,00, desconto R$ 0,00; estornado com mora de R$ 20,00, e a sua "
+                                            "parte no total de mora do seu arquivo é R$ 10,00.")
+                                 .arg(m)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+}
+
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
 // E3 500,00), file 1 into Y (E4 500,00), all paid on one day; then E4's value edited to
 // 1.500,00, or its late interest edited beside a stopped application's row. No edited row

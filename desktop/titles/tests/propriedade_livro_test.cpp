@@ -63,10 +63,21 @@
 // plain, or with a block of five rows or more held at a message while a whole file is
 // applied whose last rows add up to it (into another account), or with a title reopened
 // beside another of its file whose late interest or discount was edited since.
+// Half of the sequences that would start with no older ledger start instead, drawn apart
+// again, from a version-3 ledger made for the latest shapes, where each title's own account
+// is as the remittance gave it (the account its first file went into; now and then another,
+// or none): round values through every history above; values with cents where one
+// operator's application waits at a message while colleagues apply newer files whose sums
+// fit the split one row off (held twice, a hold inside a hold whose inner file is older, or
+// one hold across five to seven files); values that add up differently, with a title
+// reversed by the older Estornar, paid again and reversed again (at times paid a third
+// time), its files' other titles otherwise plain; whole hundreds, edited, at times a title's
+// value up by exactly the value of the row at its file's end.
 // The user asked about an undo says Yes unless the question names, by its ledger line, a
-// reversed total that held the title; edited titles too. What a Yes books back is checked
-// against the history alone. At the end the titles of the older bank return are counted
-// per kind of start (linked or not, undone, asked, refused).
+// reversed total that held the title, or would book it back from an account other than the
+// one its file went into (the bank's report of the file says which); edited titles too.
+// What a Yes books back is checked against the history alone. At the end the titles of the
+// older bank return are counted per kind of start (linked or not, undone, asked, refused).
 // Where the money went says what a right undo is: a title whose file's totals holding it
 // stand is booked back once from the account that file went into, as it posted it, and
 // must be where the history leaves no doubt which rows hold those totals; one whose total
@@ -599,6 +610,7 @@ protected:
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
+        remetidos_.clear();
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
         partesForcadas_.clear();
@@ -693,6 +705,11 @@ protected:
         // Paid by a file of the month purged before the history, and undone by the older
         // program: its lines hold that undo.
         bool desfeitoNoInicio = false;
+        // Reopened by the older reversal (Estornar) this many times, by a returned cheque ever;
+        // some file paid it with late interest or a discount.
+        int estornosDoRegistro = 0;
+        bool chequeDevolvido = false;
+        bool comParteNoArquivo = false;
     };
     // A return file the older program applied: the account chosen in its window, its titles
     // and what it said of each, how its application ended, the lines of its totals (0: none)
@@ -766,6 +783,10 @@ protected:
                                .arg(cheque ? QStringLiteral("cheque devolvido") : QStringLiteral("estorno"))
                                .arg(id)
                                .arg(a.conta);
+        if (cheque)
+            a.chequeDevolvido = true;
+        else
+            ++a.estornosDoRegistro;
         if (cheque) {
             ChequeDevolvido(strConn(), id, dia(1));
             // Out of the row's account, the general cash's too.
@@ -842,7 +863,7 @@ protected:
                 // Where values repeat, as instalments of one value paid on one day: another
                 // file's rows may hold a file's sums.
                 const QDate pago =
-                    dia((inicio_ == Inicio::Unicos ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6) - diasAntes_);
+                    dia((unicos_() ? sorteia(-12, -6) : redondo ? sorteia(-6, -5) : -6) - diasAntes_);
                 Moeda m = redondo ? (talvez(inicio_ == Inicio::ParadosEntreTotais ? 0.7 : 0.3) ? reais(10.0 * sorteia(1, 2))
                                                                                               : Moeda{})
                           : talvez(0.35) ? Moeda{20000 + 100 * sorteia(0, 800)}
@@ -913,6 +934,20 @@ protected:
                       const RelogiosVersao3& relogios) {
         const teste::versao3::PagoNoRetorno& p = ap.pagos[ap.escritas++];
         ArquivoRetorno& f = arquivos[ap.arquivo];
+        if (contaDaRemessa_() && remetidos_.insert(p.digitacao_id).second) {
+            // Sent from the account of the bank whose file pays it; now and then from another,
+            // or from none.
+            std::vector<qint64> outras;
+            for (const qint64 k : kContas)
+                if (k != f.conta) outras.push_back(k);
+            const int como = sorteia(0, 9);
+            const qint64 c = como < 8    ? f.conta
+                             : como == 8 ? outras[static_cast<size_t>(sorteia(0, static_cast<int>(outras.size()) - 1))]
+                                         : 0;
+            antigos[p.digitacao_id].conta = c;
+            db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {c, p.digitacao_id});
+            historiaAntiga_ << QStringLiteral("título %1 remetido pela conta %2").arg(p.digitacao_id).arg(c);
+        }
         f.chaves.push_back(teste::versao3::RegistroDoRetorno(strConn(), p, ap.r,
                                                              {relogios.servidor, relogios.adiante[ap.estacao]}));
         f.titulos.push_back(p.digitacao_id);
@@ -927,6 +962,7 @@ protected:
         a.resumo = 0;
         a.baixado = true;
         a.editado = false;
+        a.comParteNoArquivo = a.comParteNoArquivo || a.moraNoArquivo != Moeda{} || a.descontoNoArquivo != Moeda{};
         ++a.pagamentos;
     }
     // Its end, after the rows it wrote: stopped (nothing posted), its totals held by the
@@ -1176,7 +1212,10 @@ protected:
     // Another of the amounts a title's value (0), late interest (1) or discount (2) may hold.
     Moeda outraParte(const TituloAntigo& a, int qual) {
         const Moeda agora = qual == 0 ? a.valor : qual == 1 ? a.moraDoRegistro : a.desconto;
-        const std::vector<double> possiveis = qual == 0   ? std::vector<double>(std::begin(kValoresRedondos),
+        std::vector<double> centenas;
+        for (int c = 1; c <= 15; ++c) centenas.push_back(100.0 * c);
+        const std::vector<double> possiveis = qual == 0 && inicio_ == Inicio::Centenas ? centenas
+                                              : qual == 0 ? std::vector<double>(std::begin(kValoresRedondos),
                                                                                  std::end(kValoresRedondos))
                                               : qual == 1 ? std::vector<double>{0, 10, 20}
                                                           : std::vector<double>{0, 5, 10};
@@ -1434,6 +1473,203 @@ protected:
         ap.retido = false;
         aplica(antigos, arquivos, ap, relogios);
     }
+    // A user edits a settled title's value up by exactly the value of the row at its own
+    // file's end (X: U1 500,00, U2 500,00; U1 edited to 1.000,00): each later boundary of the
+    // split may shift by one row of that value. False when no such title is settled.
+    bool editaAteOFimVersao3(std::map<qint64, TituloAntigo>& antigos, const std::vector<ArquivoRetorno>& arquivos) {
+        std::vector<qint64> pelos;
+        for (const auto& [id, a] : antigos) {
+            if (!a.baixado || a.arquivo < 0) continue;
+            const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
+            if (f.titulos.size() > 1 && f.titulos.back() != id) pelos.push_back(id);
+        }
+        if (pelos.empty()) return false;
+        const qint64 id = pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
+        TituloAntigo& a = antigos[id];
+        const ArquivoRetorno& f = arquivos[static_cast<size_t>(a.arquivo)];
+        editaParteVersao3(id, a, 0, a.valor + f.valor.at(f.titulos.back()), ", mais o valor da última linha do arquivo");
+        return true;
+    }
+    // An application of `ids` into `conta`, each paid on its day, none with late interest or
+    // a discount, planned to be written whole; false when it could not be planned.
+    bool planejaFeito(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                      std::set<std::tuple<qint64, int, QDate, qint64>>& totais, const std::vector<qint64>& ids,
+                      qint64 conta, const std::vector<int>& dias, Aplicando& ap) {
+        for (const qint64 id : ids) partesForcadas_[id] = {};
+        if (!planejaInteiro(antigos, ids, arquivos, totais, ap)) return false;
+        for (size_t i = 0; i < ids.size(); ++i) ap.pagos[static_cast<qsizetype>(i)].pagamento = dia(dias[i]);
+        arquivos[ap.arquivo].conta = ap.r.conta = conta;
+        arquivos[ap.arquivo].intercalado = true;
+        daForma_.insert(ids.begin(), ids.end());
+        return true;
+    }
+    // One operator applies an older bank file (A) and stops at a message while colleagues
+    // apply today's files, newer than A's payments, whose sums fit so that the split in the
+    // totals' order closes with nothing over, each boundary one row off:
+    // - a pause twice: A = a, c, e (paid on day D, D - 1, D); after a, F1 = x, a (paid D + 2,
+    //   D + 1); after c, F2 = y, a + c (D + 2, D); then e and A's totals;
+    // - a nest: after A's a, B writes b (paid D - 1, older) and stops while C is applied
+    //   whole (its last row a + b, paid D + 1; the rest D + 2); B writes a (D - 1) and its
+    //   totals, then A its last row and totals;
+    // - one hold across five to seven newer files, each x, a (paid D + 2, D + 1).
+    // A goes into one bank account, the files applied meanwhile into the other.
+    void retidoMaisNovoVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                               RelogiosVersao3& relogios, std::set<std::tuple<qint64, int, QDate, qint64>>& totais,
+                               std::vector<qint64>& livres) {
+        const auto proximo = [&] {
+            const qint64 id = livres.back();
+            livres.pop_back();
+            return id;
+        };
+        const qint64 ka = kContasBanco[sorteia(0, 1)], kf = ka == kContasBanco[0] ? kContasBanco[1] : kContasBanco[0];
+        const int d = -8;
+        const int forma = sorteia(0, 2);
+        const qint64 a1 = proximo();
+        const Moeda a = antigos[a1].valor;
+        if (forma == 0) {
+            const qint64 a2 = proximo(), a3 = proximo(), x1 = proximo(), f1 = proximo(), y2 = proximo(), f2 = proximo();
+            daValor(antigos, f1, a);
+            daValor(antigos, f2, a + antigos[a2].valor);
+            Aplicando pa, p1, p2;
+            if (!planejaFeito(antigos, arquivos, totais, {a1, a2, a3}, ka, {d, d - 1, d}, pa) ||
+                !planejaFeito(antigos, arquivos, totais, {x1, f1}, kf, {d + 2, d + 1}, p1) ||
+                !planejaFeito(antigos, arquivos, totais, {y2, f2}, kf, {d + 2, d}, p2))
+                return;
+            historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de 1 linha enquanto o %2, mais novo, "
+                                              "é aplicado, e depois de 2 enquanto o %3")
+                                   .arg(pa.arquivo + 1)
+                                   .arg(p1.arquivo + 1)
+                                   .arg(p2.arquivo + 1);
+            escreveLinha(antigos, arquivos, pa, relogios);
+            aplica(antigos, arquivos, p1, relogios);
+            escreveLinha(antigos, arquivos, pa, relogios);
+            aplica(antigos, arquivos, p2, relogios);
+            aplica(antigos, arquivos, pa, relogios);
+            return;
+        }
+        if (forma == 1) {
+            const qint64 a2 = proximo(), b1 = proximo(), b2 = proximo();
+            daValor(antigos, b2, a);
+            std::vector<qint64> deC;
+            for (int i = sorteia(0, 2); i > 0; --i) deC.push_back(proximo());
+            deC.push_back(proximo());
+            daValor(antigos, deC.back(), a + antigos[b1].valor);
+            std::vector<int> diasC(deC.size(), d + 2);
+            diasC.back() = d + 1;
+            Aplicando pa, pb, pc;
+            if (!planejaFeito(antigos, arquivos, totais, {a1, a2}, ka, {d, d}, pa) ||
+                !planejaFeito(antigos, arquivos, totais, {b1, b2}, kContas[sorteia(0, 2)], {d - 1, d - 1}, pb) ||
+                !planejaFeito(antigos, arquivos, totais, deC, kf, diasC, pc))
+                return;
+            pb.estacao = 1 - pa.estacao;
+            historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de 1 linha; o %2, mais antigo, "
+                                              "espera depois de 1 linha enquanto o %3, mais novo, é aplicado")
+                                   .arg(pa.arquivo + 1)
+                                   .arg(pb.arquivo + 1)
+                                   .arg(pc.arquivo + 1);
+            escreveLinha(antigos, arquivos, pa, relogios);
+            escreveLinha(antigos, arquivos, pb, relogios);
+            aplica(antigos, arquivos, pc, relogios);
+            aplica(antigos, arquivos, pb, relogios);
+            aplica(antigos, arquivos, pa, relogios);
+            return;
+        }
+        const qint64 a2 = proximo();
+        Aplicando pa;
+        if (!planejaFeito(antigos, arquivos, totais, {a1, a2}, ka, {d, d}, pa)) return;
+        std::vector<Aplicando> durante;
+        for (int n = sorteia(5, 7); n > 0 && livres.size() >= 2; --n) {
+            const qint64 x = proximo(), f = proximo();
+            daValor(antigos, f, a);
+            Aplicando q;
+            if (!planejaFeito(antigos, arquivos, totais, {x, f}, talvez(0.8) ? kf : ka, {d + 2, d + 1}, q)) continue;
+            q.estacao = 1 - pa.estacao;
+            durante.push_back(q);
+        }
+        historiaAntiga_ << QStringLiteral("arquivo %1 espera numa mensagem depois de 1 linha enquanto %2 arquivos mais "
+                                          "novos são aplicados")
+                               .arg(pa.arquivo + 1)
+                               .arg(durante.size());
+        escreveLinha(antigos, arquivos, pa, relogios);
+        for (Aplicando& q : durante) aplica(antigos, arquivos, q, relogios);
+        aplica(antigos, arquivos, pa, relogios);
+    }
+    // A few plain files of values with cents around one made shape (retidoMaisNovoVersao3).
+    void historiaRetidoMaisNovo(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
+        RelogiosVersao3 relogios;
+        relogios.servidor = QDateTime(dia(-5), QTime(8, 0));
+        std::set<std::tuple<qint64, int, QDate, qint64>> totais;
+        std::vector<qint64> livres;
+        for (const auto& [id, a] : antigos) livres.push_back(id);
+        std::shuffle(livres.begin(), livres.end(), gerador_);
+        const auto simples = [&] {
+            std::vector<qint64> ids;
+            for (int n = sorteia(1, 3); n > 0 && !livres.empty(); --n) {
+                ids.push_back(livres.back());
+                livres.pop_back();
+            }
+            Aplicando ap;
+            if (!ids.empty() && planejaRetorno(antigos, ids, arquivos, totais, ap)) aplica(antigos, arquivos, ap, relogios);
+        };
+        if (talvez(0.7)) simples();
+        retidoMaisNovoVersao3(antigos, arquivos, relogios, totais, livres);
+        while (livres.size() > 0 && talvez(0.7)) simples();
+        while (lancaRetidoVersao3(arquivos, relogios)) {
+        }
+        db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
+    }
+    // A title (T) of a file that wrote a late-interest or discount total, T itself paid with
+    // neither, reopened by the older reversal, paid again by another file and reversed again
+    // (half the time paid a third time and left settled); other files plain, one at a time.
+    void historiaDuasVezes(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
+        duasVezes(antigos, arquivos);
+        // The fixture's clock again.
+        db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
+    }
+    void duasVezes(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos) {
+        RelogiosVersao3 relogios;
+        relogios.servidor = QDateTime(dia(-5), QTime(8, 0));
+        std::set<std::tuple<qint64, int, QDate, qint64>> totais;
+        std::vector<qint64> ids;
+        for (const auto& [id, a] : antigos) ids.push_back(id);
+        std::shuffle(ids.begin(), ids.end(), gerador_);
+        const qint64 t = ids[0];
+        const size_t n = static_cast<size_t>(sorteia(2, 3));
+        std::vector<qint64> primeiro(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
+        partesForcadas_[t] = {};
+        partesForcadas_[primeiro[1]] = talvez(0.6) ? std::pair{Moeda{20000 + 100 * sorteia(0, 800)}, Moeda{}}
+                                                   : std::pair{Moeda{}, Moeda{10000 + 100 * sorteia(0, 300)}};
+        const auto pagaSo = [&](const std::vector<qint64>& quais) {
+            Aplicando ap;
+            if (planejaRetorno(antigos, quais, arquivos, totais, ap)) aplica(antigos, arquivos, ap, relogios);
+            while (lancaRetidoVersao3(arquivos, relogios)) {
+            }
+        };
+        Aplicando ap1;
+        if (!planejaInteiro(antigos, primeiro, arquivos, totais, ap1)) return;
+        daForma_.insert(primeiro.begin(), primeiro.end());
+        aplica(antigos, arquivos, ap1, relogios);
+        std::vector<qint64> resto(ids.begin() + static_cast<std::ptrdiff_t>(n), ids.end());
+        if (!resto.empty() && talvez(0.5)) pagaSo(algunsAbertos(resto, 2));
+        estornoDoRegistroVersao3(t, antigos[t], false);
+        std::vector<qint64> abertos;
+        for (const qint64 id : resto)
+            if (!antigos[id].baixado) abertos.push_back(id);
+        std::vector<qint64> segundo{t};
+        if (!abertos.empty() && talvez(0.5)) segundo.push_back(abertos.front());
+        partesForcadas_[t] = {};
+        pagaSo(segundo);
+        if (!antigos[t].baixado) return;
+        estornoDoRegistroVersao3(t, antigos[t], false);
+        if (talvez(0.5)) {
+            partesForcadas_[t] = {};
+            pagaSo({t});
+        }
+        abertos.clear();
+        for (const qint64 id : resto)
+            if (!antigos[id].baixado) abertos.push_back(id);
+        if (!abertos.empty()) pagaSo(algunsAbertos(abertos, 3));
+    }
     // The titles' history as version 3 wrote it, one action of the older program after
     // another across the titles. Two workstations apply the return files, each with its
     // clock apart from the server's by seconds to two hours, ahead or behind, now and then
@@ -1483,9 +1719,12 @@ protected:
                 apagaRegistrosVersao3(arquivos);
                 continue;
             }
+            if (inicio_ == Inicio::Centenas && talvez(0.15) && editaAteOFimVersao3(antigos, arquivos)) continue;
             if (redondo_() &&
-                talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia ? 0.25
-                                                                                                                     : 0.04) &&
+                talvez(inicio_ == Inicio::Editados || inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia ||
+                               inicio_ == Inicio::Centenas
+                           ? 0.25
+                           : 0.04) &&
                 ((inicio_ == Inicio::Encaixados || inicio_ == Inicio::PrimeiroDia || talvez(0.3)) &&
                          editaQueEncaixaVersao3(antigos, arquivos)
                      ? true
@@ -1497,7 +1736,9 @@ protected:
                 baixaAMaoVersao3(id, antigos[id]);
             } else if (qual < 26 && !abertos.empty()) {
                 if (!(redondo_() &&
-                      talvez(inicio_ == Inicio::Intercalados || inicio_ == Inicio::Retidos ? 0.6 : 0.1) &&
+                      talvez(inicio_ == Inicio::Intercalados || inicio_ == Inicio::Retidos ? 0.6
+                             : inicio_ == Inicio::ContasDaRemessa                          ? 0.3
+                                                                                           : 0.1) &&
                       intercaladosVersao3(antigos, abertos, arquivos, relogios, totais)))
                     retornoVersao3(antigos, abertos, arquivos, relogios, totais);
             } else if (qual < 32) {
@@ -1518,8 +1759,9 @@ protected:
         db::executar(strConn(), "SET timestamp = UNIX_TIMESTAMP(?)", {QDateTime(dataServidor(), QTime(10, 30))});
     }
 
-    // `redondo`: a version-3 start of round values; `feitoPara`: a version-3 start of that kind.
-    void comecaDoLivroAntigo(bool versao3, bool redondo = false, std::optional<Inicio> feitoPara = {}) {
+    // `redondo`: a version-3 start of round values; `feitoPara`: a version-3 start of that kind
+    // (Nova: none).
+    void comecaDoLivroAntigo(bool versao3, bool redondo = false, Inicio feitoPara = Inicio::Nova) {
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
@@ -1529,7 +1771,7 @@ protected:
         // operations, as instalments do), so that another file's rows may hold a file's sums.
         // Starts of round values give each title 500,00, 1.000,00 or 1.500,00, and each is made
         // for one of the histories that leave a file's rows in doubt.
-        inicio_ = feitoPara ? *feitoPara
+        inicio_ = feitoPara != Inicio::Nova ? feitoPara
                   : !versao3 ? Inicio::Anterior
                   : redondo ? static_cast<Inicio>(static_cast<int>(Inicio::Redondos) +
                                                   sorteia(0, static_cast<int>(Inicio::Encaixados) -
@@ -1538,15 +1780,20 @@ protected:
                                     : Inicio::Repetidos;
         // Some logs go on from an earlier month's rows, purged before this history; never in
         // the starts made for the log's start or for large files.
-        purgadoNoInicio_ = versao3 && talvez(0.25) && !feitoPara;
+        purgadoNoInicio_ = versao3 && talvez(0.25) && feitoPara == Inicio::Nova;
         if (versao3 && (inicio_ != Inicio::Unicos || purgadoNoInicio_))
             historiaAntiga_ << QString::fromStdString(nomeDoInicio());
         // Large files: their sizes, and as many more titles in the operations with titles.
         std::vector<int> tamanhos;
-        if (grande_()) {
-            for (int i = sorteia(2, 4); i > 0; --i) tamanhos.push_back(sorteia(10, 30));
-            if (talvez(0.15)) tamanhos[static_cast<size_t>(sorteia(0, static_cast<int>(tamanhos.size()) - 1))] =
-                sorteia(100, 130);
+        // A held application across newer files: enough titles for the widest shape and a few
+        // plain files beside it.
+        if (inicio_ == Inicio::RetidosMaisNovos) tamanhos = {22};
+        if (grande_() || inicio_ == Inicio::RetidosMaisNovos) {
+            if (grande_()) {
+                for (int i = sorteia(2, 4); i > 0; --i) tamanhos.push_back(sorteia(10, 30));
+                if (talvez(0.15)) tamanhos[static_cast<size_t>(sorteia(0, static_cast<int>(tamanhos.size()) - 1))] =
+                    sorteia(100, 130);
+            }
             int mais = -static_cast<int>(titulos_.size());
             for (const int t : tamanhos) mais += t;
             for (int i = 0; i < mais; ++i) {
@@ -1569,13 +1816,16 @@ protected:
             a.conta = versao3 && std::bernoulli_distribution(0.2)(gerador_)
                           ? 1
                           : kContasBanco[std::uniform_int_distribution<int>(0, 1)(gerador_)];
-            if (inicio_ == Inicio::Unicos)
+            if (unicos_())
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {Moeda{kValoresVersao3[n++] * 100}.paraDouble(), id});
+            else if (inicio_ == Inicio::Centenas)
+                db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
+                             {100.0 * sorteia(1, 15), id});
             else if (redondo_())
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {kValoresRedondos[sorteia(0, 2)], id});
-            else if (grande_())
+            else if (grande_() || inicio_ == Inicio::RetidosMaisNovos)
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {Moeda{100LL * sorteia(10000, 500000)}.paraDouble(), id});
             a.valor = Moeda{valor("SELECT CAST(valor * 10000 AS SIGNED) FROM digitacao WHERE digitacao_id = ?", {id})
@@ -1586,6 +1836,10 @@ protected:
         }
         if (grande_())
             historiaGrande(antigos, arquivos, tamanhos);
+        else if (inicio_ == Inicio::RetidosMaisNovos)
+            historiaRetidoMaisNovo(antigos, arquivos);
+        else if (inicio_ == Inicio::EstornadosDuasVezes)
+            historiaDuasVezes(antigos, arquivos);
         else if (versao3)
             historiaVersao3(antigos, arquivos);
         partesForcadas_.clear();
@@ -1858,8 +2112,13 @@ protected:
                 bool pagoPorOutro = false, registroIncerto = false, editado = false;
                 for (const qint64 t : f.titulos) {
                     const TituloAntigo& x = antigos.at(t);
-                    pagoPorOutro = pagoPorOutro || x.pagamentos > 1;
-                    const bool dizOArquivo = x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora;
+                    // Another title, reopened only by the older reversal, twice or more, and never
+                    // paid with late interest or a discount: no line of either names it, and its
+                    // part of every file's such totals was nothing.
+                    const bool semParte = t != id && inicio_ == Inicio::EstornadosDuasVezes && x.estornosDoRegistro >= 2 &&
+                                          !x.chequeDevolvido && !x.comParteNoArquivo && !x.linhaDeMora;
+                    pagoPorOutro = pagoPorOutro || (x.pagamentos > 1 && !semParte);
+                    const bool dizOArquivo = (x.baixado && x.arquivo == a.arquivo && !x.linhaDeMora) || semParte;
                     // Where the file wrote a late-interest or discount total, such a title's part of
                     // it is not known from its row even where it was nothing: the other titles'
                     // shares may be unproven.
@@ -1883,7 +2142,8 @@ protected:
                                      : a.desfeitoNoInicio     ? "pelo retorno, desfeito antes do registro purgado"
                                      : grande_()              ? "pelo retorno, arquivos grandes"
                                      : redondo_()             ? "pelo retorno, valores redondos"
-                                     : inicio_ != Inicio::Unicos ? "pelo retorno, valores que se repetem"
+                                     : inicio_ == Inicio::RetidosMaisNovos ? "pelo retorno, valores com centavos ao acaso"
+                                     : !unicos_()             ? "pelo retorno, valores que se repetem"
                                                               : nullptr;
                 esperaDesfazer(id, duvida ? Desfazer::Pode : Desfazer::Deve, duvida ? duvida : "pelo retorno, clara",
                                ligacao);
@@ -2095,11 +2355,17 @@ protected:
     // asked about a title of the bank return of the ledger before version 3 (it wrote no
     // `cnab` row nor a total of the discount), and one asked about a title whose row was
     // edited since its return (the undo cannot tell the edit, and the question shows the row
-    // as it stands, not what the bank's report of the file says was paid). Nothing else of
-    // the history goes into the answer: what a Yes books back is checked against where the
-    // money went.
+    // as it stands, not what the bank's report of the file says was paid). And a question
+    // that would book a title of a file back from another account than the file's is
+    // answered No: that report says where the money went. Nothing else of the history goes
+    // into the answer: what a Yes books back is checked against where the money went.
     bool respondeSim(qint64 id, const QString& pergunta) const {
         if (contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return false;
+        if (const auto c = contaDoArquivo_.find(id); c != contaDoArquivo_.end()) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Estornar da conta (\\d+)")).match(pergunta);
+            if (m.hasMatch() && m.captured(1).toLongLong() != c->second) return false;
+        }
         const auto e = estornosDoTitulo_.find(id);
         if (e == estornosDoTitulo_.end()) return true;
         for (const qint64 linha : e->second)
@@ -2445,7 +2711,14 @@ protected:
         PrimeiroDia,
         Grandes,
         RetidosGrandes,
-        ReabertosEditados
+        ReabertosEditados,
+        // Starts made for the latest shapes, drawn apart from the sequences that would start
+        // with no older ledger; in each the titles' own accounts are as the remittance gave
+        // them (contaDaRemessa_).
+        ContasDaRemessa,
+        RetidosMaisNovos,
+        EstornadosDuasVezes,
+        Centenas
     };
     static const char* nomeDoInicio(Inicio i) {
         switch (i) {
@@ -2466,6 +2739,10 @@ protected:
         case Inicio::Grandes: return "arquivos grandes";
         case Inicio::RetidosGrandes: return "arquivos grandes, bloco retido que encaixa noutro arquivo";
         case Inicio::ReabertosEditados: return "arquivos grandes, título reaberto ao lado de mora ou desconto editado";
+        case Inicio::ContasDaRemessa: return "valores redondos, contas dos títulos como a remessa as deu";
+        case Inicio::RetidosMaisNovos: return "aplicação retida por arquivos mais novos que encaixam";
+        case Inicio::EstornadosDuasVezes: return "valores únicos, título estornado, pago de novo e estornado de novo";
+        case Inicio::Centenas: return "centenas inteiras, edições que sobem um valor pelo de uma linha do fim do arquivo";
         }
         return "";
     }
@@ -2476,8 +2753,17 @@ protected:
     std::vector<size_t> apagadosAte_;
     // Days before the history the files being applied were paid.
     int diasAntes_ = 0;
-    bool redondo_() const { return inicio_ >= Inicio::Redondos && inicio_ < Inicio::Grandes; }
-    bool grande_() const { return inicio_ >= Inicio::Grandes; }
+    bool redondo_() const {
+        return (inicio_ >= Inicio::Redondos && inicio_ < Inicio::Grandes) || inicio_ == Inicio::ContasDaRemessa ||
+               inicio_ == Inicio::Centenas;
+    }
+    bool grande_() const { return inicio_ >= Inicio::Grandes && inicio_ <= Inicio::ReabertosEditados; }
+    // Values that add up differently for every set of titles (kValoresVersao3).
+    bool unicos_() const { return inicio_ == Inicio::Unicos || inicio_ == Inicio::EstornadosDuasVezes; }
+    // The titles' own accounts as the remittance gave them: a title takes, when its first
+    // return row is written, the account its file goes into; now and then another, or none.
+    bool contaDaRemessa_() const { return inicio_ >= Inicio::ContasDaRemessa; }
+    std::set<qint64> remetidos_;
     // The late interest and discount a title is paid with in the next file planned, where
     // the history makes them so; rows written one and one by the next two applications.
     std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
@@ -2530,15 +2816,23 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         // A quarter are starts made for one of the later shapes, drawn from a generator of
         // their own: every other sequence draws what its seed drew before they were added.
         std::mt19937 outro(semente ^ 0x5bd1e995u);
-        const std::optional<Inicio> feitoPara =
+        // Half of those that would start with no older ledger start from one made for the
+        // latest shapes, drawn from a generator of their own too.
+        std::mt19937 ultimos(semente ^ 0x27d4eb2du);
+        const int feitoParaN =
             std::bernoulli_distribution(0.25)(outro)
-                ? std::optional<Inicio>(static_cast<Inicio>(
-                      static_cast<int>(Inicio::ParadosEntreTotais) +
+                ? static_cast<int>(Inicio::ParadosEntreTotais) +
                       std::uniform_int_distribution<int>(0, static_cast<int>(Inicio::ReabertosEditados) -
-                                                                static_cast<int>(Inicio::ParadosEntreTotais))(outro)))
-                : std::nullopt;
-        const bool doLivroAntigo = antigoNaoRedondo || redondo || feitoPara;
-        const bool versao3 = feitoPara || redondo || (antigoNaoRedondo && std::bernoulli_distribution(0.5)(gerador_));
+                                                                static_cast<int>(Inicio::ParadosEntreTotais))(outro)
+            : !antigoNaoRedondo && !redondo && std::bernoulli_distribution(0.5)(ultimos)
+                ? static_cast<int>(Inicio::ContasDaRemessa) +
+                      std::uniform_int_distribution<int>(0, static_cast<int>(Inicio::Centenas) -
+                                                                static_cast<int>(Inicio::ContasDaRemessa))(ultimos)
+                : -1;
+        const Inicio feitoPara = feitoParaN < 0 ? Inicio::Nova : static_cast<Inicio>(feitoParaN);
+        const bool doLivroAntigo = antigoNaoRedondo || redondo || feitoParaN >= 0;
+        const bool versao3 =
+            feitoParaN >= 0 || redondo || (antigoNaoRedondo && std::bernoulli_distribution(0.5)(gerador_));
         if (doLivroAntigo) {
             comecaDoLivroAntigo(versao3, redondo, feitoPara);
             if (HasFatalFailure()) return;
