@@ -1045,8 +1045,8 @@ private:
     // the others by what they stand for; then a head's admission order or an answered one's turn.
     using Rank = std::tuple<bool, long long, long long>;
     // Within an address: those past their moment first, as in Rank; then the one with the fewest
-    // bytes (those with none first), of those the one that bought least, so that the head nearest
-    // its end goes last and what a crowd sharing the address renews, empty, goes first.
+    // bytes, of those the one that bought least, and of those with none the latest come: the head
+    // nearest its end goes last and what a crowd sharing the address renews goes first.
     using Near = std::tuple<bool, long long, long long, long long>;
 
     struct Conn {
@@ -1141,7 +1141,8 @@ private:
 
     static Near nearOf(const Conn& c, const Rank& r) {
         if (!std::get<0>(r)) return Near{false, 0, std::get<1>(r), std::get<2>(r)};
-        return Near{true, static_cast<long long>(c.bytes.size()), std::get<1>(r), std::get<2>(r)};
+        const long long bytes = static_cast<long long>(c.bytes.size());
+        return Near{true, bytes, bytes ? std::get<1>(r) : -std::get<2>(r), std::get<2>(r)};
     }
 
     // A connection's place, from now on, in the orders of its address and of every address.
@@ -1368,9 +1369,9 @@ private:
     // connection of the loop counts for its address, answered ones too; an address holding more
     // than its share (the budget over the addresses holding any, at least a handful) that no known
     // login came from lately gives a connection first, the one holding the most before the others:
-    // those past their moment, the oldest first, then the head with the fewest bytes (what a crowd
-    // sharing the address renews empty), the one that bought least of those first, never first the
-    // head nearest its end. An office holding more than the share logs in: it is not cut for holding
+    // those past their moment, the oldest first, then the head with the fewest bytes, the one that
+    // bought least of those first and of those with none the latest come (what a crowd sharing the
+    // address renews), never first the head nearest its end. An office holding more than the share logs in: it is not cut for holding
     // several. With none such, the cheapest connection goes. A head unfinished past its moment
     // (kMomentMs at most, less for a head whose bytes bought less) is the cheapest, the oldest first,
     // and so is an answered one by its answer; within their moments heads go by what they stand for,
@@ -1411,9 +1412,7 @@ private:
                     victim = rank;
                 } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
                            conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
-                    const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
-                    const auto latest = young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end());
-                    victim = conns_.at(heads_.at(latest->second)).placed;
+                    victim = conns_.at(heads_.at(burstVictim(now))).placed;
                 }
                 fd = all_.at(victim);
             }
@@ -1438,6 +1437,26 @@ private:
             return true;
         }
         return false;
+    }
+
+    // Of the heads with no bytes yet, the one a burst of newcomers takes: the latest come past its
+    // grace, else the latest; of those, first one alone at its address that no known login came from
+    // lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
+    // or a shared address's users come several to an address that logs in). Its order.
+    long long burstVictim(long long now) const {
+        constexpr int kLook = 64;  // looked at from the latest back, at most, in each
+        const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+        auto alone = [this](auto first, auto last) -> long long {
+            for (int looked = 0; last != first && looked < kLook; ++looked) {
+                --last;
+                const std::string& address = conns_.at(heads_.at(last->second)).address;
+                if (of_.at(address).size() == 1 && !rightLately(address)) return last->second;
+            }
+            return 0;
+        };
+        if (const long long order = alone(unbegun_.begin(), young)) return order;
+        if (const long long order = alone(young, unbegun_.end())) return order;
+        return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
     }
 
     void acceptSome() {

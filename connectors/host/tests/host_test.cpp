@@ -1968,22 +1968,20 @@ TEST(HospedeiroCabecas, PastTheBoundTheCrowdGoesBeforeAddressesHoldingSeveralTha
 // A crowd sharing a user's own address (a carrier's or an office's) renews connections there
 // within their moment, each closed by its client after 0.1 s and opened again, some 8 held at a time,
 // beside connections from many addresses filling the budget, fewer a second than the budget over a
-// user's head. The address holds more than its share; the cut takes what the crowd renews there,
-// never first the users' heads nearest their end: three colleagues there, heads in 3 packets 200 ms
-// apart, are answered every time, from their first heads on beside a crowd sending nothing, and
-// beside one sending 28 bytes in each connection (more than a colleague's first packet) once a login
-// came from the address.
+// user's head. The address, which a login came from, holds more than its share; the cut takes
+// what the crowd renews, never first the users' heads nearest their end: three colleagues there,
+// heads in 3 packets 200 ms apart, are answered every time, beside a crowd sending nothing and one
+// sending 28 bytes in each connection (more than a colleague's first packet).
 TEST(HospedeiroCabecas, ACrowdRenewingConnectionsAtAUsersOwnAddressShutsOutNoUserThere) {
     constexpr int kOrcamento = 64;
     constexpr const char* kEndereco = "127.0.0.45";
     struct Multidao {
         const char* nome;
         std::string texto;
-        bool logouAntes;
     };
     const std::vector<Multidao> multidoes = {
-        {"nothing sent", "", false},
-        {"28 bytes each", "GET /teste/texto HTTP/1.1\r\nX", true},
+        {"nothing sent", ""},
+        {"28 bytes each", "GET /teste/texto HTTP/1.1\r\nX"},
     };
     constexpr int kVezes = 5;
     for (const Multidao& multidao : multidoes) {
@@ -1991,10 +1989,8 @@ TEST(HospedeiroCabecas, ACrowdRenewingConnectionsAtAUsersOwnAddressShutsOutNoUse
         const auto host = hostNoOrcamento(kOrcamento);
         ASSERT_NE(host, nullptr);
         HostLimitado& h = *host;
-        if (multidao.logouAntes) {
-            ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
-                      "HTTP/1.1 200 OK");
-        }
+        ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                  "HTTP/1.1 200 OK");
         // The budget filled at once from many addresses, then 40 a second: a connection of theirs
         // lives past a user's head.
         Inundacao enchente(
