@@ -264,6 +264,7 @@ struct AddressRecord {
         time_t at;
         int times;
         long long since;
+        time_t kept;  // forgotten then: the end of its window, or of the one it was told to wait on in
     };
     std::deque<Told> told;
 };
@@ -360,6 +361,7 @@ void noteTold(AddressRecord& a, const unsigned char* digest, time_t at, long lon
     AddressRecord::Told t{};
     std::memcpy(t.digest.data(), digest, 32);
     t.at = at;
+    t.kept = at + kToldGraceSeconds;
     t.times = 1;
     t.since = since;
     if (old != a.told.end()) {
@@ -446,7 +448,7 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
-    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.at + kToldGraceSeconds; });
+    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.kept; });
     const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const AddressRecord::Told& t) {
         return CRYPTO_memcmp(t.digest.data(), p.digest, 32) == 0;
     });
@@ -471,12 +473,15 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     std::pair<int, long long> first{0, 0};
     for (const AddressRecord::Told& t : a.told)
         if (t.at <= now) {
-            open = std::max(open, t.at + kToldGraceSeconds);
+            if (now < t.at + kToldGraceSeconds) open = std::max(open, t.at + kToldGraceSeconds);
             first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
     const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
+    // Any other is told to wait on to the window's end; a told one keeps its rank meanwhile (the wait
+    // it was told of), kept as told past the window for the next wait's end.
     if (open && !due) {
-        noteTold(a, p.digest, open, ++m.tolds);
+        if (told == a.told.end()) noteTold(a, p.digest, open, ++m.tolds);
+        else told->kept = std::max(told->kept, open + kToldGraceSeconds);
         ++m.throttled;
         if (retryAt) *retryAt = open;
         return Decision::kThrottled;
@@ -1444,7 +1449,7 @@ private:
     // lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
     // or a shared address's users come several to an address that logs in). Its order.
     long long burstVictim(long long now) const {
-        constexpr int kLook = 64;  // looked at from the latest back, at most, in each
+        constexpr int kLook = 16;  // looked at from the latest back, at most, in each
         const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
         auto alone = [this](auto first, auto last) -> long long {
             for (int looked = 0; last != first && looked < kLook; ++looked) {

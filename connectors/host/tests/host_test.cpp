@@ -2354,6 +2354,42 @@ TEST(HospedeiroCabecas, ALoginToldToWaitOnAtAWaitsEndIsKeptAsToldAndComesFirstAt
     tarvos_login_forget();
 }
 
+// Several told logins meet at a wait's end. A colleague's told login comes back first while
+// another colleague's, told last, goes first: it is told to wait on, keeping its rank, so
+// the guesser's told guess, coming after the other colleague is let in, waits on behind it and the
+// colleague is checked next.
+TEST(HospedeiroCabecas, AToldLoginToldToWaitOnWithinAWaitsEndKeepsItsRankBeforeTheGuessersToldGuess) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Five failures on time: the next wait is 4 s.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    // Told in turn: the guess, then one colleague, then another (the right login in headers the
+    // host has not seen).
+    const std::string colega = pedido("Authorization: Basic   YWRtaW46c2VncmVkbw==\r\n");
+    const std::string outro = pedido("Authorization: Basic    YWRtaW46c2VncmVkbw==\r\n");
+    const std::string chute = palpite(n);
+    for (const std::string& r : {chute, colega, outro}) EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), r)), 4);
+    relogio.avanca(4);
+    const std::string colega1 = pedeDe(escritorio, h.porta(), colega);
+    EXPECT_EQ(statusDe(colega1), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(esperaPedida(colega1), 3);
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), outro)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), chute)), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), colega)), "HTTP/1.1 200 OK");
+    // Then the guess, its turn come.
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), chute)), "HTTP/1.1 401 Unauthorized");
+    tarvos_login_forget();
+}
+
 // A right login the host has not seen, at an address made to wait, is told so with the seconds
 // to wait, whether its client keeps its side open or ends it once the request is sent.
 TEST(HospedeiroCabecas, ANewLoginAtAnAddressMadeToWaitIsToldSoThoughItsClientEndsItsSide) {
