@@ -83,6 +83,7 @@ struct tarvos_host {
     // ended a thread closes its own.
     std::mutex handLock;
     std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
+    std::vector<std::string> rightFrom;  // addresses a login was just checked right from
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
     // For tests: the loop held between its turns.
@@ -263,6 +264,7 @@ struct AddressRecord {
         time_t at;
         int times;
         long long since;
+        time_t kept;  // forgotten then: the end of its window, or of the one it was told to wait on in
     };
     std::deque<Told> told;
 };
@@ -359,6 +361,7 @@ void noteTold(AddressRecord& a, const unsigned char* digest, time_t at, long lon
     AddressRecord::Told t{};
     std::memcpy(t.digest.data(), digest, 32);
     t.at = at;
+    t.kept = at + kToldGraceSeconds;
     t.times = 1;
     t.since = since;
     if (old != a.told.end()) {
@@ -445,7 +448,7 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
             return !e.second.checking && e.second.awaiting == 0 && !e.second.knownRight && e.second.until <= now;
         });
     AddressRecord& a = m.addresses[p.from];
-    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.at + kToldGraceSeconds; });
+    std::erase_if(a.told, [now](const AddressRecord::Told& t) { return now >= t.kept; });
     const auto told = std::find_if(a.told.begin(), a.told.end(), [&p](const AddressRecord::Told& t) {
         return CRYPTO_memcmp(t.digest.data(), p.digest, 32) == 0;
     });
@@ -470,12 +473,15 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     std::pair<int, long long> first{0, 0};
     for (const AddressRecord::Told& t : a.told)
         if (t.at <= now) {
-            open = std::max(open, t.at + kToldGraceSeconds);
+            if (now < t.at + kToldGraceSeconds) open = std::max(open, t.at + kToldGraceSeconds);
             first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
     const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
+    // Any other is told to wait on to the window's end; a told one keeps its rank meanwhile (the wait
+    // it was told of), kept as told past the window for the next wait's end.
     if (open && !due) {
-        noteTold(a, p.digest, open, ++m.tolds);
+        if (told == a.told.end()) noteTold(a, p.digest, open, ++m.tolds);
+        else told->kept = std::max(told->kept, open + kToldGraceSeconds);
         ++m.throttled;
         if (retryAt) *retryAt = open;
         return Decision::kThrottled;
@@ -897,6 +903,18 @@ void handBack(tarvos_host* host, int socket, std::string address, long long answ
     --host->working;
 }
 
+// The loop learns at once of an address a login was checked right from: its next heads stand
+// apart from a crowd's, as a kept login's address's do.
+void tellRight(tarvos_host* host, const std::string& address) {
+    std::lock_guard<std::mutex> lock(host->handLock);
+    if (host->loopGone) return;
+    host->rightFrom.push_back(address);
+    const uint64_t one = 1;
+    if (write(host->wake, &one, sizeof one) < 0) {
+        // The counter cannot overflow in practice; the loop's next turn takes it anyway.
+    }
+}
+
 // What a serving thread is given: its request, whose head the loop has read, and what the loop
 // decided of its login (a place taken for a login already found right, or a stage to go through).
 struct Job {
@@ -926,6 +944,7 @@ void serveJob(void* data) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
         if (verdict == TARVOS_LOGIN_OK) {
+            tellRight(host, job->login.from);
             std::unique_lock<std::mutex> lock(host->servingLock);
             placed = waitPlace(host, lock, id);
         }
@@ -1030,6 +1049,10 @@ private:
     // Those past their moment first, by admission (an answered connection by its answer), then
     // the others by what they stand for; then a head's admission order or an answered one's turn.
     using Rank = std::tuple<bool, long long, long long>;
+    // Within an address: those past their moment first, as in Rank; then the one with the fewest
+    // bytes, of those the one that bought least, and of those with none the latest come: the head
+    // nearest its end goes last and what a crowd sharing the address renews goes first.
+    using Near = std::tuple<bool, long long, long long, long long>;
 
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
@@ -1044,6 +1067,7 @@ private:
         // Its place among those of addresses holding several, as when last placed: whether a known
         // login came from its address lately, whether it was a head with no bytes yet.
         std::tuple<bool, bool, Rank> several{};
+        Near near{false, 0, 0, 0};  // its place among its address's, as when last placed
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
         vx_http_head_scan scan{};
@@ -1058,8 +1082,8 @@ private:
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
-    std::map<std::string, std::set<Rank>> of_;                     // each address's, the cheapest first
-    std::set<std::tuple<int, Rank, std::string>> ranking_;        // (minus its connections, its cheapest, address)
+    std::map<std::string, std::map<Near, int>> of_;               // each address's, the first to go first
+    std::set<std::tuple<int, Near, std::string>> ranking_;        // (minus its connections, its first to go, address)
     // Those of addresses holding several: of addresses no known login came from lately first, with
     // bytes first, the cheapest first.
     std::set<std::tuple<bool, bool, Rank>> ofSeveral_;
@@ -1120,18 +1144,25 @@ private:
         return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
     }
 
+    static Near nearOf(const Conn& c, const Rank& r) {
+        if (!std::get<0>(r)) return Near{false, 0, std::get<1>(r), std::get<2>(r)};
+        const long long bytes = static_cast<long long>(c.bytes.size());
+        return Near{true, bytes, bytes ? std::get<1>(r) : -std::get<2>(r), std::get<2>(r)};
+    }
+
     // A connection's place, from now on, in the orders of its address and of every address.
     void enter(int fd, Conn& c) {
         leave(c);
         c.counted = true;
         c.placed = rankOf(c, steadyMs(), c.head ? c.order : ++orders_);
+        c.near = nearOf(c, c.placed);
         all_[c.placed] = fd;
         auto& mine = of_[c.address];
-        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
-        mine.insert(c.placed);
-        ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
+        mine[c.near] = fd;
+        ranking_.insert({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
         if (mine.size() >= 2) placeAmongSeveral(c);
-        if (mine.size() == 2) placeAmongSeveral(conns_.at(all_.at(*mine.begin() == c.placed ? *mine.rbegin() : *mine.begin())));
+        if (mine.size() == 2) placeAmongSeveral(conns_.at(mine.begin()->second == fd ? mine.rbegin()->second : mine.begin()->second));
     }
 
     bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
@@ -1145,12 +1176,12 @@ private:
         if (!std::exchange(c.counted, false)) return;
         all_.erase(c.placed);
         auto& mine = of_[c.address];
-        ranking_.erase({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        ranking_.erase({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
         ofSeveral_.erase(c.several);
-        mine.erase(c.placed);
-        if (mine.size() == 1) ofSeveral_.erase(conns_.at(all_.at(*mine.begin())).several);
+        mine.erase(c.near);
+        if (mine.size() == 1) ofSeveral_.erase(conns_.at(mine.begin()->second).several);
         if (mine.empty()) of_.erase(c.address);
-        else ranking_.insert({-static_cast<int>(mine.size()), *mine.begin(), c.address});
+        else ranking_.insert({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
     }
 
     // Addresses whose last known login is older than kRightLatelyMs are forgotten, once a second.
@@ -1221,10 +1252,13 @@ private:
             // Nothing to take: another turn read the counter.
         }
         std::vector<std::tuple<int, long long, std::string, std::string>> taken;
+        std::vector<std::string> right;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
             taken.swap(host_->handed);
+            right.swap(host_->rightFrom);
         }
+        for (const std::string& address : right) rightAt_[address] = steadyMs();
         for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
@@ -1338,22 +1372,29 @@ private:
 
     // Room for one more connection within the budget, taken from the crowd that made it. Every
     // connection of the loop counts for its address, answered ones too; an address holding more
-    // than its share (the budget over the addresses holding any, at least a handful) gives its
-    // cheapest connection first, the one holding the most before the others; with none beyond its
-    // share, the cheapest connection goes. A head unfinished past its moment (kMomentMs at most,
-    // less for a head whose bytes bought less) is the cheapest, the oldest first, and so is an
-    // answered one by its answer; within their moments heads go by what they stand for, so a
-    // crowd's held heads go before a user's still coming on a slow link however the crowd spends
-    // its bytes. A head is read first: one that has come whole is answered, not cut, one whose
-    // bytes raised what it stands for is placed again.
+    // than its share (the budget over the addresses holding any, at least a handful) that no known
+    // login came from lately gives a connection first, the one holding the most before the others:
+    // those past their moment, the oldest first, then the head with the fewest bytes, the one that
+    // bought least of those first and of those with none the latest come (what a crowd sharing the
+    // address renews), never first the head nearest its end. An office holding more than the share logs in: it is not cut for holding
+    // several. With none such, the cheapest connection goes. A head unfinished past its moment
+    // (kMomentMs at most, less for a head whose bytes bought less) is the cheapest, the oldest first,
+    // and so is an answered one by its answer; within their moments heads go by what they stand for,
+    // so a crowd's held heads go before a user's still coming on a slow link however the crowd spends
+    // its bytes. A head is read first: one that has come whole is answered, not cut, one whose bytes
+    // moved its place is placed again, and one with bytes is never the burst's.
     bool makeRoom() {
         while (!all_.empty()) {
             const long long now = steadyMs();
             settle(now);
-            const auto& [minus, cheapest, address] = *ranking_.begin();
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
-            Rank victim = -minus > share ? cheapest : all_.begin()->first;
+            int fd = -1;
+            for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it)
+                if (!rightLately(std::get<2>(*it))) {
+                    fd = of_.at(std::get<2>(*it)).begin()->second;
+                    break;
+                }
             // Every connection within its moment (a crowd opening them faster than moments end),
             // most of them held by addresses holding several: the cheapest of those goes, so that a
             // crowd spread a few heads to an address pays before the users alone at theirs; first
@@ -1363,30 +1404,36 @@ private:
             // the cheapest with no bytes yet (a burst of newcomers): the latest come with no bytes
             // goes, past its grace, so that a client that connected before it had its request keeps
             // its moment; with none past it, the latest.
-            if (-minus <= share && std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
-                const auto& [right, bare, rank] = *ofSeveral_.begin();
-                const int fd = all_.at(rank);
-                // Placed before a known login came from its address (or before the last faded).
-                if (right != rightLately(conns_.at(fd).address)) {
-                    enter(fd, conns_.at(fd));
-                    continue;
+            if (fd < 0) {
+                Rank victim = all_.begin()->first;
+                if (std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
+                    const auto& [right, bare, rank] = *ofSeveral_.begin();
+                    const int first = all_.at(rank);
+                    // Placed before a known login came from its address (or before the last faded).
+                    if (right != rightLately(conns_.at(first).address)) {
+                        enter(first, conns_.at(first));
+                        continue;
+                    }
+                    victim = rank;
+                } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
+                           conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
+                    victim = conns_.at(heads_.at(burstVictim(now))).placed;
                 }
-                victim = rank;
-            } else if (-minus <= share && std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
-                       conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
-                const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
-                const auto latest = young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end());
-                victim = conns_.at(heads_.at(latest->second)).placed;
+                fd = all_.at(victim);
             }
-            const int fd = all_.at(victim);
             if (conns_.at(fd).head) {
+                const size_t before = conns_.at(fd).bytes.size();
                 readHead(fd);
                 const auto it = conns_.find(fd);
                 if (it == conns_.end() || !it->second.head) {
                     if (held() < host_->budget) return true;
                     continue;
                 }
-                if (it->second.placed != victim || rankOf(it->second, now, std::get<2>(victim)) != victim) {
+                // What it stands for now, its bytes read: a head that has any is no longer among
+                // those with none, and bytes since it was placed may move it among its address's.
+                const Conn& c = it->second;
+                const Rank fresh = rankOf(c, now, c.order);
+                if (c.bytes.size() != before || c.placed != fresh || c.near != nearOf(c, fresh)) {
                     enter(fd, it->second);
                     continue;
                 }
@@ -1395,6 +1442,26 @@ private:
             return true;
         }
         return false;
+    }
+
+    // Of the heads with no bytes yet, the one a burst of newcomers takes: the latest come past its
+    // grace, else the latest; of those, first one alone at its address that no known login came from
+    // lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
+    // or a shared address's users come several to an address that logs in). Its order.
+    long long burstVictim(long long now) const {
+        constexpr int kLook = 16;  // looked at from the latest back, at most, in each
+        const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+        auto alone = [this](auto first, auto last) -> long long {
+            for (int looked = 0; last != first && looked < kLook; ++looked) {
+                --last;
+                const std::string& address = conns_.at(heads_.at(last->second)).address;
+                if (of_.at(address).size() == 1 && !rightLately(address)) return last->second;
+            }
+            return 0;
+        };
+        if (const long long order = alone(unbegun_.begin(), young)) return order;
+        if (const long long order = alone(young, unbegun_.end())) return order;
+        return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
     }
 
     void acceptSome() {

@@ -1239,12 +1239,12 @@ bool ociosoAlemDasCabecas(tarvos_host* host) {
     });
 }
 
-// A host holding at most `conexoes` connections, 127.0.0.9's login kept and nothing held but
-// what the test opens next; null when it did not start.
-std::unique_ptr<HostLimitado> hostNoOrcamento(int conexoes) {
+// A host holding at most `conexoes` connections, serving `maxconn` requests at once, 127.0.0.9's
+// login kept and nothing held but what the test opens next; null when it did not start.
+std::unique_ptr<HostLimitado> hostNoOrcamento(int conexoes, const char* maxconn = "4") {
     tarvos_login_forget();
     tarvos_host_set_bounds(conexoes, 0);
-    auto h = std::make_unique<HostLimitado>("4", "3600");
+    auto h = std::make_unique<HostLimitado>(maxconn, "3600");
     tarvos_host_set_bounds(0, 0);
     if (!h->host() || tarvos_host_counts_get(h->host()).budget != conexoes ||
         statusDe(pedeDe("127.0.0.9", h->porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")) != "HTTP/1.1 200 OK" ||
@@ -1965,6 +1965,143 @@ TEST(HospedeiroCabecas, PastTheBoundTheCrowdGoesBeforeAddressesHoldingSeveralTha
     tarvos_login_forget();
 }
 
+// A crowd sharing a user's own address (a carrier's or an office's) renews connections there
+// within their moment, each closed by its client after 0.1 s and opened again, some 8 held at a time,
+// beside connections from many addresses filling the budget, fewer a second than the budget over a
+// user's head. The address, which a login came from, holds more than its share; the cut takes
+// what the crowd renews, never first the users' heads nearest their end: three colleagues there,
+// heads in 3 packets 200 ms apart, are answered every time, beside a crowd sending nothing and one
+// sending 28 bytes in each connection (more than a colleague's first packet).
+TEST(HospedeiroCabecas, ACrowdRenewingConnectionsAtAUsersOwnAddressShutsOutNoUserThere) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEndereco = "127.0.0.45";
+    struct Multidao {
+        const char* nome;
+        std::string texto;
+    };
+    const std::vector<Multidao> multidoes = {
+        {"nothing sent", ""},
+        {"28 bytes each", "GET /teste/texto HTTP/1.1\r\nX"},
+    };
+    constexpr int kVezes = 5;
+    for (const Multidao& multidao : multidoes) {
+        SCOPED_TRACE(multidao.nome);
+        const auto host = hostNoOrcamento(kOrcamento);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                  "HTTP/1.1 200 OK");
+        // The budget filled at once from many addresses, then 40 a second: a connection of theirs
+        // lives past a user's head.
+        Inundacao enchente(
+            h.porta(), [](int i) { return "127.0." + std::to_string(100 + i / 250) + "." + std::to_string(1 + i % 250); },
+            "", kOrcamento, 40, 5000);
+        ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads >= kOrcamento; }));
+        // 80 a second at the users' address, each held 0.1 s.
+        Inundacao vizinhos(h.porta(), [kEndereco](int) { return std::string(kEndereco); }, multidao.texto, 8, 80, 5000,
+                           100);
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        std::vector<std::vector<std::string>> respostas(3);
+        std::vector<std::thread> colegas;
+        for (auto& r : respostas)
+            colegas.emplace_back([&] {
+                for (int i = 0; i < kVezes; ++i) r.push_back(pedidoEmPartes(kEndereco, h.porta(), emTresPacotes(200)));
+            });
+        for (auto& c : colegas) c.join();
+        // The crowd came at the budget all along.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + 3 * kVezes);
+        vizinhos.para();
+        enchente.para();
+        for (const auto& r : respostas) EXPECT_EQ(r, std::vector<std::string>(kVezes, "HTTP/1.1 200 OK"));
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
+// An office that logged in holds more than the share (12 colleagues behind one address, heads in
+// 3 packets 200 ms apart, each asking again after its answer) beside an ordinary crowd: connections
+// with nothing sent from many addresses, one each, filling the budget and then opened 30 a second.
+// The office is not cut for holding several: every colleague is answered every time.
+TEST(HospedeiroCabecas, AnOfficeHoldingMoreThanTheShareBesideAnOrdinaryCrowdIsNotCut) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEscritorio = "127.0.0.46";
+    constexpr int kColegas = 12;
+    const auto host = hostNoOrcamento(kOrcamento, "24");
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    ASSERT_EQ(statusDe(pedeDe(kEscritorio, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    Inundacao multidao(
+        h.porta(), [](int i) { return "127.0." + std::to_string(100 + i / 250) + "." + std::to_string(1 + i % 250); }, "",
+        kOrcamento, 30, 5000);
+    ASSERT_TRUE(esperaQue([&] {
+        const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+        return c.heads + c.closing + c.working >= kOrcamento;
+    }));
+    const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+    constexpr int kVezes = 4;
+    std::vector<std::vector<std::string>> respostas(kColegas);
+    std::vector<std::thread> colegas;
+    for (int c = 0; c < kColegas; ++c)
+        colegas.emplace_back([&, c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30 * c));
+            for (int i = 0; i < kVezes; ++i) respostas[c].push_back(pedidoEmPartes(kEscritorio, h.porta(), emTresPacotes(200)));
+        });
+    for (auto& c : colegas) c.join();
+    // Room was made for the office and the crowd all along.
+    EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kColegas);
+    multidao.para();
+    for (int c = 0; c < kColegas; ++c) EXPECT_EQ(respostas[c], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << c;
+    tarvos_login_forget();
+}
+
+// A burst of empty connections at the budget, each coming while the others are within their grace:
+// the latest come with no bytes gives way. Users' heads that have just sent their first bytes, and
+// come before the burst's next connections, are read before any cut: none is taken for one with no
+// bytes, and each is answered once its last packet comes.
+TEST(HospedeiroCabecas, ABurstOfEmptyConnectionsCutsNoHeadThatHasJustSentItsFirstBytes) {
+    constexpr int kOrcamento = 64;
+    const auto host = hostNoOrcamento(kOrcamento);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<int> vazias;
+    for (int i = 0; i < kOrcamento; ++i) {
+        vazias.push_back(conectaDe(("127.0.6." + std::to_string(1 + i)).c_str(), h.porta()));
+        ASSERT_GE(vazias.back(), 0);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamento; }));
+    // Held, the loop takes them in the order they came: each user, its first bytes already in its
+    // socket, and after it one more empty connection.
+    tarvos_host_hold_loop(h.host(), true);
+    const std::vector<const char*> enderecos = {"127.0.0.47", "127.0.0.48", "127.0.0.49"};
+    std::vector<int> usuarios;
+    for (size_t u = 0; u < enderecos.size(); ++u) {
+        usuarios.push_back(conectaDe(enderecos[u], h.porta()));
+        ASSERT_GE(usuarios.back(), 0);
+        const std::string comeco = "GET /teste/texto HTTP/1.1\r\n";
+        send(usuarios.back(), comeco.data(), comeco.size(), MSG_NOSIGNAL);
+        vazias.push_back(conectaDe(("127.0.7." + std::to_string(1 + u)).c_str(), h.porta()));
+        ASSERT_GE(vazias.back(), 0);
+    }
+    const bool aTempo = std::chrono::steady_clock::now() - inicio < std::chrono::milliseconds(400);
+    tarvos_host_hold_loop(h.host(), false);
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == 2 * static_cast<long long>(enderecos.size()); }));
+    std::vector<std::string> comoFicaram;
+    for (int s : usuarios) comoFicaram.push_back(comoTerminou(s));
+    // The burst's grace is half a second: a machine too slow to make it within it cannot tell.
+    if (comoFicaram != std::vector<std::string>(usuarios.size(), "(aberta)") && !aTempo)
+        GTEST_SKIP() << "the burst took longer than its grace";
+    EXPECT_EQ(comoFicaram, std::vector<std::string>(usuarios.size(), "(aberta)"));
+    for (int s : usuarios) {
+        const std::string resto = kLogin + "\r\n";
+        send(s, resto.data(), resto.size(), MSG_NOSIGNAL);
+        EXPECT_EQ(statusDe(leAteFechar(s)), "HTTP/1.1 200 OK");
+    }
+    for (int s : vazias) close(s);
+    tarvos_login_forget();
+}
+
 namespace hospedeiro_teste {
 
 // A request sent on a thread of its own, given back once the host has decided it: answered, or
@@ -2214,6 +2351,42 @@ TEST(HospedeiroCabecas, ALoginToldToWaitOnAtAWaitsEndIsKeptAsToldAndComesFirstAt
     EXPECT_EQ(statusDe(colega3), "HTTP/1.1 200 OK");
     relogio.avanca(3);
     EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n))), "HTTP/1.1 401 Unauthorized");
+    tarvos_login_forget();
+}
+
+// Several told logins meet at a wait's end. A colleague's told login comes back first while
+// another colleague's, told last, goes first: it is told to wait on, keeping its rank, so
+// the guesser's told guess, coming after the other colleague is let in, waits on behind it and the
+// colleague is checked next.
+TEST(HospedeiroCabecas, AToldLoginToldToWaitOnWithinAWaitsEndKeepsItsRankBeforeTheGuessersToldGuess) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Five failures on time: the next wait is 4 s.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    // Told in turn: the guess, then one colleague, then another (the right login in headers the
+    // host has not seen).
+    const std::string colega = pedido("Authorization: Basic   YWRtaW46c2VncmVkbw==\r\n");
+    const std::string outro = pedido("Authorization: Basic    YWRtaW46c2VncmVkbw==\r\n");
+    const std::string chute = palpite(n);
+    for (const std::string& r : {chute, colega, outro}) EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), r)), 4);
+    relogio.avanca(4);
+    const std::string colega1 = pedeDe(escritorio, h.porta(), colega);
+    EXPECT_EQ(statusDe(colega1), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(esperaPedida(colega1), 3);
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), outro)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), chute)), "HTTP/1.1 429 Too Many Requests");
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), colega)), "HTTP/1.1 200 OK");
+    // Then the guess, its turn come.
+    EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), chute)), "HTTP/1.1 401 Unauthorized");
     tarvos_login_forget();
 }
 
