@@ -35,9 +35,116 @@ constexpr int kTextInOwnBlock = -1;
 
 json_member* members(const json_value* object) { return static_cast<json_member*>(object->data); }
 
+int putUtf8(char* out, unsigned long cp) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// Code points of the bytes 0x80 to 0x9F in CP1252 (0 where it has none); from 0xA0 a byte is
+// its own code point.
+constexpr uint16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The character a byte outside well-formed UTF-8 stands for: its CP1252 one, U+FFFD for the
+// five bytes CP1252 leaves undefined.
+unsigned singleByteChar(unsigned char c) {
+    const unsigned cp = c >= 0xA0 ? c : kCp1252[c - 0x80];
+    return cp ? cp : 0xFFFD;
+}
+
+// Length of the well-formed UTF-8 sequence at p (a byte from 0x80), or 0.
+int utf8Length(const unsigned char* p) {
+    const unsigned char c = p[0];
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        // No overlong form, no surrogate.
+        if (c == 0xE0 && p[1] < 0xA0) return 0;
+        if (c == 0xED && p[1] >= 0xA0) return 0;
+        return cont(p[1]) && cont(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (c == 0xF0 && p[1] < 0x90) return 0;
+        if (c == 0xF4 && p[1] >= 0x90) return 0;
+        return cont(p[1]) && cont(p[2]) && cont(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A name as the serializer writes it, a byte at a time: UTF-8 as it is, any other byte read as
+// CP1252 (U+FFFD where CP1252 has none). Names written alike are one member's, whatever bytes
+// each came in (a Latin-1 name from an older system and the same name in UTF-8).
+class WrittenName {
+public:
+    explicit WrittenName(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
+    // The next byte, or -1 at the end.
+    int next() {
+        if (at_ < n_) return static_cast<unsigned char>(buf_[at_++]);
+        const unsigned char c = *p_;
+        if (c == 0) return -1;
+        if (raw_ > 0 || c < 0x80) {
+            if (raw_ > 0) --raw_;
+            return *p_++;
+        }
+        if (const int n = utf8Length(p_)) {
+            raw_ = n - 1;
+            return *p_++;
+        }
+        n_ = putUtf8(buf_, singleByteChar(c));
+        at_ = 1;
+        ++p_;
+        return static_cast<unsigned char>(buf_[0]);
+    }
+
+private:
+    const unsigned char* p_;
+    char buf_[4] = {};
+    int n_ = 0, at_ = 0, raw_ = 0;
+};
+
+// Byte for byte first: names that first differ where both have an ASCII byte differ as written
+// too (an ASCII byte is never inside a UTF-8 sequence, so what came before is written alike).
+bool sameName(const char* a, const char* b) {
+    size_t i = 0;
+    for (; a[i] == b[i]; ++i)
+        if (a[i] == '\0') return true;
+    if (!((static_cast<unsigned char>(a[i]) | static_cast<unsigned char>(b[i])) & 0x80)) return false;
+    WrittenName x(a), y(b);
+    for (;;) {
+        const int c = x.next();
+        if (c != y.next()) return false;
+        if (c < 0) return true;
+    }
+}
+
+// The hash of the name as written, so that names written alike meet.
 uint32_t hashName(const char* s) {
     uint32_t h = 2166136261u;
-    for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+    for (; *s && !(*s & 0x80); ++s) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+    if (*s) {
+        WrittenName w(s);
+        for (int c; (c = w.next()) >= 0;) h = (h ^ static_cast<uint32_t>(c)) * 16777619u;
+    }
     return h;
 }
 
@@ -52,7 +159,7 @@ void indexFree(json_value* object) {
 unsigned indexProbe(const json_index* ix, const json_member* m, const char* name, uint32_t hash) {
     unsigned i = hash & ix->mask;
     while (ix->slots[i].position &&
-           (ix->slots[i].hash != hash || std::strcmp(m[ix->slots[i].position - 1].name, name) != 0))
+           (ix->slots[i].hash != hash || !sameName(m[ix->slots[i].position - 1].name, name)))
         i = (i + 1) & ix->mask;
     return i;
 }
@@ -97,9 +204,8 @@ int findMember(json_value* object, const char* name) {
         const json_index* ix = object->index;
         return ix->slots[indexProbe(ix, m, name, hashName(name))].position - 1;
     }
-    // Most names differ at their first character: compared there before the call.
     for (int i = 0; i < object->length; ++i)
-        if (m[i].name[0] == name[0] && std::strcmp(m[i].name, name) == 0) return i;
+        if (sameName(m[i].name, name)) return i;
     return -1;
 }
 
@@ -279,7 +385,7 @@ void json_object_merge_repeated(json_value* object) {
     if (n < kIndexFrom) {
         for (int i = 0; i < n; ++i) {
             int j = 0;
-            while (j < kept && !(m[j].name[0] == m[i].name[0] && std::strcmp(m[j].name, m[i].name) == 0)) ++j;
+            while (j < kept && !sameName(m[j].name, m[i].name)) ++j;
             if (j < kept)
                 merge(i, j);
             else
@@ -413,55 +519,6 @@ int json_array_iter(json_value* array, int (*fn)(json_value*, void*), void* user
 
 namespace {
 
-int putUtf8(char* out, unsigned long cp) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-// Code points of the bytes 0x80 to 0x9F in CP1252 (0 where it has none); from 0xA0 a byte is
-// its own code point.
-constexpr uint16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Length of the well-formed UTF-8 sequence at p (a byte from 0x80), or 0.
-int utf8Length(const unsigned char* p) {
-    const unsigned char c = p[0];
-    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        // No overlong form, no surrogate.
-        if (c == 0xE0 && p[1] < 0xA0) return 0;
-        if (c == 0xED && p[1] >= 0xA0) return 0;
-        return cont(p[1]) && cont(p[2]) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (c == 0xF0 && p[1] < 0x90) return 0;
-        if (c == 0xF4 && p[1] >= 0x90) return 0;
-        return cont(p[1]) && cont(p[2]) && cont(p[3]) ? 4 : 0;
-    }
-    return 0;
-}
-
 // A text between double quotes as RFC 8259 writes it: the quote, the backslash and the
 // control characters escaped, UTF-8 as it is. A byte that is not part of well-formed UTF-8
 // comes from a single-byte text (an older web system, a clock's display text): it is read as
@@ -497,8 +554,7 @@ void appendQuoted(string* out, const char* text) {
                 std::snprintf(esc, sizeof esc, "\\u%04x", c);
                 string_append_len(out, esc, 6);
             } else {
-                const unsigned cp = c >= 0xA0 ? c : kCp1252[c - 0x80];
-                string_append_len(out, esc, putUtf8(esc, cp ? cp : 0xFFFD));
+                string_append_len(out, esc, putUtf8(esc, singleByteChar(c)));
             }
         }
         run = ++p;

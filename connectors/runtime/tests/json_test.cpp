@@ -761,3 +761,61 @@ TEST(JsonParser, RepeatedNamesKeepTheirFirstPlaceAndTakeTheLastValue) {
         EXPECT_EQ(vx_mem_count(), antes) << membros;
     }
 }
+
+// A name is one member however its bytes come: a byte outside UTF-8 is written as its CP1252
+// character, so a Latin-1 name and the same name in UTF-8 are written alike and are one member,
+// which keeps the first one's place and takes the later value (as a name given twice does).
+TEST(JsonValores, ANameInLatin1AndInUtf8IsOneMember) {
+    struct Caso {
+        const char* primeiro;
+        const char* depois;
+        const char* escrito;  // the name as written; empty when the two are names apart
+    };
+    const Caso casos[] = {
+        {"situa\xe7\xe3o", "situa\xc3\xa7\xc3\xa3o", "situa\xc3\xa7\xc3\xa3o"},
+        {"situa\xc3\xa7\xc3\xa3o", "situa\xe7\xe3o", "situa\xc3\xa7\xc3\xa3o"},
+        {"pre\xe7o \x80", "pre\xc3\xa7o \xe2\x82\xac", "pre\xc3\xa7o \xe2\x82\xac"},  // CP1252's euro
+        {"a\x81", "a\xef\xbf\xbd", "a\xef\xbf\xbd"},  // a byte CP1252 leaves undefined
+        {"\xe7" "a", "\xe7" "b", ""},
+        {"situa\xe7\xe3o", "situacao", ""},
+    };
+    auto comoTexto = [](const char* nome) {
+        json_value* v = json_string_new(nome);
+        const std::string t = serializado(v);
+        json_value_free(v);
+        return t;
+    };
+    for (const int antes : {0, 20}) {  // members before them: a small object and an indexed one
+        for (const Caso& c : casos) {
+            const std::string rotulo = std::string(c.primeiro) + " / " + c.depois + " after " + std::to_string(antes);
+            std::string texto = "{", escrito = "{";
+            for (int i = 0; i < antes; ++i) {
+                texto += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+                escrito += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+            }
+            texto += "\"" + std::string(c.primeiro) + "\":\"ativo\",\"" + c.depois + "\":\"bloqueado\"}";
+            const bool um = *c.escrito != '\0';
+            if (um)
+                escrito += "\"" + std::string(c.escrito) + "\":\"bloqueado\"}";
+            else
+                escrito += comoTexto(c.primeiro) + ":\"ativo\"," + comoTexto(c.depois) + ":\"bloqueado\"}";
+            const int memoria = vx_mem_count();
+            json_value* lido = json_parse_mem(texto.c_str());
+            ASSERT_NE(lido, nullptr) << rotulo;
+            json_value* feito = json_object_new(2);
+            for (int i = 0; i < antes; ++i) json_object_add(feito, ("m" + std::to_string(i)).c_str(), json_integer_new(i));
+            json_object_add(feito, c.primeiro, json_string_new("ativo"));
+            json_object_add(feito, c.depois, json_string_new("bloqueado"));
+            for (json_value* o : {lido, feito}) {
+                EXPECT_EQ(serializado(o), escrito) << rotulo;
+                EXPECT_EQ(json_object_length(o), antes + (um ? 1 : 2)) << rotulo;
+                EXPECT_STREQ(json_get_string(json_object_find(o, c.primeiro)), um ? "bloqueado" : "ativo") << rotulo;
+                EXPECT_STREQ(json_get_string(json_object_find(o, c.depois)), "bloqueado") << rotulo;
+                EXPECT_EQ(json_object_remove(o, c.depois), 1) << rotulo;
+                EXPECT_EQ(json_object_find(o, c.primeiro) == nullptr, um) << rotulo;
+                json_value_free(o);
+            }
+            EXPECT_EQ(vx_mem_count(), memoria) << rotulo;
+        }
+    }
+}
