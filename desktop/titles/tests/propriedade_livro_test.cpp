@@ -2089,15 +2089,22 @@ protected:
             << ": " << mensagem.toStdString() << "\n" << passo_;
     }
     // The question of an undo, answered Yes unless it names, by its ledger line as the
-    // refusals do, a reversed total that held the title. Two users know more and say No: one
+    // refusals do, a reversed total that held the title. Three users know more and say No: one
     // asked about a title of the bank return of the ledger before version 3 (it wrote no
-    // `cnab` row nor a total of the discount), and one asked about a title whose row was
+    // `cnab` row nor a total of the discount), one asked about a title whose row was
     // edited since its return (the undo cannot tell the edit, and the question shows the row
-    // as it stands, not what the bank's report of the file says was paid). Nothing else of
-    // the history goes into the answer: what a Yes books back is checked against where the
-    // money went.
+    // as it stands, not what the bank's report of the file says was paid), and one asked
+    // because the title's own account and its files' disagree, who reads on the bank's
+    // statement whether the account proposed received it. Nothing else of the history goes
+    // into the answer: what a Yes books back is checked against where the money went.
     bool respondeSim(qint64 id, const QString& pergunta) const {
         if (contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return false;
+        if (pergunta.contains(QStringLiteral(", pela qual a remessa o enviou"))) {
+            const auto c = contaDoArquivo_.find(id);
+            if (c == contaDoArquivo_.end() ||
+                !pergunta.contains(QRegularExpression(QStringLiteral("Estornar da conta %1(?!\\d)").arg(c->second))))
+                return false;
+        }
         const auto e = estornosDoTitulo_.find(id);
         if (e == estornosDoTitulo_.end()) return true;
         for (const qint64 linha : e->second)
