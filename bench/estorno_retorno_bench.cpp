@@ -1059,7 +1059,27 @@ const QString kDaTestemunha = QStringLiteral(", pela qual a remessa o enviou");
 struct ContagemTestemunha {
     qint64 titulos = 0, ligados = 0, feitos = 0, perguntas = 0, recusados = 0;
     qint64 doSilencio = 0, daRecusa = 0;  // asked by the witness: linked (silent before), not linked (refused before)
+    // Why the rest are refused: a reversed (or doubtful) total near it, rows that may have
+    // posted nothing, files of several accounts none of them the row's, anything else.
+    qint64 porEstorno = 0, semTotais = 0, porContas = 0, outros = 0;
 };
+
+// The title's row left with no totals for certain: it could be an application's that posted nothing.
+bool semTotais(qint64 t) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                      "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ? AND l.ligacao = ?"),
+                       {id64(t), static_cast<int>(LigacaoRetorno::SemTotais)})
+               .toLongLong() > 0;
+}
+// One of the files its row could belong to went into the account the title's row names.
+bool contaEntreOsArquivos(qint64 t) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM digitacao d JOIN cnab_arquivos a ON a.cnab_id = d.cnab_id AND "
+                                      "a.conta_id = d.conta_id WHERE d.digitacao_id = ? AND d.conta_id <> 0"),
+                       {id64(t)})
+               .toLongLong() > 0;
+}
 
 ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
     ContagemTestemunha c;
@@ -1085,6 +1105,16 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
             if (detalhe.contains(kDaTestemunha)) ++(ligado ? c.doSilencio : c.daRecusa);
         } else {
             ++c.recusados;
+            if (detalhe.contains(QStringLiteral("foi estornado no livro caixa")) ||
+                detalhe.contains(QStringLiteral("não se pode ligar com certeza")))
+                ++c.porEstorno;
+            else if (detalhe.contains(QStringLiteral("parou antes de lançar")))
+                ++c.semTotais;
+            else if (detalhe.contains(QStringLiteral("contas diferentes")))
+                // That refusal is said first: what else holds it, by its link and its files.
+                ++(semTotais(t) ? c.semTotais : contaEntreOsArquivos(t) ? c.porEstorno : c.porContas);
+            else
+                ++c.outros;
         }
     }
     return c;
@@ -1094,14 +1124,17 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
     const double n = std::max<qint64>(1, c.titulos);
     const auto pct = [&](qint64 k) { return 100.0 * k / n; };
     std::printf("%s: %lld titles, linked %lld (%.1f %%); their undo before the witness: done %lld, asked %lld, refused "
-                "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%); from silent to asked %lld, "
-                "from refused to asked %lld\n",
+                "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%: a reversed total near it "
+                "%lld, rows that may have posted nothing %lld, files of several accounts, none the row's, %lld, "
+                "other %lld); from silent to asked %lld, from refused to asked %lld\n",
                 qPrintable(nome), static_cast<long long>(c.titulos), static_cast<long long>(c.ligados), pct(c.ligados),
                 static_cast<long long>(c.feitos + c.doSilencio),
                 static_cast<long long>(c.perguntas - c.doSilencio - c.daRecusa),
                 static_cast<long long>(c.recusados + c.daRecusa), pct(c.recusados + c.daRecusa),
                 static_cast<long long>(c.feitos), static_cast<long long>(c.perguntas),
-                static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.doSilencio),
+                static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.porEstorno),
+                static_cast<long long>(c.semTotais), static_cast<long long>(c.porContas),
+                static_cast<long long>(c.outros), static_cast<long long>(c.doSilencio),
                 static_cast<long long>(c.daRecusa));
     std::fflush(stdout);
     bench::registra({nome + QStringLiteral(": refused"), pct(c.recusados), pct(c.recusados + c.daRecusa),
