@@ -36,6 +36,11 @@
 // The link on plain histories of every file size, and the upgrade's link on large files,
 // behind a log emptied long ago and before the program's own later rows: the section at
 // the end (TabelaLigacao, which needs no data set).
+//
+// The title's own account as a second witness, at the very end: on two-month ledgers of
+// files of one to twelve titles and of twelve, values with cents and in whole hundreds
+// (TabelaLigacao_ContaDoTitulo), and on the data set's own titles of the older return:
+// linked, and their undo done, asked and refused before the witness and with it.
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "atualizacoes.h"
@@ -450,10 +455,12 @@ int fracao(int n) {
 }
 
 // A database of schema and seed, the company at the current version, accounts 2 to 4 and
-// `n` open titles of 50,00 to 5.000,00 with cents (ids 1..n); dropped with the object.
+// `n` open titles of 50,00 to 5.000,00 with cents (ids 1..n), or rounded to whole hundreds
+// (100,00 to 5.000,00); dropped with the object.
 class BaseDoAno {
 public:
-    BaseDoAno(const teste::ServidorTeste& s, const QString& nome, int n, std::mt19937& g) : s_(s), nome_(nome) {
+    BaseDoAno(const teste::ServidorTeste& s, const QString& nome, int n, std::mt19937& g, bool centenas = false)
+        : s_(s), nome_(nome) {
         teste::criarBanco(s_, nome_, {QStringLiteral("db/schema.sql"), QStringLiteral("db/seed.sql")});
         conn_ = s_.stringConexao(nome_);
         db::executar(conn_, QStringLiteral("INSERT INTO configs_empresa (configs_empresa_id, empresa, bd_versao) VALUES "
@@ -463,7 +470,10 @@ public:
                                            "'BANCO A', 0, 1), (3, 'BANCO B', 0, 2), (4, 'BANCO C', 0, 3)"));
         std::uniform_int_distribution<int> centavos(5000, 500000);
         valores_.reserve(n);
-        for (int i = 0; i < n; ++i) valores_.push_back(centavos(g));
+        for (int i = 0; i < n; ++i) {
+            const int v = centavos(g);
+            valores_.push_back(centenas ? std::max(1, (v + 5000) / 10000) * 10000 : v);
+        }
         for (int i = 0; i < n; i += 1000) {
             QString sql = QStringLiteral("INSERT INTO digitacao (digitacao_id, docto, sequecial, esp, valor, vencimento, "
                                          "operacao_id, cli_id, fechado, data_digitacao) VALUES ");
@@ -501,8 +511,12 @@ private:
 // one file in twenty has its value total reversed in the older cash book (paired as the
 // upgrade pairs it unless the ledger is a version-3 one, whose upgrade pairs it). Gives the
 // files written and how many were reversed.
+// `tamanhoFixo`: every file that many titles. `contaDoTitulo`: each title's row names the
+// account its file went into, as the remittance sent it from there; one in twenty another
+// account, one in fifty none (drawn apart from `g`).
 std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const QDate& inicio, bool versao3,
-                                  std::mt19937& g) {
+                                  std::mt19937& g, int tamanhoFixo = 0, bool contaDoTitulo = false) {
+    std::mt19937 daConta(20261220u + static_cast<unsigned>(n));
     std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4), atraso(0, 3), cem(0, 99), vinte(0, 19),
         taxa(1, 300);
     const QString conn = b.conn();
@@ -512,7 +526,7 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
     std::optional<db::Transacao> lote;
     for (int t = 1; t <= n;) {
         while (dia.dayOfWeek() >= 6) dia = dia.addDays(1);
-        const int k = std::min(tamanho(g), n - t + 1);
+        const int k = std::min(tamanhoFixo > 0 ? tamanhoFixo : tamanho(g), n - t + 1);
         QList<teste::versao3::PagoNoRetorno> pagos;
         for (int i = 0; i < k; ++i, ++t) {
             const double v = b.valor(t);
@@ -522,8 +536,16 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
         }
         if (!lote) lote.emplace(conn);
         const QDateTime momento(dia, QTime(9, 0).addSecs(60 * aplicacao++));
-        const QList<qint64> totais = teste::versao3::RetornoDoBanco(conn, pagos, conta(g), momento);
+        const int contaDoArquivo = conta(g);
+        const QList<qint64> totais = teste::versao3::RetornoDoBanco(conn, pagos, contaDoArquivo, momento);
         ++arquivos;
+        for (const teste::versao3::PagoNoRetorno& p : pagos) {
+            if (!contaDoTitulo) break;
+            const int u = std::uniform_int_distribution<int>(0, 99)(daConta);
+            const int outra = 2 + (contaDoArquivo - 2 + std::uniform_int_distribution<int>(1, 2)(daConta)) % 3;
+            db::executar(conn, QStringLiteral("UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?"),
+                         {u < 2 ? 0 : u < 7 ? outra : contaDoArquivo, id64(p.digitacao_id)});
+        }
         if (vinte(g) == 0) {
             ++estornados;
             const qint64 estorno = teste::versao3::EstornoNoCaixa(conn, totais.first());
@@ -1022,5 +1044,158 @@ void BM_TabelaLigacao_AnoAposTotaisSemRegistros(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_TabelaLigacao_AnoAposTotaisSemRegistros)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The title's own account as a second witness. -----------------------------------------
+// The remittance sends a title from the account its row names, and its file went, in
+// ordinary use, into that account: a linked title whose row names another account is asked,
+// and one refused because the files that could hold it went into several accounts is asked
+// about its row's account where some of them went there. Counted by the real undo, each in a
+// transaction rolled back; before the witness, each of its questions is what the undo did
+// without it: done where the title is linked, refused where not.
+
+// Both of the witness's questions say it.
+const QString kDaTestemunha = QStringLiteral(", pela qual a remessa o enviou");
+
+struct ContagemTestemunha {
+    qint64 titulos = 0, ligados = 0, feitos = 0, perguntas = 0, recusados = 0;
+    qint64 doSilencio = 0, daRecusa = 0;  // asked by the witness: linked (silent before), not linked (refused before)
+    // Why the rest are refused: a reversed (or doubtful) total near it, rows that may have
+    // posted nothing, files of several accounts none of them the row's, anything else.
+    qint64 porEstorno = 0, semTotais = 0, porContas = 0, outros = 0;
+};
+
+// The title's row left with no totals for certain: it could be an application's that posted nothing.
+bool semTotais(qint64 t) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                      "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ? AND l.ligacao = ?"),
+                       {id64(t), static_cast<int>(LigacaoRetorno::SemTotais)})
+               .toLongLong() > 0;
+}
+// One of the files its row could belong to went into the account the title's row names.
+bool contaEntreOsArquivos(qint64 t) {
+    return db::escalar(strConn,
+                       QStringLiteral("SELECT COUNT(*) FROM digitacao d JOIN cnab_arquivos a ON a.cnab_id = d.cnab_id AND "
+                                      "a.conta_id = d.conta_id WHERE d.digitacao_id = ? AND d.conta_id <> 0"),
+                       {id64(t)})
+               .toLongLong() > 0;
+}
+
+ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
+    ContagemTestemunha c;
+    for (const qint64 t : titulos) {
+        const bool ligado =
+            db::escalar(strConn,
+                        QStringLiteral("SELECT COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id "
+                                       "AND l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ? AND l.ligacao = 0"),
+                        {id64(t)})
+                .toLongLong() > 0;
+        QString detalhe;
+        FimEstorno f;
+        {
+            db::Transacao desfeita(strConn);
+            f = EstornaBaixa({t, kDiaDoEstornoRetorno, QStringLiteral("bench")}, &detalhe);
+        }
+        ++c.titulos;
+        c.ligados += ligado;
+        if (f == FimEstorno::Feito) {
+            ++c.feitos;
+        } else if (f == FimEstorno::AntigoPergunta) {
+            ++c.perguntas;
+            if (detalhe.contains(kDaTestemunha)) ++(ligado ? c.doSilencio : c.daRecusa);
+        } else {
+            ++c.recusados;
+            if (detalhe.contains(QStringLiteral("foi estornado no livro caixa")) ||
+                detalhe.contains(QStringLiteral("não se pode ligar com certeza")))
+                ++c.porEstorno;
+            else if (detalhe.contains(QStringLiteral("parou antes de lançar")))
+                ++c.semTotais;
+            else if (detalhe.contains(QStringLiteral("contas diferentes")))
+                // That refusal is said first: what else holds it, by its link and its files.
+                ++(semTotais(t) ? c.semTotais : contaEntreOsArquivos(t) ? c.porEstorno : c.porContas);
+            else
+                ++c.outros;
+        }
+    }
+    return c;
+}
+
+void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
+    const double n = std::max<qint64>(1, c.titulos);
+    const auto pct = [&](qint64 k) { return 100.0 * k / n; };
+    std::printf("%s: %lld titles, linked %lld (%.1f %%); their undo before the witness: done %lld, asked %lld, refused "
+                "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%: a reversed total near it "
+                "%lld, rows that may have posted nothing %lld, files of several accounts, none the row's, %lld, "
+                "other %lld); from silent to asked %lld, from refused to asked %lld\n",
+                qPrintable(nome), static_cast<long long>(c.titulos), static_cast<long long>(c.ligados), pct(c.ligados),
+                static_cast<long long>(c.feitos + c.doSilencio),
+                static_cast<long long>(c.perguntas - c.doSilencio - c.daRecusa),
+                static_cast<long long>(c.recusados + c.daRecusa), pct(c.recusados + c.daRecusa),
+                static_cast<long long>(c.feitos), static_cast<long long>(c.perguntas),
+                static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.porEstorno),
+                static_cast<long long>(c.semTotais), static_cast<long long>(c.porContas),
+                static_cast<long long>(c.outros), static_cast<long long>(c.doSilencio),
+                static_cast<long long>(c.daRecusa));
+    std::fflush(stdout);
+    bench::registra({nome + QStringLiteral(": refused"), pct(c.recusados), pct(c.recusados + c.daRecusa),
+                     QStringLiteral("%"), QStringLiteral("before the witness"), QString(), true});
+    bench::registra({nome + QStringLiteral(": asked"), pct(c.perguntas), pct(c.perguntas - c.doSilencio - c.daRecusa),
+                     QStringLiteral("%"), QStringLiteral("before the witness"), QString(), true});
+    bench::registra({nome + QStringLiteral(": from silent to asked"), static_cast<double>(c.doSilencio), 0,
+                     QStringLiteral("titles"), QString(), QString(), true});
+    bench::registra({nome + QStringLiteral(": from refused to asked"), static_cast<double>(c.daRecusa), 0,
+                     QStringLiteral("titles"), QString(), QString(), true});
+}
+
+// A realistic two-month ledger of the older return: 2,000 titles, some 48 a business day, in
+// files of one to twelve titles or of twelve, values with cents or in whole hundreds, each
+// title naming the account its file went into (one in twenty another, one in fifty none).
+void BM_TabelaLigacao_ContaDoTitulo(benchmark::State& state) {
+    comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
+        const int n = fracao(2000);
+        for (const bool centenas : {false, true})
+            for (const int tamanho : {0, 12}) {
+                std::mt19937 g(20261220u + static_cast<unsigned>(2 * tamanho + centenas));
+                BaseDoAno b(s, nomeDeBase(centenas ? "centenas" : "centavos"), n, g, centenas);
+                strConn = b.conn();
+                anoDeRetornos(b, n, 48, QDate(2025, 12, 1), false, g, tamanho, true);
+                marcoDepoisDeTudo();
+                db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+                LigaRetornosAntigos();
+                QList<qint64> titulos;
+                for (int t = 1; t <= n; ++t) titulos << t;
+                relataTestemunha(QStringLiteral("two months, %1, files of %2")
+                                     .arg(centenas ? QStringLiteral("values in whole hundreds")
+                                                   : QStringLiteral("values with cents"),
+                                          tamanho ? QString::number(tamanho) : QStringLiteral("1 to 12")),
+                                 contaTestemunha(titulos));
+            }
+    });
+}
+BENCHMARK(BM_TabelaLigacao_ContaDoTitulo)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The data set's own titles of the older return, linked as the upgrade links them: up to
+// 3,000 of them, spread evenly by id.
+void BM_ContaDoTituloNoConjuntoDeDados(benchmark::State& state) {
+    comTitulosDaBase(state, 0, [&](const Antes&) {
+        marcoDepoisDeTudo();
+        for (auto _ : state) {
+            LigaRetornosAntigos();
+            QList<qint64> todos;
+            QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT digitacao_id FROM digitacao WHERE baixado <> 0 AND "
+                                                               "tipo_baixa = 5 AND excluido = 0 AND COALESCE(cnab_id, "
+                                                               "0) <> 0 ORDER BY digitacao_id"));
+            while (q.next()) todos << q.value(0).toLongLong();
+            QList<qint64> titulos;
+            const qsizetype passo = std::max<qsizetype>(1, (todos.size() + 2999) / 3000);
+            for (qsizetype i = 0; i < todos.size(); i += passo) titulos << todos[i];
+            relataTestemunha(QStringLiteral("the data set's titles of the older return (%1 of %2)")
+                                 .arg(titulos.size())
+                                 .arg(todos.size()),
+                             contaTestemunha(titulos));
+        }
+    });
+}
+BENCHMARK(BM_ContaDoTituloNoConjuntoDeDados)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

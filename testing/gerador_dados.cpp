@@ -448,7 +448,9 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
         qint64 titulo = 0;
         long long valor = 0, mora = 0, desconto = 0;
         QDate pago;
-        QByteArray linha;  // its digitacao row but the key
+        // Its digitacao row, in two parts around its account (the remittance sent it from the
+        // account its file then went into), and the key.
+        QByteArray linha, resto;
     };
     std::vector<PagoNoArquivo> pagosNoRetorno;
 
@@ -533,7 +535,13 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
             else
                 fTit.s(QStringLiteral("%1/%2").arg(r.entre(1000, 99999)).arg(k)).i(k).i(esp).nulo().nulo().nulo()
                     .dt(dataOp.addDays(-r.entre(0, 15)));
-            fTit.m(valor).dt(venc).d(5.0, 5).m(desconto).m(0).i(conta).s(sa.doc).dt(dataOp).i(o).i(cli)
+            fTit.m(valor).dt(venc).d(5.0, 5).m(desconto).m(0);
+            QByteArray restoRetorno;
+            if (peloRetorno)
+                fTit.desvia(&restoRetorno);
+            else
+                fTit.i(conta);
+            fTit.s(sa.doc).dt(dataOp).i(o).i(cli)
                 .i(peloRetorno ? 5 : baixado ? 1 : 0)
                 .i(excluido ? 1 : 0);
             esp == 2 ? fTit.s(QString::number(r.entre(10000000000LL, 99999999999LL))) : fTit.nulo();
@@ -542,7 +550,8 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
             if (peloRetorno) {
                 fTit.s("06");
                 fTit.guarda();
-                pagosNoRetorno.push_back({titulo, valor, moraValor, desconto, baixa, std::move(linhaRetorno)});
+                pagosNoRetorno.push_back(
+                    {titulo, valor, moraValor, desconto, baixa, std::move(linhaRetorno), std::move(restoRetorno)});
             } else {
                 fTit.nulo().nulo().fim();
             }
@@ -583,7 +592,11 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
     // The older bank return's applications, as it wrote them: files of one to twelve titles
     // paid on the same days, each row's `cnab` row and its key on the title, then the file's
     // totals naming no title in the account its window chose, dated on the latest payment.
-    // One file in twenty has its value total reversed by the older cash book.
+    // One file in twenty has its value total reversed by the older cash book. Each title
+    // names the account its file went into, as the remittance sent it from there; one in
+    // twenty another account, one in fifty none. Drawn apart, so the rest of the data set is
+    // the same whatever they draw.
+    Sorteio contaDoTitulo(p.semente ^ 0x5EC0D7E57A6ULL);
     std::stable_sort(pagosNoRetorno.begin(), pagosNoRetorno.end(),
                      [](const PagoNoArquivo& a, const PagoNoArquivo& b) { return a.pago < b.pago; });
     {
@@ -614,7 +627,9 @@ QList<TabelaGerada> GeraArquivos(const PerfilDados& p, const QString& pasta) {
                 const PagoNoArquivo& pg = pagosNoRetorno[k];
                 ++cnab;
                 fCnab.i(cnab).dh(dia, segundos).i(pg.titulo).s(versao3::kOcorrenciaPaga).dh(pg.pago, 0).fim();
-                fTit.inicio(pg.linha).i(cnab).fim();
+                const double u = contaDoTitulo.u();
+                const long long outra = 2 + (conta - 2 + contaDoTitulo.entre(1, contas - 1)) % contas;
+                fTit.inicio(pg.linha).i(u < 0.02 ? 0 : u < 0.07 ? outra : conta).inicio(pg.resto).i(cnab).fim();
             }
             i += n;
             long long valorTotal = 0;

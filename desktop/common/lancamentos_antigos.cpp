@@ -596,6 +596,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // the one account its files went into.
     qint64 contaProposta = r.conta_id;
     const bool dosArquivos = origem == OrigemBaixaAntiga::RetornoBanco && f.retorno.has_value();
+    // Those files of the row's account, where the title's own account picked them out.
+    std::optional<QList<TotalDoRetorno>> daConta;
     // The older bank return's own totals: where its file posted the money, or refused when
     // the cash book reversed one of them.
     if (origem == OrigemBaixaAntiga::RetornoBanco) {
@@ -630,7 +632,27 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
                                        std::pair{kHistoricoDesconto, -desconto}})
                 if (v != Moeda{}) b.partes.append({h, v});
-            if (naoProvados.isEmpty() || !estorno) return b;
+            // The title's own account is a second witness: the remittance sent it from the
+            // account its row names, and a file went, in ordinary use, into the account its
+            // titles were sent from. Where the two differ only the link says where the money
+            // went: asked, naming the file and both accounts.
+            const auto testemunha = [&]() {
+                if (r.conta_id == 0 || r.conta_id == b.conta_id) return b;
+                b.fim = FimBaixaAntiga::Pergunta;
+                b.mensagem =
+                    QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, e o "
+                                   "seu registro do retorno está ligado ao seu arquivo: ") +
+                    listaArquivos(*totais, f.nomesDasContas) + QStringLiteral(". Mas o título é da ") +
+                    conta(r.conta_id) + QStringLiteral(", pela qual a remessa o enviou, e esse arquivo lançou o total na ") +
+                    conta(b.conta_id) + QStringLiteral(": só a ligação diz em que conta a baixa entrou. ") +
+                    (estorno ? QStringLiteral("Estornar da ") + conta(b.conta_id) +
+                                   QStringLiteral(", a conta em que esse arquivo lançou o total: ") +
+                                   partes(r.valor, mora, desconto) + u'?'
+                             : QStringLiteral("Lançar a mora na ") + conta(b.conta_id) +
+                                   QStringLiteral(", a conta em que esse arquivo lançou o total?"));
+                return b;
+            };
+            if (naoProvados.isEmpty() || !estorno) return testemunha();
             QStringList quais;
             for (const TotalDoRetorno* t : naoProvados)
                 quais << QStringLiteral("no total de ") +
@@ -677,6 +699,16 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "conter (o seu arquivo pode ter parado antes de lançar): ") +
                               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                               u'.');
+            // The title's own account is a second witness: where some of those files went
+            // into the account its row names, and nothing else refuses it, it is asked about
+            // that account, naming only those files.
+            if (contas.size() > 1 && r.conta_id != 0 && contas.contains(r.conta_id) &&
+                f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty()) {
+                daConta.emplace();
+                for (const TotalDoRetorno& t : f.arquivos)
+                    if (t.conta_id == r.conta_id) daConta->append(t);
+                contas = {r.conta_id};
+            }
             // The title's own file may well stand: only which of those accounts holds it is
             // not known, and the bank's statement says it.
             if (contas.size() > 1)
@@ -712,16 +744,17 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                      "totais: ") +
                       desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) + u'.');
     b.conta_id = contaProposta;
+    const QList<TotalDoRetorno>& propostos = daConta ? *daConta : f.arquivos;
     // A row of the return asked about: of its late interest and discount, only what a total of
     // some file it could belong to can hold beside the shares that file's other rows prove (an
     // application stopped between its totals wrote none of the rest); none where no total can.
     const auto algumArquivoLancou = [&](int h) {
-        return !dosArquivos || std::any_of(f.arquivos.begin(), f.arquivos.end(),
+        return !dosArquivos || std::any_of(propostos.begin(), propostos.end(),
                                            [h](const TotalDoRetorno& t) { return t.historico == h; });
     };
     QString deixadas;
     const auto deixada = [&](int h, Moeda parte) {
-        if (parte == Moeda{} || !dosArquivos || algumTotalCabe(f.arquivos, f.partesDosOutros, h, parte)) return parte;
+        if (parte == Moeda{} || !dosArquivos || algumTotalCabe(propostos, f.partesDosOutros, h, parte)) return parte;
         const bool mora = h == kHistoricoMora;
         const QString nome = mora ? QStringLiteral("mora") : QStringLiteral("desconto");
         const QString aParte = (mora ? QStringLiteral("a mora de ") : QStringLiteral("o desconto de ")) +
@@ -750,14 +783,19 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // whether it holds the money.
     b.fim = FimBaixaAntiga::Pergunta;
     qsizetype arquivos = 0;
-    for (const TotalDoRetorno& t : f.arquivos) arquivos += t.historico == kHistoricoBaixa;
+    for (const TotalDoRetorno& t : propostos) arquivos += t.historico == kHistoricoBaixa;
     const QString deQuem = !dosArquivos   ? QStringLiteral(", a conta do título")
                            : arquivos == 1 ? QStringLiteral(", a conta em que esse arquivo lançou o total")
                                            : QStringLiteral(", a conta em que esses arquivos lançaram o total");
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 descreveArquivos(f.arquivos, f.nomesDasContas) +
+                 (daConta ? QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas "
+                                           "diferentes, mas o título é da ") +
+                                conta(contaProposta) +
+                                QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") +
+                                listaArquivos(propostos, f.nomesDasContas) + QStringLiteral(". ")
+                          : descreveArquivos(f.arquivos, f.nomesDasContas)) +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()

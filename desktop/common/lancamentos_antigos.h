@@ -180,7 +180,10 @@ enum class AcaoBaixaAntiga { Estornar, Mora };
 //    for a title settled by the older bank return or repurchase, only once the user says
 //    that account holds the money.
 // Wherever the value comes from the row, a reversed or ambiguous total of `resumos`
-// refuses it, naming that total, its reversal and the amounts.
+// refuses it, naming that total, its reversal and the amounts. The title's own account is a
+// second witness for the bank return: linked, it is asked where its row names an account (not
+// 0) other than its file's; not linked, with files of several accounts, it is asked about its
+// row's account where some of them went there and nothing else refuses it.
 BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao);
 
 // One pair that books back what older lines hold in one account: an entradas row of

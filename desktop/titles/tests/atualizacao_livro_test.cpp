@@ -142,6 +142,14 @@ protected:
     static bool baixado(qint64 id) {
         return valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt() != 0;
     }
+    // An undo as an earlier release made it, which asked nothing of a linked title: the
+    // question its row's own account raises now is answered Yes.
+    static FimEstorno desfeitoSemPergunta(qint64 id) {
+        QString pergunta;
+        const FimEstorno f = EstornaBaixa({id, QDate(2026, 3, 16), QString()}, &pergunta);
+        if (f != FimEstorno::AntigoPergunta) return f;
+        return EstornaBaixa({id, QDate(2026, 3, 16), QString()}, nullptr, pergunta);
+    }
     static double saldo(qint64 conta) {
         return valor("SELECT COALESCE(SUM(valor), 0) FROM caixa_nova WHERE conta_id = ?", {conta}).toDouble();
     }
@@ -1166,6 +1174,8 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         QString recusa;  // empty: undone once, from `conta`
         qint64 conta;
         double volta;  // what comes back out of `conta`
+        // Its row names another account than its file's: asked first, naming both.
+        bool perguntado = false;
     } casos[] = {
         {"overlapping files in the row's account: the later file reversed", b.t1,
          recusa("10/03/2026", nada, b.arquivo1[0], "conta 3 (BANCO B)", "1.100,00", estornoB), 0, 0},
@@ -1175,7 +1185,7 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         {"overlapping files in the row's account: the earlier file stands", b.t2, {}, B, 1500},
         {"overlapping files in another account: the later file reversed", c.t1,
          recusa("03/03/2026", nada, c.arquivo1[0], "conta 4 (BANCO C)", "1.100,00", estornoC, "05/03/2026"), 0, 0},
-        {"overlapping files in another account: the earlier file stands", c.t2, {}, C, 1500},
+        {"overlapping files in another account: the earlier file stands", c.t2, {}, C, 1500, true},
         {"only the late-interest total reversed", m.t1,
          recusa("10/03/2026", "valor R$ 1.200,00, mora R$ 50,00, desconto R$ 0,00", m.arquivo1[1], "conta 5 (BANCO D)",
                 "50,00", estornoM), 0, 0},
@@ -1198,11 +1208,19 @@ TEST_F(ArquivosDoRetornoTest, AnOlderReturnTitleIsDecidedByTheTotalsItsOwnFilePo
         for (qint64 conta = Um; conta <= H; ++conta) saldos.push_back(saldo(conta));
         QString detalhe, devolvido, mora;
         if (k.recusa.isEmpty()) {
-            // No question: the file says where the money is. Undone by the reversal or the
-            // returned cheque, from either workstation; the other finds it done.
+            // No question where the row names its file's account or none: the file says where
+            // the money is. Undone by the reversal or the returned cheque, from either
+            // workstation; the other finds it done.
             estacao(outra = !outra);
-            const FimEstorno f = outra ? EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &detalhe)
-                                       : DevolveCheque({k.id, QDate(2026, 3, 16), QString()}, &detalhe);
+            QString pergunta;
+            if (k.perguntado) {
+                EXPECT_EQ(EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+                EXPECT_TRUE(pergunta.contains(QStringLiteral("Mas o título é da conta 2 (BANCO A), pela qual a remessa o "
+                                                             "enviou, e esse arquivo lançou o total na conta 4 (BANCO C)")))
+                    << pergunta.toStdString();
+            }
+            const FimEstorno f = outra ? EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}, &detalhe, pergunta)
+                                       : DevolveCheque({k.id, QDate(2026, 3, 16), QString()}, &detalhe, pergunta);
             estacao(!outra);
             EXPECT_EQ(EstornaBaixa({k.id, QDate(2026, 3, 16), QString()}), FimEstorno::NaoBaixado);
             estacao(false);
@@ -1319,8 +1337,8 @@ TEST_F(ArquivosDoRetornoTest, TheStepFromVersion8NamesATitleUndoneThroughALinkTh
     // As version 8 left it: T1 linked to file 2's total, and undone through that link; T3
     // undone through its own file's.
     executa("UPDATE cnab_ligacoes SET conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?", {C, total2, t1});
-    ASSERT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
-    ASSERT_EQ(EstornaBaixa({t3, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(t1), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(t3), FimEstorno::Feito);
     EXPECT_DOUBLE_EQ(saldo(C), 500);
     EXPECT_DOUBLE_EQ(saldo(D), 0);
     executa("CREATE TABLE cnab_totais (cnab_id INT UNSIGNED NOT NULL, ligacao TINYINT NOT NULL DEFAULT 0, conta_id INT "
@@ -1417,8 +1435,8 @@ TEST_F(ArquivosDoRetornoTest, TheLinkCutShortIsMadeWholeAtTheNextStart) {
 // (1.000,00, paid on the 10th) in file 1 into account B, T2 (1.500,00, paid on the 11th)
 // in file 2 into account C, five minutes later (a day, where the clocks are an hour
 // apart); the older cash book reverses file 1's total. Whatever the clocks, T1 is refused
-// naming its own file's reversed total, with nothing written, and T2 is undone once from
-// C. And the shapes no clock explains: an application stopped after its rows, between the
+// naming its own file's reversed total, with nothing written, and T2, its row naming A, is
+// asked (naming both accounts) and undone once from C. And the shapes no clock explains: an application stopped after its rows, between the
 // rows and the totals of another whose discount message held them (the row left over
 // leaves both files in doubt, and any of the three titles could be the one whose money
 // never posted: each refused); two applications in one second, the
@@ -1545,7 +1563,13 @@ TEST_P(RelogiosDoRetornoTest, EachTitleIsDecidedByItsOwnFileWhateverTheClocks) {
         EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
         return;
     }
+    // Its row names A, the account the remittance sent it from, while its file went into C:
+    // asked, naming both; Yes books it back from C.
     estacao(true);
+    ASSERT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("Mas o título é da conta 2 (BANCO A), pela qual a remessa o enviou, e "
+                                                 "esse arquivo lançou o total na conta 4 (BANCO C)")))
+        << pergunta.toStdString();
     EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
         << detalhe.toStdString();
     estacao(false);
@@ -1890,8 +1914,8 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkN
     for (const qint64 t : {b1, a2})
         executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
                 {B, total1, t});
-    ASSERT_EQ(EstornaBaixa({b1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
-    ASSERT_EQ(EstornaBaixa({a2, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(b1), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(a2), FimEstorno::Feito);
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     executa("DROP TABLE cnab_arquivos");
     executa("ALTER TABLE cnab_ligacoes DROP COLUMN inteira");
@@ -1944,9 +1968,9 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNo
     atualiza();
     // As version 10 left it: P1, Q1 and R1 undone through their links, R1's linked to Q's file
     // and booked back from C.
-    for (const qint64 t : {p1, q1}) ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    for (const qint64 t : {p1, q1}) ASSERT_EQ(desfeitoSemPergunta(t), FimEstorno::Feito);
     const qint64 antes = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
-    ASSERT_EQ(EstornaBaixa({r1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(r1), FimEstorno::Feito);
     executa("UPDATE caixa_nova SET conta_id = ? WHERE caixa_id > ?", {C, antes});
     executa("UPDATE cnab_ligacoes SET ligacao = 0, conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?",
             {C, totalQ, r1});
@@ -1992,7 +2016,7 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
     atualiza();
     // As version 11 left them: R and T booked back with the late interest their rows say, P
     // through its link; its links without the shares.
-    ASSERT_EQ(EstornaBaixa({p, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(p), FimEstorno::Feito);
     const auto comoNaVersao11 = [&](qint64 t, qint64 conta, double valor, double mora) {
         for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
             EstornoAntigo e;
@@ -2220,7 +2244,7 @@ void PrintTo(const ParteReaberta& p, std::ostream* os) { *os << p.nome; }
 class ParteReabertaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ParteReaberta> {};
 TEST_P(ParteReabertaTest, ALinkedTitlesShareOfATotalHoldingAReopenedTitlesIsBookedOnlyAsFarAsItIsProven) {
     const ParteReaberta& c = GetParam();
-    const qint64 r = aberto("PR-R", 1000, A), o = aberto("PR-O", 1000, A);
+    const qint64 r = aberto("PR-R", 1000, B), o = aberto("PR-O", 1000, A);
     const double mora = c.desconto ? 0 : 10, desconto = c.desconto ? 10 : 0;
     const double doOutro = c.outroBaixadoAMao || c.outroEstornadoDuasVezes ? 0 : 1;
     const QList<qint64> totais = versao3::RetornoDoBanco(
@@ -2287,7 +2311,7 @@ INSTANTIATE_TEST_SUITE_P(
 // interest 10,00 each. The return wrote O's row afresh, so every part of the file is known:
 // R's Estornar books back 1.010,00 from B with no question.
 TEST_F(HistoriasDoRetornoTest, LateInterestOfASettlementUndoneBeforeTheFileLeavesTheSharesProven) {
-    const qint64 r = aberto("PM-R", 1000, A), o = aberto("PM-O", 1000, A);
+    const qint64 r = aberto("PM-R", 1000, B), o = aberto("PM-O", 1000, A);
     versao3::BaixaAMao(strConn(), {{o, 1000, 0, false, 5}}, A, d.addDays(-5));
     versao3::EstornoDoTitulo(strConn(), o, d.addDays(-4));
     versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
@@ -2370,13 +2394,111 @@ TEST_F(HistoriasDoRetornoTest, TheQuestionProposesOnlyTheAccountItsFilesWentInto
     EXPECT_DOUBLE_EQ(saldo(A), 0);
 }
 
+// The title's own account is a second witness: the remittance sent each title from the
+// account its row names, and its file went, in ordinary use, into that account. Three files
+// applied plainly, each title linked: one whose row names its file's account and one whose
+// row names none are undone with no question; one whose row names A while its file went into
+// C is asked, naming its file and both accounts, and a Yes books it back from C.
+TEST_F(HistoriasDoRetornoTest, ALinkedTitleWhoseRowNamesAnotherAccountIsAsked) {
+    const qint64 mesma = aberto("TC-1", 1000, B), outra = aberto("TC-2", 1500.25, A), nenhuma = aberto("TC-3", 700, 0);
+    versao3::RetornoDoBanco(strConn(), {{mesma, 1000, 0, 0, d}}, B, momento);
+    const qint64 total = versao3::RetornoDoBanco(strConn(), {{outra, 1500.25, 20, 0, d}}, C, momento.addSecs(600)).first();
+    versao3::RetornoDoBanco(strConn(), {{nenhuma, 700, 0, 0, d.addDays(1)}}, X, momento.addSecs(1200));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 3);
+    const QString pergunta =
+        QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, e o seu registro "
+                       "do retorno está ligado ao seu arquivo: o de 10/03/2026 na conta 4 (BANCO C), total R$ 1.500,25 "
+                       "(lançamento %1). Mas o título é da conta 2 (BANCO A), pela qual a remessa o enviou, e esse "
+                       "arquivo lançou o total na conta 4 (BANCO C): só a ligação diz em que conta a baixa entrou. "
+                       "Estornar da conta 4 (BANCO C), a conta em que esse arquivo lançou o total: valor R$ 1.500,25, "
+                       "mora R$ 20,00, desconto R$ 0,00?")
+            .arg(total);
+    confere({{"its row names its file's account", mesma, Fim::Feito, B, 1000},
+             {"its row names no account", nenhuma, Fim::Feito, X, 700},
+             {"its row names another account", outra, Fim::Perguntado, 0, 0, {pergunta}}});
+    // The returned cheque asks the same; answered, from the other workstation, it books the
+    // title back from its file's account, once.
+    QString detalhe;
+    ASSERT_EQ(DevolveCheque({outra, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(detalhe, pergunta);
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({outra, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_EQ(EstornaBaixa({outra, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::NaoBaixado);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+    EXPECT_DOUBLE_EQ(saldo(A), 0);
+}
+
+// Two workstations write at once near a boundary: rows in key order X1 300,00 (file 1) ·
+// Y1 200,00 (file 2) · X2 200,00 (file 1) · Y2 50,00 (file 2), file 1's total (500,00) into B,
+// file 2's (250,00) into C, each title's row naming its own file's account. The rows split
+// with nothing left over, but Y1 and X2 could have changed places: each row could be either
+// file's, in two accounts. Each is asked about the account its row names, naming only the
+// file that went into it, and a Yes books it back from there. With file 2's total reversed
+// in the cash book, each is still refused, naming the reversal.
+class ContasDosArquivosTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<bool> {};
+TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAboutItsOwn) {
+    {
+        const bool estornaArquivo2 = GetParam();
+        const qint64 x1 = aberto("TS-X1", 300, B), y1 = aberto("TS-Y1", 200, C), x2 = aberto("TS-X2", 200, B),
+                     y2 = aberto("TS-Y2", 50, C);
+        versao3::RetornoEmCurso r1 = linha(x1, 300, d, B, 0, 3600);
+        versao3::RetornoEmCurso r2 = linha(y1, 200, d, C, 0, -1800);
+        r1 = mais(r1, linha(x2, 200, d, B, 1, 3600));
+        r2 = mais(r2, linha(y2, 50, d, C, 1, -1800));
+        const qint64 total1 = versao3::LancaTotaisDoRetorno(strConn(), r1, momento.addSecs(2)).first();
+        const qint64 total2 = versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(3)).first();
+        const qint64 estorno2 = estornaArquivo2 ? versao3::EstornoNoCaixa(strConn(), total2) : 0;
+        atualiza();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = ?", {static_cast<int>(LigacaoRetorno::Ambigua)})
+                      .toLongLong(),
+                  4);
+        const QString um = arquivo("10/03/2026", "conta 3 (BANCO B)", "500,00") +
+                           QStringLiteral(" (lançamento %1)").arg(total1),
+                      dois = arquivo("10/03/2026", "conta 4 (BANCO C)", "250,00") +
+                             QStringLiteral(" (lançamento %1)").arg(total2);
+        if (estornaArquivo2) {
+            const QString reverso = estornado(total2, "10/03/2026", "conta 4 (BANCO C)", "250,00", estorno2);
+            confere({{"X1", x1, Fim::Recusado, 0, 0, {reverso}}, {"Y1", y1, Fim::Recusado, 0, 0, {reverso}},
+                     {"X2", x2, Fim::Recusado, 0, 0, {reverso}}, {"Y2", y2, Fim::Recusado, 0, 0, {reverso}}});
+            return;
+        }
+        const auto pergunta = [](const QString& conta, const QString& arquivo) {
+            return QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas diferentes, mas o "
+                                  "título é da ") +
+                   conta + QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") + arquivo +
+                   QStringLiteral(". Estornar da ") + conta + QStringLiteral(", a conta em que esse arquivo lançou o total: ");
+        };
+        const QString deB = pergunta(QStringLiteral("conta 3 (BANCO B)"), um),
+                      deC = pergunta(QStringLiteral("conta 4 (BANCO C)"), dois);
+        confere({{"X1", x1, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 300,00")}},
+                 {"Y1", y1, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 200,00")}},
+                 {"X2", x2, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 200,00")}},
+                 {"Y2", y2, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 50,00")}}});
+        for (const qint64 t : {x1, y1, x2, y2}) {
+            QString detalhe;
+            ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
+            // Only the file of its own account.
+            EXPECT_FALSE(detalhe.contains(t == x1 || t == x2 ? dois : um)) << detalhe.toStdString();
+            estacao(true);
+            EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::Feito);
+            estacao(false);
+        }
+        EXPECT_DOUBLE_EQ(saldo(B), 0);
+        EXPECT_DOUBLE_EQ(saldo(C), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Arquivo2, ContasDosArquivosTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "reversed" : "standing"; });
+
 // Applications stopped between their totals, each after its value: it posted the value and
 // no late interest or discount. A title of such a file, linked, is booked back from the
 // file's account with only the value; two such files alike side by side into Y (T1 and T2,
 // 1.000,00 with late interest 10,00 each) leave their titles asked about, and Yes books
 // only the value, the question saying so.
 TEST_F(HistoriasDoRetornoTest, AnApplicationStoppedBetweenItsTotalsIsBookedBackOnlyAsItsFileWroteThem) {
-    const qint64 comMora = aberto("PT-M", 1234.56, A), comDesconto = aberto("PT-D", 2345.67, A);
+    const qint64 comMora = aberto("PT-M", 1234.56, B), comDesconto = aberto("PT-D", 2345.67, B);
     const qint64 t1 = aberto("PT-1", 1000, A), t2 = aberto("PT-2", 1000, A);
     QDateTime quando = momento;
     const auto paraNoValor = [&](const versao3::PagoNoRetorno& p, qint64 conta) {
@@ -2616,7 +2738,7 @@ TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFil
     QList<double> valores;
     for (int k = 0; k < 10; ++k) {
         const double v = 1000 + 123.45 * k + 0.01 * k * k;
-        const qint64 t = aberto(QStringLiteral("LE-%1").arg(k), v, A);
+        const qint64 t = aberto(QStringLiteral("LE-%1").arg(k), v, X);
         versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d}}, X, momento.addSecs(60 * k), 60);
         titulos << t;
         valores << v;
@@ -2687,7 +2809,8 @@ TEST_F(HistoriasDoRetornoTest, APlainMonthIsLinkedAndUndoneFromEachFilesAccount)
         const int n = 1 + static_cast<int>(g() % 12);
         for (int i = 0; i < n; ++i) {
             const double v = (5000 + static_cast<double>(g() % 495000)) / 100;
-            const qint64 t = aberto(QStringLiteral("MS-%1-%2").arg(a).arg(i), v, A);
+            // Each title sent from the account its file then went into, as the remittance does.
+            const qint64 t = aberto(QStringLiteral("MS-%1-%2").arg(a).arg(i), v, f.conta);
             const double mora = g() % 5 == 0 ? (1 + static_cast<double>(g() % 9999)) / 100 : 0;
             const double desconto = g() % 10 == 0 ? (1 + static_cast<double>(g() % 5000)) / 100 : 0;
             pagos.append({t, v, mora, desconto, momento.date().addDays(-static_cast<int>(g() % 4))});

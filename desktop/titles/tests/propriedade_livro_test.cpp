@@ -2351,20 +2351,24 @@ protected:
             << ": " << mensagem.toStdString() << "\n" << passo_;
     }
     // The question of an undo, answered Yes unless it names, by its ledger line as the
-    // refusals do, a reversed total that held the title. Two users know more and say No: one
+    // refusals do, a reversed total that held the title. Three users know more and say No: one
     // asked about a title of the bank return of the ledger before version 3 (it wrote no
-    // `cnab` row nor a total of the discount), and one asked about a title whose row was
+    // `cnab` row nor a total of the discount), one asked about a title whose row was
     // edited since its return (the undo cannot tell the edit, and the question shows the row
     // as it stands, not what the bank's report of the file says was paid). And a question
     // that would book a title of a file back from another account than the file's is
-    // answered No: that report says where the money went. Nothing else of the history goes
-    // into the answer: what a Yes books back is checked against where the money went.
+    // answered No: that report says where the money went (so too the question asked because
+    // the title's own account and its files' disagree, where the file is not known). Nothing
+    // else of the history goes into the answer: what a Yes books back is checked against where
+    // the money went.
     bool respondeSim(qint64 id, const QString& pergunta) const {
         if (contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return false;
         if (const auto c = contaDoArquivo_.find(id); c != contaDoArquivo_.end()) {
             const QRegularExpressionMatch m =
                 QRegularExpression(QStringLiteral("Estornar da conta (\\d+)")).match(pergunta);
             if (m.hasMatch() && m.captured(1).toLongLong() != c->second) return false;
+        } else if (pergunta.contains(QStringLiteral(", pela qual a remessa o enviou"))) {
+            return false;
         }
         const auto e = estornosDoTitulo_.find(id);
         if (e == estornosDoTitulo_.end()) return true;
