@@ -555,16 +555,20 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         // has its rows before the hold at the start of the run the split gives them, and the
         // rows they displace at the start of the next run or runs (a hold in a hold: two on),
         // each start of one value. A start of a run of any length with the value of a start
-        // of a run up to kAlcanceDaTroca before it, paid by the date of a run from that one up
-        // to the one before it (the displaced rows are of a file held across, whatever the
-        // held application's own date): the two are in doubt, and each run between them where
-        // the rows from its start (into the runs after it, up to the later) have the value of
-        // a start of a run from the earlier on: the rows a hold displaces start every run it
-        // is held across, or hold it whole. A run between where no rows from its start could
-        // be displaced keeps its rows, unless something is left over between the two.
+        // of a run up to kAlcanceDaTroca before it: the two are in doubt where the later start
+        // was paid by the date of a run from the earlier up to the one before it (the
+        // displaced rows are of a file held across, whatever the held application's own date)
+        // and each run between them could have been displaced too, or where the later start
+        // was paid by the earlier's date and the earlier start by the date of a run of a
+        // start of that value up to kAlcanceDaTroca from it, not before the later (the held
+        // application's own). Each run between them is in doubt where the rows from its start
+        // (into the runs after it, up to the later) have the value of a start of a run from
+        // the earlier on: the rows a hold displaces start every run it is held across, or
+        // hold it whole. A run between where no rows from its start could be displaced keeps
+        // its rows, unless something is left over between the two.
         std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
-        // A start's value: the runs with one, in order.
-        std::unordered_map<qint64, std::vector<int>> comecos;
+        // A start's value: the runs with one, in order, and the last row of the shortest.
+        std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
         for (int h = 0; h < nt; ++h) {
             const Trecho& u = trecho(h);
             Pagamentos p;
@@ -572,24 +576,59 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 divisao.passo();
                 p.junta(divisao.linha(i).dia);
                 doComeco[static_cast<size_t>(i)] = p;
-                std::vector<int>& deles = comecos[divisao.soma(u.de, i + 1)];
-                if (deles.empty() || deles.back() != h) deles.push_back(h);
+                std::vector<std::pair<int, int>>& deles = comecos[divisao.soma(u.de, i + 1)];
+                if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
             }
         }
+        // Rows from the start of run m, between g and k, that a hold across it could have
+        // displaced; something left over between g and k.
+        const auto deslocado = [&](int m, int g, int k) {
+            const int de = trecho(m).de;
+            for (int fim = de + 1; fim <= trecho(k).ate; ++fim) {
+                divisao.passo();
+                const auto c = comecos.find(divisao.soma(de, fim));
+                if (c == comecos.end()) continue;
+                const auto x = std::lower_bound(c->second.begin(), c->second.end(), std::pair<int, int>{g, 0});
+                if (x != c->second.end() && x->first < m) return true;
+            }
+            return false;
+        };
+        const auto quebrou = [&](int g, int k) {
+            for (int h = g + 1; h <= k; ++h)
+                if (sobra(h)) return true;
+            return false;
+        };
         std::vector<int> seguraAte(static_cast<size_t>(nt), -1);  // the farthest run held over from it
         for (int h = 0; h < nt; ++h) {
+            // Per run up to kAlcanceDaTroca before: every run between could be displaced (0 no,
+            // 1 yes, -1 not yet seen).
+            int entre[kAlcanceDaTroca + 1];
+            std::fill(std::begin(entre), std::end(entre), -1);
             const Trecho& u = trecho(h);
             for (int i = u.de; i < u.ate; ++i) {
                 divisao.passo();
-                const std::vector<int>& deles = comecos.at(divisao.soma(u.de, i + 1));
+                const std::vector<std::pair<int, int>>& deles = comecos.at(divisao.soma(u.de, i + 1));
                 const Pagamentos& seu = doComeco[static_cast<size_t>(i)];
                 // From the nearest earlier start back: the runs whose date could pay it only grow.
-                auto x = std::lower_bound(deles.begin(), deles.end(), h);
+                auto x = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
                 bool pago = false;
-                for (int m = h - 1; x != deles.begin() && *(x - 1) >= h - kAlcanceDaTroca;) {
-                    const int g = *--x;
+                for (int m = h - 1; x != deles.begin() && (x - 1)->first >= h - kAlcanceDaTroca;) {
+                    --x;
+                    const int g = x->first;
                     for (; m >= g && !pago; --m) pago = seu.cabem(diaDe(m));
-                    if (pago) seguraAte[static_cast<size_t>(g)] = std::max(seguraAte[static_cast<size_t>(g)], h);
+                    int& e = entre[h - g];
+                    if (pago && e < 0) {
+                        e = 1;
+                        if (g + 1 < h && !quebrou(g, h))
+                            for (int b = g + 1; b < h && e; ++b) e = deslocado(b, g, h);
+                    }
+                    int& ate = seguraAte[static_cast<size_t>(g)];
+                    if (pago && e == 1) ate = std::max(ate, h);
+                    if (!seu.cabem(diaDe(g))) continue;
+                    const Pagamentos& dele = doComeco[static_cast<size_t>(x->second)];
+                    for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
+                         k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
+                        if (dele.cabem(diaDe(k->first))) ate = std::max(ate, k->first);
                 }
             }
         }
@@ -599,19 +638,9 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(k)] = 1;
             // Where the split broke between them, the displaced rows may be partly left over:
             // every run between is in doubt.
-            bool quebrou = false;
-            for (int h = g + 1; h <= k && !quebrou; ++h) quebrou = sobra(h);
-            for (int m = g + 1; m < k; ++m) {
-                duvida[static_cast<size_t>(m)] = duvida[static_cast<size_t>(m)] || quebrou;
-                const int de = trecho(m).de;
-                for (int fim = de + 1; fim <= trecho(k).ate && !duvida[static_cast<size_t>(m)]; ++fim) {
-                    divisao.passo();
-                    const auto c = comecos.find(divisao.soma(de, fim));
-                    if (c == comecos.end()) continue;
-                    const auto x = std::lower_bound(c->second.begin(), c->second.end(), g);
-                    if (x != c->second.end() && *x < m) duvida[static_cast<size_t>(m)] = 1;
-                }
-            }
+            const bool quebrada = quebrou(g, k);
+            for (int m = g + 1; m < k; ++m)
+                if (!duvida[static_cast<size_t>(m)]) duvida[static_cast<size_t>(m)] = quebrada || deslocado(m, g, k);
         }
         // Two workstations writing at once: their rows interleave near the boundary of
         // adjacent runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the
