@@ -1415,9 +1415,13 @@ private:
                         continue;
                     }
                     victim = rank;
-                } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head &&
-                           conns_.at(all_.at(victim)).bytes.empty() && !unbegun_.empty()) {
-                    victim = conns_.at(heads_.at(burstVictim(now))).placed;
+                } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
+                    // The cheapest a head that has bought its whole moment (a user's, nearest its
+                    // end): an empty one alone at an address that never logged in goes before it.
+                    const Conn& cheapest = conns_.at(all_.at(victim));
+                    if (cheapest.bytes.empty()) victim = conns_.at(heads_.at(burstVictim(now))).placed;
+                    else if (worth(cheapest) == cheapest.start + kMomentMs)
+                        if (const long long order = emptyAlone(now)) victim = conns_.at(heads_.at(order)).placed;
                 }
                 fd = all_.at(victim);
             }
@@ -1449,7 +1453,15 @@ private:
     // lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
     // or a shared address's users come several to an address that logs in). Its order.
     long long burstVictim(long long now) const {
-        constexpr int kLook = 16;  // looked at from the latest back, at most, in each
+        if (const long long order = emptyAlone(now)) return order;
+        const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+        return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
+    }
+
+    // The latest come of the heads with no bytes alone at an address no known login came from
+    // lately, past its grace first; 0 when none is among the latest looked at.
+    long long emptyAlone(long long now) const {
+        constexpr int kLook = 16;  // looked at from the latest back, at most, past the grace and within it
         const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
         auto alone = [this](auto first, auto last) -> long long {
             for (int looked = 0; last != first && looked < kLook; ++looked) {
@@ -1460,8 +1472,7 @@ private:
             return 0;
         };
         if (const long long order = alone(unbegun_.begin(), young)) return order;
-        if (const long long order = alone(young, unbegun_.end())) return order;
-        return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
+        return alone(young, unbegun_.end());
     }
 
     void acceptSome() {

@@ -55,7 +55,8 @@ struct tarvos_host;
 // of the budget (those of addresses no login known right came from in the last minute first, in
 // each those with bytes before those with none yet), and a burst of newcomers with no bytes gives
 // way from the latest come that is older than half a second (the latest come when none is), first
-// from those alone at an address no known login came from lately. A head is read before it is cut:
+// from those alone at an address no known login came from lately, which go before a head that has
+// bought its whole moment too. A head is read before it is cut:
 // one lying whole in its socket is served, one that has bytes is never the burst's. Unfinished heads keep at most 64 MiB
 // between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
