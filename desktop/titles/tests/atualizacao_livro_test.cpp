@@ -2324,9 +2324,10 @@ TEST_F(HistoriasDoRetornoTest, LateInterestOfASettlementUndoneBeforeTheFileLeave
 // again, which dates its row on that second reversal. Every other title is undone with no
 // question from its file's account, its value and late interest as its file posted them.
 TEST_F(HistoriasDoRetornoTest, ATitleReversedTwiceLocksNoOtherTitleOfItsFilesOut) {
-    const qint64 p1 = aberto("RD-1", 1234.56, A), o = aberto("RD-O", 987.65, A), p2 = aberto("RD-2", 456.78, A),
-                 p3 = aberto("RD-3", 2345.67, A), p4 = aberto("RD-4", 321.09, A), p5 = aberto("RD-5", 654.32, A),
-                 p6 = aberto("RD-6", 111.11, A);
+    // Each row names its file's account (the remittance sent it from there); O's names A.
+    const qint64 p1 = aberto("RD-1", 1234.56, B), o = aberto("RD-O", 987.65, A), p2 = aberto("RD-2", 456.78, B),
+                 p3 = aberto("RD-3", 2345.67, C), p4 = aberto("RD-4", 321.09, C), p5 = aberto("RD-5", 654.32, B),
+                 p6 = aberto("RD-6", 111.11, C);
     versao3::RetornoDoBanco(strConn(), {{p1, 1234.56, 12.34, 0, d}, {o, 987.65, 0, 0, d}, {p2, 456.78, 4.56, 0, d}}, B,
                             momento, 60);
     versao3::EstornoDoTitulo(strConn(), o, d.addDays(1));
