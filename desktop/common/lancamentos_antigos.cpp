@@ -1079,15 +1079,17 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         t.estornado = estornado;
         QDate entrada;
         qint64 cnabDoTitulo = 0;  // the row its undo went by
+        qint64 contaDoTitulo = 0;  // the account the remittance sent it from
         {
             QSqlQuery d = db::executar(
-                strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0) FROM digitacao WHERE "
-                                        "digitacao_id = ?"),
+                strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0), COALESCE(conta_id, 0) FROM "
+                                        "digitacao WHERE digitacao_id = ?"),
                 {id64(titulo)});
             if (d.next()) {
                 t.docto = d.value(0).toString().trimmed();
                 entrada = d.value(1).toDate();
                 cnabDoTitulo = d.value(2).toLongLong();
+                contaDoTitulo = d.value(3).toLongLong();
             }
         }
         QSet<qint64> vistos;
@@ -1131,6 +1133,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             std::sort(r.begin(), r.end());
             return r;
         };
+        QList<qint64> contasDaOutra;  // the file's account and the title's, for outraConta
         // The row the undo went by, as the rule as it is now decides it: linked, or the files
         // it could belong to (each by its accounts and totals, through the keys of its lines).
         for (const PagoNoRetorno& p : pagamentos) {
@@ -1219,6 +1222,16 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             // back from the account it was booked back from: linked to totals of another
             // account, or not linked and its files of other accounts (or of several, or none),
             // or one of them reversed. Its totals, as the ledger has them.
+            // Linked, its value booked back with no question from its file's account while its
+            // row names another: the title's own account now makes that a question.
+            if (ligadoAgora && contaDoTitulo != 0 && contaDoTitulo != p.totais->conta_id &&
+                std::any_of(estornado.contas.begin(), estornado.contas.end(), [&](const LinhasAntigas::Conta& c) {
+                    return c.conta_id == p.totais->conta_id && c.valor != Moeda{};
+                })) {
+                t.outraConta = QStringLiteral("desfeito sem pergunta da %1, pela ligação ao seu arquivo, e o título é da "
+                                              "%2, pela qual a remessa o enviou");
+                contasDaOutra = {p.totais->conta_id, contaDoTitulo};
+            }
             const auto antes = anteriores.find(p.cnab_id);
             if (antes == anteriores.end()) continue;
             if (ligadoAgora && ids(*p.totais) == ids(*antes)) continue;
@@ -1284,7 +1297,9 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     junta(t.resumos, e);
             }
         }
-        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty() && t.partesNaoConfirmadas.isEmpty()) continue;
+        if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty() && t.partesNaoConfirmadas.isEmpty() &&
+            t.outraConta.isEmpty())
+            continue;
         const auto porId = [](const ResumoAntigoEstornado& a, const ResumoAntigoEstornado& b) {
             return a.caixa_id < b.caixa_id;
         };
@@ -1294,7 +1309,11 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         for (const LinhasAntigas::Conta& c : estornado.contas) contas << c.conta_id;
         for (const ResumoAntigoEstornado& e : t.resumos) contas << e.conta_id;
         for (const ResumoAntigoEstornado& e : t.ligacaoNaoConfirmada) contas << e.conta_id;
+        contas << contasDaOutra;
         t.nomesDasContas = nomesDasContas(contas);
+        if (!t.outraConta.isEmpty())
+            t.outraConta = t.outraConta.arg(nomeDaConta(t.nomesDasContas, contasDaOutra[0]),
+                                            nomeDaConta(t.nomesDasContas, contasDaOutra[1]));
         r.append(t);
     }
     if (avanco && total > 0) avanco(total, total);
@@ -1322,6 +1341,7 @@ QString DescreveTituloEstornadoDuasVezes(const TituloEstornadoDuasVezes& t) {
              QStringLiteral(", que a ordem em que o retorno os gravou não confirma");
     }
     if (!t.partesNaoConfirmadas.isEmpty()) d += QStringLiteral("; ") + t.partesNaoConfirmadas.join(QStringLiteral("; "));
+    if (!t.outraConta.isEmpty()) d += QStringLiteral("; ") + t.outraConta;
     return d;
 }
 
@@ -1342,6 +1362,7 @@ QString ComoFoiEstornado(const TituloEstornadoDuasVezes& t) {
                      : mora           ? QStringLiteral("mora")
                                       : QStringLiteral("desconto")) +
                     QStringLiteral(" que o seu arquivo não confirma");
+    if (!t.outraConta.isEmpty()) como << QStringLiteral("sem pergunta da conta do seu arquivo, e o título é de outra conta");
     return QStringLiteral("baixa estornada ") + como.join(QStringLiteral(" e "));
 }
 

@@ -251,6 +251,9 @@ struct TituloEstornadoDuasVezes {
     // Late interest or a discount its undo booked that the rule as it is now would not book
     // so: "estornado com mora de R$ 20,00, e a sua parte no total de mora do seu arquivo é R$ 10,00".
     QStringList partesNaoConfirmadas;
+    // Undone through its link with no question from the file's account while its row names
+    // another (the account the remittance sent it from): "e o título é da conta 2 (BANCO A)...".
+    QString outraConta;
     QMap<qint64, QString> nomesDasContas;
 };
 // Finds them, from the undos written since the mark that book older lines back (they name

@@ -1324,9 +1324,9 @@ TEST_F(ArquivosDoRetornoTest, TheUpgradeNamesATitleBookedBackTwiceThroughItsOwnF
 // file's total in B had been reversed. The step from version 8 links again by the sums,
 // and names T1 with both; a title undone through a link the sums confirm is not named.
 TEST_F(ArquivosDoRetornoTest, TheStepFromVersion8NamesATitleUndoneThroughALinkTheSumsDoNotConfirm) {
-    constexpr qint64 A = 2, B = 3, C = 4, D = 5;
+    constexpr qint64 B = 3, C = 4, D = 5;
     const QDateTime primeiro(QDate(2026, 3, 10), QTime(17, 0));
-    const qint64 t1 = aberto("V8-1", 1000, A), t2 = aberto("V8-2", 1500, A), t3 = aberto("V8-3", 700, A);
+    const qint64 t1 = aberto("V8-1", 1000, B), t2 = aberto("V8-2", 1500, C), t3 = aberto("V8-3", 700, D);
     const qint64 total1 =
         versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, QDate(2026, 3, 10)}}, B, primeiro, 3600).first();
     const qint64 total2 =
@@ -1959,8 +1959,8 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion9NamesATitleUndoneThroughALinkN
 // since are not named by the step from version 10; one it linked to another file's totals,
 // in another account, is.
 TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNowUndoOtherwise) {
-    const qint64 p1 = aberto("V10-P1", 123.45, A), p2 = aberto("V10-P2", 678.91, A), q1 = aberto("V10-Q1", 234.56, A),
-                 r1 = aberto("V10-R1", 345.67, A);
+    const qint64 p1 = aberto("V10-P1", 123.45, B), p2 = aberto("V10-P2", 678.91, B), q1 = aberto("V10-Q1", 234.56, C),
+                 r1 = aberto("V10-R1", 345.67, B);
     versao3::RetornoDoBanco(strConn(), {{p1, 123.45, 0, 0, d}, {p2, 678.91, 0, 0, d}}, B, momento, 60);
     const qint64 totalQ = versao3::RetornoDoBanco(strConn(), {{q1, 234.56, 0, 0, d}}, C, momento.addSecs(60), -60).first();
     const qint64 totalR =
@@ -2002,8 +2002,8 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion10NamesOnlyATitleTheRuleWouldNo
 // another alike) with 10,00 on a Yes; P, alone in its file, as the rule books it now. The
 // step from version 11 links again and names R and T, not P.
 TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
-    const qint64 r = aberto("V11-R", 1000, A), o = aberto("V11-O", 1000, A), p = aberto("V11-P", 234.56, A),
-                 t1 = aberto("V11-T1", 1500, A), t2 = aberto("V11-T2", 1500, A);
+    const qint64 r = aberto("V11-R", 1000, B), o = aberto("V11-O", 1000, A), p = aberto("V11-P", 234.56, C),
+                 t1 = aberto("V11-T1", 1500, Y), t2 = aberto("V11-T2", 1500, Y);
     versao3::RetornoDoBanco(strConn(), {{r, 1000, 10, 0, d}, {o, 1000, 10, 0, d}}, B, momento, 60);
     versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, C, momento.addSecs(60), 60);
     for (const auto& [t, segundo] : {std::pair{t1, 120}, std::pair{t2, 180}}) {
@@ -2078,7 +2078,7 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
 TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNowBookOtherwise) {
     // Each sent from the account its file goes into: the title's own account raises no question.
     const qint64 p = aberto("V12-P", 234.56, B), q = aberto("V12-Q", 123.45, C), r = aberto("V12-R", 345.67, B),
-                 m = aberto("V12-M", 1000, X), o = aberto("V12-O", 1000, X);
+                 m = aberto("V12-M", 1000, X), o = aberto("V12-O", 1000, X), w = aberto("V12-W", 456.78, A);
     versao3::RetornoDoBanco(strConn(), {{p, 234.56, 0, 0, d}}, B, momento, 60);
     const qint64 totalQ = versao3::RetornoDoBanco(strConn(), {{q, 123.45, 0, 0, d}}, C, momento.addSecs(60), -60).first();
     const qint64 totalR =
@@ -2087,10 +2087,13 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNo
                             momento.addSecs(180), 60);
     versao3::EstornoDoTitulo(strConn(), o, d.addDays(2));
     versao3::EditaTitulo(strConn(), m, {std::nullopt, 20, std::nullopt});
+    versao3::RetornoDoBanco(strConn(), {{w, 456.78, 0, 0, d.addDays(3)}}, Y, momento.addDays(3), 60);
     atualiza();
     // As version 12 left them: P and Q undone through their links, R through a link to Q's
-    // file (booked back from C), M with the late interest its row says.
+    // file (booked back from C), M with the late interest its row says, W from its file's
+    // account with no question while its row names A.
     for (const qint64 t : {p, q}) ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    ASSERT_EQ(desfeitoSemPergunta(w), FimEstorno::Feito);
     const qint64 antes = valor("SELECT MAX(caixa_id) FROM caixa_nova").toLongLong();
     ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     executa("UPDATE caixa_nova SET conta_id = ? WHERE caixa_id > ?", {C, antes});
@@ -2133,7 +2136,17 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNo
                                             "parte no total de mora do seu arquivo é R$ 10,00.")
                                  .arg(m)))
         << fim.toStdString();
-    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 2) << fim.toStdString();
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (V12-W): estornado da conta 6 (BANCO E): valor -R$ 456,78, "
+                                            "mora R$ 0,00, desconto R$ 0,00; desfeito sem pergunta da conta 6 (BANCO E), "
+                                            "pela ligação ao seu arquivo, e o título é da conta 2 (BANCO A), pela qual a "
+                                            "remessa o enviou.")
+                                 .arg(w)))
+        << fim.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada sem pergunta da conta do seu arquivo, "
+                                   "e o título é de outra conta, título %1 (V12-W): ")
+                        .arg(w)),
+              1);
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 3) << fim.toStdString();
 }
 
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
