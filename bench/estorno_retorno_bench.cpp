@@ -1053,7 +1053,7 @@ LinhasDepois linhasDepois(const QString& conn, qint64 desde) {
 // again; their totals, dated over the month between its halves, still in the ledger). The
 // same year is linked first whole, its keys unbroken and no totals between: its time, the
 // share of its second half linked and its possible files are the purged year's references,
-// the client reading the same rows the reference of each time.
+// the client reading the same rows the reference of each time. Each is linked twice.
 void BM_TabelaLigacao_AnoComPurgaNoMeio(benchmark::State& state) {
     comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
         const int n = fracao(12000), porDia = std::max(1, fracao(48)), purgados = fracao(6000);
@@ -1076,12 +1076,21 @@ void BM_TabelaLigacao_AnoComPurgaNoMeio(benchmark::State& state) {
         anoDeRetornos(b, n - n / 2, porDia, inicioDaPurga.addDays(diasDaPurga), false, g, n / 2 + 1);
         marcoDepoisDeTudo();
         db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
-        const auto limpa = [&] {
-            db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_arquivos"));
-            db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_ligacoes"));
+        // Each linked twice from empty tables: the faster time (the first run warms the pages
+        // for both years alike), the longer silence.
+        const auto liga = [&] {
+            LigacaoMedida melhor;
+            for (int vez = 0; vez < 2; ++vez) {
+                db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_arquivos"));
+                db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_ligacoes"));
+                LigacaoMedida m = medeLigacao();
+                m.maiorSilencio = std::max(m.maiorSilencio, melhor.maiorSilencio);
+                if (vez == 0 || m.segundos < melhor.segundos) melhor = m;
+                melhor.maiorSilencio = m.maiorSilencio;
+            }
+            return melhor;
         };
-        limpa();
-        const LigacaoMedida inteiro = medeLigacao();
+        const LigacaoMedida inteiro = liga();
         const LinhasDepois inteiroDepois = linhasDepois(b.conn(), cnab + 1);
         relataLigacao(QStringLiteral("link, a year (%1 rows) whole").arg(n), b, inteiro);
 
@@ -1123,8 +1132,7 @@ void BM_TabelaLigacao_AnoComPurgaNoMeio(benchmark::State& state) {
             t.commit();
         }
         db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
-        limpa();
-        const LigacaoMedida purgado = medeLigacao();
+        const LigacaoMedida purgado = liga();
         const LinhasDepois depois = linhasDepois(b.conn(), cnab + 1 + chavesPurgadas);
         relataLigacao(QStringLiteral("link, the same year with %1 files purged in its middle").arg(purgados), b, purgado,
                       std::pair{inteiro.segundos, QStringLiteral("<= the year whole")});
