@@ -34,8 +34,8 @@
 // with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
 //
 // The link on plain histories of every file size, and the upgrade's link on large files,
-// behind a log emptied long ago and before the program's own later rows: the section at
-// the end (TabelaLigacao, which needs no data set).
+// behind a log emptied long ago, before the program's own later rows and across a purge in
+// the log's middle: the section at the end (TabelaLigacao, which needs no data set).
 #include "ambiente_bench.h"
 #include "aplica_retorno.h"
 #include "atualizacoes.h"
