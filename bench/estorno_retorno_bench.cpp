@@ -34,8 +34,8 @@
 // with 0). QUELVAR_BENCH_LIGACAO_FRACAO=k divides those three sizes by k for a quick run.
 //
 // The link on plain histories of every file size, and the upgrade's link on large files,
-// behind a log emptied long ago and before the program's own later rows: the section at
-// the end (TabelaLigacao, which needs no data set).
+// behind a log emptied long ago, before the program's own later rows and across a purge in
+// the log's middle: the section at the end (TabelaLigacao, which needs no data set).
 //
 // The title's own account as a second witness, at the very end: on two-month ledgers of
 // files of one to twelve titles and of twelve, values with cents and in whole hundreds
@@ -505,7 +505,7 @@ private:
     std::vector<int> valores_;
 };
 
-// The older return's applications over the titles 1..n, one at a time, `porDia` titles a
+// The older return's applications over the titles primeiro..primeiro + n - 1, one at a time, `porDia` titles a
 // business day from `inicio`: files of one to twelve, each paid on its day or up to three
 // days before, a fifth with late interest, a tenth with a discount, into accounts 2 to 4;
 // one file in twenty has its value total reversed in the older cash book (paired as the
@@ -515,7 +515,8 @@ private:
 // account its file went into, as the remittance sent it from there; one in twenty another
 // account, one in fifty none (drawn apart from `g`).
 std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const QDate& inicio, bool versao3,
-                                  std::mt19937& g, int tamanhoFixo = 0, bool contaDoTitulo = false) {
+                                  std::mt19937& g, int tamanhoFixo = 0, bool contaDoTitulo = false,
+                                  int primeiro = 1) {
     std::mt19937 daConta(20261220u + static_cast<unsigned>(n));
     std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4), atraso(0, 3), cem(0, 99), vinte(0, 19),
         taxa(1, 300);
@@ -524,9 +525,9 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
     int noDia = 0, arquivos = 0, estornados = 0, aplicacao = 0;
     // Batched in transactions: the rows as the return wrote them, without a disk flush each.
     std::optional<db::Transacao> lote;
-    for (int t = 1; t <= n;) {
+    for (int t = primeiro; t < primeiro + n;) {
         while (dia.dayOfWeek() >= 6) dia = dia.addDays(1);
-        const int k = std::min(tamanhoFixo > 0 ? tamanhoFixo : tamanho(g), n - t + 1);
+        const int k = std::min(tamanhoFixo > 0 ? tamanhoFixo : tamanho(g), primeiro + n - t);
         QList<teste::versao3::PagoNoRetorno> pagos;
         for (int i = 0; i < k; ++i, ++t) {
             const double v = b.valor(t);
@@ -724,7 +725,8 @@ BENCHMARK(BM_AtualizacaoComRetornosDaVersao3)->Unit(benchmark::kSecond)->Iterati
 // its time and peak memory growth beside the mariadb client reading the same rows, and the
 // longest the upgrade's window went without being told: ten files of 1,000 titles; a year
 // behind 8,000 totals whose rows the log no longer has; the same year followed by 24,000
-// rows the program's own return wrote after the mark. All of it alone:
+// rows the program's own return wrote after the mark; a year with the rows of 6,000 files
+// purged in its middle, beside the same year whole. All of it alone:
 //   scripts/bench --no-data --benchmark_filter=TabelaLigacao
 
 // A title's amounts in ten-thousandths, to the cent: its value, and the late interest (a
@@ -1197,5 +1199,143 @@ void BM_ContaDoTituloNoConjuntoDeDados(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ContaDoTituloNoConjuntoDeDados)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Of the rows from key `desde` on, how many and how many linked; of every row left unlinked,
+// how many, the possible files the link kept for them, and the most for one row.
+struct LinhasDepois {
+    qint64 linhas = 0, ligadas = 0, soltas = 0, arquivos = 0, maisArquivos = 0;
+};
+LinhasDepois linhasDepois(const QString& conn, qint64 desde) {
+    LinhasDepois r;
+    QSqlQuery q = db::executar(conn, QStringLiteral("SELECT COALESCE(SUM(cnab_id >= ?), 0), COALESCE(SUM(cnab_id >= ? "
+                                                    "AND ligacao = 0), 0), COALESCE(SUM(ligacao <> 0), 0) FROM "
+                                                    "cnab_ligacoes"),
+                               {id64(desde), id64(desde)});
+    if (q.next()) {
+        r.linhas = q.value(0).toLongLong();
+        r.ligadas = q.value(1).toLongLong();
+        r.soltas = q.value(2).toLongLong();
+    }
+    q = db::executar(conn, QStringLiteral("SELECT COALESCE(SUM(n), 0), COALESCE(MAX(n), 0) FROM (SELECT COUNT(*) AS n "
+                                          "FROM cnab_arquivos GROUP BY cnab_id) x"));
+    if (q.next()) {
+        r.arquivos = q.value(0).toLongLong();
+        r.maisArquivos = q.value(1).toLongLong();
+    }
+    return r;
+}
+
+// A year whose log lost the rows of 6,000 files in its middle (their keys missing, never given
+// again; their totals, dated over the month between its halves, still in the ledger). The
+// same year is linked first whole, its keys unbroken and no totals between: its time, the
+// share of its second half linked and its possible files are the purged year's references,
+// the client reading the same rows the reference of each time. Each is linked twice.
+void BM_TabelaLigacao_AnoComPurgaNoMeio(benchmark::State& state) {
+    comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
+        const int n = fracao(12000), porDia = std::max(1, fracao(48)), purgados = fracao(6000);
+        constexpr int kPurgadosPorDia = 200;
+        const qint64 chavesPurgadas = 6LL * purgados + purgados / 2;  // files of 6.5 rows on average
+        std::mt19937 g(20261220);
+        BaseDoAno b(s, nomeDeBase("purga"), n, g);
+        strConn = b.conn();
+        anoDeRetornos(b, n / 2, porDia, QDate(2025, 12, 1), false, g);
+        const QDate fimDaMetade = db::escalar(b.conn(), QStringLiteral("SELECT MAX(data_lanc) FROM caixa_nova")).toDate();
+        const qint64 cnab = maior(QStringLiteral("cnab"), QStringLiteral("cnab_id")),
+                     entrada = maior(QStringLiteral("entradas"), QStringLiteral("entrada_id")),
+                     caixa = maior(QStringLiteral("caixa_nova"), QStringLiteral("caixa_id"));
+        // Room in the ledger's keys for the purged files' totals, written after the year whole
+        // is linked.
+        db::executar(b.conn(), QStringLiteral("ALTER TABLE entradas AUTO_INCREMENT = %1").arg(entrada + 1 + purgados));
+        db::executar(b.conn(), QStringLiteral("ALTER TABLE caixa_nova AUTO_INCREMENT = %1").arg(caixa + 1 + purgados));
+        const QDate inicioDaPurga = fimDaMetade.addDays(1);
+        const int diasDaPurga = (purgados + kPurgadosPorDia - 1) / kPurgadosPorDia;
+        anoDeRetornos(b, n - n / 2, porDia, inicioDaPurga.addDays(diasDaPurga), false, g, 0, false, n / 2 + 1);
+        marcoDepoisDeTudo();
+        db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+        // Each linked twice from empty tables: the faster time (the first run warms the pages
+        // for both years alike), the longer silence.
+        const auto liga = [&] {
+            LigacaoMedida melhor;
+            for (int vez = 0; vez < 2; ++vez) {
+                db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_arquivos"));
+                db::executar(b.conn(), QStringLiteral("DELETE FROM cnab_ligacoes"));
+                LigacaoMedida m = medeLigacao();
+                m.maiorSilencio = std::max(m.maiorSilencio, melhor.maiorSilencio);
+                if (vez == 0 || m.segundos < melhor.segundos) melhor = m;
+                melhor.maiorSilencio = m.maiorSilencio;
+            }
+            return melhor;
+        };
+        const LigacaoMedida inteiro = liga();
+        const LinhasDepois inteiroDepois = linhasDepois(b.conn(), cnab + 1);
+        relataLigacao(QStringLiteral("link, a year (%1 rows) whole").arg(n), b, inteiro);
+
+        // The purge: the totals of its files, value only, into the keys left for them; the
+        // later half's rows given keys past the purged ones.
+        std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4);
+        for (int de = 0; de < purgados; de += 1000) {
+            db::Transacao t(b.conn());
+            QVariantList entradas, linhas;
+            const int m = std::min(1000, purgados - de);
+            for (int i = de; i < de + m; ++i) {
+                qint64 valor = 0;
+                for (int k = tamanho(g); k > 0; --k) valor += pagoSimples(false, g).valor;
+                const qint64 c = conta(g);
+                const QDate dia = inicioDaPurga.addDays(i / kPurgadosPorDia);
+                const double v = Moeda{valor}.paraDouble();
+                entradas << id64(entrada + 1 + i) << v << id64(c) << dia;
+                linhas << id64(caixa + 1 + i) << id64(entrada + 1 + i) << v << id64(c) << dia;
+            }
+            db::executar(b.conn(),
+                         QStringLiteral("INSERT INTO entradas (entrada_id, digitacao_id, operacao_id, historico_id, cnab, "
+                                        "valor, conta_id, data_lanc) VALUES ") +
+                             QStringLiteral("(?, 0, 0, 25, 1, ?, ?, ?), ").repeated(m).chopped(2),
+                         entradas);
+            db::executar(b.conn(),
+                         QStringLiteral("INSERT INTO caixa_nova (caixa_id, entrada_id, digitacao_id, operacao_id, valor, "
+                                        "conta_id, data_lanc) VALUES ") +
+                             QStringLiteral("(?, ?, 0, 0, ?, ?, ?), ").repeated(m).chopped(2),
+                         linhas);
+            t.commit();
+        }
+        {
+            db::Transacao t(b.conn());
+            db::executar(b.conn(), QStringLiteral("UPDATE cnab SET cnab_id = cnab_id + ? WHERE cnab_id > ? ORDER BY "
+                                                  "cnab_id DESC"),
+                         {id64(chavesPurgadas), id64(cnab)});
+            db::executar(b.conn(), QStringLiteral("UPDATE digitacao SET cnab_id = cnab_id + ? WHERE cnab_id > ?"),
+                         {id64(chavesPurgadas), id64(cnab)});
+            t.commit();
+        }
+        db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+        const LigacaoMedida purgado = liga();
+        const LinhasDepois depois = linhasDepois(b.conn(), cnab + 1 + chavesPurgadas);
+        relataLigacao(QStringLiteral("link, the same year with %1 files purged in its middle").arg(purgados), b, purgado,
+                      std::pair{inteiro.segundos, QStringLiteral("<= the year whole")});
+        const auto pct = [](const LinhasDepois& l) { return l.linhas ? 100.0 * l.ligadas / l.linhas : 0.0; };
+        const auto porSolta = [](const LinhasDepois& l) {
+            return l.soltas ? static_cast<double>(l.arquivos) / static_cast<double>(l.soltas) : 0.0;
+        };
+        std::printf("the purged year: rows after the purge linked %lld of %lld (%.1f %%), the same rows of the year "
+                    "whole %lld of %lld (%.1f %%), ratio %.3f; possible-file rows %lld for %lld unlinked rows, %.2f a "
+                    "row, at most %lld for one; the year whole %lld for %lld, %.2f a row, at most %lld, ratio %.2f\n",
+                    static_cast<long long>(depois.ligadas), static_cast<long long>(depois.linhas), pct(depois),
+                    static_cast<long long>(inteiroDepois.ligadas), static_cast<long long>(inteiroDepois.linhas),
+                    pct(inteiroDepois), pct(inteiroDepois) > 0 ? pct(depois) / pct(inteiroDepois) : 0.0,
+                    static_cast<long long>(depois.arquivos), static_cast<long long>(depois.soltas), porSolta(depois),
+                    static_cast<long long>(depois.maisArquivos), static_cast<long long>(inteiroDepois.arquivos),
+                    static_cast<long long>(inteiroDepois.soltas), porSolta(inteiroDepois),
+                    static_cast<long long>(inteiroDepois.maisArquivos),
+                    porSolta(inteiroDepois) > 0 ? porSolta(depois) / porSolta(inteiroDepois) : 0.0);
+        std::fflush(stdout);
+        bench::registra({QStringLiteral("purged year: rows after the purge linked"), pct(depois), pct(inteiroDepois),
+                         QStringLiteral("%"), QStringLiteral("the same rows, the year whole"), QStringLiteral(">= 95 %"),
+                         pct(depois) >= 95});
+        bench::registra({QStringLiteral("purged year: possible files per unlinked row"), porSolta(depois),
+                         porSolta(inteiroDepois), QStringLiteral("files"), QStringLiteral("the year whole"),
+                         QStringLiteral("<= 8 a row, <= 20 for one"), porSolta(depois) <= 8 && depois.maisArquivos <= 20});
+    });
+}
+BENCHMARK(BM_TabelaLigacao_AnoComPurgaNoMeio)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

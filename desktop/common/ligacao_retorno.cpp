@@ -61,6 +61,7 @@ struct Linha {
     qint64 valor = -1, mora = -1, desconto = -1;  // negative: not known
     bool fracao = false;
     qint64 dia = kSemDia;  // Julian day of the payment
+    bool lacuna = false;   // keys missing right before it
 };
 
 // How a part of the totals binds the rows that make them up. An application that stopped
@@ -131,14 +132,17 @@ public:
         soma_.assign(static_cast<size_t>(n) + 1, 0);
         fracoes_.assign(static_cast<size_t>(n) + 1, 0);
         semValor_.assign(static_cast<size_t>(n) + 1, 0);
+        lacunas_.assign(static_cast<size_t>(n) + 1, 0);
         for (int i = 0; i < n; ++i) {
             const PagoDoRetorno& p = pagos[i];
-            Linha l{p.valor, p.mora, p.desconto, p.valorComFracao, p.pago.isValid() ? p.pago.toJulianDay() : kSemDia};
+            Linha l{p.valor, p.mora, p.desconto, p.valorComFracao, p.pago.isValid() ? p.pago.toJulianDay() : kSemDia,
+                    p.lacunaAntes};
             linhas_.push_back(l);
             const size_t k = static_cast<size_t>(i);
             soma_[k + 1] = soma_[k] + std::max<qint64>(l.valor, 0);
             fracoes_[k + 1] = fracoes_[k] + (l.fracao ? 1 : 0);
             semValor_[k + 1] = semValor_[k] + (l.valor < 0 ? 1 : 0);
+            lacunas_[k + 1] = lacunas_[k] + (l.lacuna ? 1 : 0);
         }
     }
 
@@ -189,19 +193,28 @@ public:
         return -1;
     }
 
+    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every
+    // one before is dated before each of them. `j` where a payment is not known.
+    int primeirosPossiveis(int i, int j) const {
+        qint64 menor = kSemFim;
+        for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
+            const qint64 dia = linhas_[static_cast<size_t>(r)].dia;
+            if (dia == kSemDia) return j;
+            menor = std::min(menor, dia);
+        }
+        return menor == kSemFim ? j : std::max(j, indice_.primeiroDesde(menor));
+    }
+
     // The split: runs in the order of the rows and of the totals alike; what is between
     // two runs is left over. At the log's start it begins at the first totals that could
     // hold a payment of its first rows (`inicio`): older ones are files whose rows the log
     // no longer has, however many. A later window starts at a run, whose totals are dated
-    // on its rows' payments: there that is `desde` itself.
+    // on its rows' payments: there that is `desde` itself. Lost after keys missing, it goes
+    // on the same way: the purged files' totals come before, however many.
     std::vector<Trecho> divide(int desde, int& inicio) const {
         std::vector<Trecho> trechos;
         const int n = linhas(), k = static_cast<int>(totais_.size());
-        int j = desde;
-        qint64 menor = kSemFim;
-        for (int i = 0; i < std::min(n, kLinhasDoInicio) && menor != kSemDia; ++i)
-            menor = linhas_[static_cast<size_t>(i)].dia == kSemDia ? kSemDia : std::min(menor, linhas_[static_cast<size_t>(i)].dia);
-        if (menor != kSemDia && menor != kSemFim) j = std::max(j, indice_.primeiroDesde(menor));
+        int j = primeirosPossiveis(0, desde);
         inicio = j;
         int i = 0;
         while (i < n && j < k) {
@@ -210,6 +223,14 @@ public:
                 i = fim;
                 ++j;
                 continue;
+            }
+            // Keys missing within the search's reach behind this row.
+            const int de = std::max(0, i - kReencontroLinhas);
+            if (lacunas_[static_cast<size_t>(i) + 1] != lacunas_[static_cast<size_t>(de)]) {
+                if (const int j2 = primeirosPossiveis(i, j); j2 > j) {
+                    j = j2;
+                    continue;
+                }
             }
             const auto [i2, j2] = reencontra(i, j);
             if (i2 < 0) {
@@ -317,6 +338,7 @@ private:
     std::vector<Linha> linhas_;
     std::vector<qint64> soma_;
     std::vector<int> fracoes_, semValor_;
+    std::vector<int> lacunas_;  // rows with keys missing before them, among rows [0, i)
 };
 
 // A group of rows: its value, its payments, and the runs its rows are in.
@@ -470,6 +492,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             if (lacuna[static_cast<size_t>(h)] || (h < nt && furado[static_cast<size_t>(h)])) coincide = true;
             if (h == 0 && !inicioConta) continue;
             for (const int j : totaisSobra[static_cast<size_t>(h)]) {
+                divisao.passo();
                 const TotaisDeUmRetorno& o = totais[j];
                 if (o.valor <= 0 || !o.data.isValid()) continue;
                 const qint64 diaO = o.data.toJulianDay();
@@ -707,9 +730,18 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             }
         }
     }
+    // Keys missing before row x (x == n: after the last row), counted among [0, x).
+    std::vector<int> lacunasAte(static_cast<size_t>(n) + 2, 0);
+    for (int x = 0; x <= n; ++x)
+        lacunasAte[static_cast<size_t>(x) + 1] =
+            lacunasAte[static_cast<size_t>(x)] + ((x < n ? pagos[x].lacunaAntes : lacunaNoFim) ? 1 : 0);
+    const auto faltamChaves = [&](int de, int ate) {  // before some row of [de, ate]
+        return de <= ate && lacunasAte[static_cast<size_t>(ate) + 1] != lacunasAte[static_cast<size_t>(de)];
+    };
     // Linked: the rows of a run in no doubt, every one of them (the run makes its totals up
     // whole).
     for (int i = 0; i < n; ++i) {
+        divisao.passo();
         LigacaoDoPago& l = r[i];
         const int g = trechoDe[static_cast<size_t>(i)];
         if (g >= 0 && !duvida[static_cast<size_t>(g)]) {
@@ -719,17 +751,35 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             continue;
         }
         // Near its place in the split: the totals of runs in doubt and the totals left over,
-        // dated on its payment or after.
+        // dated on its payment or after. Of the totals left over between two runs, one
+        // application at a time wrote the files between the earlier run and its own from
+        // the rows between them, and those between its own and the later run from the rows
+        // after it: its file is among the first of them, as many as rows lie between that
+        // run and it, or among the last, as many as lie between it and the later run (and a
+        // hold's few files more). Where keys are missing on both sides of it there, any of
+        // them could be, and only those dated up to kDiasRetornoSemLigacao days after its
+        // payment are kept.
         const int centro = g >= 0 ? g : lacunaDe[static_cast<size_t>(i)];
         const qint64 dia = divisao.linha(i).dia;
         std::vector<qsizetype> perto;
-        const auto junta = [&](int j) {
-            if (dia == kSemDia || totais[j].data.toJulianDay() >= dia) perto.push_back(j);
+        const auto junta = [&](int j, bool noPrazo) {
+            const qint64 d = totais[j].data.toJulianDay();
+            if (dia == kSemDia || (d >= dia && (!noPrazo || d <= dia + kDiasRetornoSemLigacao))) perto.push_back(j);
         };
         for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1; ++h) {
             if (h < 0 || h > nt) continue;
-            for (const int j : totaisSobra[static_cast<size_t>(h)]) junta(j);
-            if (h < nt && duvida[static_cast<size_t>(h)]) junta(trechos[static_cast<size_t>(h)].totais);
+            const std::vector<int>& s = totaisSobra[static_cast<size_t>(h)];
+            const int m = static_cast<int>(s.size());
+            const int a = h > 0 ? trecho(h - 1).ate : 0, b = h < nt ? trecho(h).de : n;
+            const bool antesSemLimite = faltamChaves(a, std::min(i, b)),
+                       depoisSemLimite = faltamChaves(std::max(i + 1, a), b);
+            const int antes = antesSemLimite ? m : kAlcanceDosArquivos + std::clamp(i - a, 0, b - a);
+            const int depois = depoisSemLimite ? m : kAlcanceDosArquivos + std::clamp(b - 1 - i, 0, b - a);
+            for (int x = std::max(0, m - 1 - depois); x <= std::min(m - 1, antes); ++x) {
+                divisao.passo();
+                junta(s[static_cast<size_t>(x)], antesSemLimite && depoisSemLimite);
+            }
+            if (h < nt && duvida[static_cast<size_t>(h)]) junta(trechos[static_cast<size_t>(h)].totais, false);
         }
         std::sort(perto.begin(), perto.end());
         perto.erase(std::unique(perto.begin(), perto.end()), perto.end());

@@ -854,11 +854,12 @@ TEST(LigacaoDoRetorno, TotalsWrittenInBetweenEachOthersKeepTheirLines) {
 
 namespace {
 
-// Decided in a window of rows as the upgrade does, counting the callback's calls and the
-// rows the decisions went through.
-Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr, qint64* lidas = nullptr) {
+// Decided in a window of rows as the upgrade does, counting the callback's calls; the
+// widest the window grew and the rows the decisions went through, where asked.
+Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr, qsizetype tamanho = 4096,
+                        qsizetype* maior = nullptr, qint64* lidas = nullptr) {
     Contagem c;
-    LigacaoEmJanelas janela(h.totais);
+    LigacaoEmJanelas janela(h.totais, tamanho);
     qsizetype i = 0;
     janela.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) {
         ++c.linhas;
@@ -872,6 +873,7 @@ Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr, qint64* lid
     for (const PagoDoRetorno& p : h.pagos) janela.junta(p);
     janela.termina(h.lacunaNoFim);
     if (lidas) *lidas = janela.linhasLidas();
+    if (maior) *maior = janela.maiorJanela();
     return c;
 }
 
@@ -897,6 +899,102 @@ TEST(LigacaoDoRetorno, ALogEmptiedAfterThousandsOfFilesIsLinked) {
     }
 }
 
+// A purge in the middle of the log: two months of plain files with the rows of 6,000 files
+// gone between them, those files' totals dated over the month between, and a stopped
+// application's row right after the keys missing. After the keys missing the split goes on
+// at the first totals that could hold the next rows' payments, as at the log's start, and
+// the window stays a few runs wide; a row left unlinked names only the few files near its
+// place that could hold it, dated on its payment or later. A row with keys missing on both
+// sides could be any purged file's: those dated up to 31 days after its payment.
+TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+    std::mt19937 g(6000);
+    Historia h = arquivosSimples(g, 200, 6, 5, true);  // from 5 January, 40 days
+    Historia depois = arquivosSimples(g, 200, 6, 5, true);
+    const qsizetype depoisDe = h.pagos.size() + 1;  // the first row of the later files
+    const QDate purga(2026, 2, 16);
+    constexpr int kPurgados = 6000, kPorDia = 200;
+    QList<TotaisDeUmRetorno> purgados;
+    for (int j = 0; j < kPurgados; ++j) {
+        TotaisDeUmRetorno t;
+        t.conta_id = 2 + j % 3;
+        t.data = purga.addDays(j / kPorDia);  // to 17 March
+        t.valor = (100000 + static_cast<qint64>(g() % 4900000)) * 100;
+        t.caixaValor = 1000000 + j;
+        purgados.append(t);
+    }
+    PagoDoRetorno parado;
+    parado.cnab_id = parado.digitacao_id = h.pagos.last().cnab_id + 40000;
+    parado.pago = purga.addDays(10);
+    parado.valor = 12345678;
+    parado.mora = parado.desconto = 0;
+    parado.lacunaAntes = true;
+    const qint64 linhasAntes = h.totais.size() + kPurgados;
+    h.totais += purgados;
+    h.pagos.append(parado);
+    h.verdade.push_back(-1);
+    for (qsizetype i = 0; i < depois.pagos.size(); ++i) {
+        PagoDoRetorno p = depois.pagos[i];
+        p.cnab_id = p.digitacao_id = parado.cnab_id + 1 + i;
+        p.pago = p.pago.addDays(75);  // from 21 March
+        h.pagos.append(p);
+        h.verdade.push_back(static_cast<int>(linhasAntes) + depois.verdade[static_cast<size_t>(i)]);
+    }
+    for (TotaisDeUmRetorno t : depois.totais) {
+        t.data = t.data.addDays(75);
+        t.caixaValor += 2000000;
+        if (t.caixaMora) t.caixaMora += 2000000;
+        if (t.caixaDesconto) t.caixaDesconto += 2000000;
+        h.totais.append(t);
+    }
+
+    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+    qint64 ligadas = 0, depoisLigadas = 0;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const int verdade = h.verdade[static_cast<size_t>(i)];
+        if (r[i].ligacao == LigacaoRetorno::Ligada) {
+            EXPECT_EQ(r[i].totais, verdade) << "row " << i;
+            ++ligadas;
+            depoisLigadas += i >= depoisDe;
+            continue;
+        }
+        EXPECT_LE(r[i].arquivos.size(), 16) << "row " << i;
+        const qint64 dia = h.pagos[i].pago.toJulianDay();
+        for (const qsizetype j : r[i].arquivos) EXPECT_GE(h.totais[j].data.toJulianDay(), dia) << "row " << i;
+        if (verdade >= 0 && !r[i].arquivos.isEmpty()) {
+            EXPECT_TRUE(r[i].arquivos.contains(verdade)) << "row " << i << ": its own file is near it";
+        }
+    }
+    const qint64 depoisLinhas = h.pagos.size() - depoisDe;
+    EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << depoisLigadas << " of " << depoisLinhas;
+    // The stopped row: the last purged files (its keys missing before it) and the later runs
+    // in doubt beside it, a handful; none the purge's earlier ones.
+    const LigacaoDoPago& p = r[depoisDe - 1];
+    EXPECT_NE(p.ligacao, LigacaoRetorno::Ligada);
+    EXPECT_FALSE(p.arquivos.isEmpty());
+    EXPECT_TRUE(p.arquivos.contains(linhasAntes - 1)) << "the last purged file";
+    EXPECT_FALSE(p.arquivos.contains(linhasAntes - kPurgados / 2)) << "a purged file in the middle";
+
+    qint64 avisos = 0;
+    qsizetype maior = 0;
+    const Contagem c = contaEmJanelas(h, &avisos, 256, &maior);
+    EXPECT_EQ(c.erradas, 0);
+    EXPECT_LT(maior, 1000) << "of " << h.pagos.size() << " rows";
+    EXPECT_EQ(c.ligadas, ligadas) << "the window decides as the whole log does";
+
+    // Between two purges: 40 purged files dated one a day from day 5, and the next run's.
+    QList<T> entre{{100.01, 1}};
+    for (int d = 5; d < 45; ++d) entre.append({1000 + d * 1.01, d});
+    entre.append({200.02, 60});
+    const QList<LigacaoDoPago> e = DecideLigacoes(
+        pagosDe({{100.01, 1}, {555.55, 10, 0, 0, false, true}, {200.02, 60, 0, 0, false, true}}), totaisDe(entre));
+    ASSERT_EQ(e.size(), 3);
+    QList<qsizetype> esperados;
+    for (qsizetype j = 6; j <= 37; ++j) esperados << j;  // dated days 10 to 41
+    esperados << 41;  // the next run's, in doubt beside the keys missing
+    EXPECT_NE(e[1].ligacao, LigacaoRetorno::Ligada);
+    EXPECT_EQ(e[1].arquivos, esperados);
+}
+
 // Files of a thousand titles are linked (a coincidence near a boundary costs the two files
 // beside it), the window told as the work goes whatever the rows.
 TEST(LigacaoDoRetorno, FilesOfAThousandTitlesAreLinkedAndTheWindowIsTold) {
@@ -916,7 +1014,7 @@ TEST(LigacaoDoRetorno, ARowIsDecidedAFewTimesHoweverLongItsFiles) {
         std::mt19937 g(static_cast<unsigned>(titulos));
         const Historia h = arquivosSimples(g, 30, titulos, 5, false);
         qint64 lidas = 0;
-        const Contagem c = contaEmJanelas(h, nullptr, &lidas);
+        const Contagem c = contaEmJanelas(h, nullptr, 4096, nullptr, &lidas);
         EXPECT_EQ(c.linhas, h.pagos.size());
         EXPECT_EQ(c.erradas, 0);
         std::printf("files of %d titles: %lld rows decided for %lld\n", titulos, static_cast<long long>(lidas),

@@ -10,6 +10,7 @@
 #include "formatos.h"
 #include "lancamentos.h"
 #include "lancamentos_antigos.h"
+#include "ligacao_retorno.h"
 #include "lista_pagamentos.h"
 #include "livro_caixa.h"
 #include "pagamentos.h"
@@ -2764,6 +2765,52 @@ TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFil
                   static_cast<int>(LigacaoRetorno::Ligada));
         EXPECT_EQ(desfeitoSoDoSeuArquivo(titulos[k], X, valores[k], {X, Y}), FimEstorno::Feito);
     }
+}
+
+// A purge in the middle of the log: five files into X three weeks before, the rows of 5,100
+// files gone after them (their keys never given again, their totals into Y ten days later),
+// then twenty plain files into X with cents. The split goes on after the keys missing at
+// the totals that could hold the later rows: each file past the doubt beside the keys
+// missing is linked to its own totals and booked back from X with no question, and a row
+// left unlinked keeps only the few files near its place, not the purge's thousands.
+TEST_F(HistoriasDoRetornoTest, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+    for (int k = 0; k < 5; ++k) {
+        const double v = 700 + 11.11 * k + 0.03 * k;
+        const qint64 t = aberto(QStringLiteral("PM-A%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d.addDays(-30)}}, X, momento.addDays(-30).addSecs(60 * k), 60);
+    }
+    const qint64 ultima = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
+    executa(QStringLiteral("ALTER TABLE cnab AUTO_INCREMENT = %1").arg(ultima + 40000));
+    const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
+    executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
+            "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + (a.i * "
+            "100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
+            {Y, d.addDays(-20)});
+    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
+            "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+            {primeira});
+    QList<qint64> titulos;
+    QList<double> valores;
+    for (int k = 0; k < 20; ++k) {
+        const double v = 1000 + 123.45 * k + 0.01 * k * k;
+        const qint64 t = aberto(QStringLiteral("PM-%1").arg(k), v, A);
+        versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d}}, X, momento.addSecs(60 * k), 60);
+        titulos << t;
+        valores << v;
+    }
+    atualiza();
+    // The doubt beside the keys missing reaches the first files after them.
+    for (qsizetype k = kAlcanceDosArquivos + 1; k < titulos.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {titulos[k]}).toInt(),
+                  static_cast<int>(LigacaoRetorno::Ligada));
+        EXPECT_EQ(desfeitoSoDoSeuArquivo(titulos[k], X, valores[k], {X, Y}), FimEstorno::Feito);
+    }
+    const qint64 soltas = valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong();
+    EXPECT_GT(soltas, 0);
+    EXPECT_LE(valor("SELECT COALESCE(MAX(n), 0) FROM (SELECT COUNT(*) AS n FROM cnab_arquivos GROUP BY cnab_id) x")
+                  .toLongLong(),
+              16);
 }
 
 // The closing list of titles undone since reads each title's files through the keys of
