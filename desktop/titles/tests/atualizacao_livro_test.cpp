@@ -2776,7 +2776,7 @@ TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFil
 TEST_F(HistoriasDoRetornoTest, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     for (int k = 0; k < 5; ++k) {
         const double v = 700 + 11.11 * k + 0.03 * k;
-        const qint64 t = aberto(QStringLiteral("PM-A%1").arg(k), v, A);
+        const qint64 t = aberto(QStringLiteral("PM-A%1").arg(k), v, X);
         versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d.addDays(-30)}}, X, momento.addDays(-30).addSecs(60 * k), 60);
     }
     const qint64 ultima = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
@@ -2793,7 +2793,7 @@ TEST_F(HistoriasDoRetornoTest, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     QList<double> valores;
     for (int k = 0; k < 20; ++k) {
         const double v = 1000 + 123.45 * k + 0.01 * k * k;
-        const qint64 t = aberto(QStringLiteral("PM-%1").arg(k), v, A);
+        const qint64 t = aberto(QStringLiteral("PM-%1").arg(k), v, X);
         versao3::RetornoDoBanco(strConn(), {{t, v, 0, 0, d}}, X, momento.addSecs(60 * k), 60);
         titulos << t;
         valores << v;
