@@ -1621,6 +1621,17 @@ protected:
         return versao3::RegistrosDoRetorno(strConn(), {{titulo, v, 0, 0, pago}}, conta,
                                            {momento.addSecs(segundo), adiante});
     }
+    // The value totals of 5,100 files into `conta` on `dia` whose rows the log no longer has.
+    void totaisSemLinhas(qint64 conta, const QDate& dia) {
+        const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
+        executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
+                "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + "
+                "(a.i * 100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
+                {conta, dia});
+        executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
+                "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
+                {primeira});
+    }
     enum class Fim { Feito, Recusado, Perguntado };
     struct Caso {
         const char* nome;
@@ -2741,14 +2752,7 @@ TEST_F(HistoriasDoRetornoTest, TotalsWrittenInBetweenEachOthersKeepTheirLateInte
 // before, then ten plain files into X with cents. Each of the ten is linked to its own file
 // and booked back from X with no question.
 TEST_F(HistoriasDoRetornoTest, ALogEmptiedAfterMoreThan5000FilesStillLinksTheFilesAfter) {
-    const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
-    executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
-            "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + (a.i * "
-            "100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
-            {Y, d.addDays(-40)});
-    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
-            "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
-            {primeira});
+    totaisSemLinhas(Y, d.addDays(-40));
     QList<qint64> titulos;
     QList<double> valores;
     for (int k = 0; k < 10; ++k) {
@@ -2781,14 +2785,7 @@ TEST_F(HistoriasDoRetornoTest, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     }
     const qint64 ultima = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
     executa(QStringLiteral("ALTER TABLE cnab AUTO_INCREMENT = %1").arg(ultima + 40000));
-    const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
-    executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
-            "RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) SELECT 0, 0, 25, 1, 100 + (a.i * "
-            "100 + b.i) * 0.37, ?, ? FROM n a JOIN n b WHERE a.i * 100 + b.i < 5100 ORDER BY a.i * 100 + b.i",
-            {Y, d.addDays(-20)});
-    executa("INSERT INTO caixa_nova (entrada_id, digitacao_id, operacao_id, valor, conta_id, data_lanc) SELECT "
-            "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
-            {primeira});
+    totaisSemLinhas(Y, d.addDays(-20));
     QList<qint64> titulos;
     QList<double> valores;
     for (int k = 0; k < 20; ++k) {
