@@ -932,6 +932,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // another title's row, or lies outside the keys the log gives, the log lost its row too
     // (a key missing in between is seen where it is).
     qint64 reabertosSemRegistro = 0;
+    // The rows of titles paid here again -> the reversal line each was written after.
+    std::unordered_map<qint64, qint64> depoisDe;
     // The next key `cnab` gives: keys from the last row up to it were purged at the end.
     const qint64 proximaChave =
         marco > 0 ? db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
@@ -953,6 +955,48 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             if (q.next()) {
                 r.semRegistro += q.value(0).toLongLong();
                 reabertosSemRegistro += q.value(1).toLongLong();
+            }
+            q.finish();
+            // A title paid here more than once was reopened before each later row: its n-th
+            // row was written after its (n-1)-th reversal line below the mark (the older
+            // Estornar's or a returned cheque's, each naming it), and so were that row's
+            // totals. Few titles.
+            if (quantos > 0) {
+                std::unordered_map<qint64, QList<qint64>> linhasDe;  // title -> its paid rows, in order
+                QList<qint64> repagos;
+                QSqlQuery c = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT c.digitacao_id, c.cnab_id FROM cnab c JOIN (SELECT digitacao_id FROM cnab "
+                                   "WHERE digitacao_id >= ? AND digitacao_id < ? AND retorno LIKE '06%' AND cnab_id < ? "
+                                   "GROUP BY digitacao_id HAVING COUNT(*) > 1) v ON v.digitacao_id = c.digitacao_id "
+                                   "WHERE c.retorno LIKE '06%' AND c.cnab_id < ? ORDER BY c.digitacao_id, c.cnab_id"),
+                    {id64(de), id64(ate), id64(cnabAte), id64(cnabAte)});
+                while (c.next()) {
+                    QList<qint64>& l = linhasDe[c.value(0).toLongLong()];
+                    if (l.isEmpty()) repagos.append(c.value(0).toLongLong());
+                    l.append(c.value(1).toLongLong());
+                }
+                c.finish();
+                db::EmLotes(repagos, [&](const QList<qint64>& parte) {
+                    QSqlQuery m = db::executar(
+                        strConn,
+                        QStringLiteral("SELECT c.digitacao_id, c.caixa_id FROM caixa_nova c JOIN entradas e ON "
+                                       "e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                            db::Marcadores(parte.size()) +
+                            QStringLiteral(") AND c.caixa_id < ? AND e.historico_id = ? ORDER BY c.digitacao_id, "
+                                           "c.caixa_id"),
+                        QVariantList(parte.begin(), parte.end()) << id64(marco) << kHistoricoEstorno);
+                    qint64 titulo = 0;
+                    qsizetype vez = 0;
+                    while (m.next()) {
+                        if (m.value(0).toLongLong() != titulo) {
+                            titulo = m.value(0).toLongLong();
+                            vez = 0;
+                        }
+                        const QList<qint64>& l = linhasDe[titulo];
+                        if (++vez < l.size()) depoisDe[l[vez]] = m.value(1).toLongLong();
+                    }
+                });
             }
             avanca(ate - de);
         }
@@ -1118,46 +1162,6 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         avanca(0);
         desdeOAviso.restart();
     };
-    // A title paid here more than once was reopened before each later row: its n-th row was
-    // written after its (n-1)-th reversal line below the mark (the older Estornar's or a
-    // returned cheque's, each naming it), and so were that row's totals. Few titles.
-    std::unordered_map<qint64, qint64> depoisDe;  // row -> that line
-    if (quantos > 0) {
-        std::unordered_map<qint64, QList<qint64>> linhasDe;  // title -> its paid rows, in order
-        QList<qint64> repagos;
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT c.digitacao_id, c.cnab_id FROM cnab c JOIN (SELECT digitacao_id FROM cnab WHERE "
-                           "retorno LIKE '06%' AND cnab_id < ? AND digitacao_id > 0 GROUP BY digitacao_id HAVING "
-                           "COUNT(*) > 1) v ON v.digitacao_id = c.digitacao_id WHERE c.retorno LIKE '06%' AND "
-                           "c.cnab_id < ? ORDER BY c.digitacao_id, c.cnab_id"),
-            {id64(cnabAte), id64(cnabAte)});
-        while (q.next()) {
-            QList<qint64>& l = linhasDe[q.value(0).toLongLong()];
-            if (l.isEmpty()) repagos.append(q.value(0).toLongLong());
-            l.append(q.value(1).toLongLong());
-        }
-        q.finish();
-        db::EmLotes(repagos, [&](const QList<qint64>& parte) {
-            QSqlQuery m = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.digitacao_id, c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
-                               "c.entrada_id WHERE c.digitacao_id IN (") +
-                    db::Marcadores(parte.size()) +
-                    QStringLiteral(") AND c.caixa_id < ? AND e.historico_id = ? ORDER BY c.digitacao_id, c.caixa_id"),
-                QVariantList(parte.begin(), parte.end()) << id64(marco) << kHistoricoEstorno);
-            qint64 titulo = 0;
-            qsizetype vez = 0;
-            while (m.next()) {
-                if (m.value(0).toLongLong() != titulo) {
-                    titulo = m.value(0).toLongLong();
-                    vez = 0;
-                }
-                const QList<qint64>& l = linhasDe[titulo];
-                if (++vez < l.size()) depoisDe[l[vez]] = m.value(1).toLongLong();
-            }
-        });
-    }
     qint64 anterior = 0;
     bool lacuna = r.semRegistro > 0 || reabertosSemRegistro > 0;
     db::FaixasPorTempo faixasCnab(cnabDe, quantos > 0 ? cnabAte : cnabDe);
