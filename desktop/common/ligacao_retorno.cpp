@@ -561,7 +561,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     }
     // Rows that could have changed places with another run's as a history moves them, by
     // the value alone (late interest and discounts may have been edited since: an edit must
-    // not hide a change of places), each group paid by the date of the totals it would join.
+    // not hide a change of places), each group paid by the date of the totals it would join
+    // and written before them (a title's row paid again, after the reversal before it).
     // Anything else (groups deep inside runs written at different moments) is a coincidence.
     {
         const auto duvidam = [&](int de, int ate) {
