@@ -62,6 +62,7 @@ struct Linha {
     bool fracao = false;
     qint64 dia = kSemDia;  // Julian day of the payment
     bool lacuna = false;   // keys missing right before it
+    qint64 depoisDe = 0;   // its totals come after this ledger key
 };
 
 // How a part of the totals binds the rows that make them up. An application that stopped
@@ -75,22 +76,30 @@ struct Trecho {
     int totais = 0;
 };
 
-// The payments of a set of rows: they could be one file's dated `dia` where each was paid in
-// the days up to it (a payment not known fits any).
+// The payments of a set of rows: they could be one file's dated `dia` whose value line is
+// `chave` where each was paid in the days up to it (a payment not known fits any) and each
+// written before that line (a title paid again is written after the reversal before it).
 struct Pagamentos {
     qint64 menor = kSemFim, maior = kSemDia;
-    void junta(qint64 dia) {
-        if (dia == kSemDia) return;
-        menor = std::min(menor, dia);
-        maior = std::max(maior, dia);
+    qint64 depoisDe = 0;
+    void junta(const Linha& l) {
+        depoisDe = std::max(depoisDe, l.depoisDe);
+        if (l.dia == kSemDia) return;
+        menor = std::min(menor, l.dia);
+        maior = std::max(maior, l.dia);
     }
     void junta(const Pagamentos& p) {
         menor = std::min(menor, p.menor);
         maior = std::max(maior, p.maior);
+        depoisDe = std::max(depoisDe, p.depoisDe);
     }
-    bool cabem(qint64 dia) const { return maior <= dia && menor >= dia - kDiasRetornoSemLigacao; }
-    // Into one of the files dated from `de` to `ate`.
-    bool cabem(qint64 de, qint64 ate) const { return maior <= ate && menor >= de - kDiasRetornoSemLigacao; }
+    bool cabem(qint64 dia, qint64 chave) const {
+        return maior <= dia && menor >= dia - kDiasRetornoSemLigacao && depoisDe < chave;
+    }
+    // Into one of the files dated from `de` to `ate`, the last of whose value lines is `chave`.
+    bool cabem(qint64 de, qint64 ate, qint64 chave) const {
+        return maior <= ate && menor >= de - kDiasRetornoSemLigacao && depoisDe < chave;
+    }
 };
 
 }  // namespace
@@ -136,7 +145,7 @@ public:
         for (int i = 0; i < n; ++i) {
             const PagoDoRetorno& p = pagos[i];
             Linha l{p.valor, p.mora, p.desconto, p.valorComFracao, p.pago.isValid() ? p.pago.toJulianDay() : kSemDia,
-                    p.lacunaAntes};
+                    p.lacunaAntes, p.totaisDepoisDe};
             linhas_.push_back(l);
             const size_t k = static_cast<size_t>(i);
             soma_[k + 1] = soma_[k] + std::max<qint64>(l.valor, 0);
@@ -157,7 +166,7 @@ public:
     }
     Pagamentos pagamentos(int de, int ate) const {
         Pagamentos p;
-        for (int i = de; i < ate; ++i) p.junta(linhas_[static_cast<size_t>(i)].dia);
+        for (int i = de; i < ate; ++i) p.junta(linhas_[static_cast<size_t>(i)]);
         return p;
     }
 
@@ -255,6 +264,7 @@ private:
             const Linha& l = linhas_[static_cast<size_t>(r)];
             if (l.dia == kSemDia || l.dia == dia) naData = true;
             if (l.dia != kSemDia && (l.dia > dia || l.dia < inicio)) return false;
+            if (l.depoisDe >= t.caixaValor) return false;
             if (l.mora < 0) ++semMora; else m += l.mora;
             if (l.desconto < 0) ++semDesconto; else d += l.desconto;
         }
@@ -361,7 +371,7 @@ std::vector<Grupo> gruposDe(const Divisao& d, const std::vector<int>& linhas, co
         Grupo& x = todos[m];
         x.valor = resto.valor + d.linha(i).valor;
         x.pagos = resto.pagos;
-        x.pagos.junta(d.linha(i).dia);
+        x.pagos.junta(d.linha(i));
         x.deTrecho = (m & (m - 1)) == 0 ? g : std::min(resto.deTrecho, g);
         x.ateTrecho = (m & (m - 1)) == 0 ? g : std::max(resto.ateTrecho, g);
         if (std::popcount(m) <= maximo) r.push_back(x);
@@ -408,6 +418,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     }
     const auto trecho = [&](int g) -> const Trecho& { return trechos[static_cast<size_t>(g)]; };
     const auto diaDe = [&](int g) { return totais[trecho(g).totais].data.toJulianDay(); };
+    const auto chaveDe = [&](int g) { return totais[trecho(g).totais].caixaValor; };
     // What is left over between run g - 1 and run g (gap g), rows and totals.
     std::vector<std::vector<int>> linhasSobra(static_cast<size_t>(nt) + 1), totaisSobra(static_cast<size_t>(nt) + 1);
     {
@@ -451,7 +462,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
         bool semDia = false;
         for (int i = 0; i < ate; ++i) {
             semDia = semDia || divisao.linha(i).dia == kSemDia;
-            perto.junta(divisao.linha(i).dia);
+            perto.junta(divisao.linha(i));
         }
         for (const int j : totaisSobra[0]) {
             const QDate& d = totais[j].data;
@@ -498,10 +509,12 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 const qint64 diaO = o.data.toJulianDay();
                 // A start [de, fim) or an end [fim, ate) of its value.
                 const int fim = divisao.ateOValor(t.de, t.de + 1, t.ate, o.valor);
-                if (fim <= t.ate && divisao.soma(t.de, fim) == o.valor && divisao.pagamentos(t.de, fim).cabem(diaO))
+                if (fim <= t.ate && divisao.soma(t.de, fim) == o.valor &&
+                    divisao.pagamentos(t.de, fim).cabem(diaO, o.caixaValor))
                     coincide = true;
                 const int de = divisao.ateOValor(0, t.de, t.ate - 1, divisao.soma(0, t.ate) - o.valor);
-                if (de < t.ate && divisao.soma(de, t.ate) == o.valor && divisao.pagamentos(de, t.ate).cabem(diaO))
+                if (de < t.ate && divisao.soma(de, t.ate) == o.valor &&
+                    divisao.pagamentos(de, t.ate).cabem(diaO, o.caixaValor))
                     coincide = true;
             }
         }
@@ -520,8 +533,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 std::erase_if(*s, [&](int i) {
                     if (divisao.linha(i).valor >= 0) return false;
                     Pagamentos p;
-                    p.junta(divisao.linha(i).dia);
-                    coincide = coincide || p.cabem(dia);
+                    p.junta(divisao.linha(i));
+                    coincide = coincide || p.cabem(dia, tt.caixaValor);
                     return true;
                 });
             if (!coincide && !(antes.empty() && depois.empty())) {
@@ -530,7 +543,9 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
                 const std::vector<Grupo> dasPontas[] = {gruposDe(divisao, comeco, trechoDe, kGrupoDaBorda),
                                                         gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda)};
-                const auto seus = [&](const Grupo&, const Grupo& sobra) { return sobra.pagos.cabem(dia); };
+                const auto seus = [&](const Grupo&, const Grupo& sobra) {
+                    return sobra.pagos.cabem(dia, tt.caixaValor);
+                };
                 for (const std::vector<int>* s : {&antes, &depois}) {
                     if (s->empty() || coincide) continue;
                     const std::vector<Grupo> sobras = gruposDe(divisao, *s, trechoDe, kGrupoDaBorda);
@@ -568,7 +583,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     }
     // Rows that could have changed places with another run's as a history moves them, by
     // the value alone (late interest and discounts may have been edited since: an edit must
-    // not hide a change of places), each group paid by the date of the totals it would join.
+    // not hide a change of places), each group paid by the date of the totals it would join
+    // and written before them (a title's row paid again, after the reversal before it).
     // Anything else (groups deep inside runs written at different moments) is a coincidence.
     {
         const auto duvidam = [&](int de, int ate) {
@@ -597,7 +613,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             Pagamentos p;
             for (int i = u.de; i < u.ate; ++i) {
                 divisao.passo();
-                p.junta(divisao.linha(i).dia);
+                p.junta(divisao.linha(i));
                 doComeco[static_cast<size_t>(i)] = p;
                 std::vector<std::pair<int, int>>& deles = comecos[divisao.soma(u.de, i + 1)];
                 if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
@@ -638,7 +654,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 for (int m = h - 1; x != deles.begin() && (x - 1)->first >= h - kAlcanceDaTroca;) {
                     --x;
                     const int g = x->first;
-                    for (; m >= g && !pago; --m) pago = seu.cabem(diaDe(m));
+                    for (; m >= g && !pago; --m) pago = seu.cabem(diaDe(m), chaveDe(m));
                     int& e = entre[h - g];
                     if (pago && e < 0) {
                         e = 1;
@@ -647,11 +663,11 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                     }
                     int& ate = seguraAte[static_cast<size_t>(g)];
                     if (pago && e == 1) ate = std::max(ate, h);
-                    if (!seu.cabem(diaDe(g))) continue;
+                    if (!seu.cabem(diaDe(g), chaveDe(g))) continue;
                     const Pagamentos& dele = doComeco[static_cast<size_t>(x->second)];
                     for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
                          k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
-                        if (dele.cabem(diaDe(k->first))) ate = std::max(ate, k->first);
+                        if (dele.cabem(diaDe(k->first), chaveDe(k->first))) ate = std::max(ate, k->first);
                 }
             }
         }
@@ -683,7 +699,8 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             // The run and the runs the other group's rows are in.
             algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda),
                        gruposDe(divisao, depois, trechoDe, kGrupoDaBorda), [&](const Grupo& a, const Grupo& b) {
-                           if (b.pagos.cabem(dia) && a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho))) {
+                           if (b.pagos.cabem(dia, chaveDe(g)) &&
+                               a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho), chaveDe(b.ateTrecho))) {
                                duvidam(g, g);
                                duvidam(b.deTrecho, b.ateTrecho);
                            }
@@ -702,7 +719,9 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             for (int i = u.de; i < u.ate; ++i) b.push_back(i);
             const qint64 diaT = diaDe(g), diaU = diaDe(g + 1);
             if (algumIgual(gruposDe(divisao, a, trechoDe, kParCurto), gruposDe(divisao, b, trechoDe, kParCurto),
-                           [&](const Grupo& x, const Grupo& y) { return x.pagos.cabem(diaU) && y.pagos.cabem(diaT); }))
+                           [&](const Grupo& x, const Grupo& y) {
+                               return x.pagos.cabem(diaU, chaveDe(g + 1)) && y.pagos.cabem(diaT, chaveDe(g));
+                           }))
                 duvidam(g, g + 1);
         }
     }
@@ -963,6 +982,8 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
     // another title's row, or lies outside the keys the log gives, the log lost its row too
     // (a key missing in between is seen where it is).
     qint64 reabertosSemRegistro = 0;
+    // The rows of titles paid here again -> the reversal line each was written after.
+    std::unordered_map<qint64, qint64> depoisDe;
     // The next key `cnab` gives: keys from the last row up to it were purged at the end.
     const qint64 proximaChave =
         marco > 0 ? db::escalar(strConn, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 0) FROM "
@@ -984,6 +1005,48 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             if (q.next()) {
                 r.semRegistro += q.value(0).toLongLong();
                 reabertosSemRegistro += q.value(1).toLongLong();
+            }
+            q.finish();
+            // A title paid here more than once was reopened before each later row: its n-th
+            // row was written after its (n-1)-th reversal line below the mark (the older
+            // Estornar's or a returned cheque's, each naming it), and so were that row's
+            // totals. Few titles.
+            if (quantos > 0) {
+                std::unordered_map<qint64, QList<qint64>> linhasDe;  // title -> its paid rows, in order
+                QList<qint64> repagos;
+                QSqlQuery c = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT c.digitacao_id, c.cnab_id FROM cnab c JOIN (SELECT digitacao_id FROM cnab "
+                                   "WHERE digitacao_id >= ? AND digitacao_id < ? AND retorno LIKE '06%' AND cnab_id < ? "
+                                   "GROUP BY digitacao_id HAVING COUNT(*) > 1) v ON v.digitacao_id = c.digitacao_id "
+                                   "WHERE c.retorno LIKE '06%' AND c.cnab_id < ? ORDER BY c.digitacao_id, c.cnab_id"),
+                    {id64(de), id64(ate), id64(cnabAte), id64(cnabAte)});
+                while (c.next()) {
+                    QList<qint64>& l = linhasDe[c.value(0).toLongLong()];
+                    if (l.isEmpty()) repagos.append(c.value(0).toLongLong());
+                    l.append(c.value(1).toLongLong());
+                }
+                c.finish();
+                db::EmLotes(repagos, [&](const QList<qint64>& parte) {
+                    QSqlQuery m = db::executar(
+                        strConn,
+                        QStringLiteral("SELECT c.digitacao_id, c.caixa_id FROM caixa_nova c JOIN entradas e ON "
+                                       "e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                            db::Marcadores(parte.size()) +
+                            QStringLiteral(") AND c.caixa_id < ? AND e.historico_id = ? ORDER BY c.digitacao_id, "
+                                           "c.caixa_id"),
+                        QVariantList(parte.begin(), parte.end()) << id64(marco) << kHistoricoEstorno);
+                    qint64 titulo = 0;
+                    qsizetype vez = 0;
+                    while (m.next()) {
+                        if (m.value(0).toLongLong() != titulo) {
+                            titulo = m.value(0).toLongLong();
+                            vez = 0;
+                        }
+                        const QList<qint64>& l = linhasDe[titulo];
+                        if (++vez < l.size()) depoisDe[l[vez]] = m.value(1).toLongLong();
+                    }
+                });
             }
             avanca(ate - de);
         }
@@ -1175,6 +1238,7 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             p.digitacao_id = q.value(2).toLongLong();
             p.pago = q.value(3).isNull() ? QDate() : q.value(3).toDate();
             p.lacunaAntes = std::exchange(lacuna, false);
+            if (const auto d = depoisDe.find(chave); d != depoisDe.end()) p.totaisDepoisDe = d->second;
             const bool existe = q.value(4).toInt() != 0, seu = q.value(5).toInt() != 0;
             if (existe) valoresDoTitulo(p, q, 6, seu);
             if (existe && !seu)

@@ -36,6 +36,10 @@ struct PagoDoRetorno {
     // Keys are missing from the log right before it (rows purged): whatever they held is
     // left over there.
     bool lacunaAntes = false;
+    // Its title was paid here before and reopened since (a reversal line naming it, the
+    // older Estornar's or a returned cheque's): its application wrote this row after that
+    // line, and its totals after it. The key of that line, 0 where not known.
+    qint64 totaisDepoisDe = 0;
 };
 // One application's totals as the ledger holds them: consecutive return totals of one
 // account and one date, the value first. Unsigned amounts in ten-thousandths; a line not

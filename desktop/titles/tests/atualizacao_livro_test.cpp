@@ -2374,6 +2374,24 @@ TEST_F(HistoriasDoRetornoTest, ATitleReversedTwiceLocksNoOtherTitleOfItsFilesOut
     EXPECT_NEAR(saldo(C), 0, 0.00001);
 }
 
+// T and X in one file into B (X with late interest, on the file's date); the older reversal
+// undid T, a second file into B paid it again beside Y, and the reversal undid it again. X
+// and T's second row add up to the first file's totals too, and T's two rows have one value,
+// as a held application's starts would: but T's second row was written after its first
+// reversal, which the first file's totals come before. Neither file is in doubt.
+TEST_F(HistoriasDoRetornoTest, ATitlePaidAgainAfterItsReversalJoinsNoEarlierFile) {
+    const qint64 t = aberto("RP-T", 6561.35, B), x = aberto("RP-X", 810.27, B), y = aberto("RP-Y", 729.14, B);
+    versao3::RetornoDoBanco(strConn(), {{t, 6561.35, 0, 0, d}, {x, 810.27, 6.93, 0, d.addDays(3)}}, B, momento, 60);
+    versao3::EstornoDoTitulo(strConn(), t, d.addDays(4));
+    versao3::RetornoDoBanco(strConn(), {{t, 6561.35, 0, 0, d.addDays(2)}, {y, 729.14, 9.36, 0, d.addDays(1)}}, B,
+                            momento.addDays(1), 60);
+    versao3::EstornoDoTitulo(strConn(), t, d.addDays(5));
+    atualiza();
+    confere({{"first file, beside T's first row", x, Fim::Feito, B, 817.20},
+             {"second file, beside T's second row", y, Fim::Feito, B, 738.50}});
+    EXPECT_NEAR(saldo(B), 0, 0.00001);
+}
+
 // R, S and O in one file into B, 1.000,00 with late interest 10,00 each; the older reversal
 // undid O, posting its 10,00 back; then R's late interest was edited to 20,00. O's part is
 // known, and R's and S's rows do not add up to the rest of the total: R's undo is refused
