@@ -248,8 +248,9 @@ CREATE TABLE cnab (
 -- occurrences linked to those totals make them up whole. partes: 1 its share of the
 -- late-interest total is proven, 2 of the discount total, 4 its part is not known (its
 -- title's row no longer says what the return said, nor does its older undo); mora_parte
--- and desconto_parte that share, or where not proven the most the total holds of it. The
--- totals' keys are indexed.
+-- and desconto_parte that share, or where not proven the most the total holds of it; left
+-- unlinked, the row's own parts as the link read them, NULL where not known. The totals'
+-- keys are indexed.
 CREATE TABLE cnab_ligacoes (
   cnab_id            INT UNSIGNED NOT NULL,
   digitacao_id       INT UNSIGNED NOT NULL DEFAULT 0,
@@ -269,14 +270,16 @@ CREATE TABLE cnab_ligacoes (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- For a paid occurrence left unlinked (ligacao 1), each application's totals it could
--- belong to, by their value line: named in its question.
+-- belong to, by their value line: named in its question, and read by that line when an
+-- undo weighs the other occurrences a file could hold.
 CREATE TABLE cnab_arquivos (
   cnab_id            INT UNSIGNED NOT NULL,
   caixa_valor_id     INT UNSIGNED NOT NULL,
   conta_id           INT UNSIGNED NOT NULL,
   caixa_mora_id      INT UNSIGNED NULL DEFAULT NULL,
   caixa_desconto_id  INT UNSIGNED NULL DEFAULT NULL,
-  PRIMARY KEY (cnab_id, caixa_valor_id)
+  PRIMARY KEY (cnab_id, caixa_valor_id),
+  KEY idx_cnab_arquivos_valor (caixa_valor_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- The firm's own data, single row 1. The settings window creates the row on
@@ -302,7 +305,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 13,
+  bd_versao           BIGINT NULL DEFAULT 14,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

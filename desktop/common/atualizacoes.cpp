@@ -940,8 +940,14 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_arquivos (cnab_id INT UNSIGNED NOT NULL, caixa_valor_id INT UNSIGNED NOT "
         "NULL, conta_id INT UNSIGNED NOT NULL, caixa_mora_id INT UNSIGNED NULL DEFAULT NULL, caixa_desconto_id INT "
-        "UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id, caixa_valor_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
-        "COLLATE=utf8mb4_general_ci"));
+        "UNSIGNED NULL DEFAULT NULL, PRIMARY KEY (cnab_id, caixa_valor_id), KEY idx_cnab_arquivos_valor "
+        "(caixa_valor_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+    // An undo weighs the other rows a file's totals could be: read by the file.
+    if (!db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = "
+                                             "DATABASE() AND table_name = 'cnab_arquivos' AND index_name = "
+                                             "'idx_cnab_arquivos_valor'"))
+             .toLongLong())
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_arquivos ADD INDEX idx_cnab_arquivos_valor (caixa_valor_id)"));
     // Read before the new links are written: a start cut short finds them as they were.
     const QMap<qint64, TotaisDoRetorno> anteriores =
         anterior.isEmpty() ? QMap<qint64, TotaisDoRetorno>() : LigacoesAnteriores(anterior);
@@ -1062,10 +1068,16 @@ Passo passo640() { return passoLigaDeNovo("Atualizacao640", 11, "pela ordem em q
 // since named where the rule as it is now decides otherwise.
 Passo passo650() { return passoLigaDeNovo("Atualizacao650", 12, "pela ordem em que o retorno os gravou"); }
 
+// Version 13 booked back an asked title's late interest or discount where some file it
+// could belong to wrote a total that could hold it, though another it could belong to
+// wrote none: the links again (the unlinked rows' parts kept), and the titles undone since
+// named where the rule as it is now would not have booked that part.
+Passo passo660() { return passoLigaDeNovo("Atualizacao660", 13, "pela ordem em que o retorno os gravou"); }
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620(), passo630(), passo640(), passo650()};
+                                passo620(), passo630(), passo640(), passo650(), passo660()};
     return p;
 }
 
@@ -1094,6 +1106,7 @@ void Atualizacao620() { atualizar(14); }
 void Atualizacao630() { atualizar(15); }
 void Atualizacao640() { atualizar(16); }
 void Atualizacao650() { atualizar(17); }
+void Atualizacao660() { atualizar(18); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

@@ -71,9 +71,15 @@ void Atualizacao640();
 // is now would have booked them back otherwise or refused or asked them; then the current
 // version.
 void Atualizacao650();
+// From version 13: the links of the older bank return made again, each row left unlinked
+// with its late interest and discount as the link read them, and its files' rows found by
+// the file; the titles undone since named where an asked title's late interest or discount
+// was booked back that the files it could belong to do not say was posted; then the
+// current version.
+void Atualizacao660();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 13;
+inline constexpr int kVersaoBanco = 14;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

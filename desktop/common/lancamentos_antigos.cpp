@@ -189,6 +189,24 @@ void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
     t.descontoParte = Moeda{q.value(de + 2).toLongLong()};
 }
 
+// Return totals by their first lines, locked in ascending line, as the cash book stands.
+QList<TotalDoRetorno> leTotais(const QVariantList& ids) {
+    QList<TotalDoRetorno> lista;
+    QSqlQuery c = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
+                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
+                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
+                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
+            db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
+        ids);
+    while (c.next())
+        lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
+                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
+                      Moeda{c.value(7).toLongLong()}});
+    return lista;
+}
+
 // The title's own return totals, through its row's cnab_id and the link the upgrade
 // stored for that `cnab` row of the title's; the totals locked, so that the cash book
 // cannot reverse one meanwhile. None when the upgrade found no such row.
@@ -211,26 +229,18 @@ std::optional<TotaisDoRetorno> totaisDoRetorno(qint64 digitacao_id) {
         if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
     q.finish();
     if (t.ligacao != LigacaoRetorno::Ligada || ids.isEmpty()) return t;
-    QSqlQuery c = db::executar(
-        strConn,
-        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
-                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
-                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
-                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
-            QStringLiteral("?, ").repeated(ids.size()).chopped(2) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
-        ids);
-    while (c.next())
-        t.totais.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
-                         Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
-                         Moeda{c.value(7).toLongLong()}});
+    for (TotalDoRetorno& x : leTotais(ids)) {
+        x.arquivo = ids.first().toLongLong();
+        t.totais.append(x);
+    }
     return t;
 }
 
 // The files the title's own occurrence, left unlinked, could belong to: each one's totals,
 // locked in ascending line, as the cash book stands.
 QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id) {
-    QList<TotalDoRetorno> lista;
     QVariantList ids;
+    QHash<qint64, qint64> arquivoDe;
     {
         QSqlQuery q = db::executar(
             strConn,
@@ -240,23 +250,20 @@ QList<TotalDoRetorno> arquivosDoPago(qint64 digitacao_id) {
                            "l.ligacao <> ?"),
             {id64(digitacao_id), static_cast<int>(LigacaoRetorno::Ligada)});
         // Every part of each: the row's amounts may have been edited since.
-        while (q.next())
-            for (int i = 0; i < 3; ++i)
-                if (q.value(i).toLongLong() != 0) ids << id64(q.value(i).toLongLong());
+        while (q.next()) {
+            qint64 arquivo = 0;
+            for (int i = 0; i < 3; ++i) {
+                const qint64 id = q.value(i).toLongLong();
+                if (id == 0) continue;
+                if (arquivo == 0) arquivo = id;
+                arquivoDe.insert(id, arquivo);
+                ids << id64(id);
+            }
+        }
     }
-    if (ids.isEmpty()) return lista;
-    QSqlQuery c = db::executar(
-        strConn,
-        QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
-                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
-                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
-                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
-            db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
-        ids);
-    while (c.next())
-        lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
-                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
-                      Moeda{c.value(7).toLongLong()}});
+    if (ids.isEmpty()) return {};
+    QList<TotalDoRetorno> lista = leTotais(ids);
+    for (TotalDoRetorno& t : lista) t.arquivo = arquivoDe.value(t.caixa_id);
     return lista;
 }
 
@@ -277,6 +284,37 @@ QMap<qint64, std::optional<Moeda>> partesDosOutros(qint64 digitacao_id, const QL
             {mora ? kMoraProvada : kDescontoProvado, id64(t.caixa_id), id64(digitacao_id)});
         const bool provadas = !q.next() || q.value(1).toInt() != 0;
         r.insert(t.caixa_id, provadas ? std::optional<Moeda>(Moeda{q.value(0).toLongLong()}) : std::nullopt);
+    }
+    return r;
+}
+
+// Per file of `arquivos`, the parts of the other rows left unlinked that could be its.
+QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64 digitacao_id,
+                                                                           const QList<TotalDoRetorno>& arquivos) {
+    QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> r;
+    QVariantList ids;
+    for (const TotalDoRetorno& t : arquivos)
+        if (!r.contains(t.arquivo)) {
+            r.insert(t.arquivo, {});
+            ids << id64(t.arquivo);
+        }
+    if (ids.isEmpty()) return r;
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT a.caixa_valor_id, CAST(l.mora_parte * 10000 AS SIGNED), CAST(l.desconto_parte * 10000 AS "
+                       "SIGNED) FROM cnab_arquivos a JOIN cnab_ligacoes l ON l.cnab_id = a.cnab_id WHERE "
+                       "a.caixa_valor_id IN (") +
+            db::Marcadores(ids.size()) +
+            QStringLiteral(") AND a.cnab_id <> COALESCE((SELECT d.cnab_id FROM digitacao d WHERE d.digitacao_id = ?), 0)"),
+        QVariantList(ids) << id64(digitacao_id));
+    while (q.next()) {
+        FatosBaixaAntiga::PartesDosCandidatos& c = r[q.value(0).toLongLong()];
+        for (auto [lista, coluna] : {std::pair{&c.mora, 1}, std::pair{&c.desconto, 2}}) {
+            if (q.value(coluna).isNull())
+                lista->reset();
+            else if (*lista)
+                (*lista)->append(q.value(coluna).toLongLong());
+        }
     }
     return r;
 }
@@ -383,14 +421,39 @@ QString descreveResumos(const QList<ResumoAntigoEstornado>& resumos, const QMap<
 
 Moeda absoluto(Moeda m) { return m < Moeda{} ? -m : m; }
 
-// Whether a total of kind `h` among `arquivos` can hold `parte` beside the shares of it the
-// other rows linked to it prove (`outros`, as partesDosOutros gives them).
-bool algumTotalCabe(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, std::optional<Moeda>>& outros, int h,
-                    Moeda parte) {
-    return std::any_of(arquivos.begin(), arquivos.end(), [&](const TotalDoRetorno& t) {
-        const std::optional<Moeda> deles = outros.value(t.caixa_id, Moeda{});
-        return t.historico == h && deles && !(absoluto(t.valor) - *deles + Moeda{kUmCentavo} < parte);
-    });
+// Whether an asked row's late interest (or discount) `parte` was posted, from the files it
+// could belong to (`arquivos`, each by its `arquivo`). A file that wrote a total of that kind
+// wrote every row's part in it, so the part was posted where every such file wrote one that
+// can hold it beside the shares its linked rows prove (`outros`), and not where none did.
+// Between the two, only a file whose total the other rows that could be its
+// (`candidatos`) cannot make up without it says the row is there.
+enum class ParteDoPerguntado { Lancada, NaoLancada, Incerta };
+ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
+                                    const QMap<qint64, std::optional<Moeda>>& outros,
+                                    const QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos>& candidatos, int h,
+                                    Moeda parte) {
+    QMap<qint64, const TotalDoRetorno*> totalDe;  // per file, its total of that kind
+    for (const TotalDoRetorno& t : arquivos)
+        if (t.historico == h)
+            totalDe.insert(t.arquivo, &t);
+        else if (!totalDe.contains(t.arquivo))
+            totalDe.insert(t.arquivo, nullptr);
+    qsizetype naoCabem = 0, exigem = 0;
+    for (auto i = totalDe.cbegin(); i != totalDe.cend(); ++i) {
+        const TotalDoRetorno* t = i.value();
+        const std::optional<Moeda> deles = t ? outros.value(t->caixa_id, Moeda{}) : std::nullopt;
+        if (!t || (deles && absoluto(t->valor) - *deles + Moeda{kUmCentavo} < parte)) {
+            ++naoCabem;
+            continue;
+        }
+        const auto c = candidatos.find(i.key());
+        const std::optional<QList<qint64>> seus =
+            c == candidatos.end() ? std::nullopt : (h == kHistoricoMora ? c->mora : c->desconto);
+        if (deles && seus && !AlgumasSomam(*seus, (absoluto(t->valor) - *deles).dezmilesimos)) ++exigem;
+    }
+    if (naoCabem == 0) return ParteDoPerguntado::Lancada;
+    if (naoCabem == totalDe.size()) return ParteDoPerguntado::NaoLancada;
+    return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 
 // How many files a question names; the rest are counted.
@@ -446,7 +509,10 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         else
             f.arquivos = arquivosDoPago(digitacao_id);
     }
-    if (!totais) f.partesDosOutros = partesDosOutros(digitacao_id, f.arquivos);
+    if (!totais) {
+        f.partesDosOutros = partesDosOutros(digitacao_id, f.arquivos);
+        f.candidatos = candidatosDosArquivos(digitacao_id, f.arquivos);
+    }
     // The return settled only a title that stood open: lines naming it written before the
     // totals of its own file, or of the first file it could belong to, belong to settlements
     // undone before this one.
@@ -753,12 +819,19 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                            [h](const TotalDoRetorno& t) { return t.historico == h; });
     };
     QString deixadas;
+    QStringList incertas;  // parts some of those files can hold and others cannot
     const auto deixada = [&](int h, Moeda parte) {
-        if (parte == Moeda{} || !dosArquivos || algumTotalCabe(propostos, f.partesDosOutros, h, parte)) return parte;
+        if (parte == Moeda{} || !dosArquivos) return parte;
+        const ParteDoPerguntado c = parteDoPerguntado(propostos, f.partesDosOutros, f.candidatos, h, parte);
+        if (c == ParteDoPerguntado::Lancada || (c == ParteDoPerguntado::Incerta && !estorno)) return parte;
         const bool mora = h == kHistoricoMora;
         const QString nome = mora ? QStringLiteral("mora") : QStringLiteral("desconto");
         const QString aParte = (mora ? QStringLiteral("a mora de ") : QStringLiteral("o desconto de ")) +
                                MostraMoeda(parte) + QStringLiteral(" do título");
+        if (c == ParteDoPerguntado::Incerta) {
+            incertas << aParte;
+            return Moeda{};
+        }
         const QString naoVolta = mora ? QStringLiteral("não é estornada. ") : QStringLiteral("não é estornado. ");
         deixadas += algumArquivoLancou(h)
                         ? QStringLiteral("Nenhum total de ") + nome + QStringLiteral(" desses arquivos pode conter ") +
@@ -770,6 +843,23 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     };
     const Moeda moraLancada = deixada(kHistoricoMora, moraDoRegistro);
     descontoLancado = deixada(kHistoricoDesconto, descontoLancado);
+    // Booked or left out, either may leave the account wrong by that part: the bank's
+    // statement says which.
+    if (!incertas.isEmpty())
+        return recusa(QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago "
+                                     "em ") +
+                      r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                      QStringLiteral(", e o seu registro do retorno podia ser de qualquer destes arquivos: ") +
+                      listaArquivos(propostos, f.nomesDasContas) +
+                      QStringLiteral(". Só alguns deles lançaram um total que pode conter ") +
+                      incertas.join(QStringLiteral(" e ")) +
+                      (incertas.size() == 1 ? QStringLiteral(", e nada diz se a baixa lançou essa parte: ")
+                                            : QStringLiteral(", e nada diz se a baixa lançou essas partes: ")) +
+                      desfecho +
+                      QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                      QStringLiteral(". Confira no extrato da ") + conta(contaProposta) +
+                      QStringLiteral(" quanto o arquivo recebeu deste título e lance o estorno à mão no caixa dessa "
+                                     "conta."));
     // The return posted its totals unsigned into whatever account, account 1 too.
     for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, moraLancada},
                                std::pair{kHistoricoDesconto, -descontoLancado}})
@@ -1168,6 +1258,7 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             Moeda mora, desconto;
             std::optional<QList<TotalDoRetorno>> arquivosAgora;  // its files' totals, read where needed
             QMap<qint64, std::optional<Moeda>> outrosAgora;
+            QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosAgora;
             for (const LinhasAntigas::Conta& c : estornado.contas) {
                 mora += absoluto(c.mora);
                 desconto += absoluto(c.desconto);
@@ -1188,15 +1279,26 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
                     if (!arquivosAgora) {
                         arquivosAgora = arquivosDoPago(titulo);
                         outrosAgora = partesDosOutros(titulo, *arquivosAgora);
+                        candidatosAgora = candidatosDosArquivos(titulo, *arquivosAgora);
                     }
-                    if (!algumTotalCabe(*arquivosAgora, outrosAgora, h, estornadaAssim))
+                    const ParteDoPerguntado c =
+                        parteDoPerguntado(*arquivosAgora, outrosAgora, candidatosAgora, h, estornadaAssim);
+                    const QString essa =
+                        (h == kHistoricoMora ? QStringLiteral("essa ") : QStringLiteral("esse ")) + nome;
+                    if (c == ParteDoPerguntado::NaoLancada)
                         t.partesNaoConfirmadas << estornada + QStringLiteral(", e nenhum total de ") + nome +
                                                       QStringLiteral(" dos arquivos a que o seu registro do retorno "
                                                                      "podia pertencer pode conter ") +
-                                                      (h == kHistoricoMora ? QStringLiteral("essa") : QStringLiteral("esse")) +
-                                                      u' ' + nome +
+                                                      essa +
                                                       QStringLiteral(" além das partes que os outros títulos do arquivo "
                                                                      "provam");
+                    else if (c == ParteDoPerguntado::Incerta)
+                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e só alguns dos arquivos a que o seu "
+                                                                             "registro do retorno podia pertencer "
+                                                                             "lançaram um total de ") +
+                                                      nome + QStringLiteral(" que pode conter ") + essa +
+                                                      (h == kHistoricoMora ? QStringLiteral(": nada diz se o seu arquivo a lançou")
+                                                                           : QStringLiteral(": nada diz se o seu arquivo o lançou"));
                     continue;
                 }
                 const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),

@@ -95,6 +95,7 @@ struct TotalDoRetorno {
     int estornado = 0;
     qint64 estorno_caixa_id = 0;
     Moeda estorno;
+    qint64 arquivo = 0;  // the first line of the file's totals: the file it belongs to
 };
 // A title's own return totals, read through its row's cnab_id, when that `cnab` row is
 // the title's.
@@ -138,6 +139,13 @@ struct FatosBaixaAntiga {
     // The bank return asked about: per late-interest or discount total of `arquivos`, the
     // shares of it the other rows linked to it prove; none where one of them proves none.
     QMap<qint64, std::optional<Moeda>> partesDosOutros;
+    // The bank return asked about: per file of `arquivos` (its `arquivo`), the late interest
+    // and discount of the other rows left unlinked that could be its, as the link read them
+    // (ten-thousandths); none where one of them is not known.
+    struct PartesDosCandidatos {
+        std::optional<QList<qint64>> mora = QList<qint64>{}, desconto = QList<qint64>{};
+    };
+    QMap<qint64, PartesDosCandidatos> candidatos;
     // The bank return, linked with a share not proven: the other titles of its file whose
     // parts are not known (reopened with nothing read of them, or late interest received since),
     // "12 (U-1)", by id.

@@ -1128,17 +1128,20 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
         arquivos.clear();
         naLeva = arquivosNaLeva = 0;
     };
-    // A row and what it proves of its share of its file's late interest and discount.
+    // A row and what it proves of its share of its file's late interest and discount; a row
+    // left unlinked, its parts where its title's row still says what the return said (an
+    // undo asked about another row of its files weighs them), negative where not known.
     struct Partes {
         int bits = 0;
         qint64 mora = 0, desconto = 0;
     };
+    const auto quantiaOuNulo = [](qint64 q) { return q >= 0 ? quantia(Moeda{q}) : QVariant(QMetaType(QMetaType::Double)); };
     const auto escreve = [&](const PagoDoRetorno& p, const LigacaoDoPago& d, const Partes& partes) {
         const TotaisDeUmRetorno* t = d.ligacao == LigacaoRetorno::Ligada ? &totais[d.totais] : nullptr;
         valores << id64(p.cnab_id) << id64(p.digitacao_id) << static_cast<int>(d.ligacao)
                 << idOuNulo(t ? t->conta_id : 0) << idOuNulo(t ? t->caixaValor : 0) << idOuNulo(t ? t->caixaMora : 0)
                 << idOuNulo(t ? t->caixaDesconto : 0) << int(d.inteira) << partes.bits
-                << quantia(Moeda{partes.mora}) << quantia(Moeda{partes.desconto});
+                << quantiaOuNulo(partes.mora) << quantiaOuNulo(partes.desconto);
         chaves << id64(p.cnab_id);
         if (d.ligacao != LigacaoRetorno::Ligada)
             for (const qsizetype g : d.arquivos) {
@@ -1201,8 +1204,18 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
             doTrecho.append({p, d});
             return;
         }
+        Partes partes{0, p.mora, p.desconto};
+        // Reopened since: what its undo posted, read after the first file it could belong to.
+        if (const auto lido = desfeitos.find(p.cnab_id); lido != desfeitos.end() && !d.arquivos.isEmpty()) {
+            qint64 primeiro = totais[d.arquivos.first()].caixaValor;
+            for (const qsizetype g : d.arquivos) primeiro = std::min(primeiro, totais[g].caixaValor);
+            const PartesLidas l = PartesDoDesfeito(lido->second.linhas, std::max(primeiro, p.totaisDepoisDe),
+                                                   lido->second.soEstornos, marco);
+            if (l.mora >= 0) partes.mora = l.mora;
+            if (l.desconto >= 0) partes.desconto = l.desconto;
+        }
         desfeitos.erase(p.cnab_id);
-        escreve(p, d, {});
+        escreve(p, d, partes);
     };
     // Told by time while the window decides: a month of files may take it a while.
     QElapsedTimer desdeOAviso;

@@ -2,8 +2,38 @@
 #include "lancamentos.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quelvar {
+
+namespace {
+qint64 emCentavos(qint64 dezmilesimos) { return (dezmilesimos + (dezmilesimos < 0 ? -50 : 50)) / 100; }
+// Past these the subset sums are not worked out.
+constexpr qint64 kCentavosSomados = qint64{1} << 22;
+constexpr qsizetype kPartesSomadas = 4096;
+}  // namespace
+
+bool AlgumasSomam(const QList<qint64>& partes, qint64 alvo) {
+    const qint64 t = emCentavos(alvo);
+    if (t <= 1) return t >= -1;
+    if (t + 1 > kCentavosSomados || partes.size() > kPartesSomadas) return true;
+    // Bit s: some of the parts seen add up to s cents.
+    const qint64 bits = t + 2;
+    std::vector<quint64> somas(static_cast<size_t>((bits + 63) / 64), 0);
+    somas[0] = 1;
+    for (const qint64 p : partes) {
+        const qint64 c = emCentavos(p);
+        if (c <= 0 || c >= bits) continue;
+        const qint64 palavras = c / 64, resto = c % 64;
+        for (qint64 i = static_cast<qint64>(somas.size()) - 1; i >= palavras; --i) {
+            quint64 v = somas[static_cast<size_t>(i - palavras)] << resto;
+            if (resto != 0 && i - palavras - 1 >= 0) v |= somas[static_cast<size_t>(i - palavras - 1)] >> (64 - resto);
+            somas[static_cast<size_t>(i)] |= v;
+        }
+    }
+    const auto tem = [&](qint64 s) { return s < bits && (somas[static_cast<size_t>(s / 64)] >> (s % 64)) & 1; };
+    return tem(t - 1) || tem(t) || tem(t + 1);
+}
 
 QList<ParteProvada> PartesDoTotal(const QList<ParteDaLinha>& linhas, qint64 total) {
     QList<ParteProvada> r(linhas.size());

@@ -38,6 +38,11 @@ struct ParteProvada {
 //  - otherwise none proven.
 QList<ParteProvada> PartesDoTotal(const QList<ParteDaLinha>& linhas, qint64 total);
 
+// Whether some of `partes` (ten-thousandths, each rounded to the cent) add up to `alvo`
+// within one cent, none of them making 0. Where the sum is too large to tell, true: nothing
+// is then taken to need a part outside them.
+bool AlgumasSomam(const QList<qint64>& partes, qint64 alvo);
+
 // A line naming a title below the mark, as the older undo's are read.
 struct LinhaDoDesfeito {
     qint64 caixa_id = 0;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+
 using namespace quelvar;
 
 namespace {
@@ -85,6 +88,46 @@ TEST(PartesDoDesfeito, ReadsOnlyTheReversalRightAfterTheFile) {
         EXPECT_EQ(r.mora, c.mora);
         EXPECT_EQ(r.desconto, c.desconto);
         EXPECT_EQ(r.desdeOMarco, c.desdeOMarco);
+    }
+}
+
+// Whether some of the other rows' parts make a total up, rounded to the cent as the return
+// rounds: a table of shapes, then every subset of small random sets counted by hand.
+TEST(AlgumasSomam, FindsASubsetWithinOneCent) {
+    constexpr qint64 c = 100;  // one cent
+    const struct {
+        const char* caso;
+        QList<qint64> partes;
+        qint64 alvo;
+        bool somam;
+    } casos[] = {
+        {"nothing to make: the empty set", {}, 0, true},
+        {"one cent off zero is zero", {}, c, true},
+        {"a part alone", {500 * c}, 500 * c, true},
+        {"two of three", {300 * c, 700 * c, 1100 * c}, 1000 * c, true},
+        {"none of them", {300 * c, 700 * c}, 500 * c, false},
+        {"a cent over", {300 * c, 701 * c}, 1000 * c, true},
+        {"two cents over", {300 * c, 702 * c}, 1000 * c, false},
+        {"fractions rounded to the cent", {2999, 7049}, 10000, true},
+        {"parts larger than the total are no help", {600 * c, 400 * c + 1}, 400 * c + 1, true},
+        {"zeros and unknown-sized gaps", {0, 0, 5 * c}, 10 * c, false},
+        {"beyond what is worked out: taken as made", {c}, (qint64{1} << 23) * c, true},
+    };
+    for (const auto& k : casos) EXPECT_EQ(AlgumasSomam(k.partes, k.alvo), k.somam) << k.caso;
+    std::mt19937 gerador(20261218);
+    for (int vez = 0; vez < 2000; ++vez) {
+        QList<qint64> partes;
+        const int n = std::uniform_int_distribution<int>(0, 7)(gerador);
+        for (int i = 0; i < n; ++i) partes << std::uniform_int_distribution<qint64>(1, 300)(gerador) * c;
+        const qint64 alvo = std::uniform_int_distribution<qint64>(0, 900)(gerador) * c;
+        bool esperado = false;
+        for (int m = 0; m < (1 << n) && !esperado; ++m) {
+            qint64 s = 0;
+            for (int i = 0; i < n; ++i)
+                if (m & (1 << i)) s += partes[i];
+            esperado = std::abs(s - alvo) <= c;
+        }
+        ASSERT_EQ(AlgumasSomam(partes, alvo), esperado) << "vez " << vez << ", alvo " << alvo;
     }
 }
 

@@ -1632,6 +1632,21 @@ protected:
                 "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
                 {primeira});
     }
+    // A title undone by an earlier version: each part booked back from `conta` as a line of
+    // its own (`lancado` as the return moved the account), its row reopened.
+    void desfeitoAntes(qint64 titulo, qint64 conta, const QList<std::pair<int, double>>& lancado) {
+        for (const auto& [h, v] : lancado) {
+            EstornoAntigo e;
+            e.digitacao_id = titulo;
+            e.historico = h;
+            e.conta_id = conta;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.entradaSemSinal = true;
+            EstornaLinhasAntigas(e);
+        }
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {titulo});
+    }
     enum class Fim { Feito, Recusado, Perguntado };
     struct Caso {
         const char* nome;
@@ -2110,17 +2125,7 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNo
     ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     executa("UPDATE caixa_nova SET conta_id = ? WHERE caixa_id > ?", {C, antes});
     executa("UPDATE cnab_ligacoes SET conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?", {C, totalQ, r});
-    for (const auto& [h, v] : {std::pair{kHistoricoEstorno, 1000.0}, std::pair{kHistoricoMora, 20.0}}) {
-        EstornoAntigo e;
-        e.digitacao_id = m;
-        e.historico = h;
-        e.conta_id = X;
-        e.lancado = Moeda::deDouble(v);
-        e.data = QDate(2026, 3, 16);
-        e.entradaSemSinal = true;
-        EstornaLinhasAntigas(e);
-    }
-    executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {m});
+    desfeitoAntes(m, X, {{kHistoricoEstorno, 1000.0}, {kHistoricoMora, 20.0}});
     EXPECT_DOUBLE_EQ(saldo(C), -345.67);
     executa("UPDATE configs_empresa SET bd_versao = 12 WHERE configs_empresa_id = 1");
 
@@ -2626,19 +2631,8 @@ TEST_P(MoraPerguntadaTest, AnAskedTitleBooksOnlyTheLateInterestItsFilesTotalsCan
 // its heading in the activity log, and not W.
 TEST_P(MoraPerguntadaTest, TheStepFromVersion11NamesAnAskedTitleBookedWithLateInterestNoTotalCanHold) {
     arquivos();
-    for (const auto& [t, valor, mora] : {std::tuple{x, 1000.0, moraDeX}, std::tuple{w, 770.0, 5.0}}) {
-        for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
-            EstornoAntigo e;
-            e.digitacao_id = t;
-            e.historico = h;
-            e.conta_id = B;
-            e.lancado = Moeda::deDouble(v);
-            e.data = QDate(2026, 3, 16);
-            e.entradaSemSinal = true;
-            EstornaLinhasAntigas(e);
-        }
-        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
-    }
+    for (const auto& [t, valor, mora] : {std::tuple{x, 1000.0, moraDeX}, std::tuple{w, 770.0, 5.0}})
+        desfeitoAntes(t, B, {{kHistoricoEstorno, valor}, {kHistoricoMora, mora}});
     executa("ALTER TABLE cnab_ligacoes DROP COLUMN partes, DROP COLUMN mora_parte, DROP COLUMN desconto_parte");
     executa("UPDATE configs_empresa SET bd_versao = 11 WHERE configs_empresa_id = 1");
     const qint64 linhas = contaLinhas("caixa_nova");
@@ -2666,6 +2660,85 @@ INSTANTIATE_TEST_SUITE_P(Moras, MoraPerguntadaTest, ::testing::Values(10.0, 60.0
                          [](const ::testing::TestParamInfo<double>& i) {
                              return std::string(i.param == 10 ? "asItsFileWroteIt" : "editedTo60");
                          });
+
+// The same two files with discounts of one size: A (X 1.000,00 with 5,00 of discount, Y
+// 530,00) stopped after its value total; C (W 770,00 with 5,00 of discount, Z 1.000,00) wrote
+// its discount total, 5,00. X and W could each be A's or C's, and C's total is either one's
+// discount: booked back or left out, a Yes could leave B wrong by 5,00.
+class DescontoIncertoTest : public HistoriasDoRetornoTest {
+protected:
+    qint64 x = 0, w = 0;
+    void arquivos() {
+        x = aberto("DQ-X", 1000, A);
+        w = aberto("DQ-W", 770, A);
+        const qint64 y = aberto("DQ-Y", 530, A), z = aberto("DQ-Z", 1000, A);
+        const versao3::RetornoEmCurso a =
+            versao3::RegistrosDoRetorno(strConn(), {{x, 1000, 0, 5, d}, {y, 530, 0, 0, d}}, B, {momento, 60});
+        versao3::LancaTotaisDoRetorno(strConn(), a, momento, 1);
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 5, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60), 60);
+        atualiza();
+    }
+};
+// Each is refused, nothing written, saying so; the late-interest window, which books none
+// of it, still asks.
+TEST_F(DescontoIncertoTest, ADiscountOnlySomeOfItsFilesCouldHoldAndNoneNeedsIsRefused) {
+    arquivos();
+    for (const qint64 t : {x, w}) {
+        SCOPED_TRACE(t);
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double b = saldo(B);
+        QString detalhe;
+        estacao(true);
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
+        estacao(false);
+        EXPECT_TRUE(detalhe.contains(QStringLiteral(
+            ". Só alguns deles lançaram um total que pode conter o desconto de R$ 5,00 do título, e nada diz se a baixa "
+            "lançou essa parte: nada foi gravado.")))
+            << detalhe.toStdString();
+        EXPECT_TRUE(detalhe.contains(QStringLiteral("Confira no extrato da conta 3 (BANCO B)"))) << detalhe.toStdString();
+        QString mora;
+        EXPECT_EQ(RegistraMoraRecebida({t, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, &mora),
+                  ResultadoMora::AntigoPergunta)
+            << mora.toStdString();
+        EXPECT_TRUE(baixado(t));
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), b);
+    }
+}
+// Version 13 booked X back on a Yes with its 5,00 of discount, C having written a discount
+// total that could hold it. The step from 13 links again, keeps the unlinked rows' parts
+// (X's as its undo posted it), indexes the files' rows by file, and names X, not W.
+TEST_F(DescontoIncertoTest, TheStepFromVersion13NamesATitleBookedWithADiscountOnlySomeOfItsFilesCouldHold) {
+    arquivos();
+    desfeitoAntes(x, B, {{kHistoricoEstorno, 1000.0}, {kHistoricoDesconto, -5.0}});
+    executa("ALTER TABLE cnab_arquivos DROP INDEX idx_cnab_arquivos_valor");
+    executa("UPDATE cnab_ligacoes SET mora_parte = 0, desconto_parte = 0 WHERE ligacao <> 0");
+    executa("UPDATE configs_empresa SET bd_versao = 13 WHERE configs_empresa_id = 1");
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao660(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = DATABASE() AND table_name = "
+                    "'cnab_arquivos' AND index_name = 'idx_cnab_arquivos_valor'")
+                  .toLongLong(),
+              1);
+    EXPECT_DOUBLE_EQ(valor("SELECT l.desconto_parte FROM cnab_ligacoes l JOIN cnab c ON c.cnab_id = l.cnab_id WHERE "
+                           "c.digitacao_id = ?",
+                           {x})
+                         .toDouble(),
+                     5);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    EXPECT_TRUE(fim.contains(QStringLiteral("\ntítulo %1 (DQ-X): estornado da conta 3 (BANCO B): valor -R$ 1.000,00, "
+                                            "mora R$ 0,00, desconto R$ 5,00; estornado com desconto de R$ 5,00, e só "
+                                            "alguns dos arquivos a que o seu registro do retorno podia pertencer "
+                                            "lançaram um total de desconto que pode conter esse desconto: nada diz se o "
+                                            "seu arquivo o lançou.")
+                                 .arg(x)))
+        << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+}
 
 // Whether an undo of a title of the older return went right where the history leaves its
 // file in doubt: done only from the account its file went into, exactly as that file posted
