@@ -288,7 +288,12 @@ QMap<qint64, std::optional<Moeda>> partesDosOutros(qint64 digitacao_id, const QL
     return r;
 }
 
-// Per file of `arquivos`, the parts of the other rows left unlinked that could be its.
+// How far from a file's known rows a purged one of it could lie: rows of other files written
+// in between.
+constexpr qint64 kLinhasAoRedor = 64;
+
+// Per file of `arquivos`, the parts of the other rows left unlinked that could be its; none
+// where keys are missing near them (a purged row of that file could hold anything).
 QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64 digitacao_id,
                                                                            const QList<TotalDoRetorno>& arquivos) {
     QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> r;
@@ -299,21 +304,47 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
             ids << id64(t.arquivo);
         }
     if (ids.isEmpty()) return r;
+    const qint64 proprio =
+        db::escalar(strConn, QStringLiteral("SELECT COALESCE(cnab_id, 0) FROM digitacao WHERE digitacao_id = ?"),
+                    {id64(digitacao_id)})
+            .toLongLong();
+    QMap<qint64, std::pair<qint64, qint64>> faixa;  // per file, the keys of its rows known
+    for (const QVariant& id : ids) faixa.insert(id.toLongLong(), {proprio, proprio});
     QSqlQuery q = db::executar(
         strConn,
-        QStringLiteral("SELECT a.caixa_valor_id, CAST(l.mora_parte * 10000 AS SIGNED), CAST(l.desconto_parte * 10000 AS "
-                       "SIGNED) FROM cnab_arquivos a JOIN cnab_ligacoes l ON l.cnab_id = a.cnab_id WHERE "
+        QStringLiteral("SELECT a.caixa_valor_id, a.cnab_id, CAST(l.mora_parte * 10000 AS SIGNED), CAST(l.desconto_parte "
+                       "* 10000 AS SIGNED) FROM cnab_arquivos a JOIN cnab_ligacoes l ON l.cnab_id = a.cnab_id WHERE "
                        "a.caixa_valor_id IN (") +
-            db::Marcadores(ids.size()) +
-            QStringLiteral(") AND a.cnab_id <> COALESCE((SELECT d.cnab_id FROM digitacao d WHERE d.digitacao_id = ?), 0)"),
-        QVariantList(ids) << id64(digitacao_id));
+            db::Marcadores(ids.size()) + QStringLiteral(") AND a.cnab_id <> ?"),
+        QVariantList(ids) << id64(proprio));
     while (q.next()) {
-        FatosBaixaAntiga::PartesDosCandidatos& c = r[q.value(0).toLongLong()];
-        for (auto [lista, coluna] : {std::pair{&c.mora, 1}, std::pair{&c.desconto, 2}}) {
+        const qint64 arquivo = q.value(0).toLongLong(), chave = q.value(1).toLongLong();
+        auto& [de, ate] = faixa[arquivo];
+        de = std::min(de, chave);
+        ate = std::max(ate, chave);
+        FatosBaixaAntiga::PartesDosCandidatos& c = r[arquivo];
+        for (auto [lista, coluna] : {std::pair{&c.mora, 2}, std::pair{&c.desconto, 3}}) {
             if (q.value(coluna).isNull())
                 lista->reset();
             else if (*lista)
                 (*lista)->append(q.value(coluna).toLongLong());
+        }
+    }
+    q.finish();
+    for (auto i = faixa.cbegin(); i != faixa.cend(); ++i) {
+        const auto [de, ate] = i.value();
+        QSqlQuery n = db::executar(
+            strConn,
+            QStringLiteral("SELECT COUNT(*), (SELECT COALESCE(MAX(cnab_id), 0) FROM cnab) FROM cnab WHERE cnab_id "
+                           "BETWEEN ? AND ?"),
+            {id64(std::max<qint64>(1, de - kLinhasAoRedor)), id64(ate + kLinhasAoRedor)});
+        if (!n.next()) continue;
+        // From the log's first key (1) to its last, every key stands.
+        const qint64 primeiro = std::max<qint64>(1, de - kLinhasAoRedor);
+        const qint64 ultimo = std::min(ate + kLinhasAoRedor, n.value(1).toLongLong());
+        if (de == 0 || n.value(0).toLongLong() != ultimo - primeiro + 1) {
+            r[i.key()].mora.reset();
+            r[i.key()].desconto.reset();
         }
     }
     return r;
