@@ -542,7 +542,9 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     }
     if (!totais) {
         f.partesDosOutros = partesDosOutros(digitacao_id, f.arquivos);
-        f.candidatos = candidatosDosArquivos(digitacao_id, f.arquivos);
+        // Weighed only for a part to book.
+        if (Moeda{} < parteDoRetorno(r, kHistoricoMora) || Moeda{} < r.desconto)
+            f.candidatos = candidatosDosArquivos(digitacao_id, f.arquivos);
     }
     // The return settled only a title that stood open: lines naming it written before the
     // totals of its own file, or of the first file it could belong to, belong to settlements
