@@ -106,18 +106,25 @@ protected:
                      {titulo, historico})
             .toLongLong();
     }
-    // A previous release's undo from the row: one pair of the row's value booked back from
-    // `conta`, naming itself, and the title reopened.
-    static void desfeitoPeloRegistro(qint64 id, qint64 conta, double v) {
-        EstornoAntigo e;
-        e.digitacao_id = id;
-        e.conta_id = conta;
-        e.lancado = Moeda::deDouble(v);
-        e.data = QDate(2026, 3, 16);
-        e.docto = valor("SELECT docto FROM digitacao WHERE digitacao_id = ?", {id}).toString();
-        e.entradaSemSinal = true;
-        EstornaLinhasAntigas(e);
+    // A previous release's undo from the row: each part (`lancado` as the settlement moved
+    // the account) booked back from `conta` as a pair of its own, naming itself, and the
+    // title reopened.
+    static void desfeitoAntes(qint64 id, qint64 conta, const QList<std::pair<int, double>>& lancado) {
+        for (const auto& [h, v] : lancado) {
+            EstornoAntigo e;
+            e.digitacao_id = id;
+            e.historico = h;
+            e.conta_id = conta;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.docto = valor("SELECT docto FROM digitacao WHERE digitacao_id = ?", {id}).toString();
+            e.entradaSemSinal = true;
+            EstornaLinhasAntigas(e);
+        }
         executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {id});
+    }
+    static void desfeitoPeloRegistro(qint64 id, qint64 conta, double v) {
+        desfeitoAntes(id, conta, {{kHistoricoEstorno, v}});
     }
     // Reopened as the older program's reversal and returned cheque left the row.
     static void reabertoAntigo(qint64 id, qint64 conta) {
@@ -1632,21 +1639,6 @@ protected:
                 "entrada_id, 0, 0, valor, conta_id, data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id",
                 {primeira});
     }
-    // A title undone by an earlier version: each part booked back from `conta` as a line of
-    // its own (`lancado` as the return moved the account), its row reopened.
-    void desfeitoAntes(qint64 titulo, qint64 conta, const QList<std::pair<int, double>>& lancado) {
-        for (const auto& [h, v] : lancado) {
-            EstornoAntigo e;
-            e.digitacao_id = titulo;
-            e.historico = h;
-            e.conta_id = conta;
-            e.lancado = Moeda::deDouble(v);
-            e.data = QDate(2026, 3, 16);
-            e.entradaSemSinal = true;
-            EstornaLinhasAntigas(e);
-        }
-        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {titulo});
-    }
     enum class Fim { Feito, Recusado, Perguntado };
     struct Caso {
         const char* nome;
@@ -2044,21 +2036,8 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion11NamesOnlyATitleTheRuleWouldNo
     // As version 11 left them: R and T booked back with the late interest their rows say, P
     // through its link; its links without the shares.
     ASSERT_EQ(desfeitoSemPergunta(p), FimEstorno::Feito);
-    const auto comoNaVersao11 = [&](qint64 t, qint64 conta, double valor, double mora) {
-        for (const auto& [h, v] : {std::pair{kHistoricoEstorno, valor}, std::pair{kHistoricoMora, mora}}) {
-            EstornoAntigo e;
-            e.digitacao_id = t;
-            e.historico = h;
-            e.conta_id = conta;
-            e.lancado = Moeda::deDouble(v);
-            e.data = QDate(2026, 3, 16);
-            e.entradaSemSinal = true;
-            EstornaLinhasAntigas(e);
-        }
-        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
-    };
-    comoNaVersao11(r, B, 1000, 20);
-    comoNaVersao11(t1, Y, 1500, 10);
+    desfeitoAntes(r, B, {{kHistoricoEstorno, 1000}, {kHistoricoMora, 20}});
+    desfeitoAntes(t1, Y, {{kHistoricoEstorno, 1500}, {kHistoricoMora, 10}});
     executa("ALTER TABLE cnab_ligacoes DROP COLUMN partes, DROP COLUMN mora_parte, DROP COLUMN desconto_parte");
     executa("UPDATE configs_empresa SET bd_versao = 11 WHERE configs_empresa_id = 1");
 
