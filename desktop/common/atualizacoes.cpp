@@ -947,7 +947,7 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
                                              "DATABASE() AND table_name = 'cnab_arquivos' AND index_name = "
                                              "'idx_cnab_arquivos_valor'"))
              .toLongLong())
-        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_arquivos ADD INDEX idx_cnab_arquivos_valor (caixa_valor_id)"));
+        executarDemorado(QStringLiteral("ALTER TABLE cnab_arquivos ADD INDEX idx_cnab_arquivos_valor (caixa_valor_id)"));
     // Read before the new links are written: a start cut short finds them as they were.
     const QMap<qint64, TotaisDoRetorno> anteriores =
         anterior.isEmpty() ? QMap<qint64, TotaisDoRetorno>() : LigacoesAnteriores(anterior);

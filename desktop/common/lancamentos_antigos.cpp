@@ -331,18 +331,20 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
         }
     }
     q.finish();
+    // From the log's first key (1) to the older program's last row the upgrade read, every key
+    // stands: this program's own rows come after, and a write of its rolled back leaves a key
+    // unused there.
+    const qint64 fimDoRegistro =
+        db::escalar(strConn, QStringLiteral("SELECT COALESCE(MAX(cnab_id), 0) FROM cnab_ligacoes")).toLongLong();
     for (auto i = faixa.cbegin(); i != faixa.cend(); ++i) {
         const auto [de, ate] = i.value();
-        QSqlQuery n = db::executar(
-            strConn,
-            QStringLiteral("SELECT COUNT(*), (SELECT COALESCE(MAX(cnab_id), 0) FROM cnab) FROM cnab WHERE cnab_id "
-                           "BETWEEN ? AND ?"),
-            {id64(std::max<qint64>(1, de - kLinhasAoRedor)), id64(ate + kLinhasAoRedor)});
-        if (!n.next()) continue;
-        // From the log's first key (1) to its last, every key stands.
         const qint64 primeiro = std::max<qint64>(1, de - kLinhasAoRedor);
-        const qint64 ultimo = std::min(ate + kLinhasAoRedor, n.value(1).toLongLong());
-        if (de == 0 || n.value(0).toLongLong() != ultimo - primeiro + 1) {
+        const qint64 ultimo = std::min(ate + kLinhasAoRedor, fimDoRegistro);
+        const qint64 chaves =
+            db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM cnab WHERE cnab_id BETWEEN ? AND ?"),
+                        {id64(primeiro), id64(ultimo)})
+                .toLongLong();
+        if (de == 0 || chaves != ultimo - primeiro + 1) {
             r[i.key()].mora.reset();
             r[i.key()].desconto.reset();
         }
@@ -469,21 +471,31 @@ ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
             totalDe.insert(t.arquivo, &t);
         else if (!totalDe.contains(t.arquivo))
             totalDe.insert(t.arquivo, nullptr);
-    qsizetype naoCabem = 0, exigem = 0;
+    // A linked row's share not known: that total may hold the part or not.
+    qsizetype naoCabem = 0, exigem = 0, desconhecidos = 0;
     for (auto i = totalDe.cbegin(); i != totalDe.cend(); ++i) {
         const TotalDoRetorno* t = i.value();
         const std::optional<Moeda> deles = t ? outros.value(t->caixa_id, Moeda{}) : std::nullopt;
-        if (!t || (deles && absoluto(t->valor) - *deles + Moeda{kUmCentavo} < parte)) {
+        if (!t || absoluto(t->valor) - deles.value_or(Moeda{}) + Moeda{kUmCentavo} < parte) {
             ++naoCabem;
+            continue;
+        }
+        if (!deles) {
+            ++desconhecidos;
             continue;
         }
         const auto c = candidatos.find(i.key());
         const std::optional<QList<qint64>> seus =
             c == candidatos.end() ? std::nullopt : (h == kHistoricoMora ? c->mora : c->desconto);
-        if (deles && seus && !AlgumasSomam(*seus, (absoluto(t->valor) - *deles).dezmilesimos)) ++exigem;
+        if (!seus) continue;
+        // The others cannot make the rest up, and with the part they can.
+        const qint64 resto = (absoluto(t->valor) - *deles).dezmilesimos;
+        QList<qint64> comEla = *seus;
+        comEla.append(parte.dezmilesimos);
+        if (!AlgumasSomam(*seus, resto) && AlgumasSomam(comEla, resto)) ++exigem;
     }
-    if (naoCabem == 0) return ParteDoPerguntado::Lancada;
     if (naoCabem == totalDe.size()) return ParteDoPerguntado::NaoLancada;
+    if (naoCabem == 0 && desconhecidos == 0) return ParteDoPerguntado::Lancada;
     return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 

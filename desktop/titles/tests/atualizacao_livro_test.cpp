@@ -2662,6 +2662,14 @@ protected:
 // of it, still asks.
 TEST_F(DescontoIncertoTest, ADiscountOnlySomeOfItsFilesCouldHoldAndNoneNeedsIsRefused) {
     arquivos();
+    // Left unlinked, each row keeps its parts as the link read them: what the undo weighs.
+    QSqlQuery q = db::executar(strConn(), "SELECT d.docto, l.ligacao, l.desconto_parte FROM cnab_ligacoes l JOIN cnab c ON "
+                                          "c.cnab_id = l.cnab_id JOIN digitacao d ON d.digitacao_id = c.digitacao_id "
+                                          "ORDER BY d.docto");
+    QStringList partes;
+    while (q.next())
+        partes << q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + QString::number(q.value(2).toDouble());
+    EXPECT_EQ(partes.join(QStringLiteral("; ")), QStringLiteral("DQ-W 1 5; DQ-X 1 5; DQ-Y 1 0; DQ-Z 1 0"));
     for (const qint64 t : {x, w}) {
         SCOPED_TRACE(t);
         const qint64 linhas = contaLinhas("caixa_nova");
@@ -2717,6 +2725,28 @@ TEST_F(DescontoIncertoTest, TheStepFromVersion13NamesATitleBookedWithADiscountOn
                                  .arg(x)))
         << fim.toStdString();
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 1) << fim.toStdString();
+}
+
+// One file into B: X 1.000,00 with 5,00 of discount, Z 300,00 with 3,00, its discount total
+// 8,00. Z's cheque came back (the older program reopened it): its part is not known, nor X's
+// share. X's row says 50,00 of discount since the upgrade, more than the file's whole total:
+// X is asked and its Yes books none of it, whatever the other rows' shares.
+TEST_F(HistoriasDoRetornoTest, APartLargerThanItsFilesWholeTotalIsNeverBooked) {
+    const qint64 x = aberto("PG-X", 1000, B), z = aberto("PG-Z", 300, B);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 5, d}, {z, 300, 0, 3, d}}, B, momento, 60);
+    versao3::ChequeDevolvido(strConn(), z, d.addDays(1));
+    atualiza();
+    executa("UPDATE digitacao SET desconto = 50 WHERE digitacao_id = ?", {x});
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta)
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("o desconto de R$ 50,00 do título além das partes que os outros "
+                                                 "títulos do arquivo provam: ele não é estornado.")))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("desconto R$ 0,00?"))) << pergunta.toStdString();
+    const double b = saldo(B);
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(B), b - 1000);
 }
 
 // Whether an undo of a title of the older return went right where the history leaves its
