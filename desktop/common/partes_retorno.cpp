@@ -10,15 +10,20 @@ namespace {
 qint64 emCentavos(qint64 dezmilesimos) { return (dezmilesimos + (dezmilesimos < 0 ? -50 : 50)) / 100; }
 // Past these the subset sums are not worked out.
 constexpr qint64 kCentavosSomados = qint64{1} << 22;
-constexpr qsizetype kPartesSomadas = 4096;
+constexpr qint64 kPalavrasSomadas = qint64{1} << 24;  // parts times words of the sums: a few ms
 }  // namespace
 
 bool AlgumasSomam(const QList<qint64>& partes, qint64 alvo) {
     const qint64 t = emCentavos(alvo);
     if (t <= 1) return t >= -1;
-    if (t + 1 > kCentavosSomados || partes.size() > kPartesSomadas) return true;
+    if (t + 1 > kCentavosSomados) return true;
     // Bit s: some of the parts seen add up to s cents.
     const qint64 bits = t + 2;
+    const qint64 uteis = std::count_if(partes.begin(), partes.end(), [bits](qint64 p) {
+        const qint64 c = emCentavos(p);
+        return c > 0 && c < bits;
+    });
+    if (uteis * ((bits + 63) / 64) > kPalavrasSomadas) return true;
     std::vector<quint64> somas(static_cast<size_t>((bits + 63) / 64), 0);
     somas[0] = 1;
     for (const qint64 p : partes) {

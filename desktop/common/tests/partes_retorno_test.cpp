@@ -112,6 +112,7 @@ TEST(AlgumasSomam, FindsASubsetWithinOneCent) {
         {"parts larger than the total are no help", {600 * c, 400 * c + 1}, 400 * c + 1, true},
         {"zeros and unknown-sized gaps", {0, 0, 5 * c}, 10 * c, false},
         {"beyond what is worked out: taken as made", {c}, (qint64{1} << 23) * c, true},
+        {"too many parts to work out: taken as made", QList<qint64>(300, 7 * c), 4000000 * c + 3 * c, true},
     };
     for (const auto& k : casos) EXPECT_EQ(AlgumasSomam(k.partes, k.alvo), k.somam) << k.caso;
     std::mt19937 gerador(20261218);
