@@ -1418,7 +1418,14 @@ private:
                 } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
                     // The cheapest a head that has bought its whole moment (a user's, nearest its
                     // end): an empty one alone at an address that never logged in goes before it.
-                    const Conn& cheapest = conns_.at(all_.at(victim));
+                    const int first = all_.at(victim);
+                    Conn& cheapest = conns_.at(first);
+                    // Bytes since it was placed may have moved it: placed again first, so that what
+                    // it bought is weighed as the others' are.
+                    if (rankOf(cheapest, now, cheapest.order) != victim) {
+                        enter(first, cheapest);
+                        continue;
+                    }
                     if (cheapest.bytes.empty()) victim = conns_.at(heads_.at(burstVictim(now))).placed;
                     else if (worth(cheapest) == cheapest.start + kMomentMs)
                         if (const long long order = emptyAlone(now)) victim = conns_.at(heads_.at(order)).placed;
