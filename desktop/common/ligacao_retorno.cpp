@@ -1027,24 +1027,42 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                     l.append(c.value(1).toLongLong());
                 }
                 c.finish();
+                // The older Estornar and returned cheque reopened the row before posting, each
+                // committed alone: one that failed between left no line, and the later lines would
+                // bound a row too late. A title's bounds are taken only where its reversal lines
+                // (below the mark, and this program's since) are as many as its rows less the one
+                // that still settles it.
                 db::EmLotes(repagos, [&](const QList<qint64>& parte) {
+                    std::unordered_map<qint64, qint64> quitadoPor;  // title -> the row that settles it now
+                    QSqlQuery d = db::executar(
+                        strConn,
+                        QStringLiteral("SELECT digitacao_id, COALESCE(cnab_id, 0) FROM digitacao WHERE digitacao_id IN (") +
+                            db::Marcadores(parte.size()) + QStringLiteral(") AND baixado = 5 AND tipo_baixa = 5"),
+                        QVariantList(parte.begin(), parte.end()));
+                    while (d.next()) quitadoPor[d.value(0).toLongLong()] = d.value(1).toLongLong();
+                    d.finish();
                     QSqlQuery m = db::executar(
                         strConn,
                         QStringLiteral("SELECT c.digitacao_id, c.caixa_id FROM caixa_nova c JOIN entradas e ON "
                                        "e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
                             db::Marcadores(parte.size()) +
-                            QStringLiteral(") AND c.caixa_id < ? AND e.historico_id = ? ORDER BY c.digitacao_id, "
-                                           "c.caixa_id"),
-                        QVariantList(parte.begin(), parte.end()) << id64(marco) << kHistoricoEstorno);
-                    qint64 titulo = 0;
-                    qsizetype vez = 0;
+                            QStringLiteral(") AND e.historico_id = ? ORDER BY c.digitacao_id, c.caixa_id"),
+                        QVariantList(parte.begin(), parte.end()) << kHistoricoEstorno);
+                    std::unordered_map<qint64, std::pair<QList<qint64>, qsizetype>> estornos;  // below the mark; all
                     while (m.next()) {
-                        if (m.value(0).toLongLong() != titulo) {
-                            titulo = m.value(0).toLongLong();
-                            vez = 0;
-                        }
+                        auto& [abaixo, todas] = estornos[m.value(0).toLongLong()];
+                        if (m.value(1).toLongLong() < marco) abaixo.append(m.value(1).toLongLong());
+                        ++todas;
+                    }
+                    for (const qint64 titulo : parte) {
                         const QList<qint64>& l = linhasDe[titulo];
-                        if (++vez < l.size()) depoisDe[l[vez]] = m.value(1).toLongLong();
+                        const auto e = estornos.find(titulo);
+                        if (e == estornos.end()) continue;
+                        const auto& [abaixo, todas] = e->second;
+                        const qsizetype quitando = quitadoPor.count(titulo) && quitadoPor[titulo] == l.last();
+                        if (todas < l.size() - quitando) continue;
+                        for (qsizetype vez = 1; vez < l.size() && vez <= abaixo.size(); ++vez)
+                            depoisDe[l[vez]] = abaixo[vez - 1];
                     }
                 });
             }
