@@ -2749,6 +2749,108 @@ TEST_F(HistoriasDoRetornoTest, APartLargerThanItsFilesWholeTotalIsNeverBooked) {
     EXPECT_DOUBLE_EQ(saldo(B), b - 1000);
 }
 
+// An asked title's part no total settles: its Estornar and returned cheque are refused from
+// either workstation, saying which part, with nothing written.
+class ParteDoPerguntadoTest : public HistoriasDoRetornoTest {
+protected:
+    void recusado(qint64 id, const QString& diz) {
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double b = saldo(B);
+        for (const bool outra : {true, false}) {
+            QString detalhe, cheque;
+            estacao(outra);
+            EXPECT_EQ(EstornaBaixa({id, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo)
+                << detalhe.toStdString();
+            EXPECT_EQ(DevolveCheque({id, QDate(2026, 3, 16), QString()}, &cheque), FimEstorno::Antigo)
+                << cheque.toStdString();
+            estacao(false);
+            EXPECT_TRUE(detalhe.contains(diz)) << detalhe.toStdString();
+        }
+        EXPECT_TRUE(baixado(id));
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), b);
+    }
+};
+
+// One file into B: X 1.000,00 with late interest 10,00 and 5,00 of discount, Z 300,00 with
+// 3,00 of discount; its totals 10,00 and 8,00. Z's cheque came back: its share is not known.
+// X's row says 60,00 of late interest since the upgrade, more than the file's whole total,
+// so X is weighed as an asked title. Its discount fits the discount total, but that total's
+// other share is not known: it may hold X's 5,00 or not, so the undo is refused.
+TEST_F(ParteDoPerguntadoTest, ATotalWhoseOtherSharesAreNotKnownSettlesNoAskedPart) {
+    const qint64 x = aberto("PD-X", 1000, B), z = aberto("PD-Z", 300, B);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 10, 5, d}, {z, 300, 0, 3, d}}, B, momento, 60);
+    versao3::ChequeDevolvido(strConn(), z, d.addDays(1));
+    atualiza();
+    executa("UPDATE digitacao SET mora_valor = 60 WHERE digitacao_id = ?", {x});
+    recusado(x, QStringLiteral("o desconto de R$ 5,00 do título, e nada diz se a baixa lançou essa parte: nada foi "
+                               "gravado"));
+}
+
+// A (P 1.000,00, Y 530,00) stopped after its value total; C (W 770,00, X 1.000,00 with 5,00
+// of discount) wrote its discount total, 5,00; in some cases D (V 640,00 with 5,00 of
+// discount, U 1.000,00) too. P, X and U are alike, so the rows stay unlinked, each keeping
+// its part as the link read it. X's discount is booked on a Yes only where exactly one file
+// has a total the other rows that could be its cannot make up without X's part and can with
+// it; otherwise X is refused, nothing written.
+struct ParteExigida {
+    const char* nome;
+    bool comD;
+    double descontoDeX;  // as X's row says at the undo
+    // V's kept part set to none: no history found leaves two files needing one part (an
+    // edit the split does not see could), so the kept part is written here.
+    bool vSemParte;
+    bool lancada;
+};
+void PrintTo(const ParteExigida& p, std::ostream* os) { *os << p.nome; }
+class ParteExigidaTest : public ParteDoPerguntadoTest, public ::testing::WithParamInterface<ParteExigida> {};
+TEST_P(ParteExigidaTest, AnAskedTitlesPartIsBookedOnlyWhereExactlyOneFileNeedsIt) {
+    const ParteExigida& c = GetParam();
+    const qint64 p = aberto("PE-P", 1000, A), y = aberto("PE-Y", 530, A), w = aberto("PE-W", 770, A),
+                 x = aberto("PE-X", 1000, A);
+    const versao3::RetornoEmCurso a =
+        versao3::RegistrosDoRetorno(strConn(), {{p, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, {momento, 60});
+    versao3::LancaTotaisDoRetorno(strConn(), a, momento, 1);
+    versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {x, 1000, 0, 5, d}}, B, momento.addSecs(60), 60);
+    qint64 v = 0;
+    if (c.comD) {
+        v = aberto("PE-V", 640, A);
+        const qint64 u = aberto("PE-U", 1000, A);
+        versao3::RetornoDoBanco(strConn(), {{v, 640, 0, 5, d}, {u, 1000, 0, 0, d}}, B, momento.addSecs(120), 60);
+    }
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 0);
+    if (c.vSemParte)
+        executa("UPDATE cnab_ligacoes l JOIN cnab n ON n.cnab_id = l.cnab_id SET l.desconto_parte = 0 WHERE "
+                "n.digitacao_id = ?",
+                {v});
+    if (c.descontoDeX != 5) versao3::EditaTitulo(strConn(), x, {std::nullopt, std::nullopt, c.descontoDeX});
+    const QString desconto = MostraMoeda(Moeda::deDouble(c.descontoDeX));
+    if (!c.lancada) {
+        recusado(x, QStringLiteral(". Só alguns deles lançaram um total que pode conter o desconto de ") + desconto +
+                        QStringLiteral(" do título, e nada diz se a baixa lançou essa parte: nada foi gravado."));
+        return;
+    }
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta)
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("valor R$ 1.000,00, mora R$ 0,00, desconto ") + desconto + u'?'))
+        << pergunta.toStdString();
+    const double b = saldo(B);
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(B), b - 1000 + c.descontoDeX);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ParteExigidaTest,
+    ::testing::Values(
+        // Without X the other rows that could be C's hold none of its 5,00; with it they do.
+        ParteExigida{"oneFileNeedsIt", false, 5, false, true},
+        // X's row says 2,00 since: C's 5,00 is made up neither with it nor without it.
+        ParteExigida{"noTotalIsMadeUpEitherWay", false, 2, false, false},
+        // C and D each need X's 5,00: it can be in only one of them.
+        ParteExigida{"twoFilesNeedIt", true, 5, true, false}),
+    [](const ::testing::TestParamInfo<ParteExigida>& i) { return std::string(i.param.nome); });
+
 // Whether an undo of a title of the older return went right where the history leaves its
 // file in doubt: done only from the account its file went into, exactly as that file posted
 // it (`volta`); refused or asked with nothing written. Gives how it ended.
