@@ -908,10 +908,12 @@ namespace {
 // `anterior`: the table of the links an earlier release made (version 8's cnab_totais, by
 // the clocks; a later one's kept as cnab_ligacoes_<version>), which the titles undone since
 // are judged against, and `comoLigadas` how it made them, for the closing message; that
-// table goes once the version is written.
+// table goes once the version is written. `perguntavaPelaConta`: that release already asked
+// where a linked title's row names another account than its file's.
 QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes,
                            const QString& anterior = QString(),
-                           const QString& comoLigadas = QStringLiteral("pelas somas dos seus registros")) {
+                           const QString& comoLigadas = QStringLiteral("pelas somas dos seus registros"),
+                           bool perguntavaPelaConta = false) {
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
@@ -959,7 +961,7 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
         estornados, anteriores,
         [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
-        comoLigadas);
+        comoLigadas, perguntavaPelaConta);
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
@@ -1036,7 +1038,8 @@ Passo passoLigaDeNovo(const char* nome, int versao, const char* comoLigadas) {
         const QString guardadas = QStringLiteral("cnab_ligacoes_%1").arg(versao);
         db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + guardadas +
                                   QStringLiteral(" AS SELECT * FROM cnab_ligacoes"));
-        return completaVersao(0, {}, guardadas, QString::fromUtf8(comoLigadas));
+        // The title's own account has been a witness since version 13.
+        return completaVersao(0, {}, guardadas, QString::fromUtf8(comoLigadas), versao >= 13);
     }, true};
 }
 

@@ -1123,7 +1123,8 @@ QMap<qint64, TotaisDoRetorno> LigacoesAnteriores(const QString& tabela) {
 
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                                          const QMap<qint64, TotaisDoRetorno>& anteriores,
-                                                         const AvancoAtualizacao& avanco, const QString& comoLigadas) {
+                                                         const AvancoAtualizacao& avanco, const QString& comoLigadas,
+                                                         bool perguntavaPelaConta) {
     QList<TituloEstornadoDuasVezes> r;
     const qint64 marco = MarcoDasLinhas();
     if (marco <= 0) {
@@ -1370,8 +1371,9 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
             // account, or not linked and its files of other accounts (or of several, or none),
             // or one of them reversed. Its totals, as the ledger has them.
             // Linked, its value booked back with no question from its file's account while its
-            // row names another: the title's own account now makes that a question.
-            if (ligadoAgora && contaDoTitulo != 0 && contaDoTitulo != p.totais->conta_id &&
+            // row names another: the title's own account now makes that a question. A release
+            // that asked so already booked it back so only on a Yes.
+            if (!perguntavaPelaConta && ligadoAgora && contaDoTitulo != 0 && contaDoTitulo != p.totais->conta_id &&
                 std::any_of(estornado.contas.begin(), estornado.contas.end(), [&](const LinhasAntigas::Conta& c) {
                     return c.conta_id == p.totais->conta_id && c.valor != Moeda{};
                 })) {
@@ -1516,9 +1518,9 @@ QString ComoFoiEstornado(const TituloEstornadoDuasVezes& t) {
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
                                         const AvancoAtualizacao& avanco,
-                                        const QString& comoLigadas) {
+                                        const QString& comoLigadas, bool perguntavaPelaConta) {
     const QList<TituloEstornadoDuasVezes> titulos =
-        TitulosEstornadosDuasVezes(estornados, anteriores, avanco, comoLigadas);
+        TitulosEstornadosDuasVezes(estornados, anteriores, avanco, comoLigadas, perguntavaPelaConta);
     if (titulos.isEmpty()) return {};
     QStringList linhas;
     for (const TituloEstornadoDuasVezes& t : titulos) {

@@ -276,11 +276,14 @@ struct TituloEstornadoDuasVezes {
 // title). Reads only.
 // `estornados`: TotaisAntigosEstornados(); `avanco` is told how many titles were looked at.
 using AvancoAtualizacao = std::function<void(qint64 feito, qint64 total)>;
-// `comoLigadas` says how `anteriores` were made, in the description.
+// `comoLigadas` says how `anteriores` were made, in the description; `perguntavaPelaConta`,
+// that the earlier release already asked where a linked title's row names another account
+// than its file's (so none of its undos went from the file's account with no question).
 QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                                          const QMap<qint64, TotaisDoRetorno>& anteriores = {},
                                                          const AvancoAtualizacao& avanco = {},
-                                                         const QString& comoLigadas = QStringLiteral("pela data e hora"));
+                                                         const QString& comoLigadas = QStringLiteral("pela data e hora"),
+                                                         bool perguntavaPelaConta = false);
 // "título 12 (U-1): estornado da conta 2 (BANCO A): valor -R$ 1.000,00, ...; no livro
 // caixa: lançamento 7 de 12/03/2026 na conta 2 (BANCO A), R$ 1.000,00, estornado pelo
 // lançamento 9, -R$ 1.000,00".
@@ -296,7 +299,8 @@ inline constexpr int kDuasVezesNaMensagem = 12;
 QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
                                         const QMap<qint64, TotaisDoRetorno>& anteriores = {},
                                         const AvancoAtualizacao& avanco = {},
-                                        const QString& comoLigadas = QStringLiteral("pela data e hora"));
+                                        const QString& comoLigadas = QStringLiteral("pela data e hora"),
+                                        bool perguntavaPelaConta = false);
 
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in

@@ -2145,6 +2145,43 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion12NamesOnlyATitleTheRuleWouldNo
     EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), 3) << fim.toStdString();
 }
 
+// W's file went into Y while its row names A: linked, its undo asks (the witness since version
+// 13), and it was answered Yes, booking W back from Y. Version 12 asked nothing there, so its
+// step names W as undone with no question; the step from 13 names nothing, W having been asked.
+class PerguntadoPelaContaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<int> {};
+TEST_P(PerguntadoPelaContaTest, TheStepNamesOnlyATitleItsVersionUndidWithNoQuestion) {
+    const int versao = GetParam();
+    const qint64 w = aberto("PC-W", 456.78, A);
+    versao3::RetornoDoBanco(strConn(), {{w, 456.78, 0, 0, d}}, Y, momento, 60);
+    atualiza();
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({w, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    ASSERT_EQ(EstornaBaixa({w, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    ASSERT_DOUBLE_EQ(saldo(Y), 0);
+    executa("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = 1", {versao});
+    const qint64 linhas = contaLinhas("caixa_nova");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(versao == 12 ? Atualizacao650() : Atualizacao660(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString fim = prompter.mensagens.last().texto;
+    const QString semPergunta =
+        QStringLiteral("\ntítulo %1 (PC-W): estornado da conta 6 (BANCO E): valor -R$ 456,78, mora R$ 0,00, desconto "
+                       "R$ 0,00; desfeito sem pergunta da conta 6 (BANCO E), pela ligação ao seu arquivo, e o título é "
+                       "da conta 2 (BANCO A), pela qual a remessa o enviou.")
+            .arg(w);
+    const qsizetype nomeado = versao == 12 ? 1 : 0;
+    EXPECT_EQ(fim.count(semPergunta), nomeado) << fim.toStdString();
+    EXPECT_EQ(fim.count(QStringLiteral("\ntítulo ")), nomeado) << fim.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: baixa estornada sem pergunta da conta do seu arquivo, "
+                                   "e o título é de outra conta, título %1 (PC-W): ")
+                        .arg(w)),
+              nomeado);
+}
+INSTANTIATE_TEST_SUITE_P(Versoes, PerguntadoPelaContaTest, ::testing::Values(12, 13),
+                         [](const ::testing::TestParamInfo<int>& i) { return "from" + std::to_string(i.param); });
+
 // Amounts edited since the return, in round values: file 0 into X (E1 1.500,00, E2 1.000,00,
 // E3 500,00), file 1 into Y (E4 500,00), all paid on one day; then E4's value edited to
 // 1.500,00, or its late interest edited beside a stopped application's row. No edited row
