@@ -593,6 +593,11 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         for (const TotalDoRetorno& t : f.retorno->totais) contas << t.conta_id;
     for (const TotalDoRetorno& t : f.arquivos) contas << t.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
+    if (r.origem == OrigemBaixaAntiga::RetornoBanco && r.conta_id != 0 && r.baixa.isValid())
+        f.contaDepoisDaBaixa =
+            db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND data_tr > ?"),
+                        {id64(digitacao_id), r.baixa})
+                .toLongLong() > 0;
     return f;
 }
 
@@ -707,6 +712,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // the one account its files went into.
     qint64 contaProposta = r.conta_id;
     const bool dosArquivos = origem == OrigemBaixaAntiga::RetornoBanco && f.retorno.has_value();
+    // The account the remittance sent it from, the title's second witness.
+    const qint64 contaDaRemessa = f.contaDepoisDaBaixa ? 0 : r.conta_id;
     // Those files of the row's account, where the title's own account picked them out.
     std::optional<QList<TotalDoRetorno>> daConta;
     // The older bank return's own totals: where its file posted the money, or refused when
@@ -748,7 +755,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             // titles were sent from. Where the two differ only the link says where the money
             // went: asked, naming the file and both accounts.
             const auto testemunha = [&]() {
-                if (r.conta_id == 0 || r.conta_id == b.conta_id) return b;
+                if (contaDaRemessa == 0 || contaDaRemessa == b.conta_id) return b;
                 b.fim = FimBaixaAntiga::Pergunta;
                 b.mensagem =
                     QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, e o "
@@ -813,7 +820,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             // The title's own account is a second witness: where some of those files went
             // into the account its row names, and nothing else refuses it, it is asked about
             // that account, naming only those files.
-            if (contas.size() > 1 && r.conta_id != 0 && contas.contains(r.conta_id) &&
+            if (contas.size() > 1 && contaDaRemessa != 0 && contas.contains(r.conta_id) &&
                 f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty()) {
                 daConta.emplace();
                 for (const TotalDoRetorno& t : f.arquivos)

@@ -151,6 +151,10 @@ struct FatosBaixaAntiga {
     // "12 (U-1)", by id.
     QStringList partesDesconhecidas;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
+    // The bank return: the row's account was set after its settlement (`data_tr` later), as
+    // the older transfer of titles to an account does: it says nothing of where the money
+    // went, as a row naming no account.
+    bool contaDepoisDaBaixa = false;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 

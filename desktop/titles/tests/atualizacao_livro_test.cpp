@@ -2495,6 +2495,46 @@ TEST_F(HistoriasDoRetornoTest, ALinkedTitleWhoseRowNamesAnotherAccountIsAsked) {
     EXPECT_DOUBLE_EQ(saldo(A), 0);
 }
 
+// The title's account set after its payment (`data_tr` later than its settlement, as the
+// older transfer of titles to an account leaves it) witnesses nothing, as a row naming no
+// account. Three files, one title each, into B, C and X; each row names A: set before the
+// payment or never moved (no `data_tr`), the title is asked; set after it, its undo goes from
+// its file's account with no question.
+TEST_F(HistoriasDoRetornoTest, ATitlesAccountSetAfterItsPaymentWitnessesNothing) {
+    const qint64 nunca = aberto("CD-1", 1000, A), antes = aberto("CD-2", 1500.25, A), depois = aberto("CD-3", 700, A);
+    versao3::RetornoDoBanco(strConn(), {{nunca, 1000, 0, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{antes, 1500.25, 0, 0, d}}, C, momento.addSecs(600));
+    versao3::RetornoDoBanco(strConn(), {{depois, 700, 10, 0, d.addDays(1)}}, X, momento.addSecs(1200));
+    executa("UPDATE digitacao SET data_tr = ? WHERE digitacao_id = ?", {d.addDays(-3), antes});
+    executa("UPDATE digitacao SET data_tr = ? WHERE digitacao_id = ?", {d.addDays(2), depois});
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 3);
+    const QString outra = QStringLiteral("Mas o título é da conta 2 (BANCO A), pela qual a remessa o enviou");
+    confere({{"its account never moved", nunca, Fim::Perguntado, 0, 0, {outra}},
+             {"its account set before its payment", antes, Fim::Perguntado, 0, 0, {outra}},
+             {"its account set after its payment", depois, Fim::Feito, X, 710}});
+}
+
+// The rows of two workstations writing at once (as below), each row naming its own file's
+// account, X2's set there only after its payment: X2's files went into two accounts and its
+// row names none it was sent from, so it is refused; the others are still asked about their own.
+TEST_F(HistoriasDoRetornoTest, AnAccountSetAfterThePaymentPicksNoneOfSeveralAccounts) {
+    const qint64 x1 = aberto("TD-X1", 300, B), y1 = aberto("TD-Y1", 200, C), x2 = aberto("TD-X2", 200, B),
+                 y2 = aberto("TD-Y2", 50, C);
+    versao3::RetornoEmCurso r1 = linha(x1, 300, d, B, 0, 3600);
+    versao3::RetornoEmCurso r2 = linha(y1, 200, d, C, 0, -1800);
+    r1 = mais(r1, linha(x2, 200, d, B, 1, 3600));
+    r2 = mais(r2, linha(y2, 50, d, C, 1, -1800));
+    versao3::LancaTotaisDoRetorno(strConn(), r1, momento.addSecs(2));
+    versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(3));
+    executa("UPDATE digitacao SET data_tr = ? WHERE digitacao_id = ?", {d.addDays(1), x2});
+    atualiza();
+    const QString varias = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
+    confere({{"X1", x1, Fim::Perguntado, 0, 0, {varias}},
+             {"X2", x2, Fim::Recusado, 0, 0, {varias, QStringLiteral("nada diz em qual dessas contas")}},
+             {"Y2", y2, Fim::Perguntado, 0, 0, {varias}}});
+}
+
 // Two workstations write at once near a boundary: rows in key order X1 300,00 (file 1) ·
 // Y1 200,00 (file 2) · X2 200,00 (file 1) · Y2 50,00 (file 2), file 1's total (500,00) into B,
 // file 2's (250,00) into C, each title's row naming its own file's account. The rows split
