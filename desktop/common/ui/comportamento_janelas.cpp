@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -662,6 +663,40 @@ void AvancouSozinha(QWidget* caixa) {
 
 void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> confirma) {
     caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
+}
+
+void TextoLongoRola(QMessageBox* caixa) {
+    auto* grade = qobject_cast<QGridLayout*>(caixa->layout());
+    auto* rotulo = caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QScreen* tela = caixa->screen();
+    if (!grade || !rotulo || !tela || grade->indexOf(rotulo) < 0) return;
+    const QRect area = tela->availableGeometry();
+    const int largura = std::min(area.width() / 2, 600);
+    auto* texto = new QLabel(rotulo->text());
+    texto->setObjectName(QStringLiteral("textoDaCaixa"));
+    texto->setTextFormat(rotulo->textFormat());
+    texto->setTextInteractionFlags(rotulo->textInteractionFlags());
+    texto->setWordWrap(true);
+    // What the box needs beside its text: the buttons, the icon, the margins, the frame.
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    grade->getItemPosition(grade->indexOf(rotulo), &linha, &coluna, &linhas, &colunas);
+    rotulo->hide();
+    grade->activate();
+    const QMargins m = moldura(caixa);
+    const int cabe = area.height() - m.top() - m.bottom() - grade->totalMinimumSize().height() - 8;
+    if (texto->heightForWidth(largura) <= cabe) {
+        delete texto;
+        rotulo->show();
+        return;
+    }
+    auto* rolagem = new QScrollArea(caixa);
+    rolagem->setObjectName(QStringLiteral("rolagemDoTexto"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(texto);
+    rolagem->setFixedSize(largura + rolagem->verticalScrollBar()->sizeHint().width(), cabe);
+    grade->addWidget(rolagem, linha, coluna, linhas, colunas);
 }
 
 QString TextoDaCaixa(const QString& texto) {

@@ -10,8 +10,8 @@
 //   - Esc on an open list box or cell editor closes only that;
 //   - Esc or the close box ask before typed, unsaved input is discarded (where the window
 //     asks for it);
-//   - message boxes open centred on the window that raised them, and never break an
-//     amount between lines;
+//   - message boxes open centred on the window that raised them, never break an amount
+//     between lines, and scroll a text taller than the screen with their buttons in view;
 //   - date boxes take digits alike on Enter, Tab or a click elsewhere, and a date box
 //     entered by Tab or a click has its date selected, so typing replaces it;
 //   - a control that can do nothing at the moment is disabled.
@@ -22,6 +22,7 @@
 class QAbstractButton;
 class QAction;
 class QLineEdit;
+class QMessageBox;
 class QTableView;
 class QObject;
 class QWidget;
@@ -102,6 +103,10 @@ bool EscDeControleAberto(const QObject* alvo);
 // broken across lines where the box wraps the text. The text the program gives (and logs,
 // and tests read) is left as it is; only what is drawn changes.
 QString TextoDaCaixa(const QString& texto);
+// A box whose text would make it taller than the screen's available area shows that text in
+// a scroll area of the height the screen leaves, its buttons in view; any other box is left
+// as it is. Called once its text and buttons are set.
+void TextoLongoRola(QMessageBox* caixa);
 
 // The window a message raised now belongs to: the program window shown or activated last
 // (one just shown raises its message before it becomes the active one), else the active

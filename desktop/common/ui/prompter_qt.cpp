@@ -66,6 +66,7 @@ Resposta PrompterQt::mensagem(const QString& texto, Botoes botoes, Icone icone, 
     for (const Btn& b : lista)
         if (b.r == Resposta::Cancel) escape = &b;
     box.setEscapeButton(box.button(escape->qt));
+    TextoLongoRola(&box);
     box.adjustSize();
     CentraNaJanela(&box, dona);
     // The box takes the keyboard as it opens, whichever window had it, so that Enter and Esc

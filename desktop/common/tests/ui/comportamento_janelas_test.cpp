@@ -2,6 +2,7 @@
 // box or cell editor, message boxes centred on their window, date boxes left by a click,
 // and the fitting check.
 #include "comportamento_janelas.h"
+#include "lancamentos_antigos.h"
 #include "prompter_qt.h"
 #include "prompter_roteiro.h"
 #include "quebra_valor_teste.h"
@@ -13,10 +14,14 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -411,6 +416,106 @@ TEST(TextoDaCaixa, NenhumaLarguraQuebraUmValor) {
     // A text with no amount, and a symbol with no figure after it, as given.
     for (const char* t : {"Estorno realizado com sucesso!", "Valores em R$ no relatório", "R$ "})
         EXPECT_EQ(TextoDaCaixa(QString::fromUtf8(t)), QString::fromUtf8(t));
+}
+
+// The smallest screen the firm uses (the test run with the offscreen platform set to it).
+class Tela1366x768 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QScreen* tela = QGuiApplication::primaryScreen();
+        if (!tela || tela->geometry().size() != QSize(1366, 768)) GTEST_SKIP() << "the screen is not 1366x768";
+    }
+};
+
+// The upgrade's closing message naming twelve titles, each as the upgrade describes one,
+// and where the whole list is.
+QString mensagemDeDozeTitulos() {
+    QStringList linhas;
+    for (int i = 0; i < 12; ++i) {
+        TituloEstornadoDuasVezes t;
+        t.digitacao_id = 41230 + i;
+        t.docto = QStringLiteral("DUP-%1/2026").arg(7100 + i);
+        t.estornado.contas.append({4, Moeda::deDouble(-1234.56 - i), Moeda::deDouble(-10.5), Moeda{}});
+        t.nomesDasContas = {{4, QStringLiteral("BANCO DO COMÉRCIO")}, {2, QStringLiteral("BANCO CENTRAL DA CIDADE")}};
+        t.partesNaoConfirmadas << QStringLiteral(
+            "estornado com mora de R$ 10,50, e nenhum total de mora dos arquivos a que o seu registro do retorno podia "
+            "pertencer pode conter essa mora além das partes que os outros títulos do arquivo provam");
+        t.outraConta = QStringLiteral("desfeito sem pergunta da conta 4 (BANCO DO COMÉRCIO), pela ligação ao seu "
+                                      "arquivo, e o título é da conta 2 (BANCO CENTRAL DA CIDADE), pela qual a remessa "
+                                      "o enviou");
+        linhas << DescreveTituloEstornadoDuasVezes(t) + u'.';
+    }
+    return QStringLiteral("Concluído, seu Quelvar será fechado\n\nEstes títulos foram estornados pelos dados do título "
+                          "depois da atualização anterior, mas um lançamento que podia conter a sua baixa já tinha sido "
+                          "estornado no livro caixa antes dela, ou foram estornados dos totais de um arquivo do retorno "
+                          "aos quais uma versão anterior os ligou pela ordem em que o retorno os gravou: a baixa pode ter "
+                          "voltado duas vezes, ou de uma conta que não a recebeu, ou com mora ou desconto que o seu "
+                          "arquivo não lançou. Confira cada um e corrija com um lançamento no livro caixa:\n") +
+           linhas.join(u'\n') +
+           QStringLiteral("\n... e mais 30 títulos. A lista completa, com os 42, está no log de atividades: Acessórios › "
+                          "Gravar Log em arquivo, pedindo pelo menos 92 transações.");
+}
+
+// Every line of a box reads on the screen: the box and its buttons inside the screen's area,
+// its whole text there or in a scroll area that reaches every line of it, never cut at the
+// side. A short box stays as Qt lays it out.
+TEST_F(Tela1366x768, EveryLineOfAMessageBoxAndItsButtonReadOnTheScreen) {
+    const QString longa = mensagemDeDozeTitulos();
+    const struct {
+        const char* nome;
+        QString texto;
+        bool rola;
+    } casos[] = {{"the upgrade's closing message", longa, true},
+                 {"a short message", QStringLiteral("Estorno realizado com sucesso!"), false}};
+    PrompterQt real;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList erros;
+        bool vista = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                vista = true;
+                const QRect area = box->screen()->availableGeometry();
+                if (!area.contains(box->frameGeometry()))
+                    erros << QStringLiteral("the box %1x%2 at %3,%4 leaves the screen")
+                                 .arg(box->frameGeometry().width())
+                                 .arg(box->frameGeometry().height())
+                                 .arg(box->frameGeometry().x())
+                                 .arg(box->frameGeometry().y());
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                if (!ok || !area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())))
+                    erros << QStringLiteral("the OK button is off the screen");
+                // The label that shows the text, and whether a scroll area holds it.
+                QLabel* texto = nullptr;
+                for (QLabel* l : box->findChildren<QLabel*>())
+                    if (l->isVisible() && l->text() == TextoDaCaixa(c.texto)) texto = l;
+                if (!texto) {
+                    erros << QStringLiteral("no label shows the text");
+                } else {
+                    QScrollArea* rolagem = nullptr;
+                    for (QWidget* w = texto->parentWidget(); w && w != box; w = w->parentWidget())
+                        if (auto* r = qobject_cast<QScrollArea*>(w)) rolagem = r;
+                    if (c.rola != (rolagem != nullptr)) erros << QStringLiteral("scrolled: %1").arg(rolagem != nullptr);
+                    const QWidget* janela = rolagem ? rolagem->viewport() : static_cast<QWidget*>(box);
+                    if (texto->width() > janela->width() || texto->width() < texto->minimumSizeHint().width())
+                        erros << QStringLiteral("the text is cut at the side");
+                    const int alcance = rolagem ? rolagem->viewport()->height() + rolagem->verticalScrollBar()->maximum()
+                                                : janela->height();
+                    if (texto->heightForWidth(texto->width()) > alcance)
+                        erros << QStringLiteral("the text's last lines cannot be reached");
+                    if (rolagem && !area.contains(QRect(rolagem->viewport()->mapToGlobal(QPoint(0, 0)),
+                                                        rolagem->viewport()->size())))
+                        erros << QStringLiteral("the scroll area leaves the screen");
+                }
+                box->accept();
+            });
+        });
+        real.mensagem(c.texto, Botoes::Ok, Icone::Informacao, QStringLiteral("Atenção"), 1);
+        ASSERT_TRUE(vista);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
 }
 
 }  // namespace
