@@ -1152,6 +1152,7 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
 // A realistic two-month ledger of the older return: 2,000 titles, some 48 a business day, in
 // files of one to twelve titles or of twelve, values with cents or in whole hundreds, each
 // title naming the account its file went into (one in twenty another, one in fifty none).
+// Each again after an older transfer of one account's titles to another.
 void BM_TabelaLigacao_ContaDoTitulo(benchmark::State& state) {
     comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
         const int n = fracao(2000);
@@ -1166,10 +1167,16 @@ void BM_TabelaLigacao_ContaDoTitulo(benchmark::State& state) {
                 LigaRetornosAntigos();
                 QList<qint64> titulos;
                 for (int t = 1; t <= n; ++t) titulos << t;
-                relataTestemunha(QStringLiteral("two months, %1, files of %2")
-                                     .arg(centenas ? QStringLiteral("values in whole hundreds")
-                                                   : QStringLiteral("values with cents"),
-                                          tamanho ? QString::number(tamanho) : QStringLiteral("1 to 12")),
+                const QString nome = QStringLiteral("two months, %1, files of %2")
+                                         .arg(centenas ? QStringLiteral("values in whole hundreds")
+                                                       : QStringLiteral("values with cents"),
+                                              tamanho ? QString::number(tamanho) : QStringLiteral("1 to 12"));
+                relataTestemunha(nome, contaTestemunha(titulos));
+                // Then the older transfer of titles to accounts moves every title of account 2,
+                // settled ones too, into account 3, dated the day after the ledger.
+                db::executar(b.conn(), QStringLiteral("UPDATE digitacao SET conta_id = 3, data_tr = ? WHERE conta_id = 2"),
+                             {QDate(2026, 2, 2)});
+                relataTestemunha(nome + QStringLiteral(", after an older transfer of account 2's titles to 3"),
                                  contaTestemunha(titulos));
             }
     });
