@@ -901,10 +901,17 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
         return recusa(QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago "
                                      "em ") +
                       r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
-                      QStringLiteral(", e o seu registro do retorno podia ser de qualquer destes arquivos: ") +
-                      listaArquivos(propostos, f.nomesDasContas) +
-                      QStringLiteral(". Só alguns deles lançaram um total que pode conter ") +
-                      incertas.join(QStringLiteral(" e ")) +
+                      // Linked, its own file's total holds other titles' shares that are not known.
+                      (f.retorno->ligacao == LigacaoRetorno::Ligada
+                           ? QStringLiteral(", e o seu registro do retorno está ligado ao seu arquivo: ") +
+                                 listaArquivos(propostos, f.nomesDasContas) +
+                                 QStringLiteral(". O total desse arquivo pode conter ") +
+                                 incertas.join(QStringLiteral(" e ")) +
+                                 QStringLiteral(", mas as partes dos outros títulos nele não se sabem")
+                           : QStringLiteral(", e o seu registro do retorno podia ser de qualquer destes arquivos: ") +
+                                 listaArquivos(propostos, f.nomesDasContas) +
+                                 QStringLiteral(". Só alguns deles lançaram um total que pode conter ") +
+                                 incertas.join(QStringLiteral(" e "))) +
                       (incertas.size() == 1 ? QStringLiteral(", e nada diz se a baixa lançou essa parte: ")
                                             : QStringLiteral(", e nada diz se a baixa lançou essas partes: ")) +
                       desfecho +

@@ -2853,15 +2853,20 @@ protected:
 // 3,00 of discount; its totals 10,00 and 8,00. Z's cheque came back: its share is not known.
 // X's row says 60,00 of late interest since the upgrade, more than the file's whole total,
 // so X is weighed as an asked title. Its discount fits the discount total, but that total's
-// other share is not known: it may hold X's 5,00 or not, so the undo is refused.
+// other share is not known: it may hold X's 5,00 or not, so the undo is refused, saying X is
+// linked to its file.
 TEST_F(ParteDoPerguntadoTest, ATotalWhoseOtherSharesAreNotKnownSettlesNoAskedPart) {
     const qint64 x = aberto("PD-X", 1000, B), z = aberto("PD-Z", 300, B);
-    versao3::RetornoDoBanco(strConn(), {{x, 1000, 10, 5, d}, {z, 300, 0, 3, d}}, B, momento, 60);
+    const qint64 total =
+        versao3::RetornoDoBanco(strConn(), {{x, 1000, 10, 5, d}, {z, 300, 0, 3, d}}, B, momento, 60).first();
     versao3::ChequeDevolvido(strConn(), z, d.addDays(1));
     atualiza();
     executa("UPDATE digitacao SET mora_valor = 60 WHERE digitacao_id = ?", {x});
-    recusado(x, QStringLiteral("o desconto de R$ 5,00 do título, e nada diz se a baixa lançou essa parte: nada foi "
-                               "gravado"));
+    recusado(x, QStringLiteral("e o seu registro do retorno está ligado ao seu arquivo: o de 10/03/2026 na conta 3 "
+                               "(BANCO B), total R$ 1.300,00 (lançamento %1). O total desse arquivo pode conter o "
+                               "desconto de R$ 5,00 do título, mas as partes dos outros títulos nele não se sabem, e "
+                               "nada diz se a baixa lançou essa parte: nada foi gravado.")
+                    .arg(total));
 }
 
 // A (P 1.000,00, Y 530,00) stopped after its value total; C (W 770,00, X 1.000,00 with 5,00
