@@ -104,28 +104,36 @@ struct Pagamentos {
 
 }  // namespace
 
-// The totals' values in order, and the latest date up to each: made once for a ledger, so
-// a window of rows looks totals up without a map of its own.
+// The totals' values in order, and their dates: made once for a ledger, so a window of rows
+// looks totals up without a map of its own.
 struct IndiceDosTotais {
     std::vector<std::pair<qint64, int>> porValor;  // (value, index), by value, then index
-    std::vector<qint64> ultimoDia;                 // the latest Julian day among totals [0, j]
+    std::vector<std::pair<qint64, int>> porDia;    // (Julian day, index), by day, then index
+    std::vector<int> menorDali;                    // the least index among porDia[x, end)
 
     explicit IndiceDosTotais(const QList<TotaisDeUmRetorno>& totais) {
         const int k = static_cast<int>(totais.size());
         porValor.reserve(static_cast<size_t>(k));
-        ultimoDia.reserve(static_cast<size_t>(k));
-        qint64 dia = kSemDia;
+        porDia.reserve(static_cast<size_t>(k));
         for (int j = 0; j < k; ++j) {
             const TotaisDeUmRetorno& t = totais[j];
             if (t.valor > 0) porValor.push_back({t.valor, j});
-            if (t.data.isValid()) dia = std::max(dia, t.data.toJulianDay());
-            ultimoDia.push_back(dia);
+            if (t.data.isValid()) porDia.push_back({t.data.toJulianDay(), j});
         }
         std::sort(porValor.begin(), porValor.end());
+        std::sort(porDia.begin(), porDia.end());
+        menorDali.assign(porDia.size() + 1, k);
+        for (size_t x = porDia.size(); x-- > 0;) menorDali[x] = std::min(menorDali[x + 1], porDia[x].second);
     }
     // The first totals dated on `dia` or later: every one before them is dated earlier.
     int primeiroDesde(qint64 dia) const {
-        return static_cast<int>(std::lower_bound(ultimoDia.begin(), ultimoDia.end(), dia) - ultimoDia.begin());
+        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
+        return menorDali[static_cast<size_t>(x - porDia.begin())];
+    }
+    // The first totals dated on `dia`, or -1.
+    int primeiroNoDia(qint64 dia) const {
+        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
+        return x != porDia.end() && x->first == dia ? x->second : -1;
     }
 };
 
@@ -202,16 +210,29 @@ public:
         return -1;
     }
 
-    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every
-    // one before is dated before each of them. `j` where a payment is not known.
+    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every one
+    // before is dated before each of them, or more than kDiasRetornoSemLigacao days after
+    // each (a year typed wrong, a workstation's clock: a file misdated ahead holds back no
+    // search but for rows paid near its date). `j` where a payment is not known; where no
+    // totals are dated so, the first dated on the earliest payment or later.
     int primeirosPossiveis(int i, int j) const {
-        qint64 menor = kSemFim;
+        std::vector<qint64> dias;
         for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
             const qint64 dia = linhas_[static_cast<size_t>(r)].dia;
             if (dia == kSemDia) return j;
-            menor = std::min(menor, dia);
+            dias.push_back(dia);
         }
-        return menor == kSemFim ? j : std::max(j, indice_.primeiroDesde(menor));
+        if (dias.empty()) return j;
+        std::sort(dias.begin(), dias.end());
+        dias.erase(std::unique(dias.begin(), dias.end()), dias.end());
+        int primeiro = -1;
+        qint64 visto = kSemDia;  // the days up to it looked at
+        for (const qint64 dia : dias) {
+            for (qint64 d = std::max(dia, visto + 1); d <= dia + kDiasRetornoSemLigacao; ++d)
+                if (const int x = indice_.primeiroNoDia(d); x >= 0 && (primeiro < 0 || x < primeiro)) primeiro = x;
+            visto = dia + kDiasRetornoSemLigacao;
+        }
+        return std::max(j, primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
     }
 
     // The split: runs in the order of the rows and of the totals alike; what is between

@@ -99,9 +99,11 @@ inline constexpr int kGrupoDaBorda = 4;
 inline constexpr int kParCurto = 12;
 // Where the split is lost, it is looked for again this far ahead (rows; totals), and then
 // by the totals' values among as many totals: farther, a row is left over, never linked
-// elsewhere. At the log's start the split begins at the first totals dated on or after the
-// earliest payment of its first kLinhasDoInicio rows, however many come before; lost after
-// keys missing (rows purged), it goes on the same way from the next rows.
+// elsewhere. At the log's start the split begins at the first totals dated in the
+// kDiasRetornoSemLigacao days from a payment of its first kLinhasDoInicio rows, however
+// many come before (totals dated far ahead, a year typed wrong, hold back only the rows
+// paid near their date); lost after keys missing (rows purged), it goes on the same way
+// from the next rows.
 inline constexpr int kReencontroLinhas = 100;
 inline constexpr int kReencontroTotais = 16;
 inline constexpr int kReencontroPorValor = 5000;

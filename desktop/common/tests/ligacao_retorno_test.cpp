@@ -899,20 +899,17 @@ TEST(LigacaoDoRetorno, ALogEmptiedAfterThousandsOfFilesIsLinked) {
     }
 }
 
-// A purge in the middle of the log: two months of plain files with the rows of 6,000 files
-// gone between them, those files' totals dated over the month between, and a stopped
-// application's row right after the keys missing. After the keys missing the split goes on
-// at the first totals that could hold the next rows' payments, as at the log's start, and
-// the window stays a few runs wide; a row left unlinked names only the few files near its
-// place that could hold it, dated on its payment or later. A row with keys missing on both
-// sides could be any purged file's: those dated up to 31 days after its payment.
-TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+// Two months of plain files with the rows of kPurgados files gone between them, those files'
+// totals dated over the month between, and a stopped application's row right after the keys
+// missing; the first row of the later files and the number of totals before them.
+constexpr int kPurgados = 6000;
+Historia comPurgaNoMeio(qsizetype& depoisDe, qint64& linhasAntes) {
     std::mt19937 g(6000);
     Historia h = arquivosSimples(g, 200, 6, 5, true);  // from 5 January, 40 days
     Historia depois = arquivosSimples(g, 200, 6, 5, true);
-    const qsizetype depoisDe = h.pagos.size() + 1;  // the first row of the later files
+    depoisDe = h.pagos.size() + 1;
     const QDate purga(2026, 2, 16);
-    constexpr int kPurgados = 6000, kPorDia = 200;
+    constexpr int kPorDia = 200;
     QList<TotaisDeUmRetorno> purgados;
     for (int j = 0; j < kPurgados; ++j) {
         TotaisDeUmRetorno t;
@@ -928,7 +925,7 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     parado.valor = 12345678;
     parado.mora = parado.desconto = 0;
     parado.lacunaAntes = true;
-    const qint64 linhasAntes = h.totais.size() + kPurgados;
+    linhasAntes = h.totais.size() + kPurgados;
     h.totais += purgados;
     h.pagos.append(parado);
     h.verdade.push_back(-1);
@@ -946,7 +943,20 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
         if (t.caixaDesconto) t.caixaDesconto += 2000000;
         h.totais.append(t);
     }
+    return h;
+}
 
+// A purge in the middle of the log: two months of plain files with the rows of 6,000 files
+// gone between them, those files' totals dated over the month between, and a stopped
+// application's row right after the keys missing. After the keys missing the split goes on
+// at the first totals that could hold the next rows' payments, as at the log's start, and
+// the window stays a few runs wide; a row left unlinked names only the few files near its
+// place that could hold it, dated on its payment or later. A row with keys missing on both
+// sides could be any purged file's: those dated up to 31 days after its payment.
+TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+    qsizetype depoisDe = 0;
+    qint64 linhasAntes = 0;
+    const Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
     const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
     qint64 ligadas = 0, depoisLigadas = 0;
     for (qsizetype i = 0; i < r.size(); ++i) {
@@ -993,6 +1003,25 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     esperados << 41;  // the next run's, in doubt beside the keys missing
     EXPECT_NE(e[1].ligacao, LigacaoRetorno::Ligada);
     EXPECT_EQ(e[1].arquivos, esperados);
+}
+
+// The same purge where one file before it has its totals dated 1,500 days later (a year
+// typed wrong): the search by date after the keys missing is not held back by it, and the
+// later rows are linked as without it.
+TEST(LigacaoDoRetorno, AFileMisdatedFarAheadDoesNotHoldThePurgesSearchBack) {
+    qsizetype depoisDe = 0;
+    qint64 linhasAntes = 0;
+    Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
+    h.totais[3].data = h.totais[3].data.addDays(1500);
+    for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
+        EXPECT_EQ(c.erradas, 0);
+        EXPECT_GE(c.ligadas * 100, c.linhas * 95) << c.ligadas << " of " << c.linhas;
+    }
+    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+    qint64 depoisLigadas = 0;
+    for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
+    const qint64 depoisLinhas = h.pagos.size() - depoisDe;
+    EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << depoisLigadas << " of " << depoisLinhas;
 }
 
 // Files of a thousand titles are linked (a coincidence near a boundary costs the two files
