@@ -688,6 +688,24 @@ struct Comecos {
         }
         return false;
     }
+    // Rows of run m, one after another, that make up the totals of a run from g up to the one
+    // before m, paid by their date: a file applied whole during a hold, whose totals the
+    // split gave to the held rows before it.
+    bool inteiro(const Quadro& q, int m, int g) const {
+        const Trecho& t = q.trecho(m);
+        for (int k = g; k < m; ++k) {
+            const qint64 valor = q.totais[q.trecho(k).totais].valor;
+            std::unordered_map<qint64, int> inicios;  // the value of rows [0, p) -> p
+            for (int p = t.de; p < t.ate; ++p) {
+                q.divisao.passo();
+                inicios.emplace(q.divisao.soma(0, p), p);
+                const auto x = inicios.find(q.divisao.soma(0, p + 1) - valor);
+                if (x != inicios.end() && q.divisao.pagamentos(x->second, p + 1).cabem(q.diaDe(k), q.chaveDe(k)))
+                    return true;
+            }
+        }
+        return false;
+    }
 };
 
 // A hold: one application stopped at a message box while others apply whole files has its
@@ -699,7 +717,9 @@ struct Comecos {
 // puts the two in doubt where:
 // - across (Segura): the later start was paid by the date of a run from the earlier up to
 //   the one before it (the displaced rows are of a file held across, whatever the held
-//   application's own date), and each run between them could have been displaced too;
+//   application's own date), and each run between them could have been displaced too (its
+//   start, or rows of it that make up the totals of a run before it: a file applied whole
+//   inside a nest of holds);
 // - to its own totals (SeguraAteOsSeus): the later start was paid by the earlier's date and
 //   the earlier start by the date of a run of a start of that value up to kAlcanceDaTroca
 //   from it, not before the later (the held application's own): that run is the other end.
@@ -731,7 +751,7 @@ void segura(const Quadro& q, const Comecos& c, Duvidas& d) {
                 if (pago && e < 0) {
                     e = 1;
                     if (g + 1 < h && !q.quebrou(g, h))
-                        for (int b = g + 1; b < h && e; ++b) e = c.deslocado(q, b, g, h);
+                        for (int b = g + 1; b < h && e; ++b) e = c.deslocado(q, b, g, h) || c.inteiro(q, b, g);
                 }
                 if (pago && e == 1) entreAte[static_cast<size_t>(g)] = std::max(entreAte[static_cast<size_t>(g)], h);
                 if (!seu.cabem(q.diaDe(g), q.chaveDe(g))) continue;

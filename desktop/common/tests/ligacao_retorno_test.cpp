@@ -801,6 +801,15 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
          {{1301.11, 13, 0, 0, false, 3}, {1402.22, 13, 0, 0, false, 4}, {1503.33, 13, 0, 0, false, 3},
           {1604.44, 13, 0, 0, false, 4}, {1705.55, 13, 0, 0, false, 3}, {1077.77, 11, 0, 0, false, 2}},
          "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto"},
+        {"a nest three deep with an older inner file: A (into 4) writes 2.664,59 and stops, B (into 3) "
+         "4.194,03 and stops, C (into 3) 2.372,39 and 1.809,06 and stops, F (into 4, dated two days "
+         "before) is applied whole, C ends with 6.858,62, B with 2.664,59, A with 792,44: the split "
+         "closes the wrong way with nothing left over, and B's last must not be linked to A's totals",
+         {{2664.59, 10, 5}, {4194.03, 10, 4}, {2372.39, 10, 3}, {1809.06, 12, 3}, {9231.01, 10, 2},
+          {6858.62, 12, 3}, {2664.59, 12, 4}, {792.44, 12, 5}},
+         {{9231.01, 10, 0, 0, false, 4}, {11040.07, 12, 0, 0, false, 3}, {6858.62, 12, 0, 0, false, 3},
+          {3457.03, 12, 0, 0, false, 4}},
+         "OutroTrecho+Segura+AoMesmoTempo+ParCurto"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
