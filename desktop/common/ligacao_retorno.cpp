@@ -778,6 +778,48 @@ void segura(const Quadro& q, const Comecos& c, Duvidas& d) {
     }
 }
 
+// Two holds crossed: two applications stopped at message boxes at once, the one that
+// started later ending last. Their rows before the holds start the run the split gives
+// them, the first one's and then the other's, and their rows after start the later runs:
+// the other's first rows lie inside that start, never at it. Consecutive rows of a run (up
+// to kGrupoDaBorda, beginning within its first kBorda rows but after its first) with the
+// value of a start of a run up to kAlcanceDaTroca on (up to kGrupoDaBorda rows), the group
+// paid by the later run's date and the later start by the date of a run from the earlier
+// up to the one before it: the two are in doubt.
+void segurasCruzadas(const Quadro& q, Duvidas& d) {
+    const Divisao& divisao = q.divisao;
+    for (int g = 0; g < q.nt; ++g) {
+        const Trecho& t = q.trecho(g);
+        std::vector<std::tuple<qint64, int, int>> dentro;  // (value, rows [de, ate))
+        for (int de = t.de + 1; de < std::min(t.ate, t.de + kBorda); ++de)
+            for (int ate = de + 1; ate <= std::min(t.ate, de + kGrupoDaBorda); ++ate)
+                dentro.push_back({divisao.soma(de, ate), de, ate});
+        if (dentro.empty()) continue;
+        divisao.passo(static_cast<qint64>(dentro.size()));
+        std::sort(dentro.begin(), dentro.end());
+        for (int h = g + 1; h <= std::min(q.nt - 1, g + kAlcanceDaTroca); ++h) {
+            const Trecho& u = q.trecho(h);
+            bool par = false;
+            for (int fim = u.de + 1; fim <= std::min(u.ate, u.de + kGrupoDaBorda) && !par; ++fim) {
+                const qint64 valor = divisao.soma(u.de, fim);
+                const Pagamentos comeco = divisao.pagamentos(u.de, fim);
+                bool pago = false;
+                for (int m = g; m < h && !pago; ++m) pago = comeco.cabem(q.diaDe(m), q.chaveDe(m));
+                if (!pago) continue;
+                for (auto x = std::lower_bound(dentro.begin(), dentro.end(), std::tuple<qint64, int, int>{valor, 0, 0});
+                     x != dentro.end() && std::get<0>(*x) == valor; ++x)
+                    if (divisao.pagamentos(std::get<1>(*x), std::get<2>(*x)).cabem(q.diaDe(h), q.chaveDe(h))) {
+                        par = true;
+                        break;
+                    }
+            }
+            if (!par) continue;
+            d.marca(g, DuvidaDoTrecho::Cruzadas);
+            d.marca(h, DuvidaDoTrecho::Cruzadas);
+        }
+    }
+}
+
 // Two workstations writing at once: their rows interleave near the boundary of adjacent
 // runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the value of such a
 // group of the kBorda rows after its end, in runs up to kAlcanceDaTroca on, each paid by the
@@ -870,6 +912,7 @@ Duvidas duvidasDe(const Quadro& q) {
     outroTrecho(q, d);
     const Comecos comecos(q);
     segura(q, comecos, d);
+    segurasCruzadas(q, d);
     escritaAoMesmoTempo(q, d);
     parCurto(q, d);
     edicao(q, d);

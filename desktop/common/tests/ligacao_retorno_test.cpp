@@ -116,6 +116,7 @@ std::string razoes(const QList<LigacaoDoPago>& r) {
         {DuvidaDoTrecho::AoMesmoTempo, "AoMesmoTempo"},
         {DuvidaDoTrecho::ParCurto, "ParCurto"},
         {DuvidaDoTrecho::Edicao, "Edicao"},
+        {DuvidaDoTrecho::Cruzadas, "Cruzadas"},
     };
     std::string s;
     for (const LigacaoDoPago& l : r) {
@@ -810,6 +811,13 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
          {{9231.01, 10, 0, 0, false, 4}, {11040.07, 12, 0, 0, false, 3}, {6858.62, 12, 0, 0, false, 3},
           {3457.03, 12, 0, 0, false, 4}},
          "OutroTrecho+Segura+AoMesmoTempo+ParCurto"},
+        {"crossed holds: A (into 2) writes 300,00 and stops, B (into 4) writes 450,00 and stops, F "
+         "(into 3) is applied whole, its last title 750,00, A ends with 450,00, B with 820,00: the "
+         "split gives F's totals A's and B's first rows, A's F's last, B's A's last",
+         {{300, 12, 3}, {450, 12, 4}, {101.11, 12, 2}, {202.22, 12, 2}, {303.33, 12, 2}, {404.44, 12, 2},
+          {505.55, 12, 2}, {606.66, 12, 2}, {707.77, 12, 2}, {750, 12, 2}, {450, 12, 3}, {820, 12, 4}},
+         {{3581.08, 12, 0, 0, false, 3}, {750, 12, 0, 0, false, 2}, {1270, 12, 0, 0, false, 4}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+ParCurto+Cruzadas"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
