@@ -900,6 +900,33 @@ void edicao(const Quadro& q, Duvidas& d) {
     }
 }
 
+// One edit beside a hold or two workstations writing at once: an application's row left
+// over before another's whole file that it could not be in (paid after its date: its own
+// run comes after it), one row of its run raised since by that row's value, and its run
+// makes its totals up without it. A row left over that the run after it could not hold
+// casts doubt on the first run up to kAlcanceDaTroca on whose totals it could be paid into,
+// where that run holds a row of more than its value.
+void edicaoAdiante(const Quadro& q, Duvidas& d) {
+    for (int h = 0; h < q.nt; ++h)
+        for (const int i : q.sobraDeLinhas(h)) {
+            const Linha& l = q.divisao.linha(i);
+            if (l.valor <= 0) continue;
+            Pagamentos p;
+            p.junta(l);
+            int m = h;
+            while (m < std::min(q.nt, h + kAlcanceDaTroca) && !p.cabem(q.diaDe(m), q.chaveDe(m))) ++m;
+            if (m == h || m == std::min(q.nt, h + kAlcanceDaTroca)) continue;
+            const Trecho& t = q.trecho(m);
+            for (int r = t.de; r < t.ate; ++r) {
+                q.divisao.passo();
+                if (q.divisao.linha(r).valor > l.valor) {
+                    d.marca(m, DuvidaDoTrecho::EdicaoAdiante);
+                    break;
+                }
+            }
+        }
+}
+
 // Every check, each writing its reason for the runs it doubts (every doubt a check finds
 // counts). Another run's check reads what the ones before it found.
 Duvidas duvidasDe(const Quadro& q) {
@@ -916,6 +943,7 @@ Duvidas duvidasDe(const Quadro& q) {
     escritaAoMesmoTempo(q, d);
     parCurto(q, d);
     edicao(q, d);
+    edicaoAdiante(q, d);
     return d;
 }
 

@@ -81,6 +81,7 @@ enum class DuvidaDoTrecho : quint32 {
     ParCurto = 1u << 9,         // two short files written fully alternating
     Edicao = 1u << 10,          // one edit could have shifted its boundary
     Cruzadas = 1u << 11,        // two holds crossed: a later start inside the start of one before
+    EdicaoAdiante = 1u << 12,   // one edit beside a row left over before it (a hold, writing at once)
 };
 // Not linked: Ambigua where every file near it posted (it is one of theirs), SemTotais where
 // it could also be an application's that stopped before its totals (rows left over near it).

@@ -117,6 +117,7 @@ std::string razoes(const QList<LigacaoDoPago>& r) {
         {DuvidaDoTrecho::ParCurto, "ParCurto"},
         {DuvidaDoTrecho::Edicao, "Edicao"},
         {DuvidaDoTrecho::Cruzadas, "Cruzadas"},
+        {DuvidaDoTrecho::EdicaoAdiante, "EdicaoAdiante"},
     };
     std::string s;
     for (const LigacaoDoPago& l : r) {
@@ -309,6 +310,14 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {79.13, 16}, {81.19, 17}, {93.07, 18}},
          "S S S S S S S L4 L5 L6 L7 L8",
          "Edicao Edicao Edicao Sobra+OutroTrecho Sobra+OutroTrecho - Sobra - - - - -"},
+        {"one edit beside a hold: X (into 4, dated day 11) writes 1.000,00 and stops while Y (into 2, "
+         "dated day 10) writes 1.000,00 and its totals, X writes 500,00 and its totals 1.500,00, and "
+         "X's 500,00 is edited to 1.500,00 since: X's first is left over, and X's run must not be "
+         "linked as making its totals up alone",
+         {{1000, 11}, {1000, 10}, {1500, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         {{1000, 10}, {1500, 11, 0, 0, false, 4}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         "S S S L2 L3 L4 L5",
+         "- Sobra EdicaoAdiante - - - -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
