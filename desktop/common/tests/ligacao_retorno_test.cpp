@@ -318,6 +318,26 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1000, 10}, {1500, 11, 0, 0, false, 4}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
          "S S S L2 L3 L4 L5",
          "- Sobra EdicaoAdiante - - - -"},
+        {"a start of 300,00 two runs on from a start of 300,00, paid by the earlier's date, the "
+         "earlier's paid by the date of a third run on starting so too: a hold could have swapped them "
+         "into the held application's own totals, though the run between starts with nothing a hold "
+         "displaced",
+         {{11.17, 9}, {300, 12}, {101.37, 12}, {112.59, 12}, {123.71, 12}, {134.83, 12}, {145.97, 12},
+          {156.09, 12}, {167.21, 12}, {178.33, 12}, {300, 12}, {211.43, 12}, {222.57, 12}, {233.69, 12},
+          {244.71, 12}, {255.83, 12}, {266.97, 12}, {277.09, 12}, {288.21, 12}, {411.19, 12}, {422.31, 12},
+          {433.47, 12}, {444.59, 12}, {455.61, 12}, {466.73, 12}, {477.87, 12}, {488.99, 12}, {300, 12},
+          {511.13, 12}, {522.27, 12}, {533.39, 12}, {544.41, 12}, {555.53, 12}, {566.67, 12}, {577.79, 12},
+          {37.41, 13}, {52.63, 14}, {68.09, 15}, {79.13, 16}, {81.19, 17}},
+         {{11.17, 9}, {1420.10, 12}, {2300.50, 12, 0, 0, false, 3}, {3600.76, 12, 0, 0, false, 4}, {4111.19, 12},
+          {37.41, 13}, {52.63, 14}, {68.09, 15}, {79.13, 16}, {81.19, 17}},
+         "L0 S S S S S S S S S A A A A A A A A A L3 L3 L3 L3 L3 L3 L3 L3 A A A A A A A A L5 L6 L7 L8 L9",
+         "- OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - - - - - - - - SeguraAteOsSeus SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - "
+         "- - - -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
