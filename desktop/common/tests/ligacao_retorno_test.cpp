@@ -338,6 +338,14 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - - - - - - - - SeguraAteOsSeus SeguraAteOsSeus "
          "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - "
          "- - - -"},
+        {"a file's totals left over two runs on, of the value of a file before, which its rows could "
+         "make up by their dates: that file is in doubt, with nothing left over beside it",
+         {{500.05, 10}, {250.25, 10}, {37.41, 11}, {52.63, 12}, {68.09, 13}, {79.13, 14}, {81.19, 15},
+          {93.07, 16}, {11.17, 17}, {23.29, 18}},
+         {{750.30, 10}, {37.41, 11}, {52.63, 12}, {750.30, 12, 0, 0, false, 3}, {68.09, 13}, {79.13, 14},
+          {81.19, 15}, {93.07, 16}, {11.17, 17}, {23.29, 18}},
+         "A A L1 A A L5 L6 L7 L8 L9",
+         "SobraPerto SobraPerto - Sobra Sobra - - - - -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
