@@ -781,18 +781,18 @@ void segura(const Quadro& q, const Comecos& c, Duvidas& d) {
 // Two holds crossed: two applications stopped at message boxes at once, the one that
 // started later ending last. Their rows before the holds start the run the split gives
 // them, the first one's and then the other's, and their rows after start the later runs:
-// the other's first rows lie inside that start, never at it. Consecutive rows of a run (up
-// to kGrupoDaBorda, beginning within its first kBorda rows but after its first) with the
-// value of a start of a run up to kAlcanceDaTroca on (up to kGrupoDaBorda rows), the group
-// paid by the later run's date and the later start by the date of a run from the earlier
-// up to the one before it: the two are in doubt.
+// the other's first rows lie inside that start, never at it. Consecutive rows of a run (any
+// number, beginning within its first kBorda rows but after its first) with the value of a
+// start of a run up to kAlcanceDaTroca on (up to kGrupoDaBorda rows), the group paid by the
+// later run's date and the later start by the date of a run from the earlier up to the one
+// before it: the two are in doubt.
 void segurasCruzadas(const Quadro& q, Duvidas& d) {
     const Divisao& divisao = q.divisao;
     for (int g = 0; g < q.nt; ++g) {
         const Trecho& t = q.trecho(g);
         std::vector<std::tuple<qint64, int, int>> dentro;  // (value, rows [de, ate))
         for (int de = t.de + 1; de < std::min(t.ate, t.de + kBorda); ++de)
-            for (int ate = de + 1; ate <= std::min(t.ate, de + kGrupoDaBorda); ++ate)
+            for (int ate = de + 1; ate <= t.ate; ++ate)
                 dentro.push_back({divisao.soma(de, ate), de, ate});
         if (dentro.empty()) continue;
         divisao.passo(static_cast<qint64>(dentro.size()));

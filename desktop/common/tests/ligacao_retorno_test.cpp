@@ -885,6 +885,96 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
     }
 }
 
+// Rows (value in ten-thousandths, day, the index of its file's totals) and totals (value,
+// day, account) of a shape, between three plain files before and six after.
+Historia entreArquivos(const std::vector<std::tuple<qint64, int, int>>& linhas,
+                       const std::vector<std::tuple<qint64, int, qint64>>& totais) {
+    std::vector<std::tuple<qint64, int, int>> ls;
+    std::vector<std::tuple<qint64, int, qint64>> ts;
+    for (int k = 0; k < 3; ++k) {
+        ls.push_back({(1117 + 1000 * k) * 100, 5, k});
+        ts.push_back({(1117 + 1000 * k) * 100, 5, 2});
+    }
+    for (const auto& [v, d, f] : linhas) ls.push_back({v, d, f + 3});
+    ts.insert(ts.end(), totais.begin(), totais.end());
+    for (int k = 0, depois = static_cast<int>(ts.size()); k < 6; ++k) {
+        ls.push_back({(3741 + 1313 * k) * 100, 20 + k, depois + k});
+        ts.push_back({(3741 + 1313 * k) * 100, 20 + k, 3});
+    }
+    Historia h;
+    qint64 chave = 1, linha = 1;
+    for (const auto& [v, d, f] : ls) {
+        PagoDoRetorno p;
+        p.cnab_id = p.digitacao_id = chave++;
+        p.valor = v;
+        p.mora = p.desconto = 0;
+        p.pago = QDate(2026, 1, 1).addDays(d);
+        h.pagos.append(p);
+        h.verdade.push_back(f);
+    }
+    for (const auto& [v, d, c] : ts) {
+        TotaisDeUmRetorno t;
+        t.conta_id = c;
+        t.data = QDate(2026, 1, 1).addDays(d);
+        t.valor = v;
+        t.caixaValor = linha++;
+        h.totais.append(t);
+    }
+    return h;
+}
+
+// Holds whose sums were made to fit, with any cents, so that the split closes the wrong way
+// with nothing left over: no row is linked to another file.
+TEST(LigacaoDoRetorno, HoldsMadeToFitAreNotLinkedToAnotherFile) {
+    const auto centavos = [](std::mt19937& g) { return (10000 + static_cast<qint64>(g() % 490001)) * 100; };
+    Contagem cruzadas, ninhos;
+    for (unsigned s = 1; s <= 300; ++s) {
+        // Two holds crossed: A (into 2) writes 1 to 6 rows and stops, B (into 4) 1 to 6 and
+        // stops, F (into 3) is applied whole, its last title the sum of A's and B's rows; A
+        // ends with one title of the sum of B's, B with 1 to 3 more.
+        std::mt19937 g(s);
+        const int na = 1 + static_cast<int>(g() % 6), nb = 1 + static_cast<int>(g() % 6);
+        const int nf = 2 + static_cast<int>(g() % 8), depoisB = 1 + static_cast<int>(g() % 3);
+        std::vector<std::tuple<qint64, int, int>> ls;  // files: F 0, A 1, B 2
+        qint64 a = 0, b = 0, f = 0, b2 = 0;
+        for (int i = 0; i < na; ++i) ls.push_back({centavos(g), 10, 1}), a += std::get<0>(ls.back());
+        for (int i = 0; i < nb; ++i) ls.push_back({centavos(g), 10, 2}), b += std::get<0>(ls.back());
+        for (int i = 0; i < nf; ++i) ls.push_back({centavos(g), 10, 0}), f += std::get<0>(ls.back());
+        ls.push_back({a + b, 10, 0});
+        ls.push_back({b, 10, 1});
+        for (int i = 0; i < depoisB; ++i) ls.push_back({centavos(g), 10, 2}), b2 += std::get<0>(ls.back());
+        const Contagem c = conta(entreArquivos(ls, {{f + a + b, 10, 3}, {a + b, 10, 2}, {b + b2, 10, 4}}));
+        EXPECT_EQ(c.erradas, 0) << "crossed holds, seed " << s << "\n" << c.historia;
+        cruzadas.linhas += c.linhas;
+        cruzadas.ligadas += c.ligadas;
+    }
+    for (unsigned s = 1; s <= 300; ++s) {
+        // A nest three deep with an older inner file: A (into 4) writes a1 and stops, B (into
+        // 3) b1, C (into 3) c1 and c2, F (into 4, dated two days before) is applied whole in 1
+        // to 3 titles of a1 + b1 + c1, C ends with a1 + b1, B with a1, A with a2.
+        std::mt19937 g(s + 100000);
+        const qint64 a1 = centavos(g), b1 = centavos(g), c1 = centavos(g), c2 = centavos(g), a2 = centavos(g);
+        std::vector<std::tuple<qint64, int, int>> ls{{a1, 10, 3}, {b1, 10, 2}, {c1, 10, 1}, {c2, 12, 1}};
+        const int partes = 1 + static_cast<int>(g() % 3);  // files: F 0, C 1, B 2, A 3
+        qint64 resto = a1 + b1 + c1;
+        for (int k = 0; k < partes - 1; ++k) {
+            const qint64 v = resto / (partes - k) / 100 * 100 + 100 * static_cast<qint64>(g() % 50);
+            ls.push_back({v, 10, 0});
+            resto -= v;
+        }
+        ls.push_back({resto, 10, 0});
+        ls.insert(ls.end(), {{a1 + b1, 12, 1}, {a1, 12, 2}, {a2, 12, 3}});
+        const Contagem c = conta(entreArquivos(
+            ls, {{a1 + b1 + c1, 10, 4}, {c1 + c2 + a1 + b1, 12, 3}, {b1 + a1, 12, 3}, {a1 + a2, 12, 4}}));
+        EXPECT_EQ(c.erradas, 0) << "a nest, seed " << s << "\n" << c.historia;
+        ninhos.linhas += c.linhas;
+        ninhos.ligadas += c.ligadas;
+    }
+    std::printf("holds made to fit: crossed, %lld of %lld rows linked; nests, %lld of %lld\n",
+                static_cast<long long>(cruzadas.ligadas), static_cast<long long>(cruzadas.linhas),
+                static_cast<long long>(ninhos.ligadas), static_cast<long long>(ninhos.linhas));
+}
+
 }  // namespace
 
 namespace {
