@@ -101,8 +101,9 @@ struct LigacaoDoPago {
 // over right beside it or keys are missing there; where rows could have changed places with
 // another run's as a history moves them: a hold moves a block (a start of the run of any
 // length with the same value as a start of a run up to kAlcanceDaTroca runs on, an
-// application held across three whole files having its rows that far from its totals); two
-// workstations writing at once interleave near a boundary (a group of up to kGrupoDaBorda
+// application held across three whole files having its rows that far from its totals; two
+// holds crossed put the later-started one's rows inside such a start, beginning within its
+// first kBorda rows); two workstations writing at once interleave near a boundary (a group of up to kGrupoDaBorda
 // of its last kBorda rows with the value of such a group of the kBorda rows after its end,
 // in the runs up to kAlcanceDaTroca on); two adjacent runs of up to kParCurto rows together
 // could be written fully alternating (any group of one against any of the other); where
@@ -110,8 +111,10 @@ struct LigacaoDoPago {
 // are missing that far; where something is left over that far whose sums could be its own
 // (totals of its value, or of a start or an end of it; rows near the run whose groups have
 // the value of a group at its ends; a row one edit could have shifted there, every run
-// between starting or ending with a row of its value). A row not linked could be any
-// file's up to kAlcanceDosArquivos runs away.
+// between starting or ending with a row of its value; a row left over before it that the
+// runs between could not hold, a row of it raised since by that row's value). Each is a
+// check of its own (DuvidaDoTrecho). A row not linked could be any file's up to
+// kAlcanceDosArquivos runs away.
 inline constexpr int kAlcanceDaTroca = 4;
 inline constexpr int kAlcanceDosArquivos = 4;
 inline constexpr int kBorda = 7;
