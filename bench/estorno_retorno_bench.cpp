@@ -726,7 +726,8 @@ BENCHMARK(BM_AtualizacaoComRetornosDaVersao3)->Unit(benchmark::kSecond)->Iterati
 // longest the upgrade's window went without being told: ten files of 1,000 titles; a year
 // behind 8,000 totals whose rows the log no longer has; the same year followed by 24,000
 // rows the program's own return wrote after the mark; a year with the rows of 6,000 files
-// purged in its middle, beside the same year whole. All of it alone:
+// purged in its middle, beside the same year whole, and again with one file before the purge
+// misdated 1,500 days ahead. All of it alone:
 //   scripts/bench --no-data --benchmark_filter=TabelaLigacao
 
 // A title's amounts in ten-thousandths, to the cent: its value, and the late interest (a
@@ -1341,6 +1342,26 @@ void BM_TabelaLigacao_AnoComPurgaNoMeio(benchmark::State& state) {
         bench::registra({QStringLiteral("purged year: possible files per unlinked row"), porSolta(depois),
                          porSolta(inteiroDepois), QStringLiteral("files"), QStringLiteral("the year whole"),
                          QStringLiteral("<= 8 a row, <= 20 for one"), porSolta(depois) <= 8 && depois.maisArquivos <= 20});
+
+        // One file of the first half with its totals dated 1,500 days later (a year typed
+        // wrong): the search by date after the purge is not held back by it.
+        db::executar(b.conn(), QStringLiteral("UPDATE caixa_nova c JOIN (SELECT c2.caixa_id FROM caixa_nova c2 JOIN "
+                                              "entradas e ON e.entrada_id = c2.entrada_id WHERE e.cnab = 1 AND "
+                                              "e.historico_id = 25 ORDER BY c2.caixa_id LIMIT 3, 1) x ON x.caixa_id = "
+                                              "c.caixa_id SET c.data_lanc = DATE_ADD(c.data_lanc, INTERVAL 1500 DAY)"));
+        const LigacaoMedida adiantado = liga();
+        const LinhasDepois adiante = linhasDepois(b.conn(), cnab + 1 + chavesPurgadas);
+        relataLigacao(QStringLiteral("link, the same purged year with one file's totals dated 1,500 days later"), b,
+                      adiantado, std::pair{purgado.segundos, QStringLiteral("<= the purged year")});
+        std::printf("one file misdated 1,500 days ahead: rows after the purge linked %lld of %lld (%.1f %%), %lld "
+                    "possible-file rows for %lld unlinked rows, at most %lld for one\n",
+                    static_cast<long long>(adiante.ligadas), static_cast<long long>(adiante.linhas), pct(adiante),
+                    static_cast<long long>(adiante.arquivos), static_cast<long long>(adiante.soltas),
+                    static_cast<long long>(adiante.maisArquivos));
+        std::fflush(stdout);
+        bench::registra({QStringLiteral("purged year, one file misdated ahead: rows after the purge linked"),
+                         pct(adiante), pct(depois), QStringLiteral("%"), QStringLiteral("none misdated"),
+                         QStringLiteral(">= 95 %"), pct(adiante) >= 95});
     });
 }
 BENCHMARK(BM_TabelaLigacao_AnoComPurgaNoMeio)->Unit(benchmark::kSecond)->Iterations(1);

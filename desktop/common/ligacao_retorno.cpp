@@ -104,28 +104,36 @@ struct Pagamentos {
 
 }  // namespace
 
-// The totals' values in order, and the latest date up to each: made once for a ledger, so
-// a window of rows looks totals up without a map of its own.
+// The totals' values in order, and their dates: made once for a ledger, so a window of rows
+// looks totals up without a map of its own.
 struct IndiceDosTotais {
     std::vector<std::pair<qint64, int>> porValor;  // (value, index), by value, then index
-    std::vector<qint64> ultimoDia;                 // the latest Julian day among totals [0, j]
+    std::vector<std::pair<qint64, int>> porDia;    // (Julian day, index), by day, then index
+    std::vector<int> menorDali;                    // the least index among porDia[x, end)
 
     explicit IndiceDosTotais(const QList<TotaisDeUmRetorno>& totais) {
         const int k = static_cast<int>(totais.size());
         porValor.reserve(static_cast<size_t>(k));
-        ultimoDia.reserve(static_cast<size_t>(k));
-        qint64 dia = kSemDia;
+        porDia.reserve(static_cast<size_t>(k));
         for (int j = 0; j < k; ++j) {
             const TotaisDeUmRetorno& t = totais[j];
             if (t.valor > 0) porValor.push_back({t.valor, j});
-            if (t.data.isValid()) dia = std::max(dia, t.data.toJulianDay());
-            ultimoDia.push_back(dia);
+            if (t.data.isValid()) porDia.push_back({t.data.toJulianDay(), j});
         }
         std::sort(porValor.begin(), porValor.end());
+        std::sort(porDia.begin(), porDia.end());
+        menorDali.assign(porDia.size() + 1, k);
+        for (size_t x = porDia.size(); x-- > 0;) menorDali[x] = std::min(menorDali[x + 1], porDia[x].second);
     }
     // The first totals dated on `dia` or later: every one before them is dated earlier.
     int primeiroDesde(qint64 dia) const {
-        return static_cast<int>(std::lower_bound(ultimoDia.begin(), ultimoDia.end(), dia) - ultimoDia.begin());
+        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
+        return menorDali[static_cast<size_t>(x - porDia.begin())];
+    }
+    // The first totals dated on `dia`, or -1.
+    int primeiroNoDia(qint64 dia) const {
+        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
+        return x != porDia.end() && x->first == dia ? x->second : -1;
     }
 };
 
@@ -202,16 +210,29 @@ public:
         return -1;
     }
 
-    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every
-    // one before is dated before each of them. `j` where a payment is not known.
+    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every one
+    // before is dated before each of them, or more than kDiasRetornoSemLigacao days after
+    // each (a year typed wrong, a workstation's clock: a file misdated ahead holds back no
+    // search but for rows paid near its date). `j` where a payment is not known; where no
+    // totals are dated so, the first dated on the earliest payment or later.
     int primeirosPossiveis(int i, int j) const {
-        qint64 menor = kSemFim;
+        std::vector<qint64> dias;
         for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
             const qint64 dia = linhas_[static_cast<size_t>(r)].dia;
             if (dia == kSemDia) return j;
-            menor = std::min(menor, dia);
+            dias.push_back(dia);
         }
-        return menor == kSemFim ? j : std::max(j, indice_.primeiroDesde(menor));
+        if (dias.empty()) return j;
+        std::sort(dias.begin(), dias.end());
+        dias.erase(std::unique(dias.begin(), dias.end()), dias.end());
+        int primeiro = -1;
+        qint64 visto = kSemDia;  // the days up to it looked at
+        for (const qint64 dia : dias) {
+            for (qint64 d = std::max(dia, visto + 1); d <= dia + kDiasRetornoSemLigacao; ++d)
+                if (const int x = indice_.primeiroNoDia(d); x >= 0 && (primeiro < 0 || x < primeiro)) primeiro = x;
+            visto = dia + kDiasRetornoSemLigacao;
+        }
+        return std::max(j, primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
     }
 
     // The split: runs in the order of the rows and of the totals alike; what is between
@@ -394,33 +415,55 @@ bool algumIgual(const std::vector<Grupo>& a, const std::vector<Grupo>& b, F igua
     return false;
 }
 
-}  // namespace
-
-QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
-                                    bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
-                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina,
-                                    const IndiceDosTotais* indice) {
-    const int n = static_cast<int>(pagos.size());
-    QList<LigacaoDoPago> r(n);
-    if (n == 0) return r;
-    std::unique_ptr<IndiceDosTotais> indiceProprio;
-    if (!indice) {
-        indiceProprio = std::make_unique<IndiceDosTotais>(totais);
-        indice = indiceProprio.get();
-    }
-    const Divisao divisao(pagos, totais, *indice, aviso);
-    int inicio = 0;
-    const std::vector<Trecho> trechos = divisao.divide(static_cast<int>(totaisDesde), inicio);
-    const int nt = static_cast<int>(trechos.size());
-    if (divisaoFeita) {
-        divisaoFeita->clear();
-        for (const Trecho& t : trechos) divisaoFeita->push_back({t.de, t.totais});
-    }
-    const auto trecho = [&](int g) -> const Trecho& { return trechos[static_cast<size_t>(g)]; };
-    const auto diaDe = [&](int g) { return totais[trecho(g).totais].data.toJulianDay(); };
-    const auto chaveDe = [&](int g) { return totais[trecho(g).totais].caixaValor; };
+// The split and what it leaves over, as every check of doubt reads them.
+struct Quadro {
+    Quadro(const QList<PagoDoRetorno>& p, const QList<TotaisDeUmRetorno>& t, const Divisao& d,
+           const std::vector<Trecho>& tr)
+        : pagos(p), totais(t), divisao(d), trechos(tr) {}
+    const QList<PagoDoRetorno>& pagos;
+    const QList<TotaisDeUmRetorno>& totais;
+    const Divisao& divisao;
+    const std::vector<Trecho>& trechos;
+    int n = 0, nt = 0;
     // What is left over between run g - 1 and run g (gap g), rows and totals.
-    std::vector<std::vector<int>> linhasSobra(static_cast<size_t>(nt) + 1), totaisSobra(static_cast<size_t>(nt) + 1);
+    std::vector<std::vector<int>> linhasSobra, totaisSobra;
+    // Keys missing in gap g (rows purged from the log are left over where they were); keys
+    // missing inside run g.
+    std::vector<char> lacuna, furado;
+    // Totals left over before the first run count as left over (they could hold a payment
+    // of the rows near them); otherwise they were posted by files the log no longer has.
+    bool inicioConta = false;
+    std::vector<int> trechoDe, lacunaDe;  // per row: its run, or the gap it is left over in; -1
+
+    const Trecho& trecho(int g) const { return trechos[static_cast<size_t>(g)]; }
+    qint64 diaDe(int g) const { return totais[trecho(g).totais].data.toJulianDay(); }
+    qint64 chaveDe(int g) const { return totais[trecho(g).totais].caixaValor; }
+    const std::vector<int>& sobraDeLinhas(int g) const { return linhasSobra[static_cast<size_t>(g)]; }
+    const std::vector<int>& sobraDeTotais(int g) const { return totaisSobra[static_cast<size_t>(g)]; }
+    // Something left over in gap g.
+    bool sobra(int g) const {
+        return g >= 0 && g <= nt &&
+               (lacuna[static_cast<size_t>(g)] || !sobraDeLinhas(g).empty() ||
+                ((g > 0 || inicioConta) && !sobraDeTotais(g).empty()));
+    }
+    // Something left over in the gaps between runs g and k.
+    bool quebrou(int g, int k) const {
+        for (int h = g + 1; h <= k; ++h)
+            if (sobra(h)) return true;
+        return false;
+    }
+    // The runs each check looks at around run g.
+    int primeiraPerto(int g) const { return std::max(0, g - kAlcanceDosArquivos + 1); }
+    int ultimaPerto(int g) const { return std::min(nt, g + kAlcanceDosArquivos); }
+};
+
+Quadro quadroDe(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais, const Divisao& divisao,
+                const std::vector<Trecho>& trechos, int inicio, bool lacunaNoFim, bool registroTermina) {
+    Quadro q(pagos, totais, divisao, trechos);
+    const int n = q.n = static_cast<int>(pagos.size());
+    const int nt = q.nt = static_cast<int>(trechos.size());
+    q.linhasSobra.resize(static_cast<size_t>(nt) + 1);
+    q.totaisSobra.resize(static_cast<size_t>(nt) + 1);
     {
         int linha = 0, total = inicio;
         // More rows to come: the totals far past the last run are theirs, not left over here.
@@ -429,82 +472,109 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 ? static_cast<int>(totais.size())
                 : std::min(static_cast<int>(totais.size()), trechos.back().totais + 1 + kReencontroTotais);
         for (int g = 0; g <= nt; ++g) {
-            const int ateLinha = g < nt ? trecho(g).de : n;
-            const int ateTotal = g < nt ? trecho(g).totais : ultimoTotal;
-            for (; linha < ateLinha; ++linha) linhasSobra[static_cast<size_t>(g)].push_back(linha);
-            for (; total < ateTotal; ++total) totaisSobra[static_cast<size_t>(g)].push_back(total);
+            const int ateLinha = g < nt ? q.trecho(g).de : n;
+            const int ateTotal = g < nt ? q.trecho(g).totais : ultimoTotal;
+            for (; linha < ateLinha; ++linha) q.linhasSobra[static_cast<size_t>(g)].push_back(linha);
+            for (; total < ateTotal; ++total) q.totaisSobra[static_cast<size_t>(g)].push_back(total);
             if (g < nt) {
-                linha = trecho(g).ate;
-                total = trecho(g).totais + 1;
+                linha = q.trecho(g).ate;
+                total = q.trecho(g).totais + 1;
             }
         }
     }
-    // Rows purged from the log are left over where they were.
-    std::vector<char> lacuna(static_cast<size_t>(nt) + 1, 0);
-    std::vector<char> furado(static_cast<size_t>(nt), 0);
-    lacuna[static_cast<size_t>(nt)] = lacunaNoFim;
+    q.lacuna.assign(static_cast<size_t>(nt) + 1, 0);
+    q.furado.assign(static_cast<size_t>(nt), 0);
+    q.lacuna[static_cast<size_t>(nt)] = lacunaNoFim;
     for (int g = 0; g <= nt; ++g) {
-        for (const int i : linhasSobra[static_cast<size_t>(g)])
-            if (pagos[i].lacunaAntes) lacuna[static_cast<size_t>(g)] = 1;
+        for (const int i : q.sobraDeLinhas(g))
+            if (pagos[i].lacunaAntes) q.lacuna[static_cast<size_t>(g)] = 1;
         if (g == nt) break;
-        const Trecho& t = trecho(g);
-        if (pagos[t.de].lacunaAntes) lacuna[static_cast<size_t>(g)] = 1;
+        const Trecho& t = q.trecho(g);
+        if (pagos[t.de].lacunaAntes) q.lacuna[static_cast<size_t>(g)] = 1;
         for (int i = t.de + 1; i < t.ate; ++i)
-            if (pagos[i].lacunaAntes) furado[static_cast<size_t>(g)] = 1;
+            if (pagos[i].lacunaAntes) q.furado[static_cast<size_t>(g)] = 1;
     }
-    // Totals left over before the first run are left over like any where they could hold a
-    // payment of the rows near them (a file whose rows the log no longer has is dated
-    // before); otherwise they were posted by files the log no longer has.
-    bool inicioConta = false;
-    if (!totaisSobra[0].empty()) {
-        const int ate = nt == 0 ? n : trecho(std::min(nt, kAlcanceDosArquivos) - 1).ate;
+    if (!q.totaisSobra[0].empty()) {
+        const int ate = nt == 0 ? n : q.trecho(std::min(nt, kAlcanceDosArquivos) - 1).ate;
         Pagamentos perto;
         bool semDia = false;
         for (int i = 0; i < ate; ++i) {
             semDia = semDia || divisao.linha(i).dia == kSemDia;
             perto.junta(divisao.linha(i));
         }
-        for (const int j : totaisSobra[0]) {
+        for (const int j : q.totaisSobra[0]) {
             const QDate& d = totais[j].data;
-            inicioConta = inicioConta || semDia || !d.isValid() ||
-                          (d.toJulianDay() >= perto.menor && d.toJulianDay() <= perto.maior + kDiasRetornoSemLigacao);
+            q.inicioConta = q.inicioConta || semDia || !d.isValid() ||
+                            (d.toJulianDay() >= perto.menor && d.toJulianDay() <= perto.maior + kDiasRetornoSemLigacao);
         }
     }
-    const auto sobra = [&](int g) {
-        return g >= 0 && g <= nt &&
-               (lacuna[static_cast<size_t>(g)] || !linhasSobra[static_cast<size_t>(g)].empty() ||
-                ((g > 0 || inicioConta) && !totaisSobra[static_cast<size_t>(g)].empty()));
-    };
-    std::vector<int> trechoDe(static_cast<size_t>(n), -1), lacunaDe(static_cast<size_t>(n), -1);
+    q.trechoDe.assign(static_cast<size_t>(n), -1);
+    q.lacunaDe.assign(static_cast<size_t>(n), -1);
     for (int g = 0; g < nt; ++g)
-        for (int i = trecho(g).de; i < trecho(g).ate; ++i) trechoDe[static_cast<size_t>(i)] = g;
+        for (int i = q.trecho(g).de; i < q.trecho(g).ate; ++i) q.trechoDe[static_cast<size_t>(i)] = g;
     for (int g = 0; g <= nt; ++g)
-        for (const int i : linhasSobra[static_cast<size_t>(g)]) lacunaDe[static_cast<size_t>(i)] = g;
+        for (const int i : q.sobraDeLinhas(g)) q.lacunaDe[static_cast<size_t>(i)] = g;
+    return q;
+}
 
-    std::vector<char> duvida(static_cast<size_t>(nt), 0);
-    for (int g = 0; g < nt; ++g) {
+// What each check found, per run: the checks that doubted it (DuvidaDoTrecho bits), and
+// whether its boundaries could lie elsewhere (a row of its could be left over).
+struct Duvidas {
+    std::vector<quint32> razoes;
+    std::vector<char> deslocavel;
+    void marca(int g, DuvidaDoTrecho r) { razoes[static_cast<size_t>(g)] |= static_cast<quint32>(r); }
+    bool tem(int g) const { return razoes[static_cast<size_t>(g)] != 0; }
+};
+
+// Rows or totals left over right beside the run (totals before the first run only where
+// they count: the log's start has its own check).
+void sobraAoLado(const Quadro& q, Duvidas& d) {
+    for (int g = 0; g < q.nt; ++g)
+        if (!q.sobraDeLinhas(g).empty() || !q.sobraDeLinhas(g + 1).empty() || (g > 0 && !q.sobraDeTotais(g).empty()) ||
+            !q.sobraDeTotais(g + 1).empty())
+            d.marca(g, DuvidaDoTrecho::Sobra);
+}
+
+// The log's start: totals before the first run that could hold a payment of the rows near.
+void inicioDoRegistro(const Quadro& q, Duvidas& d) {
+    if (q.nt > 0 && q.inicioConta && !q.sobraDeTotais(0).empty()) d.marca(0, DuvidaDoTrecho::Inicio);
+}
+
+// Keys missing (rows purged, which could have held anything) beside the run, inside it, or
+// up to kAlcanceDosArquivos runs away.
+void purga(const Quadro& q, Duvidas& d) {
+    for (int g = 0; g < q.nt; ++g)
+        for (int h = q.primeiraPerto(g); h <= q.ultimaPerto(g); ++h)
+            if (q.lacuna[static_cast<size_t>(h)] || (h < q.nt && q.furado[static_cast<size_t>(h)])) {
+                d.marca(g, DuvidaDoTrecho::Purga);
+                break;
+            }
+}
+
+// A line of its totals may be another application's (two writing their totals at once).
+void linhaDeOutro(const Quadro& q, Duvidas& d) {
+    for (int g = 0; g < q.nt; ++g)
+        if (q.totais[q.trecho(g).totais].duvidosos) d.marca(g, DuvidaDoTrecho::LinhaDeOutro);
+}
+
+// Something left over a little farther is doubt where it could be this run's by its sums:
+// totals of its value, or of a start or an end of it, each part paid by their date; rows
+// near it, a group of which has the value of a group at one of its ends and was paid by its
+// date (a title no longer on file could have been any value).
+void sobraPerto(const Quadro& q, Duvidas& d) {
+    const Divisao& divisao = q.divisao;
+    for (int g = 0; g < q.nt; ++g) {
         divisao.passo();
-        const Trecho& t = trecho(g);
-        const TotaisDeUmRetorno& tt = totais[t.totais];
-        const qint64 dia = diaDe(g);
-        // Rows or totals left over right beside it, rows purged from within it, or a line of
-        // its totals that may be another's.
-        if (furado[static_cast<size_t>(g)] || sobra(g) || sobra(g + 1) || tt.duvidosos) {
-            duvida[static_cast<size_t>(g)] = 1;
-            continue;
-        }
-        // Something left over a little farther is doubt where it could be this run's by its
-        // sums: keys missing (purged rows could have held anything); totals of its value, or
-        // of a start or an end of it, each part paid by their date; rows near it, a group of
-        // which has the value of a group at one of its ends and was paid by its date.
+        const Trecho& t = q.trecho(g);
+        const TotaisDeUmRetorno& tt = q.totais[t.totais];
+        const qint64 dia = q.diaDe(g);
         bool coincide = false;
-        const int primeira = std::max(0, g - kAlcanceDosArquivos + 1), ultima = std::min(nt, g + kAlcanceDosArquivos);
+        const int primeira = q.primeiraPerto(g), ultima = q.ultimaPerto(g);
         for (int h = primeira; h <= ultima && !coincide; ++h) {
-            if (lacuna[static_cast<size_t>(h)] || (h < nt && furado[static_cast<size_t>(h)])) coincide = true;
-            if (h == 0 && !inicioConta) continue;
-            for (const int j : totaisSobra[static_cast<size_t>(h)]) {
+            if (h == 0 && !q.inicioConta) continue;
+            for (const int j : q.sobraDeTotais(h)) {
                 divisao.passo();
-                const TotaisDeUmRetorno& o = totais[j];
+                const TotaisDeUmRetorno& o = q.totais[j];
                 if (o.valor <= 0 || !o.data.isValid()) continue;
                 const qint64 diaO = o.data.toJulianDay();
                 // A start [de, fim) or an end [fim, ate) of its value.
@@ -522,13 +592,13 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             // The rows left over nearest its start and its end.
             std::vector<int> antes, depois;
             for (int h = g; h >= primeira && static_cast<int>(antes.size()) < kBorda; --h) {
-                const std::vector<int>& s = linhasSobra[static_cast<size_t>(h)];
-                for (auto i = s.rbegin(); i != s.rend() && static_cast<int>(antes.size()) < kBorda; ++i) antes.push_back(*i);
+                const std::vector<int>& s = q.sobraDeLinhas(h);
+                for (auto i = s.rbegin(); i != s.rend() && static_cast<int>(antes.size()) < kBorda; ++i)
+                    antes.push_back(*i);
             }
             for (int h = g + 1; h <= ultima && static_cast<int>(depois.size()) < kBorda; ++h)
-                for (const int i : linhasSobra[static_cast<size_t>(h)])
+                for (const int i : q.sobraDeLinhas(h))
                     if (static_cast<int>(depois.size()) < kBorda) depois.push_back(i);
-            // A title no longer on file could have been any value.
             for (std::vector<int>* s : {&antes, &depois})
                 std::erase_if(*s, [&](int i) {
                     if (divisao.linha(i).valor >= 0) return false;
@@ -541,276 +611,434 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
                 std::vector<int> comeco, cauda;
                 for (int i = t.de; i < std::min(t.ate, t.de + kBorda); ++i) comeco.push_back(i);
                 for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
-                const std::vector<Grupo> dasPontas[] = {gruposDe(divisao, comeco, trechoDe, kGrupoDaBorda),
-                                                        gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda)};
+                const std::vector<Grupo> dasPontas[] = {gruposDe(divisao, comeco, q.trechoDe, kGrupoDaBorda),
+                                                        gruposDe(divisao, cauda, q.trechoDe, kGrupoDaBorda)};
                 const auto seus = [&](const Grupo&, const Grupo& sobra) {
                     return sobra.pagos.cabem(dia, tt.caixaValor);
                 };
                 for (const std::vector<int>* s : {&antes, &depois}) {
                     if (s->empty() || coincide) continue;
-                    const std::vector<Grupo> sobras = gruposDe(divisao, *s, trechoDe, kGrupoDaBorda);
+                    const std::vector<Grupo> sobras = gruposDe(divisao, *s, q.trechoDe, kGrupoDaBorda);
                     coincide = algumIgual(dasPontas[0], sobras, seus) || algumIgual(dasPontas[1], sobras, seus);
                 }
             }
         }
-        if (coincide) duvida[static_cast<size_t>(g)] = 1;
+        if (coincide) d.marca(g, DuvidaDoTrecho::SobraPerto);
     }
-    // Runs whose boundaries could lie elsewhere: a row of theirs could be left over.
-    std::vector<char> deslocavel(static_cast<size_t>(nt), 0);
-    // Another run of rows near it makes the same totals up: the boundaries could lie
-    // elsewhere (a stopped application's row, say, standing for two of the file's, and every
-    // run after it shifted by one).
-    for (int g = 0; g < nt; ++g) {
-        if (duvida[static_cast<size_t>(g)]) continue;
-        const Trecho& t = trecho(g);
-        const int de = g >= kAlcanceDosArquivos ? trecho(g - kAlcanceDosArquivos).de : 0;
-        const int ate = g + kAlcanceDosArquivos < nt ? trecho(g + kAlcanceDosArquivos).ate : n;
+}
+
+// Another run of rows near it makes the same totals up: the boundaries could lie elsewhere
+// (a stopped application's row, say, standing for two of the file's, and every run after it
+// shifted by one). Where the two runs could change places whole (each makes the other's
+// totals up), no row is left over; otherwise one could be, unless a check before this one
+// already doubted the run.
+void outroTrecho(const Quadro& q, Duvidas& d) {
+    const Divisao& divisao = q.divisao;
+    for (int g = 0; g < q.nt; ++g) {
+        const bool jaEmDuvida = d.tem(g);
+        const Trecho& t = q.trecho(g);
+        const int de = g >= kAlcanceDosArquivos ? q.trecho(g - kAlcanceDosArquivos).de : 0;
+        const int ate = g + kAlcanceDosArquivos < q.nt ? q.trecho(g + kAlcanceDosArquivos).ate : q.n;
         for (int i = de; i < ate; ++i) {
             if (i == t.de) continue;
             const int fim = divisao.fecha(i, t.totais);
             if (fim < 0 || fim > ate) continue;
-            duvida[static_cast<size_t>(g)] = 1;
-            // Another run whole, which its own rows could make up in turn: the two could change
-            // places, and no row is left over. Otherwise a row could be.
-            const int h = trechoDe[static_cast<size_t>(i)];
-            const bool troca = h >= 0 && trecho(h).de == i && trecho(h).ate == fim &&
-                               divisao.fecha(t.de, trecho(h).totais) == t.ate;
+            d.marca(g, DuvidaDoTrecho::OutroTrecho);
+            if (jaEmDuvida) break;
+            const int h = q.trechoDe[static_cast<size_t>(i)];
+            const bool troca = h >= 0 && q.trecho(h).de == i && q.trecho(h).ate == fim &&
+                               divisao.fecha(t.de, q.trecho(h).totais) == t.ate;
             if (!troca) {
-                deslocavel[static_cast<size_t>(g)] = 1;
+                d.deslocavel[static_cast<size_t>(g)] = 1;
                 break;
             }
         }
     }
-    // Rows that could have changed places with another run's as a history moves them, by
-    // the value alone (late interest and discounts may have been edited since: an edit must
-    // not hide a change of places), each group paid by the date of the totals it would join
-    // and written before them (a title's row paid again, after the reversal before it).
-    // Anything else (groups deep inside runs written at different moments) is a coincidence.
-    {
-        const auto duvidam = [&](int de, int ate) {
-            for (int g = de; g <= ate; ++g) duvida[static_cast<size_t>(g)] = 1;
-        };
-        // A hold: one application stopped at a message box while others apply whole files
-        // has its rows before the hold at the start of the run the split gives them, and the
-        // rows they displace at the start of the next run or runs (a hold in a hold: two on),
-        // each start of one value. A start of a run of any length with the value of a start
-        // of a run up to kAlcanceDaTroca before it: the two are in doubt where the later start
-        // was paid by the date of a run from the earlier up to the one before it (the
-        // displaced rows are of a file held across, whatever the held application's own date)
-        // and each run between them could have been displaced too, or where the later start
-        // was paid by the earlier's date and the earlier start by the date of a run of a
-        // start of that value up to kAlcanceDaTroca from it, not before the later (the held
-        // application's own). Each run between them is in doubt where the rows from its start
-        // (into the runs after it, up to the later) have the value of a start of a run from
-        // the earlier on: the rows a hold displaces start every run it is held across, or
-        // hold it whole. A run between where no rows from its start could be displaced keeps
-        // its rows, unless something is left over between the two.
-        std::vector<Pagamentos> doComeco(static_cast<size_t>(n));  // of its run's rows up to it
-        // A start's value: the runs with one, in order, and the last row of the shortest.
-        std::unordered_map<qint64, std::vector<std::pair<int, int>>> comecos;
-        for (int h = 0; h < nt; ++h) {
-            const Trecho& u = trecho(h);
+}
+
+// The starts of the runs, as the hold checks read them.
+struct Comecos {
+    std::vector<Pagamentos> doComeco;  // per row: the payments of its run's rows up to it
+    // A start's value: the runs with one, in order, and the last row of the shortest.
+    std::unordered_map<qint64, std::vector<std::pair<int, int>>> porValor;
+
+    explicit Comecos(const Quadro& q) : doComeco(static_cast<size_t>(q.n)) {
+        for (int h = 0; h < q.nt; ++h) {
+            const Trecho& u = q.trecho(h);
             Pagamentos p;
             for (int i = u.de; i < u.ate; ++i) {
-                divisao.passo();
-                p.junta(divisao.linha(i));
+                q.divisao.passo();
+                p.junta(q.divisao.linha(i));
                 doComeco[static_cast<size_t>(i)] = p;
-                std::vector<std::pair<int, int>>& deles = comecos[divisao.soma(u.de, i + 1)];
+                std::vector<std::pair<int, int>>& deles = porValor[q.divisao.soma(u.de, i + 1)];
                 if (deles.empty() || deles.back().first != h) deles.push_back({h, i});
             }
         }
-        // Rows from the start of run m, between g and k, that a hold across it could have
-        // displaced; something left over between g and k.
-        const auto deslocado = [&](int m, int g, int k) {
-            const int de = trecho(m).de;
-            for (int fim = de + 1; fim <= trecho(k).ate; ++fim) {
-                divisao.passo();
-                const auto c = comecos.find(divisao.soma(de, fim));
-                if (c == comecos.end()) continue;
-                const auto x = std::lower_bound(c->second.begin(), c->second.end(), std::pair<int, int>{g, 0});
-                if (x != c->second.end() && x->first < m) return true;
+    }
+    // Rows from the start of run m, up to the end of run k, with the value of a start of a
+    // run from g up to the one before m: a hold across m could have displaced them.
+    bool deslocado(const Quadro& q, int m, int g, int k) const {
+        const int de = q.trecho(m).de;
+        for (int fim = de + 1; fim <= q.trecho(k).ate; ++fim) {
+            q.divisao.passo();
+            const auto c = porValor.find(q.divisao.soma(de, fim));
+            if (c == porValor.end()) continue;
+            const auto x = std::lower_bound(c->second.begin(), c->second.end(), std::pair<int, int>{g, 0});
+            if (x != c->second.end() && x->first < m) return true;
+        }
+        return false;
+    }
+    // Rows of run m, one after another, that make up the totals of a run from g up to the one
+    // before m, paid by their date: a file applied whole during a hold, whose totals the
+    // split gave to the held rows before it.
+    bool inteiro(const Quadro& q, int m, int g) const {
+        const Trecho& t = q.trecho(m);
+        for (int k = g; k < m; ++k) {
+            const qint64 valor = q.totais[q.trecho(k).totais].valor;
+            std::unordered_map<qint64, int> inicios;  // the value of rows [0, p) -> p
+            for (int p = t.de; p < t.ate; ++p) {
+                q.divisao.passo();
+                inicios.emplace(q.divisao.soma(0, p), p);
+                const auto x = inicios.find(q.divisao.soma(0, p + 1) - valor);
+                if (x != inicios.end() && q.divisao.pagamentos(x->second, p + 1).cabem(q.diaDe(k), q.chaveDe(k)))
+                    return true;
             }
-            return false;
-        };
-        const auto quebrou = [&](int g, int k) {
-            for (int h = g + 1; h <= k; ++h)
-                if (sobra(h)) return true;
-            return false;
-        };
-        std::vector<int> seguraAte(static_cast<size_t>(nt), -1);  // the farthest run held over from it
-        for (int h = 0; h < nt; ++h) {
-            // Per run up to kAlcanceDaTroca before: every run between could be displaced (0 no,
-            // 1 yes, -1 not yet seen).
-            int entre[kAlcanceDaTroca + 1];
-            std::fill(std::begin(entre), std::end(entre), -1);
-            const Trecho& u = trecho(h);
-            for (int i = u.de; i < u.ate; ++i) {
-                divisao.passo();
-                const std::vector<std::pair<int, int>>& deles = comecos.at(divisao.soma(u.de, i + 1));
-                const Pagamentos& seu = doComeco[static_cast<size_t>(i)];
-                // From the nearest earlier start back: the runs whose date could pay it only grow.
-                auto x = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
-                bool pago = false;
-                for (int m = h - 1; x != deles.begin() && (x - 1)->first >= h - kAlcanceDaTroca;) {
-                    --x;
-                    const int g = x->first;
-                    for (; m >= g && !pago; --m) pago = seu.cabem(diaDe(m), chaveDe(m));
-                    int& e = entre[h - g];
-                    if (pago && e < 0) {
-                        e = 1;
-                        if (g + 1 < h && !quebrou(g, h))
-                            for (int b = g + 1; b < h && e; ++b) e = deslocado(b, g, h);
-                    }
-                    int& ate = seguraAte[static_cast<size_t>(g)];
-                    if (pago && e == 1) ate = std::max(ate, h);
-                    if (!seu.cabem(diaDe(g), chaveDe(g))) continue;
-                    const Pagamentos& dele = doComeco[static_cast<size_t>(x->second)];
-                    for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
-                         k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
-                        if (dele.cabem(diaDe(k->first), chaveDe(k->first))) ate = std::max(ate, k->first);
+        }
+        return false;
+    }
+};
+
+// A hold: one application stopped at a message box while others apply whole files has its
+// rows before the hold at the start of the run the split gives them, and the rows they
+// displace at the start of the next run or runs (a hold in a hold: two on), each start of
+// one value, by the value alone (late interest and discounts may have been edited since),
+// each group paid by the date of the totals it would join and written before them. A start
+// of a run of any length with the value of a start of a run up to kAlcanceDaTroca before it
+// puts the two in doubt where:
+// - across (Segura): the later start was paid by the date of a run from the earlier up to
+//   the one before it (the displaced rows are of a file held across, whatever the held
+//   application's own date), and each run between them could have been displaced too (its
+//   start, or rows of it that make up the totals of a run before it: a file applied whole
+//   inside a nest of holds);
+// - to its own totals (SeguraAteOsSeus): the later start was paid by the earlier's date and
+//   the earlier start by the date of a run of a start of that value up to kAlcanceDaTroca
+//   from it, not before the later (the held application's own): that run is the other end.
+// Each run between the two ends is in doubt where the rows from its start (into the runs
+// after it, up to the later) have the value of a start of a run from the earlier on (the
+// rows a hold displaces start every run it is held across, or hold it whole), or where the
+// split broke between them (the displaced rows may be partly left over). The farthest end
+// from a run is the hold's; the checks that reached it doubt the runs.
+void segura(const Quadro& q, const Comecos& c, Duvidas& d) {
+    std::vector<int> entreAte(static_cast<size_t>(q.nt), -1), seusAte(static_cast<size_t>(q.nt), -1);
+    for (int h = 0; h < q.nt; ++h) {
+        // Per run up to kAlcanceDaTroca before: every run between could be displaced (0 no,
+        // 1 yes, -1 not yet seen).
+        int entre[kAlcanceDaTroca + 1];
+        std::fill(std::begin(entre), std::end(entre), -1);
+        const Trecho& u = q.trecho(h);
+        for (int i = u.de; i < u.ate; ++i) {
+            q.divisao.passo();
+            const std::vector<std::pair<int, int>>& deles = c.porValor.at(q.divisao.soma(u.de, i + 1));
+            const Pagamentos& seu = c.doComeco[static_cast<size_t>(i)];
+            // From the nearest earlier start back: the runs whose date could pay it only grow.
+            auto x = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
+            bool pago = false;
+            for (int m = h - 1; x != deles.begin() && (x - 1)->first >= h - kAlcanceDaTroca;) {
+                --x;
+                const int g = x->first;
+                for (; m >= g && !pago; --m) pago = seu.cabem(q.diaDe(m), q.chaveDe(m));
+                int& e = entre[h - g];
+                if (pago && e < 0) {
+                    e = 1;
+                    if (g + 1 < h && !q.quebrou(g, h))
+                        for (int b = g + 1; b < h && e; ++b) e = c.deslocado(q, b, g, h) || c.inteiro(q, b, g);
                 }
+                if (pago && e == 1) entreAte[static_cast<size_t>(g)] = std::max(entreAte[static_cast<size_t>(g)], h);
+                if (!seu.cabem(q.diaDe(g), q.chaveDe(g))) continue;
+                const Pagamentos& dele = c.doComeco[static_cast<size_t>(x->second)];
+                int& ate = seusAte[static_cast<size_t>(g)];
+                for (auto k = std::lower_bound(deles.begin(), deles.end(), std::pair<int, int>{h, 0});
+                     k != deles.end() && k->first <= g + kAlcanceDaTroca; ++k)
+                    if (dele.cabem(q.diaDe(k->first), q.chaveDe(k->first))) ate = std::max(ate, k->first);
             }
-        }
-        for (int g = 0; g < nt; ++g) {
-            const int k = seguraAte[static_cast<size_t>(g)];
-            if (k < 0) continue;
-            duvida[static_cast<size_t>(g)] = duvida[static_cast<size_t>(k)] = 1;
-            // Where the split broke between them, the displaced rows may be partly left over:
-            // every run between is in doubt.
-            const bool quebrada = quebrou(g, k);
-            for (int m = g + 1; m < k; ++m)
-                if (!duvida[static_cast<size_t>(m)]) duvida[static_cast<size_t>(m)] = quebrada || deslocado(m, g, k);
-        }
-        // Two workstations writing at once: their rows interleave near the boundary of
-        // adjacent runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the
-        // value of such a group of the kBorda rows after its end, in runs up to kAlcanceDaTroca
-        // on: every such pair, as a coincidence with a farther run can sit beside the real one.
-        for (int g = 0; g < nt; ++g) {
-            const Trecho& t = trecho(g);
-            std::vector<int> cauda, depois;
-            for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
-            for (int i = t.ate; i < std::min(n, t.ate + kBorda); ++i) {
-                const int h = trechoDe[static_cast<size_t>(i)];
-                if (h > g && h <= g + kAlcanceDaTroca) depois.push_back(i);
-            }
-            if (depois.empty()) continue;
-            divisao.passo(static_cast<qint64>(cauda.size() + depois.size()) * 16);
-            const qint64 dia = diaDe(g);
-            // The run and the runs the other group's rows are in.
-            algumIgual(gruposDe(divisao, cauda, trechoDe, kGrupoDaBorda),
-                       gruposDe(divisao, depois, trechoDe, kGrupoDaBorda), [&](const Grupo& a, const Grupo& b) {
-                           if (b.pagos.cabem(dia, chaveDe(g)) &&
-                               a.pagos.cabem(diaDe(b.deTrecho), diaDe(b.ateTrecho), chaveDe(b.ateTrecho))) {
-                               duvidam(g, g);
-                               duvidam(b.deTrecho, b.ateTrecho);
-                           }
-                           return false;
-                       });
-        }
-        // Two short files written fully alternating: where two adjacent runs hold kParCurto
-        // rows or fewer together, any group of one with the value of any group of the other.
-        for (int g = 0; g + 1 < nt; ++g) {
-            const Trecho& t = trecho(g);
-            const Trecho& u = trecho(g + 1);
-            if ((t.ate - t.de) + (u.ate - u.de) > kParCurto) continue;
-            divisao.passo(kParCurto * 16);
-            std::vector<int> a, b;
-            for (int i = t.de; i < t.ate; ++i) a.push_back(i);
-            for (int i = u.de; i < u.ate; ++i) b.push_back(i);
-            const qint64 diaT = diaDe(g), diaU = diaDe(g + 1);
-            if (algumIgual(gruposDe(divisao, a, trechoDe, kParCurto), gruposDe(divisao, b, trechoDe, kParCurto),
-                           [&](const Grupo& x, const Grupo& y) {
-                               return x.pagos.cabem(diaU, chaveDe(g + 1)) && y.pagos.cabem(diaT, chaveDe(g));
-                           }))
-                duvidam(g, g + 1);
         }
     }
-    // One edit shifts every later boundary by a row of the edit's value (a title raised by
-    // its file's last row's value pushes that row into the next run, one lowered by the next
-    // file's first row's value takes it, and so on) until rows or totals are left over runs
-    // on, by that value: a row left over, or the difference between the totals and the rows
-    // left over in one place, casts doubt back along the runs beside it that start or end
-    // with a row of its value, each on the run before, up to kAlcanceDosArquivos runs from it.
-    for (int h = 2; h <= nt; ++h) {
+    for (int g = 0; g < q.nt; ++g) {
+        const int k = std::max(entreAte[static_cast<size_t>(g)], seusAte[static_cast<size_t>(g)]);
+        if (k < 0) continue;
+        for (const auto& [ate, razao] : {std::pair{entreAte[static_cast<size_t>(g)], DuvidaDoTrecho::Segura},
+                                         std::pair{seusAte[static_cast<size_t>(g)], DuvidaDoTrecho::SeguraAteOsSeus}}) {
+            if (ate != k) continue;
+            d.marca(g, razao);
+            d.marca(k, razao);
+            const bool quebrada = q.quebrou(g, k);
+            for (int m = g + 1; m < k; ++m)
+                if (quebrada || c.deslocado(q, m, g, k)) d.marca(m, razao);
+        }
+    }
+}
+
+// Two holds crossed: two applications stopped at message boxes at once, the one that
+// started later ending last. Their rows before the holds start the run the split gives
+// them, the first one's and then the other's, and their rows after start the later runs:
+// the other's first rows lie inside that start, never at it. Consecutive rows of a run (any
+// number, beginning within its first kBorda rows but after its first) with the value of a
+// start of a run up to kAlcanceDaTroca on (up to kGrupoDaBorda rows), the group paid by the
+// later run's date and the later start by the date of a run from the earlier up to the one
+// before it: the two are in doubt.
+void segurasCruzadas(const Quadro& q, Duvidas& d) {
+    const Divisao& divisao = q.divisao;
+    for (int g = 0; g < q.nt; ++g) {
+        const Trecho& t = q.trecho(g);
+        std::vector<std::tuple<qint64, int, int>> dentro;  // (value, rows [de, ate))
+        for (int de = t.de + 1; de < std::min(t.ate, t.de + kBorda); ++de)
+            for (int ate = de + 1; ate <= t.ate; ++ate)
+                dentro.push_back({divisao.soma(de, ate), de, ate});
+        if (dentro.empty()) continue;
+        divisao.passo(static_cast<qint64>(dentro.size()));
+        std::sort(dentro.begin(), dentro.end());
+        for (int h = g + 1; h <= std::min(q.nt - 1, g + kAlcanceDaTroca); ++h) {
+            const Trecho& u = q.trecho(h);
+            bool par = false;
+            for (int fim = u.de + 1; fim <= std::min(u.ate, u.de + kGrupoDaBorda) && !par; ++fim) {
+                const qint64 valor = divisao.soma(u.de, fim);
+                const Pagamentos comeco = divisao.pagamentos(u.de, fim);
+                bool pago = false;
+                for (int m = g; m < h && !pago; ++m) pago = comeco.cabem(q.diaDe(m), q.chaveDe(m));
+                if (!pago) continue;
+                for (auto x = std::lower_bound(dentro.begin(), dentro.end(), std::tuple<qint64, int, int>{valor, 0, 0});
+                     x != dentro.end() && std::get<0>(*x) == valor; ++x)
+                    if (divisao.pagamentos(std::get<1>(*x), std::get<2>(*x)).cabem(q.diaDe(h), q.chaveDe(h))) {
+                        par = true;
+                        break;
+                    }
+            }
+            if (!par) continue;
+            d.marca(g, DuvidaDoTrecho::Cruzadas);
+            d.marca(h, DuvidaDoTrecho::Cruzadas);
+        }
+    }
+}
+
+// Two workstations writing at once: their rows interleave near the boundary of adjacent
+// runs. A group of up to kGrupoDaBorda of a run's last kBorda rows with the value of such a
+// group of the kBorda rows after its end, in runs up to kAlcanceDaTroca on, each paid by the
+// date of the totals it would join: every such pair, as a coincidence with a farther run can
+// sit beside the real one.
+void escritaAoMesmoTempo(const Quadro& q, Duvidas& d) {
+    for (int g = 0; g < q.nt; ++g) {
+        const Trecho& t = q.trecho(g);
+        std::vector<int> cauda, depois;
+        for (int i = std::max(t.de, t.ate - kBorda); i < t.ate; ++i) cauda.push_back(i);
+        for (int i = t.ate; i < std::min(q.n, t.ate + kBorda); ++i) {
+            const int h = q.trechoDe[static_cast<size_t>(i)];
+            if (h > g && h <= g + kAlcanceDaTroca) depois.push_back(i);
+        }
+        if (depois.empty()) continue;
+        q.divisao.passo(static_cast<qint64>(cauda.size() + depois.size()) * 16);
+        const qint64 dia = q.diaDe(g);
+        // The run and the runs the other group's rows are in.
+        algumIgual(gruposDe(q.divisao, cauda, q.trechoDe, kGrupoDaBorda),
+                   gruposDe(q.divisao, depois, q.trechoDe, kGrupoDaBorda), [&](const Grupo& a, const Grupo& b) {
+                       if (b.pagos.cabem(dia, q.chaveDe(g)) &&
+                           a.pagos.cabem(q.diaDe(b.deTrecho), q.diaDe(b.ateTrecho), q.chaveDe(b.ateTrecho))) {
+                           d.marca(g, DuvidaDoTrecho::AoMesmoTempo);
+                           for (int h = b.deTrecho; h <= b.ateTrecho; ++h) d.marca(h, DuvidaDoTrecho::AoMesmoTempo);
+                       }
+                       return false;
+                   });
+    }
+}
+
+// Two short files written fully alternating: where two adjacent runs hold kParCurto rows or
+// fewer together, any group of one with the value of any group of the other, each paid by
+// the date of the totals it would join.
+void parCurto(const Quadro& q, Duvidas& d) {
+    for (int g = 0; g + 1 < q.nt; ++g) {
+        const Trecho& t = q.trecho(g);
+        const Trecho& u = q.trecho(g + 1);
+        if ((t.ate - t.de) + (u.ate - u.de) > kParCurto) continue;
+        q.divisao.passo(kParCurto * 16);
+        std::vector<int> a, b;
+        for (int i = t.de; i < t.ate; ++i) a.push_back(i);
+        for (int i = u.de; i < u.ate; ++i) b.push_back(i);
+        const qint64 diaT = q.diaDe(g), diaU = q.diaDe(g + 1);
+        if (algumIgual(gruposDe(q.divisao, a, q.trechoDe, kParCurto), gruposDe(q.divisao, b, q.trechoDe, kParCurto),
+                       [&](const Grupo& x, const Grupo& y) {
+                           return x.pagos.cabem(diaU, q.chaveDe(g + 1)) && y.pagos.cabem(diaT, q.chaveDe(g));
+                       })) {
+            d.marca(g, DuvidaDoTrecho::ParCurto);
+            d.marca(g + 1, DuvidaDoTrecho::ParCurto);
+        }
+    }
+}
+
+// One edit shifts every later boundary by a row of the edit's value (a title raised by its
+// file's last row's value pushes that row into the next run, one lowered by the next file's
+// first row's value takes it, and so on) until rows or totals are left over runs on, by that
+// value: a row left over, or the difference between the totals and the rows left over in
+// one place, casts doubt back along the runs beside it that start or end with a row of its
+// value, each on the run before, up to kAlcanceDosArquivos runs from it.
+void edicao(const Quadro& q, Duvidas& d) {
+    for (int h = 2; h <= q.nt; ++h) {
         std::vector<qint64> valores;
         qint64 diferenca = 0;
-        for (const int i : linhasSobra[static_cast<size_t>(h)]) {
-            valores.push_back(divisao.linha(i).valor);
-            diferenca -= std::max<qint64>(divisao.linha(i).valor, 0);
+        for (const int i : q.sobraDeLinhas(h)) {
+            valores.push_back(q.divisao.linha(i).valor);
+            diferenca -= std::max<qint64>(q.divisao.linha(i).valor, 0);
         }
-        for (const int j : totaisSobra[static_cast<size_t>(h)]) diferenca += totais[j].valor;
+        for (const int j : q.sobraDeTotais(h)) diferenca += q.totais[j].valor;
         valores.push_back(diferenca < 0 ? -diferenca : diferenca);
         for (const qint64 valor : valores) {
             if (valor <= 0) continue;
             for (int m = h - 1; m >= std::max(1, h - kAlcanceDosArquivos + 1); --m) {
-                const Trecho& t = trecho(m);
-                if (divisao.linha(t.de).valor != valor && divisao.linha(t.ate - 1).valor != valor) break;
-                duvida[static_cast<size_t>(m - 1)] = 1;
+                const Trecho& t = q.trecho(m);
+                if (q.divisao.linha(t.de).valor != valor && q.divisao.linha(t.ate - 1).valor != valor) break;
+                d.marca(m - 1, DuvidaDoTrecho::Edicao);
             }
         }
     }
+}
+
+// One edit beside a hold or two workstations writing at once: an application's row left
+// over before another's whole file that it could not be in (paid after its date: its own
+// run comes after it), one row of its run raised since by that row's value, and its run
+// makes its totals up without it. A row left over that the run after it could not hold
+// casts doubt on the first run up to kAlcanceDaTroca on whose totals it could be paid into,
+// where that run holds a row of more than its value.
+void edicaoAdiante(const Quadro& q, Duvidas& d) {
+    for (int h = 0; h < q.nt; ++h)
+        for (const int i : q.sobraDeLinhas(h)) {
+            const Linha& l = q.divisao.linha(i);
+            if (l.valor <= 0) continue;
+            Pagamentos p;
+            p.junta(l);
+            int m = h;
+            while (m < std::min(q.nt, h + kAlcanceDaTroca) && !p.cabem(q.diaDe(m), q.chaveDe(m))) ++m;
+            if (m == h || m == std::min(q.nt, h + kAlcanceDaTroca)) continue;
+            const Trecho& t = q.trecho(m);
+            for (int r = t.de; r < t.ate; ++r) {
+                q.divisao.passo();
+                if (q.divisao.linha(r).valor > l.valor) {
+                    d.marca(m, DuvidaDoTrecho::EdicaoAdiante);
+                    break;
+                }
+            }
+        }
+}
+
+// Every check, each writing its reason for the runs it doubts (every doubt a check finds
+// counts). Another run's check reads what the ones before it found.
+Duvidas duvidasDe(const Quadro& q) {
+    Duvidas d{std::vector<quint32>(static_cast<size_t>(q.nt), 0), std::vector<char>(static_cast<size_t>(q.nt), 0)};
+    sobraAoLado(q, d);
+    inicioDoRegistro(q, d);
+    purga(q, d);
+    linhaDeOutro(q, d);
+    sobraPerto(q, d);
+    outroTrecho(q, d);
+    const Comecos comecos(q);
+    segura(q, comecos, d);
+    segurasCruzadas(q, d);
+    escritaAoMesmoTempo(q, d);
+    parCurto(q, d);
+    edicao(q, d);
+    edicaoAdiante(q, d);
+    return d;
+}
+
+// A row of a run in doubt, or left over: the files near its place in the split that could
+// hold it, and whether rows near it may have posted nothing.
+void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacunasAte, int i, LigacaoDoPago& l) {
+    const auto faltamChaves = [&](int de, int ate) {  // before some row of [de, ate]
+        return de <= ate && lacunasAte[static_cast<size_t>(ate) + 1] != lacunasAte[static_cast<size_t>(de)];
+    };
+    const int g = q.trechoDe[static_cast<size_t>(i)];
+    // Near its place in the split: the totals of runs in doubt and the totals left over,
+    // dated on its payment or after. Of the totals left over between two runs, one
+    // application at a time wrote the files between the earlier run and its own from the
+    // rows between them, and those between its own and the later run from the rows after it:
+    // its file is among the first of them, as many as rows lie between that run and it, or
+    // among the last, as many as lie between it and the later run (and a hold's few files
+    // more). Where keys are missing on both sides of it there, any of them could be, and only
+    // those dated up to kDiasRetornoSemLigacao days after its payment are kept.
+    const int centro = g >= 0 ? g : q.lacunaDe[static_cast<size_t>(i)];
+    const qint64 dia = q.divisao.linha(i).dia;
+    std::vector<qsizetype> perto;
+    const auto junta = [&](int j, bool noPrazo) {
+        const qint64 dj = q.totais[j].data.toJulianDay();
+        if (dia == kSemDia || (dj >= dia && (!noPrazo || dj <= dia + kDiasRetornoSemLigacao))) perto.push_back(j);
+    };
+    for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1; ++h) {
+        if (h < 0 || h > q.nt) continue;
+        const std::vector<int>& s = q.sobraDeTotais(h);
+        const int m = static_cast<int>(s.size());
+        const int a = h > 0 ? q.trecho(h - 1).ate : 0, b = h < q.nt ? q.trecho(h).de : q.n;
+        const bool antesSemLimite = faltamChaves(a, std::min(i, b)),
+                   depoisSemLimite = faltamChaves(std::max(i + 1, a), b);
+        const int antes = antesSemLimite ? m : kAlcanceDosArquivos + std::clamp(i - a, 0, b - a);
+        const int depois = depoisSemLimite ? m : kAlcanceDosArquivos + std::clamp(b - 1 - i, 0, b - a);
+        for (int x = std::max(0, m - 1 - depois); x <= std::min(m - 1, antes); ++x) {
+            q.divisao.passo();
+            junta(s[static_cast<size_t>(x)], antesSemLimite && depoisSemLimite);
+        }
+        if (h < q.nt && d.tem(h)) junta(q.trecho(h).totais, false);
+    }
+    std::sort(perto.begin(), perto.end());
+    perto.erase(std::unique(perto.begin(), perto.end()), perto.end());
+    l.arquivos = QList<qsizetype>(perto.begin(), perto.end());
+    // Rows left over near it (or keys missing, or boundaries that could lie elsewhere): it
+    // could be an application's that stopped before its totals, whose money no file holds.
+    bool podeSobrar = g < 0 || d.deslocavel[static_cast<size_t>(g)];
+    for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !podeSobrar; ++h)
+        if (h >= 0 && h <= q.nt)
+            podeSobrar = q.lacuna[static_cast<size_t>(h)] || !q.sobraDeLinhas(h).empty() ||
+                         (h < q.nt && q.furado[static_cast<size_t>(h)]);
+    l.ligacao = perto.empty() || podeSobrar ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
+    if (g >= 0) l.duvidas = d.razoes[static_cast<size_t>(g)];
+}
+
+}  // namespace
+
+QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
+                                    bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
+                                    std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina,
+                                    const IndiceDosTotais* indice) {
+    const int n = static_cast<int>(pagos.size());
+    QList<LigacaoDoPago> r(n);
+    if (n == 0) return r;
+    std::unique_ptr<IndiceDosTotais> indiceProprio;
+    if (!indice) {
+        indiceProprio = std::make_unique<IndiceDosTotais>(totais);
+        indice = indiceProprio.get();
+    }
+    const Divisao divisao(pagos, totais, *indice, aviso);
+    int inicio = 0;
+    const std::vector<Trecho> trechos = divisao.divide(static_cast<int>(totaisDesde), inicio);
+    if (divisaoFeita) {
+        divisaoFeita->clear();
+        for (const Trecho& t : trechos) divisaoFeita->push_back({t.de, t.totais});
+    }
+    const Quadro q = quadroDe(pagos, totais, divisao, trechos, inicio, lacunaNoFim, registroTermina);
+    const Duvidas duvidas = duvidasDe(q);
     // Keys missing before row x (x == n: after the last row), counted among [0, x).
     std::vector<int> lacunasAte(static_cast<size_t>(n) + 2, 0);
     for (int x = 0; x <= n; ++x)
         lacunasAte[static_cast<size_t>(x) + 1] =
             lacunasAte[static_cast<size_t>(x)] + ((x < n ? pagos[x].lacunaAntes : lacunaNoFim) ? 1 : 0);
-    const auto faltamChaves = [&](int de, int ate) {  // before some row of [de, ate]
-        return de <= ate && lacunasAte[static_cast<size_t>(ate) + 1] != lacunasAte[static_cast<size_t>(de)];
-    };
     // Linked: the rows of a run in no doubt, every one of them (the run makes its totals up
     // whole).
     for (int i = 0; i < n; ++i) {
         divisao.passo();
         LigacaoDoPago& l = r[i];
-        const int g = trechoDe[static_cast<size_t>(i)];
-        if (g >= 0 && !duvida[static_cast<size_t>(g)]) {
+        const int g = q.trechoDe[static_cast<size_t>(i)];
+        if (g >= 0 && !duvidas.tem(g)) {
             l.ligacao = LigacaoRetorno::Ligada;
-            l.totais = trechos[static_cast<size_t>(g)].totais;
+            l.totais = q.trecho(g).totais;
             l.inteira = true;
             continue;
         }
-        // Near its place in the split: the totals of runs in doubt and the totals left over,
-        // dated on its payment or after. Of the totals left over between two runs, one
-        // application at a time wrote the files between the earlier run and its own from
-        // the rows between them, and those between its own and the later run from the rows
-        // after it: its file is among the first of them, as many as rows lie between that
-        // run and it, or among the last, as many as lie between it and the later run (and a
-        // hold's few files more). Where keys are missing on both sides of it there, any of
-        // them could be, and only those dated up to kDiasRetornoSemLigacao days after its
-        // payment are kept.
-        const int centro = g >= 0 ? g : lacunaDe[static_cast<size_t>(i)];
-        const qint64 dia = divisao.linha(i).dia;
-        std::vector<qsizetype> perto;
-        const auto junta = [&](int j, bool noPrazo) {
-            const qint64 d = totais[j].data.toJulianDay();
-            if (dia == kSemDia || (d >= dia && (!noPrazo || d <= dia + kDiasRetornoSemLigacao))) perto.push_back(j);
-        };
-        for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1; ++h) {
-            if (h < 0 || h > nt) continue;
-            const std::vector<int>& s = totaisSobra[static_cast<size_t>(h)];
-            const int m = static_cast<int>(s.size());
-            const int a = h > 0 ? trecho(h - 1).ate : 0, b = h < nt ? trecho(h).de : n;
-            const bool antesSemLimite = faltamChaves(a, std::min(i, b)),
-                       depoisSemLimite = faltamChaves(std::max(i + 1, a), b);
-            const int antes = antesSemLimite ? m : kAlcanceDosArquivos + std::clamp(i - a, 0, b - a);
-            const int depois = depoisSemLimite ? m : kAlcanceDosArquivos + std::clamp(b - 1 - i, 0, b - a);
-            for (int x = std::max(0, m - 1 - depois); x <= std::min(m - 1, antes); ++x) {
-                divisao.passo();
-                junta(s[static_cast<size_t>(x)], antesSemLimite && depoisSemLimite);
-            }
-            if (h < nt && duvida[static_cast<size_t>(h)]) junta(trechos[static_cast<size_t>(h)].totais, false);
-        }
-        std::sort(perto.begin(), perto.end());
-        perto.erase(std::unique(perto.begin(), perto.end()), perto.end());
-        l.arquivos = QList<qsizetype>(perto.begin(), perto.end());
-        // Rows left over near it (or keys missing, or boundaries that could lie elsewhere): it
-        // could be an application's that stopped before its totals, whose money no file holds.
-        bool podeSobrar = g < 0 || deslocavel[static_cast<size_t>(g)];
-        for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !podeSobrar; ++h)
-            if (h >= 0 && h <= nt)
-                podeSobrar = lacuna[static_cast<size_t>(h)] || !linhasSobra[static_cast<size_t>(h)].empty() ||
-                             (h < nt && furado[static_cast<size_t>(h)]);
-        l.ligacao = perto.empty() || podeSobrar ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
+        semLigacao(q, duvidas, lacunasAte, i, l);
     }
     return r;
 }
@@ -876,6 +1104,15 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     // Again once half as many rows as it keeps have come (half a window at least): long files
     // keep many rows undecided, and a row is still decided a few times at most.
     proxima_ = std::max(linhas_.size() + std::max(janela_, linhas_.size()) / 2, janela_);
+}
+
+QList<std::pair<qint64, qint64>> LimitesDoPagoDeNovo(const QList<qint64>& linhas, const QList<qint64>& estornosAbaixo,
+                                                     qsizetype estornos, bool quitadoPelaUltima) {
+    QList<std::pair<qint64, qint64>> r;
+    if (estornos < linhas.size() - (quitadoPelaUltima ? 1 : 0)) return r;
+    for (qsizetype vez = 1; vez < linhas.size() && vez <= estornosAbaixo.size(); ++vez)
+        r.append({linhas[vez], estornosAbaixo[vez - 1]});
+    return r;
 }
 
 QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas) {
@@ -1027,11 +1264,6 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                     l.append(c.value(1).toLongLong());
                 }
                 c.finish();
-                // The older Estornar and returned cheque reopened the row before posting, each
-                // committed alone: one that failed between left no line, and the later lines would
-                // bound a row too late. A title's bounds are taken only where its reversal lines
-                // (below the mark, and this program's since) are as many as its rows less the one
-                // that still settles it.
                 db::EmLotes(repagos, [&](const QList<qint64>& parte) {
                     std::unordered_map<qint64, qint64> quitadoPor;  // title -> the row that settles it now
                     QSqlQuery d = db::executar(
@@ -1059,10 +1291,9 @@ LigacoesRetorno LigaRetornosAntigos(const AvancoAtualizacao& avanco) {
                         const auto e = estornos.find(titulo);
                         if (e == estornos.end()) continue;
                         const auto& [abaixo, todas] = e->second;
-                        const qsizetype quitando = quitadoPor.count(titulo) && quitadoPor[titulo] == l.last();
-                        if (todas < l.size() - quitando) continue;
-                        for (qsizetype vez = 1; vez < l.size() && vez <= abaixo.size(); ++vez)
-                            depoisDe[l[vez]] = abaixo[vez - 1];
+                        for (const auto& [linha, estorno] : LimitesDoPagoDeNovo(
+                                 l, abaixo, todas, quitadoPor.count(titulo) && quitadoPor[titulo] == l.last()))
+                            depoisDe[linha] = estorno;
                     }
                 });
             }

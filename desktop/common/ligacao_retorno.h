@@ -66,6 +66,23 @@ struct LinhaDeTotal {
 // before (another application may have written in between). Where it could join more than
 // one, or none, the totals around it are marked doubtful; no line is dropped.
 QList<TotaisDeUmRetorno> AgrupaTotais(const std::vector<LinhaDeTotal>& linhas);
+// Why a run of the split is in doubt: each the reason of one check, every one of which
+// DecideLigacoes runs (every doubt a check finds counts).
+enum class DuvidaDoTrecho : quint32 {
+    Sobra = 1u << 0,            // rows or totals left over right beside it
+    Inicio = 1u << 1,           // the log's start: totals before the first run that could hold the rows near
+    Purga = 1u << 2,            // keys missing (rows purged) beside it, inside it, or runs near
+    LinhaDeOutro = 1u << 3,     // a line of its totals could be another application's
+    SobraPerto = 1u << 4,       // something left over near whose sums could be its own
+    OutroTrecho = 1u << 5,      // another run of rows near makes its totals up
+    Segura = 1u << 6,           // a hold across it: a start of a later run paid by the date of a run between
+    SeguraAteOsSeus = 1u << 7,  // a hold to the held application's own totals, a later run's
+    AoMesmoTempo = 1u << 8,     // two workstations writing at once near its boundary
+    ParCurto = 1u << 9,         // two short files written fully alternating
+    Edicao = 1u << 10,          // one edit could have shifted its boundary
+    Cruzadas = 1u << 11,        // two holds crossed: a later start inside the start of one before
+    EdicaoAdiante = 1u << 12,   // one edit beside a row left over before it (a hold, writing at once)
+};
 // Not linked: Ambigua where every file near it posted (it is one of theirs), SemTotais where
 // it could also be an application's that stopped before its totals (rows left over near it).
 struct LigacaoDoPago {
@@ -75,14 +92,18 @@ struct LigacaoDoPago {
     bool inteira = false;
     // Not linked: every application's totals near its row that could hold it, in ledger order.
     QList<qsizetype> arquivos;
+    // Not linked, its row in a run of the split: the checks that doubted that run
+    // (DuvidaDoTrecho bits). 0 for a row left over.
+    quint32 duvidas = 0;
 };
 
 // How near is near, in runs of the split. A run is in doubt where rows or totals are left
 // over right beside it or keys are missing there; where rows could have changed places with
 // another run's as a history moves them: a hold moves a block (a start of the run of any
 // length with the same value as a start of a run up to kAlcanceDaTroca runs on, an
-// application held across three whole files having its rows that far from its totals); two
-// workstations writing at once interleave near a boundary (a group of up to kGrupoDaBorda
+// application held across three whole files having its rows that far from its totals; two
+// holds crossed put the later-started one's rows inside such a start, beginning within its
+// first kBorda rows); two workstations writing at once interleave near a boundary (a group of up to kGrupoDaBorda
 // of its last kBorda rows with the value of such a group of the kBorda rows after its end,
 // in the runs up to kAlcanceDaTroca on); two adjacent runs of up to kParCurto rows together
 // could be written fully alternating (any group of one against any of the other); where
@@ -90,8 +111,10 @@ struct LigacaoDoPago {
 // are missing that far; where something is left over that far whose sums could be its own
 // (totals of its value, or of a start or an end of it; rows near the run whose groups have
 // the value of a group at its ends; a row one edit could have shifted there, every run
-// between starting or ending with a row of its value). A row not linked could be any
-// file's up to kAlcanceDosArquivos runs away.
+// between starting or ending with a row of its value; a row left over before it that the
+// runs between could not hold, a row of it raised since by that row's value). Each is a
+// check of its own (DuvidaDoTrecho). A row not linked could be any file's up to
+// kAlcanceDosArquivos runs away.
 inline constexpr int kAlcanceDaTroca = 4;
 inline constexpr int kAlcanceDosArquivos = 4;
 inline constexpr int kBorda = 7;
@@ -99,9 +122,11 @@ inline constexpr int kGrupoDaBorda = 4;
 inline constexpr int kParCurto = 12;
 // Where the split is lost, it is looked for again this far ahead (rows; totals), and then
 // by the totals' values among as many totals: farther, a row is left over, never linked
-// elsewhere. At the log's start the split begins at the first totals dated on or after the
-// earliest payment of its first kLinhasDoInicio rows, however many come before; lost after
-// keys missing (rows purged), it goes on the same way from the next rows.
+// elsewhere. At the log's start the split begins at the first totals dated in the
+// kDiasRetornoSemLigacao days from a payment of its first kLinhasDoInicio rows, however
+// many come before (totals dated far ahead, a year typed wrong, hold back only the rows
+// paid near their date); lost after keys missing (rows purged), it goes on the same way
+// from the next rows.
 inline constexpr int kReencontroLinhas = 100;
 inline constexpr int kReencontroTotais = 16;
 inline constexpr int kReencontroPorValor = 5000;
@@ -152,6 +177,19 @@ private:
     qsizetype maior_ = 0;
     qint64 lidas_ = 0;
 };
+
+// A title paid here more than once was reopened before each later row: its n-th row (from
+// the second) was written after its (n-1)-th reversal line below the mark (the older
+// Estornar's or a returned cheque's, each naming it), and so were that row's totals.
+// `linhas`: its paid rows' keys in order; `estornosAbaixo`: the keys of the reversal lines
+// naming it below the mark, in order; `estornos`: those and this program's since;
+// `quitadoPelaUltima`: its last row still settles it. The older undos reopened the row
+// before posting, each committed alone: one that failed between left no line, and the later
+// lines would bound a row too late. So the bounds are taken only where its reversal lines
+// are as many as its rows less the one that still settles it. Per row bounded: its key and
+// the line it was written after.
+QList<std::pair<qint64, qint64>> LimitesDoPagoDeNovo(const QList<qint64>& linhas, const QList<qint64>& estornosAbaixo,
+                                                     qsizetype estornos, bool quitadoPelaUltima);
 
 struct LigacoesRetorno {
     qint64 ligadas = 0, ambiguas = 0, semTotais = 0;  // paid occurrences

@@ -102,61 +102,143 @@ std::string decide(const QList<P>& ps, const QList<T>& ts) {
     return s;
 }
 
+// Per occurrence, the checks that doubted its run ("Sobra+Segura"), "-" where none did.
+std::string razoes(const QList<LigacaoDoPago>& r) {
+    static const std::pair<DuvidaDoTrecho, const char*> kNomes[] = {
+        {DuvidaDoTrecho::Sobra, "Sobra"},
+        {DuvidaDoTrecho::Inicio, "Inicio"},
+        {DuvidaDoTrecho::Purga, "Purga"},
+        {DuvidaDoTrecho::LinhaDeOutro, "LinhaDeOutro"},
+        {DuvidaDoTrecho::SobraPerto, "SobraPerto"},
+        {DuvidaDoTrecho::OutroTrecho, "OutroTrecho"},
+        {DuvidaDoTrecho::Segura, "Segura"},
+        {DuvidaDoTrecho::SeguraAteOsSeus, "SeguraAteOsSeus"},
+        {DuvidaDoTrecho::AoMesmoTempo, "AoMesmoTempo"},
+        {DuvidaDoTrecho::ParCurto, "ParCurto"},
+        {DuvidaDoTrecho::Edicao, "Edicao"},
+        {DuvidaDoTrecho::Cruzadas, "Cruzadas"},
+        {DuvidaDoTrecho::EdicaoAdiante, "EdicaoAdiante"},
+    };
+    std::string s;
+    for (const LigacaoDoPago& l : r) {
+        if (!s.empty()) s += ' ';
+        std::string deste;
+        quint32 resto = l.duvidas;
+        for (const auto& [razao, nome] : kNomes)
+            if (l.duvidas & static_cast<quint32>(razao)) {
+                deste += deste.empty() ? nome : std::string("+") + nome;
+                resto &= ~static_cast<quint32>(razao);
+            }
+        if (resto) deste += "+?";
+        s += deste.empty() ? "-" : deste;
+    }
+    return s;
+}
+
+// The checks that doubted any run, as razoes names them.
+std::string razoesDe(const QList<LigacaoDoPago>& r) {
+    quint32 todas = 0;
+    for (const LigacaoDoPago& l : r) todas |= l.duvidas;
+    LigacaoDoPago uma;
+    uma.duvidas = todas;
+    return razoes({uma});
+}
+
+std::string razoes(const QList<P>& ps, const QList<T>& ts) { return razoes(DecideLigacoes(pagosDe(ps), totaisDe(ts))); }
+
+// A title's later rows, each after the reversal line that reopened it before: (rows, reversal
+// lines below the mark, reversal lines in all, its last row still settles it) -> (row, line).
+TEST(LigacaoDoRetorno, ATitlePaidAgainIsBoundOnlyWhereEveryReopeningLeftItsLine) {
+    const struct {
+        const char* caso;
+        QList<qint64> linhas, abaixo;
+        qsizetype estornos;
+        bool quitado;
+        QList<std::pair<qint64, qint64>> esperado;
+    } casos[] = {
+        {"paid, reversed, paid again and settled so", {10, 20}, {15}, 1, true, {{20, 15}}},
+        {"paid twice, reversed twice (the second since the mark)", {10, 20}, {15}, 2, false, {{20, 15}}},
+        {"paid twice and reopened after the second with no line: a reversal failed", {10, 20}, {15}, 1, false, {}},
+        {"paid three times, one reopening left no line", {10, 20, 30}, {15}, 1, true, {}},
+        {"paid three times, each reopening with its line", {10, 20, 30}, {15, 25}, 2, true, {{20, 15}, {30, 25}}},
+        {"paid three times, the second reversal since the mark", {10, 20, 30}, {15}, 2, true, {{20, 15}}},
+        {"paid twice, its only reversal since the mark", {10, 20}, {}, 1, true, {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LimitesDoPagoDeNovo(c.linhas, c.abaixo, c.estornos, c.quitado), c.esperado) << c.caso;
+}
+
 TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
     const struct {
         const char* caso;
         QList<P> pagos;
         QList<T> totais;
         const char* esperado;
+        const char* duvidas;  // per occurrence, the checks that doubted its run
     } casos[] = {
         {"one file of three titles, paid on two days: its latest payment dates it",
          {{1000.10, 10}, {250.25, 12, 5.5}, {99.99, 11, 0, 3}},
          {{1350.34, 12, 5.5, 3}},
-         "L0 L0 L0"},
+         "L0 L0 L0",
+         "- - -"},
         {"three files one after the other, the later holding an earlier payment",
          {{1500.15, 11}, {1000.10, 10}, {100.01, 12}, {70.07, 12}},
          {{1500.15, 11}, {1100.11, 12}, {70.07, 12}},
-         "L0 L1 L1 L2"},
+         "L0 L1 L1 L2",
+         "- - - -"},
         {"late interest in the file but not in the row (received since)",
          {{1000.10, 10, -1}, {200.02, 10}, {33.33, 10}},
          {{1200.12, 10, 30}, {33.33, 10}},
-         "L0 L0 L1"},
+         "L0 L0 L1",
+         "- - -"},
         {"late interest the application stopped before writing",
          {{1000.10, 10, 30}, {200.02, 10}, {33.33, 10}},
          {{1200.12, 10, 30, 0, true}, {33.33, 10}},
-         "L0 L0 L1"},
+         "L0 L0 L1",
+         "- - -"},
         {"a stored value with more than two decimals: the file's may be a cent off",
          {{1000.11, 10, 0, 0, true}, {200.02, 10}, {33.33, 10}},
          {{1200.12, 10}, {33.33, 10}},
-         "L0 L0 L1"},
+         "L0 L0 L1",
+         "- - -"},
         {"the same late interest of the rows other than the total's: an edit, doubt beside it",
          {{1000.10, 10, 30}, {200.02, 10}, {33.33, 10}},
          {{1200.12, 10, 25}, {33.33, 10}},
-         "S S S"},
+         "S S S",
+         "- - Sobra+Inicio"},
         {"a discount total without a late-interest total: the file had none",
          {{1000.10, 10, 30, 5}, {200.02, 10}},
          {{1200.12, 10, 0, 5}},
-         "S S"},
+         "S S",
+         "- -"},
         {"a cent off where the stored value has two decimals",
          {{1000.11, 10}, {200.02, 10}},
          {{1200.12, 10}},
-         "S S"},
+         "S S",
+         "- -"},
         {"a title no longer on file: its value is not known, its file is not linked",
          {{-1, 10}, {200.02, 10}},
          {{1200.12, 10}},
-         "S S"},
+         "S S",
+         "- -"},
         {"paid past a file's span before its totals",
          {{1000.10, 1}, {200.02, 40}},
          {{1200.12, 40}},
-         "S S"},
+         "S S",
+         "- -"},
         {"two files alike side by side: either could be either's",
          {{1000, 10}, {1000, 10}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
          {{1000, 10, 0, 0, false, 2}, {1000, 10, 0, 0, false, 3}, {7.77, 11}, {8.88, 12}, {9.99, 13}},
-         "A A L2 L3 L4"},
+         "A A L2 L3 L4",
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto "
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto - - -"},
         {"a group of one file with the sums of a group of the next (700 + 300 beside 1000)",
          {{700, 10}, {300, 10}, {1000, 10}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
          {{1000, 10}, {1000, 10, 0, 0, false, 3}, {5.55, 11}, {6.66, 12}, {4.44, 13}},
-         "A A A L2 L3 L4"},
+         "A A A L2 L3 L4",
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto "
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto "
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto - - -"},
         {"a title reopened and paid again, its row starting a file three on: a hold could swap the "
          "starts of its value (the first file's too: an application held across more files than the "
          "doubt reaches could have begun it), never move the file between, none of whose starts has it",
@@ -164,9 +246,14 @@ TEST(LigacaoDoRetorno, TheSplitLinksWhereNothingNearShowsDoubt) {
           {590490.21, 10}},
          {{656100.56, 15, 0, 0, false, 4}, {590590.35, 14, 0, 0, false, 4}, {7290.14, 14, 0, 0, false, 1},
           {590490.21, 10, 0, 0, false, 3}},
-         "A A A A A L2 S"},
+         "A A A A A L2 S",
+         "Segura Segura Segura+SeguraAteOsSeus+AoMesmoTempo Segura+SeguraAteOsSeus+AoMesmoTempo "
+         "Segura+SeguraAteOsSeus+AoMesmoTempo - OutroTrecho+SeguraAteOsSeus+AoMesmoTempo"},
     };
-    for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
+    for (const auto& c : casos) {
+        EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
+        EXPECT_EQ(razoes(c.pagos, c.totais), c.duvidas) << c.caso;
+    }
 }
 
 // The histories the older return allowed that break or bend the split: the rows they leave
@@ -177,27 +264,34 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
         QList<P> pagos;
         QList<T> totais;
         const char* esperado;
+        const char* duvidas;  // per occurrence, the checks that doubted its run
     } casos[] = {
         {"two workstations at one moment, their rows one and one, one of each alike: the split "
          "fits and both files are in doubt; the rows could also split otherwise, one left over",
          {{11.17, 9}, {100, 10}, {130, 10}, {100, 10}, {5, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
          {{11.17, 9}, {230, 10, 0, 0, false, 3}, {105, 10}, {23.29, 12}, {37.41, 13}, {52.63, 14}},
-         "L0 S S A A L3 L4 L5"},
+         "L0 S S A A L3 L4 L5",
+         "- OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto "
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto "
+         "Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto - - -"},
         {"one application held at a message box while another applies a whole file",
          {{11.17, 9}, {23.29, 9}, {1000, 10}, {200, 10}, {300, 11}, {250, 10}, {37.41, 12}, {52.63, 13},
           {68.09, 14}, {79.13, 15}},
          {{11.17, 9}, {23.29, 9}, {500, 11}, {1250, 10, 0, 0, false, 3}, {37.41, 12}, {52.63, 13}, {68.09, 14},
           {79.13, 15}},
-         "L0 S S S S S S L5 L6 L7"},
+         "L0 S S S S S S L5 L6 L7",
+         "- Sobra - - - - Sobra - - -"},
         {"an application stopped after its rows between two files",
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {500.05, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
-         "L0 L1 S S S L4 L5"},
+         "L0 L1 S S S L4 L5",
+         "- - Sobra - Sobra - -"},
         {"the smallest edit: a title of the second file raised to the value of the first's, the "
          "first file's sum still right",
          {{1500, 10}, {1000, 10}, {500, 10}, {1500, 10}, {7.71, 11}, {8.93, 12}},
          {{3000, 10, 0, 0, false, 3}, {500, 10, 0, 0, false, 2}, {7.71, 11}, {8.93, 12}},
-         "S S S S S L3"},
+         "S S S S S L3",
+         "Sobra+SobraPerto+OutroTrecho Sobra+SobraPerto+OutroTrecho Sobra+SobraPerto+OutroTrecho - Sobra -"},
         {"one edit chaining across a boundary: X (into 4) posted 500,00 with 20,00 of late interest and "
          "500,00, Y (the next day) 500,00 and 500,00; X's first raised to 1.000,00, every later boundary "
          "shifts by a 500,00 and Y's last is left over: X's first is not linked alone",
@@ -205,7 +299,8 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {81.19, 16}, {93.07, 17}},
          {{1000, 10, 20, 0, false, 4}, {1000, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}, {81.19, 16},
           {93.07, 17}},
-         "S S S S S L3 L4 L5 L6 L7"},
+         "S S S S S L3 L4 L5 L6 L7",
+         "Edicao Sobra+SobraPerto+OutroTrecho Sobra+SobraPerto+OutroTrecho - Sobra - - - - -"},
         {"the same lowered: X (into 4) 800,00 and 200,00, Y (into 2) 500,00 and 700,00, Z (into 3) "
          "500,00 and 250,00; X's first lowered to 300,00, X's run takes Y's first, Y's takes Z's, and "
          "Z's last and its totals are left over: Y's first is not linked to X",
@@ -213,19 +308,61 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {79.13, 16}, {81.19, 17}, {93.07, 18}},
          {{1000, 10, 0, 0, false, 4}, {1200, 11}, {750, 12, 0, 0, false, 3}, {37.41, 13}, {52.63, 14}, {68.09, 15},
           {79.13, 16}, {81.19, 17}, {93.07, 18}},
-         "S S S S S S S L4 L5 L6 L7 L8"},
+         "S S S S S S S L4 L5 L6 L7 L8",
+         "Edicao Edicao Edicao Sobra+OutroTrecho Sobra+OutroTrecho - Sobra - - - - -"},
+        {"one edit beside a hold: X (into 4, dated day 11) writes 1.000,00 and stops while Y (into 2, "
+         "dated day 10) writes 1.000,00 and its totals, X writes 500,00 and its totals 1.500,00, and "
+         "X's 500,00 is edited to 1.500,00 since: X's first is left over, and X's run must not be "
+         "linked as making its totals up alone",
+         {{1000, 11}, {1000, 10}, {1500, 11}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         {{1000, 10}, {1500, 11, 0, 0, false, 4}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         "S S S L2 L3 L4 L5",
+         "- Sobra EdicaoAdiante - - - -"},
+        {"a start of 300,00 two runs on from a start of 300,00, paid by the earlier's date, the "
+         "earlier's paid by the date of a third run on starting so too: a hold could have swapped them "
+         "into the held application's own totals, though the run between starts with nothing a hold "
+         "displaced",
+         {{11.17, 9}, {300, 12}, {101.37, 12}, {112.59, 12}, {123.71, 12}, {134.83, 12}, {145.97, 12},
+          {156.09, 12}, {167.21, 12}, {178.33, 12}, {300, 12}, {211.43, 12}, {222.57, 12}, {233.69, 12},
+          {244.71, 12}, {255.83, 12}, {266.97, 12}, {277.09, 12}, {288.21, 12}, {411.19, 12}, {422.31, 12},
+          {433.47, 12}, {444.59, 12}, {455.61, 12}, {466.73, 12}, {477.87, 12}, {488.99, 12}, {300, 12},
+          {511.13, 12}, {522.27, 12}, {533.39, 12}, {544.41, 12}, {555.53, 12}, {566.67, 12}, {577.79, 12},
+          {37.41, 13}, {52.63, 14}, {68.09, 15}, {79.13, 16}, {81.19, 17}},
+         {{11.17, 9}, {1420.10, 12}, {2300.50, 12, 0, 0, false, 3}, {3600.76, 12, 0, 0, false, 4}, {4111.19, 12},
+          {37.41, 13}, {52.63, 14}, {68.09, 15}, {79.13, 16}, {81.19, 17}},
+         "L0 S S S S S S S S S A A A A A A A A A L3 L3 L3 L3 L3 L3 L3 L3 A A A A A A A A L5 L6 L7 L8 L9",
+         "- OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus OutroTrecho+SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - - - - - - - - SeguraAteOsSeus SeguraAteOsSeus "
+         "SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus SeguraAteOsSeus - "
+         "- - - -"},
+        {"a file's totals left over two runs on, of the value of a file before, which its rows could "
+         "make up by their dates: that file is in doubt, with nothing left over beside it",
+         {{500.05, 10}, {250.25, 10}, {37.41, 11}, {52.63, 12}, {68.09, 13}, {79.13, 14}, {81.19, 15},
+          {93.07, 16}, {11.17, 17}, {23.29, 18}},
+         {{750.30, 10}, {37.41, 11}, {52.63, 12}, {750.30, 12, 0, 0, false, 3}, {68.09, 13}, {79.13, 14},
+          {81.19, 15}, {93.07, 16}, {11.17, 17}, {23.29, 18}},
+         "A A L1 A A L5 L6 L7 L8 L9",
+         "SobraPerto SobraPerto - Sobra Sobra - - - - -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
          {{500, 5}, {600, 6}, {700, 7}, {11.17, 9}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
-         "S S S S L7 L8"},
+         "S S S S L7 L8",
+         "Purga Purga Purga Purga - -"},
         {"the log emptied and its keys given again: the totals before its first row are of rows it no "
          "longer has",
          {{11.17, 9}, {23.29, 9}, {37.41, 10}},
          {{500, 5}, {600, 6}, {11.17, 9}, {23.29, 9}, {37.41, 10}},
-         "L2 L3 L4"},
+         "L2 L3 L4",
+         "- - -"},
     };
-    for (const auto& c : casos) EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
+    for (const auto& c : casos) {
+        EXPECT_EQ(decide(c.pagos, c.totais), c.esperado) << c.caso;
+        EXPECT_EQ(razoes(c.pagos, c.totais), c.duvidas) << c.caso;
+    }
 }
 
 // A row left unlinked is asked about, or refused, by the files near it: the held application's
@@ -647,57 +784,83 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
         const char* caso;
         QList<Escrita> linhas;  // files numbered from 2; -2 the files after
         QList<T> totais;        // of files 2, 3, ... in ledger order
+        const char* duvidas;    // the checks that doubted any run of the history
     } casos[] = {
         {"a block of six rows held at a message box across a file of eight, whose last three "
          "titles sum to the six: the file's last three are not the held application's",
          {{101.11, 10, 3}, {202.22, 10, 3}, {303.33, 10, 3}, {404.44, 10, 3}, {505.55, 10, 3}, {606.66, 10, 3},
           {1000.01, 10, 2}, {1100.02, 10, 2}, {1200.03, 10, 2}, {1300.04, 10, 2}, {1400.05, 10, 2},
           {700.10, 10, 2}, {700.20, 10, 2}, {723.01, 10, 2}, {55.55, 10, 3}, {66.66, 10, 3}},
-         {{8123.46, 10, 0, 0, false, 2}, {2245.52, 10, 0, 0, false, 3}}},
+         {{8123.46, 10, 0, 0, false, 2}, {2245.52, 10, 0, 0, false, 3}},
+         "OutroTrecho+Segura+SeguraAteOsSeus"},
         {"held across two files, each file's end summing to the block",
          {{150.15, 10, 4}, {250.25, 10, 4}, {300.30, 10, 4},
           {1000.01, 10, 2}, {1100.02, 10, 2}, {350.35, 10, 2}, {350.35, 10, 2},
           {2000.02, 10, 3}, {600.60, 10, 3}, {100.10, 10, 3}, {20.02, 10, 4}},
-         {{2800.73, 10, 0, 0, false, 2}, {2700.72, 10, 0, 0, false, 3}, {720.72, 10, 0, 0, false, 4}}},
+         {{2800.73, 10, 0, 0, false, 2}, {2700.72, 10, 0, 0, false, 3}, {720.72, 10, 0, 0, false, 4}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto"},
         {"a hold in a hold: the inner application's block against the start of the run two on",
          {{500.50, 10, 4}, {230.23, 10, 3}, {1000.01, 10, 2}, {350.35, 10, 2}, {380.38, 10, 2},
           {120.12, 10, 3}, {6.06, 10, 4}},
-         {{1730.74, 10, 0, 0, false, 2}, {350.35, 10, 0, 0, false, 3}, {506.56, 10, 0, 0, false, 4}}},
+         {{1730.74, 10, 0, 0, false, 2}, {350.35, 10, 0, 0, false, 3}, {506.56, 10, 0, 0, false, 4}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo"},
         {"two files of twelve written at once, eight rows overlapping near the boundary, three of "
          "the second's first titles summing to the first's last",
          {{101.01, 10, 2}, {102.02, 10, 2}, {103.03, 10, 2}, {104.04, 10, 2}, {105.05, 10, 2}, {106.06, 10, 2},
           {107.07, 10, 2}, {108.08, 10, 2}, {50.05, 10, 3}, {109.09, 10, 2}, {60.06, 10, 3}, {110.10, 10, 2},
           {70.07, 10, 3}, {111.11, 10, 2}, {201.01, 10, 3}, {180.18, 10, 2}, {202.02, 10, 3}, {203.03, 10, 3},
           {204.04, 10, 3}, {205.05, 10, 3}, {206.06, 10, 3}, {207.07, 10, 3}, {208.08, 10, 3}, {209.09, 10, 3}},
-         {{1346.84, 10, 0, 0, false, 2}, {2025.63, 10, 0, 0, false, 3}}},
+         {{1346.84, 10, 0, 0, false, 2}, {2025.63, 10, 0, 0, false, 3}},
+         "AoMesmoTempo"},
         {"A (11 titles) and B (3) written at once at A's end, b1 2.000,00 before a11 2.000,00, then C "
          "whose first title is a10's 150,00: the pair a10/c1 must not hide the pair b1/a11",
          {{101.23, 10, 2}, {202.34, 10, 2}, {303.45, 10, 2}, {404.56, 10, 2}, {505.67, 10, 2}, {606.78, 10, 2},
           {707.89, 10, 2}, {808.91, 10, 2}, {909.12, 10, 2}, {150, 10, 2}, {2000, 10, 3}, {2000, 10, 2},
           {333.71, 10, 3}, {444.82, 10, 3}, {150, 10, 4}, {61.17, 10, 4}, {72.28, 10, 4}, {83.39, 10, 4},
           {94.41, 10, 4}},
-         {{6699.95, 10, 0, 0, false, 2}, {2778.53, 10, 0, 0, false, 3}, {461.25, 10, 0, 0, false, 4}}},
+         {{6699.95, 10, 0, 0, false, 2}, {2778.53, 10, 0, 0, false, 3}, {461.25, 10, 0, 0, false, 4}},
+         "AoMesmoTempo"},
         {"A (its file dated day 11) writes 300,00 and stops at a message box while F1 (dated 13) is "
          "applied, writes 200,00 and stops while F2 (dated 13) is applied, then writes 700,00: the "
          "held-over files are newer than A's payments",
          {{300, 11, 4}, {1000, 13, 2}, {300, 12, 2}, {200, 10, 4}, {1200, 13, 3}, {500, 11, 3}, {700, 11, 4}},
-         {{1300, 13, 0, 0, false, 3}, {1700, 13, 0, 0, false, 3}, {1200, 11, 0, 0, false, 2}}},
+         {{1300, 13, 0, 0, false, 3}, {1700, 13, 0, 0, false, 3}, {1200, 11, 0, 0, false, 2}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto"},
         {"a hold in a hold whose inner file is older: A (dated 11) writes a title and stops, B (dated "
          "13) writes one and stops while F (dated 10) is applied whole, B ends, A ends",
          {{312.45, 9, 4}, {187.30, 10, 3}, {1040.10, 10, 2}, {499.75, 10, 2}, {650.20, 13, 3}, {312.45, 11, 3},
           {428.90, 11, 4}},
-         {{1539.85, 10, 0, 0, false, 4}, {1149.95, 13, 0, 0, false, 3}, {741.35, 11, 0, 0, false, 2}}},
+         {{1539.85, 10, 0, 0, false, 4}, {1149.95, 13, 0, 0, false, 3}, {741.35, 11, 0, 0, false, 2}},
+         "OutroTrecho+Segura+AoMesmoTempo+ParCurto"},
         {"A (dated 11) writes 300,00 and stops while five newer files are applied, each ending with "
          "300,00, the last one's paid on day 11",
          {{300, 10, 7}, {1001.11, 13, 2}, {300, 12, 2}, {1102.22, 13, 3}, {300, 12, 3}, {1203.33, 13, 4},
           {300, 12, 4}, {1304.44, 13, 5}, {300, 12, 5}, {1405.55, 13, 6}, {300, 11, 6}, {777.77, 11, 7}},
          {{1301.11, 13, 0, 0, false, 3}, {1402.22, 13, 0, 0, false, 4}, {1503.33, 13, 0, 0, false, 3},
-          {1604.44, 13, 0, 0, false, 4}, {1705.55, 13, 0, 0, false, 3}, {1077.77, 11, 0, 0, false, 2}}},
+          {1604.44, 13, 0, 0, false, 4}, {1705.55, 13, 0, 0, false, 3}, {1077.77, 11, 0, 0, false, 2}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+AoMesmoTempo+ParCurto"},
+        {"a nest three deep with an older inner file: A (into 4) writes 2.664,59 and stops, B (into 3) "
+         "4.194,03 and stops, C (into 3) 2.372,39 and 1.809,06 and stops, F (into 4, dated two days "
+         "before) is applied whole, C ends with 6.858,62, B with 2.664,59, A with 792,44: the split "
+         "closes the wrong way with nothing left over, and B's last must not be linked to A's totals",
+         {{2664.59, 10, 5}, {4194.03, 10, 4}, {2372.39, 10, 3}, {1809.06, 12, 3}, {9231.01, 10, 2},
+          {6858.62, 12, 3}, {2664.59, 12, 4}, {792.44, 12, 5}},
+         {{9231.01, 10, 0, 0, false, 4}, {11040.07, 12, 0, 0, false, 3}, {6858.62, 12, 0, 0, false, 3},
+          {3457.03, 12, 0, 0, false, 4}},
+         "OutroTrecho+Segura+AoMesmoTempo+ParCurto"},
+        {"crossed holds: A (into 2) writes 300,00 and stops, B (into 4) writes 450,00 and stops, F "
+         "(into 3) is applied whole, its last title 750,00, A ends with 450,00, B with 820,00: the "
+         "split gives F's totals A's and B's first rows, A's F's last, B's A's last",
+         {{300, 12, 3}, {450, 12, 4}, {101.11, 12, 2}, {202.22, 12, 2}, {303.33, 12, 2}, {404.44, 12, 2},
+          {505.55, 12, 2}, {606.66, 12, 2}, {707.77, 12, 2}, {750, 12, 2}, {450, 12, 3}, {820, 12, 4}},
+         {{3581.08, 12, 0, 0, false, 3}, {750, 12, 0, 0, false, 2}, {1270, 12, 0, 0, false, 4}},
+         "OutroTrecho+Segura+SeguraAteOsSeus+ParCurto+Cruzadas"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
           {456.78, 10, 2}, {65.43, 10, 3}, {567.89, 10, 2}, {54.32, 10, 3}, {382.70, 10, 2}, {43.21, 10, 3}},
-         {{2111.05, 10, 0, 0, false, 2}, {425.91, 10, 0, 0, false, 3}}},
+         {{2111.05, 10, 0, 0, false, 2}, {425.91, 10, 0, 0, false, 3}},
+         "ParCurto"},
     };
     for (const auto& c : casos) {
         QList<Escrita> linhas = antes;
@@ -718,7 +881,98 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
         // The doubt stays near: the files five runs away are linked.
         const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
         EXPECT_EQ(r.last().ligacao, LigacaoRetorno::Ligada) << c.caso;
+        EXPECT_EQ(razoesDe(r), c.duvidas) << c.caso;
     }
+}
+
+// Rows (value in ten-thousandths, day, the index of its file's totals) and totals (value,
+// day, account) of a shape, between three plain files before and six after.
+Historia entreArquivos(const std::vector<std::tuple<qint64, int, int>>& linhas,
+                       const std::vector<std::tuple<qint64, int, qint64>>& totais) {
+    std::vector<std::tuple<qint64, int, int>> ls;
+    std::vector<std::tuple<qint64, int, qint64>> ts;
+    for (int k = 0; k < 3; ++k) {
+        ls.push_back({(1117 + 1000 * k) * 100, 5, k});
+        ts.push_back({(1117 + 1000 * k) * 100, 5, 2});
+    }
+    for (const auto& [v, d, f] : linhas) ls.push_back({v, d, f + 3});
+    ts.insert(ts.end(), totais.begin(), totais.end());
+    for (int k = 0, depois = static_cast<int>(ts.size()); k < 6; ++k) {
+        ls.push_back({(3741 + 1313 * k) * 100, 20 + k, depois + k});
+        ts.push_back({(3741 + 1313 * k) * 100, 20 + k, 3});
+    }
+    Historia h;
+    qint64 chave = 1, linha = 1;
+    for (const auto& [v, d, f] : ls) {
+        PagoDoRetorno p;
+        p.cnab_id = p.digitacao_id = chave++;
+        p.valor = v;
+        p.mora = p.desconto = 0;
+        p.pago = QDate(2026, 1, 1).addDays(d);
+        h.pagos.append(p);
+        h.verdade.push_back(f);
+    }
+    for (const auto& [v, d, c] : ts) {
+        TotaisDeUmRetorno t;
+        t.conta_id = c;
+        t.data = QDate(2026, 1, 1).addDays(d);
+        t.valor = v;
+        t.caixaValor = linha++;
+        h.totais.append(t);
+    }
+    return h;
+}
+
+// Holds whose sums were made to fit, with any cents, so that the split closes the wrong way
+// with nothing left over: no row is linked to another file.
+TEST(LigacaoDoRetorno, HoldsMadeToFitAreNotLinkedToAnotherFile) {
+    const auto centavos = [](std::mt19937& g) { return (10000 + static_cast<qint64>(g() % 490001)) * 100; };
+    Contagem cruzadas, ninhos;
+    for (unsigned s = 1; s <= 300; ++s) {
+        // Two holds crossed: A (into 2) writes 1 to 6 rows and stops, B (into 4) 1 to 6 and
+        // stops, F (into 3) is applied whole, its last title the sum of A's and B's rows; A
+        // ends with one title of the sum of B's, B with 1 to 3 more.
+        std::mt19937 g(s);
+        const int na = 1 + static_cast<int>(g() % 6), nb = 1 + static_cast<int>(g() % 6);
+        const int nf = 2 + static_cast<int>(g() % 8), depoisB = 1 + static_cast<int>(g() % 3);
+        std::vector<std::tuple<qint64, int, int>> ls;  // files: F 0, A 1, B 2
+        qint64 a = 0, b = 0, f = 0, b2 = 0;
+        for (int i = 0; i < na; ++i) ls.push_back({centavos(g), 10, 1}), a += std::get<0>(ls.back());
+        for (int i = 0; i < nb; ++i) ls.push_back({centavos(g), 10, 2}), b += std::get<0>(ls.back());
+        for (int i = 0; i < nf; ++i) ls.push_back({centavos(g), 10, 0}), f += std::get<0>(ls.back());
+        ls.push_back({a + b, 10, 0});
+        ls.push_back({b, 10, 1});
+        for (int i = 0; i < depoisB; ++i) ls.push_back({centavos(g), 10, 2}), b2 += std::get<0>(ls.back());
+        const Contagem c = conta(entreArquivos(ls, {{f + a + b, 10, 3}, {a + b, 10, 2}, {b + b2, 10, 4}}));
+        EXPECT_EQ(c.erradas, 0) << "crossed holds, seed " << s << "\n" << c.historia;
+        cruzadas.linhas += c.linhas;
+        cruzadas.ligadas += c.ligadas;
+    }
+    for (unsigned s = 1; s <= 300; ++s) {
+        // A nest three deep with an older inner file: A (into 4) writes a1 and stops, B (into
+        // 3) b1, C (into 3) c1 and c2, F (into 4, dated two days before) is applied whole in 1
+        // to 3 titles of a1 + b1 + c1, C ends with a1 + b1, B with a1, A with a2.
+        std::mt19937 g(s + 100000);
+        const qint64 a1 = centavos(g), b1 = centavos(g), c1 = centavos(g), c2 = centavos(g), a2 = centavos(g);
+        std::vector<std::tuple<qint64, int, int>> ls{{a1, 10, 3}, {b1, 10, 2}, {c1, 10, 1}, {c2, 12, 1}};
+        const int partes = 1 + static_cast<int>(g() % 3);  // files: F 0, C 1, B 2, A 3
+        qint64 resto = a1 + b1 + c1;
+        for (int k = 0; k < partes - 1; ++k) {
+            const qint64 v = resto / (partes - k) / 100 * 100 + 100 * static_cast<qint64>(g() % 50);
+            ls.push_back({v, 10, 0});
+            resto -= v;
+        }
+        ls.push_back({resto, 10, 0});
+        ls.insert(ls.end(), {{a1 + b1, 12, 1}, {a1, 12, 2}, {a2, 12, 3}});
+        const Contagem c = conta(entreArquivos(
+            ls, {{a1 + b1 + c1, 10, 4}, {c1 + c2 + a1 + b1, 12, 3}, {b1 + a1, 12, 3}, {a1 + a2, 12, 4}}));
+        EXPECT_EQ(c.erradas, 0) << "a nest, seed " << s << "\n" << c.historia;
+        ninhos.linhas += c.linhas;
+        ninhos.ligadas += c.ligadas;
+    }
+    std::printf("holds made to fit: crossed, %lld of %lld rows linked; nests, %lld of %lld\n",
+                static_cast<long long>(cruzadas.ligadas), static_cast<long long>(cruzadas.linhas),
+                static_cast<long long>(ninhos.ligadas), static_cast<long long>(ninhos.linhas));
 }
 
 }  // namespace
@@ -737,39 +991,47 @@ TEST(LigacaoDoRetorno, TheLogsStartIsDoubtWhereItLostRowsOrItsTotalsReachTheFirs
         QList<P> pagos;
         QList<T> totais;
         const char* esperado;
+        const char* duvidas;  // per occurrence, the checks that doubted its run
     } casos[] = {
         {"truncated: file 0 (1.000,00 into 2) applied, the log emptied and its keys given again, an "
          "application stopped after one row of 1.000,00 on its day, then file 1 (500 + 500 into 3)",
          {{1000, 10, 0, 0, false, true}, {500, 11}, {500, 11}},
          {{1000, 10}, {1000, 11, 0, 0, false, 3}},
-         "S S S S S L4 L5 L6 L7"},
+         "S S S S S L4 L5 L6 L7",
+         "Purga Purga Purga Purga Purga - - - -"},
         {"the same with cents and three files before",
          {{1234.56, 10, 0, 0, false, true}, {500, 11}, {500, 11}},
          {{700.70, 7}, {800.80, 8}, {1234.56, 10}, {1000, 11, 0, 0, false, 3}},
-         "S S S S S L6 L7 L8 L9"},
+         "S S S S S L6 L7 L8 L9",
+         "Purga Purga Purga Purga Purga - - - -"},
         {"the log from key 1, two workstations on its first day: a1 500, b1 1.000, a2 1.500 edited "
          "to 500 since; b1's totals (1.000 into 3) written first",
          {{500, 10}, {1000, 10}, {500, 10}},
          {{1000, 10, 0, 0, false, 3}, {2000, 10}},
-         "A A A L2 L3 L4 L5 L6 L7"},
+         "A A A L2 L3 L4 L5 L6 L7",
+         "Inicio Inicio Inicio - - - - - -"},
         {"one edit at the start of a truncated log: a2 500 edited to 1.000, and a1 fits the lost "
          "file's 500",
          {{500, 10, 0, 0, false, true}, {1000, 10}},
          {{500, 10, 0, 0, false, 3}, {1000, 10}},
-         "S S S S L4 L5 L6 L7"},
+         "S S S S L4 L5 L6 L7",
+         "Purga Purga Purga Purga - - - -"},
         {"totals before the first row dated on its payment: they could be its file",
          {{500, 10}, {1000, 10}},
          {{1600, 10, 0, 0, false, 3}, {500, 10}, {1000, 10}},
-         "A L2 L3 L4 L5 L6 L7 L8"},
+         "A L2 L3 L4 L5 L6 L7 L8",
+         "Inicio - - - - - - -"},
         {"totals before the first row dated long before (a log emptied): files the log no longer has",
          {{500, 10}, {1000, 10}},
          {{1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
-         "L1 L2 L3 L4 L5 L6 L7 L8"},
+         "L1 L2 L3 L4 L5 L6 L7 L8",
+         "- - - - - - - -"},
     };
     for (const auto& c : casos) {
         QList<T> totais = c.totais;
         totais += totaisDepois;
         EXPECT_EQ(decide(c.pagos + depois, totais), c.esperado) << c.caso;
+        EXPECT_EQ(razoes(c.pagos + depois, totais), c.duvidas) << c.caso;
     }
 }
 
@@ -848,6 +1110,15 @@ TEST(LigacaoDoRetorno, TotalsWrittenInBetweenEachOthersKeepTheirLines) {
         AgrupaTotais(linhasDe({{25, 2, 10, 1000}, {25, 2, 10, 800}, {13, 2, 10, 30}}));
     const QList<LigacaoDoPago> r2 = DecideLigacoes(pagosDe({{1000, 10, 30}, {800, 10}}), juntos);
     for (const LigacaoDoPago& l : r2) EXPECT_NE(l.ligacao, LigacaoRetorno::Ligada);
+    // A discount line of no totals: the totals after it could lack a line, and their run,
+    // which makes them up, is not linked; the next is.
+    const QList<LigacaoDoPago> r3 =
+        DecideLigacoes(pagosDe({{1000, 10}, {9, 11}}), AgrupaTotais(linhasDe({{17, 2, 10, -5}, {25, 2, 10, 1000},
+                                                                             {25, 2, 11, 9}})));
+    ASSERT_EQ(r3.size(), 2);
+    EXPECT_NE(r3[0].ligacao, LigacaoRetorno::Ligada);
+    EXPECT_EQ(r3[1].ligacao, LigacaoRetorno::Ligada);
+    EXPECT_EQ(razoes(r3), "LinhaDeOutro -");
 }
 
 }  // namespace
@@ -899,20 +1170,17 @@ TEST(LigacaoDoRetorno, ALogEmptiedAfterThousandsOfFilesIsLinked) {
     }
 }
 
-// A purge in the middle of the log: two months of plain files with the rows of 6,000 files
-// gone between them, those files' totals dated over the month between, and a stopped
-// application's row right after the keys missing. After the keys missing the split goes on
-// at the first totals that could hold the next rows' payments, as at the log's start, and
-// the window stays a few runs wide; a row left unlinked names only the few files near its
-// place that could hold it, dated on its payment or later. A row with keys missing on both
-// sides could be any purged file's: those dated up to 31 days after its payment.
-TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+// Two months of plain files with the rows of kPurgados files gone between them, those files'
+// totals dated over the month between, and a stopped application's row right after the keys
+// missing; the first row of the later files and the number of totals before them.
+constexpr int kPurgados = 6000;
+Historia comPurgaNoMeio(qsizetype& depoisDe, qint64& linhasAntes) {
     std::mt19937 g(6000);
     Historia h = arquivosSimples(g, 200, 6, 5, true);  // from 5 January, 40 days
     Historia depois = arquivosSimples(g, 200, 6, 5, true);
-    const qsizetype depoisDe = h.pagos.size() + 1;  // the first row of the later files
+    depoisDe = h.pagos.size() + 1;
     const QDate purga(2026, 2, 16);
-    constexpr int kPurgados = 6000, kPorDia = 200;
+    constexpr int kPorDia = 200;
     QList<TotaisDeUmRetorno> purgados;
     for (int j = 0; j < kPurgados; ++j) {
         TotaisDeUmRetorno t;
@@ -928,7 +1196,7 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     parado.valor = 12345678;
     parado.mora = parado.desconto = 0;
     parado.lacunaAntes = true;
-    const qint64 linhasAntes = h.totais.size() + kPurgados;
+    linhasAntes = h.totais.size() + kPurgados;
     h.totais += purgados;
     h.pagos.append(parado);
     h.verdade.push_back(-1);
@@ -946,7 +1214,20 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
         if (t.caixaDesconto) t.caixaDesconto += 2000000;
         h.totais.append(t);
     }
+    return h;
+}
 
+// A purge in the middle of the log: two months of plain files with the rows of 6,000 files
+// gone between them, those files' totals dated over the month between, and a stopped
+// application's row right after the keys missing. After the keys missing the split goes on
+// at the first totals that could hold the next rows' payments, as at the log's start, and
+// the window stays a few runs wide; a row left unlinked names only the few files near its
+// place that could hold it, dated on its payment or later. A row with keys missing on both
+// sides could be any purged file's: those dated up to 31 days after its payment.
+TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
+    qsizetype depoisDe = 0;
+    qint64 linhasAntes = 0;
+    const Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
     const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
     qint64 ligadas = 0, depoisLigadas = 0;
     for (qsizetype i = 0; i < r.size(); ++i) {
@@ -993,6 +1274,25 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
     esperados << 41;  // the next run's, in doubt beside the keys missing
     EXPECT_NE(e[1].ligacao, LigacaoRetorno::Ligada);
     EXPECT_EQ(e[1].arquivos, esperados);
+}
+
+// The same purge where one file before it has its totals dated 1,500 days later (a year
+// typed wrong): the search by date after the keys missing is not held back by it, and the
+// later rows are linked as without it.
+TEST(LigacaoDoRetorno, AFileMisdatedFarAheadDoesNotHoldThePurgesSearchBack) {
+    qsizetype depoisDe = 0;
+    qint64 linhasAntes = 0;
+    Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
+    h.totais[3].data = h.totais[3].data.addDays(1500);
+    for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
+        EXPECT_EQ(c.erradas, 0);
+        EXPECT_GE(c.ligadas * 100, c.linhas * 95) << c.ligadas << " of " << c.linhas;
+    }
+    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+    qint64 depoisLigadas = 0;
+    for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
+    const qint64 depoisLinhas = h.pagos.size() - depoisDe;
+    EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << depoisLigadas << " of " << depoisLinhas;
 }
 
 // Files of a thousand titles are linked (a coincidence near a boundary costs the two files
