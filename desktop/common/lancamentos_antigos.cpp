@@ -352,6 +352,45 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
     return r;
 }
 
+// What the undos since the upgrade drew on each of `totais` (already locked): the draws
+// locked too, so that none is added meanwhile, then the titles that made them named.
+QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais) {
+    QMap<qint64, FatosBaixaAntiga::Devolvido> r;
+    if (totais.isEmpty()) return r;
+    QVariantList ids;
+    for (qint64 t : totais) ids << id64(t);
+    QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED), digitacao_id FROM cnab_devolvidos "
+                           "WHERE caixa_total_id IN (") +
+                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id FOR UPDATE"),
+            ids);
+        while (q.next()) {
+            r[q.value(0).toLongLong()].valor += Moeda{q.value(1).toLongLong()};
+            titulos.append({q.value(0).toLongLong(), q.value(2).toLongLong()});
+        }
+    }
+    if (titulos.isEmpty()) return r;
+    QVariantList quais;
+    for (const auto& [total, titulo] : titulos) quais << id64(titulo);
+    QHash<qint64, QString> docto;
+    // Plain read: only their names.
+    QSqlQuery d = db::executar(strConn,
+                               QStringLiteral("SELECT digitacao_id, TRIM(COALESCE(docto, '')) FROM digitacao WHERE "
+                                              "digitacao_id IN (") +
+                                   db::Marcadores(quais.size()) + u')',
+                               quais);
+    while (d.next()) docto.insert(d.value(0).toLongLong(), d.value(1).toString());
+    for (const auto& [total, titulo] : titulos) {
+        const QString nome = docto.value(titulo);
+        const QString t = QString::number(titulo) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')');
+        if (!r[total].titulos.contains(t)) r[total].titulos << t;
+    }
+    return r;
+}
+
 // The totals of the row's kinds of part, when its own totals hold each of them; none when
 // they cannot (no link, or a part without a total as large as it).
 std::optional<QList<TotalDoRetorno>> totaisDoTitulo(const std::optional<TotaisDoRetorno>& t,
@@ -499,12 +538,41 @@ ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
     return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 
+// Whether `parte` drawn on the older total `t` keeps what was given back from it within
+// what it posted, beside what the undos since the upgrade drew on it (one cent for the
+// return's rounding).
+bool cabeNoTotal(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos, Moeda parte) {
+    return !(absoluto(t.valor) + Moeda{kUmCentavo} < devolvidos.value(t.caixa_id).valor + absoluto(parte));
+}
+
+QString nomeDaParte(int historico) {
+    return historico == kHistoricoMora       ? QStringLiteral("mora")
+           : historico == kHistoricoDesconto ? QStringLiteral("desconto")
+                                             : QStringLiteral("valor");
+}
+
+// "o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor (lançamento 7) e
+// já devolveu R$ 1.000,00, pelo título 5 (X)".
+QString descreveDevolvido(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos,
+                          const QMap<qint64, QString>& nomes) {
+    const FatosBaixaAntiga::Devolvido d = devolvidos.value(t.caixa_id);
+    QString r = QStringLiteral("o arquivo de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral(" na ") + nomeDaConta(nomes, t.conta_id) + QStringLiteral(" lançou ") +
+                MostraMoeda(absoluto(t.valor)) + QStringLiteral(" de ") + nomeDaParte(t.historico) +
+                QStringLiteral(" (lançamento %1) e ").arg(t.caixa_id);
+    if (d.titulos.isEmpty()) return r + QStringLiteral("nada devolveu");
+    return r + QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
+           (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
+           d.titulos.join(QStringLiteral(", "));
+}
+
 // How many files a question names; the rest are counted.
 constexpr qsizetype kArquivosNaPergunta = 12;
 
 // "o de 12/03/2026 na conta 2 (BANCO A), total R$ 1.500,00 (lançamento 7); o de ...", by
 // their value totals, the first kArquivosNaPergunta, then how many more.
-QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
+QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes,
+                      const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos = {}) {
     QStringList r;
     qsizetype mais = 0;
     for (const TotalDoRetorno& t : arquivos) {
@@ -515,7 +583,12 @@ QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, 
         }
         r << QStringLiteral("o de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
                  nomeDaConta(nomes, t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor) +
-                 QStringLiteral(" (lançamento %1)").arg(t.caixa_id);
+                 QStringLiteral(" (lançamento %1").arg(t.caixa_id) +
+                 // What the undos since the upgrade gave back from it, where any did.
+                 (devolvidos.contains(t.caixa_id)
+                      ? QStringLiteral(", do qual já foram devolvidos ") + MostraMoeda(devolvidos[t.caixa_id].valor)
+                      : QString()) +
+                 u')';
     }
     if (mais == 1) r << QStringLiteral("e mais um arquivo");
     if (mais > 1) r << QStringLiteral("e mais %1 arquivos").arg(mais);
@@ -523,8 +596,9 @@ QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, 
 }
 
 // "O seu registro do retorno podia ser de qualquer destes arquivos: ... . ", empty where none.
-QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
-    const QString lista = listaArquivos(arquivos, nomes);
+QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes,
+                         const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos = {}) {
+    const QString lista = listaArquivos(arquivos, nomes, devolvidos);
     if (lista.isEmpty()) return QString();
     return QStringLiteral("O seu registro do retorno podia ser de qualquer destes arquivos: ") + lista +
            QStringLiteral(". ");
@@ -585,6 +659,14 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
     }
+    {
+        QList<qint64> lidos;
+        if (f.retorno)
+            for (const TotalDoRetorno& t : f.retorno->totais) lidos << t.caixa_id;
+        for (const TotalDoRetorno& t : f.arquivos)
+            if (!lidos.contains(t.caixa_id)) lidos << t.caixa_id;
+        f.devolvidos = devolvidosDe(lidos);
+    }
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
     for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;
@@ -637,6 +719,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                  : QStringLiteral("foi estornado no livro caixa: ")) +
             desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
             QStringLiteral("; no livro caixa: ") + descreveResumos(totais, f.nomesDasContas) + u'.');
+    };
+    // An undo that would take more from an older return total than it posted.
+    const auto maisQueOLancado = [&](const QString& quais, qint64 contaDoArquivo) {
+        return QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+               r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+               QStringLiteral(", e nenhum arquivo devolve mais do que lançou: ") + quais + QStringLiteral(": ") +
+               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+               QStringLiteral(". Confira no extrato da ") + conta(contaDoArquivo) +
+               QStringLiteral(" quanto o arquivo recebeu deste título e lance o estorno à mão no caixa dessa conta.");
     };
     // The value comes from the row: a total that could have held it, reversed in the cash
     // book or ambiguous there, may already have booked it back.
@@ -742,7 +833,11 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte);
             for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
                                        std::pair{kHistoricoDesconto, -desconto}})
-                if (v != Moeda{}) b.partes.append({h, v});
+                if (v != Moeda{}) {
+                    const auto t = std::find_if(totais->begin(), totais->end(),
+                                                [h](const TotalDoRetorno& x) { return x.historico == h; });
+                    b.partes.append({h, v, t == totais->end() ? 0 : t->caixa_id});
+                }
             // The title's own account is a second witness: the remittance sent it from the
             // account its row names, and a file went, in ordinary use, into the account its
             // titles were sent from. Where the two differ only the link says where the money
@@ -763,7 +858,21 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                    QStringLiteral(", a conta em que esse arquivo lançou o total?"));
                 return b;
             };
-            if (naoProvados.isEmpty() || !estorno) return testemunha();
+            if (naoProvados.isEmpty() || !estorno) {
+                // No file gives back more than it posted, whatever the link says.
+                if (estorno) {
+                    QStringList alem;
+                    for (const ParteAntiga& p : b.partes)
+                        for (const TotalDoRetorno& t : *totais)
+                            if (t.caixa_id == p.total && !cabeNoTotal(t, f.devolvidos, p.lancado))
+                                alem << descreveDevolvido(t, f.devolvidos, f.nomesDasContas) +
+                                            QStringLiteral(", e este título devolveria mais ") +
+                                            MostraMoeda(absoluto(p.lancado));
+                    if (!alem.isEmpty())
+                        return recusa(maisQueOLancado(alem.join(QStringLiteral("; ")), b.conta_id));
+                }
+                return testemunha();
+            }
             QStringList quais;
             for (const TotalDoRetorno* t : naoProvados)
                 quais << QStringLiteral("no total de ") +
@@ -914,6 +1023,39 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
         b.fim = FimBaixaAntiga::Clara;
         return b;
     }
+    // A Yes draws on one of the files it names, the first (by its first line) with a total of
+    // each kind it books that still holds it: no file gives back more than it posted.
+    if (estorno && dosArquivos) {
+        QList<qint64> ordem;
+        for (const TotalDoRetorno& t : propostos)
+            if (!ordem.contains(t.arquivo)) ordem << t.arquivo;
+        std::sort(ordem.begin(), ordem.end());
+        const auto totalDe = [&](qint64 arquivo, int h) -> const TotalDoRetorno* {
+            for (const TotalDoRetorno& t : propostos)
+                if (t.arquivo == arquivo && t.historico == h) return &t;
+            return nullptr;
+        };
+        const auto escolhido = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
+            return std::all_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
+                const TotalDoRetorno* t = totalDe(arquivo, p.historico);
+                return t && cabeNoTotal(*t, f.devolvidos, p.lancado);
+            });
+        });
+        if (escolhido == ordem.end()) {
+            QStringList quais;
+            for (const qint64 arquivo : ordem)
+                for (const ParteAntiga& p : b.partes)
+                    if (const TotalDoRetorno* t = totalDe(arquivo, p.historico))
+                        quais << descreveDevolvido(*t, f.devolvidos, f.nomesDasContas);
+            return recusa(maisQueOLancado(QStringLiteral("nenhum dos arquivos a que o seu registro do retorno podia "
+                                                         "pertencer tem ainda ") +
+                                              partes(r.valor, moraLancada, descontoLancado) +
+                                              QStringLiteral(" para devolver (") + quais.join(QStringLiteral("; ")) +
+                                              u')',
+                                          contaProposta));
+        }
+        for (ParteAntiga& p : b.partes) p.total = totalDe(*escolhido, p.historico)->caixa_id;
+    }
     // The older bank return and repurchase left the row's account as it was: the user says
     // whether it holds the money.
     b.fim = FimBaixaAntiga::Pergunta;
@@ -929,8 +1071,8 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                            "diferentes, mas o título é da ") +
                                 conta(contaProposta) +
                                 QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") +
-                                listaArquivos(propostos, f.nomesDasContas) + QStringLiteral(". ")
-                          : descreveArquivos(f.arquivos, f.nomesDasContas)) +
+                                listaArquivos(propostos, f.nomesDasContas, f.devolvidos) + QStringLiteral(". ")
+                          : descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos)) +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
@@ -972,6 +1114,11 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(g.primeiraLinha)});
+    if (e.totalAntigo != 0)
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
     t.commit();
     return g.entrada_id;
 }
@@ -1543,6 +1690,152 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                      .arg(n - linhas.size())
                      .arg(n)
                      .arg(n + 50);
+    return texto;
+}
+
+}  // namespace quelvar
+
+namespace quelvar {
+
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
+    const qint64 marco = std::max<qint64>(MarcoDasLinhas(), 0);
+    if (marco == 0) {
+        if (avanco) avanco(0, 0);
+        return {};
+    }
+    // One transaction: a start cut short records nothing, and the next records it all.
+    db::Transacao tr(strConn);
+    struct Linha {
+        qint64 caixa_id = 0, titulo = 0, conta = 0;
+        int historico = 0;
+        Moeda valor;  // unsigned
+    };
+    // The pairs the undos of older settlements wrote since the upgrade naming a title (they
+    // name themselves), not yet recorded, in the order they were written.
+    QList<Linha> linhas;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.digitacao_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS "
+                           "SIGNED) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN "
+                           "cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE c.caixa_id >= ? AND "
+                           "c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, ?, ?) AND "
+                           "v.caixa_estorno_id IS NULL ORDER BY c.caixa_id"),
+            {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+        while (q.next())
+            linhas.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toInt(),
+                           Moeda{q.value(4).toLongLong()}});
+    }
+    // What was drawn on each total, as recorded and as this step records it.
+    QHash<qint64, Moeda> tirado;
+    {
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT caixa_total_id, CAST(SUM(valor) * 10000 AS SIGNED) "
+                                                           "FROM cnab_devolvidos GROUP BY caixa_total_id"));
+        while (q.next()) tirado.insert(q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()});
+    }
+    // A total's account and amount, unsigned.
+    const auto total = [](qint64 id) -> std::optional<std::pair<qint64, Moeda>> {
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT conta_id, CAST(ABS(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"),
+            {id64(id)});
+        if (!q.next()) return std::nullopt;
+        return std::pair{q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()}};
+    };
+    QHash<qint64, qint64> arquivoDoTitulo;  // the file an undo's value was drawn on, for its other parts
+    qint64 feitas = 0;
+    for (const Linha& l : linhas) {
+        if (avanco && feitas % 256 == 0) avanco(feitas, linhas.size());
+        ++feitas;
+        const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
+        // The title's last occurrence of the older return: the one its undo read.
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+                           "COALESCE(l.caixa_desconto_id, 0) FROM cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id "
+                           "AND l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY l.cnab_id DESC LIMIT 1"),
+            {id64(l.titulo)});
+        if (!q.next()) continue;
+        const qint64 cnab = q.value(0).toLongLong();
+        qint64 escolhido = 0;
+        if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {
+            // Linked: its file's total of that kind, where the undo booked it back from the file's account.
+            const qint64 id = q.value(2 + coluna).toLongLong();
+            if (id != 0)
+                if (const auto t = total(id); t && t->first == l.conta) escolhido = id;
+        }
+        q.finish();
+        if (escolhido == 0) {
+            // Asked: a file it could belong to that went into the account it was booked back
+            // from; the one its value was drawn on, else the first with room, else the first.
+            QSqlQuery a = db::executar(
+                strConn,
+                QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
+                               "cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
+                {id64(cnab), id64(l.conta)});
+            qint64 primeiro = 0, comFolga = 0, doValor = 0;
+            while (a.next()) {
+                const qint64 id = a.value(coluna).toLongLong();
+                if (id == 0) continue;
+                if (coluna != 0 && a.value(0).toLongLong() == arquivoDoTitulo.value(l.titulo)) doValor = id;
+                if (primeiro == 0) primeiro = id;
+                if (comFolga == 0)
+                    if (const auto t = total(id); t && !(t->second + Moeda{kUmCentavo} < tirado.value(id) + l.valor))
+                        comFolga = id;
+            }
+            escolhido = doValor != 0 ? doValor : comFolga != 0 ? comFolga : primeiro;
+        }
+        if (escolhido == 0) continue;
+        if (coluna == 0) arquivoDoTitulo.insert(l.titulo, escolhido);
+        tirado[escolhido] += l.valor;
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(l.valor)});
+    }
+    tr.commit();
+    if (avanco) avanco(linhas.size(), linhas.size());
+    // Every total given back more than it posted, with the titles that drew on it.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, e.historico_id, CAST(ABS(c.valor) * 10000 AS SIGNED), "
+                       "CAST(SUM(v.valor) * 10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova c ON c.caixa_id = "
+                       "v.caixa_total_id JOIN entradas e ON e.entrada_id = c.entrada_id GROUP BY c.caixa_id, c.conta_id, "
+                       "c.data_lanc, e.historico_id, c.valor HAVING SUM(v.valor) > ABS(c.valor) + 0.01 ORDER BY c.caixa_id"));
+    QList<std::tuple<TotalDoRetorno, Moeda>> excedidos;
+    QList<qint64> contas;
+    while (q.next()) {
+        TotalDoRetorno t;
+        t.caixa_id = q.value(0).toLongLong();
+        t.conta_id = q.value(1).toLongLong();
+        t.data = q.value(2).toDate();
+        t.historico = q.value(3).toInt();
+        t.valor = Moeda{q.value(4).toLongLong()};
+        excedidos.append({t, Moeda{q.value(5).toLongLong()}});
+        contas << t.conta_id;
+    }
+    q.finish();
+    if (excedidos.isEmpty()) return {};
+    QList<qint64> ids;
+    for (const auto& [t, v] : excedidos) ids << t.caixa_id;
+    db::Transacao leitura(strConn);
+    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids);
+    leitura.commit();
+    const QMap<qint64, QString> nomes = nomesDasContas(contas);
+    QStringList lista;
+    for (const auto& [t, v] : excedidos) {
+        const QString d = descreveDevolvido(t, devolvidos, nomes);
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: arquivo do retorno que devolveu mais do que lançou, ") +
+                      d);
+        if (lista.size() < kDuasVezesNaMensagem) lista << d + u'.';
+    }
+    QString texto = QStringLiteral("Os estornos feitos desde a atualização devolveram destes totais do retorno do banco "
+                                   "anterior a ela mais do que eles lançaram: confira cada um no extrato da sua conta e "
+                                   "corrija com um lançamento no livro caixa:\n") +
+                    lista.join(u'\n');
+    if (excedidos.size() > lista.size())
+        texto += QStringLiteral("\n... e mais %1. A lista completa está no log de atividades: Acessórios › Gravar Log em "
+                                "arquivo.")
+                     .arg(excedidos.size() - lista.size());
     return texto;
 }
 

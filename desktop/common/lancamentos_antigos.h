@@ -151,6 +151,14 @@ struct FatosBaixaAntiga {
     // "12 (U-1)", by id.
     QStringList partesDesconhecidas;
     QMap<qint64, QString> nomesDasContas;  // every account the facts name
+    // The bank return: per total of `retorno` and `arquivos`, what the undos since the upgrade
+    // drew on it (cnab_devolvidos), read under the totals' lock, and by which titles,
+    // "12 (U-1)".
+    struct Devolvido {
+        Moeda valor;
+        QStringList titulos;
+    };
+    QMap<qint64, Devolvido> devolvidos;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
@@ -163,6 +171,7 @@ enum class FimBaixaAntiga {
 struct ParteAntiga {
     int historico = kHistoricoBaixa;  // 25 value, 13 late interest, 17 discount
     Moeda lancado;                    // as the older lines moved the account
+    qint64 total = 0;                 // the older return total it draws from; 0: none
 };
 struct BaixaAntiga {
     FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
@@ -210,6 +219,9 @@ struct EstornoAntigo {
     // The entry holds the unsigned amount (a title's pairs); else the line's signed one.
     bool entradaSemSinal = false;
     std::optional<TipoLinha> tipo;  // as EstornoDeLinha::tipo
+    // The older return total it draws from (0: none): the draw is recorded against it
+    // (cnab_devolvidos), its amount unsigned.
+    qint64 totalAntigo = 0;
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 
@@ -297,6 +309,15 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                                         const QMap<qint64, TotaisDoRetorno>& anteriores = {},
                                         const AvancoAtualizacao& avanco = {},
                                         const QString& comoLigadas = QStringLiteral("pela data e hora"));
+
+// What the undos since the upgrade drew on each older return total, recorded once
+// (cnab_devolvidos) from the pairs they wrote that name themselves: a title the return
+// linked, from its file's totals of that kind; one asked about, from the first file it could
+// belong to that went into the account it was booked back from and has a total of that kind
+// (the first with room for it). Records what is missing only, so a start cut short ends as a
+// whole one. The closing message's text: every total given back more than it posted, with
+// the titles that drew on it (empty when none); each is also in the activity log.
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco = {});
 
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in

@@ -2520,6 +2520,125 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAbou
 INSTANTIATE_TEST_SUITE_P(Arquivo2, ContasDosArquivosTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "reversed" : "standing"; });
 
+// Whatever a link says, no file gives back more than it posted. Two plain files of one
+// title each, 1.000,00 with late interest 10,00, into B and C, both linked; T2's link then
+// pointed at T1's file, as a wrong link would. T1 is undone from one workstation; T2's undo
+// from the other is refused, naming T1's file, what it posted, what was given back and by
+// whom; nothing is written, and the late-interest window alone still books beside it.
+TEST_F(HistoriasDoRetornoTest, NoFileGivesBackMoreThanItPostedWhateverItsLinkSays) {
+    const qint64 t1 = aberto("DV-1", 1000, 0), t2 = aberto("DV-2", 1000, 0);
+    const QList<qint64> arquivo1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 10, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 1000, 10, 0, d.addDays(1)}}, C, momento.addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id, l.caixa_mora_id = o.caixa_mora_id WHERE l.digitacao_id = ?",
+            {t1, t2});
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id IN (?, ?)",
+                    {t1, arquivo1[0], arquivo1[1]})
+                  .toLongLong(),
+              2);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    for (const QString& parte :
+         {QStringLiteral("nenhum arquivo devolve mais do que lançou: o arquivo de 10/03/2026 na conta 3 (BANCO B) lançou "
+                         "R$ 1.000,00 de valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (DV-1), e este "
+                         "título devolveria mais R$ 1.000,00")
+              .arg(arquivo1[0])
+              .arg(t1),
+          QStringLiteral("lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00, pelo título %2 (DV-1)")
+              .arg(arquivo1[1])
+              .arg(t1),
+          QStringLiteral("nada foi gravado")})
+        EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}), FimEstorno::Antigo);
+    EXPECT_TRUE(baixado(t2));
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 1010);
+}
+
+// Two titles asked about, each of whose rows could be only one file's (1.000,00 into Y):
+// both questions shown at once on two workstations. One answered Yes books the file back;
+// the other's Yes, its window stale, is refused, naming the file and the title that gave it
+// back, and writes nothing: one total is never given back twice over.
+TEST_F(HistoriasDoRetornoTest, TwoAskedTitlesAnsweredYesNeverTakeOneTotalTwice) {
+    const qint64 t1 = aberto("PD-1", 1000, A), t2 = aberto("PD-2", 1000, A);
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, Y, momento).first();
+    const qint64 total2 = versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d}}, Y, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_arquivos WHERE caixa_valor_id = ?", {total2}).toLongLong(), 2);
+    // Each row's other file taken from it, as a link that found only one would leave it.
+    executa("DELETE FROM cnab_arquivos WHERE caixa_valor_id = ?", {total2});
+    QString pergunta1, pergunta2;
+    ASSERT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &pergunta1), FimEstorno::AntigoPergunta);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &pergunta2), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, nullptr, pergunta2), FimEstorno::Feito);
+    estacao(false);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &detalhe, pergunta1), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("o arquivo de 10/03/2026 na conta 6 (BANCO E) lançou R$ 1.000,00 de "
+                                                "valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (PD-2)")
+                                     .arg(total1)
+                                     .arg(t2)))
+        << detalhe.toStdString();
+    EXPECT_TRUE(baixado(t1));
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
+}
+
+// File A into B: X 1.000,00 (its row naming C, the account the remittance sent it from) and
+// Y 530,00; file C into C: W 770,00 and Z 1.000,00. X and Z alike leave the four rows
+// unlinked, each could be either file's. Version 14 asked about X, W and Z from C, and a Yes
+// booked each back from there: C gave back 2.770,00 for a file that posted 1.770,00. The step
+// from 14 records those draws on C's total and names it with the three titles; run again, it
+// records nothing twice and names the same.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackAndNamesOneGivenBackTwice) {
+    const qint64 x = aberto("GA-X", 1000, C), y = aberto("GA-Y", 530, B), w = aberto("GA-W", 770, C),
+                 z = aberto("GA-Z", 1000, C);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    const qint64 arquivoC =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // As version 14 left them: the undos recorded nothing, and its database had no such table.
+    for (const auto& [t, v] : {std::pair{x, 1000.0}, std::pair{w, 770.0}, std::pair{z, 1000.0}})
+        desfeitoAntes(t, C, {{kHistoricoEstorno, v}});
+    const auto passo = [&] {
+        executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        return prompter.mensagens.isEmpty() ? QString() : prompter.mensagens.last().texto;
+    };
+    executa("DROP TABLE cnab_devolvidos");
+    const QString aviso = passo();
+    const QString c = QStringLiteral("o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor "
+                                     "(lançamento %1) e já devolveu R$ 2.770,00, pelos títulos %2 (GA-X), %3 (GA-W), "
+                                     "%4 (GA-Z)")
+                          .arg(arquivoC)
+                          .arg(x)
+                          .arg(w)
+                          .arg(z);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("devolveram destes totais do retorno do banco anterior a ela mais do que "
+                                              "eles lançaram")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(c)) << aviso.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: arquivo do retorno que devolveu mais do que lançou, ") +
+                    c),
+              1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE caixa_total_id = ?", {arquivoC}).toLongLong(), 3);
+    EXPECT_EQ(passo(), aviso);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos").toLongLong(), 3);
+}
+
 // Applications stopped between their totals, each after its value: it posted the value and
 // no late interest or discount. A title of such a file, linked, is booked back from the
 // file's account with only the value; two such files alike side by side into Y (T1 and T2,

@@ -605,6 +605,12 @@ protected:
             // what it saw in a longer run.
             db::executar(strConn(), QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(QLatin1String(t)));
         }
+        // What the undos drew on the older totals goes with the ledger (a version-3 start drops
+        // the table, its upgrade makes it again).
+        if (valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                  "'cnab_devolvidos'")
+                .toLongLong())
+            db::executar(strConn(), "DELETE FROM cnab_devolvidos");
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
@@ -2511,6 +2517,29 @@ protected:
                                                   "(baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))")
                                        .arg(marco)))
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
+
+        // No older return total has given back more than it posted; each draw on one is a
+        // reversal since the mark, naming its title, of its amount, in the total's account
+        // and of its kind.
+        QSqlQuery dv = db::executar(
+            strConn(), QStringLiteral("SELECT t.caixa_id, CAST(ABS(t.valor) * 10000 AS SIGNED), CAST(SUM(v.valor) * "
+                                      "10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova t ON t.caixa_id = "
+                                      "v.caixa_total_id GROUP BY t.caixa_id, t.valor HAVING SUM(v.valor) > ABS(t.valor)"));
+        while (dv.next())
+            falhas << QStringLiteral("total antigo %1: lançou %2 e devolveu %3")
+                          .arg(dv.value(0).toLongLong())
+                          .arg(Moeda{dv.value(1).toLongLong()}.paraTexto(), Moeda{dv.value(2).toLongLong()}.paraTexto());
+        if (const qint64 n = conta(
+                QStringLiteral("SELECT COUNT(*) FROM cnab_devolvidos v LEFT JOIN caixa_nova s ON s.caixa_id = "
+                               "v.caixa_estorno_id LEFT JOIN entradas se ON se.entrada_id = s.entrada_id LEFT JOIN "
+                               "caixa_nova t ON t.caixa_id = v.caixa_total_id LEFT JOIN entradas te ON te.entrada_id = "
+                               "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR s.estorna_caixa_id <> "
+                               "s.caixa_id OR s.caixa_id < %1 OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
+                               "ABS(s.valor) <> v.valor OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
+                               "COALESCE(t.digitacao_id, 0) <> 0 OR (se.historico_id = 28) <> (te.historico_id = 25) OR "
+                               "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
+                    .arg(marco)))
+            falhas << QStringLiteral("%1 devolução(ões) de total antigo sem o seu estorno").arg(n);
 
         // Each account's balance, as the cash book sums it, is the sum of its lines.
         QSqlQuery b = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
