@@ -7,6 +7,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "log_geral.h"
+#include "prompter.h"
 #include "valores_sql.h"
 
 #include <QDateTime>
@@ -678,7 +679,46 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     return f;
 }
 
-BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
+namespace {
+// How a question that asks for a file ends.
+const QString kDigiteOArquivo =
+    QStringLiteral("Digite o número do arquivo em que o título foi pago, ou deixe em branco se não foi em nenhum deles "
+                   "(nada será gravado).");
+}  // namespace
+
+QString EscolhaDeArquivo(const QString& pergunta, const QString& numero) {
+    return pergunta + u'\n' + numero.trimmed();
+}
+
+bool PerguntaDeArquivo(const QString& pergunta) { return pergunta.endsWith(kDigiteOArquivo); }
+
+BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, const QString& confirmado) {
+    BaixaAntiga b = DecideBaixaAntiga(f, acao);
+    if (b.fim != FimBaixaAntiga::Pergunta || b.arquivos.isEmpty() || !confirmado.startsWith(b.mensagem + u'\n'))
+        return b;
+    bool ok = false;
+    const qsizetype n = confirmado.mid(b.mensagem.size() + 1).toLongLong(&ok);
+    if (!ok || n < 1 || n > b.arquivos.size()) return b;
+    return DecideBaixaAntiga(f, acao, b.arquivos[n - 1]);
+}
+
+bool BaixaAntigaConfirmada(const BaixaAntiga& b, const QString& confirmado) {
+    return b.fim == FimBaixaAntiga::Clara ||
+           (b.fim == FimBaixaAntiga::Pergunta && b.arquivos.isEmpty() && confirmado == b.mensagem);
+}
+
+std::optional<QString> RespondePerguntaAntiga(const QString& pergunta) {
+    if (!PerguntaDeArquivo(pergunta)) {
+        if (Pergunta(pergunta, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes)
+            return std::nullopt;
+        return pergunta;
+    }
+    const std::optional<QString> numero = prompter().entrada(pergunta, QStringLiteral("Atenção!"));
+    if (!numero || numero->trimmed().isEmpty()) return std::nullopt;
+    return EscolhaDeArquivo(pergunta, *numero);
+}
+
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo) {
     const RegistroBaixaAntiga& r = f.registro;
     const LinhasAntigas& linhas = f.linhas;
     const bool estorno = acao == AcaoBaixaAntiga::Estornar;
@@ -798,8 +838,9 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     // the one account its files went into.
     qint64 contaProposta = r.conta_id;
     const bool dosArquivos = origem == OrigemBaixaAntiga::RetornoBanco && f.retorno.has_value();
-    // Those files of the row's account, where the title's own account picked them out.
+    // The file the user picked, where its files went into several accounts.
     std::optional<QList<TotalDoRetorno>> daConta;
+    bool escolhido = false;
     // The older bank return's own totals: where its file posted the money, or refused when
     // the cash book reversed one of them.
     if (origem == OrigemBaixaAntiga::RetornoBanco) {
@@ -919,15 +960,58 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "conter (o seu arquivo pode ter parado antes de lançar): ") +
                               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                               u'.');
-            // The title's own account is a second witness: where some of those files went
-            // into the account its row names, and nothing else refuses it, it is asked about
-            // that account, naming only those files.
-            if (contas.size() > 1 && r.conta_id != 0 && contas.contains(r.conta_id) &&
-                f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty()) {
+            // Files of several accounts: the account its row names is only the one the
+            // remittance sent it from. Where nothing else refuses it, the user picks one of
+            // them, every one listed, or none; the title is then that file's alone.
+            if (contas.size() > 1 && arquivo != 0 &&
+                std::any_of(f.arquivos.begin(), f.arquivos.end(), [&](const TotalDoRetorno& t) { return t.arquivo == arquivo; })) {
                 daConta.emplace();
                 for (const TotalDoRetorno& t : f.arquivos)
-                    if (t.conta_id == r.conta_id) daConta->append(t);
-                contas = {r.conta_id};
+                    if (t.arquivo == arquivo) daConta->append(t);
+                contas = {daConta->first().conta_id};
+                escolhido = true;
+            }
+            qsizetype nArquivos = 0;
+            for (const TotalDoRetorno& t : f.arquivos) nArquivos += t.historico == kHistoricoBaixa;
+            if (contas.size() > 1 && f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty() &&
+                nArquivos <= kArquivosNaPergunta) {
+                QStringList itens;
+                b = {};
+                for (const TotalDoRetorno& t : f.arquivos) {
+                    if (t.historico != kHistoricoBaixa) continue;
+                    b.arquivos << t.arquivo;
+                    // Each of its totals of the kinds the title has, with what it still holds.
+                    const auto ainda = [&](const TotalDoRetorno& o) {
+                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) +
+                               MostraMoeda(absoluto(o.valor) - f.devolvidos.value(o.caixa_id).valor) +
+                               QStringLiteral(" para devolver");
+                    };
+                    QString item = QStringLiteral("%1. o de ").arg(b.arquivos.size()) +
+                                   t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
+                                   conta(t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor) + ainda(t);
+                    for (const TotalDoRetorno& o : f.arquivos)
+                        if (o.arquivo == t.arquivo && o.historico != kHistoricoBaixa &&
+                            parteDoRetorno(r, o.historico) != Moeda{})
+                            item += QStringLiteral("; ") + nomeDaParte(o.historico) + u' ' +
+                                    MostraMoeda(absoluto(o.valor)) + ainda(o);
+                    itens << item;
+                }
+                b.fim = FimBaixaAntiga::Pergunta;
+                b.mensagem =
+                    pago + QStringLiteral(", e o seu registro do retorno podia ser de qualquer destes arquivos, lançados "
+                                          "em contas diferentes:\n") +
+                    itens.join(u'\n') + QStringLiteral("\nNo título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                    QStringLiteral(". ") +
+                    (r.conta_id != 0 ? QStringLiteral("O título é da ") + conta(r.conta_id) +
+                                           QStringLiteral(", a conta pela qual a remessa o enviou: ela não diz em que "
+                                                          "conta o dinheiro entrou. ")
+                                     : QString()) +
+                    QStringLiteral("Confira no extrato do banco em que conta e em que arquivo o título foi pago. ") +
+                    (estorno ? QStringLiteral("O estorno sai da conta do arquivo escolhido, com a mora e o desconto só "
+                                              "como esse arquivo os lançou. ")
+                             : QStringLiteral("A mora é lançada na conta do arquivo escolhido. ")) +
+                    kDigiteOArquivo;
+                return b;
             }
             // The title's own file may well stand: only which of those accounts holds it is
             // not known, and the bank's statement says it.
@@ -1035,13 +1119,13 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                 if (t.arquivo == arquivo && t.historico == h) return &t;
             return nullptr;
         };
-        const auto escolhido = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
+        const auto comFolga = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
             return std::all_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
                 const TotalDoRetorno* t = totalDe(arquivo, p.historico);
                 return t && cabeNoTotal(*t, f.devolvidos, p.lancado);
             });
         });
-        if (escolhido == ordem.end()) {
+        if (comFolga == ordem.end()) {
             QStringList quais;
             for (const qint64 arquivo : ordem)
                 for (const ParteAntiga& p : b.partes)
@@ -1054,7 +1138,12 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                               u')',
                                           contaProposta));
         }
-        for (ParteAntiga& p : b.partes) p.total = totalDe(*escolhido, p.historico)->caixa_id;
+        for (ParteAntiga& p : b.partes) p.total = totalDe(*comFolga, p.historico)->caixa_id;
+    }
+    // Picked by the user among files of several accounts: that answer was the question.
+    if (escolhido) {
+        b.fim = FimBaixaAntiga::Clara;
+        return b;
     }
     // The older bank return and repurchase left the row's account as it was: the user says
     // whether it holds the money.
@@ -1067,12 +1156,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 (daConta ? QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas "
-                                           "diferentes, mas o título é da ") +
-                                conta(contaProposta) +
-                                QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") +
-                                listaArquivos(propostos, f.nomesDasContas, f.devolvidos) + QStringLiteral(". ")
-                          : descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos)) +
+                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()

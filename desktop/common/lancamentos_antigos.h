@@ -178,6 +178,9 @@ struct BaixaAntiga {
     qint64 conta_id = 0;
     QList<ParteAntiga> partes;  // Clara: what is to be booked back there, zeros left out
     QString mensagem;
+    // Pergunta that asks which file the title was paid in: those files, each by its first
+    // line, numbered from 1 as `mensagem` lists them. Answered only by one of them (or none).
+    QList<qint64> arquivos;
 };
 // What an action on a title settled before the mark means to do: book the settlement back,
 // or post late interest beside it.
@@ -201,7 +204,28 @@ enum class AcaoBaixaAntiga { Estornar, Mora };
 // second witness for the bank return: linked, it is asked where its row names an account (not
 // 0) other than its file's; not linked, with files of several accounts, it is asked about its
 // row's account where some of them went there and nothing else refuses it.
-BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao);
+// Where its files went into several accounts, the user picks one of them, or none: every
+// one of them is listed, in every account, with what it still holds, and the account its
+// row names is named as the one the remittance sent it from. `arquivo` is the file picked
+// (its first line): the title is then decided as that file's alone.
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo = 0);
+
+// A question's answer as the action is given it back (`confirmado`): the question itself for
+// a Yes; for one that asks for a file, the question, a line break and the number typed.
+QString EscolhaDeArquivo(const QString& pergunta, const QString& numero);
+// Whether the question asks for a file (by its number) rather than Yes or No.
+bool PerguntaDeArquivo(const QString& pergunta);
+// DecideBaixaAntiga with the answer given: a file picked by its number in the question it
+// answers decides the title as that file's; anything else decides as it was asked. The
+// caller goes on only from Clara, or from Pergunta whose `mensagem` is `confirmado` and that
+// asks for no file.
+BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, const QString& confirmado);
+// Whether the action may go on from `b` with `confirmado`.
+bool BaixaAntigaConfirmada(const BaixaAntiga& b, const QString& confirmado);
+// What a window asks, through the prompter: Yes or No; for a question that asks for a file,
+// its number in an input box (empty or Cancel: none). Nothing for No or none; else what to
+// give the action back as `confirmado`.
+std::optional<QString> RespondePerguntaAntiga(const QString& pergunta);
 
 // One pair that books back what older lines hold in one account: an entradas row of
 // `historico` and a caixa_nova line of −lancado, naming the title and the operation given,

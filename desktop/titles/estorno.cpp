@@ -107,10 +107,11 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
         r.baixa = dataBaixa;
         r.origem = OrigemDoTipoBaixa(tipo);
         r.moraViva = std::any_of(vivas.begin(), vivas.end(), [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
-        const BaixaAntiga b = DecideBaixaAntiga(LeFatosBaixaAntiga(digitacao_id, r, marco), AcaoBaixaAntiga::Estornar);
+        const BaixaAntiga b = DecideBaixaAntigaRespondida(LeFatosBaixaAntiga(digitacao_id, r, marco),
+                                                          AcaoBaixaAntiga::Estornar, confirmado);
         t.detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return FimEstorno::Antigo;
-        if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return FimEstorno::AntigoPergunta;
+        if (!BaixaAntigaConfirmada(b, confirmado)) return FimEstorno::AntigoPergunta;
         for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0, p.total});
     }
     for (const LinhaViva& l : vivas) t.aEstornar.append({parteDoHistorico(l.historico), l.conta_id, l.valor, l.caixa_id});

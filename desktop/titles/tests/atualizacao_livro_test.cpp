@@ -2462,11 +2462,12 @@ TEST_F(HistoriasDoRetornoTest, ALinkedTitleWhoseRowNamesAnotherAccountIsAsked) {
 // Y1 200,00 (file 2) · X2 200,00 (file 1) · Y2 50,00 (file 2), file 1's total (500,00) into B,
 // file 2's (250,00) into C, each title's row naming its own file's account. The rows split
 // with nothing left over, but Y1 and X2 could have changed places: each row could be either
-// file's, in two accounts. Each is asked about the account its row names, naming only the
-// file that went into it, and a Yes books it back from there. With file 2's total reversed
-// in the cash book, each is still refused, naming the reversal.
+// file's, in two accounts. Each is asked which file it was paid in, both listed with what
+// each still holds, its row's account named as the one the remittance sent it from; its own
+// file picked books it back from there. With file 2's total reversed in the cash book, each
+// is still refused, naming the reversal.
 class ContasDosArquivosTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<bool> {};
-TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAboutItsOwn) {
+TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedWhichFile) {
     {
         const bool estornaArquivo2 = GetParam();
         const qint64 x1 = aberto("TS-X1", 300, B), y1 = aberto("TS-Y1", 200, C), x2 = aberto("TS-X2", 200, B),
@@ -2492,25 +2493,36 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAbou
                      {"X2", x2, Fim::Recusado, 0, 0, {reverso}}, {"Y2", y2, Fim::Recusado, 0, 0, {reverso}}});
             return;
         }
-        const auto pergunta = [](const QString& conta, const QString& arquivo) {
-            return QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas diferentes, mas o "
-                                  "título é da ") +
-                   conta + QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") + arquivo +
-                   QStringLiteral(". Estornar da ") + conta + QStringLiteral(", a conta em que esse arquivo lançou o total: ");
+        const auto lista = [&](const QString& ainda1, const QString& ainda2) {
+            return QStringLiteral("1. ") + um + QStringLiteral(", ainda com R$ ") + ainda1 +
+                   QStringLiteral(" para devolver\n2. ") + dois + QStringLiteral(", ainda com R$ ") + ainda2 +
+                   QStringLiteral(" para devolver\n");
         };
-        const QString deB = pergunta(QStringLiteral("conta 3 (BANCO B)"), um),
-                      deC = pergunta(QStringLiteral("conta 4 (BANCO C)"), dois);
-        confere({{"X1", x1, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 300,00")}},
-                 {"Y1", y1, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 200,00")}},
-                 {"X2", x2, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 200,00")}},
-                 {"Y2", y2, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 50,00")}}});
-        for (const qint64 t : {x1, y1, x2, y2}) {
+        const auto remessa = [](const QString& conta) {
+            return QStringLiteral("O título é da ") + conta +
+                   QStringLiteral(", a conta pela qual a remessa o enviou: ela não diz em que conta o dinheiro entrou.");
+        };
+        confere({{"X1", x1, Fim::Perguntado, 0, 0, {lista("500,00", "250,00"), remessa("conta 3 (BANCO B)")}},
+                 {"Y1", y1, Fim::Perguntado, 0, 0, {lista("500,00", "250,00"), remessa("conta 4 (BANCO C)")}}});
+        // Each picks its own file, from the other workstation; what a file still holds goes down.
+        const struct {
+            qint64 titulo;
+            const char* numero;
+            const char* ainda1;
+            const char* ainda2;
+        } escolhas[] = {{x1, "1", "500,00", "250,00"}, {y1, "2", "200,00", "250,00"}, {x2, " 1 ", "200,00", "50,00"},
+                        {y2, "2", "0,00", "50,00"}};
+        for (const auto& e : escolhas) {
             QString detalhe;
-            ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
-            // Only the file of its own account.
-            EXPECT_FALSE(detalhe.contains(t == x1 || t == x2 ? dois : um)) << detalhe.toStdString();
+            ASSERT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
+            EXPECT_TRUE(detalhe.contains(lista(e.ainda1, e.ainda2))) << detalhe.toStdString();
+            EXPECT_TRUE(PerguntaDeArquivo(detalhe));
+            // A Yes is no file.
+            EXPECT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::AntigoPergunta);
             estacao(true);
-            EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::Feito);
+            EXPECT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, nullptr,
+                                   EscolhaDeArquivo(detalhe, QString::fromUtf8(e.numero))),
+                      FimEstorno::Feito);
             estacao(false);
         }
         EXPECT_DOUBLE_EQ(saldo(B), 0);
@@ -2637,6 +2649,90 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
     EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE caixa_total_id = ?", {arquivoC}).toLongLong(), 3);
     EXPECT_EQ(passo(), aviso);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos").toLongLong(), 3);
+}
+
+// File A into B: X 1.000,00 with late interest 10,00 (its row naming C, the account the
+// remittance sent it from) and Y 530,00; file C into C: W 770,00 with late interest 10,00 and
+// Z 1.000,00; each file a late-interest total of 10,00. X and Z alike leave the four rows
+// unlinked, each could be either file's. X is asked which file, both listed in both accounts
+// with what each holds; none picked writes nothing. W picks C through the returned cheque.
+// X's window, stale, picks C: asked again; picked again, C's late interest is already given
+// back and it is refused; X picks A and books B back. Z and Y pick theirs: every account
+// back to nothing, and C never gives back more than 1.770,00 and 10,00.
+TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOneAndBooksOnlyThePickedFile) {
+    const qint64 x = aberto("SA-X", 1000, C), y = aberto("SA-Y", 530, B), w = aberto("SA-W", 770, C),
+                 z = aberto("SA-Z", 1000, C);
+    const QList<qint64> a = versao3::RetornoDoBanco(strConn(), {{x, 1000, 10, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    const QList<qint64> c =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 10, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    const auto item = [](int n, const QString& conta, const QString& total, qint64 valor, const QString& aindaValor,
+                         qint64 mora, const QString& aindaMora) {
+        return QStringLiteral("%1. o de 10/03/2026 na %2, total R$ %3 (lançamento %4), ainda com R$ %5 para devolver; "
+                              "mora R$ 10,00 (lançamento %6), ainda com R$ %7 para devolver\n")
+            .arg(n)
+            .arg(conta, total)
+            .arg(valor)
+            .arg(aindaValor)
+            .arg(mora)
+            .arg(aindaMora);
+    };
+    QString antes;
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &antes), FimEstorno::AntigoPergunta);
+    for (const QString& parte :
+         {item(1, "conta 3 (BANCO B)", "1.530,00", a[0], "1.530,00", a[1], "10,00"),
+          item(2, "conta 4 (BANCO C)", "1.770,00", c[0], "1.770,00", c[1], "10,00"),
+          QStringLiteral("O título é da conta 4 (BANCO C), a conta pela qual a remessa o enviou: ela não diz em que "
+                         "conta o dinheiro entrou.")})
+        EXPECT_TRUE(antes.contains(parte)) << antes.toStdString();
+    // None, empty or Cancel, through the window's prompter: nothing to give back.
+    PrompterRoteiro janela;
+    janela.entradas.enqueue(QStringLiteral(" "));
+    EXPECT_EQ(RespondePerguntaAntiga(antes), std::nullopt);
+    janela.entradas.enqueue(std::nullopt);
+    EXPECT_EQ(RespondePerguntaAntiga(antes), std::nullopt);
+    janela.entradas.enqueue(QStringLiteral("2"));
+    const std::optional<QString> c2 = RespondePerguntaAntiga(antes);
+    EXPECT_EQ(c2, EscolhaDeArquivo(antes, QStringLiteral("2")));
+    EXPECT_EQ(janela.perguntasEntrada.size(), 3);
+    QString pergunta;
+    ASSERT_EQ(DevolveCheque({w, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    estacao(true);
+    EXPECT_EQ(DevolveCheque({w, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, "2")),
+              FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(C), 1000);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    // The stale window's pick answers a question no longer asked.
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &pergunta, c2.value_or(QString())),
+              FimEstorno::AntigoPergunta);
+    EXPECT_TRUE(pergunta.contains(item(2, "conta 4 (BANCO C)", "1.770,00", c[0], "1.000,00", c[1], "0,00")))
+        << pergunta.toStdString();
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, "2")),
+              FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00, pelo "
+                                                "título %2 (SA-W)")
+                                     .arg(c[1])
+                                     .arg(w)))
+        << detalhe.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_TRUE(baixado(x));
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, "1")),
+              FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), 530);
+    EXPECT_DOUBLE_EQ(saldo(C), 1000);
+    for (const auto& [t, n] : {std::pair{z, "2"}, std::pair{y, "1"}}) {
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, n)),
+                  FimEstorno::Feito);
+    }
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+    EXPECT_DOUBLE_EQ(saldo(A), 0);
 }
 
 // Applications stopped between their totals, each after its value: it posted the value and

@@ -428,8 +428,12 @@ protected:
                  const PagamentoMora m{id, mora, dia(4), QStringLiteral("mora")};
                  QString pergunta;
                  ResultadoMora r = RegistraMoraRecebida(m, &pergunta);
-                 if (r == ResultadoMora::AntigoPergunta && t.registroDizOndeFoi(id))
-                     r = RegistraMoraRecebida(m, nullptr, pergunta);
+                 if (r == ResultadoMora::AntigoPergunta) {
+                     const QString resposta = PerguntaDeArquivo(pergunta) ? t.arquivoEscolhido(id, pergunta)
+                                              : t.registroDizOndeFoi(id) ? pergunta
+                                                                         : QString();
+                     if (!resposta.isEmpty()) r = RegistraMoraRecebida(m, nullptr, resposta);
+                 }
                  if (r != ResultadoMora::Gravada) return false;
                  t.moraDoPasso_ = {id, mora};
                  return true;
@@ -616,6 +620,7 @@ protected:
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
+        linhaDoArquivo_.clear();
         remetidos_.clear();
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
@@ -2076,6 +2081,7 @@ protected:
                     // Read as the edited title's file's, which wrote no part of it but the value.
                     const qint64 k = arquivos[como->second].conta;
                     contaDoArquivo_[id] = k;
+                    linhaDoArquivo_[id] = arquivos[como->second].linhaValor;
                     desfazDe(k, f.valor.at(id));
                     esperaDesfazer(id, Desfazer::Pode, "pelo retorno, aplicação parada que a edição ao lado encaixa",
                                    ligacao);
@@ -2098,6 +2104,7 @@ protected:
                 // posted it (what the file paid, whatever the row says since; an edit read as
                 // plain above, as its row says).
                 contaDoArquivo_[id] = f.conta;
+                linhaDoArquivo_[id] = f.linhaValor;
                 const bool comoORegistro = edicoesQueSeCompensam.count(id) > 0;
                 if (a.editado && !editadoComoPlano.count(id) && !comoORegistro) editadoDesdeORetorno_.insert(id);
                 desfazDe(f.conta, (editadoComoPlano.count(id) || comoORegistro ? a.valor : f.valor.at(id)) +
@@ -2282,6 +2289,7 @@ protected:
             }
             if (!d.baixado) {
                 contaDoArquivo_.erase(id);
+                linhaDoArquivo_.erase(id);
                 estornosDoTitulo_.erase(id);
                 contaDoTotalAnterior_.erase(id);
                 desfazer_.erase(id);
@@ -2325,8 +2333,12 @@ protected:
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
-        const bool sim = perguntou && respondeSim(id, pergunta);
-        if (sim) f = acao(nullptr, pergunta);
+        const QString resposta = !perguntou                    ? QString()
+                                 : PerguntaDeArquivo(pergunta) ? arquivoEscolhido(id, pergunta)
+                                 : respondeSim(id, pergunta)   ? pergunta
+                                                               : QString();
+        const bool sim = !resposta.isEmpty();
+        if (sim) f = acao(nullptr, resposta);
         if (perguntou)
             perguntaDoPasso_ = (QStringLiteral(", perguntado: \"") + pergunta + QStringLiteral("\", respondido ") +
                                 (sim ? QStringLiteral("Sim") : QStringLiteral("Não")))
@@ -2383,6 +2395,22 @@ protected:
                                                      QRegularExpression::CaseInsensitiveOption)))
                 return false;
         return true;
+    }
+    // A question that asks which file the title was paid in: the title's own file, where the
+    // test knows it (and the row was not edited since, nor the title paid in a file before
+    // version 3); else none.
+    QString arquivoEscolhido(qint64 id, const QString& pergunta) const {
+        const auto l = linhaDoArquivo_.find(id);
+        if (l == linhaDoArquivo_.end() || contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return {};
+        QRegularExpressionMatchIterator i =
+            QRegularExpression(QStringLiteral("^(\\d+)\\. o de .*?, total .*?\\(lançamento (\\d+)\\)"),
+                               QRegularExpression::MultilineOption)
+                .globalMatch(pergunta);
+        while (i.hasNext()) {
+            const QRegularExpressionMatch m = i.next();
+            if (m.captured(2).toLongLong() == l->second) return EscolhaDeArquivo(pergunta, m.captured(1));
+        }
+        return {};
     }
     // The late-interest window's question about the row's account: Yes where the title's file
     // went into that account and stands there.
@@ -2693,6 +2721,8 @@ protected:
     // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
+    // Its file's value total, the file a question that asks for one is answered with.
+    std::map<qint64, qint64> linhaDoArquivo_;
     // For each title settled before the upgrade, the ledger lines of the totals holding it that
     // the older cash book reversed.
     std::map<qint64, std::vector<qint64>> estornosDoTitulo_;
