@@ -2657,8 +2657,9 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
 // unlinked, each could be either file's. X is asked which file, both listed in both accounts
 // with what each holds; none picked writes nothing. W picks C through the returned cheque.
 // X's window, stale, picks C: asked again; picked again, C's late interest is already given
-// back and it is refused; X picks A and books B back. Z and Y pick theirs: every account
-// back to nothing, and C never gives back more than 1.770,00 and 10,00.
+// back and it is refused; X picks A and books B back. Z's late interest goes where its pick
+// says; Z and Y pick theirs: every account back to nothing, and C never gives back more than
+// 1.770,00 and 10,00.
 TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOneAndBooksOnlyThePickedFile) {
     const qint64 x = aberto("SA-X", 1000, C), y = aberto("SA-Y", 530, B), w = aberto("SA-W", 770, C),
                  z = aberto("SA-Z", 1000, C);
@@ -2725,6 +2726,14 @@ TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOne
     estacao(false);
     EXPECT_DOUBLE_EQ(saldo(B), 530);
     EXPECT_DOUBLE_EQ(saldo(C), 1000);
+    // The late-interest window asks the same, and posts into the picked file's account.
+    ASSERT_EQ(RegistraMoraRecebida({z, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, &pergunta),
+              ResultadoMora::AntigoPergunta);
+    EXPECT_TRUE(PerguntaDeArquivo(pergunta)) << pergunta.toStdString();
+    EXPECT_EQ(RegistraMoraRecebida({z, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, nullptr,
+                                   EscolhaDeArquivo(pergunta, "2")),
+              ResultadoMora::Gravada);
+    EXPECT_DOUBLE_EQ(saldo(C), 1005);
     for (const auto& [t, n] : {std::pair{z, "2"}, std::pair{y, "1"}}) {
         ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
         EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, n)),

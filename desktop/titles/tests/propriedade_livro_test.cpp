@@ -21,7 +21,10 @@
 //    and discount in that same account;
 //  - no title is both open and settled;
 //  - no payment or settlement posting belongs to a deleted operation or title;
-//  - no ledger row has been deleted or changed.
+//  - no ledger row has been deleted or changed;
+//  - no older return total has given back more than it posted, and each draw recorded on
+//    one is a reversal since the upgrade, of its amount, naming its title, in that total's
+//    account and of its kind.
 // The cash book's step picks any line and expects the refusals. The bank return posts into
 // a bank account chosen apart from the title's own account, and the test records it.
 // Besides: a step that refuses moves no account; after every undo of a title its lines net
@@ -76,6 +79,8 @@
 // The user asked about an undo says Yes unless the question names, by its ledger line, a
 // reversed total that held the title, or would book it back from an account other than the
 // one its file went into (the bank's report of the file says which); edited titles too.
+// Asked which file, the user types the title's own file's number where the history says
+// which (else none).
 // What a Yes books back is checked against the history alone. At the end the titles of the
 // older bank return are counted per kind of start (linked or not, undone, asked, refused).
 // Where the money went says what a right undo is: a title whose file's totals holding it
