@@ -295,6 +295,15 @@ CREATE TABLE cnab_devolvidos (
   KEY idx_cnab_devolvidos_total (caixa_total_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- Per older return total a link or a question can draw on (every total cnab_ligacoes and
+-- cnab_arquivos name, made at the upgrade), the sum of its draws in cnab_devolvidos: locked
+-- by its key, a row that always exists, so that two undos never hold a gap between them.
+CREATE TABLE cnab_totais_devolvidos (
+  caixa_total_id     INT UNSIGNED NOT NULL,
+  valor              DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (caixa_total_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- The firm's own data, single row 1. The settings window creates the row on
 -- first use (INSERT ... (empresa) VALUES (' ')); the table must therefore be
 -- empty with its numbering at 1, so the created row gets key 1.

@@ -913,6 +913,10 @@ void registraDevolvidos(int n, int partes) {
         "CREATE TABLE IF NOT EXISTS cnab_devolvidos (caixa_estorno_id INT UNSIGNED NOT NULL, caixa_total_id INT UNSIGNED "
         "NOT NULL, digitacao_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT NULL, PRIMARY KEY (caixa_estorno_id), KEY "
         "idx_cnab_devolvidos_total (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+    db::executar(strConn, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_totais_devolvidos (caixa_total_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT "
+        "NULL DEFAULT 0, PRIMARY KEY (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+        "COLLATE=utf8mb4_general_ci"));
     const QString aviso = RegistraDevolvidosDosTotaisAntigos(
         [n, partes](qint64 feito, qint64 total) { parte(kParteDevolvidos, n, partes, feito, total); });
     if (aviso.isEmpty()) return;

@@ -191,20 +191,36 @@ void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
 }
 
 // Return totals by their first lines, locked in ascending line, as the cash book stands.
+// Only the lines themselves are locked, by their keys: the cash book marks a line reversed
+// under that lock, so its mark is read as it stands; its reversing line, named in the
+// messages, is read plainly (no lock on the index of what lines reverse, where a gap held
+// would make two undos of different files wait on each other).
 QList<TotalDoRetorno> leTotais(const QVariantList& ids) {
     QList<TotalDoRetorno> lista;
     QSqlQuery c = db::executar(
         strConn,
         QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
-                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
-                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
-                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
+                       "c.estornado FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.caixa_id "
+                       "IN (") +
             db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
         ids);
     while (c.next())
         lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
-                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
-                      Moeda{c.value(7).toLongLong()}});
+                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), 0, Moeda{}});
+    c.finish();
+    if (lista.isEmpty()) return lista;
+    QSqlQuery s = db::executar(
+        strConn,
+        QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM caixa_nova WHERE "
+                       "estorna_caixa_id IN (") +
+            db::Marcadores(ids.size()) + QStringLiteral(") AND caixa_id <> estorna_caixa_id"),
+        ids);
+    while (s.next())
+        for (TotalDoRetorno& t : lista)
+            if (t.caixa_id == s.value(0).toLongLong()) {
+                t.estorno_caixa_id = s.value(1).toLongLong();
+                t.estorno = Moeda{s.value(2).toLongLong()};
+            }
     return lista;
 }
 
@@ -360,18 +376,28 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     if (totais.isEmpty()) return r;
     QVariantList ids;
     for (qint64 t : totais) ids << id64(t);
+    // The sums, locked by their keys (each total's row exists from the upgrade on: no gap is
+    // locked); every draw on a total is written under its lock, so these are all of them.
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED) FROM cnab_totais_devolvidos WHERE "
+                           "caixa_total_id IN (") +
+                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id FOR UPDATE"),
+            ids);
+        while (q.next())
+            if (const Moeda v{q.value(1).toLongLong()}; v != Moeda{}) r[q.value(0).toLongLong()].valor = v;
+    }
+    if (r.isEmpty()) return r;
+    // Plain read: the names of the titles that drew, for the messages.
     QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
     {
         QSqlQuery q = db::executar(
             strConn,
-            QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED), digitacao_id FROM cnab_devolvidos "
-                           "WHERE caixa_total_id IN (") +
-                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id FOR UPDATE"),
+            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN (") +
+                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"),
             ids);
-        while (q.next()) {
-            r[q.value(0).toLongLong()].valor += Moeda{q.value(1).toLongLong()};
-            titulos.append({q.value(0).toLongLong(), q.value(2).toLongLong()});
-        }
+        while (q.next()) titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
     }
     if (titulos.isEmpty()) return r;
     QVariantList quais;
@@ -1203,6 +1229,11 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
                      {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
+    if (e.totalAntigo != 0)
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
+                                    "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
+                     {id64(e.totalAntigo), quantia(absoluto(linha))});
     t.commit();
     return g.entrada_id;
 }
@@ -1876,6 +1907,15 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
                                     "VALUES (?, ?, ?, ?)"),
                      {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(l.valor)});
     }
+    // A row for every total a link or a question can draw on, and the sums of the draws.
+    for (const char* coluna : {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"})
+        for (const char* tabela : {"cnab_ligacoes", "cnab_arquivos"})
+            db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_totais_devolvidos (caixa_total_id) SELECT "
+                                                 "DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                      .arg(QLatin1String(coluna), QLatin1String(tabela)));
+    db::executar(strConn, QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) SELECT "
+                                         "caixa_total_id, SUM(valor) FROM cnab_devolvidos GROUP BY caixa_total_id ON "
+                                         "DUPLICATE KEY UPDATE valor = VALUES(valor)"));
     tr.commit();
     if (avanco) avanco(linhas.size(), linhas.size());
     // Every total given back more than it posted, with the titles that drew on it.

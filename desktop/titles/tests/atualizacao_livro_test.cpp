@@ -16,6 +16,7 @@
 #include "pagamentos.h"
 #include "livro_versao3.h"
 #include "log_teste.h"
+#include "estacao_teste.h"
 #include "progresso_roteiro.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
@@ -2575,6 +2576,32 @@ TEST_F(HistoriasDoRetornoTest, NoFileGivesBackMoreThanItPostedWhateverItsLinkSay
     EXPECT_DOUBLE_EQ(saldo(C), 1010);
 }
 
+// Two workstations undo titles of two files at once: each locks its own file's totals and
+// what was drawn on them, by their keys, so the second does not wait for the first to end;
+// both are booked back, each from its file's account.
+TEST_F(HistoriasDoRetornoTest, TwoUndosOfDifferentFilesAtOnceDoNotWaitOnEachOther) {
+    const qint64 t1 = aberto("DJ-1", 1000, 0), t2 = aberto("DJ-2", 700, 0);
+    versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 700, 0, 0, d.addDays(1)}}, C, momento.addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    EstacaoTeste outra;
+    // Waiting a few seconds at most: a lock it waited for would fail it.
+    outra.executa([] { db::executar(quelvar::strConn, QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3")); });
+    {
+        // The first workstation's undo, under its locks, not yet written.
+        db::Transacao tr(strConn());
+        TituloBaixado t;
+        ASSERT_EQ(TravaTituloBaixado(t1, t), FimEstorno::Feito);
+        const FimEstorno f2 = outra.executa([&] { return EstornaBaixa({t2, QDate(2026, 3, 16), QString()}); });
+        EXPECT_EQ(f2, FimEstorno::Feito);
+        EstornaPartes(t1, t, QDate(2026, 3, 16), QString());
+        tr.commit();
+    }
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
+
 // Two titles asked about, each of whose rows could be only one file's (1.000,00 into Y):
 // both questions shown at once on two workstations. One answered Yes books the file back;
 // the other's Yes, its window stale, is refused, naming the file and the title that gave it
@@ -2647,8 +2674,17 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
                     c),
               1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE caixa_total_id = ?", {arquivoC}).toLongLong(), 3);
+    // Every total the rows could be has its sum, C's the three draws, A's none.
+    const auto somas = [] {
+        return valor("SELECT GROUP_CONCAT(CONCAT(caixa_total_id, '=', valor) ORDER BY caixa_total_id) FROM "
+                     "cnab_totais_devolvidos")
+            .toString();
+    };
+    const QString esperadas = QStringLiteral("%1=0.0000,%2=2770.0000").arg(arquivoC - 1).arg(arquivoC);
+    EXPECT_EQ(somas(), esperadas);
     EXPECT_EQ(passo(), aviso);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos").toLongLong(), 3);
+    EXPECT_EQ(somas(), esperadas);
 }
 
 // File A into B: X 1.000,00 with late interest 10,00 (its row naming C, the account the

@@ -618,8 +618,10 @@ protected:
         // the table, its upgrade makes it again).
         if (valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
                   "'cnab_devolvidos'")
-                .toLongLong())
+                .toLongLong()) {
             db::executar(strConn(), "DELETE FROM cnab_devolvidos");
+            db::executar(strConn(), "DELETE FROM cnab_totais_devolvidos");
+        }
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
@@ -2573,6 +2575,13 @@ protected:
                                "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
                     .arg(marco)))
             falhas << QStringLiteral("%1 devolução(ões) de total antigo sem o seu estorno").arg(n);
+        if (const qint64 n = conta(QStringLiteral(
+                "SELECT COUNT(*) FROM cnab_totais_devolvidos t WHERE t.valor <> (SELECT COALESCE(SUM(v.valor), 0) FROM "
+                "cnab_devolvidos v WHERE v.caixa_total_id = t.caixa_total_id) OR t.caixa_total_id >= %1").arg(marco)) +
+                             conta(QStringLiteral("SELECT COUNT(DISTINCT v.caixa_total_id) FROM cnab_devolvidos v LEFT "
+                                                  "JOIN cnab_totais_devolvidos t ON t.caixa_total_id = v.caixa_total_id "
+                                                  "WHERE t.caixa_total_id IS NULL")))
+            falhas << QStringLiteral("%1 total(is) antigo(s) cuja soma do devolvido não é a das suas devoluções").arg(n);
 
         // Each account's balance, as the cash book sums it, is the sum of its lines.
         QSqlQuery b = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
