@@ -190,6 +190,11 @@ void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
     t.descontoParte = Moeda{q.value(de + 2).toLongLong()};
 }
 
+// `antes` + one marker per id + `depois`, the ids bound.
+QSqlQuery executaNaLista(const QString& antes, const QVariantList& ids, const QString& depois) {
+    return db::executar(strConn, antes + db::Marcadores(ids.size()) + depois, ids);
+}
+
 // Return totals by their first lines, locked in ascending line, as the cash book stands.
 // Only the lines themselves are locked, by their keys: the cash book marks a line reversed
 // under that lock, so its mark is read as it stands; its reversing line, named in the
@@ -197,24 +202,19 @@ void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
 // would make two undos of different files wait on each other).
 QList<TotalDoRetorno> leTotais(const QVariantList& ids) {
     QList<TotalDoRetorno> lista;
-    QSqlQuery c = db::executar(
-        strConn,
+    QSqlQuery c = executaNaLista(
         QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
                        "c.estornado FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.caixa_id "
-                       "IN (") +
-            db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
-        ids);
+                       "IN ("),
+        ids, QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"));
     while (c.next())
         lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
                       Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), 0, Moeda{}});
     c.finish();
     if (lista.isEmpty()) return lista;
-    QSqlQuery s = db::executar(
-        strConn,
-        QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM caixa_nova WHERE "
-                       "estorna_caixa_id IN (") +
-            db::Marcadores(ids.size()) + QStringLiteral(") AND caixa_id <> estorna_caixa_id"),
-        ids);
+    QSqlQuery s = executaNaLista(QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                                "caixa_nova WHERE estorna_caixa_id IN ("),
+                                 ids, QStringLiteral(") AND caixa_id <> estorna_caixa_id"));
     while (s.next())
         for (TotalDoRetorno& t : lista)
             if (t.caixa_id == s.value(0).toLongLong()) {
@@ -379,12 +379,9 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     // The sums, locked by their keys (each total's row exists from the upgrade on: no gap is
     // locked); every draw on a total is written under its lock, so these are all of them.
     {
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED) FROM cnab_totais_devolvidos WHERE "
-                           "caixa_total_id IN (") +
-                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id FOR UPDATE"),
-            ids);
+        QSqlQuery q = executaNaLista(QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                                    "cnab_totais_devolvidos WHERE caixa_total_id IN ("),
+                                     ids, QStringLiteral(") ORDER BY caixa_total_id FOR UPDATE"));
         while (q.next())
             if (const Moeda v{q.value(1).toLongLong()}; v != Moeda{}) r[q.value(0).toLongLong()].valor = v;
     }
@@ -392,11 +389,9 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     // Plain read: the names of the titles that drew, for the messages.
     QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
     {
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN (") +
-                db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"),
-            ids);
+        QSqlQuery q = executaNaLista(
+            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN ("), ids,
+            QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"));
         while (q.next()) titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
     }
     if (titulos.isEmpty()) return r;
@@ -404,11 +399,9 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     for (const auto& [total, titulo] : titulos) quais << id64(titulo);
     QHash<qint64, QString> docto;
     // Plain read: only their names.
-    QSqlQuery d = db::executar(strConn,
-                               QStringLiteral("SELECT digitacao_id, TRIM(COALESCE(docto, '')) FROM digitacao WHERE "
-                                              "digitacao_id IN (") +
-                                   db::Marcadores(quais.size()) + u')',
-                               quais);
+    QSqlQuery d = executaNaLista(
+        QStringLiteral("SELECT digitacao_id, TRIM(COALESCE(docto, '')) FROM digitacao WHERE digitacao_id IN ("), quais,
+        QStringLiteral(")"));
     while (d.next()) docto.insert(d.value(0).toLongLong(), d.value(1).toString());
     for (const auto& [total, titulo] : titulos) {
         const QString nome = docto.value(titulo);
