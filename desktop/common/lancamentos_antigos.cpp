@@ -1855,14 +1855,23 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
         if (avanco && feitas % 256 == 0) avanco(feitas, linhas.size());
         ++feitas;
         const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
-        // The title's last occurrence of the older return: the one its undo read.
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-                           "COALESCE(l.caixa_desconto_id, 0) FROM cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id "
-                           "AND l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY l.cnab_id DESC LIMIT 1"),
-            {id64(l.titulo)});
-        if (!q.next()) continue;
+        // The occurrence of the older return its undo read: through the row's cnab_id, as the
+        // undo reads it; where the row was paid again since, its last one of the older log.
+        const QString colunas = QStringLiteral(
+            "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+            "COALESCE(l.caixa_desconto_id, 0) FROM ");
+        QSqlQuery q = db::executar(strConn,
+                                   colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                                            "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
+                                   {id64(l.titulo)});
+        if (!q.next()) {
+            q = db::executar(strConn,
+                             colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
+                                                      "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY "
+                                                      "l.cnab_id DESC LIMIT 1"),
+                             {id64(l.titulo)});
+            if (!q.next()) continue;
+        }
         const qint64 cnab = q.value(0).toLongLong();
         qint64 escolhido = 0;
         if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {

@@ -2637,8 +2637,8 @@ TEST_F(HistoriasDoRetornoTest, TwoAskedTitlesAnsweredYesNeverTakeOneTotalTwice) 
 // Y 530,00; file C into C: W 770,00 and Z 1.000,00. X and Z alike leave the four rows
 // unlinked, each could be either file's. Version 14 asked about X, W and Z from C, and a Yes
 // booked each back from there: C gave back 2.770,00 for a file that posted 1.770,00. The step
-// from 14 records those draws on C's total and names it with the three titles; run again, it
-// records nothing twice and names the same.
+// from 14 records those draws on C's total and names it with the three titles, the older log
+// purged since; run again, it records nothing twice and names the same.
 TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackAndNamesOneGivenBackTwice) {
     const qint64 x = aberto("GA-X", 1000, C), y = aberto("GA-Y", 530, B), w = aberto("GA-W", 770, C),
                  z = aberto("GA-Z", 1000, C);
@@ -2658,6 +2658,8 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
         return prompter.mensagens.isEmpty() ? QString() : prompter.mensagens.last().texto;
     };
     executa("DROP TABLE cnab_devolvidos");
+    // The older log purged since the upgrade: the links and the titles' keys still say it.
+    executa("DELETE FROM cnab");
     const QString aviso = passo();
     const QString c = QStringLiteral("o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor "
                                      "(lançamento %1) e já devolveu R$ 2.770,00, pelos títulos %2 (GA-X), %3 (GA-W), "
