@@ -282,6 +282,28 @@ CREATE TABLE cnab_arquivos (
   KEY idx_cnab_arquivos_valor (caixa_valor_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- What each undo of a title the older bank return settled gave back, line by line: the
+-- reversing line, the older return total (value, late-interest or discount line) it drew
+-- from, the title and the amount, unsigned. The draws on one total never exceed what it
+-- posted: an undo locks the totals, reads what was drawn on them, and refuses the rest.
+CREATE TABLE cnab_devolvidos (
+  caixa_estorno_id   INT UNSIGNED NOT NULL,
+  caixa_total_id     INT UNSIGNED NOT NULL,
+  digitacao_id       INT UNSIGNED NOT NULL,
+  valor              DECIMAL(15,4) NOT NULL,
+  PRIMARY KEY (caixa_estorno_id),
+  KEY idx_cnab_devolvidos_total (caixa_total_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Per older return total a link or a question can draw on (every total cnab_ligacoes and
+-- cnab_arquivos name, made at the upgrade), the sum of its draws in cnab_devolvidos: locked
+-- by its key, a row that always exists, so that two undos never hold a gap between them.
+CREATE TABLE cnab_totais_devolvidos (
+  caixa_total_id     INT UNSIGNED NOT NULL,
+  valor              DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (caixa_total_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- The firm's own data, single row 1. The settings window creates the row on
 -- first use (INSERT ... (empresa) VALUES (' ')); the table must therefore be
 -- empty with its numbering at 1, so the created row gets key 1.
@@ -305,7 +327,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 14,
+  bd_versao           BIGINT NULL DEFAULT 15,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

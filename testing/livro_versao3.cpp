@@ -64,6 +64,8 @@ void ComoVersao3(const QString& conn) {
     db::executar(conn, QStringLiteral("ALTER TABLE configs_empresa DROP COLUMN caixa_marco_id"));
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_ligacoes"));
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_arquivos"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_devolvidos"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais_devolvidos"));
     db::executar(conn, QStringLiteral("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1"));
 }
 

@@ -403,6 +403,8 @@ const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dado
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
 const QString kParteTotaisEstornados = QStringLiteral("Lendo os totais estornados no livro caixa");
+const QString kParteDevolvidos =
+    QStringLiteral("Registrando o que os estornos já devolveram dos totais do retorno do banco");
 
 // Ids of caixa_nova marked per statement, each range its own transaction: a ledger write
 // at another workstation waits at most for one range, never for the whole ledger. The
@@ -903,6 +905,25 @@ PareamentoEstornos PareiaEstornosAntigos(int n, int partes) {
 
 namespace {
 
+// What the undos since the upgrade drew on each older return total, recorded (the table is
+// new and small); the closing message's text for the totals given back more than they
+// posted, after `aviso` (the part before it).
+void registraDevolvidos(int n, int partes) {
+    db::executar(strConn, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_devolvidos (caixa_estorno_id INT UNSIGNED NOT NULL, caixa_total_id INT UNSIGNED "
+        "NOT NULL, digitacao_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT NULL, PRIMARY KEY (caixa_estorno_id), KEY "
+        "idx_cnab_devolvidos_total (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+    db::executar(strConn, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_totais_devolvidos (caixa_total_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT "
+        "NULL DEFAULT 0, PRIMARY KEY (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+        "COLLATE=utf8mb4_general_ci"));
+    const QString aviso = RegistraDevolvidosDosTotaisAntigos(
+        [n, partes](qint64 feito, qint64 total) { parte(kParteDevolvidos, n, partes, feito, total); });
+    if (aviso.isEmpty()) return;
+    if (!g_avisoConclusao.isEmpty()) g_avisoConclusao += QStringLiteral("\n\n");
+    g_avisoConclusao += aviso;
+}
+
 // The indexes that differ, the pairing, the links of the older bank return and the
 // current version: what every step from version 4 on still has to do.
 // `anterior`: the table of the links an earlier release made (version 8's cnab_totais, by
@@ -917,12 +938,12 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
-    const int partes = partesAntes + static_cast<int>(alters.size()) + 6;
+    const int partes = partesAntes + static_cast<int>(alters.size()) + 7;
     if (antes) antes(partes);
     // The indexes after the marking: the marked rows are not written into them one by one;
     // the pairing reads the groups through them.
     aplicaIndices(alters, partesAntes + 1, partes);
-    PareiaEstornosAntigos(partes - 5, partes);
+    PareiaEstornosAntigos(partes - 6, partes);
     // After the pairing: the totals it marked reversed are read with the links.
     // New, small tables: nothing to copy, nothing another workstation holds.
     db::executar(strConn, QStringLiteral(
@@ -953,15 +974,17 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     // Read before the new links are written: a start cut short finds them as they were.
     const QMap<qint64, TotaisDoRetorno> anteriores =
         anterior.isEmpty() ? QMap<qint64, TotaisDoRetorno>() : LigacoesAnteriores(anterior);
-    LigaRetornosAntigos([partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 3, partes, feito, total); });
+    LigaRetornosAntigos([partes](qint64 feito, qint64 total) { parte(kParteLigacao, partes - 4, partes, feito, total); });
     // The reversed totals, read in ranges while the window says so, then the titles.
     const QList<ResumoAntigoEstornado> estornados = TotaisAntigosEstornados([partes](qint64 feito, qint64 total) {
-        parte(kParteTotaisEstornados, partes - 2, partes, feito, total);
+        parte(kParteTotaisEstornados, partes - 3, partes, feito, total);
     });
     g_avisoConclusao = AvisaTitulosEstornadosDuasVezes(
         estornados, anteriores,
-        [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 1, partes, feito, total); },
+        [partes](qint64 feito, qint64 total) { parte(kParteDuasVezes, partes - 2, partes, feito, total); },
         comoLigadas, perguntavaPelaConta);
+    // From the links just made: what each undo since drew on its file.
+    registraDevolvidos(partes - 1, partes);
     parte(kParteVersao, partes, partes, 0, 0);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
@@ -1077,10 +1100,24 @@ Passo passo650() { return passoLigaDeNovo("Atualizacao650", 12, "pela ordem em q
 // named where the rule as it is now would not have booked that part.
 Passo passo660() { return passoLigaDeNovo("Atualizacao660", 13, "pela ordem em que o retorno os gravou"); }
 
+// Version 14 recorded no older return total an undo drew on: the draws of the undos since
+// the upgrade recorded, from the links as they stand, and the totals given back more than
+// they posted named.
+Passo passo670() {
+    return Passo{"Atualizacao670", naVersao(14), [] {
+        FechaProgresso fecha;
+        g_avisoConclusao.clear();
+        registraDevolvidos(1, 2);
+        parte(kParteVersao, 2, 2, 0, 0);
+        db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
+        return QStringList();
+    }, true};
+}
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620(), passo630(), passo640(), passo650(), passo660()};
+                                passo620(), passo630(), passo640(), passo650(), passo660(), passo670()};
     return p;
 }
 
@@ -1110,6 +1147,7 @@ void Atualizacao630() { atualizar(15); }
 void Atualizacao640() { atualizar(16); }
 void Atualizacao650() { atualizar(17); }
 void Atualizacao660() { atualizar(18); }
+void Atualizacao670() { atualizar(19); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

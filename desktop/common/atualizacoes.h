@@ -77,9 +77,10 @@ void Atualizacao650();
 // was booked back that the files it could belong to do not say was posted; then the
 // current version.
 void Atualizacao660();
+void Atualizacao670();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 14;
+inline constexpr int kVersaoBanco = 15;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

@@ -7,6 +7,7 @@
 #include "estado.h"
 #include "formatos.h"
 #include "log_geral.h"
+#include "prompter.h"
 #include "valores_sql.h"
 
 #include <QDateTime>
@@ -189,21 +190,37 @@ void leParteDaLigacao(TotaisDoRetorno& t, const QSqlQuery& q, int de) {
     t.descontoParte = Moeda{q.value(de + 2).toLongLong()};
 }
 
+// `antes` + one marker per id + `depois`, the ids bound.
+QSqlQuery executaNaLista(const QString& antes, const QVariantList& ids, const QString& depois) {
+    return db::executar(strConn, antes + db::Marcadores(ids.size()) + depois, ids);
+}
+
 // Return totals by their first lines, locked in ascending line, as the cash book stands.
+// Only the lines themselves are locked, by their keys: the cash book marks a line reversed
+// under that lock, so its mark is read as it stands; its reversing line, named in the
+// messages, is read plainly (no lock on the index of what lines reverse, where a gap held
+// would make two undos of different files wait on each other).
 QList<TotalDoRetorno> leTotais(const QVariantList& ids) {
     QList<TotalDoRetorno> lista;
-    QSqlQuery c = db::executar(
-        strConn,
+    QSqlQuery c = executaNaLista(
         QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, c.data_lanc, CAST(c.valor * 10000 AS SIGNED), "
-                       "c.estornado, COALESCE(s.caixa_id, 0), CAST(COALESCE(s.valor, 0) * 10000 AS SIGNED) FROM "
-                       "caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id LEFT JOIN caixa_nova s ON "
-                       "s.estorna_caixa_id = c.caixa_id AND s.caixa_id <> c.caixa_id WHERE c.caixa_id IN (") +
-            db::Marcadores(ids.size()) + QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"),
-        ids);
+                       "c.estornado FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.caixa_id "
+                       "IN ("),
+        ids, QStringLiteral(") ORDER BY c.caixa_id FOR UPDATE"));
     while (c.next())
         lista.append({c.value(0).toLongLong(), c.value(1).toLongLong(), c.value(2).toInt(), c.value(3).toDate(),
-                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), c.value(6).toLongLong(),
-                      Moeda{c.value(7).toLongLong()}});
+                      Moeda{c.value(4).toLongLong()}, c.value(5).toInt(), 0, Moeda{}});
+    c.finish();
+    if (lista.isEmpty()) return lista;
+    QSqlQuery s = executaNaLista(QStringLiteral("SELECT estorna_caixa_id, caixa_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                                "caixa_nova WHERE estorna_caixa_id IN ("),
+                                 ids, QStringLiteral(") AND caixa_id <> estorna_caixa_id"));
+    while (s.next())
+        for (TotalDoRetorno& t : lista)
+            if (t.caixa_id == s.value(0).toLongLong()) {
+                t.estorno_caixa_id = s.value(1).toLongLong();
+                t.estorno = Moeda{s.value(2).toLongLong()};
+            }
     return lista;
 }
 
@@ -348,6 +365,48 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
             r[i.key()].mora.reset();
             r[i.key()].desconto.reset();
         }
+    }
+    return r;
+}
+
+// What the undos since the upgrade drew on each of `totais` (already locked): the draws
+// locked too, so that none is added meanwhile, then the titles that made them named.
+QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais) {
+    QMap<qint64, FatosBaixaAntiga::Devolvido> r;
+    if (totais.isEmpty()) return r;
+    QVariantList ids;
+    for (qint64 t : totais) ids << id64(t);
+    // The sums, locked by their keys (each total's row exists from the upgrade on: no gap is
+    // locked); every draw on a total is written under its lock, so these are all of them.
+    {
+        QSqlQuery q = executaNaLista(QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                                    "cnab_totais_devolvidos WHERE caixa_total_id IN ("),
+                                     ids, QStringLiteral(") ORDER BY caixa_total_id FOR UPDATE"));
+        while (q.next())
+            if (const Moeda v{q.value(1).toLongLong()}; v != Moeda{}) r[q.value(0).toLongLong()].valor = v;
+    }
+    if (r.isEmpty()) return r;
+    // Plain read: the names of the titles that drew, for the messages.
+    QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
+    {
+        QSqlQuery q = executaNaLista(
+            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN ("), ids,
+            QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"));
+        while (q.next()) titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    }
+    if (titulos.isEmpty()) return r;
+    QVariantList quais;
+    for (const auto& [total, titulo] : titulos) quais << id64(titulo);
+    QHash<qint64, QString> docto;
+    // Plain read: only their names.
+    QSqlQuery d = executaNaLista(
+        QStringLiteral("SELECT digitacao_id, TRIM(COALESCE(docto, '')) FROM digitacao WHERE digitacao_id IN ("), quais,
+        QStringLiteral(")"));
+    while (d.next()) docto.insert(d.value(0).toLongLong(), d.value(1).toString());
+    for (const auto& [total, titulo] : titulos) {
+        const QString nome = docto.value(titulo);
+        const QString t = QString::number(titulo) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')');
+        if (!r[total].titulos.contains(t)) r[total].titulos << t;
     }
     return r;
 }
@@ -499,12 +558,41 @@ ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
     return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 
+// Whether `parte` drawn on the older total `t` keeps what was given back from it within
+// what it posted, beside what the undos since the upgrade drew on it (one cent for the
+// return's rounding).
+bool cabeNoTotal(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos, Moeda parte) {
+    return !(absoluto(t.valor) + Moeda{kUmCentavo} < devolvidos.value(t.caixa_id).valor + absoluto(parte));
+}
+
+QString nomeDaParte(int historico) {
+    return historico == kHistoricoMora       ? QStringLiteral("mora")
+           : historico == kHistoricoDesconto ? QStringLiteral("desconto")
+                                             : QStringLiteral("valor");
+}
+
+// "o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor (lançamento 7) e
+// já devolveu R$ 1.000,00, pelo título 5 (X)".
+QString descreveDevolvido(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos,
+                          const QMap<qint64, QString>& nomes) {
+    const FatosBaixaAntiga::Devolvido d = devolvidos.value(t.caixa_id);
+    QString r = QStringLiteral("o arquivo de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral(" na ") + nomeDaConta(nomes, t.conta_id) + QStringLiteral(" lançou ") +
+                MostraMoeda(absoluto(t.valor)) + QStringLiteral(" de ") + nomeDaParte(t.historico) +
+                QStringLiteral(" (lançamento %1) e ").arg(t.caixa_id);
+    if (d.titulos.isEmpty()) return r + QStringLiteral("nada devolveu");
+    return r + QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
+           (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
+           d.titulos.join(QStringLiteral(", "));
+}
+
 // How many files a question names; the rest are counted.
 constexpr qsizetype kArquivosNaPergunta = 12;
 
 // "o de 12/03/2026 na conta 2 (BANCO A), total R$ 1.500,00 (lançamento 7); o de ...", by
 // their value totals, the first kArquivosNaPergunta, then how many more.
-QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
+QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes,
+                      const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos = {}) {
     QStringList r;
     qsizetype mais = 0;
     for (const TotalDoRetorno& t : arquivos) {
@@ -515,7 +603,12 @@ QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, 
         }
         r << QStringLiteral("o de ") + t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
                  nomeDaConta(nomes, t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor) +
-                 QStringLiteral(" (lançamento %1)").arg(t.caixa_id);
+                 QStringLiteral(" (lançamento %1").arg(t.caixa_id) +
+                 // What the undos since the upgrade gave back from it, where any did.
+                 (devolvidos.contains(t.caixa_id)
+                      ? QStringLiteral(", do qual já foram devolvidos ") + MostraMoeda(devolvidos[t.caixa_id].valor)
+                      : QString()) +
+                 u')';
     }
     if (mais == 1) r << QStringLiteral("e mais um arquivo");
     if (mais > 1) r << QStringLiteral("e mais %1 arquivos").arg(mais);
@@ -523,8 +616,9 @@ QString listaArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, 
 }
 
 // "O seu registro do retorno podia ser de qualquer destes arquivos: ... . ", empty where none.
-QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes) {
-    const QString lista = listaArquivos(arquivos, nomes);
+QString descreveArquivos(const QList<TotalDoRetorno>& arquivos, const QMap<qint64, QString>& nomes,
+                         const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos = {}) {
+    const QString lista = listaArquivos(arquivos, nomes, devolvidos);
     if (lista.isEmpty()) return QString();
     return QStringLiteral("O seu registro do retorno podia ser de qualquer destes arquivos: ") + lista +
            QStringLiteral(". ");
@@ -585,6 +679,14 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
     }
+    {
+        QList<qint64> lidos;
+        if (f.retorno)
+            for (const TotalDoRetorno& t : f.retorno->totais) lidos << t.caixa_id;
+        for (const TotalDoRetorno& t : f.arquivos)
+            if (!lidos.contains(t.caixa_id)) lidos << t.caixa_id;
+        f.devolvidos = devolvidosDe(lidos);
+    }
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
     for (const ResumoAntigoEstornado& e : f.resumos) contas << e.conta_id;
@@ -601,7 +703,46 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     return f;
 }
 
-BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
+namespace {
+// How a question that asks for a file ends.
+const QString kDigiteOArquivo =
+    QStringLiteral("Digite o número do arquivo em que o título foi pago, ou deixe em branco se não foi em nenhum deles "
+                   "(nada será gravado).");
+}  // namespace
+
+QString EscolhaDeArquivo(const QString& pergunta, const QString& numero) {
+    return pergunta + u'\n' + numero.trimmed();
+}
+
+bool PerguntaDeArquivo(const QString& pergunta) { return pergunta.endsWith(kDigiteOArquivo); }
+
+BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, const QString& confirmado) {
+    BaixaAntiga b = DecideBaixaAntiga(f, acao);
+    if (b.fim != FimBaixaAntiga::Pergunta || b.arquivos.isEmpty() || !confirmado.startsWith(b.mensagem + u'\n'))
+        return b;
+    bool ok = false;
+    const qsizetype n = confirmado.mid(b.mensagem.size() + 1).toLongLong(&ok);
+    if (!ok || n < 1 || n > b.arquivos.size()) return b;
+    return DecideBaixaAntiga(f, acao, b.arquivos[n - 1]);
+}
+
+bool BaixaAntigaConfirmada(const BaixaAntiga& b, const QString& confirmado) {
+    return b.fim == FimBaixaAntiga::Clara ||
+           (b.fim == FimBaixaAntiga::Pergunta && b.arquivos.isEmpty() && confirmado == b.mensagem);
+}
+
+std::optional<QString> RespondePerguntaAntiga(const QString& pergunta) {
+    if (!PerguntaDeArquivo(pergunta)) {
+        if (Pergunta(pergunta, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes)
+            return std::nullopt;
+        return pergunta;
+    }
+    const std::optional<QString> numero = prompter().entrada(pergunta, QStringLiteral("Atenção!"));
+    if (!numero || numero->trimmed().isEmpty()) return std::nullopt;
+    return EscolhaDeArquivo(pergunta, *numero);
+}
+
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo) {
     const RegistroBaixaAntiga& r = f.registro;
     const LinhasAntigas& linhas = f.linhas;
     const bool estorno = acao == AcaoBaixaAntiga::Estornar;
@@ -642,6 +783,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                  : QStringLiteral("foi estornado no livro caixa: ")) +
             desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
             QStringLiteral("; no livro caixa: ") + descreveResumos(totais, f.nomesDasContas) + u'.');
+    };
+    // An undo that would take more from an older return total than it posted.
+    const auto maisQueOLancado = [&](const QString& quais, qint64 contaDoArquivo) {
+        return QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do sistema, pago em ") +
+               r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+               QStringLiteral(", e nenhum arquivo devolve mais do que lançou: ") + quais + QStringLiteral(": ") +
+               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+               QStringLiteral(". Confira no extrato da ") + conta(contaDoArquivo) +
+               QStringLiteral(" quanto o arquivo recebeu deste título e lance o estorno à mão no caixa dessa conta.");
     };
     // The value comes from the row: a total that could have held it, reversed in the cash
     // book or ambiguous there, may already have booked it back.
@@ -714,8 +864,9 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     const bool dosArquivos = origem == OrigemBaixaAntiga::RetornoBanco && f.retorno.has_value();
     // The account the remittance sent it from, the title's second witness.
     const qint64 contaDaRemessa = f.contaDepoisDaBaixa ? 0 : r.conta_id;
-    // Those files of the row's account, where the title's own account picked them out.
+    // The file the user picked, where its files went into several accounts.
     std::optional<QList<TotalDoRetorno>> daConta;
+    bool escolhido = false;
     // The older bank return's own totals: where its file posted the money, or refused when
     // the cash book reversed one of them.
     if (origem == OrigemBaixaAntiga::RetornoBanco) {
@@ -749,7 +900,11 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
             const Moeda desconto = parte(kHistoricoDesconto, kDescontoProvado, ligado.descontoParte);
             for (const auto& [h, v] : {std::pair{kHistoricoBaixa, r.valor}, std::pair{kHistoricoMora, mora},
                                        std::pair{kHistoricoDesconto, -desconto}})
-                if (v != Moeda{}) b.partes.append({h, v});
+                if (v != Moeda{}) {
+                    const auto t = std::find_if(totais->begin(), totais->end(),
+                                                [h](const TotalDoRetorno& x) { return x.historico == h; });
+                    b.partes.append({h, v, t == totais->end() ? 0 : t->caixa_id});
+                }
             // The title's own account is a second witness: the remittance sent it from the
             // account its row names, and a file went, in ordinary use, into the account its
             // titles were sent from. Where the two differ only the link says where the money
@@ -770,7 +925,21 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                    QStringLiteral(", a conta em que esse arquivo lançou o total?"));
                 return b;
             };
-            if (naoProvados.isEmpty() || !estorno) return testemunha();
+            if (naoProvados.isEmpty() || !estorno) {
+                // No file gives back more than it posted, whatever the link says.
+                if (estorno) {
+                    QStringList alem;
+                    for (const ParteAntiga& p : b.partes)
+                        for (const TotalDoRetorno& t : *totais)
+                            if (t.caixa_id == p.total && !cabeNoTotal(t, f.devolvidos, p.lancado))
+                                alem << descreveDevolvido(t, f.devolvidos, f.nomesDasContas) +
+                                            QStringLiteral(", e este título devolveria mais ") +
+                                            MostraMoeda(absoluto(p.lancado));
+                    if (!alem.isEmpty())
+                        return recusa(maisQueOLancado(alem.join(QStringLiteral("; ")), b.conta_id));
+                }
+                return testemunha();
+            }
             QStringList quais;
             for (const TotalDoRetorno* t : naoProvados)
                 quais << QStringLiteral("no total de ") +
@@ -817,15 +986,58 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
                                                     "conter (o seu arquivo pode ter parado antes de lançar): ") +
                               desfecho + QStringLiteral(". No título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
                               u'.');
-            // The title's own account is a second witness: where some of those files went
-            // into the account its row names, and nothing else refuses it, it is asked about
-            // that account, naming only those files.
-            if (contas.size() > 1 && contaDaRemessa != 0 && contas.contains(r.conta_id) &&
-                f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty()) {
+            // Files of several accounts: the account its row names is only the one the
+            // remittance sent it from. Where nothing else refuses it, the user picks one of
+            // them, every one listed, or none; the title is then that file's alone.
+            if (contas.size() > 1 && arquivo != 0 &&
+                std::any_of(f.arquivos.begin(), f.arquivos.end(), [&](const TotalDoRetorno& t) { return t.arquivo == arquivo; })) {
                 daConta.emplace();
                 for (const TotalDoRetorno& t : f.arquivos)
-                    if (t.conta_id == r.conta_id) daConta->append(t);
-                contas = {r.conta_id};
+                    if (t.arquivo == arquivo) daConta->append(t);
+                contas = {daConta->first().conta_id};
+                escolhido = true;
+            }
+            qsizetype nArquivos = 0;
+            for (const TotalDoRetorno& t : f.arquivos) nArquivos += t.historico == kHistoricoBaixa;
+            if (contas.size() > 1 && f.retorno->ligacao != LigacaoRetorno::SemTotais && f.resumos.isEmpty() &&
+                nArquivos <= kArquivosNaPergunta) {
+                QStringList itens;
+                b = {};
+                for (const TotalDoRetorno& t : f.arquivos) {
+                    if (t.historico != kHistoricoBaixa) continue;
+                    b.arquivos << t.arquivo;
+                    // Each of its totals of the kinds the title has, with what it still holds.
+                    const auto ainda = [&](const TotalDoRetorno& o) {
+                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) +
+                               MostraMoeda(absoluto(o.valor) - f.devolvidos.value(o.caixa_id).valor) +
+                               QStringLiteral(" para devolver");
+                    };
+                    QString item = QStringLiteral("%1. o de ").arg(b.arquivos.size()) +
+                                   t.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" na ") +
+                                   conta(t.conta_id) + QStringLiteral(", total ") + MostraMoeda(t.valor) + ainda(t);
+                    for (const TotalDoRetorno& o : f.arquivos)
+                        if (o.arquivo == t.arquivo && o.historico != kHistoricoBaixa &&
+                            parteDoRetorno(r, o.historico) != Moeda{})
+                            item += QStringLiteral("; ") + nomeDaParte(o.historico) + u' ' +
+                                    MostraMoeda(absoluto(o.valor)) + ainda(o);
+                    itens << item;
+                }
+                b.fim = FimBaixaAntiga::Pergunta;
+                b.mensagem =
+                    pago + QStringLiteral(", e o seu registro do retorno podia ser de qualquer destes arquivos, lançados "
+                                          "em contas diferentes:\n") +
+                    itens.join(u'\n') + QStringLiteral("\nNo título: ") + partes(r.valor, moraDoRegistro, r.desconto) +
+                    QStringLiteral(". ") +
+                    (contaDaRemessa != 0 ? QStringLiteral("O título é da ") + conta(r.conta_id) +
+                                           QStringLiteral(", a conta pela qual a remessa o enviou: ela não diz em que "
+                                                          "conta o dinheiro entrou. ")
+                                     : QString()) +
+                    QStringLiteral("Confira no extrato do banco em que conta e em que arquivo o título foi pago. ") +
+                    (estorno ? QStringLiteral("O estorno sai da conta do arquivo escolhido, com a mora e o desconto só "
+                                              "como esse arquivo os lançou. ")
+                             : QStringLiteral("A mora é lançada na conta do arquivo escolhido. ")) +
+                    kDigiteOArquivo;
+                return b;
             }
             // The title's own file may well stand: only which of those accounts holds it is
             // not known, and the bank's statement says it.
@@ -928,6 +1140,44 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
         b.fim = FimBaixaAntiga::Clara;
         return b;
     }
+    // A Yes draws on one of the files it names, the first (by its first line) with a total of
+    // each kind it books that still holds it: no file gives back more than it posted.
+    if (estorno && dosArquivos) {
+        QList<qint64> ordem;
+        for (const TotalDoRetorno& t : propostos)
+            if (!ordem.contains(t.arquivo)) ordem << t.arquivo;
+        std::sort(ordem.begin(), ordem.end());
+        const auto totalDe = [&](qint64 arquivo, int h) -> const TotalDoRetorno* {
+            for (const TotalDoRetorno& t : propostos)
+                if (t.arquivo == arquivo && t.historico == h) return &t;
+            return nullptr;
+        };
+        const auto comFolga = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
+            return std::all_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
+                const TotalDoRetorno* t = totalDe(arquivo, p.historico);
+                return t && cabeNoTotal(*t, f.devolvidos, p.lancado);
+            });
+        });
+        if (comFolga == ordem.end()) {
+            QStringList quais;
+            for (const qint64 arquivo : ordem)
+                for (const ParteAntiga& p : b.partes)
+                    if (const TotalDoRetorno* t = totalDe(arquivo, p.historico))
+                        quais << descreveDevolvido(*t, f.devolvidos, f.nomesDasContas);
+            return recusa(maisQueOLancado(QStringLiteral("nenhum dos arquivos a que o seu registro do retorno podia "
+                                                         "pertencer tem ainda ") +
+                                              partes(r.valor, moraLancada, descontoLancado) +
+                                              QStringLiteral(" para devolver (") + quais.join(QStringLiteral("; ")) +
+                                              u')',
+                                          contaProposta));
+        }
+        for (ParteAntiga& p : b.partes) p.total = totalDe(*comFolga, p.historico)->caixa_id;
+    }
+    // Picked by the user among files of several accounts: that answer was the question.
+    if (escolhido) {
+        b.fim = FimBaixaAntiga::Clara;
+        return b;
+    }
     // The older bank return and repurchase left the row's account as it was: the user says
     // whether it holds the money.
     b.fim = FimBaixaAntiga::Pergunta;
@@ -939,12 +1189,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao) {
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 (daConta ? QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas "
-                                           "diferentes, mas o título é da ") +
-                                conta(contaProposta) +
-                                QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") +
-                                listaArquivos(propostos, f.nomesDasContas) + QStringLiteral(". ")
-                          : descreveArquivos(f.arquivos, f.nomesDasContas)) +
+                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
@@ -986,6 +1231,16 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(g.primeiraLinha)});
+    if (e.totalAntigo != 0)
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
+    if (e.totalAntigo != 0)
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
+                                    "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
+                     {id64(e.totalAntigo), quantia(absoluto(linha))});
     t.commit();
     return g.entrada_id;
 }
@@ -1559,6 +1814,170 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                      .arg(n - linhas.size())
                      .arg(n)
                      .arg(n + 50);
+    return texto;
+}
+
+}  // namespace quelvar
+
+namespace quelvar {
+
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
+    const qint64 marco = std::max<qint64>(MarcoDasLinhas(), 0);
+    if (marco == 0) {
+        if (avanco) avanco(0, 0);
+        return {};
+    }
+    // One transaction: a start cut short records nothing, and the next records it all.
+    db::Transacao tr(strConn);
+    struct Linha {
+        qint64 caixa_id = 0, titulo = 0, conta = 0;
+        int historico = 0;
+        Moeda valor;  // unsigned
+    };
+    // The pairs the undos of older settlements wrote since the upgrade naming a title (they
+    // name themselves), not yet recorded, in the order they were written.
+    QList<Linha> linhas;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT c.caixa_id, c.digitacao_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS "
+                           "SIGNED) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN "
+                           "cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE c.caixa_id >= ? AND "
+                           "c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, ?, ?) AND "
+                           "v.caixa_estorno_id IS NULL ORDER BY c.caixa_id"),
+            {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+        while (q.next())
+            linhas.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toInt(),
+                           Moeda{q.value(4).toLongLong()}});
+    }
+    // What was drawn on each total, as recorded and as this step records it.
+    QHash<qint64, Moeda> tirado;
+    {
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT caixa_total_id, CAST(SUM(valor) * 10000 AS SIGNED) "
+                                                           "FROM cnab_devolvidos GROUP BY caixa_total_id"));
+        while (q.next()) tirado.insert(q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()});
+    }
+    // A total's account and amount, unsigned.
+    const auto total = [](qint64 id) -> std::optional<std::pair<qint64, Moeda>> {
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT conta_id, CAST(ABS(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"),
+            {id64(id)});
+        if (!q.next()) return std::nullopt;
+        return std::pair{q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()}};
+    };
+    QHash<qint64, qint64> arquivoDoTitulo;  // the file an undo's value was drawn on, for its other parts
+    qint64 feitas = 0;
+    for (const Linha& l : linhas) {
+        if (avanco && feitas % 256 == 0) avanco(feitas, linhas.size());
+        ++feitas;
+        const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
+        // The occurrence of the older return its undo read: through the row's cnab_id, as the
+        // undo reads it; where the row was paid again since, its last one of the older log.
+        const QString colunas = QStringLiteral(
+            "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+            "COALESCE(l.caixa_desconto_id, 0) FROM ");
+        QSqlQuery q = db::executar(strConn,
+                                   colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                                            "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
+                                   {id64(l.titulo)});
+        if (!q.next()) {
+            q = db::executar(strConn,
+                             colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
+                                                      "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY "
+                                                      "l.cnab_id DESC LIMIT 1"),
+                             {id64(l.titulo)});
+            if (!q.next()) continue;
+        }
+        const qint64 cnab = q.value(0).toLongLong();
+        qint64 escolhido = 0;
+        if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {
+            // Linked: its file's total of that kind, where the undo booked it back from the file's account.
+            const qint64 id = q.value(2 + coluna).toLongLong();
+            if (id != 0)
+                if (const auto t = total(id); t && t->first == l.conta) escolhido = id;
+        }
+        q.finish();
+        if (escolhido == 0) {
+            // Asked: a file it could belong to that went into the account it was booked back
+            // from; the one its value was drawn on, else the first with room, else the first.
+            QSqlQuery a = db::executar(
+                strConn,
+                QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
+                               "cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
+                {id64(cnab), id64(l.conta)});
+            qint64 primeiro = 0, comFolga = 0, doValor = 0;
+            while (a.next()) {
+                const qint64 id = a.value(coluna).toLongLong();
+                if (id == 0) continue;
+                if (coluna != 0 && a.value(0).toLongLong() == arquivoDoTitulo.value(l.titulo)) doValor = id;
+                if (primeiro == 0) primeiro = id;
+                if (comFolga == 0)
+                    if (const auto t = total(id); t && !(t->second + Moeda{kUmCentavo} < tirado.value(id) + l.valor))
+                        comFolga = id;
+            }
+            escolhido = doValor != 0 ? doValor : comFolga != 0 ? comFolga : primeiro;
+        }
+        if (escolhido == 0) continue;
+        if (coluna == 0) arquivoDoTitulo.insert(l.titulo, escolhido);
+        tirado[escolhido] += l.valor;
+        db::executar(strConn,
+                     QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
+                                    "VALUES (?, ?, ?, ?)"),
+                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(l.valor)});
+    }
+    // A row for every total a link or a question can draw on, and the sums of the draws.
+    for (const char* coluna : {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"})
+        for (const char* tabela : {"cnab_ligacoes", "cnab_arquivos"})
+            db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_totais_devolvidos (caixa_total_id) SELECT "
+                                                 "DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                      .arg(QLatin1String(coluna), QLatin1String(tabela)));
+    db::executar(strConn, QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) SELECT "
+                                         "caixa_total_id, SUM(valor) FROM cnab_devolvidos GROUP BY caixa_total_id ON "
+                                         "DUPLICATE KEY UPDATE valor = VALUES(valor)"));
+    tr.commit();
+    if (avanco) avanco(linhas.size(), linhas.size());
+    // Every total given back more than it posted, with the titles that drew on it.
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id, c.conta_id, c.data_lanc, e.historico_id, CAST(ABS(c.valor) * 10000 AS SIGNED), "
+                       "CAST(SUM(v.valor) * 10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova c ON c.caixa_id = "
+                       "v.caixa_total_id JOIN entradas e ON e.entrada_id = c.entrada_id GROUP BY c.caixa_id, c.conta_id, "
+                       "c.data_lanc, e.historico_id, c.valor HAVING SUM(v.valor) > ABS(c.valor) + 0.01 ORDER BY c.caixa_id"));
+    QList<std::tuple<TotalDoRetorno, Moeda>> excedidos;
+    QList<qint64> contas;
+    while (q.next()) {
+        TotalDoRetorno t;
+        t.caixa_id = q.value(0).toLongLong();
+        t.conta_id = q.value(1).toLongLong();
+        t.data = q.value(2).toDate();
+        t.historico = q.value(3).toInt();
+        t.valor = Moeda{q.value(4).toLongLong()};
+        excedidos.append({t, Moeda{q.value(5).toLongLong()}});
+        contas << t.conta_id;
+    }
+    q.finish();
+    if (excedidos.isEmpty()) return {};
+    QList<qint64> ids;
+    for (const auto& [t, v] : excedidos) ids << t.caixa_id;
+    db::Transacao leitura(strConn);
+    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids);
+    leitura.commit();
+    const QMap<qint64, QString> nomes = nomesDasContas(contas);
+    QStringList lista;
+    for (const auto& [t, v] : excedidos) {
+        const QString d = descreveDevolvido(t, devolvidos, nomes);
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: arquivo do retorno que devolveu mais do que lançou, ") +
+                      d);
+        if (lista.size() < kDuasVezesNaMensagem) lista << d + u'.';
+    }
+    QString texto = QStringLiteral("Os estornos feitos desde a atualização devolveram destes totais do retorno do banco "
+                                   "anterior a ela mais do que eles lançaram: confira cada um no extrato da sua conta e "
+                                   "corrija com um lançamento no livro caixa:\n") +
+                    lista.join(u'\n');
+    if (excedidos.size() > lista.size())
+        texto += QStringLiteral("\n... e mais %1. A lista completa está no log de atividades: Acessórios › Gravar Log em "
+                                "arquivo.")
+                     .arg(excedidos.size() - lista.size());
     return texto;
 }
 

@@ -155,6 +155,14 @@ struct FatosBaixaAntiga {
     // the older transfer of titles to an account does: it says nothing of where the money
     // went, as a row naming no account.
     bool contaDepoisDaBaixa = false;
+    // The bank return: per total of `retorno` and `arquivos`, what the undos since the upgrade
+    // drew on it (cnab_devolvidos), read under the totals' lock, and by which titles,
+    // "12 (U-1)".
+    struct Devolvido {
+        Moeda valor;
+        QStringList titulos;
+    };
+    QMap<qint64, Devolvido> devolvidos;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
@@ -167,12 +175,16 @@ enum class FimBaixaAntiga {
 struct ParteAntiga {
     int historico = kHistoricoBaixa;  // 25 value, 13 late interest, 17 discount
     Moeda lancado;                    // as the older lines moved the account
+    qint64 total = 0;                 // the older return total it draws from; 0: none
 };
 struct BaixaAntiga {
     FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
     qint64 conta_id = 0;
     QList<ParteAntiga> partes;  // Clara: what is to be booked back there, zeros left out
     QString mensagem;
+    // Pergunta that asks which file the title was paid in: those files, each by its first
+    // line, numbered from 1 as `mensagem` lists them. Answered only by one of them (or none).
+    QList<qint64> arquivos;
 };
 // What an action on a title settled before the mark means to do: book the settlement back,
 // or post late interest beside it.
@@ -196,7 +208,28 @@ enum class AcaoBaixaAntiga { Estornar, Mora };
 // second witness for the bank return: linked, it is asked where its row names an account (not
 // 0) other than its file's; not linked, with files of several accounts, it is asked about its
 // row's account where some of them went there and nothing else refuses it.
-BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao);
+// Where its files went into several accounts, the user picks one of them, or none: every
+// one of them is listed, in every account, with what it still holds, and the account its
+// row names is named as the one the remittance sent it from. `arquivo` is the file picked
+// (its first line): the title is then decided as that file's alone.
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo = 0);
+
+// A question's answer as the action is given it back (`confirmado`): the question itself for
+// a Yes; for one that asks for a file, the question, a line break and the number typed.
+QString EscolhaDeArquivo(const QString& pergunta, const QString& numero);
+// Whether the question asks for a file (by its number) rather than Yes or No.
+bool PerguntaDeArquivo(const QString& pergunta);
+// DecideBaixaAntiga with the answer given: a file picked by its number in the question it
+// answers decides the title as that file's; anything else decides as it was asked. The
+// caller goes on only from Clara, or from Pergunta whose `mensagem` is `confirmado` and that
+// asks for no file.
+BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, const QString& confirmado);
+// Whether the action may go on from `b` with `confirmado`.
+bool BaixaAntigaConfirmada(const BaixaAntiga& b, const QString& confirmado);
+// What a window asks, through the prompter: Yes or No; for a question that asks for a file,
+// its number in an input box (empty or Cancel: none). Nothing for No or none; else what to
+// give the action back as `confirmado`.
+std::optional<QString> RespondePerguntaAntiga(const QString& pergunta);
 
 // One pair that books back what older lines hold in one account: an entradas row of
 // `historico` and a caixa_nova line of −lancado, naming the title and the operation given,
@@ -214,6 +247,9 @@ struct EstornoAntigo {
     // The entry holds the unsigned amount (a title's pairs); else the line's signed one.
     bool entradaSemSinal = false;
     std::optional<TipoLinha> tipo;  // as EstornoDeLinha::tipo
+    // The older return total it draws from (0: none): the draw is recorded against it
+    // (cnab_devolvidos), its amount unsigned.
+    qint64 totalAntigo = 0;
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 
@@ -305,6 +341,15 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                                         const AvancoAtualizacao& avanco = {},
                                         const QString& comoLigadas = QStringLiteral("pela data e hora"),
                                         bool perguntavaPelaConta = false);
+
+// What the undos since the upgrade drew on each older return total, recorded once
+// (cnab_devolvidos) from the pairs they wrote that name themselves: a title the return
+// linked, from its file's totals of that kind; one asked about, from the first file it could
+// belong to that went into the account it was booked back from and has a total of that kind
+// (the first with room for it). Records what is missing only, so a start cut short ends as a
+// whole one. The closing message's text: every total given back more than it posted, with
+// the titles that drew on it (empty when none); each is also in the activity log.
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco = {});
 
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in

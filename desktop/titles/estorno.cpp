@@ -107,11 +107,12 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
         r.baixa = dataBaixa;
         r.origem = OrigemDoTipoBaixa(tipo);
         r.moraViva = std::any_of(vivas.begin(), vivas.end(), [](const LinhaViva& l) { return l.historico == kHistoricoMora; });
-        const BaixaAntiga b = DecideBaixaAntiga(LeFatosBaixaAntiga(digitacao_id, r, marco), AcaoBaixaAntiga::Estornar);
+        const BaixaAntiga b = DecideBaixaAntigaRespondida(LeFatosBaixaAntiga(digitacao_id, r, marco),
+                                                          AcaoBaixaAntiga::Estornar, confirmado);
         t.detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return FimEstorno::Antigo;
-        if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return FimEstorno::AntigoPergunta;
-        for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0});
+        if (!BaixaAntigaConfirmada(b, confirmado)) return FimEstorno::AntigoPergunta;
+        for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0, p.total});
     }
     for (const LinhaViva& l : vivas) t.aEstornar.append({parteDoHistorico(l.historico), l.conta_id, l.valor, l.caixa_id});
     // Booked back as the value, then late interest, then discount (28, 13, 17), whatever
@@ -145,6 +146,7 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
             a.observacoes = observacao;
             a.entradaSemSinal = true;
             a.tipo = tipo;
+            a.totalAntigo = p.totalAntigo;
             EstornaLinhasAntigas(a);
         }
     }

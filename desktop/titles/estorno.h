@@ -48,6 +48,7 @@ struct ParteLancada {
     qint64 conta_id = 0;
     Moeda lancado;
     qint64 caixa_id = 0;  // the live line reversed; 0 for an amount of lines from before the mark
+    qint64 totalAntigo = 0;  // such an amount: the older return total it draws from (0: none)
 };
 
 // A settled title as it stands under its row lock.

@@ -84,11 +84,11 @@ ResultadoMora RegistraMoraRecebida(const PagamentoMora& p, QString* detalhe, con
     } else {
         if (jaTemMora) return ResultadoMora::JaTemMora;
         // Settled before the mark: where the older lines show the settlement, never guessed.
-        const BaixaAntiga b =
-            DecideBaixaAntiga(LeFatosBaixaAntiga(p.digitacao_id, registro, marco), AcaoBaixaAntiga::Mora);
+        const BaixaAntiga b = DecideBaixaAntigaRespondida(LeFatosBaixaAntiga(p.digitacao_id, registro, marco),
+                                                          AcaoBaixaAntiga::Mora, confirmado);
         if (detalhe) *detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return ResultadoMora::Antigo;
-        if (b.fim == FimBaixaAntiga::Pergunta && confirmado != b.mensagem) return ResultadoMora::AntigoPergunta;
+        if (!BaixaAntigaConfirmada(b, confirmado)) return ResultadoMora::AntigoPergunta;
         conta = b.conta_id;
     }
     const QVariant obs = textoNaoNulo(p.observacao);

@@ -406,13 +406,13 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 19},
+        {"20241705 102031", nullptr, 20},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
                             "Atualizacao570", "Atualizacao580", "Atualizacao590",
                             "Atualizacao600", "Atualizacao610", "Atualizacao620", "Atualizacao630",
-                            "Atualizacao640", "Atualizacao650", "Atualizacao660"};
+                            "Atualizacao640", "Atualizacao650", "Atualizacao660", "Atualizacao670"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -555,6 +555,8 @@ const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro c
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
 const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
 const QString kParteTotaisEstornados = QStringLiteral("Lendo os totais estornados no livro caixa");
+const QString kParteDevolvidos =
+    QStringLiteral("Registrando o que os estornos já devolveram dos totais do retorno do banco");
 
 class AtualizacaoEmFaixasTest : public AtualizacaoVersao4Test {
 protected:
@@ -647,18 +649,19 @@ TEST_F(AtualizacaoEmFaixasTest, MarksRangeByRangeAndTellsTheWindowEachPartAndHow
     }
     EXPECT_TRUE(tabelas.contains("caixa_nova")) << tabelas.join(',').toStdString();
     EXPECT_EQ(tabelas.size(), QSet<QString>(tabelas.begin(), tabelas.end()).size()) << tabelas.join(',').toStdString();
-    EXPECT_EQ(partes, 8 + tabelas.size());
+    EXPECT_EQ(partes, 9 + tabelas.size());
     const struct {
         QString oQue;
         int parte;
         qint64 total;
     } fim[] = {
-        {kParteBusca, partes - 5, total},
-        {kPartePareamento, partes - 4, 0},
-        {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 4, 0},
-        {kParteLigacao, partes - 3, 0},
-        {kParteTotaisEstornados, partes - 2, l.baixa + 1},
-        {kParteDuasVezes, partes - 1, 0},
+        {kParteBusca, partes - 6, total},
+        {kPartePareamento, partes - 5, 0},
+        {kPartePareamento + ": 0 pareados, 0 ambíguos", partes - 5, 0},
+        {kParteLigacao, partes - 4, 0},
+        {kParteTotaisEstornados, partes - 3, l.baixa + 1},
+        {kParteDuasVezes, partes - 2, 0},
+        {kParteDevolvidos, partes - 1, 0},
         {kParteVersao, partes, 0},
     };
     ASSERT_EQ(vistas.size() - i, std::size(fim));
@@ -735,8 +738,9 @@ TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFla
               "cnpj_cpf,baixado,fechado,vencimento,esp,valor,baixa,protesto,recompra,prorrogado,baixa_vencido,"
               "mora_valor,operacao_id,excluido");
     // The index, the pairing's two parts, the link of the older bank return, the reversed
-    // totals and the titles booked back twice (nothing below a mark of 0), the version.
-    ASSERT_EQ(progresso.mostrados.size(), 8);
+    // totals, the titles booked back twice and what the undos drew on the older totals
+    // (nothing below a mark of 0), the version.
+    ASSERT_EQ(progresso.mostrados.size(), 9);
     const std::pair<QString, int> partes[] = {{kParteIndices + "digitacao", 1},
                                               {kParteBusca, 2},
                                               {kPartePareamento, 3},
@@ -744,11 +748,12 @@ TEST_F(AtualizacoesTest, Version4DatabaseGetsTheDraweeIndexEndingInTheDeletedFla
                                               {kParteLigacao, 4},
                                               {kParteTotaisEstornados, 5},
                                               {kParteDuasVezes, 6},
-                                              {kParteVersao, 7}};
-    for (int i = 0; i < 8; ++i) {
+                                              {kParteDevolvidos, 7},
+                                              {kParteVersao, 8}};
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(progresso.mostrados[i].oQue, partes[i].first);
         EXPECT_EQ(progresso.mostrados[i].parte, partes[i].second);
-        EXPECT_EQ(progresso.mostrados[i].partes, 7);
+        EXPECT_EQ(progresso.mostrados[i].partes, 8);
     }
     EXPECT_EQ(progresso.fechamentos, 1);
     EXPECT_EQ(numero("SELECT SUM(valor) FROM digitacao WHERE cnpj_cpf = ?", {101234567890LL}), 300);
@@ -765,7 +770,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 14")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 15")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -776,28 +781,31 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 14);
+    ASSERT_EQ(kVersaoBanco, 15);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {13, "O banco de dados está na versão 13 e este programa é da versão 14: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 14), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {14, "O banco de dados está na versão 14 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {8, "O banco de dados está na versão 8 e este programa é da versão 14: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 14), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {13, "O banco de dados está na versão 13 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {6, "O banco de dados está na versão 6 e este programa é da versão 14: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 14), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {8, "O banco de dados está na versão 8 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {6, "O banco de dados está na versão 6 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 14: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 14), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 14: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 14), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 15: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 15), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {15, "O banco de dados está na versão 15 e este programa é da versão 14: nada será gravado. Atualize o Quelvar "
+        {16, "O banco de dados está na versão 16 e este programa é da versão 15: nada será gravado. Atualize o Quelvar "
              "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;

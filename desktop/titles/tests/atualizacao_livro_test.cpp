@@ -16,6 +16,7 @@
 #include "pagamentos.h"
 #include "livro_versao3.h"
 #include "log_teste.h"
+#include "estacao_teste.h"
 #include "progresso_roteiro.h"
 #include "mora_recebida.h"
 #include "planilha_modelo.h"
@@ -2539,11 +2540,12 @@ TEST_F(HistoriasDoRetornoTest, AnAccountSetAfterThePaymentPicksNoneOfSeveralAcco
 // Y1 200,00 (file 2) · X2 200,00 (file 1) · Y2 50,00 (file 2), file 1's total (500,00) into B,
 // file 2's (250,00) into C, each title's row naming its own file's account. The rows split
 // with nothing left over, but Y1 and X2 could have changed places: each row could be either
-// file's, in two accounts. Each is asked about the account its row names, naming only the
-// file that went into it, and a Yes books it back from there. With file 2's total reversed
-// in the cash book, each is still refused, naming the reversal.
+// file's, in two accounts. Each is asked which file it was paid in, both listed with what
+// each still holds, its row's account named as the one the remittance sent it from; its own
+// file picked books it back from there. With file 2's total reversed in the cash book, each
+// is still refused, naming the reversal.
 class ContasDosArquivosTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<bool> {};
-TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAboutItsOwn) {
+TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedWhichFile) {
     {
         const bool estornaArquivo2 = GetParam();
         const qint64 x1 = aberto("TS-X1", 300, B), y1 = aberto("TS-Y1", 200, C), x2 = aberto("TS-X2", 200, B),
@@ -2569,25 +2571,36 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAbou
                      {"X2", x2, Fim::Recusado, 0, 0, {reverso}}, {"Y2", y2, Fim::Recusado, 0, 0, {reverso}}});
             return;
         }
-        const auto pergunta = [](const QString& conta, const QString& arquivo) {
-            return QStringLiteral("O seu registro do retorno podia ser de arquivos lançados em contas diferentes, mas o "
-                                  "título é da ") +
-                   conta + QStringLiteral(", pela qual a remessa o enviou, e destes arquivos lançados nela: ") + arquivo +
-                   QStringLiteral(". Estornar da ") + conta + QStringLiteral(", a conta em que esse arquivo lançou o total: ");
+        const auto lista = [&](const QString& ainda1, const QString& ainda2) {
+            return QStringLiteral("1. ") + um + QStringLiteral(", ainda com R$ ") + ainda1 +
+                   QStringLiteral(" para devolver\n2. ") + dois + QStringLiteral(", ainda com R$ ") + ainda2 +
+                   QStringLiteral(" para devolver\n");
         };
-        const QString deB = pergunta(QStringLiteral("conta 3 (BANCO B)"), um),
-                      deC = pergunta(QStringLiteral("conta 4 (BANCO C)"), dois);
-        confere({{"X1", x1, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 300,00")}},
-                 {"Y1", y1, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 200,00")}},
-                 {"X2", x2, Fim::Perguntado, 0, 0, {deB, QStringLiteral("valor R$ 200,00")}},
-                 {"Y2", y2, Fim::Perguntado, 0, 0, {deC, QStringLiteral("valor R$ 50,00")}}});
-        for (const qint64 t : {x1, y1, x2, y2}) {
+        const auto remessa = [](const QString& conta) {
+            return QStringLiteral("O título é da ") + conta +
+                   QStringLiteral(", a conta pela qual a remessa o enviou: ela não diz em que conta o dinheiro entrou.");
+        };
+        confere({{"X1", x1, Fim::Perguntado, 0, 0, {lista("500,00", "250,00"), remessa("conta 3 (BANCO B)")}},
+                 {"Y1", y1, Fim::Perguntado, 0, 0, {lista("500,00", "250,00"), remessa("conta 4 (BANCO C)")}}});
+        // Each picks its own file, from the other workstation; what a file still holds goes down.
+        const struct {
+            qint64 titulo;
+            const char* numero;
+            const char* ainda1;
+            const char* ainda2;
+        } escolhas[] = {{x1, "1", "500,00", "250,00"}, {y1, "2", "200,00", "250,00"}, {x2, " 1 ", "200,00", "50,00"},
+                        {y2, "2", "0,00", "50,00"}};
+        for (const auto& e : escolhas) {
             QString detalhe;
-            ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
-            // Only the file of its own account.
-            EXPECT_FALSE(detalhe.contains(t == x1 || t == x2 ? dois : um)) << detalhe.toStdString();
+            ASSERT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
+            EXPECT_TRUE(detalhe.contains(lista(e.ainda1, e.ainda2))) << detalhe.toStdString();
+            EXPECT_TRUE(PerguntaDeArquivo(detalhe));
+            // A Yes is no file.
+            EXPECT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::AntigoPergunta);
             estacao(true);
-            EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, detalhe), FimEstorno::Feito);
+            EXPECT_EQ(EstornaBaixa({e.titulo, QDate(2026, 3, 16), QString()}, nullptr,
+                                   EscolhaDeArquivo(detalhe, QString::fromUtf8(e.numero))),
+                      FimEstorno::Feito);
             estacao(false);
         }
         EXPECT_DOUBLE_EQ(saldo(B), 0);
@@ -2596,6 +2609,255 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedAbou
 }
 INSTANTIATE_TEST_SUITE_P(Arquivo2, ContasDosArquivosTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "reversed" : "standing"; });
+
+// Whatever a link says, no file gives back more than it posted. Two plain files of one
+// title each, 1.000,00 with late interest 10,00, into B and C, both linked; T2's link then
+// pointed at T1's file, as a wrong link would. T1 is undone from one workstation; T2's undo
+// from the other is refused, naming T1's file, what it posted, what was given back and by
+// whom; nothing is written, and the late-interest window alone still books beside it.
+TEST_F(HistoriasDoRetornoTest, NoFileGivesBackMoreThanItPostedWhateverItsLinkSays) {
+    const qint64 t1 = aberto("DV-1", 1000, 0), t2 = aberto("DV-2", 1000, 0);
+    const QList<qint64> arquivo1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 10, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 1000, 10, 0, d.addDays(1)}}, C, momento.addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id, l.caixa_mora_id = o.caixa_mora_id WHERE l.digitacao_id = ?",
+            {t1, t2});
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id IN (?, ?)",
+                    {t1, arquivo1[0], arquivo1[1]})
+                  .toLongLong(),
+              2);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    for (const QString& parte :
+         {QStringLiteral("nenhum arquivo devolve mais do que lançou: o arquivo de 10/03/2026 na conta 3 (BANCO B) lançou "
+                         "R$ 1.000,00 de valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (DV-1), e este "
+                         "título devolveria mais R$ 1.000,00")
+              .arg(arquivo1[0])
+              .arg(t1),
+          QStringLiteral("lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00, pelo título %2 (DV-1)")
+              .arg(arquivo1[1])
+              .arg(t1),
+          QStringLiteral("nada foi gravado")})
+        EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+    EXPECT_EQ(DevolveCheque({t2, QDate(2026, 3, 16), QString()}), FimEstorno::Antigo);
+    EXPECT_TRUE(baixado(t2));
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 1010);
+}
+
+// Two workstations undo titles of two files at once: each locks its own file's totals and
+// what was drawn on them, by their keys, so the second does not wait for the first to end;
+// both are booked back, each from its file's account.
+TEST_F(HistoriasDoRetornoTest, TwoUndosOfDifferentFilesAtOnceDoNotWaitOnEachOther) {
+    const qint64 t1 = aberto("DJ-1", 1000, 0), t2 = aberto("DJ-2", 700, 0);
+    versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 700, 0, 0, d.addDays(1)}}, C, momento.addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    EstacaoTeste outra;
+    // Waiting a few seconds at most: a lock it waited for would fail it.
+    outra.executa([] { db::executar(quelvar::strConn, QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3")); });
+    {
+        // The first workstation's undo, under its locks, not yet written.
+        db::Transacao tr(strConn());
+        TituloBaixado t;
+        ASSERT_EQ(TravaTituloBaixado(t1, t), FimEstorno::Feito);
+        const FimEstorno f2 = outra.executa([&] { return EstornaBaixa({t2, QDate(2026, 3, 16), QString()}); });
+        EXPECT_EQ(f2, FimEstorno::Feito);
+        EstornaPartes(t1, t, QDate(2026, 3, 16), QString());
+        tr.commit();
+    }
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
+
+// Two titles asked about, each of whose rows could be only one file's (1.000,00 into Y):
+// both questions shown at once on two workstations. One answered Yes books the file back;
+// the other's Yes, its window stale, is refused, naming the file and the title that gave it
+// back, and writes nothing: one total is never given back twice over.
+TEST_F(HistoriasDoRetornoTest, TwoAskedTitlesAnsweredYesNeverTakeOneTotalTwice) {
+    const qint64 t1 = aberto("PD-1", 1000, A), t2 = aberto("PD-2", 1000, A);
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, Y, momento).first();
+    const qint64 total2 = versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d}}, Y, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_arquivos WHERE caixa_valor_id = ?", {total2}).toLongLong(), 2);
+    // Each row's other file taken from it, as a link that found only one would leave it.
+    executa("DELETE FROM cnab_arquivos WHERE caixa_valor_id = ?", {total2});
+    QString pergunta1, pergunta2;
+    ASSERT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &pergunta1), FimEstorno::AntigoPergunta);
+    estacao(true);
+    ASSERT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &pergunta2), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, nullptr, pergunta2), FimEstorno::Feito);
+    estacao(false);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}, &detalhe, pergunta1), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("o arquivo de 10/03/2026 na conta 6 (BANCO E) lançou R$ 1.000,00 de "
+                                                "valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (PD-2)")
+                                     .arg(total1)
+                                     .arg(t2)))
+        << detalhe.toStdString();
+    EXPECT_TRUE(baixado(t1));
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
+}
+
+// File A into B: X 1.000,00 (its row naming C, the account the remittance sent it from) and
+// Y 530,00; file C into C: W 770,00 and Z 1.000,00. X and Z alike leave the four rows
+// unlinked, each could be either file's. Version 14 asked about X, W and Z from C, and a Yes
+// booked each back from there: C gave back 2.770,00 for a file that posted 1.770,00. The step
+// from 14 records those draws on C's total and names it with the three titles, the older log
+// purged since; run again, it records nothing twice and names the same.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackAndNamesOneGivenBackTwice) {
+    const qint64 x = aberto("GA-X", 1000, C), y = aberto("GA-Y", 530, B), w = aberto("GA-W", 770, C),
+                 z = aberto("GA-Z", 1000, C);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    const qint64 arquivoC =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // As version 14 left them: the undos recorded nothing, and its database had no such table.
+    for (const auto& [t, v] : {std::pair{x, 1000.0}, std::pair{w, 770.0}, std::pair{z, 1000.0}})
+        desfeitoAntes(t, C, {{kHistoricoEstorno, v}});
+    const auto passo = [&] {
+        executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        return prompter.mensagens.isEmpty() ? QString() : prompter.mensagens.last().texto;
+    };
+    executa("DROP TABLE cnab_devolvidos");
+    // The older log purged since the upgrade: the links and the titles' keys still say it.
+    executa("DELETE FROM cnab");
+    const QString aviso = passo();
+    const QString c = QStringLiteral("o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor "
+                                     "(lançamento %1) e já devolveu R$ 2.770,00, pelos títulos %2 (GA-X), %3 (GA-W), "
+                                     "%4 (GA-Z)")
+                          .arg(arquivoC)
+                          .arg(x)
+                          .arg(w)
+                          .arg(z);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("devolveram destes totais do retorno do banco anterior a ela mais do que "
+                                              "eles lançaram")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(c)) << aviso.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: arquivo do retorno que devolveu mais do que lançou, ") +
+                    c),
+              1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos WHERE caixa_total_id = ?", {arquivoC}).toLongLong(), 3);
+    // Every total the rows could be has its sum, C's the three draws, A's none.
+    const auto somas = [] {
+        return valor("SELECT GROUP_CONCAT(CONCAT(caixa_total_id, '=', valor) ORDER BY caixa_total_id) FROM "
+                     "cnab_totais_devolvidos")
+            .toString();
+    };
+    const QString esperadas = QStringLiteral("%1=0.0000,%2=2770.0000").arg(arquivoC - 1).arg(arquivoC);
+    EXPECT_EQ(somas(), esperadas);
+    EXPECT_EQ(passo(), aviso);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos").toLongLong(), 3);
+    EXPECT_EQ(somas(), esperadas);
+}
+
+// File A into B: X 1.000,00 with late interest 10,00 (its row naming C, the account the
+// remittance sent it from) and Y 530,00; file C into C: W 770,00 with late interest 10,00 and
+// Z 1.000,00; each file a late-interest total of 10,00. X and Z alike leave the four rows
+// unlinked, each could be either file's. X is asked which file, both listed in both accounts
+// with what each holds; none picked writes nothing. W picks C through the returned cheque.
+// X's window, stale, picks C: asked again; picked again, C's late interest is already given
+// back and it is refused; X picks A and books B back. Z's late interest goes where its pick
+// says; Z and Y pick theirs: every account back to nothing, and C never gives back more than
+// 1.770,00 and 10,00.
+TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOneAndBooksOnlyThePickedFile) {
+    const qint64 x = aberto("SA-X", 1000, C), y = aberto("SA-Y", 530, B), w = aberto("SA-W", 770, C),
+                 z = aberto("SA-Z", 1000, C);
+    const QList<qint64> a = versao3::RetornoDoBanco(strConn(), {{x, 1000, 10, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    const QList<qint64> c =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 10, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    const auto item = [](int n, const QString& conta, const QString& total, qint64 valor, const QString& aindaValor,
+                         qint64 mora, const QString& aindaMora) {
+        return QStringLiteral("%1. o de 10/03/2026 na %2, total R$ %3 (lançamento %4), ainda com R$ %5 para devolver; "
+                              "mora R$ 10,00 (lançamento %6), ainda com R$ %7 para devolver\n")
+            .arg(n)
+            .arg(conta, total)
+            .arg(valor)
+            .arg(aindaValor)
+            .arg(mora)
+            .arg(aindaMora);
+    };
+    QString antes;
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &antes), FimEstorno::AntigoPergunta);
+    for (const QString& parte :
+         {item(1, "conta 3 (BANCO B)", "1.530,00", a[0], "1.530,00", a[1], "10,00"),
+          item(2, "conta 4 (BANCO C)", "1.770,00", c[0], "1.770,00", c[1], "10,00"),
+          QStringLiteral("O título é da conta 4 (BANCO C), a conta pela qual a remessa o enviou: ela não diz em que "
+                         "conta o dinheiro entrou.")})
+        EXPECT_TRUE(antes.contains(parte)) << antes.toStdString();
+    // None, empty or Cancel, through the window's prompter: nothing to give back.
+    PrompterRoteiro janela;
+    janela.entradas.enqueue(QStringLiteral(" "));
+    EXPECT_EQ(RespondePerguntaAntiga(antes), std::nullopt);
+    janela.entradas.enqueue(std::nullopt);
+    EXPECT_EQ(RespondePerguntaAntiga(antes), std::nullopt);
+    janela.entradas.enqueue(QStringLiteral("2"));
+    const std::optional<QString> c2 = RespondePerguntaAntiga(antes);
+    EXPECT_EQ(c2, EscolhaDeArquivo(antes, QStringLiteral("2")));
+    EXPECT_EQ(janela.perguntasEntrada.size(), 3);
+    QString pergunta;
+    ASSERT_EQ(DevolveCheque({w, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    estacao(true);
+    EXPECT_EQ(DevolveCheque({w, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, "2")),
+              FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(C), 1000);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    // The stale window's pick answers a question no longer asked.
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &pergunta, c2.value_or(QString())),
+              FimEstorno::AntigoPergunta);
+    EXPECT_TRUE(pergunta.contains(item(2, "conta 4 (BANCO C)", "1.770,00", c[0], "1.000,00", c[1], "0,00")))
+        << pergunta.toStdString();
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, "2")),
+              FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00, pelo "
+                                                "título %2 (SA-W)")
+                                     .arg(c[1])
+                                     .arg(w)))
+        << detalhe.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_TRUE(baixado(x));
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, "1")),
+              FimEstorno::Feito);
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), 530);
+    EXPECT_DOUBLE_EQ(saldo(C), 1000);
+    // The late-interest window asks the same, and posts into the picked file's account.
+    ASSERT_EQ(RegistraMoraRecebida({z, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, &pergunta),
+              ResultadoMora::AntigoPergunta);
+    EXPECT_TRUE(PerguntaDeArquivo(pergunta)) << pergunta.toStdString();
+    EXPECT_EQ(RegistraMoraRecebida({z, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, nullptr,
+                                   EscolhaDeArquivo(pergunta, "2")),
+              ResultadoMora::Gravada);
+    EXPECT_DOUBLE_EQ(saldo(C), 1005);
+    for (const auto& [t, n] : {std::pair{z, "2"}, std::pair{y, "1"}}) {
+        ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, n)),
+                  FimEstorno::Feito);
+    }
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+    EXPECT_DOUBLE_EQ(saldo(A), 0);
+}
 
 // Applications stopped between their totals, each after its value: it posted the value and
 // no late interest or discount. A title of such a file, linked, is booked back from the

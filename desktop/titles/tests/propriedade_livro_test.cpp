@@ -21,7 +21,10 @@
 //    and discount in that same account;
 //  - no title is both open and settled;
 //  - no payment or settlement posting belongs to a deleted operation or title;
-//  - no ledger row has been deleted or changed.
+//  - no ledger row has been deleted or changed;
+//  - no older return total has given back more than it posted, and each draw recorded on
+//    one is a reversal since the upgrade, of its amount, naming its title, in that total's
+//    account and of its kind.
 // The cash book's step picks any line and expects the refusals. The bank return posts into
 // a bank account chosen apart from the title's own account, and the test records it.
 // Besides: a step that refuses moves no account; after every undo of a title its lines net
@@ -76,6 +79,8 @@
 // The user asked about an undo says Yes unless the question names, by its ledger line, a
 // reversed total that held the title, or would book it back from an account other than the
 // one its file went into (the bank's report of the file says which); edited titles too.
+// Asked which file, the user types the title's own file's number where the history says
+// which (else none).
 // What a Yes books back is checked against the history alone. At the end the titles of the
 // older bank return are counted per kind of start (linked or not, undone, asked, refused).
 // Where the money went says what a right undo is: a title whose file's totals holding it
@@ -428,8 +433,12 @@ protected:
                  const PagamentoMora m{id, mora, dia(4), QStringLiteral("mora")};
                  QString pergunta;
                  ResultadoMora r = RegistraMoraRecebida(m, &pergunta);
-                 if (r == ResultadoMora::AntigoPergunta && t.registroDizOndeFoi(id))
-                     r = RegistraMoraRecebida(m, nullptr, pergunta);
+                 if (r == ResultadoMora::AntigoPergunta) {
+                     const QString resposta = PerguntaDeArquivo(pergunta) ? t.arquivoEscolhido(id, pergunta)
+                                              : t.registroDizOndeFoi(id) ? pergunta
+                                                                         : QString();
+                     if (!resposta.isEmpty()) r = RegistraMoraRecebida(m, nullptr, resposta);
+                 }
                  if (r != ResultadoMora::Gravada) return false;
                  t.moraDoPasso_ = {id, mora};
                  return true;
@@ -605,11 +614,20 @@ protected:
             // what it saw in a longer run.
             db::executar(strConn(), QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = 1").arg(QLatin1String(t)));
         }
+        // What the undos drew on the older totals goes with the ledger (a version-3 start drops
+        // the table, its upgrade makes it again).
+        if (valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND table_name = "
+                  "'cnab_devolvidos'")
+                .toLongLong()) {
+            db::executar(strConn(), "DELETE FROM cnab_devolvidos");
+            db::executar(strConn(), "DELETE FROM cnab_totais_devolvidos");
+        }
         // A ledger written under these rules has no older lines.
         db::executar(strConn(), "UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1");
         titulos_.clear();
         contasForcadas_.clear();
         contaDoArquivo_.clear();
+        linhaDoArquivo_.clear();
         remetidos_.clear();
         inicio_ = Inicio::Nova;
         purgadoNoInicio_ = false;
@@ -2070,6 +2088,7 @@ protected:
                     // Read as the edited title's file's, which wrote no part of it but the value.
                     const qint64 k = arquivos[como->second].conta;
                     contaDoArquivo_[id] = k;
+                    linhaDoArquivo_[id] = arquivos[como->second].linhaValor;
                     desfazDe(k, f.valor.at(id));
                     esperaDesfazer(id, Desfazer::Pode, "pelo retorno, aplicação parada que a edição ao lado encaixa",
                                    ligacao);
@@ -2092,6 +2111,7 @@ protected:
                 // posted it (what the file paid, whatever the row says since; an edit read as
                 // plain above, as its row says).
                 contaDoArquivo_[id] = f.conta;
+                linhaDoArquivo_[id] = f.linhaValor;
                 const bool comoORegistro = edicoesQueSeCompensam.count(id) > 0;
                 if (a.editado && !editadoComoPlano.count(id) && !comoORegistro) editadoDesdeORetorno_.insert(id);
                 desfazDe(f.conta, (editadoComoPlano.count(id) || comoORegistro ? a.valor : f.valor.at(id)) +
@@ -2276,6 +2296,7 @@ protected:
             }
             if (!d.baixado) {
                 contaDoArquivo_.erase(id);
+                linhaDoArquivo_.erase(id);
                 estornosDoTitulo_.erase(id);
                 contaDoTotalAnterior_.erase(id);
                 desfazer_.erase(id);
@@ -2319,8 +2340,12 @@ protected:
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
-        const bool sim = perguntou && respondeSim(id, pergunta);
-        if (sim) f = acao(nullptr, pergunta);
+        const QString resposta = !perguntou                    ? QString()
+                                 : PerguntaDeArquivo(pergunta) ? arquivoEscolhido(id, pergunta)
+                                 : respondeSim(id, pergunta)   ? pergunta
+                                                               : QString();
+        const bool sim = !resposta.isEmpty();
+        if (sim) f = acao(nullptr, resposta);
         if (perguntou)
             perguntaDoPasso_ = (QStringLiteral(", perguntado: \"") + pergunta + QStringLiteral("\", respondido ") +
                                 (sim ? QStringLiteral("Sim") : QStringLiteral("Não")))
@@ -2377,6 +2402,22 @@ protected:
                                                      QRegularExpression::CaseInsensitiveOption)))
                 return false;
         return true;
+    }
+    // A question that asks which file the title was paid in: the title's own file, where the
+    // test knows it (and the row was not edited since, nor the title paid in a file before
+    // version 3); else none.
+    QString arquivoEscolhido(qint64 id, const QString& pergunta) const {
+        const auto l = linhaDoArquivo_.find(id);
+        if (l == linhaDoArquivo_.end() || contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return {};
+        QRegularExpressionMatchIterator i =
+            QRegularExpression(QStringLiteral("^(\\d+)\\. o de .*?, total .*?\\(lançamento (\\d+)\\)"),
+                               QRegularExpression::MultilineOption)
+                .globalMatch(pergunta);
+        while (i.hasNext()) {
+            const QRegularExpressionMatch m = i.next();
+            if (m.captured(2).toLongLong() == l->second) return EscolhaDeArquivo(pergunta, m.captured(1));
+        }
+        return {};
     }
     // The late-interest window's question about the row's account: Yes where the title's file
     // went into that account and stands there.
@@ -2511,6 +2552,36 @@ protected:
                                                   "(baixado = 0 AND (baixa IS NOT NULL OR tipo_baixa <> 0))")
                                        .arg(marco)))
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
+
+        // No older return total has given back more than it posted; each draw on one is a
+        // reversal since the mark, naming its title, of its amount, in the total's account
+        // and of its kind.
+        QSqlQuery dv = db::executar(
+            strConn(), QStringLiteral("SELECT t.caixa_id, CAST(ABS(t.valor) * 10000 AS SIGNED), CAST(SUM(v.valor) * "
+                                      "10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova t ON t.caixa_id = "
+                                      "v.caixa_total_id GROUP BY t.caixa_id, t.valor HAVING SUM(v.valor) > ABS(t.valor)"));
+        while (dv.next())
+            falhas << QStringLiteral("total antigo %1: lançou %2 e devolveu %3")
+                          .arg(dv.value(0).toLongLong())
+                          .arg(Moeda{dv.value(1).toLongLong()}.paraTexto(), Moeda{dv.value(2).toLongLong()}.paraTexto());
+        if (const qint64 n = conta(
+                QStringLiteral("SELECT COUNT(*) FROM cnab_devolvidos v LEFT JOIN caixa_nova s ON s.caixa_id = "
+                               "v.caixa_estorno_id LEFT JOIN entradas se ON se.entrada_id = s.entrada_id LEFT JOIN "
+                               "caixa_nova t ON t.caixa_id = v.caixa_total_id LEFT JOIN entradas te ON te.entrada_id = "
+                               "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR s.estorna_caixa_id <> "
+                               "s.caixa_id OR s.caixa_id < %1 OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
+                               "ABS(s.valor) <> v.valor OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
+                               "COALESCE(t.digitacao_id, 0) <> 0 OR (se.historico_id = 28) <> (te.historico_id = 25) OR "
+                               "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
+                    .arg(marco)))
+            falhas << QStringLiteral("%1 devolução(ões) de total antigo sem o seu estorno").arg(n);
+        if (const qint64 n = conta(QStringLiteral(
+                "SELECT COUNT(*) FROM cnab_totais_devolvidos t WHERE t.valor <> (SELECT COALESCE(SUM(v.valor), 0) FROM "
+                "cnab_devolvidos v WHERE v.caixa_total_id = t.caixa_total_id) OR t.caixa_total_id >= %1").arg(marco)) +
+                             conta(QStringLiteral("SELECT COUNT(DISTINCT v.caixa_total_id) FROM cnab_devolvidos v LEFT "
+                                                  "JOIN cnab_totais_devolvidos t ON t.caixa_total_id = v.caixa_total_id "
+                                                  "WHERE t.caixa_total_id IS NULL")))
+            falhas << QStringLiteral("%1 total(is) antigo(s) cuja soma do devolvido não é a das suas devoluções").arg(n);
 
         // Each account's balance, as the cash book sums it, is the sum of its lines.
         QSqlQuery b = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
@@ -2664,6 +2735,8 @@ protected:
     // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
     std::map<qint64, qint64> contaDoArquivo_;
+    // Its file's value total, the file a question that asks for one is answered with.
+    std::map<qint64, qint64> linhaDoArquivo_;
     // For each title settled before the upgrade, the ledger lines of the totals holding it that
     // the older cash book reversed.
     std::map<qint64, std::vector<qint64>> estornosDoTitulo_;

@@ -1,5 +1,6 @@
 #include "frm_mora.h"
 
+#include "lancamentos_antigos.h"
 #include "banco.h"
 #include "datas.h"
 #include "estado.h"
@@ -84,8 +85,9 @@ void frm_mora::cmdSalva_Click() {
         }
         // Asked with nothing written; the save decides again under its lock.
         if (r != ResultadoMora::AntigoPergunta || detalhe == confirmado) break;
-        if (Pergunta(detalhe, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
-        confirmado = detalhe;
+        const std::optional<QString> resposta = RespondePerguntaAntiga(detalhe);
+        if (!resposta) return;
+        confirmado = *resposta;
     }
     if (r != ResultadoMora::Gravada) {
         MsgBox(MensagemMora(r, detalhe), Icone::Exclamacao, QStringLiteral("Atenção!"));

@@ -1,5 +1,6 @@
 #include "janela_acao_titulo.h"
 
+#include "lancamentos_antigos.h"
 #include "comportamento_janelas.h"
 #include "banco.h"
 #include "datas.h"
@@ -145,8 +146,9 @@ void JanelaAcaoTitulo::salvaReabertura(const Reabertura& acao) {
         }
         // Asked with nothing written; the action decides again under its lock.
         if (f != FimEstorno::AntigoPergunta || detalhe == confirmado) break;
-        if (Pergunta(detalhe, Botoes::YesNo, Icone::Pergunta, QStringLiteral("Atenção!")) != Resposta::Yes) return;
-        confirmado = detalhe;
+        const std::optional<QString> resposta = RespondePerguntaAntiga(detalhe);
+        if (!resposta) return;
+        confirmado = *resposta;
     }
     if (f != FimEstorno::Feito) {
         MsgBox(MensagemEstorno(f, detalhe), Icone::Exclamacao, QStringLiteral("Atenção!"));
