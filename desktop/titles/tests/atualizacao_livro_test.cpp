@@ -2517,9 +2517,9 @@ TEST_F(HistoriasDoRetornoTest, ATitlesAccountSetAfterItsPaymentWitnessesNothing)
 }
 
 // The rows of two workstations writing at once (as below), each row naming its own file's
-// account, X2's set there only after its payment: X2's files went into two accounts and its
-// row names none it was sent from, so it is refused; the others are still asked about their own.
-TEST_F(HistoriasDoRetornoTest, AnAccountSetAfterThePaymentPicksNoneOfSeveralAccounts) {
+// account, X2's set there only after its payment: each is asked which file, and only where its
+// account was set before its payment is that account named as the one the remittance sent it from.
+TEST_F(HistoriasDoRetornoTest, AnAccountSetAfterThePaymentIsNotNamedAsTheRemittances) {
     const qint64 x1 = aberto("TD-X1", 300, B), y1 = aberto("TD-Y1", 200, C), x2 = aberto("TD-X2", 200, B),
                  y2 = aberto("TD-Y2", 50, C);
     versao3::RetornoEmCurso r1 = linha(x1, 300, d, B, 0, 3600);
@@ -2530,10 +2530,14 @@ TEST_F(HistoriasDoRetornoTest, AnAccountSetAfterThePaymentPicksNoneOfSeveralAcco
     versao3::LancaTotaisDoRetorno(strConn(), r2, momento.addSecs(3));
     executa("UPDATE digitacao SET data_tr = ? WHERE digitacao_id = ?", {d.addDays(1), x2});
     atualiza();
-    const QString varias = QStringLiteral("podia ser de arquivos lançados em contas diferentes");
-    confere({{"X1", x1, Fim::Perguntado, 0, 0, {varias}},
-             {"X2", x2, Fim::Recusado, 0, 0, {varias, QStringLiteral("nada diz em qual dessas contas")}},
-             {"Y2", y2, Fim::Perguntado, 0, 0, {varias}}});
+    const QString varias = QStringLiteral("podia ser de qualquer destes arquivos, lançados em contas diferentes");
+    const QString remessa = QStringLiteral("a conta pela qual a remessa o enviou");
+    confere({{"X1", x1, Fim::Perguntado, 0, 0, {varias, remessa}},
+             {"X2", x2, Fim::Perguntado, 0, 0, {varias}},
+             {"Y2", y2, Fim::Perguntado, 0, 0, {varias, remessa}}});
+    QString detalhe;
+    ASSERT_EQ(EstornaBaixa({x2, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::AntigoPergunta);
+    EXPECT_FALSE(detalhe.contains(remessa)) << detalhe.toStdString();
 }
 
 // Two workstations write at once near a boundary: rows in key order X1 300,00 (file 1) ·
