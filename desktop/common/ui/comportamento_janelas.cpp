@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
@@ -665,38 +666,62 @@ void AoConfirmarDigitado(QLineEdit* caixa, std::function<void(const QString&)> c
     caixa->installEventFilter(new FiltroConfirma(caixa, std::move(confirma)));
 }
 
-void TextoLongoRola(QMessageBox* caixa) {
-    auto* grade = qobject_cast<QGridLayout*>(caixa->layout());
-    auto* rotulo = caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+namespace {
+
+// Shows the text of `rotulo`, in `caixa`'s layout, in a label of its own wrapped at a readable
+// width, and in a scroll area of the height the screen leaves where it would make the box
+// taller than the screen's available area. A text that fits stays in `rotulo` where no line
+// of it is wider than that, or where the box wraps it itself (`quebraSozinha`).
+void textoLegivel(QWidget* caixa, QLabel* rotulo, bool quebraSozinha) {
+    QLayout* layout = caixa->layout();
     QScreen* tela = caixa->screen();
-    if (!grade || !rotulo || !tela || grade->indexOf(rotulo) < 0) return;
+    if (!layout || !rotulo || !tela || layout->indexOf(rotulo) < 0) return;
     const QRect area = tela->availableGeometry();
     const int largura = std::min(area.width() / 2, 600);
+    const bool larga = !quebraSozinha && rotulo->sizeHint().width() > largura;
     auto* texto = new QLabel(rotulo->text());
     texto->setObjectName(QStringLiteral("textoDaCaixa"));
     texto->setTextFormat(rotulo->textFormat());
     texto->setTextInteractionFlags(rotulo->textInteractionFlags());
     texto->setWordWrap(true);
-    // What the box needs beside its text: the buttons, the icon, the margins, the frame.
-    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
-    grade->getItemPosition(grade->indexOf(rotulo), &linha, &coluna, &linhas, &colunas);
+    // What the box needs beside its text: the buttons, the icon, the input, the margins, the
+    // frame.
     rotulo->hide();
-    grade->activate();
+    layout->activate();
     const QMargins m = moldura(caixa);
-    const int cabe = area.height() - m.top() - m.bottom() - grade->totalMinimumSize().height() - 8;
-    if (texto->heightForWidth(largura) <= cabe) {
+    const int cabe = area.height() - m.top() - m.bottom() - layout->totalMinimumSize().height() - 8;
+    const int altura = texto->heightForWidth(largura);
+    if (altura <= cabe && !larga) {
         delete texto;
         rotulo->show();
         return;
     }
-    auto* rolagem = new QScrollArea(caixa);
-    rolagem->setObjectName(QStringLiteral("rolagemDoTexto"));
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rolagem->setWidgetResizable(true);
-    rolagem->setWidget(texto);
-    rolagem->setFixedSize(largura + rolagem->verticalScrollBar()->sizeHint().width(), cabe);
-    grade->addWidget(rolagem, linha, coluna, linhas, colunas);
+    QWidget* mostra = texto;
+    if (altura <= cabe) {
+        texto->setFixedSize(largura, altura);
+    } else {
+        auto* rolagem = new QScrollArea(caixa);
+        rolagem->setObjectName(QStringLiteral("rolagemDoTexto"));
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rolagem->setWidgetResizable(true);
+        rolagem->setWidget(texto);
+        rolagem->setFixedSize(largura + rolagem->verticalScrollBar()->sizeHint().width(), cabe);
+        mostra = rolagem;
+    }
+    delete layout->replaceWidget(rotulo, mostra);
+}
+
+}  // namespace
+
+void TextoLongoRola(QMessageBox* caixa) {
+    textoLegivel(caixa, caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")), true);
+}
+
+void TextoLongoRola(QInputDialog* caixa) {
+    // Its layout is made as it is first sized.
+    if (!caixa->layout()) caixa->minimumSizeHint();
+    textoLegivel(caixa, caixa->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly), false);
 }
 
 QString TextoDaCaixa(const QString& texto) {

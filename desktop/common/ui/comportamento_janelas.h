@@ -12,6 +12,7 @@
 //     asks for it);
 //   - message boxes open centred on the window that raised them, never break an amount
 //     between lines, and scroll a text taller than the screen with their buttons in view;
+//     input boxes wrap a long text at a readable width, and scroll it as message boxes do;
 //   - date boxes take digits alike on Enter, Tab or a click elsewhere, and a date box
 //     entered by Tab or a click has its date selected, so typing replaces it;
 //   - a control that can do nothing at the moment is disabled.
@@ -21,6 +22,7 @@
 
 class QAbstractButton;
 class QAction;
+class QInputDialog;
 class QLineEdit;
 class QMessageBox;
 class QTableView;
@@ -104,9 +106,11 @@ bool EscDeControleAberto(const QObject* alvo);
 // and tests read) is left as it is; only what is drawn changes.
 QString TextoDaCaixa(const QString& texto);
 // A box whose text would make it taller than the screen's available area shows that text in
-// a scroll area of the height the screen leaves, its buttons in view; any other box is left
-// as it is. Called once its text and buttons are set.
+// a scroll area of the height the screen leaves, its buttons (and its input) in view; any
+// other box is left as it is, except that an input box, which does not wrap its text, wraps
+// one wider than a readable width. Called once its text, input and buttons are set.
 void TextoLongoRola(QMessageBox* caixa);
+void TextoLongoRola(QInputDialog* caixa);
 
 // The window a message raised now belongs to: the program window shown or activated last
 // (one just shown raises its message before it becomes the active one), else the active

@@ -96,6 +96,7 @@ std::optional<QString> PrompterQt::entrada(const QString& texto, const QString& 
     d.setTextEchoMode(mascarado ? QLineEdit::Password : QLineEdit::Normal);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Cancelar"));
+    TextoLongoRola(&d);
     d.adjustSize();
     CentraNaJanela(&d, dona);
     if (d.exec() != QDialog::Accepted) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -456,6 +457,99 @@ QString mensagemDeDozeTitulos() {
                           "Gravar Log em arquivo, pedindo pelo menos 92 transações.");
 }
 
+// The older bank return's question when the title's row could be any of twelve files, in
+// twelve accounts named `banco` and their number, each with a value, a late-interest and a
+// discount total: the title is of account 4.
+QString perguntaDeDozeArquivos(const char* banco) {
+    FatosBaixaAntiga f;
+    f.doProgramaAntigo = true;
+    f.registro.conta_id = 4;
+    f.registro.valor = Moeda::deDouble(50);
+    f.registro.mora = Moeda::deDouble(10);
+    f.registro.desconto = Moeda::deDouble(5);
+    f.registro.baixa = QDate(2026, 3, 10);
+    f.registro.origem = OrigemBaixaAntiga::RetornoBanco;
+    f.retorno.emplace();
+    f.retorno->ligacao = LigacaoRetorno::Ambigua;
+    for (int i = 0; i < 12; ++i) {
+        const qint64 conta = 3 + i, primeira = 111 + 3 * i;
+        f.nomesDasContas[conta] = QString::fromUtf8(banco) + QString::number(i + 1);
+        f.arquivos.append({primeira, conta, kHistoricoBaixa, QDate(2026, 3, 10).addDays(i), Moeda::deDouble(5000 + i),
+                           0, 0, Moeda{}, primeira});
+        f.arquivos.append(
+            {primeira + 1, conta, kHistoricoMora, QDate(2026, 3, 10).addDays(i), Moeda::deDouble(10), 0, 0, Moeda{}, primeira});
+        f.arquivos.append({primeira + 2, conta, kHistoricoDesconto, QDate(2026, 3, 10).addDays(i), Moeda::deDouble(-5), 0,
+                           0, Moeda{}, primeira});
+    }
+    const BaixaAntiga b = DecideBaixaAntiga(f, AcaoBaixaAntiga::Estornar);
+    EXPECT_EQ(b.fim, FimBaixaAntiga::Pergunta);
+    EXPECT_EQ(b.arquivos.size(), 12);
+    EXPECT_TRUE(PerguntaDeArquivo(b.mensagem)) << b.mensagem.toStdString();
+    return b.mensagem;
+}
+
+// What keeps a box's text from reading whole on the screen: the label that shows it, at its
+// side and below, there or in a scroll area that reaches every line of it (`rola`: whether
+// it should be in one), that scroll area inside the screen.
+QStringList ProblemasDoTexto(QWidget* caixa, const QString& texto, bool rola) {
+    QStringList erros;
+    const QRect area = caixa->screen()->availableGeometry();
+    QLabel* rotulo = nullptr;
+    for (QLabel* l : caixa->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == TextoDaCaixa(texto)) rotulo = l;
+    if (!rotulo) return {QStringLiteral("no label shows the text")};
+    QScrollArea* rolagem = nullptr;
+    for (QWidget* w = rotulo->parentWidget(); w && w != caixa; w = w->parentWidget())
+        if (auto* r = qobject_cast<QScrollArea*>(w)) rolagem = r;
+    if (rola != (rolagem != nullptr)) erros << QStringLiteral("scrolled: %1").arg(rolagem != nullptr);
+    const QWidget* janela = rolagem ? rolagem->viewport() : caixa;
+    if (rotulo->width() > janela->width() || rotulo->width() < rotulo->minimumSizeHint().width())
+        erros << QStringLiteral("the text is cut at the side");
+    const int alcance =
+        rolagem ? rolagem->viewport()->height() + rolagem->verticalScrollBar()->maximum() : rotulo->height();
+    if (rotulo->heightForWidth(rotulo->width()) > alcance) erros << QStringLiteral("the text's last lines cannot be reached");
+    const QWidget* visto = rolagem ? static_cast<QWidget*>(rolagem->viewport()) : rotulo;
+    if (!area.contains(QRect(visto->mapToGlobal(QPoint(0, 0)), visto->size())))
+        erros << QStringLiteral("the text leaves the screen");
+    return erros;
+}
+
+// A box and each of `controles` (its buttons, its input) wholly inside the screen's area.
+QStringList ProblemasDaCaixaNaTela(QWidget* caixa, const QList<QWidget*>& controles) {
+    QStringList erros;
+    const QRect area = caixa->screen()->availableGeometry();
+    const QRect f = caixa->frameGeometry();
+    if (!area.contains(f))
+        erros << QStringLiteral("the box %1x%2 at %3,%4 leaves the screen").arg(f.width()).arg(f.height()).arg(f.x()).arg(f.y());
+    for (QWidget* c : controles)
+        if (!c || !c->isVisible() || !area.contains(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())))
+            erros << QStringLiteral("%1 is off the screen").arg(c ? c->metaObject()->className() : "a control");
+    return erros;
+}
+
+// What `confere` finds wrong in the box `abre` shows, as it stands once open; the box is then
+// closed. With QUELVAR_TELA_PNG set, the box is also saved as that path and `nome`, .png, to
+// be looked at.
+QStringList ProblemasAoAbrir(const char* nome, const std::function<void()>& abre,
+                             const std::function<QStringList(QDialog*)>& confere) {
+    QStringList erros;
+    bool vista = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            vista = true;
+            erros << confere(d);
+            if (const QString png = qEnvironmentVariable("QUELVAR_TELA_PNG"); !png.isEmpty())
+                d->grab().save(png + QString::fromUtf8(nome) + QStringLiteral(".png"));
+            d->done(QDialog::Rejected);
+        });
+    });
+    abre();
+    if (!vista) erros << QStringLiteral("no box was shown");
+    return erros;
+}
+
 // Every line of a box reads on the screen: the box and its buttons inside the screen's area,
 // its whole text there or in a scroll area that reaches every line of it, never cut at the
 // side. A short box stays as Qt lays it out.
@@ -470,50 +564,57 @@ TEST_F(Tela1366x768, EveryLineOfAMessageBoxAndItsButtonReadOnTheScreen) {
     PrompterQt real;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        QStringList erros;
-        bool vista = false;
-        QTimer::singleShot(0, [&] {
-            QTimer::singleShot(0, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box) return;
-                vista = true;
-                const QRect area = box->screen()->availableGeometry();
-                if (!area.contains(box->frameGeometry()))
-                    erros << QStringLiteral("the box %1x%2 at %3,%4 leaves the screen")
-                                 .arg(box->frameGeometry().width())
-                                 .arg(box->frameGeometry().height())
-                                 .arg(box->frameGeometry().x())
-                                 .arg(box->frameGeometry().y());
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                if (!ok || !area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())))
-                    erros << QStringLiteral("the OK button is off the screen");
-                // The label that shows the text, and whether a scroll area holds it.
-                QLabel* texto = nullptr;
-                for (QLabel* l : box->findChildren<QLabel*>())
-                    if (l->isVisible() && l->text() == TextoDaCaixa(c.texto)) texto = l;
-                if (!texto) {
-                    erros << QStringLiteral("no label shows the text");
-                } else {
-                    QScrollArea* rolagem = nullptr;
-                    for (QWidget* w = texto->parentWidget(); w && w != box; w = w->parentWidget())
-                        if (auto* r = qobject_cast<QScrollArea*>(w)) rolagem = r;
-                    if (c.rola != (rolagem != nullptr)) erros << QStringLiteral("scrolled: %1").arg(rolagem != nullptr);
-                    const QWidget* janela = rolagem ? rolagem->viewport() : static_cast<QWidget*>(box);
-                    if (texto->width() > janela->width() || texto->width() < texto->minimumSizeHint().width())
-                        erros << QStringLiteral("the text is cut at the side");
-                    const int alcance = rolagem ? rolagem->viewport()->height() + rolagem->verticalScrollBar()->maximum()
-                                                : janela->height();
-                    if (texto->heightForWidth(texto->width()) > alcance)
-                        erros << QStringLiteral("the text's last lines cannot be reached");
-                    if (rolagem && !area.contains(QRect(rolagem->viewport()->mapToGlobal(QPoint(0, 0)),
-                                                        rolagem->viewport()->size())))
-                        erros << QStringLiteral("the scroll area leaves the screen");
-                }
-                box->accept();
+        const QStringList erros = ProblemasAoAbrir(
+            c.nome, [&] { real.mensagem(c.texto, Botoes::Ok, Icone::Informacao, QStringLiteral("Atenção"), 1); },
+            [&](QDialog* d) {
+                auto* box = qobject_cast<QMessageBox*>(d);
+                if (!box) return QStringList{QStringLiteral("not a message box")};
+                return ProblemasDaCaixaNaTela(box, {box->button(QMessageBox::Ok)}) + ProblemasDoTexto(box, c.texto, c.rola);
             });
-        });
-        real.mensagem(c.texto, Botoes::Ok, Icone::Informacao, QStringLiteral("Atenção"), 1);
-        ASSERT_TRUE(vista);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
+// The same for an input box: the question that asks for one of twelve files wraps at a
+// readable width, and scrolls where that is taller than the screen, its box and buttons in
+// view; a short prompt (a password, a date) opens as Qt lays it out.
+TEST_F(Tela1366x768, EveryLineOfAnInputBoxItsBoxAndButtonsReadOnTheScreen) {
+    const struct {
+        const char* nome;
+        QString texto;
+        bool mascarado, rola, comoOQt;
+    } casos[] = {{"the question that asks for one of twelve files", perguntaDeDozeArquivos("BANCO "), false, false, false},
+                 {"the same, the accounts' names long",
+                  perguntaDeDozeArquivos("BANCO COOPERATIVO DE CRÉDITO RURAL E URBANO DO VALE - AGÊNCIA "), false, true,
+                  false},
+                 {"a password", QStringLiteral("Senha do supervisor:"), true, false, true},
+                 {"a date", QStringLiteral("Data do estorno (dd/mm/aaaa):"), false, false, true}};
+    PrompterQt real;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QStringList erros = ProblemasAoAbrir(
+            c.nome, [&] { real.entrada(c.texto, QStringLiteral("Estorno da baixa"), QString(), c.mascarado); },
+            [&](QDialog* d) {
+                QStringList e;
+                QList<QWidget*> controles{d->findChild<QLineEdit*>()};
+                for (QPushButton* b : d->findChildren<QPushButton*>()) controles << b;
+                if (controles.size() != 3) e << QStringLiteral("%1 controls").arg(controles.size());
+                e << ProblemasDaCaixaNaTela(d, controles) << ProblemasDoTexto(d, c.texto, c.rola)
+                  << ProblemasDeTamanho(d, d->screen()->availableGeometry().size());
+                if (c.comoOQt) {
+                    QInputDialog qt;
+                    qt.setLabelText(TextoDaCaixa(c.texto));
+                    qt.setTextEchoMode(c.mascarado ? QLineEdit::Password : QLineEdit::Normal);
+                    qt.adjustSize();
+                    if (d->size() != qt.size())
+                        e << QStringLiteral("%1x%2, Qt's own %3x%4")
+                                 .arg(d->width())
+                                 .arg(d->height())
+                                 .arg(qt.width())
+                                 .arg(qt.height());
+                }
+                return e;
+            });
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
 }
