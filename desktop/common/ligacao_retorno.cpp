@@ -631,11 +631,15 @@ void sobraPerto(const Quadro& q, Duvidas& d) {
 // (a stopped application's row, say, standing for two of the file's, and every run after it
 // shifted by one). Where the two runs could change places whole (each makes the other's
 // totals up), no row is left over; otherwise one could be, unless a check before this one
-// already doubted the run.
+// already doubted the run. Where those rows lie inside a later run, after its start, that
+// run is in doubt too: a file applied whole during a hold, the held application's rows
+// before it given the file's totals, and the file's rows the held application's.
 void outroTrecho(const Quadro& q, Duvidas& d) {
     const Divisao& divisao = q.divisao;
+    std::vector<char> outros(static_cast<size_t>(q.nt), 0);
     for (int g = 0; g < q.nt; ++g) {
         const bool jaEmDuvida = d.tem(g);
+        bool decidido = false;  // whether a row of it could be left over
         const Trecho& t = q.trecho(g);
         const int de = g >= kAlcanceDosArquivos ? q.trecho(g - kAlcanceDosArquivos).de : 0;
         const int ate = g + kAlcanceDosArquivos < q.nt ? q.trecho(g + kAlcanceDosArquivos).ate : q.n;
@@ -644,16 +648,21 @@ void outroTrecho(const Quadro& q, Duvidas& d) {
             const int fim = divisao.fecha(i, t.totais);
             if (fim < 0 || fim > ate) continue;
             d.marca(g, DuvidaDoTrecho::OutroTrecho);
-            if (jaEmDuvida) break;
+            if (const int h = q.trechoDe[static_cast<size_t>(i)];
+                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de && q.trecho(h).ate >= fim)
+                outros[static_cast<size_t>(h)] = 1;
+            if (jaEmDuvida || decidido) continue;
             const int h = q.trechoDe[static_cast<size_t>(i)];
             const bool troca = h >= 0 && q.trecho(h).de == i && q.trecho(h).ate == fim &&
                                divisao.fecha(t.de, q.trecho(h).totais) == t.ate;
             if (!troca) {
                 d.deslocavel[static_cast<size_t>(g)] = 1;
-                break;
+                decidido = true;
             }
         }
     }
+    for (int h = 0; h < q.nt; ++h)
+        if (outros[static_cast<size_t>(h)]) d.marca(h, DuvidaDoTrecho::OutroTrecho);
 }
 
 // The starts of the runs, as the hold checks read them.

@@ -855,6 +855,14 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {505.55, 12, 2}, {606.66, 12, 2}, {707.77, 12, 2}, {750, 12, 2}, {450, 12, 3}, {820, 12, 4}},
          {{3581.08, 12, 0, 0, false, 3}, {750, 12, 0, 0, false, 2}, {1270, 12, 0, 0, false, 4}},
          "OutroTrecho+Segura+SeguraAteOsSeus+ParCurto+Cruzadas"},
+        {"A (into 2) writes 4.661,07 and 1.357,91 and stops at a message box while F (into 4) is applied "
+         "whole, ten titles that sum to A's first, then A ends with 246,80: the split gives F's totals A's "
+         "first title, and F's titles must not be linked to A's totals",
+         {{4661.07, 10, 3}, {1357.91, 10, 3}, {101.11, 10, 2}, {202.22, 10, 2}, {303.33, 10, 2}, {404.44, 10, 2},
+          {505.55, 10, 2}, {606.66, 10, 2}, {707.77, 10, 2}, {808.88, 10, 2}, {909.99, 10, 2}, {111.12, 10, 2},
+          {246.80, 10, 3}},
+         {{4661.07, 10, 0, 0, false, 4}, {6265.78, 10, 0, 0, false, 2}},
+         "OutroTrecho"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
