@@ -649,8 +649,8 @@ void outroTrecho(const Quadro& q, Duvidas& d) {
             if (fim < 0 || fim > ate) continue;
             d.marca(g, DuvidaDoTrecho::OutroTrecho);
             if (const int h = q.trechoDe[static_cast<size_t>(i)];
-                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de && q.trecho(h).ate >= fim)
-                outros[static_cast<size_t>(h)] = 1;
+                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de)
+                for (int r = h; r < q.nt && q.trecho(r).de < fim; ++r) outros[static_cast<size_t>(r)] = 1;
             if (jaEmDuvida || decidido) continue;
             const int h = q.trechoDe[static_cast<size_t>(i)];
             const bool troca = h >= 0 && q.trecho(h).de == i && q.trecho(h).ate == fim &&

@@ -863,6 +863,14 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {246.80, 10, 3}},
          {{4661.07, 10, 0, 0, false, 4}, {6265.78, 10, 0, 0, false, 2}},
          "OutroTrecho"},
+        {"crossed holds with F applied whole between: A (into 2) writes four titles and stops, B (into 3) "
+         "two and stops, F (into 4) six, A ends with three, B with two; A's and B's first rows sum to F's "
+         "total and F's rows start inside the run the split gives A's totals and end in the next",
+         {{7823.45, 10, 3}, {353.47, 10, 3}, {4915.69, 10, 3}, {2963.69, 10, 3}, {421.99, 10, 4}, {4346.70, 10, 4},
+          {3788.21, 10, 4}, {4689.19, 10, 2}, {3711.59, 10, 2}, {4565.22, 10, 2}, {2197.18, 10, 2}, {1120.05, 10, 2},
+          {4541.76, 10, 2}, {2816.84, 10, 3}, {660.70, 10, 3}, {537.60, 10, 3}, {4937.85, 10, 4}, {4054.85, 10, 4}},
+         {{20824.99, 10, 0, 0, false, 4}, {20071.44, 10, 0, 0, false, 2}, {17549.60, 10, 0, 0, false, 3}},
+         "OutroTrecho"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
