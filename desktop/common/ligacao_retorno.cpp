@@ -130,10 +130,11 @@ struct IndiceDosTotais {
         const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
         return menorDali[static_cast<size_t>(x - porDia.begin())];
     }
-    // The first totals dated on `dia`, or -1.
-    int primeiroNoDia(qint64 dia) const {
-        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
-        return x != porDia.end() && x->first == dia ? x->second : -1;
+    // The totals dated on `dia` from totals `desde` on, in ledger order.
+    std::pair<std::vector<std::pair<qint64, int>>::const_iterator, std::vector<std::pair<qint64, int>>::const_iterator>
+    doDia(qint64 dia, int desde) const {
+        return {std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, desde}),
+                std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia + 1, -1})};
     }
 };
 
@@ -210,11 +211,13 @@ public:
         return -1;
     }
 
-    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every one
-    // before is dated before each of them, or more than kDiasRetornoSemLigacao days after
-    // each (a year typed wrong, a workstation's clock: a file misdated ahead holds back no
-    // search but for rows paid near its date). `j` where a payment is not known; where no
-    // totals are dated so, the first dated on the earliest payment or later.
+    // The first totals from `j` on that could hold a payment of rows [i, i + kLinhasDoInicio):
+    // every one before is dated before each of them, or more than kDiasRetornoSemLigacao days
+    // after each (a year typed wrong, a workstation's clock: a file misdated ahead holds back
+    // no search but for rows paid near its date), and the totals after them are dated so too
+    // (a file misdated onto these rows' days, alone among older ones, holds back none). `j`
+    // where a payment is not known; where no totals are dated so, the first dated within
+    // those days alone, or else the first dated on the earliest payment or later.
     int primeirosPossiveis(int i, int j) const {
         std::vector<qint64> dias;
         for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
@@ -225,14 +228,30 @@ public:
         if (dias.empty()) return j;
         std::sort(dias.begin(), dias.end());
         dias.erase(std::unique(dias.begin(), dias.end()), dias.end());
-        int primeiro = -1;
+        const auto noPrazo = [&](const QDate& data) {
+            if (!data.isValid()) return true;
+            const qint64 d = data.toJulianDay();
+            const auto x = std::upper_bound(dias.begin(), dias.end(), d);
+            return x != dias.begin() && d <= *(x - 1) + kDiasRetornoSemLigacao;
+        };
+        const int k = static_cast<int>(totais_.size());
+        int primeiro = -1, seguido = -1;  // seguido: the first whose next totals are dated so too
         qint64 visto = kSemDia;  // the days up to it looked at
         for (const qint64 dia : dias) {
             for (qint64 d = std::max(dia, visto + 1); d <= dia + kDiasRetornoSemLigacao; ++d)
-                if (const int x = indice_.primeiroNoDia(d); x >= 0 && (primeiro < 0 || x < primeiro)) primeiro = x;
+                for (auto [x, ate] = indice_.doDia(d, j); x != ate; ++x) {
+                    passo();
+                    const int t = x->second;
+                    if (primeiro < 0 || t < primeiro) primeiro = t;
+                    if (seguido >= 0 && t >= seguido) break;
+                    if (t == j || t + 1 >= k || noPrazo(totais_[t + 1].data)) {
+                        seguido = t;
+                        break;
+                    }
+                }
             visto = dia + kDiasRetornoSemLigacao;
         }
-        return std::max(j, primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
+        return std::max(j, seguido >= 0 ? seguido : primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
     }
 
     // The split: runs in the order of the rows and of the totals alike; what is between

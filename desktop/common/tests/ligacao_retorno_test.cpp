@@ -1042,6 +1042,12 @@ TEST(LigacaoDoRetorno, TheLogsStartIsDoubtWhereItLostRowsOrItsTotalsReachTheFirs
          {{1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
          "L1 L2 L3 L4 L5 L6 L7 L8",
          "- - - - - - - -"},
+        {"the same with one of those files misdated onto the rows' days (a month typed wrong), the "
+         "files around it dated long before: it alone does not reach the first rows",
+         {{500, 10}, {1000, 10}},
+         {{1500, 1, 0, 0, false, 3}, {2222.22, 30, 0, 0, false, 4}, {3333.33, 2}, {500, 10}, {1000, 10}},
+         "L3 L4 L5 L6 L7 L8 L9 L10",
+         "- - - - - - - -"},
     };
     for (const auto& c : casos) {
         QList<T> totais = c.totais;
@@ -1293,22 +1299,25 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
 }
 
 // The same purge where one file before it has its totals dated 1,500 days later (a year
-// typed wrong): the search by date after the keys missing is not held back by it, and the
-// later rows are linked as without it.
+// typed wrong), or 75 days later, on the later rows' own days (a month typed wrong): the
+// search by date after the keys missing is not held back by it, and the later rows are
+// linked as without it.
 TEST(LigacaoDoRetorno, AFileMisdatedFarAheadDoesNotHoldThePurgesSearchBack) {
-    qsizetype depoisDe = 0;
-    qint64 linhasAntes = 0;
-    Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
-    h.totais[3].data = h.totais[3].data.addDays(1500);
-    for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
-        EXPECT_EQ(c.erradas, 0);
-        EXPECT_GE(c.ligadas * 100, c.linhas * 95) << c.ligadas << " of " << c.linhas;
+    for (const int dias : {1500, 75}) {
+        qsizetype depoisDe = 0;
+        qint64 linhasAntes = 0;
+        Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
+        h.totais[3].data = h.totais[3].data.addDays(dias);
+        for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
+            EXPECT_EQ(c.erradas, 0) << dias;
+            EXPECT_GE(c.ligadas * 100, c.linhas * 95) << dias << ": " << c.ligadas << " of " << c.linhas;
+        }
+        const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+        qint64 depoisLigadas = 0;
+        for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
+        const qint64 depoisLinhas = h.pagos.size() - depoisDe;
+        EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << dias << ": " << depoisLigadas << " of " << depoisLinhas;
     }
-    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
-    qint64 depoisLigadas = 0;
-    for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
-    const qint64 depoisLinhas = h.pagos.size() - depoisDe;
-    EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << depoisLigadas << " of " << depoisLinhas;
 }
 
 // Files of a thousand titles are linked (a coincidence near a boundary costs the two files
