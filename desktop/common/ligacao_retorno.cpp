@@ -217,8 +217,9 @@ public:
     // no search but for rows paid near its date), and the totals after them are dated so too
     // (a file misdated onto these rows' days, alone among older ones, holds back none). `j`
     // where a payment is not known; where no totals are dated so, the first dated within
-    // those days alone, or else the first dated on the earliest payment or later.
-    int primeirosPossiveis(int i, int j) const {
+    // those days alone, or else the first dated on the earliest payment or later. `j` a
+    // run's own totals (a later window starts there): it, where dated so, whatever follows.
+    int primeirosPossiveis(int i, int j, bool deUmTrecho) const {
         std::vector<qint64> dias;
         for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
             const qint64 dia = linhas_[static_cast<size_t>(r)].dia;
@@ -244,7 +245,7 @@ public:
                     const int t = x->second;
                     if (primeiro < 0 || t < primeiro) primeiro = t;
                     if (seguido >= 0 && t >= seguido) break;
-                    if (t == j || t + 1 >= k || noPrazo(totais_[t + 1].data)) {
+                    if ((deUmTrecho && t == j) || t + 1 >= k || noPrazo(totais_[t + 1].data)) {
                         seguido = t;
                         break;
                     }
@@ -263,7 +264,7 @@ public:
     std::vector<Trecho> divide(int desde, int& inicio) const {
         std::vector<Trecho> trechos;
         const int n = linhas(), k = static_cast<int>(totais_.size());
-        int j = primeirosPossiveis(0, desde);
+        int j = primeirosPossiveis(0, desde, desde > 0);
         inicio = j;
         int i = 0;
         while (i < n && j < k) {
@@ -276,7 +277,7 @@ public:
             // Keys missing within the search's reach behind this row.
             const int de = std::max(0, i - kReencontroLinhas);
             if (lacunas_[static_cast<size_t>(i) + 1] != lacunas_[static_cast<size_t>(de)]) {
-                if (const int j2 = primeirosPossiveis(i, j); j2 > j) {
+                if (const int j2 = primeirosPossiveis(i, j, false); j2 > j) {
                     j = j2;
                     continue;
                 }

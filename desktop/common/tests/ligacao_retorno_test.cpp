@@ -1048,6 +1048,11 @@ TEST(LigacaoDoRetorno, TheLogsStartIsDoubtWhereItLostRowsOrItsTotalsReachTheFirs
          {{1500, 1, 0, 0, false, 3}, {2222.22, 30, 0, 0, false, 4}, {3333.33, 2}, {500, 10}, {1000, 10}},
          "L3 L4 L5 L6 L7 L8 L9 L10",
          "- - - - - - - -"},
+        {"the same with the log's first totals misdated so",
+         {{500, 10}, {1000, 10}},
+         {{2222.22, 30, 0, 0, false, 4}, {1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
+         "L2 L3 L4 L5 L6 L7 L8 L9",
+         "- - - - - - - -"},
     };
     for (const auto& c : casos) {
         QList<T> totais = c.totais;
@@ -1299,15 +1304,17 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
 }
 
 // The same purge where one file before it has its totals dated 1,500 days later (a year
-// typed wrong), or 75 days later, on the later rows' own days (a month typed wrong): the
-// search by date after the keys missing is not held back by it, and the later rows are
-// linked as without it.
+// typed wrong), or onto the later rows' own days (a month typed wrong: an early file, or the
+// last before the purge, where the split stands when the keys go missing): the search by
+// date after the keys missing is not held back by it, and the later rows are linked as
+// without it.
 TEST(LigacaoDoRetorno, AFileMisdatedFarAheadDoesNotHoldThePurgesSearchBack) {
-    for (const int dias : {1500, 75}) {
+    for (const auto& [arquivo, dias] : {std::pair{3, 1500}, std::pair{3, 75}, std::pair{199, 40}}) {
         qsizetype depoisDe = 0;
         qint64 linhasAntes = 0;
         Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
-        h.totais[3].data = h.totais[3].data.addDays(dias);
+        ASSERT_LT(h.totais[arquivo].data.toJulianDay(), h.pagos[depoisDe].pago.toJulianDay());
+        h.totais[arquivo].data = h.totais[arquivo].data.addDays(dias);
         for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
             EXPECT_EQ(c.erradas, 0) << dias;
             EXPECT_GE(c.ligadas * 100, c.linhas * 95) << dias << ": " << c.ligadas << " of " << c.linhas;
