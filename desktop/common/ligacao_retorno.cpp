@@ -130,10 +130,11 @@ struct IndiceDosTotais {
         const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
         return menorDali[static_cast<size_t>(x - porDia.begin())];
     }
-    // The first totals dated on `dia`, or -1.
-    int primeiroNoDia(qint64 dia) const {
-        const auto x = std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, -1});
-        return x != porDia.end() && x->first == dia ? x->second : -1;
+    // The totals dated on `dia` from totals `desde` on, in ledger order.
+    std::pair<std::vector<std::pair<qint64, int>>::const_iterator, std::vector<std::pair<qint64, int>>::const_iterator>
+    doDia(qint64 dia, int desde) const {
+        return {std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia, desde}),
+                std::lower_bound(porDia.begin(), porDia.end(), std::pair<qint64, int>{dia + 1, -1})};
     }
 };
 
@@ -210,12 +211,15 @@ public:
         return -1;
     }
 
-    // The first totals that could hold a payment of rows [i, i + kLinhasDoInicio): every one
-    // before is dated before each of them, or more than kDiasRetornoSemLigacao days after
-    // each (a year typed wrong, a workstation's clock: a file misdated ahead holds back no
-    // search but for rows paid near its date). `j` where a payment is not known; where no
-    // totals are dated so, the first dated on the earliest payment or later.
-    int primeirosPossiveis(int i, int j) const {
+    // The first totals from `j` on that could hold a payment of rows [i, i + kLinhasDoInicio):
+    // every one before is dated before each of them, or more than kDiasRetornoSemLigacao days
+    // after each (a year typed wrong, a workstation's clock: a file misdated ahead holds back
+    // no search but for rows paid near its date), and the totals after them are dated so too
+    // (a file misdated onto these rows' days, alone among older ones, holds back none). `j`
+    // where a payment is not known; where no totals are dated so, the first dated within
+    // those days alone, or else the first dated on the earliest payment or later. `j` a
+    // run's own totals (a later window starts there): it, where dated so, whatever follows.
+    int primeirosPossiveis(int i, int j, bool deUmTrecho) const {
         std::vector<qint64> dias;
         for (int r = i; r < std::min(linhas(), i + kLinhasDoInicio); ++r) {
             const qint64 dia = linhas_[static_cast<size_t>(r)].dia;
@@ -225,14 +229,30 @@ public:
         if (dias.empty()) return j;
         std::sort(dias.begin(), dias.end());
         dias.erase(std::unique(dias.begin(), dias.end()), dias.end());
-        int primeiro = -1;
+        const auto noPrazo = [&](const QDate& data) {
+            if (!data.isValid()) return true;
+            const qint64 d = data.toJulianDay();
+            const auto x = std::upper_bound(dias.begin(), dias.end(), d);
+            return x != dias.begin() && d <= *(x - 1) + kDiasRetornoSemLigacao;
+        };
+        const int k = static_cast<int>(totais_.size());
+        int primeiro = -1, seguido = -1;  // seguido: the first whose next totals are dated so too
         qint64 visto = kSemDia;  // the days up to it looked at
         for (const qint64 dia : dias) {
             for (qint64 d = std::max(dia, visto + 1); d <= dia + kDiasRetornoSemLigacao; ++d)
-                if (const int x = indice_.primeiroNoDia(d); x >= 0 && (primeiro < 0 || x < primeiro)) primeiro = x;
+                for (auto [x, ate] = indice_.doDia(d, j); x != ate; ++x) {
+                    passo();
+                    const int t = x->second;
+                    if (primeiro < 0 || t < primeiro) primeiro = t;
+                    if (seguido >= 0 && t >= seguido) break;
+                    if ((deUmTrecho && t == j) || t + 1 >= k || noPrazo(totais_[t + 1].data)) {
+                        seguido = t;
+                        break;
+                    }
+                }
             visto = dia + kDiasRetornoSemLigacao;
         }
-        return std::max(j, primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
+        return std::max(j, seguido >= 0 ? seguido : primeiro >= 0 ? primeiro : indice_.primeiroDesde(dias.front()));
     }
 
     // The split: runs in the order of the rows and of the totals alike; what is between
@@ -244,7 +264,7 @@ public:
     std::vector<Trecho> divide(int desde, int& inicio) const {
         std::vector<Trecho> trechos;
         const int n = linhas(), k = static_cast<int>(totais_.size());
-        int j = primeirosPossiveis(0, desde);
+        int j = primeirosPossiveis(0, desde, desde > 0);
         inicio = j;
         int i = 0;
         while (i < n && j < k) {
@@ -257,7 +277,7 @@ public:
             // Keys missing within the search's reach behind this row.
             const int de = std::max(0, i - kReencontroLinhas);
             if (lacunas_[static_cast<size_t>(i) + 1] != lacunas_[static_cast<size_t>(de)]) {
-                if (const int j2 = primeirosPossiveis(i, j); j2 > j) {
+                if (const int j2 = primeirosPossiveis(i, j, false); j2 > j) {
                     j = j2;
                     continue;
                 }
@@ -631,11 +651,15 @@ void sobraPerto(const Quadro& q, Duvidas& d) {
 // (a stopped application's row, say, standing for two of the file's, and every run after it
 // shifted by one). Where the two runs could change places whole (each makes the other's
 // totals up), no row is left over; otherwise one could be, unless a check before this one
-// already doubted the run.
+// already doubted the run. Where those rows lie inside a later run, after its start, that
+// run is in doubt too: a file applied whole during a hold, the held application's rows
+// before it given the file's totals, and the file's rows the held application's.
 void outroTrecho(const Quadro& q, Duvidas& d) {
     const Divisao& divisao = q.divisao;
+    std::vector<char> outros(static_cast<size_t>(q.nt), 0);
     for (int g = 0; g < q.nt; ++g) {
         const bool jaEmDuvida = d.tem(g);
+        bool decidido = false;  // whether a row of it could be left over
         const Trecho& t = q.trecho(g);
         const int de = g >= kAlcanceDosArquivos ? q.trecho(g - kAlcanceDosArquivos).de : 0;
         const int ate = g + kAlcanceDosArquivos < q.nt ? q.trecho(g + kAlcanceDosArquivos).ate : q.n;
@@ -644,16 +668,21 @@ void outroTrecho(const Quadro& q, Duvidas& d) {
             const int fim = divisao.fecha(i, t.totais);
             if (fim < 0 || fim > ate) continue;
             d.marca(g, DuvidaDoTrecho::OutroTrecho);
-            if (jaEmDuvida) break;
+            if (const int h = q.trechoDe[static_cast<size_t>(i)];
+                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de)
+                for (int r = h; r < q.nt && q.trecho(r).de < fim; ++r) outros[static_cast<size_t>(r)] = 1;
+            if (jaEmDuvida || decidido) continue;
             const int h = q.trechoDe[static_cast<size_t>(i)];
             const bool troca = h >= 0 && q.trecho(h).de == i && q.trecho(h).ate == fim &&
                                divisao.fecha(t.de, q.trecho(h).totais) == t.ate;
             if (!troca) {
                 d.deslocavel[static_cast<size_t>(g)] = 1;
-                break;
+                decidido = true;
             }
         }
     }
+    for (int h = 0; h < q.nt; ++h)
+        if (outros[static_cast<size_t>(h)]) d.marca(h, DuvidaDoTrecho::OutroTrecho);
 }
 
 // The starts of the runs, as the hold checks read them.

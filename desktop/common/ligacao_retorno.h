@@ -123,10 +123,11 @@ inline constexpr int kParCurto = 12;
 // Where the split is lost, it is looked for again this far ahead (rows; totals), and then
 // by the totals' values among as many totals: farther, a row is left over, never linked
 // elsewhere. At the log's start the split begins at the first totals dated in the
-// kDiasRetornoSemLigacao days from a payment of its first kLinhasDoInicio rows, however
-// many come before (totals dated far ahead, a year typed wrong, hold back only the rows
-// paid near their date); lost after keys missing (rows purged), it goes on the same way
-// from the next rows.
+// kDiasRetornoSemLigacao days from a payment of its first kLinhasDoInicio rows whose next
+// totals are dated so too, however many come before (totals dated far ahead, a year typed
+// wrong, hold back only the rows paid near their date; one dated onto their days among
+// older ones, none); lost after keys missing (rows purged), it goes on the same way from
+// the next rows and the totals it stands at.
 inline constexpr int kReencontroLinhas = 100;
 inline constexpr int kReencontroTotais = 16;
 inline constexpr int kReencontroPorValor = 5000;

@@ -855,6 +855,22 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {505.55, 12, 2}, {606.66, 12, 2}, {707.77, 12, 2}, {750, 12, 2}, {450, 12, 3}, {820, 12, 4}},
          {{3581.08, 12, 0, 0, false, 3}, {750, 12, 0, 0, false, 2}, {1270, 12, 0, 0, false, 4}},
          "OutroTrecho+Segura+SeguraAteOsSeus+ParCurto+Cruzadas"},
+        {"A (into 2) writes 4.661,07 and 1.357,91 and stops at a message box while F (into 4) is applied "
+         "whole, ten titles that sum to A's first, then A ends with 246,80: the split gives F's totals A's "
+         "first title, and F's titles must not be linked to A's totals",
+         {{4661.07, 10, 3}, {1357.91, 10, 3}, {101.11, 10, 2}, {202.22, 10, 2}, {303.33, 10, 2}, {404.44, 10, 2},
+          {505.55, 10, 2}, {606.66, 10, 2}, {707.77, 10, 2}, {808.88, 10, 2}, {909.99, 10, 2}, {111.12, 10, 2},
+          {246.80, 10, 3}},
+         {{4661.07, 10, 0, 0, false, 4}, {6265.78, 10, 0, 0, false, 2}},
+         "OutroTrecho"},
+        {"crossed holds with F applied whole between: A (into 2) writes four titles and stops, B (into 3) "
+         "two and stops, F (into 4) six, A ends with three, B with two; A's and B's first rows sum to F's "
+         "total and F's rows start inside the run the split gives A's totals and end in the next",
+         {{7823.45, 10, 3}, {353.47, 10, 3}, {4915.69, 10, 3}, {2963.69, 10, 3}, {421.99, 10, 4}, {4346.70, 10, 4},
+          {3788.21, 10, 4}, {4689.19, 10, 2}, {3711.59, 10, 2}, {4565.22, 10, 2}, {2197.18, 10, 2}, {1120.05, 10, 2},
+          {4541.76, 10, 2}, {2816.84, 10, 3}, {660.70, 10, 3}, {537.60, 10, 3}, {4937.85, 10, 4}, {4054.85, 10, 4}},
+         {{20824.99, 10, 0, 0, false, 4}, {20071.44, 10, 0, 0, false, 2}, {17549.60, 10, 0, 0, false, 3}},
+         "OutroTrecho"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
@@ -1025,6 +1041,17 @@ TEST(LigacaoDoRetorno, TheLogsStartIsDoubtWhereItLostRowsOrItsTotalsReachTheFirs
          {{500, 10}, {1000, 10}},
          {{1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
          "L1 L2 L3 L4 L5 L6 L7 L8",
+         "- - - - - - - -"},
+        {"the same with one of those files misdated onto the rows' days (a month typed wrong), the "
+         "files around it dated long before: it alone does not reach the first rows",
+         {{500, 10}, {1000, 10}},
+         {{1500, 1, 0, 0, false, 3}, {2222.22, 30, 0, 0, false, 4}, {3333.33, 2}, {500, 10}, {1000, 10}},
+         "L3 L4 L5 L6 L7 L8 L9 L10",
+         "- - - - - - - -"},
+        {"the same with the log's first totals misdated so",
+         {{500, 10}, {1000, 10}},
+         {{2222.22, 30, 0, 0, false, 4}, {1500, 1, 0, 0, false, 3}, {500, 10}, {1000, 10}},
+         "L2 L3 L4 L5 L6 L7 L8 L9",
          "- - - - - - - -"},
     };
     for (const auto& c : casos) {
@@ -1277,22 +1304,27 @@ TEST(LigacaoDoRetorno, APurgeInTheMiddleOfTheLogIsFoundByDate) {
 }
 
 // The same purge where one file before it has its totals dated 1,500 days later (a year
-// typed wrong): the search by date after the keys missing is not held back by it, and the
-// later rows are linked as without it.
+// typed wrong), or onto the later rows' own days (a month typed wrong: an early file, or the
+// last before the purge, where the split stands when the keys go missing): the search by
+// date after the keys missing is not held back by it, and the later rows are linked as
+// without it.
 TEST(LigacaoDoRetorno, AFileMisdatedFarAheadDoesNotHoldThePurgesSearchBack) {
-    qsizetype depoisDe = 0;
-    qint64 linhasAntes = 0;
-    Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
-    h.totais[3].data = h.totais[3].data.addDays(1500);
-    for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
-        EXPECT_EQ(c.erradas, 0);
-        EXPECT_GE(c.ligadas * 100, c.linhas * 95) << c.ligadas << " of " << c.linhas;
+    for (const auto& [arquivo, dias] : {std::pair{3, 1500}, std::pair{3, 75}, std::pair{199, 40}}) {
+        qsizetype depoisDe = 0;
+        qint64 linhasAntes = 0;
+        Historia h = comPurgaNoMeio(depoisDe, linhasAntes);
+        ASSERT_LT(h.totais[arquivo].data.toJulianDay(), h.pagos[depoisDe].pago.toJulianDay());
+        h.totais[arquivo].data = h.totais[arquivo].data.addDays(dias);
+        for (const Contagem& c : {conta(h), contaEmJanelas(h, nullptr, 256)}) {
+            EXPECT_EQ(c.erradas, 0) << dias;
+            EXPECT_GE(c.ligadas * 100, c.linhas * 95) << dias << ": " << c.ligadas << " of " << c.linhas;
+        }
+        const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
+        qint64 depoisLigadas = 0;
+        for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
+        const qint64 depoisLinhas = h.pagos.size() - depoisDe;
+        EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << dias << ": " << depoisLigadas << " of " << depoisLinhas;
     }
-    const QList<LigacaoDoPago> r = DecideLigacoes(h.pagos, h.totais);
-    qint64 depoisLigadas = 0;
-    for (qsizetype i = depoisDe; i < r.size(); ++i) depoisLigadas += r[i].ligacao == LigacaoRetorno::Ligada;
-    const qint64 depoisLinhas = h.pagos.size() - depoisDe;
-    EXPECT_GE(depoisLigadas * 100, depoisLinhas * 95) << depoisLigadas << " of " << depoisLinhas;
 }
 
 // Files of a thousand titles are linked (a coincidence near a boundary costs the two files
