@@ -907,8 +907,8 @@ namespace {
 
 // What the undos since the upgrade drew on each older return total, recorded (the table is
 // new and small); the closing message's text for the totals given back more than they
-// posted, after `aviso` (the part before it).
-void registraDevolvidos(int n, int partes) {
+// posted, after `aviso` (the part before it); with `nomeia` false, only recorded.
+void registraDevolvidos(int n, int partes, bool nomeia = true) {
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_devolvidos (caixa_estorno_id INT UNSIGNED NOT NULL, caixa_total_id INT UNSIGNED "
         "NOT NULL, digitacao_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT NULL, PRIMARY KEY (caixa_estorno_id), KEY "
@@ -918,7 +918,7 @@ void registraDevolvidos(int n, int partes) {
         "NULL DEFAULT 0, PRIMARY KEY (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
         "COLLATE=utf8mb4_general_ci"));
     const QString aviso = RegistraDevolvidosDosTotaisAntigos(
-        [n, partes](qint64 feito, qint64 total) { parte(kParteDevolvidos, n, partes, feito, total); });
+        [n, partes](qint64 feito, qint64 total) { parte(kParteDevolvidos, n, partes, feito, total); }, nomeia);
     if (aviso.isEmpty()) return;
     if (!g_avisoConclusao.isEmpty()) g_avisoConclusao += QStringLiteral("\n\n");
     g_avisoConclusao += aviso;
@@ -1055,14 +1055,20 @@ Passo passo610() {
 // A step from a version that linked the older bank return otherwise: its links kept aside
 // first (cnab_ligacoes_<version>, so a start cut short judges against them still), the links
 // again, and the titles undone since named where the rule as it is now decides otherwise.
-// `comoLigadas`: how that version linked, as the closing message says it.
+// `comoLigadas`: how that version linked, as the closing message says it. From a version that
+// recorded no draws but made its undos by links of its own (14), those draws are recorded
+// first, from the links they were made by.
 Passo passoLigaDeNovo(const char* nome, int versao, const char* comoLigadas) {
     return Passo{nome, naVersao(versao), [versao, comoLigadas] {
         const QString guardadas = QStringLiteral("cnab_ligacoes_%1").arg(versao);
         db::executar(strConn, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + guardadas +
                                   QStringLiteral(" AS SELECT * FROM cnab_ligacoes"));
+        const bool devolvidosAntes = versao >= 14;
         // The title's own account has been a witness since version 13.
-        return completaVersao(0, {}, guardadas, QString::fromUtf8(comoLigadas), versao >= 13);
+        return completaVersao(devolvidosAntes ? 1 : 0,
+                              devolvidosAntes ? std::function<void(int)>([](int partes) { registraDevolvidos(1, partes, false); })
+                                              : std::function<void(int)>(),
+                              guardadas, QString::fromUtf8(comoLigadas), versao >= 13);
     }, true};
 }
 
@@ -1100,19 +1106,11 @@ Passo passo650() { return passoLigaDeNovo("Atualizacao650", 12, "pela ordem em q
 // named where the rule as it is now would not have booked that part.
 Passo passo660() { return passoLigaDeNovo("Atualizacao660", 13, "pela ordem em que o retorno os gravou"); }
 
-// Version 14 recorded no older return total an undo drew on: the draws of the undos since
-// the upgrade recorded, from the links as they stand, and the totals given back more than
-// they posted named.
-Passo passo670() {
-    return Passo{"Atualizacao670", naVersao(14), [] {
-        FechaProgresso fecha;
-        g_avisoConclusao.clear();
-        registraDevolvidos(1, 2);
-        parte(kParteVersao, 2, 2, 0, 0);
-        db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
-        return QStringList();
-    }, true};
-}
+// Version 14 recorded no older return total an undo drew on, missed doubts the rows show
+// (a file applied whole inside a hold or a nest, crossed holds, one edit beside a hold) and
+// let one misdated file hold the search by date back: the links again, the draws of the
+// undos since recorded from them, and the totals given back more than they posted named.
+Passo passo670() { return passoLigaDeNovo("Atualizacao670", 14, "pela ordem em que o retorno os gravou"); }
 
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),

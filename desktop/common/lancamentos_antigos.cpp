@@ -1821,7 +1821,7 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
 
 namespace quelvar {
 
-QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool nomeiaExcedidos) {
     const qint64 marco = std::max<qint64>(MarcoDasLinhas(), 0);
     if (marco == 0) {
         if (avanco) avanco(0, 0);
@@ -1936,6 +1936,7 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco) {
                                          "DUPLICATE KEY UPDATE valor = VALUES(valor)"));
     tr.commit();
     if (avanco) avanco(linhas.size(), linhas.size());
+    if (!nomeiaExcedidos) return {};
     // Every total given back more than it posted, with the titles that drew on it.
     QSqlQuery q = db::executar(
         strConn,

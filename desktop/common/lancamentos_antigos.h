@@ -349,7 +349,8 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
 // (the first with room for it). Records what is missing only, so a start cut short ends as a
 // whole one. The closing message's text: every total given back more than it posted, with
 // the titles that drew on it (empty when none); each is also in the activity log.
-QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco = {});
+// `nomeiaExcedidos` false: records only (a step that records before it links again).
+QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco = {}, bool nomeiaExcedidos = true);
 
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in

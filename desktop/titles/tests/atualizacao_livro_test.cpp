@@ -2770,6 +2770,30 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
     EXPECT_EQ(somas(), esperadas);
 }
 
+// Version 14 linked by a rule since mended: the step from 14 links again. Two plain files of
+// one title each into B and C; T2's link pointed at T1's file, as an older rule could leave
+// it. After the step T2 is linked to its own file and undone from C.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14LinksAgain) {
+    const qint64 t1 = aberto("LA-1", 1000, 0), t2 = aberto("LA-2", 400, 0);
+    const qint64 total1 = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, B, momento).first();
+    const qint64 total2 =
+        versao3::RetornoDoBanco(strConn(), {{t2, 400, 0, 0, d.addDays(1)}}, C, momento.addSecs(600)).first();
+    atualiza();
+    executa("UPDATE cnab_ligacoes SET conta_id = ?, caixa_valor_id = ? WHERE digitacao_id = ?", {B, total1, t2});
+    executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+    }
+    EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ?", {t2}).toLongLong(), total2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                    "table_name = 'cnab_ligacoes_14'")
+                  .toLongLong(),
+              0);
+    confere({{"T2", t2, Fim::Feito, C, 400}});
+}
+
 // File A into B: X 1.000,00 with late interest 10,00 (its row naming C, the account the
 // remittance sent it from) and Y 530,00; file C into C: W 770,00 with late interest 10,00 and
 // Z 1.000,00; each file a late-interest total of 10,00. X and Z alike leave the four rows
