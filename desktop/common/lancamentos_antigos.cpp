@@ -1832,11 +1832,76 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
     struct Linha {
         qint64 caixa_id = 0, titulo = 0, conta = 0;
         int historico = 0;
-        Moeda valor;  // unsigned
+        Moeda valor;     // unsigned
+        qint64 cnab = 0;  // the occurrence it undid; 0: read through the title's key
     };
+    // The older program's own reversals of the value of a title its return settled (the
+    // Estornar and the returned cheque, 28 naming the title): each gave that occurrence's
+    // money back from the account, as an undo since does. Per occurrence, the first live
+    // one after its file's first total and before the title's next occurrence's, with the
+    // late interest and discount the same Estornar reversed (the row's then: late interest
+    // received since may have grown it, so each takes no more than its total still holds);
+    // not yet recorded.
+    QList<Linha> linhas;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT l.digitacao_id, l.cnab_id, COALESCE(l.caixa_valor_id, (SELECT MIN(a.caixa_valor_id) "
+                           "FROM cnab_arquivos a WHERE a.cnab_id = l.cnab_id), 0) AS primeiro FROM cnab_ligacoes l "
+                           "WHERE l.digitacao_id > 0 AND EXISTS (SELECT 1 FROM caixa_nova c JOIN entradas e ON "
+                           "e.entrada_id = c.entrada_id WHERE c.digitacao_id = l.digitacao_id AND c.caixa_id < ? AND "
+                           "e.historico_id = ?) HAVING primeiro > 0 ORDER BY l.digitacao_id, primeiro"),
+            {id64(marco), kHistoricoEstorno});
+        QList<std::tuple<qint64, qint64, qint64>> ocorrencias;  // title, occurrence, its first total
+        while (q.next())
+            ocorrencias.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+        q.finish();
+        for (qsizetype i = 0; i < ocorrencias.size(); ++i) {
+            const auto& [titulo, cnab, primeiro] = ocorrencias[i];
+            const qint64 ate = i + 1 < ocorrencias.size() && std::get<0>(ocorrencias[i + 1]) == titulo
+                                   ? std::get<2>(ocorrencias[i + 1])
+                                   : marco;
+            QSqlQuery r = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.caixa_id, c.conta_id, CAST(ABS(c.valor) * 10000 AS SIGNED), v.caixa_estorno_id "
+                               "IS NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN "
+                               "cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE c.digitacao_id = ? AND "
+                               "c.caixa_id > ? AND c.caixa_id < ? AND e.historico_id = ? AND c.estornado NOT IN (?, ?) "
+                               "ORDER BY c.caixa_id LIMIT 1"),
+                {id64(titulo), id64(primeiro), id64(ate), kHistoricoEstorno, kEstornadoNoCaixa, kEstornadoAmbiguo});
+            if (!r.next()) continue;
+            const qint64 estorno = r.value(0).toLongLong(), conta = r.value(1).toLongLong();
+            if (r.value(3).toInt() != 0)
+                linhas.append({estorno, titulo, conta, kHistoricoEstorno, Moeda{r.value(2).toLongLong()}, cnab});
+            r.finish();
+            // The late interest and discount the same Estornar reversed: the lines naming the
+            // title right after it, on its day and account, of a reversal's sign.
+            QSqlQuery p = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, CAST(c.valor * 10000 AS SIGNED), "
+                               "c.data_lanc = (SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?), c.estornado NOT IN "
+                               "(?, ?), v.caixa_estorno_id IS NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                               "c.entrada_id LEFT JOIN cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE "
+                               "c.digitacao_id = ? AND c.caixa_id > ? AND c.caixa_id < ? ORDER BY c.caixa_id LIMIT 2"),
+                {id64(estorno), kEstornadoNoCaixa, kEstornadoAmbiguo, id64(titulo), id64(estorno), id64(ate)});
+            int anterior = kHistoricoEstorno;
+            while (p.next()) {
+                const int h = p.value(2).toInt();
+                const Moeda v = ComSinalDaConta(Moeda{p.value(3).toLongLong()}, conta);
+                // It writes the value, then the late interest, then the discount.
+                const bool naOrdem = h == kHistoricoDesconto ? anterior != kHistoricoDesconto
+                                                             : h == kHistoricoMora && anterior == kHistoricoEstorno;
+                const bool doEstorno = naOrdem && p.value(1).toLongLong() == conta && p.value(4).toInt() != 0 &&
+                                       (h == kHistoricoMora ? v < Moeda{} : Moeda{} < v);
+                if (!doEstorno) break;
+                anterior = h;
+                if (p.value(5).toInt() != 0 && p.value(6).toInt() != 0)
+                    linhas.append({p.value(0).toLongLong(), titulo, conta, h, absoluto(v), cnab});
+            }
+        }
+    }
     // The pairs the undos of older settlements wrote since the upgrade naming a title (they
     // name themselves), not yet recorded, in the order they were written.
-    QList<Linha> linhas;
     {
         QSqlQuery q = db::executar(
             strConn,
@@ -1876,11 +1941,15 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
         const QString colunas = QStringLiteral(
             "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
             "COALESCE(l.caixa_desconto_id, 0) FROM ");
-        QSqlQuery q = db::executar(strConn,
-                                   colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
-                                                            "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
-                                   {id64(l.titulo)});
+        QSqlQuery q =
+            l.cnab != 0
+                ? db::executar(strConn, colunas + QStringLiteral("cnab_ligacoes l WHERE l.cnab_id = ?"), {id64(l.cnab)})
+                : db::executar(strConn,
+                               colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                                        "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
+                               {id64(l.titulo)});
         if (!q.next()) {
+            if (l.cnab != 0) continue;
             q = db::executar(strConn,
                              colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
                                                       "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY "
@@ -1905,25 +1974,36 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
                 QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
                                "cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
                 {id64(cnab), id64(l.conta)});
-            qint64 primeiro = 0, comFolga = 0, doValor = 0;
+            qint64 primeiro = 0, comFolga = 0, doValor = 0, comAlgo = 0;
             while (a.next()) {
                 const qint64 id = a.value(coluna).toLongLong();
                 if (id == 0) continue;
                 if (coluna != 0 && a.value(0).toLongLong() == arquivoDoTitulo.value(l.titulo)) doValor = id;
                 if (primeiro == 0) primeiro = id;
-                if (comFolga == 0)
-                    if (const auto t = total(id); t && !(t->second + Moeda{kUmCentavo} < tirado.value(id) + l.valor))
-                        comFolga = id;
+                const auto t = total(id);
+                if (comFolga == 0 && t && !(t->second + Moeda{kUmCentavo} < tirado.value(id) + l.valor)) comFolga = id;
+                if (comAlgo == 0 && t && tirado.value(id) < t->second) comAlgo = id;
             }
+            // The older program's reversal: only a file with room, none where none has any.
+            if (l.cnab != 0) primeiro = comAlgo;
             escolhido = doValor != 0 ? doValor : comFolga != 0 ? comFolga : primeiro;
         }
         if (escolhido == 0) continue;
+        // The older program's reversal takes what the total still holds, no more: what it gave
+        // back beyond is the older program's, and no undo since is named for it.
+        Moeda valor = l.valor;
+        if (l.cnab != 0) {
+            const auto t = total(escolhido);
+            const Moeda resta = t ? t->second - tirado.value(escolhido) : Moeda{};
+            if (!(Moeda{} < resta)) continue;
+            if (resta < valor) valor = resta;
+        }
         if (coluna == 0) arquivoDoTitulo.insert(l.titulo, escolhido);
-        tirado[escolhido] += l.valor;
+        tirado[escolhido] += valor;
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
-                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(l.valor)});
+                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(valor)});
     }
     // A row for every total a link or a question can draw on, and the sums of the draws.
     for (const char* coluna : {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"})

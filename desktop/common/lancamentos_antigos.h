@@ -343,7 +343,8 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
                                         bool perguntavaPelaConta = false);
 
 // What the undos since the upgrade drew on each older return total, recorded once
-// (cnab_devolvidos) from the pairs they wrote that name themselves: a title the return
+// (cnab_devolvidos) from the pairs they wrote that name themselves, and before them the
+// older program's own reversals of a title's value: a title the return
 // linked, from its file's totals of that kind; one asked about, from the first file it could
 // belong to that went into the account it was booked back from and has a total of that kind
 // (the first with room for it). Records what is missing only, so a start cut short ends as a

@@ -2887,6 +2887,139 @@ TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOne
     EXPECT_DOUBLE_EQ(saldo(A), 0);
 }
 
+// File A into B: X 1.000,00 and Y; file C into C: W 770,00 and Z 1.000,00. X and Z alike
+// leave the four rows unlinked. Before the upgrade the older Estornar reopened X, giving its
+// value and late interest back from B, the one account of its files it could come from:
+// both are drawn on A. Z's pick of A, from the other workstation, is refused, naming X:
+// with Y 530,00 A holds too little value; with Y 1.000,00 and X and Z each 10,00 of late
+// interest, A's late-interest total is already given back. Y, W and Z then pick their own
+// files and every account is back to nothing.
+struct ReversaoAntiga {
+    const char* nome;
+    double y, mora;
+    const char* ainda;  // A's value still to give back
+    const char* diz;    // "lançou R$ ... de <kind> (lançamento %1) e já devolveu R$ ..."
+    int total;          // which of A's totals it names
+};
+class ReversaoAntigaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<ReversaoAntiga> {};
+TEST_P(ReversaoAntigaTest, TheOlderProgramsReversalOfAnUnlinkedTitleIsDrawnOnItsFileInThatAccount) {
+    {
+        const ReversaoAntiga& k = GetParam();
+        const qint64 x = aberto("OR-X", 1000, B), y = aberto("OR-Y", k.y, B), w = aberto("OR-W", 770, C),
+                     z = aberto("OR-Z", 1000, C);
+        const QList<qint64> a =
+            versao3::RetornoDoBanco(strConn(), {{x, 1000, k.mora, 0, d}, {y, k.y, 0, 0, d}}, B, momento);
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, k.mora, 0, d}}, C, momento.addSecs(60));
+        versao3::EstornoDoTitulo(strConn(), x, d.addDays(1));
+        atualiza();
+        ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+        QString pergunta;
+        ASSERT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("1. o de 10/03/2026 na conta 3 (BANCO B), total R$ %1 "
+                                                     "(lançamento %2), ainda com R$ %3 para devolver")
+                                          .arg(MostraMoeda(Moeda::deDouble(1000 + k.y)).mid(3))
+                                          .arg(a[0])
+                                          .arg(QLatin1String(k.ainda))))
+            << pergunta.toStdString();
+        const qint64 linhas = contaLinhas("caixa_nova");
+        const double saldoB = saldo(B);
+        QString detalhe;
+        estacao(true);
+        EXPECT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, "1")),
+                  FimEstorno::Antigo);
+        estacao(false);
+        EXPECT_TRUE(detalhe.contains(QStringLiteral("o arquivo de 10/03/2026 na conta 3 (BANCO B) ") +
+                                     QString::fromUtf8(k.diz).arg(a[k.total]) +
+                                     QStringLiteral(", pelo título %1 (OR-X)").arg(x)))
+            << detalhe.toStdString();
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), saldoB);
+        for (const auto& [t, n] : {std::pair{y, "1"}, std::pair{w, "2"}, std::pair{z, "2"}}) {
+            ASSERT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+            estacao(true);
+            EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, nullptr, EscolhaDeArquivo(pergunta, n)),
+                      FimEstorno::Feito);
+            estacao(false);
+        }
+        EXPECT_DOUBLE_EQ(saldo(B), 0);
+        EXPECT_DOUBLE_EQ(saldo(C), 0);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Partes, ReversaoAntigaTest,
+    ::testing::Values(
+        ReversaoAntiga{"valor", 530, 0, "530,00", "lançou R$ 1.530,00 de valor (lançamento %1) e já devolveu R$ 1.000,00", 0},
+        ReversaoAntiga{"mora", 1000, 10, "1.000,00", "lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00", 1}),
+    [](const ::testing::TestParamInfo<ReversaoAntiga>& i) { return std::string(i.param.nome); });
+
+// File F into B: T1 1.000,00; then an application into B stopped before its totals: T2
+// 1.000,00, alike. Both rows could be F's, and the older Estornar reopened both from B. F
+// is drawn on only for what it posted, and the upgrade names no total given back more:
+// that is the older program's, not an undo's since.
+TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalsDrawNoMoreThanAFileHolds) {
+    const qint64 t1 = aberto("OC-1", 1000, B), t2 = aberto("OC-2", 1000, B);
+    const qint64 f = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, B, momento).first();
+    versao3::RegistrosDoRetorno(strConn(), {{t2, 1000, 0, 0, d}}, B, {momento.addSecs(60), 60});
+    for (const qint64 t : {t1, t2}) versao3::EstornoDoTitulo(strConn(), t, d.addDays(1));
+    comoVersao3();
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao560(), ProgramaEncerrado);
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    ASSERT_EQ(valor("SELECT COUNT(DISTINCT l.cnab_id) FROM cnab_ligacoes l LEFT JOIN cnab_arquivos a ON a.cnab_id = "
+                    "l.cnab_id WHERE COALESCE(l.caixa_valor_id, a.caixa_valor_id) = ?",
+                    {f})
+                  .toLongLong(),
+              2);
+    EXPECT_EQ(valor("SELECT GROUP_CONCAT(CONCAT(caixa_total_id, '=', valor)) FROM cnab_totais_devolvidos WHERE "
+                    "caixa_total_id = ?",
+                    {f})
+                  .toString(),
+              QStringLiteral("%1=1000.0000").arg(f));
+    for (const auto& m : prompter.mensagens)
+        EXPECT_FALSE(m.texto.contains(QStringLiteral("mais do que eles lançaram"))) << m.texto.toStdString();
+}
+
+// One file into X: T and U, 1.000,00 each, both linked; T's cheque came back before the
+// upgrade (the older program gave its 1.000,00 back from X). V's file into Y, V's link then
+// pointed at T's file, as a wrong link would. The step from 14 records T's reversal as a
+// draw on that file, once however often it runs; U is booked back, V refused naming T.
+TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalOfALinkedTitleIsDrawnOnItsFile) {
+    const qint64 t = aberto("OL-T", 1000, X), u = aberto("OL-U", 1000, X), v = aberto("OL-V", 1000, Y);
+    const qint64 total = versao3::RetornoDoBanco(strConn(), {{t, 1000, 0, 0, d}, {u, 1000, 0, 0, d}}, X, momento).first();
+    versao3::RetornoDoBanco(strConn(), {{v, 1000, 0, 0, d.addDays(1)}}, Y, momento.addSecs(600));
+    versao3::ChequeDevolvido(strConn(), t, d.addDays(2));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 3);
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id WHERE l.digitacao_id = ?",
+            {u, v});
+    for (int vez = 0; vez < 2; ++vez) {
+        executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+        if (vez == 0) executa("DROP TABLE cnab_devolvidos");
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+        EXPECT_EQ(valor("SELECT GROUP_CONCAT(CONCAT(caixa_total_id, '=', digitacao_id, '=', valor)) FROM "
+                        "cnab_devolvidos")
+                      .toString(),
+                  QStringLiteral("%1=%2=1000.0000").arg(total).arg(t));
+    }
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({u, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    estacao(false);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({v, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("lançou R$ 2.000,00 de valor (lançamento %1) e já devolveu R$ 2.000,00, "
+                                                "pelos títulos %2 (OL-T), %3 (OL-U)")
+                                     .arg(total)
+                                     .arg(t)
+                                     .arg(u)))
+        << detalhe.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(X), 0);
+    EXPECT_DOUBLE_EQ(saldo(Y), 1000);
+}
+
 // Applications stopped between their totals, each after its value: it posted the value and
 // no late interest or discount. A title of such a file, linked, is booked back from the
 // file's account with only the value; two such files alike side by side into Y (T1 and T2,
@@ -3533,3 +3666,5 @@ TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement
 }
 
 }  // namespace
+
+

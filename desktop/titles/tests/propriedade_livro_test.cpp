@@ -2555,7 +2555,8 @@ protected:
 
         // No older return total has given back more than it posted; each draw on one is a
         // reversal since the mark, naming its title, of its amount, in the total's account
-        // and of its kind.
+        // and of its kind; or the older program's live reversal of a title, of at most its
+        // amount.
         QSqlQuery dv = db::executar(
             strConn(), QStringLiteral("SELECT t.caixa_id, CAST(ABS(t.valor) * 10000 AS SIGNED), CAST(SUM(v.valor) * "
                                       "10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova t ON t.caixa_id = "
@@ -2568,9 +2569,10 @@ protected:
                 QStringLiteral("SELECT COUNT(*) FROM cnab_devolvidos v LEFT JOIN caixa_nova s ON s.caixa_id = "
                                "v.caixa_estorno_id LEFT JOIN entradas se ON se.entrada_id = s.entrada_id LEFT JOIN "
                                "caixa_nova t ON t.caixa_id = v.caixa_total_id LEFT JOIN entradas te ON te.entrada_id = "
-                               "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR s.estorna_caixa_id <> "
-                               "s.caixa_id OR s.caixa_id < %1 OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
-                               "ABS(s.valor) <> v.valor OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
+                               "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR (s.caixa_id >= %1 AND "
+                               "s.estorna_caixa_id <> s.caixa_id) OR (s.caixa_id < %1 AND (se.historico_id NOT IN (28, "
+                               "13, 17) OR s.estornado <> 0)) OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
+                               "(s.caixa_id >= %1 AND ABS(s.valor) <> v.valor) OR v.valor > ABS(s.valor) OR v.valor <= 0 OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
                                "COALESCE(t.digitacao_id, 0) <> 0 OR (se.historico_id = 28) <> (te.historico_id = 25) OR "
                                "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
                     .arg(marco)))
