@@ -2981,8 +2981,9 @@ TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalsDrawNoMoreThanAFileHolds
 
 // One file into X: T and U, 1.000,00 each, both linked; T's cheque came back before the
 // upgrade (the older program gave its 1.000,00 back from X). V's file into Y, V's link then
-// pointed at T's file, as a wrong link would. The step from 14 records T's reversal as a
-// draw on that file, once however often it runs; U is booked back, V refused naming T.
+// pointed at T's file after the step, as a wrong link would. The step from 14 records T's
+// reversal as a draw on that file, once however often it runs; U is booked back, V refused
+// naming T.
 TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalOfALinkedTitleIsDrawnOnItsFile) {
     const qint64 t = aberto("OL-T", 1000, X), u = aberto("OL-U", 1000, X), v = aberto("OL-V", 1000, Y);
     const qint64 total = versao3::RetornoDoBanco(strConn(), {{t, 1000, 0, 0, d}, {u, 1000, 0, 0, d}}, X, momento).first();
@@ -2990,9 +2991,6 @@ TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalOfALinkedTitleIsDrawnOnIt
     versao3::ChequeDevolvido(strConn(), t, d.addDays(2));
     atualiza();
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 3);
-    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
-            "l.caixa_valor_id = o.caixa_valor_id WHERE l.digitacao_id = ?",
-            {u, v});
     for (int vez = 0; vez < 2; ++vez) {
         executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
         if (vez == 0) executa("DROP TABLE cnab_devolvidos");
@@ -3003,6 +3001,10 @@ TEST_F(HistoriasDoRetornoTest, TheOlderProgramsReversalOfALinkedTitleIsDrawnOnIt
                       .toString(),
                   QStringLiteral("%1=%2=1000.0000").arg(total).arg(t));
     }
+    // After the step, which links again.
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id WHERE l.digitacao_id = ?",
+            {u, v});
     estacao(true);
     EXPECT_EQ(EstornaBaixa({u, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     estacao(false);
