@@ -83,7 +83,7 @@ struct tarvos_host {
     // ended a thread closes its own.
     std::mutex handLock;
     std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
-    std::vector<std::string> rightFrom;  // addresses a login was just checked right from
+    std::vector<std::pair<std::string, uint64_t>> rightFrom;  // addresses a login was just checked right from, and which
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
     // For tests: the loop held between its turns.
@@ -421,6 +421,13 @@ struct LoginRequest {
 };
 
 enum class Decision { kOk, kDenied, kThrottled, kBusy, kWait };
+
+// Which login a request carries, for the loop to tell its address's logins apart.
+uint64_t loginKey(const LoginRequest& p) {
+    uint64_t key = 0;
+    std::memcpy(&key, p.digest, sizeof key);
+    return key;
+}
 
 // Under the lock: decides what can be decided now. kWait leaves the request in a stage that
 // finishLogin goes through.
@@ -905,10 +912,10 @@ void handBack(tarvos_host* host, int socket, std::string address, long long answ
 
 // The loop learns at once of an address a login was checked right from: its next heads stand
 // apart from a crowd's, as a kept login's address's do.
-void tellRight(tarvos_host* host, const std::string& address) {
+void tellRight(tarvos_host* host, const std::string& address, uint64_t login) {
     std::lock_guard<std::mutex> lock(host->handLock);
     if (host->loopGone) return;
-    host->rightFrom.push_back(address);
+    host->rightFrom.emplace_back(address, login);
     const uint64_t one = 1;
     if (write(host->wake, &one, sizeof one) < 0) {
         // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -944,7 +951,7 @@ void serveJob(void* data) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
         if (verdict == TARVOS_LOGIN_OK) {
-            tellRight(host, job->login.from);
+            tellRight(host, job->login.from, loginKey(job->login));
             std::unique_lock<std::mutex> lock(host->servingLock);
             placed = waitPlace(host, lock, id);
         }
@@ -997,6 +1004,10 @@ constexpr long long kGraceMs = 500;
 // An address a login known right came from stands apart this long: a crowd that knows no login
 // comes from none, an office or a browser holding several connections does.
 constexpr long long kRightLatelyMs = 60000;
+// Each login found right from an address lately gives it a handful more room, at most this many
+// handfuls: room for an office's colleagues, never a pass for a crowd that shares the address or
+// knows a login itself.
+constexpr long kMostRightHandfuls = 3;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -1050,8 +1061,9 @@ private:
     // the others by what they stand for; then a head's admission order or an answered one's turn.
     using Rank = std::tuple<bool, long long, long long>;
     // Within an address: those past their moment first, as in Rank; then the one with the fewest
-    // bytes, of those the one that bought least, and of those with none the latest come: the head
-    // nearest its end goes last and what a crowd sharing the address renews goes first.
+    // bytes up to those that buy the whole moment, of those the one that bought least, of those
+    // with none the latest come, of those with the whole moment the latest come (firstOf takes the
+    // latest past its grace): what a crowd sharing the address renews goes first.
     using Near = std::tuple<bool, long long, long long, long long>;
 
     struct Conn {
@@ -1087,7 +1099,8 @@ private:
     // Those of addresses holding several: of addresses no known login came from lately first, with
     // bytes first, the cheapest first.
     std::set<std::tuple<bool, bool, Rank>> ofSeveral_;
-    std::unordered_map<std::string, long long> rightAt_;  // addresses a known login came from lately: when
+    // Addresses a known login came from lately: each login (by its key), when it last came.
+    std::unordered_map<std::string, std::unordered_map<uint64_t, long long>> rightAt_;
     long long rightSwept_ = 0;
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
@@ -1144,9 +1157,25 @@ private:
         return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
     }
 
+    // The bytes that buy a head its whole moment.
+    static constexpr long long kWholeMomentBytes = (kMomentMs + kMsPerByte - 1) / kMsPerByte;
+
+    // The connection an address over its room gives first: its first in order, but of heads that
+    // have bought their whole moment the latest come past its grace (what a crowd renews), the
+    // latest when none is: a user's head that has just come is not the next newcomer's.
+    static int firstOf(const std::map<Near, int>& mine, long long now) {
+        const auto first = mine.begin();
+        if (!std::get<0>(first->first) || std::get<1>(first->first) != kWholeMomentBytes) return first->second;
+        const auto past = mine.lower_bound(Near{true, kWholeMomentBytes, -(now - kGraceMs), LLONG_MIN});
+        return past != mine.end() ? past->second : first->second;
+    }
+
     static Near nearOf(const Conn& c, const Rank& r) {
         if (!std::get<0>(r)) return Near{false, 0, std::get<1>(r), std::get<2>(r)};
-        const long long bytes = static_cast<long long>(c.bytes.size());
+        // Bytes beyond those that buy the whole moment weigh no more: a crowd sending more than a
+        // user's first packet goes by its age, as the user does, the latest come first.
+        const long long bytes = std::min(static_cast<long long>(c.bytes.size()), kWholeMomentBytes);
+        if (bytes == kWholeMomentBytes) return Near{true, bytes, -c.start, -std::get<2>(r)};
         return Near{true, bytes, bytes ? std::get<1>(r) : -std::get<2>(r), std::get<2>(r)};
     }
 
@@ -1166,6 +1195,19 @@ private:
     }
 
     bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
+
+    // A handful: what an address may hold however many share the budget.
+    long handful() const { return std::min(kHandful, host_->budget / kHandful); }
+
+    // The connections an address may hold before it gives its own first: the share, and a handful
+    // more for each login found right from it lately.
+    long roomOf(const std::string& address, long share) const {
+        const auto it = rightAt_.find(address);
+        const long logins = it == rightAt_.end() ? 0 : static_cast<long>(it->second.size());
+        return share + handful() * std::min(logins, kMostRightHandfuls);
+    }
+
+    void noteRight(const std::string& address, uint64_t login, long long now) { rightAt_[address][login] = now; }
 
     void placeAmongSeveral(Conn& c) {
         c.several = {rightLately(c.address), c.head && c.bytes.empty(), c.placed};
@@ -1188,7 +1230,10 @@ private:
     void fadeRight(long long now) {
         if (now - rightSwept_ < 1000) return;
         rightSwept_ = now;
-        std::erase_if(rightAt_, [now](const auto& e) { return e.second <= now - kRightLatelyMs; });
+        for (auto it = rightAt_.begin(); it != rightAt_.end();) {
+            std::erase_if(it->second, [now](const auto& login) { return login.second <= now - kRightLatelyMs; });
+            it = it->second.empty() ? rightAt_.erase(it) : std::next(it);
+        }
     }
 
     void addHead(int fd, const std::string& address) {
@@ -1252,13 +1297,13 @@ private:
             // Nothing to take: another turn read the counter.
         }
         std::vector<std::tuple<int, long long, std::string, std::string>> taken;
-        std::vector<std::string> right;
+        std::vector<std::pair<std::string, uint64_t>> right;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
             taken.swap(host_->handed);
             right.swap(host_->rightFrom);
         }
-        for (const std::string& address : right) rightAt_[address] = steadyMs();
+        for (const auto& [address, login] : right) noteRight(address, login, steadyMs());
         for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
@@ -1370,29 +1415,21 @@ private:
         }
     }
 
-    // Room for one more connection within the budget, taken from the crowd that made it. Every
-    // connection of the loop counts for its address, answered ones too; an address holding more
-    // than its share (the budget over the addresses holding any, at least a handful) that no known
-    // login came from lately gives a connection first, the one holding the most before the others:
-    // those past their moment, the oldest first, then the head with the fewest bytes, the one that
-    // bought least of those first and of those with none the latest come (what a crowd sharing the
-    // address renews), never first the head nearest its end. An office holding more than the share logs in: it is not cut for holding
-    // several. With none such, the cheapest connection goes. A head unfinished past its moment
-    // (kMomentMs at most, less for a head whose bytes bought less) is the cheapest, the oldest first,
-    // and so is an answered one by its answer; within their moments heads go by what they stand for,
-    // so a crowd's held heads go before a user's still coming on a slow link however the crowd spends
-    // its bytes. A head is read first: one that has come whole is answered, not cut, one whose bytes
-    // moved its place is placed again, and one with bytes is never the burst's.
+    // Room for one more connection within the budget, taken from the crowd that made it, in the
+    // orders of the README's first rule of admission: an address over its room gives first, of its
+    // own (firstOf); else the cheapest, with the address holding several that pays and the burst's
+    // empty heads. A head is read first: one that has come whole is answered, not cut, one whose
+    // bytes moved its place is placed again, and one with bytes is never the burst's.
     bool makeRoom() {
         while (!all_.empty()) {
             const long long now = steadyMs();
             settle(now);
             const long addresses = static_cast<long>(of_.size());
-            const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
+            const long share = std::max(host_->budget / addresses, handful());
             int fd = -1;
             for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it)
-                if (!rightLately(std::get<2>(*it))) {
-                    fd = of_.at(std::get<2>(*it)).begin()->second;
+                if (-std::get<0>(*it) > roomOf(std::get<2>(*it), share)) {
+                    fd = firstOf(of_.at(std::get<2>(*it)), now);
                     break;
                 }
             // Every connection within its moment (a crowd opening them faster than moments end),
@@ -1414,7 +1451,8 @@ private:
                         enter(first, conns_.at(first));
                         continue;
                     }
-                    victim = rank;
+                    // That address pays, with what it gives first of its own.
+                    victim = conns_.at(firstOf(of_.at(conns_.at(first).address), now)).placed;
                 } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
                     // The cheapest a head that has bought its whole moment (a user's, nearest its
                     // end): an empty one alone at an address that never logged in goes before it.
@@ -1599,7 +1637,7 @@ private:
         // stages on a thread of its own.
         long long id = 0;
         const bool decided = d == Decision::kOk;
-        if (decided) rightAt_[address] = steadyMs();
+        if (decided) noteRight(address, loginKey(login), steadyMs());
         bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);

@@ -40,24 +40,9 @@ struct tarvos_host;
 // buffer of its own, with no thread, until the head is whole; then the request is judged by
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
-// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: one of
-// the address holding the most beyond its share (the budget over the addresses holding any, at
-// least a handful) that no known login came from lately, answered connections still open counting
-// for their address (those past their moment first, the oldest first, then the head with the
-// fewest bytes, the one that bought least of those, the latest come of those with none: never
-// first the head nearest its end); an address a known login came from lately (an office) is not
-// cut for holding several. With none such, the cheapest of all. A head is judged by what it has cost its
-// sender since it came, not by its last bytes: its admission, 75 ms for each of its bytes, at most
-// a moment of 2 seconds (what a user's whole head takes), the whole moment while it has none (a
-// client that connects before it has its request). Heads past their moment are the cheapest,
-// the oldest admission first, and so is an answered connection by its answer; while every one is
-// within its moment, the cheapest of the addresses holding several goes first when they hold most
-// of the budget (those of addresses no login known right came from in the last minute first, in
-// each those with bytes before those with none yet), and a burst of newcomers with no bytes gives
-// way from the latest come that is older than half a second (the latest come when none is), first
-// from those alone at an address no known login came from lately, which go before a head that has
-// bought its whole moment too. A head is read before it is cut:
-// one lying whole in its socket is served, one that has bytes is never the burst's. Unfinished heads keep at most 64 MiB
+// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer, in the
+// orders the README's first rule of how the host admits a request gives. A head is read before
+// it is cut: one lying whole in its socket is served. Unfinished heads keep at most 64 MiB
 // between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //

@@ -2055,6 +2055,65 @@ TEST(HospedeiroCabecas, AnOfficeHoldingMoreThanTheShareBesideAnOrdinaryCrowdIsNo
     tarvos_login_forget();
 }
 
+// A crowd at an address a login was found right from lately holds more than that address's room
+// (the share, and one more for the login) with connections it renews within their moment, fewer a
+// second than the budget over a user's head: at an office's address after a colleague's login
+// (sending nothing, or 28 bytes: more than a colleague's first packet), or at an address of its
+// own after it logged in itself. The address pays with its own connections: the office behind
+// it and another office that logged in, heads in 3 packets 200 ms apart, are answered every time.
+TEST(HospedeiroCabecas, ACrowdAtAnAddressThatLoggedInPaysWithItsOwnConnectionsWhoeverLoggedInThere) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEscritorio = "127.0.0.70";
+    constexpr const char* kOutroEscritorio = "127.0.0.71";
+    constexpr const char* kPropria = "127.0.0.72";
+    struct Multidao {
+        const char* nome;
+        const char* endereco;
+        std::string texto;
+    };
+    const std::vector<Multidao> multidoes = {
+        {"at the office's address, nothing sent", kEscritorio, ""},
+        {"at the office's address, 28 bytes each", kEscritorio, "GET /teste/texto HTTP/1.1\r\nX"},
+        {"at an address of its own that logged in", kPropria, ""},
+    };
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    constexpr int kVezes = 5;
+    for (const Multidao& multidao : multidoes) {
+        SCOPED_TRACE(multidao.nome);
+        const auto host = hostNoOrcamento(kOrcamento, "24");
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        for (const char* endereco : {kEscritorio, kOutroEscritorio, kPropria})
+            ASSERT_EQ(statusDe(pedeDe(endereco, h.porta(), pedido)), "HTTP/1.1 200 OK") << endereco;
+        // The budget filled at once, then 80 a second, each held 1.5 s: twice what the host holds.
+        const std::string endereco = multidao.endereco;
+        Inundacao inundacao(h.porta(), [endereco](int) { return endereco; }, multidao.texto, kOrcamento, 80, 5000, 1500);
+        ASSERT_TRUE(esperaQue([&] {
+            const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+            return c.heads + c.closing + c.working >= kOrcamento;
+        }));
+        // Past its first fill, the crowd's connections of every age up to its 1.5 s.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        const std::vector<const char*> colegas = {kEscritorio, kEscritorio, kEscritorio, kOutroEscritorio, kOutroEscritorio,
+                                                  kOutroEscritorio};
+        std::vector<std::vector<std::string>> respostas(colegas.size());
+        std::vector<std::thread> clientes;
+        for (size_t c = 0; c < colegas.size(); ++c)
+            clientes.emplace_back([&, c] {
+                for (int i = 0; i < kVezes; ++i) respostas[c].push_back(pedidoEmPartes(colegas[c], h.porta(), emTresPacotes(200)));
+            });
+        for (auto& c : clientes) c.join();
+        // The crowd came at the budget all along.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kOrcamento);
+        inundacao.para();
+        for (size_t c = 0; c < colegas.size(); ++c)
+            EXPECT_EQ(respostas[c], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << colegas[c];
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
 // A burst of empty connections at the budget, each coming while the others are within their grace:
 // the latest come with no bytes gives way. Users' heads that have just sent their first bytes, and
 // come before the burst's next connections, are read before any cut: none is taken for one with no
