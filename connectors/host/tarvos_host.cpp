@@ -726,10 +726,13 @@ namespace {
 std::atomic<tarvos_thread_starter> threadStarter{nullptr};
 std::atomic<int> boundConnections{0};
 std::atomic<long long> boundHeadBytes{0};
+std::atomic<tarvos_loop_clock> loopClock{nullptr};
 
 }  // namespace
 
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
+
+void tarvos_host_set_loop_clock(tarvos_loop_clock clock) { loopClock.store(clock); }
 
 void tarvos_host_set_bounds(int connections, long long headBytes) {
     boundConnections.store(connections);
@@ -821,6 +824,7 @@ bool startDetached(void (*body)(void*), void* data) {
 }
 
 long long steadyMs() {
+    if (const tarvos_loop_clock clock = loopClock.load()) return clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }

@@ -145,6 +145,11 @@ struct tarvos_host_counts {
     int budget;
 };
 tarvos_host_counts tarvos_host_counts_get(tarvos_host* host);
+// For tests: the clock, in milliseconds, the loop weighs connections by (their moments, the
+// burst's grace, the last minute's logins, what it reads a last time); null restores the steady
+// clock. Set before the host starts.
+typedef long long (*tarvos_loop_clock)();
+void tarvos_host_set_loop_clock(tarvos_loop_clock clock);
 // For tests: holds the loop between two of its turns (true; returns once it is held) or lets it
 // go on. While held, newcomers wait in the listening queue and what clients send in their sockets.
 void tarvos_host_hold_loop(tarvos_host* host, bool hold);

@@ -2163,6 +2163,177 @@ TEST(HospedeiroCabecas, ABurstOfEmptyConnectionsCutsNoHeadThatHasJustSentItsFirs
 
 namespace hospedeiro_teste {
 
+// The loop's clock stood still (every connection within its moment and its grace) at a moment the
+// test moves; set before the host starts.
+class RelogioDoLaco {
+public:
+    RelogioDoLaco() { tarvos_host_set_loop_clock([] { return agora_.load(); }); }
+    ~RelogioDoLaco() { tarvos_host_set_loop_clock(nullptr); }
+    RelogioDoLaco(const RelogioDoLaco&) = delete;
+    RelogioDoLaco& operator=(const RelogioDoLaco&) = delete;
+
+private:
+    static inline std::atomic<long long> agora_{5000000};
+};
+
+// A host holding 16 connections on the loop's clock stood still; a connection from `endereco`
+// sending `texto`; a request with the kept login from 127.0.0.9 answered, which tells that the
+// loop has read what was sent before it.
+constexpr int kOrcamentoPequeno = 16;
+
+int abreCom(const char* endereco, int porta, const std::string& texto = "") {
+    const int s = conectaDe(endereco, porta);
+    if (s >= 0 && !texto.empty()) send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+    return s;
+}
+
+bool lidoAteAqui(HostLimitado& h) {
+    return statusDe(pedeDe("127.0.0.9", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")) ==
+               "HTTP/1.1 200 OK" &&
+           ociosoAlemDasCabecas(h.host());
+}
+
+// Empty connections alone at their addresses (127.0.9.*) up to the budget; false when the host does
+// not hold them all.
+bool encheAte(HostLimitado& h, std::vector<int>& enchimento, int primeiro = 1) {
+    const int faltam = kOrcamentoPequeno - tarvos_host_counts_get(h.host()).heads;
+    for (int i = 0; i < faltam; ++i) enchimento.push_back(abreCom(("127.0.9." + std::to_string(primeiro + i)).c_str(), h.porta()));
+    return esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; });
+}
+
+// A newcomer at the budget from an address of its own: true once the host has cut one for it.
+bool chegaUmNovo(HostLimitado& h, std::vector<int>& novos) {
+    const long long antes = tarvos_host_counts_get(h.host()).cut;
+    novos.push_back(abreCom(("127.0.8." + std::to_string(novos.size() + 1)).c_str(), h.porta()));
+    return esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == antes + 1; });
+}
+
+// Which of the connections the host has ended: "cortada" or "aberta" each.
+std::vector<std::string> quaisCortadas(const std::vector<int>& soquetes) {
+    std::vector<std::string> r;
+    for (int s : soquetes) r.push_back(comoTerminou(s) == "(aberta)" ? "aberta" : "cortada");
+    return r;
+}
+
+void fechaTodas(const std::vector<std::vector<int>*>& grupos) {
+    for (auto* g : grupos)
+        for (int s : *g) close(s);
+}
+
+}  // namespace hospedeiro_teste
+
+// An address holding more than its room (the share; a handful more after a login found right from
+// it) gives first, of its own, its latest empty connection (what a crowd sharing it renews), never
+// first a user's head that came before, nor a user's connection that came empty before the crowd's,
+// whether or not a login came from there; the addresses within their share keep theirs.
+TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWhoeverLoggedInThere) {
+    constexpr const char* kEndereco = "127.0.0.84";
+    for (const bool entrou : {false, true}) {
+        SCOPED_TRACE(entrou ? "a login found right from the address" : "no login from the address");
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamentoPequeno);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        if (entrou)
+            ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                      "HTTP/1.1 200 OK");
+        // A user's head that has bought its whole moment, a user's connection with nothing sent yet,
+        // then the crowd's five.
+        std::vector<int> endereco = {abreCom(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\nX-Abc"),
+                                     abreCom(kEndereco, h.porta())};
+        for (int i = 0; i < 5; ++i) endereco.push_back(abreCom(kEndereco, h.porta()));
+        ASSERT_TRUE(lidoAteAqui(h));
+        std::vector<int> enchimento, novos;
+        ASSERT_TRUE(encheAte(h, enchimento));
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        EXPECT_EQ(quaisCortadas(endereco),
+                  (std::vector<std::string>{"aberta", "aberta", "aberta", "aberta", "aberta", "cortada", "cortada"}));
+        EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+        fechaTodas({&endereco, &enchimento, &novos});
+    }
+    tarvos_login_forget();
+}
+
+// A login checked right on a serving thread gives its address its room at once: its next
+// connections, more than the share and fewer than the room, are not cut for holding several (an
+// empty one alone at its address goes).
+TEST(HospedeiroCabecas, ALoginCheckedRightGivesItsAddressItsRoomAtOnce) {
+    constexpr const char* kEndereco = "127.0.0.85";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const long long checagens = tarvos_login_counts_get().checks;
+    ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLoginNovo + "\r\n")),
+              "HTTP/1.1 200 OK");
+    ASSERT_EQ(tarvos_login_counts_get().checks, checagens + 1);
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    std::vector<int> endereco;
+    for (int i = 0; i < 3; ++i) endereco.push_back(abreCom(kEndereco, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 3; }));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(endereco), std::vector<std::string>(3, "aberta"));
+    std::vector<std::string> esperado(enchimento.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(enchimento), esperado);
+    fechaTodas({&endereco, &enchimento, &novos});
+    tarvos_login_forget();
+}
+
+// A burst of empty newcomers at the budget takes first the latest empty connection alone at its
+// address, not the later ones of an address holding several within its room (a browser's
+// preconnected sockets at an address that logged in).
+TEST(HospedeiroCabecas, ABurstTakesAnEmptyConnectionAloneAtItsAddressBeforeThoseOfAnAddressHoldingSeveral) {
+    constexpr const char* kNavegador = "127.0.0.86";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    ASSERT_EQ(statusDe(pedeDe(kNavegador, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    std::vector<int> enchimento, navegador, novos;
+    for (int i = 0; i < kOrcamentoPequeno - 3; ++i)
+        enchimento.push_back(abreCom(("127.0.9." + std::to_string(1 + i)).c_str(), h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno - 3; }));
+    for (int i = 0; i < 3; ++i) navegador.push_back(abreCom(kNavegador, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; }));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(navegador), std::vector<std::string>(3, "aberta"));
+    std::vector<std::string> esperado(enchimento.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(enchimento), esperado);
+    fechaTodas({&enchimento, &navegador, &novos});
+    tarvos_login_forget();
+}
+
+// A head placed cheapest by its first byte has bought its whole moment since: placed again before
+// anything is cut in its stead, the head now cheapest (two bytes) goes, not an empty connection
+// alone at its address, nor the head whose bytes moved it.
+TEST(HospedeiroCabecas, AHeadWhoseBytesMovedItIsPlacedAgainBeforeAnEmptyOneIsCutInItsStead) {
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    std::vector<int> cabecas = {abreCom("127.0.0.87", h.porta(), "G"), abreCom("127.0.0.88", h.porta(), "GE")};
+    ASSERT_TRUE(lidoAteAqui(h));
+    const std::string resto = "T /teste/texto HTTP/1.1\r\nX-Abcde";
+    send(cabecas[0], resto.data(), resto.size(), MSG_NOSIGNAL);
+    ASSERT_TRUE(lidoAteAqui(h));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(cabecas), (std::vector<std::string>{"aberta", "cortada"}));
+    EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+    fechaTodas({&cabecas, &enchimento, &novos});
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
 // A request sent on a thread of its own, given back once the host has decided it: answered, or
 // told to wait (a 429 is sent a second later).
 class PedidoDecidido {
