@@ -265,6 +265,7 @@ struct AddressRecord {
         int times;
         long long since;
         time_t kept;  // forgotten then: the end of its window, or of the one it was told to wait on in
+        time_t back = 0;  // told to wait on within its window: when it comes back, the window kept open
     };
     std::deque<Told> told;
 };
@@ -476,21 +477,28 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     // times first (a colleague beaten to the check before), then the one first told last (a
     // guesser's guess, told as soon as its last one failed, comes after a colleague's told since);
     // any other is told to wait on, as told.
-    time_t open = 0;
+    // The window stays open while told logins come back from being told to wait on in it, so that
+    // every told login of the wait's end is checked before one ranked below it.
+    time_t closes = 0;
     std::pair<int, long long> first{0, 0};
     for (const AddressRecord::Told& t : a.told)
         if (t.at <= now) {
-            if (now < t.at + kToldGraceSeconds) open = std::max(open, t.at + kToldGraceSeconds);
+            closes = std::max(closes, std::max(t.at, t.back) + kToldGraceSeconds);
             first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
     const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
-    // Any other is told to wait on to the window's end; a told one keeps its rank meanwhile (the wait
-    // it was told of), kept as told past the window for the next wait's end.
-    if (open && !due) {
-        if (told == a.told.end()) noteTold(a, p.digest, open, ++m.tolds);
-        else told->kept = std::max(told->kept, open + kToldGraceSeconds);
+    // Any other is told to wait on; a told one keeps its rank meanwhile (the wait it was told of),
+    // kept as told past the window for the next wait's end.
+    if (now < closes && !due) {
+        const time_t back = now + kToldGraceSeconds;
+        if (told == a.told.end()) {
+            noteTold(a, p.digest, back, ++m.tolds);
+        } else {
+            told->back = back;
+            told->kept = std::max(told->kept, back + kToldGraceSeconds);
+        }
         ++m.throttled;
-        if (retryAt) *retryAt = open;
+        if (retryAt) *retryAt = back;
         return Decision::kThrottled;
     }
     // One check at a time per address. The same header again (a browser's parallel requests)

@@ -88,10 +88,10 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
 // seconds from its last failure, never longer; other addresses do not. A waiting address
 // gets one check at the end of each wait. Logins told to wait (at most 8 kept, the latest) come
-// first for 3 seconds after the end of the wait they were told of, the one told so the most times
-// first, then the one first told last (a colleague's told after a guesser's last failure goes
-// before the guesser's next guess); another login of the address is told to wait on, and kept
-// as told, a told one keeping its rank. A told login beaten to the check is told the next wait's end. A login checked and found right forgives the last two failures (at
+// first for 3 seconds after the end of the wait they were told of, and 3 seconds past each time
+// one of them is told to come back, the one told so the most times first, then the one first
+// told last (colleagues' told after a guesser's last failure go before the guesser's next guess);
+// another login of the address is told to wait on, and kept as told, a told one keeping its rank. A told login beaten to the check is told the next wait's end. A login checked and found right forgives the last two failures (at
 // most) its user name made at its address while the address has not been made to wait (a user
 // who mistyped, then typed it right), never those of a guesser made to wait, nor of other
 // names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.

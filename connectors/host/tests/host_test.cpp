@@ -2620,6 +2620,73 @@ TEST(HospedeiroCabecas, AToldLoginToldToWaitOnWithinAWaitsEndKeepsItsRankBeforeT
     tarvos_login_forget();
 }
 
+// Three colleagues at a guesser's address, each logging in anew (a header the host has not seen),
+// are told to wait during the longest of its waits, after the guesser's told guess. At the wait's
+// end, and each time it is told to come back, the guesser is back first with its told guess; the
+// colleagues each come back after their Retry-After. Every colleague is checked, and let in,
+// before the guess; the first at the wait's end, 60 s after the guesser's last failure.
+TEST(HospedeiroCabecas, EveryLoginToldToWaitInOneWaitIsCheckedBeforeTheGuessersToldGuess) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Nine failures on time: the next wait is the longest.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2, 4, 8, 16, 32}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    const std::string chute = palpite(n);
+    EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), chute)), 60);
+    relogio.avanca(20);
+    std::vector<std::string> colegas;
+    for (int c = 0; c < 3; ++c) {
+        colegas.push_back(pedido("Authorization: Basic " + std::string(3 + c, ' ') + "YWRtaW46c2VncmVkbw==\r\n"));
+        EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), colegas.back())), 40);
+    }
+    relogio.avanca(40);
+    const long long checagens = tarvos_login_counts_get().checks;
+    // Who got in (or was refused), and in which round: each round the guess first, then every
+    // colleague not yet in, then the seconds they were told to wait.
+    std::vector<std::pair<std::string, int>> ordem;
+    std::vector<bool> dentro(colegas.size(), false);
+    bool chutou = false;
+    for (int rodada = 0; rodada < 6 && !chutou; ++rodada) {
+        int espera = 0;
+        const std::string r = pedeDe(escritorio, h.porta(), chute);
+        if (statusDe(r) == "HTTP/1.1 401 Unauthorized") {
+            ordem.emplace_back("chute", rodada);
+            chutou = true;
+        } else {
+            ASSERT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests") << rodada;
+            espera = std::max(espera, esperaPedida(r));
+        }
+        for (size_t c = 0; c < colegas.size(); ++c) {
+            if (dentro[c]) continue;
+            const std::string rc = pedeDe(escritorio, h.porta(), colegas[c]);
+            if (statusDe(rc) == "HTTP/1.1 200 OK") {
+                dentro[c] = true;
+                ordem.emplace_back("colega", rodada);
+            } else {
+                ASSERT_EQ(statusDe(rc), "HTTP/1.1 429 Too Many Requests") << rodada << " " << c;
+                EXPECT_LE(esperaPedida(rc), 3) << rodada << " " << c;
+                espera = std::max(espera, esperaPedida(rc));
+            }
+        }
+        relogio.avanca(espera);
+    }
+    ASSERT_EQ(ordem.size(), colegas.size() + 1);
+    EXPECT_EQ(ordem.front(), (std::pair<std::string, int>{"colega", 0}));
+    for (size_t i = 0; i < colegas.size(); ++i) EXPECT_EQ(ordem[i].first, "colega") << i;
+    EXPECT_EQ(ordem.back().first, "chute");
+    // One check each: the colleagues' and the guess's.
+    EXPECT_EQ(tarvos_login_counts_get().checks, checagens + static_cast<long long>(colegas.size()) + 1);
+    tarvos_login_forget();
+}
+
 // A right login the host has not seen, at an address made to wait, is told so with the seconds
 // to wait, whether its client keeps its side open or ends it once the request is sent.
 TEST(HospedeiroCabecas, ANewLoginAtAnAddressMadeToWaitIsToldSoThoughItsClientEndsItsSide) {
