@@ -2169,6 +2169,7 @@ class RelogioDoLaco {
 public:
     RelogioDoLaco() { tarvos_host_set_loop_clock([] { return agora_.load(); }); }
     ~RelogioDoLaco() { tarvos_host_set_loop_clock(nullptr); }
+    void avanca(long long ms) { agora_ += ms; }
     RelogioDoLaco(const RelogioDoLaco&) = delete;
     RelogioDoLaco& operator=(const RelogioDoLaco&) = delete;
 
@@ -2252,6 +2253,64 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWh
         EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
         fechaTodas({&endereco, &enchimento, &novos});
     }
+    tarvos_login_forget();
+}
+
+// Heads that have bought their whole moment (27 bytes) at an address over its room go by age, not
+// by their bytes: the latest come more than half a second ago first (what a crowd renews), so
+// neither a user's head holding a byte fewer than the crowd's that came before them nor one that
+// has just come goes first.
+TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoTheLatestPastItsGraceFirst) {
+    constexpr const char* kEndereco = "127.0.0.89";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
+    std::vector<int> endereco = {abreCom(kEndereco, h.porta(), primeiroPacote)};
+    for (int i = 0; i < 4; ++i) endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
+    ASSERT_TRUE(lidoAteAqui(h));
+    relogio.avanca(600);
+    endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "Xyz"));
+    ASSERT_TRUE(lidoAteAqui(h));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(endereco), (std::vector<std::string>{"aberta", "aberta", "aberta", "aberta", "cortada", "aberta"}));
+    EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+    fechaTodas({&endereco, &enchimento, &novos});
+    tarvos_login_forget();
+}
+
+// While every address is within its room and addresses holding several hold most of the budget,
+// the one that bought least of theirs names the address that pays, and the address gives what it
+// gives first of its own: an office that logged in, its user's head a byte in, loses the latest of
+// the empty connections a crowd sharing it renews, not that head.
+TEST(HospedeiroCabecas, AnAddressHoldingSeveralThatPaysGivesWhatItGivesFirstOfItsOwn) {
+    constexpr const char* kEscritorio = "127.0.0.90";
+    constexpr const char* kOutro = "127.0.0.91";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    for (const char* e : {kEscritorio, kOutro})
+        ASSERT_EQ(statusDe(pedeDe(e, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    // Two addresses share the budget: each within its share (8) and a handful (2).
+    std::vector<int> escritorio = {abreCom(kEscritorio, h.porta(), "G")};
+    for (int i = 0; i < 9; ++i) escritorio.push_back(abreCom(kEscritorio, h.porta()));
+    std::vector<int> outro;
+    for (int i = 0; i < 5; ++i) outro.push_back(abreCom(kOutro, h.porta()));
+    ASSERT_TRUE(lidoAteAqui(h));
+    outro.push_back(abreCom(kOutro, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; }));
+    std::vector<int> novos;
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    std::vector<std::string> esperado(escritorio.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(escritorio), esperado);
+    EXPECT_EQ(quaisCortadas(outro), std::vector<std::string>(outro.size(), "aberta"));
+    fechaTodas({&escritorio, &outro, &novos});
     tarvos_login_forget();
 }
 
