@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cerrno>
 #include <climits>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -82,7 +82,12 @@ struct tarvos_host {
     // Connections handed back to the loop by their threads, once answered; after the loop has
     // ended a thread closes its own.
     std::mutex handLock;
-    std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
+    struct Handed {
+        int socket;
+        long long answerAt;  // an answer held back: when to send it
+        std::string answer, address;
+    };
+    std::vector<Handed> handed;
     std::vector<std::pair<std::string, uint64_t>> rightFrom;  // addresses a login was just checked right from, and which
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
@@ -910,7 +915,7 @@ void handBack(tarvos_host* host, int socket, std::string address, long long answ
     {
         std::lock_guard<std::mutex> lock(host->handLock);
         if (!host->loopGone) {
-            host->handed.emplace_back(socket, answerAt, std::move(answer), std::move(address));
+            host->handed.push_back({socket, answerAt, std::move(answer), std::move(address)});
             const uint64_t one = 1;
             if (write(host->wake, &one, sizeof one) < 0) {
                 // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -1059,7 +1064,7 @@ public:
             std::lock_guard<std::mutex> lock(host_->handLock);
             host_->loopGone = true;
             for (const auto& h : host_->handed) {
-                close(std::get<0>(h));
+                close(h.socket);
                 --host_->working;
             }
             host_->handed.clear();
@@ -1071,12 +1076,38 @@ public:
 private:
     // Those past their moment first, by admission (an answered connection by its answer), then
     // the others by what they stand for; then a head's admission order or an answered one's turn.
-    using Rank = std::tuple<bool, long long, long long>;
+    struct Rank {
+        bool within;     // within its moment; else past it
+        long long at;    // within: what it stands for; past: its admission, or its answer
+        long long order;
+        auto operator<=>(const Rank&) const = default;
+    };
     // Within an address: those past their moment first, as in Rank; then the one with the fewest
     // bytes up to those that buy the whole moment, of those the one that bought least, of those
     // with none the latest come, of those with the whole moment the latest come (firstOf takes the
     // latest past its grace): what a crowd sharing the address renews goes first.
-    using Near = std::tuple<bool, long long, long long, long long>;
+    struct Near {
+        bool within;
+        long long bytes;  // up to those that buy the whole moment
+        long long key;    // what it bought; minus its order (none) or minus its admission (the whole moment)
+        long long order;
+        auto operator<=>(const Near&) const = default;
+    };
+    // An address's connections among the others: the one holding the most first (minus their count).
+    struct Holding {
+        int minus;
+        Near first;  // what it gives first
+        std::string address;
+        auto operator<=>(const Holding&) const = default;
+    };
+    // Among those of addresses holding several: of addresses no known login came from lately first,
+    // with bytes first, the cheapest first.
+    struct Several {
+        bool right;
+        bool bare;
+        Rank rank;
+        auto operator<=>(const Several&) const = default;
+    };
 
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
@@ -1090,7 +1121,7 @@ private:
         bool counted = false; // among its address's connections
         // Its place among those of addresses holding several, as when last placed: whether a known
         // login came from its address lately, whether it was a head with no bytes yet.
-        std::tuple<bool, bool, Rank> several{};
+        Several several{};
         Near near{false, 0, 0, 0};  // its place among its address's, as when last placed
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -1107,10 +1138,8 @@ private:
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::map<Near, int>> of_;               // each address's, the first to go first
-    std::set<std::tuple<int, Near, std::string>> ranking_;        // (minus its connections, its first to go, address)
-    // Those of addresses holding several: of addresses no known login came from lately first, with
-    // bytes first, the cheapest first.
-    std::set<std::tuple<bool, bool, Rank>> ofSeveral_;
+    std::set<Holding> ranking_;                                   // the addresses, the one holding the most first
+    std::set<Several> ofSeveral_;  // those of addresses holding several
     // Addresses a known login came from lately: each login (by its key), when it last came.
     std::unordered_map<std::string, std::unordered_map<uint64_t, long long>> rightAt_;
     long long rightSwept_ = 0;
@@ -1177,18 +1206,18 @@ private:
     // latest when none is: a user's head that has just come is not the next newcomer's.
     static int firstOf(const std::map<Near, int>& mine, long long now) {
         const auto first = mine.begin();
-        if (!std::get<0>(first->first) || std::get<1>(first->first) != kWholeMomentBytes) return first->second;
+        if (!first->first.within || first->first.bytes != kWholeMomentBytes) return first->second;
         const auto past = mine.lower_bound(Near{true, kWholeMomentBytes, -(now - kGraceMs), LLONG_MIN});
         return past != mine.end() ? past->second : first->second;
     }
 
     static Near nearOf(const Conn& c, const Rank& r) {
-        if (!std::get<0>(r)) return Near{false, 0, std::get<1>(r), std::get<2>(r)};
+        if (!r.within) return Near{false, 0, r.at, r.order};
         // Bytes beyond those that buy the whole moment weigh no more: a crowd sending more than a
         // user's first packet goes by its age, as the user does, the latest come first.
         const long long bytes = std::min(static_cast<long long>(c.bytes.size()), kWholeMomentBytes);
-        if (bytes == kWholeMomentBytes) return Near{true, bytes, -c.start, -std::get<2>(r)};
-        return Near{true, bytes, bytes ? std::get<1>(r) : -std::get<2>(r), std::get<2>(r)};
+        if (bytes == kWholeMomentBytes) return Near{true, bytes, -c.start, -r.order};
+        return Near{true, bytes, bytes ? r.at : -r.order, r.order};
     }
 
     // A connection's place, from now on, in the orders of its address and of every address.
@@ -1308,7 +1337,7 @@ private:
         if (read(host_->wake, &count, sizeof count) < 0) {
             // Nothing to take: another turn read the counter.
         }
-        std::vector<std::tuple<int, long long, std::string, std::string>> taken;
+        std::vector<tarvos_host::Handed> taken;
         std::vector<std::pair<std::string, uint64_t>> right;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
@@ -1420,7 +1449,7 @@ private:
     // have bought it a later one): none is left among the others with its moment over.
     void settle(long long now) {
         const Rank within{true, LLONG_MIN, LLONG_MIN};
-        for (auto it = all_.lower_bound(within); it != all_.end() && std::get<1>(it->first) <= now;
+        for (auto it = all_.lower_bound(within); it != all_.end() && it->first.at <= now;
              it = all_.lower_bound(within)) {
             const int fd = it->second;
             enter(fd, conns_.at(fd));
@@ -1439,9 +1468,9 @@ private:
             const long addresses = static_cast<long>(of_.size());
             const long share = std::max(host_->budget / addresses, handful());
             int fd = -1;
-            for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it)
-                if (-std::get<0>(*it) > roomOf(std::get<2>(*it), share)) {
-                    fd = firstOf(of_.at(std::get<2>(*it)), now);
+            for (auto it = ranking_.begin(); it != ranking_.end() && -it->minus > share; ++it)
+                if (-it->minus > roomOf(it->address, share)) {
+                    fd = firstOf(of_.at(it->address), now);
                     break;
                 }
             // Every connection within its moment (a crowd opening them faster than moments end),
@@ -1455,7 +1484,7 @@ private:
             // its moment; with none past it, the latest.
             if (fd < 0) {
                 Rank victim = all_.begin()->first;
-                if (std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
+                if (victim.within && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
                     const auto& [right, bare, rank] = *ofSeveral_.begin();
                     const int first = all_.at(rank);
                     // Placed before a known login came from its address (or before the last faded).
@@ -1465,7 +1494,7 @@ private:
                     }
                     // That address pays, with what it gives first of its own.
                     victim = conns_.at(firstOf(of_.at(conns_.at(first).address), now)).placed;
-                } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
+                } else if (victim.within && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
                     // The cheapest a head that has bought its whole moment (a user's, nearest its
                     // end): an empty one alone at an address that never logged in goes before it.
                     const int first = all_.at(victim);
