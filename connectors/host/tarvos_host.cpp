@@ -1456,11 +1456,11 @@ private:
         }
     }
 
-    // Room for one more connection within the budget, taken from the crowd that made it, in the
-    // orders of the README's first rule of admission: an address over its room gives first, of its
-    // own (firstOf); else the cheapest, with the address holding several that pays and the burst's
-    // empty heads. A head is read first: one that has come whole is answered, not cut, one whose
-    // bytes moved its place is placed again, and one with bytes is never the burst's.
+    // Room for one more connection within the budget, taken from the crowd that made it, by the
+    // orders of the README's first rule of admission: over its room, past its moment, holding
+    // several, the burst, the cheapest; an address that pays gives what firstOf names. A head is
+    // read first: one that has come whole is answered, not cut, one whose bytes moved its place is
+    // placed again, and one with bytes is never the burst's.
     bool makeRoom() {
         while (!all_.empty()) {
             const long long now = steadyMs();
