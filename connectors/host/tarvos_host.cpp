@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cerrno>
 #include <climits>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +34,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -82,8 +82,13 @@ struct tarvos_host {
     // Connections handed back to the loop by their threads, once answered; after the loop has
     // ended a thread closes its own.
     std::mutex handLock;
-    std::vector<std::tuple<int, long long, std::string, std::string>> handed;  // socket, when to answer, answer, address
-    std::vector<std::string> rightFrom;  // addresses a login was just checked right from
+    struct Handed {
+        int socket;
+        long long answerAt;  // an answer held back: when to send it
+        std::string answer, address;
+    };
+    std::vector<Handed> handed;
+    std::vector<std::pair<std::string, uint64_t>> rightFrom;  // addresses a login was just checked right from, and which
     bool loopGone;
     std::atomic<int> working;  // connections with a thread, or handed back and not yet taken by the loop
     // For tests: the loop held between its turns.
@@ -265,6 +270,7 @@ struct AddressRecord {
         int times;
         long long since;
         time_t kept;  // forgotten then: the end of its window, or of the one it was told to wait on in
+        time_t back = 0;  // told to wait on within its window: when it comes back, the window kept open
     };
     std::deque<Told> told;
 };
@@ -422,6 +428,13 @@ struct LoginRequest {
 
 enum class Decision { kOk, kDenied, kThrottled, kBusy, kWait };
 
+// Which login a request carries, for the loop to tell its address's logins apart.
+uint64_t loginKey(const LoginRequest& p) {
+    uint64_t key = 0;
+    std::memcpy(&key, p.digest, sizeof key);
+    return key;
+}
+
 // Under the lock: decides what can be decided now. kWait leaves the request in a stage that
 // finishLogin goes through.
 Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
@@ -469,21 +482,28 @@ Decision decide(LoginMemory& m, LoginRequest& p, int bound, time_t* retryAt) {
     // times first (a colleague beaten to the check before), then the one first told last (a
     // guesser's guess, told as soon as its last one failed, comes after a colleague's told since);
     // any other is told to wait on, as told.
-    time_t open = 0;
+    // The window stays open while told logins come back from being told to wait on in it, so that
+    // every told login of the wait's end is checked before one ranked below it.
+    time_t closes = 0;
     std::pair<int, long long> first{0, 0};
     for (const AddressRecord::Told& t : a.told)
         if (t.at <= now) {
-            if (now < t.at + kToldGraceSeconds) open = std::max(open, t.at + kToldGraceSeconds);
+            closes = std::max(closes, std::max(t.at, t.back) + kToldGraceSeconds);
             first = std::max(first, std::pair<int, long long>{t.times, t.since});
         }
     const bool due = told != a.told.end() && std::pair<int, long long>{told->times, told->since} == first;
-    // Any other is told to wait on to the window's end; a told one keeps its rank meanwhile (the wait
-    // it was told of), kept as told past the window for the next wait's end.
-    if (open && !due) {
-        if (told == a.told.end()) noteTold(a, p.digest, open, ++m.tolds);
-        else told->kept = std::max(told->kept, open + kToldGraceSeconds);
+    // Any other is told to wait on; a told one keeps its rank meanwhile (the wait it was told of),
+    // kept as told past the window for the next wait's end.
+    if (now < closes && !due) {
+        const time_t back = now + kToldGraceSeconds;
+        if (told == a.told.end()) {
+            noteTold(a, p.digest, back, ++m.tolds);
+        } else {
+            told->back = back;
+            told->kept = std::max(told->kept, back + kToldGraceSeconds);
+        }
         ++m.throttled;
-        if (retryAt) *retryAt = open;
+        if (retryAt) *retryAt = back;
         return Decision::kThrottled;
     }
     // One check at a time per address. The same header again (a browser's parallel requests)
@@ -719,10 +739,13 @@ namespace {
 std::atomic<tarvos_thread_starter> threadStarter{nullptr};
 std::atomic<int> boundConnections{0};
 std::atomic<long long> boundHeadBytes{0};
+std::atomic<tarvos_loop_clock> loopClock{nullptr};
 
 }  // namespace
 
 void tarvos_host_set_thread_starter(tarvos_thread_starter starter) { threadStarter.store(starter); }
+
+void tarvos_host_set_loop_clock(tarvos_loop_clock clock) { loopClock.store(clock); }
 
 void tarvos_host_set_bounds(int connections, long long headBytes) {
     boundConnections.store(connections);
@@ -814,6 +837,7 @@ bool startDetached(void (*body)(void*), void* data) {
 }
 
 long long steadyMs() {
+    if (const tarvos_loop_clock clock = loopClock.load()) return clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -891,7 +915,7 @@ void handBack(tarvos_host* host, int socket, std::string address, long long answ
     {
         std::lock_guard<std::mutex> lock(host->handLock);
         if (!host->loopGone) {
-            host->handed.emplace_back(socket, answerAt, std::move(answer), std::move(address));
+            host->handed.push_back({socket, answerAt, std::move(answer), std::move(address)});
             const uint64_t one = 1;
             if (write(host->wake, &one, sizeof one) < 0) {
                 // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -905,10 +929,10 @@ void handBack(tarvos_host* host, int socket, std::string address, long long answ
 
 // The loop learns at once of an address a login was checked right from: its next heads stand
 // apart from a crowd's, as a kept login's address's do.
-void tellRight(tarvos_host* host, const std::string& address) {
+void tellRight(tarvos_host* host, const std::string& address, uint64_t login) {
     std::lock_guard<std::mutex> lock(host->handLock);
     if (host->loopGone) return;
-    host->rightFrom.push_back(address);
+    host->rightFrom.emplace_back(address, login);
     const uint64_t one = 1;
     if (write(host->wake, &one, sizeof one) < 0) {
         // The counter cannot overflow in practice; the loop's next turn takes it anyway.
@@ -944,7 +968,7 @@ void serveJob(void* data) {
         time_t retryAt = 0;
         const tarvos_login_verdict verdict = finishLogin(job->login, host->checkBound, &host->stopping, &retryAt);
         if (verdict == TARVOS_LOGIN_OK) {
-            tellRight(host, job->login.from);
+            tellRight(host, job->login.from, loginKey(job->login));
             std::unique_lock<std::mutex> lock(host->servingLock);
             placed = waitPlace(host, lock, id);
         }
@@ -997,6 +1021,10 @@ constexpr long long kGraceMs = 500;
 // An address a login known right came from stands apart this long: a crowd that knows no login
 // comes from none, an office or a browser holding several connections does.
 constexpr long long kRightLatelyMs = 60000;
+// Each login found right from an address lately gives it a handful more room, at most this many
+// handfuls: room for an office's colleagues, never a pass for a crowd that shares the address or
+// knows a login itself.
+constexpr long kMostRightHandfuls = 3;
 
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
@@ -1036,7 +1064,7 @@ public:
             std::lock_guard<std::mutex> lock(host_->handLock);
             host_->loopGone = true;
             for (const auto& h : host_->handed) {
-                close(std::get<0>(h));
+                close(h.socket);
                 --host_->working;
             }
             host_->handed.clear();
@@ -1048,11 +1076,38 @@ public:
 private:
     // Those past their moment first, by admission (an answered connection by its answer), then
     // the others by what they stand for; then a head's admission order or an answered one's turn.
-    using Rank = std::tuple<bool, long long, long long>;
+    struct Rank {
+        bool within;     // within its moment; else past it
+        long long at;    // within: what it stands for; past: its admission, or its answer
+        long long order;
+        auto operator<=>(const Rank&) const = default;
+    };
     // Within an address: those past their moment first, as in Rank; then the one with the fewest
-    // bytes, of those the one that bought least, and of those with none the latest come: the head
-    // nearest its end goes last and what a crowd sharing the address renews goes first.
-    using Near = std::tuple<bool, long long, long long, long long>;
+    // bytes up to those that buy the whole moment, of those the one that bought least, of those
+    // with none the latest come, of those with the whole moment the latest come (firstOf takes the
+    // latest past its grace): what a crowd sharing the address renews goes first.
+    struct Near {
+        bool within;
+        long long bytes;  // up to those that buy the whole moment
+        long long key;    // what it bought; minus its order (none) or minus its admission (the whole moment)
+        long long order;
+        auto operator<=>(const Near&) const = default;
+    };
+    // An address's connections among the others: the one holding the most first (minus their count).
+    struct Holding {
+        int minus;
+        Near first;  // what it gives first
+        std::string address;
+        auto operator<=>(const Holding&) const = default;
+    };
+    // Among those of addresses holding several: of addresses no known login came from lately first,
+    // with bytes first, the cheapest first.
+    struct Several {
+        bool right;
+        bool bare;
+        Rank rank;
+        auto operator<=>(const Several&) const = default;
+    };
 
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
@@ -1066,7 +1121,7 @@ private:
         bool counted = false; // among its address's connections
         // Its place among those of addresses holding several, as when last placed: whether a known
         // login came from its address lately, whether it was a head with no bytes yet.
-        std::tuple<bool, bool, Rank> several{};
+        Several several{};
         Near near{false, 0, 0, 0};  // its place among its address's, as when last placed
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
@@ -1083,11 +1138,10 @@ private:
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
     std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
     std::map<std::string, std::map<Near, int>> of_;               // each address's, the first to go first
-    std::set<std::tuple<int, Near, std::string>> ranking_;        // (minus its connections, its first to go, address)
-    // Those of addresses holding several: of addresses no known login came from lately first, with
-    // bytes first, the cheapest first.
-    std::set<std::tuple<bool, bool, Rank>> ofSeveral_;
-    std::unordered_map<std::string, long long> rightAt_;  // addresses a known login came from lately: when
+    std::set<Holding> ranking_;                                   // the addresses, the one holding the most first
+    std::set<Several> ofSeveral_;  // those of addresses holding several
+    // Addresses a known login came from lately: each login (by its key), when it last came.
+    std::unordered_map<std::string, std::unordered_map<uint64_t, long long>> rightAt_;
     long long rightSwept_ = 0;
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
@@ -1144,10 +1198,26 @@ private:
         return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
     }
 
+    // The bytes that buy a head its whole moment.
+    static constexpr long long kWholeMomentBytes = (kMomentMs + kMsPerByte - 1) / kMsPerByte;
+
+    // The connection an address over its room gives first: its first in order, but of heads that
+    // have bought their whole moment the latest come past its grace (what a crowd renews), the
+    // latest when none is: a user's head that has just come is not the next newcomer's.
+    static int firstOf(const std::map<Near, int>& mine, long long now) {
+        const auto first = mine.begin();
+        if (!first->first.within || first->first.bytes != kWholeMomentBytes) return first->second;
+        const auto past = mine.lower_bound(Near{true, kWholeMomentBytes, -(now - kGraceMs), LLONG_MIN});
+        return past != mine.end() ? past->second : first->second;
+    }
+
     static Near nearOf(const Conn& c, const Rank& r) {
-        if (!std::get<0>(r)) return Near{false, 0, std::get<1>(r), std::get<2>(r)};
-        const long long bytes = static_cast<long long>(c.bytes.size());
-        return Near{true, bytes, bytes ? std::get<1>(r) : -std::get<2>(r), std::get<2>(r)};
+        if (!r.within) return Near{false, 0, r.at, r.order};
+        // Bytes beyond those that buy the whole moment weigh no more: a crowd sending more than a
+        // user's first packet goes by its age, as the user does, the latest come first.
+        const long long bytes = std::min(static_cast<long long>(c.bytes.size()), kWholeMomentBytes);
+        if (bytes == kWholeMomentBytes) return Near{true, bytes, -c.start, -r.order};
+        return Near{true, bytes, bytes ? r.at : -r.order, r.order};
     }
 
     // A connection's place, from now on, in the orders of its address and of every address.
@@ -1166,6 +1236,19 @@ private:
     }
 
     bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
+
+    // A handful: what an address may hold however many share the budget.
+    long handful() const { return std::min(kHandful, host_->budget / kHandful); }
+
+    // The connections an address may hold before it gives its own first: the share, and a handful
+    // more for each login found right from it lately.
+    long roomOf(const std::string& address, long share) const {
+        const auto it = rightAt_.find(address);
+        const long logins = it == rightAt_.end() ? 0 : static_cast<long>(it->second.size());
+        return share + handful() * std::min(logins, kMostRightHandfuls);
+    }
+
+    void noteRight(const std::string& address, uint64_t login, long long now) { rightAt_[address][login] = now; }
 
     void placeAmongSeveral(Conn& c) {
         c.several = {rightLately(c.address), c.head && c.bytes.empty(), c.placed};
@@ -1188,7 +1271,10 @@ private:
     void fadeRight(long long now) {
         if (now - rightSwept_ < 1000) return;
         rightSwept_ = now;
-        std::erase_if(rightAt_, [now](const auto& e) { return e.second <= now - kRightLatelyMs; });
+        for (auto it = rightAt_.begin(); it != rightAt_.end();) {
+            std::erase_if(it->second, [now](const auto& login) { return login.second <= now - kRightLatelyMs; });
+            it = it->second.empty() ? rightAt_.erase(it) : std::next(it);
+        }
     }
 
     void addHead(int fd, const std::string& address) {
@@ -1251,14 +1337,14 @@ private:
         if (read(host_->wake, &count, sizeof count) < 0) {
             // Nothing to take: another turn read the counter.
         }
-        std::vector<std::tuple<int, long long, std::string, std::string>> taken;
-        std::vector<std::string> right;
+        std::vector<tarvos_host::Handed> taken;
+        std::vector<std::pair<std::string, uint64_t>> right;
         {
             std::lock_guard<std::mutex> lock(host_->handLock);
             taken.swap(host_->handed);
             right.swap(host_->rightFrom);
         }
-        for (const std::string& address : right) rightAt_[address] = steadyMs();
+        for (const auto& [address, login] : right) noteRight(address, login, steadyMs());
         for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
@@ -1363,36 +1449,28 @@ private:
     // have bought it a later one): none is left among the others with its moment over.
     void settle(long long now) {
         const Rank within{true, LLONG_MIN, LLONG_MIN};
-        for (auto it = all_.lower_bound(within); it != all_.end() && std::get<1>(it->first) <= now;
+        for (auto it = all_.lower_bound(within); it != all_.end() && it->first.at <= now;
              it = all_.lower_bound(within)) {
             const int fd = it->second;
             enter(fd, conns_.at(fd));
         }
     }
 
-    // Room for one more connection within the budget, taken from the crowd that made it. Every
-    // connection of the loop counts for its address, answered ones too; an address holding more
-    // than its share (the budget over the addresses holding any, at least a handful) that no known
-    // login came from lately gives a connection first, the one holding the most before the others:
-    // those past their moment, the oldest first, then the head with the fewest bytes, the one that
-    // bought least of those first and of those with none the latest come (what a crowd sharing the
-    // address renews), never first the head nearest its end. An office holding more than the share logs in: it is not cut for holding
-    // several. With none such, the cheapest connection goes. A head unfinished past its moment
-    // (kMomentMs at most, less for a head whose bytes bought less) is the cheapest, the oldest first,
-    // and so is an answered one by its answer; within their moments heads go by what they stand for,
-    // so a crowd's held heads go before a user's still coming on a slow link however the crowd spends
-    // its bytes. A head is read first: one that has come whole is answered, not cut, one whose bytes
-    // moved its place is placed again, and one with bytes is never the burst's.
+    // Room for one more connection within the budget, taken from the crowd that made it, by the
+    // orders of the README's first rule of admission: over its room, past its moment, holding
+    // several, the burst, the cheapest; an address that pays gives what firstOf names. A head is
+    // read first: one that has come whole is answered, not cut, one whose bytes moved its place is
+    // placed again, and one with bytes is never the burst's.
     bool makeRoom() {
         while (!all_.empty()) {
             const long long now = steadyMs();
             settle(now);
             const long addresses = static_cast<long>(of_.size());
-            const long share = std::max(host_->budget / addresses, std::min(kHandful, host_->budget / kHandful));
+            const long share = std::max(host_->budget / addresses, handful());
             int fd = -1;
-            for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it)
-                if (!rightLately(std::get<2>(*it))) {
-                    fd = of_.at(std::get<2>(*it)).begin()->second;
+            for (auto it = ranking_.begin(); it != ranking_.end() && -it->minus > share; ++it)
+                if (-it->minus > roomOf(it->address, share)) {
+                    fd = firstOf(of_.at(it->address), now);
                     break;
                 }
             // Every connection within its moment (a crowd opening them faster than moments end),
@@ -1406,7 +1484,7 @@ private:
             // its moment; with none past it, the latest.
             if (fd < 0) {
                 Rank victim = all_.begin()->first;
-                if (std::get<0>(victim) && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
+                if (victim.within && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
                     const auto& [right, bare, rank] = *ofSeveral_.begin();
                     const int first = all_.at(rank);
                     // Placed before a known login came from its address (or before the last faded).
@@ -1414,8 +1492,9 @@ private:
                         enter(first, conns_.at(first));
                         continue;
                     }
-                    victim = rank;
-                } else if (std::get<0>(victim) && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
+                    // That address pays, with what it gives first of its own.
+                    victim = conns_.at(firstOf(of_.at(conns_.at(first).address), now)).placed;
+                } else if (victim.within && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
                     // The cheapest a head that has bought its whole moment (a user's, nearest its
                     // end): an empty one alone at an address that never logged in goes before it.
                     const int first = all_.at(victim);
@@ -1599,7 +1678,7 @@ private:
         // stages on a thread of its own.
         long long id = 0;
         const bool decided = d == Decision::kOk;
-        if (decided) rightAt_[address] = steadyMs();
+        if (decided) noteRight(address, loginKey(login), steadyMs());
         bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);

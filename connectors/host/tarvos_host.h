@@ -40,24 +40,9 @@ struct tarvos_host;
 // buffer of its own, with no thread, until the head is whole; then the request is judged by
 // what it carries. Before that the only bound is descriptors: the limit of open files is raised
 // to the most the system allows at the start, a reserve is kept for everything else, and when
-// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer: one of
-// the address holding the most beyond its share (the budget over the addresses holding any, at
-// least a handful) that no known login came from lately, answered connections still open counting
-// for their address (those past their moment first, the oldest first, then the head with the
-// fewest bytes, the one that bought least of those, the latest come of those with none: never
-// first the head nearest its end); an address a known login came from lately (an office) is not
-// cut for holding several. With none such, the cheapest of all. A head is judged by what it has cost its
-// sender since it came, not by its last bytes: its admission, 75 ms for each of its bytes, at most
-// a moment of 2 seconds (what a user's whole head takes), the whole moment while it has none (a
-// client that connects before it has its request). Heads past their moment are the cheapest,
-// the oldest admission first, and so is an answered connection by its answer; while every one is
-// within its moment, the cheapest of the addresses holding several goes first when they hold most
-// of the budget (those of addresses no login known right came from in the last minute first, in
-// each those with bytes before those with none yet), and a burst of newcomers with no bytes gives
-// way from the latest come that is older than half a second (the latest come when none is), first
-// from those alone at an address no known login came from lately, which go before a head that has
-// bought its whole moment too. A head is read before it is cut:
-// one lying whole in its socket is served, one that has bytes is never the burst's. Unfinished heads keep at most 64 MiB
+// the connections reach the rest one is cut (closed, a head unanswered) for the newcomer, in the
+// orders the README's first rule of how the host admits a request gives. A head is read before
+// it is cut: one lying whole in its socket is served. Unfinished heads keep at most 64 MiB
 // between them, the largest giving way beyond.
 // A head that misses HEADERTIMEOUT seconds (default 10) from its connection gets 408.
 //
@@ -103,10 +88,10 @@ int tarvos_password_check(const char* stored, const char* password, size_t lengt
 // not yet faded (a failure fades 10 minutes after it) an address waits 1, 2, 4 ... up to 60
 // seconds from its last failure, never longer; other addresses do not. A waiting address
 // gets one check at the end of each wait. Logins told to wait (at most 8 kept, the latest) come
-// first for 3 seconds after the end of the wait they were told of, the one told so the most times
-// first, then the one first told last (a colleague's told after a guesser's last failure goes
-// before the guesser's next guess); another login of the address is told to wait on, and kept
-// as told, a told one keeping its rank. A told login beaten to the check is told the next wait's end. A login checked and found right forgives the last two failures (at
+// first for 3 seconds after the end of the wait they were told of, and 3 seconds past each time
+// one of them is told to come back, the one told so the most times first, then the one first
+// told last (colleagues' told after a guesser's last failure go before the guesser's next guess);
+// another login of the address is told to wait on, and kept as told, a told one keeping its rank. A told login beaten to the check is told the next wait's end. A login checked and found right forgives the last two failures (at
 // most) its user name made at its address while the address has not been made to wait (a user
 // who mistyped, then typed it right), never those of a guesser made to wait, nor of other
 // names; each failure is kept with (a keyed hash of) the name it tried, at most 10 per address.
@@ -160,6 +145,11 @@ struct tarvos_host_counts {
     int budget;
 };
 tarvos_host_counts tarvos_host_counts_get(tarvos_host* host);
+// For tests: the clock, in milliseconds, the loop weighs connections by (their moments, the
+// burst's grace, the last minute's logins, what it reads a last time); null restores the steady
+// clock. Set before the host starts.
+typedef long long (*tarvos_loop_clock)();
+void tarvos_host_set_loop_clock(tarvos_loop_clock clock);
 // For tests: holds the loop between two of its turns (true; returns once it is held) or lets it
 // go on. While held, newcomers wait in the listening queue and what clients send in their sockets.
 void tarvos_host_hold_loop(tarvos_host* host, bool hold);

@@ -2055,6 +2055,65 @@ TEST(HospedeiroCabecas, AnOfficeHoldingMoreThanTheShareBesideAnOrdinaryCrowdIsNo
     tarvos_login_forget();
 }
 
+// A crowd at an address a login was found right from lately holds more than that address's room
+// (the share, and one more for the login) with connections it renews within their moment, fewer a
+// second than the budget over a user's head: at an office's address after a colleague's login
+// (sending nothing, or 28 bytes: more than a colleague's first packet), or at an address of its
+// own after it logged in itself. The address pays with its own connections: the office behind
+// it and another office that logged in, heads in 3 packets 200 ms apart, are answered every time.
+TEST(HospedeiroCabecas, ACrowdAtAnAddressThatLoggedInPaysWithItsOwnConnectionsWhoeverLoggedInThere) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEscritorio = "127.0.0.70";
+    constexpr const char* kOutroEscritorio = "127.0.0.71";
+    constexpr const char* kPropria = "127.0.0.72";
+    struct Multidao {
+        const char* nome;
+        const char* endereco;
+        std::string texto;
+    };
+    const std::vector<Multidao> multidoes = {
+        {"at the office's address, nothing sent", kEscritorio, ""},
+        {"at the office's address, 28 bytes each", kEscritorio, "GET /teste/texto HTTP/1.1\r\nX"},
+        {"at an address of its own that logged in", kPropria, ""},
+    };
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    constexpr int kVezes = 5;
+    for (const Multidao& multidao : multidoes) {
+        SCOPED_TRACE(multidao.nome);
+        const auto host = hostNoOrcamento(kOrcamento, "24");
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        for (const char* endereco : {kEscritorio, kOutroEscritorio, kPropria})
+            ASSERT_EQ(statusDe(pedeDe(endereco, h.porta(), pedido)), "HTTP/1.1 200 OK") << endereco;
+        // The budget filled at once, then 80 a second, each held 1.5 s: twice what the host holds.
+        const std::string endereco = multidao.endereco;
+        Inundacao inundacao(h.porta(), [endereco](int) { return endereco; }, multidao.texto, kOrcamento, 80, 5000, 1500);
+        ASSERT_TRUE(esperaQue([&] {
+            const tarvos_host_counts c = tarvos_host_counts_get(h.host());
+            return c.heads + c.closing + c.working >= kOrcamento;
+        }));
+        // Past its first fill, the crowd's connections of every age up to its 1.5 s.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long long cortadas = tarvos_host_counts_get(h.host()).cut;
+        const std::vector<const char*> colegas = {kEscritorio, kEscritorio, kEscritorio, kOutroEscritorio, kOutroEscritorio,
+                                                  kOutroEscritorio};
+        std::vector<std::vector<std::string>> respostas(colegas.size());
+        std::vector<std::thread> clientes;
+        for (size_t c = 0; c < colegas.size(); ++c)
+            clientes.emplace_back([&, c] {
+                for (int i = 0; i < kVezes; ++i) respostas[c].push_back(pedidoEmPartes(colegas[c], h.porta(), emTresPacotes(200)));
+            });
+        for (auto& c : clientes) c.join();
+        // The crowd came at the budget all along.
+        EXPECT_GT(tarvos_host_counts_get(h.host()).cut, cortadas + kOrcamento);
+        inundacao.para();
+        for (size_t c = 0; c < colegas.size(); ++c)
+            EXPECT_EQ(respostas[c], std::vector<std::string>(kVezes, "HTTP/1.1 200 OK")) << colegas[c];
+        if (::testing::Test::HasFailure()) break;
+    }
+    tarvos_login_forget();
+}
+
 // A burst of empty connections at the budget, each coming while the others are within their grace:
 // the latest come with no bytes gives way. Users' heads that have just sent their first bytes, and
 // come before the burst's next connections, are read before any cut: none is taken for one with no
@@ -2099,6 +2158,236 @@ TEST(HospedeiroCabecas, ABurstOfEmptyConnectionsCutsNoHeadThatHasJustSentItsFirs
         EXPECT_EQ(statusDe(leAteFechar(s)), "HTTP/1.1 200 OK");
     }
     for (int s : vazias) close(s);
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// The loop's clock stood still (every connection within its moment and its grace) at a moment the
+// test moves; set before the host starts.
+class RelogioDoLaco {
+public:
+    RelogioDoLaco() { tarvos_host_set_loop_clock([] { return agora_.load(); }); }
+    ~RelogioDoLaco() { tarvos_host_set_loop_clock(nullptr); }
+    void avanca(long long ms) { agora_ += ms; }
+    RelogioDoLaco(const RelogioDoLaco&) = delete;
+    RelogioDoLaco& operator=(const RelogioDoLaco&) = delete;
+
+private:
+    static inline std::atomic<long long> agora_{5000000};
+};
+
+// A host holding 16 connections on the loop's clock stood still; a connection from `endereco`
+// sending `texto`; a request with the kept login from 127.0.0.9 answered, which tells that the
+// loop has read what was sent before it.
+constexpr int kOrcamentoPequeno = 16;
+
+int abreCom(const char* endereco, int porta, const std::string& texto = "") {
+    const int s = conectaDe(endereco, porta);
+    if (s >= 0 && !texto.empty()) send(s, texto.data(), texto.size(), MSG_NOSIGNAL);
+    return s;
+}
+
+bool lidoAteAqui(HostLimitado& h) {
+    return statusDe(pedeDe("127.0.0.9", h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")) ==
+               "HTTP/1.1 200 OK" &&
+           ociosoAlemDasCabecas(h.host());
+}
+
+// Empty connections alone at their addresses (127.0.9.*) up to the budget; false when the host does
+// not hold them all.
+bool encheAte(HostLimitado& h, std::vector<int>& enchimento, int primeiro = 1) {
+    const int faltam = kOrcamentoPequeno - tarvos_host_counts_get(h.host()).heads;
+    for (int i = 0; i < faltam; ++i) enchimento.push_back(abreCom(("127.0.9." + std::to_string(primeiro + i)).c_str(), h.porta()));
+    return esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; });
+}
+
+// A newcomer at the budget from an address of its own: true once the host has cut one for it.
+bool chegaUmNovo(HostLimitado& h, std::vector<int>& novos) {
+    const long long antes = tarvos_host_counts_get(h.host()).cut;
+    novos.push_back(abreCom(("127.0.8." + std::to_string(novos.size() + 1)).c_str(), h.porta()));
+    return esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == antes + 1; });
+}
+
+// Which of the connections the host has ended: "cortada" or "aberta" each.
+std::vector<std::string> quaisCortadas(const std::vector<int>& soquetes) {
+    std::vector<std::string> r;
+    for (int s : soquetes) r.push_back(comoTerminou(s) == "(aberta)" ? "aberta" : "cortada");
+    return r;
+}
+
+void fechaTodas(const std::vector<std::vector<int>*>& grupos) {
+    for (auto* g : grupos)
+        for (int s : *g) close(s);
+}
+
+}  // namespace hospedeiro_teste
+
+// An address holding more than its room (the share; a handful more after a login found right from
+// it) gives first, of its own, its latest empty connection (what a crowd sharing it renews), never
+// first a user's head that came before, nor a user's connection that came empty before the crowd's,
+// whether or not a login came from there; the addresses within their share keep theirs.
+TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWhoeverLoggedInThere) {
+    constexpr const char* kEndereco = "127.0.0.84";
+    for (const bool entrou : {false, true}) {
+        SCOPED_TRACE(entrou ? "a login found right from the address" : "no login from the address");
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamentoPequeno);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        if (entrou)
+            ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                      "HTTP/1.1 200 OK");
+        // A user's head that has bought its whole moment, a user's connection with nothing sent yet,
+        // then the crowd's five.
+        std::vector<int> endereco = {abreCom(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\nX-Abc"),
+                                     abreCom(kEndereco, h.porta())};
+        for (int i = 0; i < 5; ++i) endereco.push_back(abreCom(kEndereco, h.porta()));
+        ASSERT_TRUE(lidoAteAqui(h));
+        std::vector<int> enchimento, novos;
+        ASSERT_TRUE(encheAte(h, enchimento));
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        EXPECT_EQ(quaisCortadas(endereco),
+                  (std::vector<std::string>{"aberta", "aberta", "aberta", "aberta", "aberta", "cortada", "cortada"}));
+        EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+        fechaTodas({&endereco, &enchimento, &novos});
+    }
+    tarvos_login_forget();
+}
+
+// Heads that have bought their whole moment (27 bytes) at an address over its room go by age, not
+// by their bytes: the latest come more than half a second ago first (what a crowd renews), so
+// neither a user's head holding a byte fewer than the crowd's that came before them nor one that
+// has just come goes first.
+TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoTheLatestPastItsGraceFirst) {
+    constexpr const char* kEndereco = "127.0.0.89";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
+    std::vector<int> endereco = {abreCom(kEndereco, h.porta(), primeiroPacote)};
+    for (int i = 0; i < 4; ++i) endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
+    ASSERT_TRUE(lidoAteAqui(h));
+    relogio.avanca(600);
+    endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "Xyz"));
+    ASSERT_TRUE(lidoAteAqui(h));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(endereco), (std::vector<std::string>{"aberta", "aberta", "aberta", "aberta", "cortada", "aberta"}));
+    EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+    fechaTodas({&endereco, &enchimento, &novos});
+    tarvos_login_forget();
+}
+
+// While every address is within its room and addresses holding several hold most of the budget,
+// the one that bought least of theirs names the address that pays, and the address gives what it
+// gives first of its own: an office that logged in, its user's head a byte in, loses the latest of
+// the empty connections a crowd sharing it renews, not that head.
+TEST(HospedeiroCabecas, AnAddressHoldingSeveralThatPaysGivesWhatItGivesFirstOfItsOwn) {
+    constexpr const char* kEscritorio = "127.0.0.90";
+    constexpr const char* kOutro = "127.0.0.91";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    for (const char* e : {kEscritorio, kOutro})
+        ASSERT_EQ(statusDe(pedeDe(e, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    // Two addresses share the budget: each within its share (8) and a handful (2).
+    std::vector<int> escritorio = {abreCom(kEscritorio, h.porta(), "G")};
+    for (int i = 0; i < 9; ++i) escritorio.push_back(abreCom(kEscritorio, h.porta()));
+    std::vector<int> outro;
+    for (int i = 0; i < 5; ++i) outro.push_back(abreCom(kOutro, h.porta()));
+    ASSERT_TRUE(lidoAteAqui(h));
+    outro.push_back(abreCom(kOutro, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; }));
+    std::vector<int> novos;
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    std::vector<std::string> esperado(escritorio.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(escritorio), esperado);
+    EXPECT_EQ(quaisCortadas(outro), std::vector<std::string>(outro.size(), "aberta"));
+    fechaTodas({&escritorio, &outro, &novos});
+    tarvos_login_forget();
+}
+
+// A login checked right on a serving thread gives its address its room at once: its next
+// connections, more than the share and fewer than the room, are not cut for holding several (an
+// empty one alone at its address goes).
+TEST(HospedeiroCabecas, ALoginCheckedRightGivesItsAddressItsRoomAtOnce) {
+    constexpr const char* kEndereco = "127.0.0.85";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    const long long checagens = tarvos_login_counts_get().checks;
+    ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLoginNovo + "\r\n")),
+              "HTTP/1.1 200 OK");
+    ASSERT_EQ(tarvos_login_counts_get().checks, checagens + 1);
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    std::vector<int> endereco;
+    for (int i = 0; i < 3; ++i) endereco.push_back(abreCom(kEndereco, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 3; }));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(endereco), std::vector<std::string>(3, "aberta"));
+    std::vector<std::string> esperado(enchimento.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(enchimento), esperado);
+    fechaTodas({&endereco, &enchimento, &novos});
+    tarvos_login_forget();
+}
+
+// A burst of empty newcomers at the budget takes first the latest empty connection alone at its
+// address, not the later ones of an address holding several within its room (a browser's
+// preconnected sockets at an address that logged in).
+TEST(HospedeiroCabecas, ABurstTakesAnEmptyConnectionAloneAtItsAddressBeforeThoseOfAnAddressHoldingSeveral) {
+    constexpr const char* kNavegador = "127.0.0.86";
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    ASSERT_EQ(statusDe(pedeDe(kNavegador, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+              "HTTP/1.1 200 OK");
+    ASSERT_TRUE(ociosoAlemDasCabecas(h.host()));
+    std::vector<int> enchimento, navegador, novos;
+    for (int i = 0; i < kOrcamentoPequeno - 3; ++i)
+        enchimento.push_back(abreCom(("127.0.9." + std::to_string(1 + i)).c_str(), h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno - 3; }));
+    for (int i = 0; i < 3; ++i) navegador.push_back(abreCom(kNavegador, h.porta()));
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == kOrcamentoPequeno; }));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(navegador), std::vector<std::string>(3, "aberta"));
+    std::vector<std::string> esperado(enchimento.size(), "aberta");
+    esperado.back() = "cortada";
+    EXPECT_EQ(quaisCortadas(enchimento), esperado);
+    fechaTodas({&enchimento, &navegador, &novos});
+    tarvos_login_forget();
+}
+
+// A head placed cheapest by its first byte has bought its whole moment since: placed again before
+// anything is cut in its stead, the head now cheapest (two bytes) goes, not an empty connection
+// alone at its address, nor the head whose bytes moved it.
+TEST(HospedeiroCabecas, AHeadWhoseBytesMovedItIsPlacedAgainBeforeAnEmptyOneIsCutInItsStead) {
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    std::vector<int> cabecas = {abreCom("127.0.0.87", h.porta(), "G"), abreCom("127.0.0.88", h.porta(), "GE")};
+    ASSERT_TRUE(lidoAteAqui(h));
+    const std::string resto = "T /teste/texto HTTP/1.1\r\nX-Abcde";
+    send(cabecas[0], resto.data(), resto.size(), MSG_NOSIGNAL);
+    ASSERT_TRUE(lidoAteAqui(h));
+    std::vector<int> enchimento, novos;
+    ASSERT_TRUE(encheAte(h, enchimento));
+    ASSERT_TRUE(chegaUmNovo(h, novos));
+    EXPECT_EQ(quaisCortadas(cabecas), (std::vector<std::string>{"aberta", "cortada"}));
+    EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+    fechaTodas({&cabecas, &enchimento, &novos});
     tarvos_login_forget();
 }
 
@@ -2387,6 +2676,73 @@ TEST(HospedeiroCabecas, AToldLoginToldToWaitOnWithinAWaitsEndKeepsItsRankBeforeT
     EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), colega)), "HTTP/1.1 200 OK");
     // Then the guess, its turn come.
     EXPECT_EQ(statusDe(pedeDe(escritorio, h.porta(), chute)), "HTTP/1.1 401 Unauthorized");
+    tarvos_login_forget();
+}
+
+// Three colleagues at a guesser's address, each logging in anew (a header the host has not seen),
+// are told to wait during the longest of its waits, after the guesser's told guess. At the wait's
+// end, and each time it is told to come back, the guesser is back first with its told guess; the
+// colleagues each come back after their Retry-After. Every colleague is checked, and let in,
+// before the guess; the first at the wait's end, 60 s after the guesser's last failure.
+TEST(HospedeiroCabecas, EveryLoginToldToWaitInOneWaitIsCheckedBeforeTheGuessersToldGuess) {
+    RelogioParado relogio;
+    tarvos_login_forget();
+    HostLimitado h("64", "3600");
+    ASSERT_NE(h.host(), nullptr);
+    const char* escritorio = "127.0.0.40";
+    auto pedido = [](const std::string& login) { return "GET /teste/texto HTTP/1.1\r\n" + login + "\r\n"; };
+    auto palpite = [&](int n) { return pedido(loginBasico("admin", "chute" + std::to_string(n))); };
+    // Nine failures on time: the next wait is the longest.
+    int n = 0;
+    for (const int segundos : {0, 0, 0, 1, 2, 4, 8, 16, 32}) {
+        relogio.avanca(segundos);
+        ASSERT_EQ(statusDe(pedeDe(escritorio, h.porta(), palpite(n++))), "HTTP/1.1 401 Unauthorized");
+    }
+    const std::string chute = palpite(n);
+    EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), chute)), 60);
+    relogio.avanca(20);
+    std::vector<std::string> colegas;
+    for (int c = 0; c < 3; ++c) {
+        colegas.push_back(pedido("Authorization: Basic " + std::string(3 + c, ' ') + "YWRtaW46c2VncmVkbw==\r\n"));
+        EXPECT_EQ(esperaPedida(pedeDe(escritorio, h.porta(), colegas.back())), 40);
+    }
+    relogio.avanca(40);
+    const long long checagens = tarvos_login_counts_get().checks;
+    // Who got in (or was refused), and in which round: each round the guess first, then every
+    // colleague not yet in, then the seconds they were told to wait.
+    std::vector<std::pair<std::string, int>> ordem;
+    std::vector<bool> dentro(colegas.size(), false);
+    bool chutou = false;
+    for (int rodada = 0; rodada < 6 && !chutou; ++rodada) {
+        int espera = 0;
+        const std::string r = pedeDe(escritorio, h.porta(), chute);
+        if (statusDe(r) == "HTTP/1.1 401 Unauthorized") {
+            ordem.emplace_back("chute", rodada);
+            chutou = true;
+        } else {
+            ASSERT_EQ(statusDe(r), "HTTP/1.1 429 Too Many Requests") << rodada;
+            espera = std::max(espera, esperaPedida(r));
+        }
+        for (size_t c = 0; c < colegas.size(); ++c) {
+            if (dentro[c]) continue;
+            const std::string rc = pedeDe(escritorio, h.porta(), colegas[c]);
+            if (statusDe(rc) == "HTTP/1.1 200 OK") {
+                dentro[c] = true;
+                ordem.emplace_back("colega", rodada);
+            } else {
+                ASSERT_EQ(statusDe(rc), "HTTP/1.1 429 Too Many Requests") << rodada << " " << c;
+                EXPECT_LE(esperaPedida(rc), 3) << rodada << " " << c;
+                espera = std::max(espera, esperaPedida(rc));
+            }
+        }
+        relogio.avanca(espera);
+    }
+    ASSERT_EQ(ordem.size(), colegas.size() + 1);
+    EXPECT_EQ(ordem.front(), (std::pair<std::string, int>{"colega", 0}));
+    for (size_t i = 0; i < colegas.size(); ++i) EXPECT_EQ(ordem[i].first, "colega") << i;
+    EXPECT_EQ(ordem.back().first, "chute");
+    // One check each: the colleagues' and the guess's.
+    EXPECT_EQ(tarvos_login_counts_get().checks, checagens + static_cast<long long>(colegas.size()) + 1);
     tarvos_login_forget();
 }
 
