@@ -1231,16 +1231,17 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(g.primeiraLinha)});
-    if (e.totalAntigo != 0)
+    // The older total it draws on, and that total's sum, locked by the caller.
+    if (e.totalAntigo != 0) {
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
                      {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
-    if (e.totalAntigo != 0)
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
                                     "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
                      {id64(e.totalAntigo), quantia(absoluto(linha))});
+    }
     t.commit();
     return g.entrada_id;
 }
