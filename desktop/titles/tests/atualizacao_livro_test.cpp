@@ -26,6 +26,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -2682,6 +2683,90 @@ TEST_F(HistoriasDoRetornoTest, TwoUndosOfDifferentFilesAtOnceDoNotWaitOnEachOthe
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     EXPECT_DOUBLE_EQ(saldo(C), 0);
 }
+
+// Two undos drawing on one total at once. Two plain files of one title each, 1.000,00 into B
+// and C; T2's link then pointed at T1's file, as a wrong link would. The first workstation's
+// undo of T1 holds its locks, its draw written and not yet committed, while the second's
+// undo of T2 starts and waits for them; once the first commits, the second reads what was
+// drawn as it now stands and is refused: B gives back 1.000,00 once.
+TEST_F(HistoriasDoRetornoTest, AnUndoWaitingForAnotherOnTheSameTotalIsRefusedOnceItCommits) {
+    const qint64 t1 = aberto("DE-1", 1000, 0), t2 = aberto("DE-2", 1000, 0);
+    versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{t2, 1000, 0, 0, d.addDays(1)}}, C, momento.addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id WHERE l.digitacao_id = ?",
+            {t1, t2});
+    EstacaoTeste outra;
+    const qint64 conexao = outra.idConexao(quelvar::strConn);
+    FimEstorno f2 = FimEstorno::Feito;
+    QString detalhe;
+    {
+        // The first workstation's undo, written under its locks, not yet committed.
+        db::Transacao tr(strConn());
+        TituloBaixado t;
+        ASSERT_EQ(TravaTituloBaixado(t1, t), FimEstorno::Feito);
+        EstornaPartes(t1, t, QDate(2026, 3, 16), QString());
+        outra.inicia([&] { f2 = EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &detalhe); });
+        // The second is waiting for a lock the first holds. The server refreshes what it
+        // tells of its transactions only when they were not read for 0,1 s.
+        bool espera = false;
+        for (int i = 0; i < 400 && !espera; ++i) {
+            QThread::msleep(150);
+            espera = valor("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ? AND "
+                           "trx_state = 'LOCK WAIT'",
+                           {conexao})
+                         .toInt() > 0;
+        }
+        EXPECT_TRUE(espera) << "the second undo did not wait for the first";
+        tr.commit();
+    }
+    outra.espera();
+    EXPECT_EQ(f2, FimEstorno::Antigo) << detalhe.toStdString();
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("nada foi gravado"))) << detalhe.toStdString();
+    EXPECT_TRUE(baixado(t2));
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 1000);
+}
+
+// The bound allows one cent for the return's rounding, no more. A file into B of T1 600,00
+// and T2 400,00, both linked; its total then made short of them, by one cent as a rounding
+// could leave it, or by ten. T1 comes back; T2 comes back only where the file stays within
+// a cent of what it posted, else it is refused and nothing is written.
+struct FaltaNoTotal {
+    const char* nome;
+    double falta;
+    bool volta;
+};
+class FaltaNoTotalTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<FaltaNoTotal> {};
+TEST_P(FaltaNoTotalTest, AFileGivesBackOneCentOverWhatItPostedAndNoMore) {
+    const FaltaNoTotal& k = GetParam();
+    const qint64 t1 = aberto("FC-1", 600, 0), t2 = aberto("FC-2", 400, 0);
+    const qint64 total = versao3::RetornoDoBanco(strConn(), {{t1, 600, 0, 0, d}, {t2, 400, 0, 0, d}}, B, momento).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 2);
+    executa("UPDATE caixa_nova SET valor = valor - ? WHERE caixa_id = ?", {k.falta, total});
+    executa("UPDATE entradas e JOIN caixa_nova c ON c.entrada_id = e.entrada_id SET e.valor = c.valor WHERE "
+            "c.caixa_id = ?",
+            {total});
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    const FimEstorno f = EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &detalhe);
+    if (k.volta) {
+        EXPECT_EQ(f, FimEstorno::Feito) << detalhe.toStdString();
+        EXPECT_NEAR(saldo(B), -k.falta, 1e-9);
+    } else {
+        EXPECT_EQ(f, FimEstorno::Antigo) << detalhe.toStdString();
+        EXPECT_TRUE(baixado(t2));
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_NEAR(saldo(B), 400 - k.falta, 1e-9);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Folga, FaltaNoTotalTest,
+                         ::testing::Values(FaltaNoTotal{"umCentavo", 0.01, true}, FaltaNoTotal{"dezCentavos", 0.10, false}),
+                         [](const ::testing::TestParamInfo<FaltaNoTotal>& i) { return std::string(i.param.nome); });
 
 // Two titles asked about, each of whose rows could be only one file's (1.000,00 into Y):
 // both questions shown at once on two workstations. One answered Yes books the file back;
