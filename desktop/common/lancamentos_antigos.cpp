@@ -710,8 +710,20 @@ const QString kDigiteOArquivo =
                    "(nada será gravado).");
 }  // namespace
 
+const QString kNumeroDeNenhumArquivo =
+    QStringLiteral("O número digitado não é o de nenhum dos arquivos listados.");
+
 QString EscolhaDeArquivo(const QString& pergunta, const QString& numero) {
-    return pergunta + u'\n' + numero.trimmed();
+    // Answered after a number that was no file's: the question itself is what was asked.
+    const QString aviso = kNumeroDeNenhumArquivo + u'\n';
+    return (pergunta.startsWith(aviso) ? pergunta.mid(aviso.size()) : pergunta) + u'\n' + numero.trimmed();
+}
+
+std::optional<qsizetype> ArquivoDigitado(const QString& numero, qsizetype arquivos) {
+    bool ok = false;
+    const qlonglong n = numero.trimmed().toLongLong(&ok);
+    if (!ok || n < 1 || n > arquivos) return std::nullopt;
+    return static_cast<qsizetype>(n - 1);
 }
 
 bool PerguntaDeArquivo(const QString& pergunta) { return pergunta.endsWith(kDigiteOArquivo); }
@@ -720,10 +732,12 @@ BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAnti
     BaixaAntiga b = DecideBaixaAntiga(f, acao);
     if (b.fim != FimBaixaAntiga::Pergunta || b.arquivos.isEmpty() || !confirmado.startsWith(b.mensagem + u'\n'))
         return b;
-    bool ok = false;
-    const qsizetype n = confirmado.mid(b.mensagem.size() + 1).toLongLong(&ok);
-    if (!ok || n < 1 || n > b.arquivos.size()) return b;
-    return DecideBaixaAntiga(f, acao, b.arquivos[n - 1]);
+    const std::optional<qsizetype> i = ArquivoDigitado(confirmado.mid(b.mensagem.size() + 1), b.arquivos.size());
+    if (!i) {
+        b.mensagem = kNumeroDeNenhumArquivo + u'\n' + b.mensagem;
+        return b;
+    }
+    return DecideBaixaAntiga(f, acao, b.arquivos[*i]);
 }
 
 bool BaixaAntigaConfirmada(const BaixaAntiga& b, const QString& confirmado) {

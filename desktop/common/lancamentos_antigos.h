@@ -219,8 +219,14 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
 QString EscolhaDeArquivo(const QString& pergunta, const QString& numero);
 // Whether the question asks for a file (by its number) rather than Yes or No.
 bool PerguntaDeArquivo(const QString& pergunta);
+// The file a typed number names among `arquivos` listed (from 1), as an index from 0; none
+// for anything else (0, past the last, not a number).
+std::optional<qsizetype> ArquivoDigitado(const QString& numero, qsizetype arquivos);
+// The first line of a question asked again because the number typed was no file's.
+extern const QString kNumeroDeNenhumArquivo;
 // DecideBaixaAntiga with the answer given: a file picked by its number in the question it
-// answers decides the title as that file's; anything else decides as it was asked. The
+// answers decides the title as that file's; a number that is no file's asks again, saying
+// so first (kNumeroDeNenhumArquivo); anything else decides as it was asked. The
 // caller goes on only from Clara, or from Pergunta whose `mensagem` is `confirmado` and that
 // asks for no file.
 BaixaAntiga DecideBaixaAntigaRespondida(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, const QString& confirmado);

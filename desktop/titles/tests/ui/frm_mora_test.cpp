@@ -10,6 +10,7 @@
 #include "estacao_teste.h"
 #include "instala_prorrogacao_estorno.h"
 #include "janelas.h"
+#include "lancamentos_antigos.h"
 #include "lancamento_baixa.h"
 #include "menu.h"
 #include "mora_recebida.h"
@@ -226,6 +227,63 @@ TEST_F(FrmMoraTest, SettlementReversedSinceTheLoadIsRefused) {
     EXPECT_EQ(pares13(), 0);
     EXPECT_DOUBLE_EQ(valor("SELECT mora_valor FROM digitacao WHERE digitacao_id = ?", {id}).toDouble(), 0);
     EXPECT_TRUE(w.isVisible());
+}
+
+// Settled by the older bank return before the ledger named its lines, its row among two
+// files, one into account 3 and one into 4: the window asks which file by its number. A
+// number that is no file's (0, one past the last, not a number, 13) asks again, saying so
+// first; "2" posts the late interest into the second file's account, and no message is
+// shown.
+TEST_F(FrmMoraTest, AFilePickedByItsNumberPostsIntoItsAccount) {
+    const qint64 id = vencido();
+    executa("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ('2026-03-12 17:00:00', ?, "
+            "'06 LIQUIDACAO', '2026-03-12 00:00:00')",
+            {id});
+    const qint64 chave = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
+    executa("UPDATE digitacao SET baixado = 5, tipo_baixa = 5, baixa = '2026-03-12', cnab_id = ? WHERE digitacao_id = ?",
+            {chave, id});
+    executa("INSERT INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao) VALUES (?, ?, 1)", {chave, id});
+    // Each file's total, as the older return posted it into the account its window chose.
+    for (const qint64 conta : {3, 4}) {
+        executa("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc) "
+                "VALUES (0, 25, 1, 3000, 'BAIXAS', 'BAIXA DE TÍTULOS VIA CNAB', ?, '2026-03-12')",
+                {conta});
+        executa("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, digitacao_id, conta_id) VALUES "
+                "(LAST_INSERT_ID(), 3000, NOW(), '2026-03-12', 0, ?)",
+                {conta});
+        executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, LAST_INSERT_ID(), ?)",
+                {chave, conta});
+    }
+    executa("UPDATE configs_empresa SET caixa_marco_id = 1000000 WHERE configs_empresa_id = 1");
+    struct Volta {
+        ~Volta() { executa("UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1"); }
+    } volta;
+    frm_mora& w = carrega(id);
+    w.show();
+    w.txmora->setText("R$ 45,00");
+    const QStringList digitados{"0", "3", "abc", "13", "2"};
+    for (const QString& n : digitados) prompter_.entradas.enqueue(n);
+    w.cmdSalva->click();
+    processa();
+    ASSERT_EQ(prompter_.perguntasEntrada.size(), digitados.size());
+    const QString pergunta = prompter_.perguntasEntrada[0];
+    EXPECT_TRUE(PerguntaDeArquivo(pergunta)) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("1. o de 12/03/2026 na conta 3")) &&
+                pergunta.contains(QStringLiteral("2. o de 12/03/2026 na conta 4")))
+        << pergunta.toStdString();
+    EXPECT_FALSE(pergunta.contains(kNumeroDeNenhumArquivo));
+    for (qsizetype i = 1; i < digitados.size(); ++i)
+        EXPECT_EQ(prompter_.perguntasEntrada[i],
+                  QStringLiteral("O número digitado não é o de nenhum dos arquivos listados.\n") + pergunta)
+            << digitados[i - 1].toStdString();
+    EXPECT_TRUE(prompter_.mensagens.isEmpty()) << prompter_.mensagens.value(0).texto.toStdString();
+    EXPECT_EQ(pares13(), 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(c.valor) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
+                           "e.historico_id = ? AND c.conta_id = 4",
+                           {kHistoricoMora})
+                         .toDouble(),
+                     45);
+    EXPECT_FALSE(w.isVisible());
 }
 
 // A typed amount is asked about on Esc (No keeps it); once saved, the window the next
