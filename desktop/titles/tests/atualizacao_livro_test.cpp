@@ -2730,6 +2730,54 @@ TEST_F(HistoriasDoRetornoTest, AnUndoWaitingForAnotherOnTheSameTotalIsRefusedOnc
     EXPECT_DOUBLE_EQ(saldo(C), 1000);
 }
 
+// File F into B: T1 1.000,00 and T2 500,00; file G into B: T3 800,00; all linked. T1 is
+// undone from F. T2's row then left able to be F's or G's, both into B: the undo asks
+// whether B holds it, naming what F already gave back and, last, what it would book back
+// from B; the late-interest window asks where to post instead. Answered Yes, T2 comes back
+// from B. T3, its row naming no account and its link then pointed at F, is refused,
+// advising a hand entry in F's account.
+TEST_F(HistoriasDoRetornoTest, TheOneAccountQuestionNamesWhatEachFileGaveBackAndEndsAsItsActionDoes) {
+    const qint64 t1 = aberto("QT-1", 1000, 0), t2 = aberto("QT-2", 500, 0), t3 = aberto("QT-3", 800, 0);
+    const qint64 f = versao3::RetornoDoBanco(strConn(), {{t1, 1000, 0, 0, d}, {t2, 500, 0, 0, d}}, B, momento).first();
+    const qint64 g = versao3::RetornoDoBanco(strConn(), {{t3, 800, 0, 0, d.addDays(1)}}, B, momento.addSecs(600)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), 3);
+    EXPECT_EQ(EstornaBaixa({t1, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    const qint64 chave = valor("SELECT cnab_id FROM digitacao WHERE digitacao_id = ?", {t2}).toLongLong();
+    executa("UPDATE cnab_ligacoes SET ligacao = 1 WHERE digitacao_id = ?", {t2});
+    executa("DELETE FROM cnab_arquivos WHERE cnab_id = ?", {chave});
+    executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, ?, ?), (?, ?, ?)",
+            {chave, f, B, chave, g, B});
+    QString pergunta, mora;
+    ASSERT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    EXPECT_FALSE(PerguntaDeArquivo(pergunta)) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("o de 10/03/2026 na conta 3 (BANCO B), total R$ 1.500,00 (lançamento "
+                                                 "%1, do qual já foram devolvidos R$ 1.000,00); o de 11/03/2026 na "
+                                                 "conta 3 (BANCO B), total R$ 800,00 (lançamento %2)")
+                                      .arg(f)
+                                      .arg(g)))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.endsWith(QStringLiteral("Estornar da conta 3 (BANCO B), a conta em que esses arquivos "
+                                                 "lançaram o total: valor R$ 500,00, mora R$ 0,00, desconto R$ 0,00?")))
+        << pergunta.toStdString();
+    ASSERT_EQ(RegistraMoraRecebida({t2, Moeda::deDouble(5), QDate(2026, 3, 13), QStringLiteral("mora")}, &mora),
+              ResultadoMora::AntigoPergunta);
+    EXPECT_TRUE(mora.endsWith(QStringLiteral("Lançar a mora na conta 3 (BANCO B), a conta em que esses arquivos "
+                                             "lançaram o total?")))
+        << mora.toStdString();
+    EXPECT_EQ(EstornaBaixa({t2, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito);
+    EXPECT_DOUBLE_EQ(saldo(B), 800);
+    executa("UPDATE cnab_ligacoes l JOIN cnab_ligacoes o ON o.digitacao_id = ? SET l.conta_id = o.conta_id, "
+            "l.caixa_valor_id = o.caixa_valor_id WHERE l.digitacao_id = ?",
+            {t1, t3});
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({t3, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo);
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("Confira no extrato da conta 3 (BANCO B) quanto o arquivo recebeu "
+                                                "deste título")))
+        << detalhe.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(B), 800);
+}
+
 // The bound allows one cent for the return's rounding, no more. A file into B of T1 600,00
 // and T2 400,00, both linked; its total then made short of them, by one cent as a rounding
 // could leave it, or by ten. T1 comes back; T2 comes back only where the file stays within
@@ -2793,6 +2841,9 @@ TEST_F(HistoriasDoRetornoTest, TwoAskedTitlesAnsweredYesNeverTakeOneTotalTwice) 
                                                 "valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (PD-2)")
                                      .arg(total1)
                                      .arg(t2)))
+        << detalhe.toStdString();
+    // By hand in the account the file went into, not the one the rows name.
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("Confira no extrato da conta 6 (BANCO E) quanto o arquivo recebeu")))
         << detalhe.toStdString();
     EXPECT_TRUE(baixado(t1));
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
