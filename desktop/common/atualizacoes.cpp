@@ -43,6 +43,8 @@ namespace {
 const QString kTitulo = QStringLiteral("Atenção");
 const QString kAviso = QStringLiteral("O Quelvar irá atualizar seu banco de dados");
 const QString kConcluido = QStringLiteral("Concluído, seu Quelvar será fechado");
+const QString kAvisoNaoVistoDaAtualizacao =
+    QStringLiteral("A última atualização do banco de dados terminou com este aviso, que não chegou a ser visto:");
 const QString kNaoConcluido =
     QStringLiteral("A atualização do banco de dados não foi concluída, seu Quelvar será fechado");
 
@@ -215,6 +217,7 @@ void atualizar(qsizetype indice) {
         if (!g_avisoConclusao.isEmpty()) texto += QStringLiteral("\n\n") + g_avisoConclusao;
         if (haEtapaPendente(indice)) texto += QStringLiteral("\n\n") + AvisoEtapaPendente();
         prompter().mensagem(texto, Botoes::Ok, Icone::Informacao, kTitulo);
+        if (!g_avisoConclusao.isEmpty()) AvisosVistos();
     } else {
         prompter().mensagem(kNaoConcluido + QStringLiteral("\n\n") + falhas.join(QStringLiteral("\n\n")), Botoes::Ok,
                             Icone::Critico, kTitulo);
@@ -986,6 +989,9 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
     // From the links just made: what each undo since drew on its file.
     registraDevolvidos(partes - 1, partes);
     parte(kParteVersao, partes, partes, 0, 0);
+    // Kept until it is seen: a start that ends while its closing message waits shows it at
+    // the next start.
+    if (!g_avisoConclusao.isEmpty()) GravaAvisoNaoVisto(g_avisoConclusao);
     db::executar(strConn, kAtualizaVersao, {kVersaoBanco, 1});
     if (!anterior.isEmpty()) db::executar(strConn, QStringLiteral("DROP TABLE IF EXISTS ") + anterior);
     return QStringList();
@@ -1213,6 +1219,12 @@ void ExecutaAtualizacoes() {
     if (const QString recusa = MensagemVersaoBanco(VersaoDoBanco(strConn)); !recusa.isEmpty()) {
         prompter().mensagem(recusa, Botoes::Ok, Icone::Critico, kTitulo);
         EncerraPrograma();
+    }
+    // The last upgrade's closing message, where the start that made it ended before it was seen.
+    if (const std::optional<QString> aviso = AvisoNaoVisto()) {
+        prompter().mensagem(kAvisoNaoVistoDaAtualizacao + QStringLiteral("\n\n") + *aviso, Botoes::Ok,
+                            Icone::Informacao, kTitulo);
+        AvisosVistos();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "registro.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -107,6 +108,52 @@ void GravaLogGeral(const QString& texto) {
     const ChavesLog chaves = chavesEmUso();
     db::executar(strConn, QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES ") + kValoresLinha,
                  {textoLog(texto), chaves.historico, IDR_WORKSTATION, chaves.usuario});
+}
+
+namespace {
+
+// How a notice not yet seen starts, and how it reads once it was.
+const QString kAvisoNaoVisto = QStringLiteral("Aviso ainda não visto: ");
+const QString kAvisoVisto = QStringLiteral("Aviso mostrado: ");
+
+// The notices not yet seen, by key, with their texts: the lines of the log with no date
+// (every other line is dated as it is written).
+QList<std::pair<qint64, QString>> avisosNaoVistos() {
+    const ChavesLog chaves = chavesEmUso();
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT log_geral_id, CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR) FROM "
+                                              "log_geral WHERE data_trans IS NULL ORDER BY log_geral_id"),
+                               {chaves.historico});
+    QList<std::pair<qint64, QString>> r;
+    while (q.next())
+        if (const QString t = q.value(1).toString(); t.startsWith(kAvisoNaoVisto))
+            r.append({q.value(0).toLongLong(), t.mid(kAvisoNaoVisto.size())});
+    return r;
+}
+
+}  // namespace
+
+void GravaAvisoNaoVisto(const QString& texto) {
+    const ChavesLog chaves = chavesEmUso();
+    db::executar(strConn,
+                 QStringLiteral("INSERT INTO log_geral(historico, user, data_trans) VALUES (HEX(AES_ENCRYPT(?, ?)), "
+                                "LEFT(HEX(AES_ENCRYPT(?, ?)), 45), NULL)"),
+                 {textoLog(kAvisoNaoVisto + texto), chaves.historico, IDR_WORKSTATION, chaves.usuario});
+}
+
+std::optional<QString> AvisoNaoVisto() {
+    const QList<std::pair<qint64, QString>> avisos = avisosNaoVistos();
+    if (avisos.isEmpty()) return std::nullopt;
+    return avisos.last().second;
+}
+
+void AvisosVistos() {
+    const ChavesLog chaves = chavesEmUso();
+    for (const auto& [id, texto] : avisosNaoVistos())
+        db::executar(strConn,
+                     QStringLiteral("UPDATE log_geral SET historico = HEX(AES_ENCRYPT(?, ?)), data_trans = NOW() WHERE "
+                                    "log_geral_id = ? AND data_trans IS NULL"),
+                     {kAvisoVisto + texto, chaves.historico, id});
 }
 
 }  // namespace quelvar

@@ -2,6 +2,8 @@
 // The activity log: one enciphered row of log_geral per recorded event.
 #include <QString>
 
+#include <optional>
+
 namespace quelvar {
 
 // The two keys the server enciphers the log with: `historico` for the event text,
@@ -56,5 +58,14 @@ private:
 // LinhasLogEmLote). Apostrophes in the text become
 // asterisks. Catches nothing: a failure throws db::Erro to the caller's error handling.
 void GravaLogGeral(const QString& texto);
+
+// A notice that must be seen once even if the program ends before it is shown (the closing
+// message of a database upgrade): kept as a line of the log with no date until it is seen,
+// then dated as the moment it was shown. Throw db::Erro.
+void GravaAvisoNaoVisto(const QString& texto);
+// The latest notice not yet seen, if any (one this workstation's keys can read).
+std::optional<QString> AvisoNaoVisto();
+// Every notice not yet seen, marked seen now.
+void AvisosVistos();
 
 }  // namespace quelvar

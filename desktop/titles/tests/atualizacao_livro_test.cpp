@@ -2906,6 +2906,63 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
     EXPECT_EQ(somas(), esperadas);
 }
 
+// The closing message of the step from 14 names a total given back more than it posted
+// (as above). Seen, no later start shows it again. Where the start ends while it waits
+// (the version already written), the next start shows it, once.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14sClosingMessageIsShownAtTheNextStartUntilSeen) {
+    const qint64 x = aberto("GV-X", 1000, C), y = aberto("GV-Y", 530, B), w = aberto("GV-W", 770, C),
+                 z = aberto("GV-Z", 1000, C);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    const qint64 arquivoC =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60)).first();
+    atualiza();
+    for (const auto& [t, v] : {std::pair{x, 1000.0}, std::pair{w, 770.0}, std::pair{z, 1000.0}})
+        desfeitoAntes(t, C, {{kHistoricoEstorno, v}});
+    executa("DROP TABLE cnab_devolvidos");
+    const QString c = QStringLiteral("o arquivo de 10/03/2026 na conta 4 (BANCO C) lançou R$ 1.770,00 de valor "
+                                     "(lançamento %1) e já devolveu R$ 2.770,00")
+                          .arg(arquivoC);
+    // The program ended while its message waits, as a kill would end it.
+    struct Encerrado {};
+    struct EncerradoNaConclusao : PrompterRoteiro {
+        Resposta mensagem(const QString& texto, Botoes b, Icone i, const QString& titulo, int padrao) override {
+            if (i == Icone::Informacao) throw Encerrado{};
+            return PrompterRoteiro::mensagem(texto, b, i, titulo, padrao);
+        }
+    };
+    const auto proximoInicio = [] {
+        PrompterRoteiro prompter;
+        ExecutaAtualizacoes();
+        QStringList r;
+        for (const MensagemMostrada& m : prompter.mensagens) r << m.texto;
+        return r;
+    };
+    for (const bool visto : {true, false}) {
+        SCOPED_TRACE(visto ? "seen" : "ended while it waits");
+        executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+        if (visto) {
+            PrompterRoteiro prompter;
+            EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+            ASSERT_FALSE(prompter.mensagens.isEmpty());
+            EXPECT_TRUE(prompter.mensagens.last().texto.contains(c)) << prompter.mensagens.last().texto.toStdString();
+        } else {
+            EncerradoNaConclusao prompter;
+            EXPECT_THROW(Atualizacao670(), Encerrado);
+            const QStringList mostradas = proximoInicio();
+            ASSERT_EQ(mostradas.size(), 1);
+            EXPECT_TRUE(mostradas[0].startsWith(QStringLiteral(
+                "A última atualização do banco de dados terminou com este aviso, que não chegou a ser visto:\n\n")))
+                << mostradas[0].toStdString();
+            EXPECT_TRUE(mostradas[0].contains(c)) << mostradas[0].toStdString();
+        }
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        EXPECT_EQ(proximoInicio(), QStringList());
+    }
+    // The activity log keeps when it was shown.
+    EXPECT_EQ(noLog(QStringLiteral("Aviso mostrado: ")), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM log_geral WHERE data_trans IS NULL").toLongLong(), 0);
+}
+
 // Version 14 linked by a rule since mended: the step from 14 links again. Two plain files of
 // one title each into B and C; T2's link pointed at T1's file, as an older rule could leave
 // it. After the step T2 is linked to its own file and undone from C.
