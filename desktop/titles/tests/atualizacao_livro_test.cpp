@@ -2906,6 +2906,54 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
     EXPECT_EQ(somas(), esperadas);
 }
 
+// Thirteen plain files of one title each into C, each title booked back twice by version 14:
+// its closing message names twelve of the totals given back more than they posted, each
+// with what it gave back, and counts the one more; the activity log names all thirteen.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14NamesTwelveTotalsGivenBackMoreAndCountsTheRest) {
+    constexpr int kArquivos = 13;
+    QList<qint64> titulos, totais;
+    for (int i = 0; i < kArquivos; ++i) {
+        const double v = 1000 + i;
+        titulos << aberto(QStringLiteral("GD-%1").arg(i), v, 0);
+        totais << versao3::RetornoDoBanco(strConn(), {{titulos.last(), v, 0, 0, d.addDays(i)}}, C,
+                                          momento.addSecs(3600 * 24 * i))
+                      .first();
+    }
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao = 0").toLongLong(), kArquivos);
+    for (int i = 0; i < kArquivos; ++i) {
+        desfeitoAntes(titulos[i], C, {{kHistoricoEstorno, 1000.0 + i}});
+        desfeitoAntes(titulos[i], C, {{kHistoricoEstorno, 1000.0 + i}});
+    }
+    executa("DROP TABLE cnab_devolvidos");
+    executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString aviso = prompter.mensagens.last().texto;
+    const auto descricao = [&](int i) {
+        return QStringLiteral("lançou %1 de valor (lançamento %2) e já devolveu %3, pelo título %4 (GD-%5)")
+            .arg(MostraMoeda(Moeda::deDouble(1000 + i)))
+            .arg(totais[i])
+            .arg(MostraMoeda(Moeda::deDouble(2 * (1000 + i))))
+            .arg(titulos[i])
+            .arg(i);
+    };
+    int nomeados = 0;
+    for (int i = 0; i < kArquivos; ++i) {
+        nomeados += aviso.contains(descricao(i));
+        EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: arquivo do retorno que devolveu mais do que "
+                                       "lançou, o arquivo de %1 na conta 4 (BANCO C) ")
+                            .arg(d.addDays(i).toString(QStringLiteral("dd/MM/yyyy"))) +
+                        descricao(i)),
+                  1)
+            << i;
+    }
+    EXPECT_EQ(nomeados, kDuasVezesNaMensagem) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("\n... e mais 1. A lista completa está no log de atividades")))
+        << aviso.toStdString();
+}
+
 // The closing message of the step from 14 names a total given back more than it posted
 // (as above). Seen, no later start shows it again. Where the start ends while it waits
 // (the version already written), the next start shows it, once.
