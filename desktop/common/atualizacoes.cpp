@@ -937,7 +937,7 @@ void registraDevolvidos(int n, int partes, bool nomeia = true) {
 QStringList completaVersao(int partesAntes, const std::function<void(int partes)>& antes,
                            const QString& anterior = QString(),
                            const QString& comoLigadas = QStringLiteral("pelas somas dos seus registros"),
-                           bool perguntavaPelaConta = false) {
+                           bool perguntavaPelaConta = false, bool nomeiaPerguntados = false) {
     FechaProgresso fecha;
     // Each part looks before it alters: a start cut short halfway redoes only what is missing.
     const QList<AlterIndices> alters = altersDeIndice();
@@ -988,6 +988,11 @@ QStringList completaVersao(int partesAntes, const std::function<void(int partes)
         comoLigadas, perguntavaPelaConta);
     // From the links just made: what each undo since drew on its file.
     registraDevolvidos(partes - 1, partes);
+    if (nomeiaPerguntados)
+        if (const QString perguntados = AvisaEstornadosDepoisDaPerguntaDeVariasContas(anterior); !perguntados.isEmpty()) {
+            if (!g_avisoConclusao.isEmpty()) g_avisoConclusao += QStringLiteral("\n\n");
+            g_avisoConclusao += perguntados;
+        }
     parte(kParteVersao, partes, partes, 0, 0);
     // Kept until it is seen: a start that ends while its closing message waits shows it at
     // the next start.
@@ -1074,7 +1079,7 @@ Passo passoLigaDeNovo(const char* nome, int versao, const char* comoLigadas) {
         return completaVersao(devolvidosAntes ? 1 : 0,
                               devolvidosAntes ? std::function<void(int)>([](int partes) { registraDevolvidos(1, partes, false); })
                                               : std::function<void(int)>(),
-                              guardadas, QString::fromUtf8(comoLigadas), versao >= 13);
+                              guardadas, QString::fromUtf8(comoLigadas), versao >= 13, versao == 14);
     }, true};
 }
 

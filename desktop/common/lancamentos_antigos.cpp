@@ -2077,4 +2077,119 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
     return texto;
 }
 
+QString AvisaEstornadosDepoisDaPerguntaDeVariasContas(const QString& anteriores) {
+    const qint64 marco = MarcoDasLinhas();
+    if (marco <= 0) return {};
+    struct Estornado {
+        qint64 titulo = 0;
+        QString docto;
+        qint64 cnab_id = 0;
+        bool ligadoAgora = false;
+        qint64 totalAgora = 0;
+    };
+    QList<Estornado> estornados;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT d.digitacao_id, TRIM(COALESCE(d.docto, '')), d.cnab_id, COALESCE(n.ligacao, 1), "
+                           "COALESCE(n.caixa_valor_id, 0) FROM ") +
+                anteriores +
+                QStringLiteral(" v JOIN digitacao d ON d.digitacao_id = v.digitacao_id AND d.cnab_id = v.cnab_id LEFT "
+                               "JOIN cnab_ligacoes n ON n.cnab_id = v.cnab_id AND n.digitacao_id = v.digitacao_id WHERE "
+                               "v.ligacao <> 0 AND EXISTS (SELECT 1 FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                               "c.entrada_id WHERE c.digitacao_id = d.digitacao_id AND c.estorna_caixa_id = c.caixa_id "
+                               "AND c.caixa_id >= ? AND e.historico_id = ?) ORDER BY d.digitacao_id"),
+            {id64(marco), kHistoricoEstorno});
+        while (q.next())
+            estornados.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong(),
+                               q.value(3).toInt() == static_cast<int>(LigacaoRetorno::Ligada), q.value(4).toLongLong()});
+    }
+    QStringList linhas;
+    qsizetype n = 0;
+    for (const Estornado& e : estornados) {
+        // What its undos of older lines booked back, by account.
+        LinhasAntigas desfeito;
+        {
+            QSqlQuery q = db::executar(
+                strConn,
+                QStringLiteral("SELECT c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED) FROM caixa_nova c "
+                               "JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = ? AND "
+                               "c.estorna_caixa_id = c.caixa_id AND c.caixa_id >= ? AND e.historico_id IN (?, ?, ?) "
+                               "GROUP BY c.conta_id, e.historico_id ORDER BY c.conta_id"),
+                {id64(e.titulo), id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+            while (q.next()) {
+                const qint64 conta = q.value(0).toLongLong();
+                if (desfeito.contas.isEmpty() || desfeito.contas.last().conta_id != conta)
+                    desfeito.contas.append(LinhasAntigas::Conta{conta});
+                LinhasAntigas::Conta& c = desfeito.contas.last();
+                const Moeda v = absoluto(Moeda{q.value(2).toLongLong()});
+                switch (q.value(1).toInt()) {
+                case kHistoricoMora: c.mora += v; break;
+                case kHistoricoDesconto: c.desconto += v; break;
+                default: c.valor += v; break;
+                }
+            }
+        }
+        // Its files as the links now say: linked, its own; else every one it could be.
+        QList<TotalDoRetorno> arquivos;
+        {
+            QSqlQuery q = e.ligadoAgora
+                              ? db::executar(strConn,
+                                             QStringLiteral("SELECT caixa_id, conta_id, data_lanc, CAST(valor * 10000 AS "
+                                                            "SIGNED) FROM caixa_nova WHERE caixa_id = ?"),
+                                             {id64(e.totalAgora)})
+                              : db::executar(strConn,
+                                             QStringLiteral("SELECT c.caixa_id, a.conta_id, c.data_lanc, CAST(c.valor * "
+                                                            "10000 AS SIGNED) FROM cnab_arquivos a JOIN caixa_nova c ON "
+                                                            "c.caixa_id = a.caixa_valor_id WHERE a.cnab_id = ? ORDER BY "
+                                                            "c.caixa_id"),
+                                             {id64(e.cnab_id)});
+            while (q.next()) {
+                TotalDoRetorno t;
+                t.caixa_id = q.value(0).toLongLong();
+                t.conta_id = q.value(1).toLongLong();
+                t.data = q.value(2).toDate();
+                t.valor = Moeda{q.value(3).toLongLong()};
+                arquivos.append(t);
+            }
+        }
+        QSet<qint64> contasDosArquivos;
+        for (const TotalDoRetorno& t : arquivos) contasDosArquivos.insert(t.conta_id);
+        const bool deOutraConta =
+            e.ligadoAgora && std::any_of(desfeito.contas.begin(), desfeito.contas.end(), [&](const LinhasAntigas::Conta& c) {
+                return c.valor != Moeda{} && !contasDosArquivos.contains(c.conta_id);
+            });
+        if (e.ligadoAgora ? !deOutraConta : contasDosArquivos.size() < 2) continue;
+        QList<qint64> contas(contasDosArquivos.begin(), contasDosArquivos.end());
+        for (const LinhasAntigas::Conta& c : desfeito.contas) contas << c.conta_id;
+        const QMap<qint64, QString> nomes = nomesDasContas(contas);
+        QStringList de;
+        for (const LinhasAntigas::Conta& c : desfeito.contas)
+            de << nomeDaConta(nomes, c.conta_id) + QStringLiteral(": ") + partes(c.valor, c.mora, c.desconto);
+        const QString d = QStringLiteral("título %1").arg(e.titulo) +
+                          (e.docto.isEmpty() ? QString() : QStringLiteral(" (") + e.docto + u')') +
+                          QStringLiteral(": estornado da ") + de.join(QStringLiteral("; da ")) +
+                          (e.ligadoAgora ? QStringLiteral("; ligado agora ao seu arquivo: ")
+                                         : QStringLiteral("; podia ser de qualquer destes arquivos: ")) +
+                          listaArquivos(arquivos, nomes);
+        GravaLogGeral(QStringLiteral("Atualização do banco de dados: estornado depois da pergunta sobre a conta, com "
+                                     "arquivos de várias contas, ") +
+                      d);
+        ++n;
+        if (linhas.size() < kDuasVezesNaMensagem) linhas << d + u'.';
+    }
+    if (linhas.isEmpty()) return {};
+    QString texto = QStringLiteral("Estes títulos foram estornados depois da pergunta sobre a conta, e o seu registro do "
+                                   "retorno podia ser de arquivos de várias contas: a baixa pode ter voltado de uma conta "
+                                   "em que o dinheiro do título não entrou. Confira no extrato de cada conta em que "
+                                   "arquivo o título foi pago e, se não foi na conta de que foi estornado, corrija com um "
+                                   "lançamento no livro caixa:\n") +
+                    linhas.join(u'\n');
+    if (n > linhas.size())
+        texto += QStringLiteral("\n... e mais %1 títulos. A lista completa está no log de atividades: Acessórios › "
+                                "Gravar Log em arquivo.")
+                     .arg(n - linhas.size());
+    return texto;
+}
+
 }  // namespace quelvar

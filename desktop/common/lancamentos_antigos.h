@@ -359,6 +359,14 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
 // `nomeiaExcedidos` false: records only (a step that records before it links again).
 QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco = {}, bool nomeiaExcedidos = true);
 
+// The titles undone since the upgrade whose row the links of table `anteriores` (an earlier
+// release's) left unlinked, where the files the row could be went into several accounts (or
+// its link now names a file of another account than it was booked back from): that release
+// asked which account and booked back from the one answered, where the money may never have
+// entered. The closing message's text naming each, where it was booked back from and its
+// files, for the firm to check (empty when none); each is also in the activity log.
+QString AvisaEstornadosDepoisDaPerguntaDeVariasContas(const QString& anteriores);
+
 // Every total naming no title below the mark that the older cash book reversed (the
 // upgrade's pairing marked it), with its reversal: through the index of the marks, in
 // ranges of the lines, `avanco` told after each.

@@ -2906,6 +2906,54 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14RecordsWhatEachTotalGaveBackA
     EXPECT_EQ(somas(), esperadas);
 }
 
+// File A into B: X 1.000,00 (its row naming C) and Y 530,00; file C into C: W 770,00 and Z
+// 1.000,00; all four unlinked, each could be either file. Version 14 asked about X, files of
+// two accounts, and a Yes booked it back from C, whose file still holds it: no total is given
+// back more than it posted, and yet the money may never have entered C. The step from 14
+// names X, where it was booked back from and the files it could be, for the firm to check;
+// Q, a plain linked title version 14 undid from its file's account, is not named.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion14NamesEveryTitleItUndidAfterAskingAboutFilesOfSeveralAccounts) {
+    const qint64 x = aberto("PV-X", 1000, C), y = aberto("PV-Y", 530, B), w = aberto("PV-W", 770, C),
+                 z = aberto("PV-Z", 1000, C), q = aberto("PV-Q", 300, B);
+    const qint64 arquivoA =
+        versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    const qint64 arquivoC =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60)).first();
+    versao3::RetornoDoBanco(strConn(), {{q, 300, 0, 0, d.addDays(3)}}, B, momento.addSecs(3 * 24 * 3600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    ASSERT_EQ(valor("SELECT ligacao FROM cnab_ligacoes WHERE digitacao_id = ?", {q}).toInt(), 0);
+    desfeitoAntes(x, C, {{kHistoricoEstorno, 1000}});
+    desfeitoAntes(q, B, {{kHistoricoEstorno, 300}});
+    executa("DROP TABLE cnab_devolvidos");
+    executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+    PrompterRoteiro prompter;
+    EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+    ASSERT_FALSE(prompter.mensagens.isEmpty());
+    const QString aviso = prompter.mensagens.last().texto;
+    EXPECT_FALSE(aviso.contains(QStringLiteral("mais do que eles lançaram"))) << aviso.toStdString();
+    const QString nomeado =
+        QStringLiteral("título %1 (PV-X): estornado da conta 4 (BANCO C): valor R$ 1.000,00, mora R$ 0,00, desconto R$ "
+                       "0,00; podia ser de qualquer "
+                       "destes arquivos: o de 10/03/2026 na conta 3 (BANCO B), total R$ 1.530,00 (lançamento %2); o de "
+                       "10/03/2026 na conta 4 (BANCO C), total R$ 1.770,00 (lançamento %3)")
+            .arg(x)
+            .arg(arquivoA)
+            .arg(arquivoC);
+    for (const QString& parte :
+         {QStringLiteral("Estes títulos foram estornados depois da pergunta sobre a conta, e o seu registro do retorno "
+                         "podia ser de arquivos de várias contas: a baixa pode ter voltado de uma conta em que o "
+                         "dinheiro do título não entrou. Confira no extrato de cada conta em que arquivo o título foi "
+                         "pago e, se não foi na conta de que foi estornado, corrija com um lançamento no livro caixa:\n"),
+          nomeado + u'.'})
+        EXPECT_TRUE(aviso.contains(parte)) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("(PV-Q)"))) << aviso.toStdString();
+    EXPECT_EQ(noLog(QStringLiteral("Atualização do banco de dados: estornado depois da pergunta sobre a conta, com "
+                                   "arquivos de várias contas, ") +
+                    nomeado),
+              1);
+}
+
 // Thirteen plain files of one title each into C, each title booked back twice by version 14:
 // its closing message names twelve of the totals given back more than they posted, each
 // with what it gave back, and counts the one more; the activity log names all thirteen.
