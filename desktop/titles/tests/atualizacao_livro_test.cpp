@@ -2712,7 +2712,7 @@ TEST_F(HistoriasDoRetornoTest, AnUndoWaitingForAnotherOnTheSameTotalIsRefusedOnc
         // The second is waiting for a lock the first holds. The server refreshes what it
         // tells of its transactions only when they were not read for 0,1 s.
         bool espera = false;
-        for (int i = 0; i < 400 && !espera; ++i) {
+        for (int i = 0; i < 300 && !espera; ++i) {
             QThread::msleep(150);
             espera = valor("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_mysql_thread_id = ? AND "
                            "trx_state = 'LOCK WAIT'",
