@@ -7,6 +7,7 @@
 #include "instala_prorrogacao_estorno.h"
 #include "janelas.h"
 #include "lancamento_baixa.h"
+#include "lancamentos_antigos.h"
 #include "planilha_modelo.h"
 
 #include <QLabel>
@@ -168,6 +169,50 @@ TEST_F(FrmEstornoTest, OlderBankReturnIsAskedAboutBeforeAnythingIsWritten) {
     EXPECT_EQ(prompter_.mensagens.size(), 2);
     EXPECT_FALSE(Janelas::carregada<frm_estorno>());
     EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 3").toDouble(), 0);
+    EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
+}
+
+// The same older title, its row among two files, one into account 3 and one into 4: the
+// window asks which file by its number; 13 asks again, saying so first, and "2" books the
+// value back from account 4 with no message.
+TEST_F(FrmEstornoTest, AFilePickedByItsNumberIsBookedBackFromItsAccount) {
+    Titulo t;
+    t.valor = 1500;
+    t.conta = 2;
+    const qint64 id = titulo(t);
+    executa("INSERT INTO cnab (data_evento, digitacao_id, retorno, retorno_data) VALUES ('2026-03-12 17:00:00', ?, "
+            "'06 LIQUIDACAO', '2026-03-12 00:00:00')",
+            {id});
+    const qint64 chave = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
+    executa("UPDATE digitacao SET baixado = 5, tipo_baixa = 5, baixa = '2026-03-12', cnab_id = ? WHERE digitacao_id = ?",
+            {chave, id});
+    executa("INSERT INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao) VALUES (?, ?, 1)", {chave, id});
+    for (const qint64 conta : {3, 4}) {
+        executa("INSERT INTO entradas (digitacao_id, historico_id, cnab, valor, docto, descricao, conta_id, data_lanc) "
+                "VALUES (0, 25, 1, 1500, 'BAIXAS', 'BAIXA DE TÍTULOS VIA CNAB', ?, '2026-03-12')",
+                {conta});
+        executa("INSERT INTO caixa_nova (entrada_id, valor, data_computer, data_lanc, digitacao_id, conta_id) VALUES "
+                "(LAST_INSERT_ID(), 1500, NOW(), '2026-03-12', 0, ?)",
+                {conta});
+        executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, LAST_INSERT_ID(), ?)",
+                {chave, conta});
+    }
+    executa("UPDATE configs_empresa SET caixa_marco_id = 1000000 WHERE configs_empresa_id = 1");
+    struct Volta {
+        ~Volta() { executa("UPDATE configs_empresa SET caixa_marco_id = 0 WHERE configs_empresa_id = 1"); }
+    } volta;
+    frm_estorno& w = abre(id);
+    w.txdata_dev->setText(QStringLiteral("16/03/2026"));
+    prompter_.entradas.enqueue(QStringLiteral("13"));
+    prompter_.entradas.enqueue(QStringLiteral("2"));
+    w.cmdSalva->click();
+    processa();
+    ASSERT_EQ(prompter_.perguntasEntrada.size(), 2);
+    EXPECT_EQ(prompter_.perguntasEntrada[1], kNumeroDeNenhumArquivo + u'\n' + prompter_.perguntasEntrada[0]);
+    EXPECT_TRUE(prompter_.mensagens.isEmpty()) << prompter_.mensagens.value(0).texto.toStdString();
+    EXPECT_FALSE(Janelas::carregada<frm_estorno>());
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 4").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM caixa_nova WHERE conta_id = 3").toDouble(), 1500);
     EXPECT_EQ(valor("SELECT baixado FROM digitacao WHERE digitacao_id = ?", {id}).toInt(), 0);
 }
 
