@@ -217,7 +217,7 @@ void atualizar(qsizetype indice) {
         if (!g_avisoConclusao.isEmpty()) texto += QStringLiteral("\n\n") + g_avisoConclusao;
         if (haEtapaPendente(indice)) texto += QStringLiteral("\n\n") + AvisoEtapaPendente();
         prompter().mensagem(texto, Botoes::Ok, Icone::Informacao, kTitulo);
-        if (!g_avisoConclusao.isEmpty()) AvisosVistos();
+        if (!g_avisoConclusao.isEmpty()) AvisoVisto(g_avisoConclusao);
     } else {
         prompter().mensagem(kNaoConcluido + QStringLiteral("\n\n") + falhas.join(QStringLiteral("\n\n")), Botoes::Ok,
                             Icone::Critico, kTitulo);
@@ -1225,11 +1225,11 @@ void ExecutaAtualizacoes() {
         prompter().mensagem(recusa, Botoes::Ok, Icone::Critico, kTitulo);
         EncerraPrograma();
     }
-    // The last upgrade's closing message, where the start that made it ended before it was seen.
-    if (const std::optional<QString> aviso = AvisoNaoVisto()) {
-        prompter().mensagem(kAvisoNaoVistoDaAtualizacao + QStringLiteral("\n\n") + *aviso, Botoes::Ok,
+    // An upgrade's closing message, where the start that made it ended before it was seen.
+    for (const QString& aviso : AvisosNaoVistos()) {
+        prompter().mensagem(kAvisoNaoVistoDaAtualizacao + QStringLiteral("\n\n") + aviso, Botoes::Ok,
                             Icone::Informacao, kTitulo);
-        AvisosVistos();
+        AvisoVisto(aviso);
     }
 }
 

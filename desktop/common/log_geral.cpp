@@ -141,19 +141,22 @@ void GravaAvisoNaoVisto(const QString& texto) {
                  {textoLog(kAvisoNaoVisto + texto), chaves.historico, IDR_WORKSTATION, chaves.usuario});
 }
 
-std::optional<QString> AvisoNaoVisto() {
-    const QList<std::pair<qint64, QString>> avisos = avisosNaoVistos();
-    if (avisos.isEmpty()) return std::nullopt;
-    return avisos.last().second;
+QStringList AvisosNaoVistos() {
+    QStringList r;
+    for (const auto& [id, texto] : avisosNaoVistos())
+        if (!r.contains(texto)) r << texto;
+    return r;
 }
 
-void AvisosVistos() {
+void AvisoVisto(const QString& texto) {
     const ChavesLog chaves = chavesEmUso();
-    for (const auto& [id, texto] : avisosNaoVistos())
-        db::executar(strConn,
-                     QStringLiteral("UPDATE log_geral SET historico = HEX(AES_ENCRYPT(?, ?)), data_trans = NOW() WHERE "
-                                    "log_geral_id = ? AND data_trans IS NULL"),
-                     {kAvisoVisto + texto, chaves.historico, id});
+    const QString lido = textoLog(texto);
+    for (const auto& [id, t] : avisosNaoVistos())
+        if (t == lido)
+            db::executar(strConn,
+                         QStringLiteral("UPDATE log_geral SET historico = HEX(AES_ENCRYPT(?, ?)), data_trans = NOW() "
+                                        "WHERE log_geral_id = ? AND data_trans IS NULL"),
+                         {kAvisoVisto + t, chaves.historico, id});
 }
 
 }  // namespace quelvar

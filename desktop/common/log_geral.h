@@ -1,8 +1,7 @@
 #pragma once
 // The activity log: one enciphered row of log_geral per recorded event.
 #include <QString>
-
-#include <optional>
+#include <QStringList>
 
 namespace quelvar {
 
@@ -63,9 +62,10 @@ void GravaLogGeral(const QString& texto);
 // message of a database upgrade): kept as a line of the log with no date until it is seen,
 // then dated as the moment it was shown. Throw db::Erro.
 void GravaAvisoNaoVisto(const QString& texto);
-// The latest notice not yet seen, if any (one this workstation's keys can read).
-std::optional<QString> AvisoNaoVisto();
-// Every notice not yet seen, marked seen now.
-void AvisosVistos();
+// The notices not yet seen, oldest first, each text once (those this workstation's keys can
+// read).
+QStringList AvisosNaoVistos();
+// The notices not yet seen with this text, marked seen now.
+void AvisoVisto(const QString& texto);
 
 }  // namespace quelvar

@@ -254,26 +254,28 @@ TEST_F(LogGeralTest, BatchWritesItsLinesInOrderWithTheTransaction) {
     EXPECT_EQ(linhasDepois(meio), QStringList{"avulsa"});
 }
 
-// A notice not yet seen is a line with no date; the latest of them is the one shown, and
-// once seen every one of them is dated and reads as shown. A line with no date that is no
-// such notice is left as it is.
+// A notice not yet seen is a line with no date, listed once however often it was kept (a
+// step cut short keeps it again); seen, it is dated and reads as shown, and another notice
+// stays unseen. A line with no date that is no such notice is left as it is.
 TEST_F(LogGeralTest, ANoticeNotYetSeenIsKeptUndatedUntilSeen) {
     const ChavesLog chaves = ChavesLogGeral();
     const qint64 antes = db::escalar(strConn(), "SELECT COALESCE(MAX(log_geral_id), 0) FROM log_geral").toLongLong();
     db::executar(strConn(), "INSERT INTO log_geral (historico, `user`, data_trans) VALUES (HEX(AES_ENCRYPT(?, ?)), '', "
                             "NULL)",
                  {QStringLiteral("linha antiga sem data"), chaves.historico});
-    EXPECT_EQ(AvisoNaoVisto(), std::nullopt);
+    EXPECT_EQ(AvisosNaoVistos(), QStringList());
     GravaAvisoNaoVisto(QStringLiteral("primeiro"));
     GravaAvisoNaoVisto(QStringLiteral("o de d'agora"));
-    EXPECT_EQ(AvisoNaoVisto(), QStringLiteral("o de d*agora"));
-    AvisosVistos();
-    EXPECT_EQ(AvisoNaoVisto(), std::nullopt);
+    GravaAvisoNaoVisto(QStringLiteral("o de d'agora"));
+    EXPECT_EQ(AvisosNaoVistos(), QStringList({QStringLiteral("primeiro"), QStringLiteral("o de d*agora")}));
+    AvisoVisto(QStringLiteral("o de d'agora"));
+    EXPECT_EQ(AvisosNaoVistos(), QStringList({QStringLiteral("primeiro")}));
     QSqlQuery q = db::executar(strConn(), "SELECT CAST(AES_DECRYPT(UNHEX(historico), ?) AS CHAR), data_trans IS NULL FROM "
                                           "log_geral WHERE log_geral_id > ? ORDER BY log_geral_id",
                                {chaves.historico, antes});
     QStringList linhas;
     while (q.next()) linhas << q.value(0).toString() + (q.value(1).toInt() ? QStringLiteral(" | sem data") : QString());
-    EXPECT_EQ(linhas, QStringList({QStringLiteral("linha antiga sem data | sem data"), QStringLiteral("Aviso mostrado: primeiro"),
-                                   QStringLiteral("Aviso mostrado: o de d*agora")}));
+    EXPECT_EQ(linhas, QStringList({QStringLiteral("linha antiga sem data | sem data"),
+                                   QStringLiteral("Aviso ainda não visto: primeiro | sem data"),
+                                   QStringLiteral("Aviso mostrado: o de d*agora"), QStringLiteral("Aviso mostrado: o de d*agora")}));
 }
