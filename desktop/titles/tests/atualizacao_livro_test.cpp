@@ -2787,6 +2787,7 @@ struct FaltaNoTotal {
     double falta;
     bool volta;
 };
+void PrintTo(const FaltaNoTotal& k, std::ostream* os) { *os << k.nome; }
 class FaltaNoTotalTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<FaltaNoTotal> {};
 TEST_P(FaltaNoTotalTest, AFileGivesBackOneCentOverWhatItPostedAndNoMore) {
     const FaltaNoTotal& k = GetParam();
