@@ -821,15 +821,22 @@ CelulaSimples ligaHistoria(const HistoriaSimples& h) {
     return c;
 }
 
+// QUELVAR_BENCH_LIGACAO_TITULOS=n: at least n titles a cell (a point shows on files of 500
+// from some 300,000); QUELVAR_BENCH_LIGACAO_TAMANHOS=500,100: those sizes only (0: 1 to 12).
 void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
-    constexpr int kTamanhos[] = {1, 6, 10, 12, 30, 100, 500, 0};
+    std::vector<int> kTamanhos{1, 6, 10, 12, 30, 100, 500, 0};
+    if (const QString so = qEnvironmentVariable("QUELVAR_BENCH_LIGACAO_TAMANHOS"); !so.isEmpty()) {
+        kTamanhos.clear();
+        for (const QString& t : so.split(QLatin1Char(','), Qt::SkipEmptyParts)) kTamanhos.push_back(t.toInt());
+    }
     constexpr int kPorDia[] = {1, 5, 7};
     constexpr double kAlvo = 95;
+    const int minimo = std::max(60000, qEnvironmentVariableIntValue("QUELVAR_BENCH_LIGACAO_TITULOS"));
     for (auto _ : state) {
         std::printf("the link on plain histories, the rule alone (values 100,00 to 5.000,00 with cents, 3 accounts): "
                     "titles linked, and links to another file's totals (target: >= %.0f %% linked, 0 wrong); at least "
-                    "60,000 titles or 200 files a cell\n",
-                    kAlvo);
+                    "%d titles or 200 files a cell\n",
+                    kAlvo, minimo);
         std::printf("%-16s", "titles a file");
         for (const int porDia : kPorDia)
             for (const char* m : {"no int./disc.", "int. & disc."})
@@ -843,7 +850,7 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
             for (const int porDia : kPorDia)
                 for (const bool comMora : {false, true}) {
                     std::mt19937 g(20261218u + static_cast<unsigned>(1000 * tamanho + 10 * porDia + comMora));
-                    const int titulos = std::max(60000, 200 * tamanho);
+                    const int titulos = std::max(minimo, 200 * tamanho);
                     const CelulaSimples c = ligaHistoria(historiaSimples(tamanho, porDia, comMora, titulos, g));
                     const double pct = 100.0 * c.ligados / c.pagos;
                     std::printf(" | %6.1f %% (%lld wrong)%*s", pct, static_cast<long long>(c.errados),

@@ -654,6 +654,39 @@ void sobraPerto(const Quadro& q, Duvidas& d) {
 // already doubted the run. Where those rows lie inside a later run, after its start, that
 // run is in doubt too: a file applied whole during a hold, the held application's rows
 // before it given the file's totals, and the file's rows the held application's.
+// The rows of the runs from g to the one the rows [i, fim) end in, without those, are what a
+// hold across that file (given run g's totals, the held rows before it run g's) leaves: one
+// held application's rows (the file ends in the run after g), or two held at once (it ends a
+// run later), crossed (the earlier's start and a start of the rows after the file make the
+// totals of the run after g) or one inside the other (the inner's end of the rows before the
+// file and a start of those after). Elsewhere the rows after those of another run that make
+// run g's totals up are a coincidence of sums, as in plain files of hundreds of titles.
+bool seguraEmVolta(const Quadro& q, int g, int i, int fim) {
+    const Divisao& divisao = q.divisao;
+    const int k = q.trechoDe[static_cast<size_t>(fim - 1)];
+    if (k < 0 || k <= g || q.quebrou(g, k)) return true;  // rows left over: they could be anything
+    if (k == g + 1) return true;
+    if (k > g + 2) return false;
+    const int de = q.trecho(g).de, ate = q.trecho(k).ate;
+    qint64 folga = 0;
+    for (int r = de; r < ate; ++r) {
+        if (divisao.linha(r).valor < 0) return true;
+        folga += divisao.linha(r).fracao ? kUmCentavo : 0;
+    }
+    const qint64 valor = q.totais[q.trecho(g + 1).totais].valor;
+    std::vector<qint64> depois;  // the starts of the rows after the file, by value
+    for (int b = fim; b <= ate; ++b) depois.push_back(divisao.soma(fim, b));
+    const auto ha = [&](qint64 resto) {
+        const auto x = std::lower_bound(depois.begin(), depois.end(), resto - folga);
+        return x != depois.end() && *x <= resto + folga;
+    };
+    for (int a = de; a <= i; ++a) {
+        divisao.passo();
+        if ((a > de && ha(valor - divisao.soma(de, a))) || (a < i && ha(valor - divisao.soma(a, i)))) return true;
+    }
+    return false;
+}
+
 void outroTrecho(const Quadro& q, Duvidas& d) {
     const Divisao& divisao = q.divisao;
     std::vector<char> outros(static_cast<size_t>(q.nt), 0);
@@ -669,7 +702,7 @@ void outroTrecho(const Quadro& q, Duvidas& d) {
             if (fim < 0 || fim > ate) continue;
             d.marca(g, DuvidaDoTrecho::OutroTrecho);
             if (const int h = q.trechoDe[static_cast<size_t>(i)];
-                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de)
+                h > g && h <= g + kAlcanceDaTroca && i > q.trecho(h).de && seguraEmVolta(q, g, i, fim))
                 for (int r = h; r < q.nt && q.trecho(r).de < fim; ++r) outros[static_cast<size_t>(r)] = 1;
             if (jaEmDuvida || decidido) continue;
             const int h = q.trechoDe[static_cast<size_t>(i)];

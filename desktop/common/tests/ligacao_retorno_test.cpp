@@ -346,6 +346,18 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {81.19, 15}, {93.07, 16}, {11.17, 17}, {23.29, 18}},
          "A A L1 A A L5 L6 L7 L8 L9",
          "SobraPerto SobraPerto - Sobra Sobra - - - - -"},
+        {"three plain files, the first's total made up by chance by the second's last six titles and "
+         "the third's first two: the first is in doubt, and the two after are linked, as no hold leaves "
+         "the rows around those eight the way they are",
+         {{11.17, 9}, {23.29, 9}, {550.61, 10}, {2373.55, 10}, {2292.42, 10}, {466.24, 10}, {1361.76, 10},
+          {9397.29, 10}, {1797.81, 10}, {890.88, 10}, {2170.01, 10}, {3512.77, 10}, {353.15, 10}, {479.77, 10},
+          {4405.84, 10}, {2909.56, 10}, {593.51, 10}, {2017.26, 10}, {3155.48, 10}, {404.08, 10}, {4869.46, 10},
+          {2760.42, 10}, {1225.63, 10}, {296.58, 10}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         {{11.17, 9}, {23.29, 9}, {16441.87, 10}, {16519.79, 10, 0, 0, false, 3}, {15322.42, 10, 0, 0, false, 4},
+          {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         "L0 L1 S S S S S S L3 L3 L3 L3 L3 L3 L3 L3 L4 L4 L4 L4 L4 L4 L4 L4 L5 L6 L7 L8",
+         "- - OutroTrecho OutroTrecho OutroTrecho OutroTrecho OutroTrecho OutroTrecho - - - - - - - - - - - - - - - - - - "
+         "- -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
@@ -870,6 +882,22 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {3788.21, 10, 4}, {4689.19, 10, 2}, {3711.59, 10, 2}, {4565.22, 10, 2}, {2197.18, 10, 2}, {1120.05, 10, 2},
           {4541.76, 10, 2}, {2816.84, 10, 3}, {660.70, 10, 3}, {537.60, 10, 3}, {4937.85, 10, 4}, {4054.85, 10, 4}},
          {{20824.99, 10, 0, 0, false, 4}, {20071.44, 10, 0, 0, false, 2}, {17549.60, 10, 0, 0, false, 3}},
+         "OutroTrecho"},
+        {"a hold in a hold across a file applied whole: A (into 2) writes 34.629,99 and stops, B (into 3) "
+         "4.948,95 and stops, F (into 4) is applied whole, fourteen titles that sum to A's first, B ends "
+         "with the sum of F's first five, A with 1.106,61: F's titles must not be linked to B's or A's totals",
+         {{34629.99, 10, 4}, {4948.95, 10, 3}, {4186.20, 10, 2}, {1619.99, 10, 2}, {4778.92, 10, 2}, {4449.71, 10, 2},
+          {538.04, 10, 2}, {189.53, 10, 2}, {3203.92, 10, 2}, {1708.22, 10, 2}, {2321.65, 10, 2}, {2088.02, 10, 2},
+          {2879.18, 10, 2}, {1977.36, 10, 2}, {783.16, 10, 2}, {3906.09, 10, 2}, {15572.86, 10, 3}, {1106.61, 10, 4}},
+         {{34629.99, 10, 0, 0, false, 4}, {20521.81, 10, 0, 0, false, 3}, {35736.60, 10, 0, 0, false, 2}},
+         "OutroTrecho+SeguraAteOsSeus"},
+        {"A (into 2) writes 19.785,13 and 1.501,85 and stops while F (into 4), ten titles that sum to A's "
+         "first, and G (into 3) are applied whole, then A ends with 2.787,67: F's and G's titles must not "
+         "be linked to G's or A's totals",
+         {{19785.13, 10, 4}, {1501.85, 10, 4}, {2430.84, 10, 2}, {173.79, 10, 2}, {1258.88, 10, 2}, {3351.42, 10, 2},
+          {2485.68, 10, 2}, {4827.28, 10, 2}, {229.85, 10, 2}, {655.21, 10, 2}, {549.70, 10, 2}, {3822.48, 10, 2},
+          {2712.21, 10, 3}, {2308.55, 10, 3}, {202.65, 10, 3}, {5979.05, 10, 3}, {2787.67, 10, 4}},
+         {{19785.13, 10, 0, 0, false, 4}, {11202.46, 10, 0, 0, false, 3}, {24074.65, 10, 0, 0, false, 2}},
          "OutroTrecho"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
