@@ -962,31 +962,43 @@ void edicao(const Quadro& q, Duvidas& d) {
     }
 }
 
-// One edit beside a hold or two workstations writing at once: an application's row left
-// over before another's whole file that it could not be in (paid after its date: its own
-// run comes after it), one row of its run raised since by that row's value, and its run
-// makes its totals up without it. A row left over that the run after it could not hold
-// casts doubt on the first run up to kAlcanceDaTroca on whose totals it could be paid into,
-// where that run holds a row of more than its value.
+// One edit beside a hold or two workstations writing at once: an application's rows left
+// over before other whole files, one row of its run raised since by their value, and its
+// run makes its totals up without them. A row left over that the run after it could not
+// hold (paid after its date: its own run comes after it) casts doubt on the first run up to
+// kAlcanceDaTroca on whose totals it could be paid into, where that run holds a row of more
+// than its value. Where the run after them could hold them (a hold across files dated on or
+// after its payments), the rows left over there, together (the held application's rows
+// before its hold are all left over), cast doubt on every run after that one, up to
+// kAlcanceDaTroca on, whose totals they could be paid into and that holds a row of more than
+// their value.
 void edicaoAdiante(const Quadro& q, Duvidas& d) {
-    for (int h = 0; h < q.nt; ++h)
+    const auto temMaior = [&](int m, qint64 valor) {
+        for (int r = q.trecho(m).de; r < q.trecho(m).ate; ++r) {
+            q.divisao.passo();
+            if (q.divisao.linha(r).valor > valor) return true;
+        }
+        return false;
+    };
+    for (int h = 0; h < q.nt; ++h) {
+        const int ate = std::min(q.nt, h + kAlcanceDaTroca);
+        Pagamentos juntas;
+        qint64 valor = 0;
         for (const int i : q.sobraDeLinhas(h)) {
             const Linha& l = q.divisao.linha(i);
+            juntas.junta(l);
+            valor += std::max<qint64>(l.valor, 0);
             if (l.valor <= 0) continue;
             Pagamentos p;
             p.junta(l);
             int m = h;
-            while (m < std::min(q.nt, h + kAlcanceDaTroca) && !p.cabem(q.diaDe(m), q.chaveDe(m))) ++m;
-            if (m == h || m == std::min(q.nt, h + kAlcanceDaTroca)) continue;
-            const Trecho& t = q.trecho(m);
-            for (int r = t.de; r < t.ate; ++r) {
-                q.divisao.passo();
-                if (q.divisao.linha(r).valor > l.valor) {
-                    d.marca(m, DuvidaDoTrecho::EdicaoAdiante);
-                    break;
-                }
-            }
+            while (m < ate && !p.cabem(q.diaDe(m), q.chaveDe(m))) ++m;
+            if (m != h && m < ate && temMaior(m, l.valor)) d.marca(m, DuvidaDoTrecho::EdicaoAdiante);
         }
+        if (valor <= 0 || !juntas.cabem(q.diaDe(h), q.chaveDe(h))) continue;
+        for (int m = h + 1; m < ate; ++m)
+            if (juntas.cabem(q.diaDe(m), q.chaveDe(m)) && temMaior(m, valor)) d.marca(m, DuvidaDoTrecho::EdicaoAdiante);
+    }
 }
 
 // Every check, each writing its reason for the runs it doubts (every doubt a check finds

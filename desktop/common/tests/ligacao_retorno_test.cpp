@@ -318,6 +318,16 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1000, 10}, {1500, 11, 0, 0, false, 4}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
          "S S S L2 L3 L4 L5",
          "- Sobra EdicaoAdiante - - - -"},
+        {"one edit beside a hold whose row left over the next file could hold: X (into 4, dated day 10) "
+         "writes 1.000,00 and stops while Y (into 4, dated day 11) is applied whole, X writes 1.500,00 and "
+         "500,00 and its totals 3.000,00, and X's 500,00 is edited to 1.500,00 since: X's last two make "
+         "its totals up alone, and must not be linked",
+         {{11.17, 9}, {23.29, 9}, {1000, 10}, {600, 11}, {300, 11}, {1500, 10}, {1500, 10}, {37.41, 12},
+          {52.63, 13}, {68.09, 14}, {79.13, 15}, {81.19, 16}},
+         {{11.17, 9}, {23.29, 9}, {900, 11, 0, 0, false, 4}, {3000, 10, 0, 0, false, 4}, {37.41, 12}, {52.63, 13},
+          {68.09, 14}, {79.13, 15}, {81.19, 16}},
+         "L0 S S S S S S L4 L5 L6 L7 L8",
+         "- Sobra - Sobra Sobra EdicaoAdiante EdicaoAdiante - - - - -"},
         {"a start of 300,00 two runs on from a start of 300,00, paid by the earlier's date, the "
          "earlier's paid by the date of a third run on starting so too: a hold could have swapped them "
          "into the held application's own totals, though the run between starts with nothing a hold "
