@@ -1029,6 +1029,43 @@ TEST(LigacaoDoRetorno, HoldsMadeToFitAreNotLinkedToAnotherFile) {
                 static_cast<long long>(ninhos.ligadas), static_cast<long long>(ninhos.linhas));
 }
 
+// A nest three deep whose inner file is older (A, B and C held in turn, F applied whole,
+// C, B and A ending: as the nests above), one title edited since: the split breaks between
+// two starts of one value, and the runs between them, none of which starts with a value a
+// hold displaced, are in doubt for the rows left over there (the displaced rows may be
+// partly left over). Rows (value in ten-thousandths, day, file: F 0, C 1, B 2, A 3) and the
+// totals of F, C, B and A.
+TEST(LigacaoDoRetorno, ANestWithAnEditIsNotLinkedToAnotherFileWhereItsSplitBreaks) {
+    const struct {
+        const char* caso;
+        std::vector<std::tuple<qint64, int, int>> linhas;
+        std::vector<std::tuple<qint64, int, qint64>> totais;
+        const char* duvidas;
+    } casos[] = {
+        {"B's first title raised by C's first title's value",
+         {{7023600, 10, 3}, {16968300, 10, 2}, {13281300, 10, 1}, {18858300, 12, 1}, {8000700, 10, 0}, {7995600, 10, 0},
+          {7995600, 10, 0}, {10710600, 12, 1}, {7023600, 12, 2}, {48343300, 12, 3}},
+         {{23991900, 10, 4}, {42850200, 12, 3}, {10710600, 12, 3}, {55366900, 12, 4}},
+         "- - - Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto - "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Segura "
+         "Segura+EdicaoAdiante Segura+EdicaoAdiante - - - - - -"},
+        {"F's title raised by C's end's value",
+         {{35420400, 10, 3}, {49912300, 10, 2}, {46560300, 10, 1}, {5438100, 12, 1}, {85332700, 10, 0}, {38772400, 12, 1},
+          {35420400, 12, 2}, {27199800, 12, 3}},
+         {{85332700, 10, 4}, {90770800, 12, 3}, {38772400, 12, 3}, {62620200, 12, 4}},
+         "- - - Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto - "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Segura Segura "
+         "Segura - - - - - -"},
+    };
+    for (const auto& c : casos) {
+        const Historia h = entreArquivos(c.linhas, c.totais);
+        const Contagem k = conta(h);
+        EXPECT_EQ(k.erradas, 0) << c.caso << "\n" << k.historia;
+        EXPECT_EQ(razoes(DecideLigacoes(h.pagos, h.totais)), c.duvidas) << c.caso;
+    }
+}
+
 }  // namespace
 
 namespace {
