@@ -1069,6 +1069,8 @@ const QString kDaTestemunha = QStringLiteral(", pela qual a remessa o enviou");
 struct ContagemTestemunha {
     qint64 titulos = 0, ligados = 0, feitos = 0, perguntas = 0, recusados = 0;
     qint64 doSilencio = 0, daRecusa = 0;  // asked by the witness: linked (silent before), not linked (refused before)
+    // The row witnesses nothing: it names no account, or one set after the payment.
+    qint64 semTestemunha = 0;
     // Why the rest are refused: a reversed (or doubtful) total near it, rows that may have
     // posted nothing, files of several accounts none of them the row's, anything else.
     qint64 porEstorno = 0, semTotais = 0, porContas = 0, outros = 0;
@@ -1108,6 +1110,12 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
         }
         ++c.titulos;
         c.ligados += ligado;
+        c.semTestemunha +=
+            db::escalar(strConn,
+                        QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND (COALESCE(conta_id, 0) "
+                                       "= 0 OR (baixa IS NOT NULL AND data_tr > baixa))"),
+                        {id64(t)})
+                .toLongLong() > 0;
         if (f == FimEstorno::Feito) {
             ++c.feitos;
         } else if (f == FimEstorno::AntigoPergunta) {
@@ -1136,7 +1144,8 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
     std::printf("%s: %lld titles, linked %lld (%.1f %%); their undo before the witness: done %lld, asked %lld, refused "
                 "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%: a reversed total near it "
                 "%lld, rows that may have posted nothing %lld, files of several accounts, none the row's, %lld, "
-                "other %lld); from silent to asked %lld, from refused to asked %lld\n",
+                "other %lld); from silent to asked %lld, from refused to asked %lld; rows that witness nothing (no "
+                "account, or one set after the payment) %lld (%.1f %%)\n",
                 qPrintable(nome), static_cast<long long>(c.titulos), static_cast<long long>(c.ligados), pct(c.ligados),
                 static_cast<long long>(c.feitos + c.doSilencio),
                 static_cast<long long>(c.perguntas - c.doSilencio - c.daRecusa),
@@ -1145,7 +1154,7 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
                 static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.porEstorno),
                 static_cast<long long>(c.semTotais), static_cast<long long>(c.porContas),
                 static_cast<long long>(c.outros), static_cast<long long>(c.doSilencio),
-                static_cast<long long>(c.daRecusa));
+                static_cast<long long>(c.daRecusa), static_cast<long long>(c.semTestemunha), pct(c.semTestemunha));
     std::fflush(stdout);
     bench::registra({nome + QStringLiteral(": refused"), pct(c.recusados), pct(c.recusados + c.daRecusa),
                      QStringLiteral("%"), QStringLiteral("before the witness"), QString(), true});
@@ -1155,6 +1164,8 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
                      QStringLiteral("titles"), QString(), QString(), true});
     bench::registra({nome + QStringLiteral(": from refused to asked"), static_cast<double>(c.daRecusa), 0,
                      QStringLiteral("titles"), QString(), QString(), true});
+    bench::registra({nome + QStringLiteral(": rows that witness nothing"), pct(c.semTestemunha), 0,
+                     QStringLiteral("%"), QString(), QString(), true});
 }
 
 // A realistic two-month ledger of the older return: 2,000 titles, some 48 a business day, in
