@@ -821,13 +821,13 @@ CelulaSimples ligaHistoria(const HistoriaSimples& h) {
     return c;
 }
 
-// QUELVAR_BENCH_LIGACAO_TITULOS=n: at least n titles a cell (a point shows on files of 500
-// from some 300,000); QUELVAR_BENCH_LIGACAO_TAMANHOS=500,100: those sizes only (0: 1 to 12).
+// QUELVAR_BENCH_LIGACAO_TITULOS=n: at least n titles a cell; QUELVAR_BENCH_LIGACAO_TAMANHOS=500,100:
+// those sizes only (0: 1 to 12).
 void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
-    std::vector<int> kTamanhos{1, 6, 10, 12, 30, 100, 500, 0};
+    std::vector<int> tamanhos{1, 6, 10, 12, 30, 100, 500, 0};
     if (const QString so = qEnvironmentVariable("QUELVAR_BENCH_LIGACAO_TAMANHOS"); !so.isEmpty()) {
-        kTamanhos.clear();
-        for (const QString& t : so.split(QLatin1Char(','), Qt::SkipEmptyParts)) kTamanhos.push_back(t.toInt());
+        tamanhos.clear();
+        for (const QString& t : so.split(QLatin1Char(','), Qt::SkipEmptyParts)) tamanhos.push_back(t.toInt());
     }
     constexpr int kPorDia[] = {1, 5, 7};
     constexpr double kAlvo = 95;
@@ -835,7 +835,8 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
     for (auto _ : state) {
         std::printf("the link on plain histories, the rule alone (values 100,00 to 5.000,00 with cents, 3 accounts): "
                     "titles linked, and links to another file's totals (target: >= %.0f %% linked, 0 wrong); at least "
-                    "%d titles or 200 files a cell\n",
+                    "%d titles or 720 files a cell (360,000 titles for files of 500, where a point shows "
+                    "only on some 300,000)\n",
                     kAlvo, minimo);
         std::printf("%-16s", "titles a file");
         for (const int porDia : kPorDia)
@@ -844,13 +845,13 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
         std::printf(" | us a row (most)\n");
         qint64 abaixo = 0, errados = 0, celulas = 0;
         double menor = 100;
-        for (const int tamanho : kTamanhos) {
+        for (const int tamanho : tamanhos) {
             std::printf("%-16s", tamanho ? qPrintable(QString::number(tamanho)) : "1 to 12");
             double maisLento = 0;
             for (const int porDia : kPorDia)
                 for (const bool comMora : {false, true}) {
                     std::mt19937 g(20261218u + static_cast<unsigned>(1000 * tamanho + 10 * porDia + comMora));
-                    const int titulos = std::max(minimo, 200 * tamanho);
+                    const int titulos = std::max(minimo, 720 * tamanho);
                     const CelulaSimples c = ligaHistoria(historiaSimples(tamanho, porDia, comMora, titulos, g));
                     const double pct = 100.0 * c.ligados / c.pagos;
                     std::printf(" | %6.1f %% (%lld wrong)%*s", pct, static_cast<long long>(c.errados),
