@@ -647,13 +647,6 @@ void sobraPerto(const Quadro& q, Duvidas& d) {
     }
 }
 
-// Another run of rows near it makes the same totals up: the boundaries could lie elsewhere
-// (a stopped application's row, say, standing for two of the file's, and every run after it
-// shifted by one). Where the two runs could change places whole (each makes the other's
-// totals up), no row is left over; otherwise one could be, unless a check before this one
-// already doubted the run. Where those rows lie inside a later run, after its start, that
-// run is in doubt too: a file applied whole during a hold, the held application's rows
-// before it given the file's totals, and the file's rows the held application's.
 // The rows of the runs from g to the one the rows [i, fim) end in, without those, are what a
 // hold across that file (given run g's totals, the held rows before it run g's) leaves: one
 // held application's rows (the file ends in the run after g), or two held at once (it ends a
@@ -687,6 +680,14 @@ bool seguraEmVolta(const Quadro& q, int g, int i, int fim) {
     return false;
 }
 
+// Another run of rows near it makes the same totals up: the boundaries could lie elsewhere
+// (a stopped application's row, say, standing for two of the file's, and every run after it
+// shifted by one). Where the two runs could change places whole (each makes the other's
+// totals up), no row is left over; otherwise one could be, unless a check before this one
+// already doubted the run. Where those rows lie inside a later run, after its start, and
+// the rows around them are what a hold across them leaves, the runs they lie in are in
+// doubt too: a file applied whole during a hold, the held application's rows before it
+// given the file's totals, and the file's rows the held application's.
 void outroTrecho(const Quadro& q, Duvidas& d) {
     const Divisao& divisao = q.divisao;
     std::vector<char> outros(static_cast<size_t>(q.nt), 0);
