@@ -821,15 +821,23 @@ CelulaSimples ligaHistoria(const HistoriaSimples& h) {
     return c;
 }
 
+// QUELVAR_BENCH_LIGACAO_TITULOS=n: at least n titles a cell; QUELVAR_BENCH_LIGACAO_TAMANHOS=500,100:
+// those sizes only (0: 1 to 12).
 void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
-    constexpr int kTamanhos[] = {1, 6, 10, 12, 30, 100, 500, 0};
+    std::vector<int> tamanhos{1, 6, 10, 12, 30, 100, 500, 0};
+    if (const QString so = qEnvironmentVariable("QUELVAR_BENCH_LIGACAO_TAMANHOS"); !so.isEmpty()) {
+        tamanhos.clear();
+        for (const QString& t : so.split(QLatin1Char(','), Qt::SkipEmptyParts)) tamanhos.push_back(t.toInt());
+    }
     constexpr int kPorDia[] = {1, 5, 7};
     constexpr double kAlvo = 95;
+    const int minimo = std::max(60000, qEnvironmentVariableIntValue("QUELVAR_BENCH_LIGACAO_TITULOS"));
     for (auto _ : state) {
         std::printf("the link on plain histories, the rule alone (values 100,00 to 5.000,00 with cents, 3 accounts): "
                     "titles linked, and links to another file's totals (target: >= %.0f %% linked, 0 wrong); at least "
-                    "60,000 titles or 200 files a cell\n",
-                    kAlvo);
+                    "%d titles or 720 files a cell (360,000 titles for files of 500, where a point shows "
+                    "only on some 300,000)\n",
+                    kAlvo, minimo);
         std::printf("%-16s", "titles a file");
         for (const int porDia : kPorDia)
             for (const char* m : {"no int./disc.", "int. & disc."})
@@ -837,13 +845,13 @@ void BM_TabelaLigacao_HistoriasSimples(benchmark::State& state) {
         std::printf(" | us a row (most)\n");
         qint64 abaixo = 0, errados = 0, celulas = 0;
         double menor = 100;
-        for (const int tamanho : kTamanhos) {
+        for (const int tamanho : tamanhos) {
             std::printf("%-16s", tamanho ? qPrintable(QString::number(tamanho)) : "1 to 12");
             double maisLento = 0;
             for (const int porDia : kPorDia)
                 for (const bool comMora : {false, true}) {
                     std::mt19937 g(20261218u + static_cast<unsigned>(1000 * tamanho + 10 * porDia + comMora));
-                    const int titulos = std::max(60000, 200 * tamanho);
+                    const int titulos = std::max(minimo, 720 * tamanho);
                     const CelulaSimples c = ligaHistoria(historiaSimples(tamanho, porDia, comMora, titulos, g));
                     const double pct = 100.0 * c.ligados / c.pagos;
                     std::printf(" | %6.1f %% (%lld wrong)%*s", pct, static_cast<long long>(c.errados),
@@ -1062,6 +1070,8 @@ const QString kDaTestemunha = QStringLiteral(", pela qual a remessa o enviou");
 struct ContagemTestemunha {
     qint64 titulos = 0, ligados = 0, feitos = 0, perguntas = 0, recusados = 0;
     qint64 doSilencio = 0, daRecusa = 0;  // asked by the witness: linked (silent before), not linked (refused before)
+    // The row witnesses nothing: it names no account, or one set after the payment.
+    qint64 semTestemunha = 0;
     // Why the rest are refused: a reversed (or doubtful) total near it, rows that may have
     // posted nothing, files of several accounts none of them the row's, anything else.
     qint64 porEstorno = 0, semTotais = 0, porContas = 0, outros = 0;
@@ -1101,6 +1111,12 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
         }
         ++c.titulos;
         c.ligados += ligado;
+        c.semTestemunha +=
+            db::escalar(strConn,
+                        QStringLiteral("SELECT COUNT(*) FROM digitacao WHERE digitacao_id = ? AND (COALESCE(conta_id, 0) "
+                                       "= 0 OR (baixa IS NOT NULL AND data_tr > baixa))"),
+                        {id64(t)})
+                .toLongLong() > 0;
         if (f == FimEstorno::Feito) {
             ++c.feitos;
         } else if (f == FimEstorno::AntigoPergunta) {
@@ -1129,7 +1145,8 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
     std::printf("%s: %lld titles, linked %lld (%.1f %%); their undo before the witness: done %lld, asked %lld, refused "
                 "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%: a reversed total near it "
                 "%lld, rows that may have posted nothing %lld, files of several accounts, none the row's, %lld, "
-                "other %lld); from silent to asked %lld, from refused to asked %lld\n",
+                "other %lld); from silent to asked %lld, from refused to asked %lld; rows that witness nothing (no "
+                "account, or one set after the payment) %lld (%.1f %%)\n",
                 qPrintable(nome), static_cast<long long>(c.titulos), static_cast<long long>(c.ligados), pct(c.ligados),
                 static_cast<long long>(c.feitos + c.doSilencio),
                 static_cast<long long>(c.perguntas - c.doSilencio - c.daRecusa),
@@ -1138,7 +1155,7 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
                 static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.porEstorno),
                 static_cast<long long>(c.semTotais), static_cast<long long>(c.porContas),
                 static_cast<long long>(c.outros), static_cast<long long>(c.doSilencio),
-                static_cast<long long>(c.daRecusa));
+                static_cast<long long>(c.daRecusa), static_cast<long long>(c.semTestemunha), pct(c.semTestemunha));
     std::fflush(stdout);
     bench::registra({nome + QStringLiteral(": refused"), pct(c.recusados), pct(c.recusados + c.daRecusa),
                      QStringLiteral("%"), QStringLiteral("before the witness"), QString(), true});
@@ -1148,6 +1165,8 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
                      QStringLiteral("titles"), QString(), QString(), true});
     bench::registra({nome + QStringLiteral(": from refused to asked"), static_cast<double>(c.daRecusa), 0,
                      QStringLiteral("titles"), QString(), QString(), true});
+    bench::registra({nome + QStringLiteral(": rows that witness nothing"), pct(c.semTestemunha), 0,
+                     QStringLiteral("%"), QString(), QString(), true});
 }
 
 // A realistic two-month ledger of the older return: 2,000 titles, some 48 a business day, in

@@ -318,6 +318,16 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
          {{1000, 10}, {1500, 11, 0, 0, false, 4}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
          "S S S L2 L3 L4 L5",
          "- Sobra EdicaoAdiante - - - -"},
+        {"one edit beside a hold whose row left over the next file could hold: X (into 4, dated day 10) "
+         "writes 1.000,00 and stops while Y (into 4, dated day 11) is applied whole, X writes 1.500,00 and "
+         "500,00 and its totals 3.000,00, and X's 500,00 is edited to 1.500,00 since: X's last two make "
+         "its totals up alone, and must not be linked",
+         {{11.17, 9}, {23.29, 9}, {1000, 10}, {600, 11}, {300, 11}, {1500, 10}, {1500, 10}, {37.41, 12},
+          {52.63, 13}, {68.09, 14}, {79.13, 15}, {81.19, 16}},
+         {{11.17, 9}, {23.29, 9}, {900, 11, 0, 0, false, 4}, {3000, 10, 0, 0, false, 4}, {37.41, 12}, {52.63, 13},
+          {68.09, 14}, {79.13, 15}, {81.19, 16}},
+         "L0 S S S S S S L4 L5 L6 L7 L8",
+         "- Sobra - Sobra Sobra EdicaoAdiante EdicaoAdiante - - - - -"},
         {"a start of 300,00 two runs on from a start of 300,00, paid by the earlier's date, the "
          "earlier's paid by the date of a third run on starting so too: a hold could have swapped them "
          "into the held application's own totals, though the run between starts with nothing a hold "
@@ -346,6 +356,18 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {81.19, 15}, {93.07, 16}, {11.17, 17}, {23.29, 18}},
          "A A L1 A A L5 L6 L7 L8 L9",
          "SobraPerto SobraPerto - Sobra Sobra - - - - -"},
+        {"three plain files, the first's total made up by chance by the second's last six titles and "
+         "the third's first two: the first is in doubt, and the two after are linked, as no hold leaves "
+         "the rows around those eight the way they are",
+         {{11.17, 9}, {23.29, 9}, {550.61, 10}, {2373.55, 10}, {2292.42, 10}, {466.24, 10}, {1361.76, 10},
+          {9397.29, 10}, {1797.81, 10}, {890.88, 10}, {2170.01, 10}, {3512.77, 10}, {353.15, 10}, {479.77, 10},
+          {4405.84, 10}, {2909.56, 10}, {593.51, 10}, {2017.26, 10}, {3155.48, 10}, {404.08, 10}, {4869.46, 10},
+          {2760.42, 10}, {1225.63, 10}, {296.58, 10}, {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         {{11.17, 9}, {23.29, 9}, {16441.87, 10}, {16519.79, 10, 0, 0, false, 3}, {15322.42, 10, 0, 0, false, 4},
+          {37.41, 12}, {52.63, 13}, {68.09, 14}, {79.13, 15}},
+         "L0 L1 S S S S S S L3 L3 L3 L3 L3 L3 L3 L3 L4 L4 L4 L4 L4 L4 L4 L4 L5 L6 L7 L8",
+         "- - OutroTrecho OutroTrecho OutroTrecho OutroTrecho OutroTrecho OutroTrecho - - - - - - - - - - - - - - - - - - "
+         "- -"},
         {"the log's oldest rows purged: the totals of their files are left over, and the files near "
          "the missing keys could be anyone's",
          {{11.17, 9, 0, 0, false, true}, {23.29, 9}, {37.41, 10}, {52.63, 11}, {68.09, 12}, {79.13, 13}},
@@ -871,6 +893,22 @@ TEST(LigacaoDoRetorno, RowsAHistoryMovedAreNotLinkedWhereTheSumsWereMadeToFit) {
           {4541.76, 10, 2}, {2816.84, 10, 3}, {660.70, 10, 3}, {537.60, 10, 3}, {4937.85, 10, 4}, {4054.85, 10, 4}},
          {{20824.99, 10, 0, 0, false, 4}, {20071.44, 10, 0, 0, false, 2}, {17549.60, 10, 0, 0, false, 3}},
          "OutroTrecho"},
+        {"a hold in a hold across a file applied whole: A (into 2) writes 34.629,99 and stops, B (into 3) "
+         "4.948,95 and stops, F (into 4) is applied whole, fourteen titles that sum to A's first, B ends "
+         "with the sum of F's first five, A with 1.106,61: F's titles must not be linked to B's or A's totals",
+         {{34629.99, 10, 4}, {4948.95, 10, 3}, {4186.20, 10, 2}, {1619.99, 10, 2}, {4778.92, 10, 2}, {4449.71, 10, 2},
+          {538.04, 10, 2}, {189.53, 10, 2}, {3203.92, 10, 2}, {1708.22, 10, 2}, {2321.65, 10, 2}, {2088.02, 10, 2},
+          {2879.18, 10, 2}, {1977.36, 10, 2}, {783.16, 10, 2}, {3906.09, 10, 2}, {15572.86, 10, 3}, {1106.61, 10, 4}},
+         {{34629.99, 10, 0, 0, false, 4}, {20521.81, 10, 0, 0, false, 3}, {35736.60, 10, 0, 0, false, 2}},
+         "OutroTrecho+SeguraAteOsSeus"},
+        {"A (into 2) writes 19.785,13 and 1.501,85 and stops while F (into 4), ten titles that sum to A's "
+         "first, and G (into 3) are applied whole, then A ends with 2.787,67: F's and G's titles must not "
+         "be linked to G's or A's totals",
+         {{19785.13, 10, 4}, {1501.85, 10, 4}, {2430.84, 10, 2}, {173.79, 10, 2}, {1258.88, 10, 2}, {3351.42, 10, 2},
+          {2485.68, 10, 2}, {4827.28, 10, 2}, {229.85, 10, 2}, {655.21, 10, 2}, {549.70, 10, 2}, {3822.48, 10, 2},
+          {2712.21, 10, 3}, {2308.55, 10, 3}, {202.65, 10, 3}, {5979.05, 10, 3}, {2787.67, 10, 4}},
+         {{19785.13, 10, 0, 0, false, 4}, {11202.46, 10, 0, 0, false, 3}, {24074.65, 10, 0, 0, false, 2}},
+         "OutroTrecho"},
         {"two files of six titles written fully alternating, A's last title the sum of B's first five: "
          "no group of four or fewer shows it",
          {{123.45, 10, 2}, {98.76, 10, 3}, {234.56, 10, 2}, {87.65, 10, 3}, {345.67, 10, 2}, {76.54, 10, 3},
@@ -989,6 +1027,43 @@ TEST(LigacaoDoRetorno, HoldsMadeToFitAreNotLinkedToAnotherFile) {
     std::printf("holds made to fit: crossed, %lld of %lld rows linked; nests, %lld of %lld\n",
                 static_cast<long long>(cruzadas.ligadas), static_cast<long long>(cruzadas.linhas),
                 static_cast<long long>(ninhos.ligadas), static_cast<long long>(ninhos.linhas));
+}
+
+// A nest three deep whose inner file is older (A, B and C held in turn, F applied whole,
+// C, B and A ending: as the nests above), one title edited since: the split breaks between
+// two starts of one value, and the runs between them, none of which starts with a value a
+// hold displaced, are in doubt for the rows left over there (the displaced rows may be
+// partly left over). Rows (value in ten-thousandths, day, file: F 0, C 1, B 2, A 3) and the
+// totals of F, C, B and A.
+TEST(LigacaoDoRetorno, ANestWithAnEditIsNotLinkedToAnotherFileWhereItsSplitBreaks) {
+    const struct {
+        const char* caso;
+        std::vector<std::tuple<qint64, int, int>> linhas;
+        std::vector<std::tuple<qint64, int, qint64>> totais;
+        const char* duvidas;
+    } casos[] = {
+        {"B's first title raised by C's first title's value",
+         {{7023600, 10, 3}, {16968300, 10, 2}, {13281300, 10, 1}, {18858300, 12, 1}, {8000700, 10, 0}, {7995600, 10, 0},
+          {7995600, 10, 0}, {10710600, 12, 1}, {7023600, 12, 2}, {48343300, 12, 3}},
+         {{23991900, 10, 4}, {42850200, 12, 3}, {10710600, 12, 3}, {55366900, 12, 4}},
+         "- - - Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto - "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Segura "
+         "Segura+EdicaoAdiante Segura+EdicaoAdiante - - - - - -"},
+        {"F's title raised by C's end's value",
+         {{35420400, 10, 3}, {49912300, 10, 2}, {46560300, 10, 1}, {5438100, 12, 1}, {85332700, 10, 0}, {38772400, 12, 1},
+          {35420400, 12, 2}, {27199800, 12, 3}},
+         {{85332700, 10, 4}, {90770800, 12, 3}, {38772400, 12, 3}, {62620200, 12, 4}},
+         "- - - Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto - "
+         "Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Sobra+OutroTrecho+Segura+AoMesmoTempo+ParCurto Segura Segura "
+         "Segura - - - - - -"},
+    };
+    for (const auto& c : casos) {
+        const Historia h = entreArquivos(c.linhas, c.totais);
+        const Contagem k = conta(h);
+        EXPECT_EQ(k.erradas, 0) << c.caso << "\n" << k.historia;
+        EXPECT_EQ(razoes(DecideLigacoes(h.pagos, h.totais)), c.duvidas) << c.caso;
+    }
 }
 
 }  // namespace
