@@ -1,6 +1,7 @@
 #include "lancamentos_antigos.h"
 #include "lancamentos_gravacao.h"
 #include "partes_retorno.h"
+#include "tiradas_antigas.h"
 
 #include "banco.h"
 #include "lotes.h"
@@ -371,7 +372,8 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
 
 // What the undos since the upgrade drew on each of `totais` (already locked): the draws
 // locked too, so that none is added meanwhile, then the titles that made them named.
-QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais) {
+// A draw whose line lies below `marco` is the older program's own reversal.
+QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais, qint64 marco) {
     QMap<qint64, FatosBaixaAntiga::Devolvido> r;
     if (totais.isEmpty()) return r;
     QVariantList ids;
@@ -388,11 +390,16 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     if (r.isEmpty()) return r;
     // Plain read: the names of the titles that drew, for the messages.
     QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
+    QSet<std::pair<qint64, qint64>> antigos;    // those the older program's reversals drew
     {
         QSqlQuery q = executaNaLista(
-            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN ("), ids,
-            QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"));
-        while (q.next()) titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            QStringLiteral("SELECT caixa_total_id, digitacao_id, caixa_estorno_id FROM cnab_devolvidos WHERE "
+                           "caixa_total_id IN ("),
+            ids, QStringLiteral(") AND valor > 0 ORDER BY caixa_total_id, caixa_estorno_id"));
+        while (q.next()) {
+            titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            if (q.value(2).toLongLong() < marco) antigos.insert(titulos.last());
+        }
     }
     if (titulos.isEmpty()) return r;
     QVariantList quais;
@@ -407,6 +414,24 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
         const QString nome = docto.value(titulo);
         const QString t = QString::number(titulo) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')');
         if (!r[total].titulos.contains(t)) r[total].titulos << t;
+        if (antigos.contains({total, titulo}) && !r[total].antigos.contains(t)) r[total].antigos << t;
+    }
+    return r;
+}
+
+// `totais` and the totals the draws the program chose reach from them, their sums locked in
+// ascending key; a draw written meanwhile that reaches further, locked too.
+QList<qint64> travaTotais(const QList<qint64>& totais, qint64 marco, QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos) {
+    QList<qint64> r = TotaisDasTiradas(totais);
+    devolvidos = devolvidosDe(r, marco);
+    for (int vez = 0; vez < 8; ++vez) {
+        const QList<qint64> mais = TotaisDasTiradas(r);
+        QList<qint64> novos;
+        for (const qint64 t : mais)
+            if (!r.contains(t)) novos << t;
+        if (novos.isEmpty()) break;
+        devolvidos.insert(devolvidosDe(novos, marco));
+        r = mais;
     }
     return r;
 }
@@ -558,11 +583,19 @@ ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
     return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 
-// Whether `parte` drawn on the older total `t` keeps what was given back from it within
-// what it posted, beside what the undos since the upgrade drew on it (one cent for the
-// return's rounding).
-bool cabeNoTotal(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos, Moeda parte) {
-    return !(absoluto(t.valor) + Moeda{kUmCentavo} < devolvidos.value(t.caixa_id).valor + absoluto(parte));
+// Whether the draws `novas` fit beside every draw on the totals the facts locked: some
+// attribution of the draws the program chose keeps each total within what it posted (a cent
+// of slack), the fixed ones where they are.
+bool cabem(const FatosBaixaAntiga& f, const QList<TiradaMovel>& novas) {
+    return CabemAsTiradas(f.folga, f.moveis, novas);
+}
+// A part drawn on one total, or on any of `totais`.
+TiradaMovel tiradaDe(Moeda parte, const QList<qint64>& totais) {
+    return TiradaMovel{0, (parte < Moeda{} ? -parte : parte).dezmilesimos, totais};
+}
+// What one more draw over `totais` could still take, the slack left out (none below zero).
+Moeda aindaCabe(const FatosBaixaAntiga& f, const QList<qint64>& totais) {
+    return Moeda{std::max<qint64>(QuantoCabe(f.folga, f.moveis, totais) - kUmCentavo * totais.size(), 0)};
 }
 
 QString nomeDaParte(int historico) {
@@ -581,9 +614,17 @@ QString descreveDevolvido(const TotalDoRetorno& t, const QMap<qint64, FatosBaixa
                 MostraMoeda(absoluto(t.valor)) + QStringLiteral(" de ") + nomeDaParte(t.historico) +
                 QStringLiteral(" (lançamento %1) e ").arg(t.caixa_id);
     if (d.titulos.isEmpty()) return r + QStringLiteral("nada devolveu");
-    return r + QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
-           (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
-           d.titulos.join(QStringLiteral(", "));
+    r += QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
+         (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
+         d.titulos.join(QStringLiteral(", "));
+    if (d.antigos.size() == 1)
+        r += QStringLiteral(" (") + (d.titulos.size() == 1 ? QStringLiteral("foi") : QStringLiteral("o do título ") + d.antigos.first() + QStringLiteral(" foi")) +
+             QStringLiteral(" o estorno do programa anterior, antes da atualização, e não um título estornado desde então)");
+    else if (d.antigos.size() > 1)
+        r += QStringLiteral(" (os dos títulos ") + d.antigos.join(QStringLiteral(", ")) +
+             QStringLiteral(" foram estornos do programa anterior, antes da atualização, e não títulos estornados desde "
+                            "então)");
+    return r;
 }
 
 // How many files a question names; the rest are counted.
@@ -685,7 +726,9 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
             for (const TotalDoRetorno& t : f.retorno->totais) lidos << t.caixa_id;
         for (const TotalDoRetorno& t : f.arquivos)
             if (!lidos.contains(t.caixa_id)) lidos << t.caixa_id;
-        f.devolvidos = devolvidosDe(lidos);
+        const TiradasLidas t = LeTiradas(travaTotais(lidos, marco, f.devolvidos));
+        f.folga = t.folga;
+        f.moveis = t.moveis;
     }
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
@@ -929,9 +972,13 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                 // No file gives back more than it posted, whatever the link says.
                 if (estorno) {
                     QStringList alem;
+                    QList<TiradaMovel> novas;
+                    for (const ParteAntiga& p : b.partes)
+                        if (p.total != 0) novas << tiradaDe(p.lancado, {p.total});
+                    const bool todas = cabem(f, novas);
                     for (const ParteAntiga& p : b.partes)
                         for (const TotalDoRetorno& t : *totais)
-                            if (t.caixa_id == p.total && !cabeNoTotal(t, f.devolvidos, p.lancado))
+                            if (!todas && t.caixa_id == p.total && !cabem(f, {tiradaDe(p.lancado, {p.total})}))
                                 alem << descreveDevolvido(t, f.devolvidos, f.nomesDasContas) +
                                             QStringLiteral(", e este título devolveria mais ") +
                                             MostraMoeda(absoluto(p.lancado));
@@ -1007,9 +1054,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                     if (t.historico != kHistoricoBaixa) continue;
                     b.arquivos << t.arquivo;
                     // Each of its totals of the kinds the title has, with what it still holds.
+                    // What a pick of it could still take, the draws the program chose moved where
+                    // they can; an over-drawn total has nothing left.
                     const auto ainda = [&](const TotalDoRetorno& o) {
-                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) +
-                               MostraMoeda(absoluto(o.valor) - f.devolvidos.value(o.caixa_id).valor) +
+                        const Moeda resta = aindaCabe(f, {o.caixa_id});
+                        if (resta == Moeda{} && f.devolvidos.contains(o.caixa_id))
+                            return QStringLiteral(" (lançamento %1), sem nada mais para devolver: já devolveu ")
+                                       .arg(o.caixa_id) +
+                                   MostraMoeda(f.devolvidos.value(o.caixa_id).valor);
+                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) + MostraMoeda(resta) +
                                QStringLiteral(" para devolver");
                     };
                     QString item = QStringLiteral("%1. o de ").arg(b.arquivos.size()) +
@@ -1140,8 +1193,10 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
         b.fim = FimBaixaAntiga::Clara;
         return b;
     }
-    // A Yes draws on one of the files it names, the first (by its first line) with a total of
-    // each kind it books that still holds it: no file gives back more than it posted.
+    // A Yes draws on the files it names that wrote a total of each kind it books, any of them
+    // (a pick on that file alone): what the program chose may stand on any, and is refused only
+    // where no attribution of every such draw keeps each file within what it posted.
+    QString juntos;  // what those files still hold together, where something was given back from them
     if (estorno && dosArquivos) {
         QList<qint64> ordem;
         for (const TotalDoRetorno& t : propostos)
@@ -1152,26 +1207,59 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                 if (t.arquivo == arquivo && t.historico == h) return &t;
             return nullptr;
         };
-        const auto comFolga = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
-            return std::all_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
-                const TotalDoRetorno* t = totalDe(arquivo, p.historico);
-                return t && cabeNoTotal(*t, f.devolvidos, p.lancado);
-            });
-        });
-        if (comFolga == ordem.end()) {
+        QList<qint64> comTodos;  // the files with a total of every kind it books
+        for (const qint64 arquivo : ordem)
+            if (std::all_of(b.partes.begin(), b.partes.end(),
+                            [&](const ParteAntiga& p) { return totalDe(arquivo, p.historico) != nullptr; }))
+                comTodos << arquivo;
+        QList<TiradaMovel> novas;
+        for (ParteAntiga& p : b.partes) {
+            p.possiveis.clear();
+            for (const qint64 arquivo : comTodos) p.possiveis << totalDe(arquivo, p.historico)->caixa_id;
+            novas << tiradaDe(p.lancado, p.possiveis);
+        }
+        if (comTodos.isEmpty() || !cabem(f, novas)) {
             QStringList quais;
             for (const qint64 arquivo : ordem)
                 for (const ParteAntiga& p : b.partes)
                     if (const TotalDoRetorno* t = totalDe(arquivo, p.historico))
                         quais << descreveDevolvido(*t, f.devolvidos, f.nomesDasContas);
-            return recusa(maisQueOLancado(QStringLiteral("nenhum dos arquivos a que o seu registro do retorno podia "
-                                                         "pertencer tem ainda ") +
+            // A pick: that file alone, and the bank's statement may show another.
+            if (escolhido)
+                return recusa(QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do "
+                                             "sistema, pago em ") +
+                              r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                              QStringLiteral(", e o arquivo escolhido já devolveu o que lançou: não tem mais para "
+                                             "devolver este título, e nenhum arquivo devolve mais do que lançou: ") +
+                              quais.join(QStringLiteral("; ")) + QStringLiteral(": ") + desfecho +
+                              QStringLiteral(". No título: ") + partes(r.valor, moraLancada, descontoLancado) +
+                              QStringLiteral(". Se o extrato do banco mostrar que o título foi pago em outro dos "
+                                             "arquivos da lista, escolha esse arquivo de novo."));
+            QStringList juntas;
+            for (const ParteAntiga& p : b.partes)
+                juntas << nomeDaParte(p.historico) + u' ' + MostraMoeda(aindaCabe(f, p.possiveis));
+            return recusa(maisQueOLancado(QStringLiteral("nem juntos os arquivos a que o seu registro do retorno podia "
+                                                         "pertencer têm ainda ") +
                                               partes(r.valor, moraLancada, descontoLancado) +
-                                              QStringLiteral(" para devolver (") + quais.join(QStringLiteral("; ")) +
-                                              u')',
+                                              QStringLiteral(" para devolver: têm ") + juntas.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" (") + quais.join(QStringLiteral("; ")) + u')',
                                           contaProposta));
         }
-        for (ParteAntiga& p : b.partes) p.total = totalDe(*comFolga, p.historico)->caixa_id;
+        for (ParteAntiga& p : b.partes) {
+            // One total it can be on: as fixed as a pick.
+            if (p.possiveis.size() == 1) p.total = p.possiveis.takeFirst();
+        }
+        // Something already given back from them: the question says what they hold together.
+        const bool algoDevolvido = std::any_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
+            return std::any_of(p.possiveis.begin(), p.possiveis.end(), [&](qint64 t) { return f.devolvidos.contains(t); });
+        });
+        if (algoDevolvido && !escolhido) {
+            QStringList juntas;
+            for (const ParteAntiga& p : b.partes)
+                juntas << nomeDaParte(p.historico) + u' ' + MostraMoeda(aindaCabe(f, p.possiveis));
+            juntos = QStringLiteral("Juntos, esses arquivos têm ainda para devolver: ") +
+                     juntas.join(QStringLiteral(", ")) + QStringLiteral(". ");
+        }
     }
     // Picked by the user among files of several accounts: that answer was the question.
     if (escolhido) {
@@ -1189,7 +1277,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) +
+                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) + juntos +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
@@ -1231,16 +1319,22 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(g.primeiraLinha)});
-    // The older total it draws on, and that total's sum, locked by the caller.
-    if (e.totalAntigo != 0) {
+    // The older total it draws on (or the totals it could be on), locked by the caller with
+    // the totals the draws the program chose reach from them: those draws attributed again
+    // with it, and the sums written.
+    if (e.totalAntigo != 0 || !e.totaisPossiveis.isEmpty()) {
+        const qint64 onde = e.totalAntigo != 0 ? e.totalAntigo : e.totaisPossiveis.first();
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
-                     {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
-        db::executar(strConn,
-                     QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
-                                    "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
-                     {id64(e.totalAntigo), quantia(absoluto(linha))});
+                     {id64(g.primeiraLinha), id64(onde), id64(e.digitacao_id), quantia(absoluto(linha))});
+        if (e.totalAntigo == 0)
+            for (const qint64 t : e.totaisPossiveis)
+                db::executar(strConn,
+                             QStringLiteral("INSERT INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) "
+                                            "VALUES (?, ?)"),
+                             {id64(g.primeiraLinha), id64(t)});
+        AtribuiTiradasDeNovo(TotaisDasTiradas(e.totalAntigo != 0 ? QList<qint64>{e.totalAntigo} : e.totaisPossiveis));
     }
     t.commit();
     return g.entrada_id;
@@ -2042,7 +2136,7 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
     QList<qint64> ids;
     for (const auto& [t, v] : excedidos) ids << t.caixa_id;
     db::Transacao leitura(strConn);
-    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids);
+    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids, marco);
     leitura.commit();
     const QMap<qint64, QString> nomes = nomesDasContas(contas);
     QStringList lista;

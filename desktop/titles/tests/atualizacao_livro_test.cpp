@@ -2575,10 +2575,15 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedWhic
                      {"X2", x2, Fim::Recusado, 0, 0, {reverso}}, {"Y2", y2, Fim::Recusado, 0, 0, {reverso}}});
             return;
         }
+        // A file with nothing left says what it gave back: all it posted.
+        const auto resto = [](const QString& ainda, const QString& total) {
+            return ainda == QStringLiteral("0,00")
+                       ? QStringLiteral(", sem nada mais para devolver: já devolveu R$ ") + total
+                       : QStringLiteral(", ainda com R$ ") + ainda + QStringLiteral(" para devolver");
+        };
         const auto lista = [&](const QString& ainda1, const QString& ainda2) {
-            return QStringLiteral("1. ") + um + QStringLiteral(", ainda com R$ ") + ainda1 +
-                   QStringLiteral(" para devolver\n2. ") + dois + QStringLiteral(", ainda com R$ ") + ainda2 +
-                   QStringLiteral(" para devolver\n");
+            return QStringLiteral("1. ") + um + resto(ainda1, QStringLiteral("500,00")) + QStringLiteral("\n2. ") + dois +
+                   resto(ainda2, QStringLiteral("250,00")) + u'\n';
         };
         const auto remessa = [](const QString& conta) {
             return QStringLiteral("O título é da ") + conta +
@@ -2811,16 +2816,20 @@ TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOne
         versao3::RetornoDoBanco(strConn(), {{w, 770, 10, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60));
     atualiza();
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // A total with nothing left says what it gave back.
     const auto item = [](int n, const QString& conta, const QString& total, qint64 valor, const QString& aindaValor,
                          qint64 mora, const QString& aindaMora) {
+        const QString resto = aindaMora == QStringLiteral("0,00")
+                                  ? QStringLiteral("sem nada mais para devolver: já devolveu R$ 10,00")
+                                  : QStringLiteral("ainda com R$ ") + aindaMora + QStringLiteral(" para devolver");
         return QStringLiteral("%1. o de 10/03/2026 na %2, total R$ %3 (lançamento %4), ainda com R$ %5 para devolver; "
-                              "mora R$ 10,00 (lançamento %6), ainda com R$ %7 para devolver\n")
+                              "mora R$ 10,00 (lançamento %6), %7\n")
             .arg(n)
             .arg(conta, total)
             .arg(valor)
             .arg(aindaValor)
             .arg(mora)
-            .arg(aindaMora);
+            .arg(resto);
     };
     QString antes;
     ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &antes), FimEstorno::AntigoPergunta);
