@@ -13,7 +13,8 @@ namespace {
 // total still holds: augmenting paths from a first placement, each draw on its first totals.
 class Fluxo {
 public:
-    Fluxo(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas) : tiradas_(tiradas) {
+    Fluxo(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas, qint64 reserva = 0)
+        : tiradas_(tiradas) {
         const int n = static_cast<int>(tiradas.size());
         QMap<qint64, int> noDoTotal;
         for (const TiradaMovel& t : tiradas)
@@ -28,8 +29,12 @@ public:
         sumidouro_ = proximo;
         adj_.assign(static_cast<size_t>(proximo + 1), {});
         for (int d = 0; d < n; ++d) aresta(fonte_, d + 1, std::max<qint64>(tiradas[d].valor, 0));
-        for (auto i = noDoTotal.cbegin(); i != noDoTotal.cend(); ++i)
-            aresta(i.value(), sumidouro_, std::max<qint64>(folga.value(i.key(), 0), 0));
+        std::vector<std::pair<int, qint64>> reservas;  // per total, its edge to the sink and what is held back
+        for (auto i = noDoTotal.cbegin(); i != noDoTotal.cend(); ++i) {
+            const qint64 f = std::max<qint64>(folga.value(i.key(), 0), 0);
+            const qint64 r = std::min(f, std::max<qint64>(reserva, 0));
+            reservas.push_back({aresta(i.value(), sumidouro_, f - r), r});
+        }
         for (int d = 0; d < n; ++d)
             for (qsizetype k = 0; k < tiradas[d].totais.size(); ++k)
                 if (const qint64 total = tiradas[d].totais[k]; tiradas[d].totais.indexOf(total) == k)
@@ -49,6 +54,9 @@ public:
                 total_ += m;
             }
         }
+        while (const qint64 m = aumenta()) total_ += m;
+        // Then the room held back, only for what did not fit without it.
+        for (const auto& [e, r] : reservas) arestas_[static_cast<size_t>(e)].cap += r;
         while (const qint64 m = aumenta()) total_ += m;
     }
     qint64 total() const { return total_; }
@@ -120,8 +128,9 @@ private:
 
 }  // namespace
 
-AtribuicaoDevolvidos AtribuiDevolvidos(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas) {
-    const Fluxo f(folga, tiradas);
+AtribuicaoDevolvidos AtribuiDevolvidos(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas,
+                                       qint64 reserva) {
+    const Fluxo f(folga, tiradas, reserva);
     return {f.total(), f.pedacos()};
 }
 

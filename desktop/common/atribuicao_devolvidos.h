@@ -27,9 +27,11 @@ struct AtribuicaoDevolvidos {
 };
 // `folga`: per total, what it still holds for these draws (what it posted, a cent of slack,
 // less what the fixed draws took), below zero as zero; a total not named holds nothing.
-// The attribution that takes the most of them, keeping each draw where it stands where it
-// can (its totals tried in the order given).
-AtribuicaoDevolvidos AtribuiDevolvidos(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas);
+// The attribution that takes the most of them, each draw first on its totals in the order
+// given; of each total's room, the last `reserva` (the slack of the return's rounding) taken
+// only where no attribution fits without it.
+AtribuicaoDevolvidos AtribuiDevolvidos(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas,
+                                       qint64 reserva = 0);
 // Whether every unit of `novas` can be attributed beside `tiradas`, taking no more from
 // what `tiradas` already fit (an older over-draw left as it was refuses no one alone).
 bool CabemAsTiradas(const QMap<qint64, qint64>& folga, const QList<TiradaMovel>& tiradas,

@@ -95,11 +95,24 @@ TiradasLidas LeTiradas(const QList<qint64>& componente) {
     return r;
 }
 
-void AtribuiTiradasDeNovo(const QList<qint64>& componente) {
+void AtribuiTiradasDeNovo(const QList<qint64>& componente, qint64 marco) {
     if (componente.isEmpty()) return;
-    const TiradasLidas t = LeTiradas(componente);
+    TiradasLidas t = LeTiradas(componente);
+    // The older program's reversals first, without the slack of the return's rounding: each
+    // takes no more than its totals hold beside the fixed draws.
+    if (marco > 0) {
+        QList<TiradaMovel> antigas;
+        for (const TiradaMovel& m : t.moveis)
+            if (m.linha < marco) antigas << m;
+        QMap<qint64, qint64> semFolga = t.folga;
+        for (qint64& v : semFolga) v -= kUmCentavo;
+        QMap<qint64, qint64> cabe;
+        for (const PedacoTirado& p : AtribuiDevolvidos(semFolga, antigas).pedacos) cabe[p.linha] += p.valor;
+        for (TiradaMovel& m : t.moveis)
+            if (m.linha < marco) m.valor = cabe.value(m.linha);
+    }
     if (!t.moveis.isEmpty()) {
-        const AtribuicaoDevolvidos a = AtribuiDevolvidos(t.folga, t.moveis);
+        const AtribuicaoDevolvidos a = AtribuiDevolvidos(t.folga, t.moveis, kUmCentavo);
         QMap<std::pair<qint64, qint64>, qint64> pedacos;
         QMap<qint64, qint64> atribuido;
         for (const PedacoTirado& p : a.pedacos) {
@@ -108,7 +121,7 @@ void AtribuiTiradasDeNovo(const QList<qint64>& componente) {
         }
         // What no attribution fits (an over-draw from before these rules) stays counted.
         for (const TiradaMovel& m : t.moveis)
-            if (const qint64 resto = m.valor - atribuido.value(m.linha); resto > 0 && !m.totais.isEmpty())
+            if (const qint64 resto = m.valor - atribuido.value(m.linha); resto > 0 && !m.totais.isEmpty() && m.linha >= marco)
                 pedacos[{m.linha, m.totais.first()}] += resto;
         QList<qint64> linhas;
         for (const TiradaMovel& m : t.moveis) linhas << m.linha;

@@ -35,6 +35,8 @@ TiradasLidas LeTiradas(const QList<qint64>& componente);
 // as fits; what a draw of an undo since does not fit stays on its first total (the step's
 // closing message names such a total). The sums of those totals written again. Call with
 // them locked, inside the caller's transaction.
-void AtribuiTiradasDeNovo(const QList<qint64>& componente);
+// Below `marco` (the older program's own reversals, recorded at the upgrade) what does not
+// fit is dropped instead: what it gave back beyond the totals is the older program's.
+void AtribuiTiradasDeNovo(const QList<qint64>& componente, qint64 marco = 0);
 
 }  // namespace quelvar

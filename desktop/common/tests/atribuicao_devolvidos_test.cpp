@@ -134,3 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAtribuicao{"older_over_draw_refuses_no_one_else", {{A, -500 * R}, {C, 1000 * R}}, {{1, 700 * R, {A}}},
                        {{100, 1000 * R, {C}}}, true, 1000 * R, {{C, 1000 * R}}}),
     [](const ::testing::TestParamInfo<CasoAtribuicao>& i) { return std::string(i.param.nome); });
+
+// The cent of slack each total keeps for the return's rounding is taken only where nothing
+// fits without it: a draw that could be on either of two files fills neither past what it
+// posted while the other has room.
+TEST(AtribuicaoDevolvidosTest, TheSlackIsTakenOnlyWhereNothingFitsWithoutIt) {
+    const QMap<qint64, qint64> folga{{A, 100 * R + kCentavo}, {C, 100 * R + kCentavo}};
+    const QList<TiradaMovel> tiradas{{1, 100 * R + kCentavo, {A, C}}, {2, 50 * R, {C}}};
+    const AtribuicaoDevolvidos comReserva = AtribuiDevolvidos(folga, tiradas, kCentavo);
+    EXPECT_EQ(comReserva.atribuido, 150 * R + kCentavo);
+    for (auto [total, v] : porTotal(comReserva).asKeyValueRange()) EXPECT_LE(v, 100 * R) << total;
+    // Where only the slack holds the rest, it is taken.
+    const QList<TiradaMovel> justas{{1, 100 * R + kCentavo, {A}}};
+    EXPECT_EQ(AtribuiDevolvidos(folga, justas, kCentavo).atribuido, 100 * R + kCentavo);
+}

@@ -406,13 +406,14 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 20},
+        {"20241705 102031", nullptr, 21},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
                             "Atualizacao570", "Atualizacao580", "Atualizacao590",
                             "Atualizacao600", "Atualizacao610", "Atualizacao620", "Atualizacao630",
-                            "Atualizacao640", "Atualizacao650", "Atualizacao660", "Atualizacao670"};
+                            "Atualizacao640", "Atualizacao650", "Atualizacao660", "Atualizacao670",
+                            "Atualizacao680"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -770,7 +771,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 15")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 16")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());

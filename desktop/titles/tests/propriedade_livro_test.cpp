@@ -2554,9 +2554,9 @@ protected:
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
 
         // No older return total has given back more than it posted; each draw on one is a
-        // reversal since the mark, naming its title, of its amount, in the total's account
-        // and of its kind; or the older program's live reversal of a title, of at most its
-        // amount.
+        // reversal since the mark, naming its title, of its amount (split among the totals a
+        // draw the program chose could be on), in the total's account and of its kind; or the
+        // older program's live reversal of a title, of at most its amount.
         QSqlQuery dv = db::executar(
             strConn(), QStringLiteral("SELECT t.caixa_id, CAST(ABS(t.valor) * 10000 AS SIGNED), CAST(SUM(v.valor) * "
                                       "10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova t ON t.caixa_id = "
@@ -2572,7 +2572,10 @@ protected:
                                "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR (s.caixa_id >= %1 AND "
                                "s.estorna_caixa_id <> s.caixa_id) OR (s.caixa_id < %1 AND (se.historico_id NOT IN (28, "
                                "13, 17) OR s.estornado <> 0)) OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
-                               "(s.caixa_id >= %1 AND ABS(s.valor) <> v.valor) OR v.valor > ABS(s.valor) OR v.valor <= 0 OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
+                               "(s.caixa_id >= %1 AND ABS(s.valor) <> (SELECT SUM(w.valor) FROM cnab_devolvidos w WHERE w.caixa_estorno_id = "
+                               "v.caixa_estorno_id)) OR (SELECT SUM(w.valor) FROM cnab_devolvidos w WHERE "
+                               "w.caixa_estorno_id = v.caixa_estorno_id) > ABS(s.valor) OR v.valor <= 0 OR s.conta_id <> "
+                               "t.conta_id OR te.cnab <> 1 OR "
                                "COALESCE(t.digitacao_id, 0) <> 0 OR (se.historico_id = 28) <> (te.historico_id = 25) OR "
                                "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
                     .arg(marco)))
