@@ -3000,6 +3000,63 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
 INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::Values("YWXZ", "WXYZ", "WYZX", "YWZX", "XZYW"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// As UmaContaTest's files: version 15 put each Yes on the first file with room, Y's and W's
+// on A, X's on C, and then had no file for Z. The step from 15 keeps those draws on both
+// files, once however often it runs; Z's Yes is then booked back, and neither file gives back
+// more than it posted.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15KeepsTheDrawsItChoseOnEveryFileTheyCouldBe) {
+    const qint64 x = aberto("UD-X", 1000, B), y = aberto("UD-Y", 530, B), w = aberto("UD-W", 770, B),
+                 z = aberto("UD-Z", 1000, B);
+    const qint64 a = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    const qint64 c =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // Version 15's undos, each on one file, and its tables.
+    for (const auto& [t, v, total] : {std::tuple{y, 530.0, a}, std::tuple{w, 770.0, a}, std::tuple{x, 1000.0, c}}) {
+        EstornoAntigo e;
+        e.digitacao_id = t;
+        e.historico = kHistoricoEstorno;
+        e.conta_id = B;
+        e.lancado = Moeda::deDouble(v);
+        e.data = QDate(2026, 3, 16);
+        e.entradaSemSinal = true;
+        e.totalAntigo = total;
+        EstornaLinhasAntigas(e);
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    }
+    executa("DROP TABLE cnab_devolvidos_possiveis");
+    executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
+    const auto passo = [&] {
+        executa("UPDATE configs_empresa SET bd_versao = 15 WHERE configs_empresa_id = 1");
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        passo();
+        EXPECT_EQ(valor("SELECT GROUP_CONCAT(DISTINCT caixa_total_id ORDER BY caixa_total_id) FROM "
+                        "cnab_devolvidos_possiveis")
+                      .toString(),
+                  QStringLiteral("%1,%2").arg(a).arg(c));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos_possiveis").toLongLong(), 6);
+        EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos").toDouble(), 2300);
+    }
+    QString pergunta, detalhe;
+    ASSERT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    // What both files still hold together.
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("Juntos, esses arquivos têm ainda para devolver: valor R$ 1.000,00.")))
+        << pergunta.toStdString();
+    EXPECT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
+        << detalhe.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais_devolvidos s JOIN caixa_nova t ON t.caixa_id = s.caixa_total_id "
+                    "WHERE s.valor > ABS(t.valor)")
+                  .toLongLong(),
+              0);
+}
+
 // F0 into B: X 1.000,00. The older Estornar gave X back from B, and the older log was
 // truncated, its keys given again. An application stopped before its totals then wrote Y
 // 1.000,00, paid the same day, and X was paid again in a file into C. The link puts Y on F0,
