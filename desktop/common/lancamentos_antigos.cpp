@@ -1918,19 +1918,20 @@ namespace quelvar {
 
 namespace {
 
-// The return totals of `conta` of kind `historico` dated up to `kDiasRetornoSemLigacao` days
-// before `data` and written before `antes`, as large as `valor`, not reversed in the cash
-// book: where an older reversal of a row the older log lost could have drawn.
+// The return totals of `conta` of kind `historico` written before `antes` and dated by
+// `data` (the file that paid it was applied before the reversal), the latest 64, each as
+// large as `valor`, not reversed in the cash book: where an older reversal of a row the
+// older log lost could have drawn.
 QList<qint64> totaisDoPeriodo(qint64 conta, int historico, const QDate& data, qint64 antes, Moeda valor) {
     QList<qint64> r;
     QSqlQuery q = db::executar(
         strConn,
         QStringLiteral("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
                        "e.cnab = 1 AND e.historico_id = ? AND c.conta_id = ? AND c.digitacao_id = 0 AND c.caixa_id < ? "
-                       "AND c.data_lanc BETWEEN ? AND ? AND CAST(ABS(c.valor) * 10000 AS SIGNED) + ? >= ? AND "
+                       "AND c.data_lanc <= ? AND CAST(ABS(c.valor) * 10000 AS SIGNED) + ? >= ? AND "
                        "c.estornado NOT IN (?, ?) ORDER BY c.caixa_id DESC LIMIT 64"),
         {historico == kHistoricoEstorno ? kHistoricoBaixa : historico, id64(conta), id64(antes),
-         data.addDays(-kDiasRetornoSemLigacao), data, kUmCentavo, valor.dezmilesimos, kEstornadoNoCaixa,
+         data, kUmCentavo, valor.dezmilesimos, kEstornadoNoCaixa,
          kEstornadoAmbiguo});
     while (q.next()) r.prepend(q.value(0).toLongLong());
     return r;
@@ -1985,6 +1986,20 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
         while (q.next())
             ocorrencias.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
         q.finish();
+        // A title the older return settled (its row names a `cnab` row) none of whose
+        // occurrences the log kept: every reversal of it is of one the log lost.
+        q = db::executar(strConn,
+                         QStringLiteral("SELECT d.digitacao_id FROM digitacao d WHERE d.cnab_id > 0 AND NOT EXISTS "
+                                        "(SELECT 1 FROM cnab_ligacoes l WHERE l.digitacao_id = d.digitacao_id) AND "
+                                        "EXISTS (SELECT 1 FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                        "c.entrada_id WHERE c.digitacao_id = d.digitacao_id AND c.caixa_id < ? AND "
+                                        "e.historico_id = ?)"),
+                         {id64(marco), kHistoricoEstorno});
+        while (q.next()) ocorrencias.append({q.value(0).toLongLong(), 0, marco});
+        q.finish();
+        std::sort(ocorrencias.begin(), ocorrencias.end(), [](const auto& a, const auto& b) {
+            return std::pair{std::get<0>(a), std::get<2>(a)} < std::pair{std::get<0>(b), std::get<2>(b)};
+        });
         struct LinhaDoTitulo {
             qint64 caixa_id = 0, conta = 0;
             int historico = 0;
@@ -2062,6 +2077,7 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
                                            true});
                         partesDoEstorno(ls, k, primeiro, titulo, 0, true);
                     }
+                if (cnab == 0) continue;
                 const qint64 limite =
                     i + 1 < ate && std::get<0>(ocorrencias[i + 1]) == titulo ? std::get<2>(ocorrencias[i + 1]) : marco;
                 const auto k = std::find_if(ls.begin(), ls.end(), [&](const LinhaDoTitulo& l) {
