@@ -2226,10 +2226,8 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
                 while (a.next())
                     if (const qint64 id = a.value(coluna).toLongLong(); id != 0) possiveis << id;
             }
-            // The older program gave it back from an account none of its files went into (a
-            // linked row's too): what it reversed counts on that account's totals all the same.
-            if (escolhido == 0 && possiveis.isEmpty() && l.cnab != 0)
-                possiveis = totaisDoPeriodo(l.conta, l.historico, l.data, l.caixa_id, l.valor);
+            // Given back from an account none of its files went into (a row reopened from another
+            // account), it draws on none: no file's account gave that money back.
         } else {
             possiveis = totaisDoPeriodo(l.conta, l.historico, l.data, l.caixa_id, l.valor);
         }
