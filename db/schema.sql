@@ -286,13 +286,25 @@ CREATE TABLE cnab_arquivos (
 -- reversing line, the older return total (value, late-interest or discount line) it drew
 -- from, the title and the amount, unsigned. The draws on one total never exceed what it
 -- posted: an undo locks the totals, reads what was drawn on them, and refuses the rest.
+-- A draw the program chose (one in cnab_devolvidos_possiveis) stands where it is attributed
+-- now, split among its totals where need be: an undo may move it to others it could be on.
 CREATE TABLE cnab_devolvidos (
   caixa_estorno_id   INT UNSIGNED NOT NULL,
   caixa_total_id     INT UNSIGNED NOT NULL,
   digitacao_id       INT UNSIGNED NOT NULL,
   valor              DECIMAL(15,4) NOT NULL,
-  PRIMARY KEY (caixa_estorno_id),
+  PRIMARY KEY (caixa_estorno_id, caixa_total_id),
   KEY idx_cnab_devolvidos_total (caixa_total_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Per draw the program chose (a one-account Yes, an older reversal tied only by its
+-- account, or whose row the older log lost), every total it could be on. A draw the link
+-- or the user fixed has none here: it stays on its total.
+CREATE TABLE cnab_devolvidos_possiveis (
+  caixa_estorno_id   INT UNSIGNED NOT NULL,
+  caixa_total_id     INT UNSIGNED NOT NULL,
+  PRIMARY KEY (caixa_estorno_id, caixa_total_id),
+  KEY idx_cnab_devolvidos_possiveis_total (caixa_total_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Per older return total a link or a question can draw on (every total cnab_ligacoes and
@@ -327,7 +339,7 @@ CREATE TABLE configs_empresa (
   fax                 VARCHAR(255) NULL,
   email               VARCHAR(255) NULL,
   id_zizuzedav        VARCHAR(50) NULL,
-  bd_versao           BIGINT NULL DEFAULT 15,
+  bd_versao           BIGINT NULL DEFAULT 16,
   -- First caixa_nova line written knowing what it reverses and naming its document;
   -- lines below it are never undone line by line. 0 on a database created so.
   caixa_marco_id      BIGINT NOT NULL DEFAULT 0,

@@ -66,6 +66,7 @@ void ComoVersao3(const QString& conn) {
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_arquivos"));
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_devolvidos"));
     db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_totais_devolvidos"));
+    db::executar(conn, QStringLiteral("DROP TABLE IF EXISTS cnab_devolvidos_possiveis"));
     db::executar(conn, QStringLiteral("UPDATE configs_empresa SET bd_versao = 3 WHERE configs_empresa_id = 1"));
 }
 

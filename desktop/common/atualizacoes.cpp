@@ -914,8 +914,21 @@ namespace {
 void registraDevolvidos(int n, int partes, bool nomeia = true) {
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_devolvidos (caixa_estorno_id INT UNSIGNED NOT NULL, caixa_total_id INT UNSIGNED "
-        "NOT NULL, digitacao_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT NULL, PRIMARY KEY (caixa_estorno_id), KEY "
-        "idx_cnab_devolvidos_total (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
+        "NOT NULL, digitacao_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT NULL, PRIMARY KEY (caixa_estorno_id, "
+        "caixa_total_id), KEY idx_cnab_devolvidos_total (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+        "COLLATE=utf8mb4_general_ci"));
+    // Version 15 kept one total per draw: a draw the program chose may now stand split among
+    // the totals it could be on.
+    if (db::escalar(strConn, QStringLiteral("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = "
+                                            "DATABASE() AND table_name = 'cnab_devolvidos' AND index_name = 'PRIMARY' "
+                                            "AND column_name = 'caixa_total_id'"))
+            .toLongLong() == 0)
+        db::executar(strConn, QStringLiteral("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY "
+                                             "(caixa_estorno_id, caixa_total_id)"));
+    db::executar(strConn, QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cnab_devolvidos_possiveis (caixa_estorno_id INT UNSIGNED NOT NULL, caixa_total_id INT "
+        "UNSIGNED NOT NULL, PRIMARY KEY (caixa_estorno_id, caixa_total_id), KEY idx_cnab_devolvidos_possiveis_total "
+        "(caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci"));
     db::executar(strConn, QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cnab_totais_devolvidos (caixa_total_id INT UNSIGNED NOT NULL, valor DECIMAL(15,4) NOT "
         "NULL DEFAULT 0, PRIMARY KEY (caixa_total_id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
@@ -1123,10 +1136,16 @@ Passo passo660() { return passoLigaDeNovo("Atualizacao660", 13, "pela ordem em q
 // undos since recorded from them, and the totals given back more than they posted named.
 Passo passo670() { return passoLigaDeNovo("Atualizacao670", 14, "pela ordem em que o retorno os gravou"); }
 
+// Version 15 put a draw the program chose (a one-account Yes, an older reversal tied only by
+// its account) on the first file with room, which later refused a right title, and counted
+// no older reversal whose row the older log lost: those draws kept on every total they could
+// be on, the lost ones recorded, and the links again.
+Passo passo680() { return passoLigaDeNovo("Atualizacao680", 15, "pela ordem em que o retorno os gravou"); }
+
 const QList<Passo>& passos() {
     static const QList<Passo> p{passo376(), passo384(), passo436(), passo454(), passo468(), passo518(), passo540(),
                                 passo545(), passo560(), passo570(), passo580(), passo590(), passo600(), passo610(),
-                                passo620(), passo630(), passo640(), passo650(), passo660(), passo670()};
+                                passo620(), passo630(), passo640(), passo650(), passo660(), passo670(), passo680()};
     return p;
 }
 
@@ -1157,6 +1176,7 @@ void Atualizacao640() { atualizar(16); }
 void Atualizacao650() { atualizar(17); }
 void Atualizacao660() { atualizar(18); }
 void Atualizacao670() { atualizar(19); }
+void Atualizacao680() { atualizar(20); }
 
 QString MensagemFalhaAtualizacao(const QString& oQue, const db::Erro& e) {
     const QString cabeca = kNaoConcluido + QStringLiteral(".\n\nNão terminou: ") + oQue + QLatin1Char('\n');

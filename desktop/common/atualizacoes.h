@@ -78,9 +78,12 @@ void Atualizacao650();
 // current version.
 void Atualizacao660();
 void Atualizacao670();
+// From version 15: the draws the program chose on the older return totals kept on every
+// total they could be on, the links again, then the current version.
+void Atualizacao680();
 
 // The schema version this program reads and writes.
-inline constexpr int kVersaoBanco = 15;
+inline constexpr int kVersaoBanco = 16;
 
 // How long (seconds, by the workstation's clock) a step's ALTER goes on trying for a table
 // another workstation holds: no try starts once this has passed since the first, however

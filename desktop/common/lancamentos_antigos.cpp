@@ -1,6 +1,7 @@
 #include "lancamentos_antigos.h"
 #include "lancamentos_gravacao.h"
 #include "partes_retorno.h"
+#include "tiradas_antigas.h"
 
 #include "banco.h"
 #include "lotes.h"
@@ -371,7 +372,8 @@ QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosDosArquivos(qint64
 
 // What the undos since the upgrade drew on each of `totais` (already locked): the draws
 // locked too, so that none is added meanwhile, then the titles that made them named.
-QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais) {
+// A draw whose line lies below `marco` is the older program's own reversal.
+QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& totais, qint64 marco) {
     QMap<qint64, FatosBaixaAntiga::Devolvido> r;
     if (totais.isEmpty()) return r;
     QVariantList ids;
@@ -388,11 +390,16 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
     if (r.isEmpty()) return r;
     // Plain read: the names of the titles that drew, for the messages.
     QList<std::pair<qint64, qint64>> titulos;  // per draw, its total and its title
+    QSet<std::pair<qint64, qint64>> antigos;    // those the older program's reversals drew
     {
         QSqlQuery q = executaNaLista(
-            QStringLiteral("SELECT caixa_total_id, digitacao_id FROM cnab_devolvidos WHERE caixa_total_id IN ("), ids,
-            QStringLiteral(") ORDER BY caixa_total_id, caixa_estorno_id"));
-        while (q.next()) titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            QStringLiteral("SELECT caixa_total_id, digitacao_id, caixa_estorno_id FROM cnab_devolvidos WHERE "
+                           "caixa_total_id IN ("),
+            ids, QStringLiteral(") AND valor > 0 ORDER BY caixa_total_id, caixa_estorno_id"));
+        while (q.next()) {
+            titulos.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            if (q.value(2).toLongLong() < marco) antigos.insert(titulos.last());
+        }
     }
     if (titulos.isEmpty()) return r;
     QVariantList quais;
@@ -407,6 +414,24 @@ QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidosDe(const QList<qint64>& tota
         const QString nome = docto.value(titulo);
         const QString t = QString::number(titulo) + (nome.isEmpty() ? QString() : QStringLiteral(" (") + nome + u')');
         if (!r[total].titulos.contains(t)) r[total].titulos << t;
+        if (antigos.contains({total, titulo}) && !r[total].antigos.contains(t)) r[total].antigos << t;
+    }
+    return r;
+}
+
+// `totais` and the totals the draws the program chose reach from them, their sums locked in
+// ascending key; a draw written meanwhile that reaches further, locked too.
+QList<qint64> travaTotais(const QList<qint64>& totais, qint64 marco, QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos) {
+    QList<qint64> r = TotaisDasTiradas(totais);
+    devolvidos = devolvidosDe(r, marco);
+    for (int vez = 0; vez < 8; ++vez) {
+        const QList<qint64> mais = TotaisDasTiradas(r);
+        QList<qint64> novos;
+        for (const qint64 t : mais)
+            if (!r.contains(t)) novos << t;
+        if (novos.isEmpty()) break;
+        devolvidos.insert(devolvidosDe(novos, marco));
+        r = mais;
     }
     return r;
 }
@@ -558,11 +583,19 @@ ParteDoPerguntado parteDoPerguntado(const QList<TotalDoRetorno>& arquivos,
     return exigem == 1 ? ParteDoPerguntado::Lancada : ParteDoPerguntado::Incerta;
 }
 
-// Whether `parte` drawn on the older total `t` keeps what was given back from it within
-// what it posted, beside what the undos since the upgrade drew on it (one cent for the
-// return's rounding).
-bool cabeNoTotal(const TotalDoRetorno& t, const QMap<qint64, FatosBaixaAntiga::Devolvido>& devolvidos, Moeda parte) {
-    return !(absoluto(t.valor) + Moeda{kUmCentavo} < devolvidos.value(t.caixa_id).valor + absoluto(parte));
+// Whether the draws `novas` fit beside every draw on the totals the facts locked: some
+// attribution of the draws the program chose keeps each total within what it posted (a cent
+// of slack), the fixed ones where they are.
+bool cabem(const FatosBaixaAntiga& f, const QList<TiradaMovel>& novas) {
+    return CabemAsTiradas(f.folga, f.moveis, novas);
+}
+// A part drawn on one total, or on any of `totais`.
+TiradaMovel tiradaDe(Moeda parte, const QList<qint64>& totais) {
+    return TiradaMovel{0, (parte < Moeda{} ? -parte : parte).dezmilesimos, totais};
+}
+// What one more draw over `totais` could still take, the slack left out (none below zero).
+Moeda aindaCabe(const FatosBaixaAntiga& f, const QList<qint64>& totais) {
+    return Moeda{std::max<qint64>(QuantoCabe(f.folga, f.moveis, totais) - kUmCentavo * totais.size(), 0)};
 }
 
 QString nomeDaParte(int historico) {
@@ -581,9 +614,17 @@ QString descreveDevolvido(const TotalDoRetorno& t, const QMap<qint64, FatosBaixa
                 MostraMoeda(absoluto(t.valor)) + QStringLiteral(" de ") + nomeDaParte(t.historico) +
                 QStringLiteral(" (lançamento %1) e ").arg(t.caixa_id);
     if (d.titulos.isEmpty()) return r + QStringLiteral("nada devolveu");
-    return r + QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
-           (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
-           d.titulos.join(QStringLiteral(", "));
+    r += QStringLiteral("já devolveu ") + MostraMoeda(d.valor) +
+         (d.titulos.size() == 1 ? QStringLiteral(", pelo título ") : QStringLiteral(", pelos títulos ")) +
+         d.titulos.join(QStringLiteral(", "));
+    if (d.antigos.size() == 1)
+        r += QStringLiteral(" (") + (d.titulos.size() == 1 ? QStringLiteral("foi") : QStringLiteral("o do título ") + d.antigos.first() + QStringLiteral(" foi")) +
+             QStringLiteral(" o estorno do programa anterior, antes da atualização, e não um título estornado desde então)");
+    else if (d.antigos.size() > 1)
+        r += QStringLiteral(" (os dos títulos ") + d.antigos.join(QStringLiteral(", ")) +
+             QStringLiteral(" foram estornos do programa anterior, antes da atualização, e não títulos estornados desde "
+                            "então)");
+    return r;
 }
 
 // How many files a question names; the rest are counted.
@@ -685,7 +726,9 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
             for (const TotalDoRetorno& t : f.retorno->totais) lidos << t.caixa_id;
         for (const TotalDoRetorno& t : f.arquivos)
             if (!lidos.contains(t.caixa_id)) lidos << t.caixa_id;
-        f.devolvidos = devolvidosDe(lidos);
+        const TiradasLidas t = LeTiradas(travaTotais(lidos, marco, f.devolvidos));
+        f.folga = t.folga;
+        f.moveis = t.moveis;
     }
     QList<qint64> contas{r.conta_id};
     for (const LinhasAntigas::Conta& c : f.linhas.contas) contas << c.conta_id;
@@ -943,9 +986,13 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                 // No file gives back more than it posted, whatever the link says.
                 if (estorno) {
                     QStringList alem;
+                    QList<TiradaMovel> novas;
+                    for (const ParteAntiga& p : b.partes)
+                        if (p.total != 0) novas << tiradaDe(p.lancado, {p.total});
+                    const bool todas = cabem(f, novas);
                     for (const ParteAntiga& p : b.partes)
                         for (const TotalDoRetorno& t : *totais)
-                            if (t.caixa_id == p.total && !cabeNoTotal(t, f.devolvidos, p.lancado))
+                            if (!todas && t.caixa_id == p.total && !cabem(f, {tiradaDe(p.lancado, {p.total})}))
                                 alem << descreveDevolvido(t, f.devolvidos, f.nomesDasContas) +
                                             QStringLiteral(", e este título devolveria mais ") +
                                             MostraMoeda(absoluto(p.lancado));
@@ -1021,9 +1068,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                     if (t.historico != kHistoricoBaixa) continue;
                     b.arquivos << t.arquivo;
                     // Each of its totals of the kinds the title has, with what it still holds.
+                    // What a pick of it could still take, the draws the program chose moved where
+                    // they can; an over-drawn total has nothing left.
                     const auto ainda = [&](const TotalDoRetorno& o) {
-                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) +
-                               MostraMoeda(absoluto(o.valor) - f.devolvidos.value(o.caixa_id).valor) +
+                        const Moeda resta = aindaCabe(f, {o.caixa_id});
+                        if (resta == Moeda{} && f.devolvidos.contains(o.caixa_id))
+                            return QStringLiteral(" (lançamento %1), sem nada mais para devolver: já devolveu ")
+                                       .arg(o.caixa_id) +
+                                   MostraMoeda(f.devolvidos.value(o.caixa_id).valor);
+                        return QStringLiteral(" (lançamento %1), ainda com ").arg(o.caixa_id) + MostraMoeda(resta) +
                                QStringLiteral(" para devolver");
                     };
                     QString item = QStringLiteral("%1. o de ").arg(b.arquivos.size()) +
@@ -1154,8 +1207,10 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
         b.fim = FimBaixaAntiga::Clara;
         return b;
     }
-    // A Yes draws on one of the files it names, the first (by its first line) with a total of
-    // each kind it books that still holds it: no file gives back more than it posted.
+    // A Yes draws on the files it names that wrote a total of each kind it books, any of them
+    // (a pick on that file alone): what the program chose may stand on any, and is refused only
+    // where no attribution of every such draw keeps each file within what it posted.
+    QString juntos;  // what those files still hold together, where something was given back from them
     if (estorno && dosArquivos) {
         QList<qint64> ordem;
         for (const TotalDoRetorno& t : propostos)
@@ -1166,26 +1221,59 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
                 if (t.arquivo == arquivo && t.historico == h) return &t;
             return nullptr;
         };
-        const auto comFolga = std::find_if(ordem.begin(), ordem.end(), [&](qint64 arquivo) {
-            return std::all_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
-                const TotalDoRetorno* t = totalDe(arquivo, p.historico);
-                return t && cabeNoTotal(*t, f.devolvidos, p.lancado);
-            });
-        });
-        if (comFolga == ordem.end()) {
+        QList<qint64> comTodos;  // the files with a total of every kind it books
+        for (const qint64 arquivo : ordem)
+            if (std::all_of(b.partes.begin(), b.partes.end(),
+                            [&](const ParteAntiga& p) { return totalDe(arquivo, p.historico) != nullptr; }))
+                comTodos << arquivo;
+        QList<TiradaMovel> novas;
+        for (ParteAntiga& p : b.partes) {
+            p.possiveis.clear();
+            for (const qint64 arquivo : comTodos) p.possiveis << totalDe(arquivo, p.historico)->caixa_id;
+            novas << tiradaDe(p.lancado, p.possiveis);
+        }
+        if (comTodos.isEmpty() || !cabem(f, novas)) {
             QStringList quais;
             for (const qint64 arquivo : ordem)
                 for (const ParteAntiga& p : b.partes)
                     if (const TotalDoRetorno* t = totalDe(arquivo, p.historico))
                         quais << descreveDevolvido(*t, f.devolvidos, f.nomesDasContas);
-            return recusa(maisQueOLancado(QStringLiteral("nenhum dos arquivos a que o seu registro do retorno podia "
-                                                         "pertencer tem ainda ") +
+            // A pick: that file alone, and the bank's statement may show another.
+            if (escolhido)
+                return recusa(QStringLiteral("Este título foi baixado pelo retorno do banco antes da atualização do "
+                                             "sistema, pago em ") +
+                              r.baixa.toString(QStringLiteral("dd/MM/yyyy")) +
+                              QStringLiteral(", e o arquivo escolhido já devolveu o que lançou: não tem mais para "
+                                             "devolver este título, e nenhum arquivo devolve mais do que lançou: ") +
+                              quais.join(QStringLiteral("; ")) + QStringLiteral(": ") + desfecho +
+                              QStringLiteral(". No título: ") + partes(r.valor, moraLancada, descontoLancado) +
+                              QStringLiteral(". Se o extrato do banco mostrar que o título foi pago em outro dos "
+                                             "arquivos da lista, escolha esse arquivo de novo."));
+            QStringList juntas;
+            for (const ParteAntiga& p : b.partes)
+                juntas << nomeDaParte(p.historico) + u' ' + MostraMoeda(aindaCabe(f, p.possiveis));
+            return recusa(maisQueOLancado(QStringLiteral("nem juntos os arquivos a que o seu registro do retorno podia "
+                                                         "pertencer têm ainda ") +
                                               partes(r.valor, moraLancada, descontoLancado) +
-                                              QStringLiteral(" para devolver (") + quais.join(QStringLiteral("; ")) +
-                                              u')',
+                                              QStringLiteral(" para devolver: têm ") + juntas.join(QStringLiteral(", ")) +
+                                              QStringLiteral(" (") + quais.join(QStringLiteral("; ")) + u')',
                                           contaProposta));
         }
-        for (ParteAntiga& p : b.partes) p.total = totalDe(*comFolga, p.historico)->caixa_id;
+        for (ParteAntiga& p : b.partes) {
+            // One total it can be on: as fixed as a pick.
+            if (p.possiveis.size() == 1) p.total = p.possiveis.takeFirst();
+        }
+        // Something already given back from them: the question says what they hold together.
+        const bool algoDevolvido = std::any_of(b.partes.begin(), b.partes.end(), [&](const ParteAntiga& p) {
+            return std::any_of(p.possiveis.begin(), p.possiveis.end(), [&](qint64 t) { return f.devolvidos.contains(t); });
+        });
+        if (algoDevolvido && !escolhido) {
+            QStringList juntas;
+            for (const ParteAntiga& p : b.partes)
+                juntas << nomeDaParte(p.historico) + u' ' + MostraMoeda(aindaCabe(f, p.possiveis));
+            juntos = QStringLiteral("Juntos, esses arquivos têm ainda para devolver: ") +
+                     juntas.join(QStringLiteral(", ")) + QStringLiteral(". ");
+        }
     }
     // Picked by the user among files of several accounts: that answer was the question.
     if (escolhido) {
@@ -1203,7 +1291,7 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
     b.mensagem = QStringLiteral("Este título foi baixado") + como +
                  QStringLiteral(" antes da atualização do sistema, e os lançamentos dessa baixa não dizem em que conta "
                                 "ela entrou. ") +
-                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) +
+                 descreveArquivos(f.arquivos, f.nomesDasContas, f.devolvidos) + juntos +
                  // Past the span of a file's payments, a reversed total of that account is
                  // not taken to hold it, but the user is told before saying Yes.
                  (estorno && !f.alemDoPrazo.isEmpty()
@@ -1245,16 +1333,22 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
     // It reverses no single line: it names itself, so it is never reversed nor live.
     db::executar(strConn, QStringLiteral("UPDATE caixa_nova SET estorna_caixa_id = caixa_id WHERE caixa_id = ?"),
                  {id64(g.primeiraLinha)});
-    // The older total it draws on, and that total's sum, locked by the caller.
-    if (e.totalAntigo != 0) {
+    // The older total it draws on (or the totals it could be on), locked by the caller with
+    // the totals the draws the program chose reach from them: those draws attributed again
+    // with it, and the sums written.
+    if (e.totalAntigo != 0 || !e.totaisPossiveis.isEmpty()) {
+        const qint64 onde = e.totalAntigo != 0 ? e.totalAntigo : e.totaisPossiveis.first();
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
-                     {id64(g.primeiraLinha), id64(e.totalAntigo), id64(e.digitacao_id), quantia(absoluto(linha))});
-        db::executar(strConn,
-                     QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
-                                    "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
-                     {id64(e.totalAntigo), quantia(absoluto(linha))});
+                     {id64(g.primeiraLinha), id64(onde), id64(e.digitacao_id), quantia(absoluto(linha))});
+        if (e.totalAntigo == 0)
+            for (const qint64 t : e.totaisPossiveis)
+                db::executar(strConn,
+                             QStringLiteral("INSERT INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) "
+                                            "VALUES (?, ?)"),
+                             {id64(g.primeiraLinha), id64(t)});
+        AtribuiTiradasDeNovo(TotaisDasTiradas(e.totalAntigo != 0 ? QList<qint64>{e.totalAntigo} : e.totaisPossiveis));
     }
     t.commit();
     return g.entrada_id;
@@ -1836,27 +1930,62 @@ QString AvisaTitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& esto
 
 namespace quelvar {
 
+namespace {
+
+// The return totals of `conta` of kind `historico` written before `antes` and dated by
+// `data` (the file that paid it was applied before the reversal), the latest 64, each as
+// large as `valor`, not reversed in the cash book: where an older reversal of a row the
+// older log lost could have drawn.
+QList<qint64> totaisDoPeriodo(qint64 conta, int historico, const QDate& data, qint64 antes, Moeda valor) {
+    QList<qint64> r;
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.caixa_id FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE "
+                       "e.cnab = 1 AND e.historico_id = ? AND c.conta_id = ? AND c.digitacao_id = 0 AND c.caixa_id < ? "
+                       "AND c.data_lanc <= ? AND CAST(ABS(c.valor) * 10000 AS SIGNED) + ? >= ? AND "
+                       "c.estornado NOT IN (?, ?) ORDER BY c.caixa_id DESC LIMIT 64"),
+        {historico == kHistoricoEstorno ? kHistoricoBaixa : historico, id64(conta), id64(antes),
+         data, kUmCentavo, valor.dezmilesimos, kEstornadoNoCaixa,
+         kEstornadoAmbiguo});
+    while (q.next()) r.prepend(q.value(0).toLongLong());
+    return r;
+}
+
+}  // namespace
+
 QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool nomeiaExcedidos) {
     const qint64 marco = std::max<qint64>(MarcoDasLinhas(), 0);
     if (marco == 0) {
         if (avanco) avanco(0, 0);
         return {};
     }
+    // The window is told at least every quarter of a second, however the work is shared.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 avisado = -1000;
+    const auto avisa = [&](qint64 feito, qint64 total) {
+        if (!avanco || relogio.elapsed() - avisado < 250) return;
+        avisado = relogio.elapsed();
+        avanco(feito, total);
+    };
     // One transaction: a start cut short records nothing, and the next records it all.
     db::Transacao tr(strConn);
     struct Linha {
         qint64 caixa_id = 0, titulo = 0, conta = 0;
         int historico = 0;
-        Moeda valor;     // unsigned
+        Moeda valor;      // unsigned
         qint64 cnab = 0;  // the occurrence it undid; 0: read through the title's key
+        QDate data;
+        bool perdida = false;  // the older program's reversal of an occurrence the older log lost
     };
     // The older program's own reversals of the value of a title its return settled (the
     // Estornar and the returned cheque, 28 naming the title): each gave that occurrence's
     // money back from the account, as an undo since does. Per occurrence, the first live
     // one after its file's first total and before the title's next occurrence's, with the
     // late interest and discount the same Estornar reversed (the row's then: late interest
-    // received since may have grown it, so each takes no more than its total still holds);
-    // not yet recorded.
+    // received since may have grown it, so each takes no more than its totals hold); before
+    // the title's first occurrence the log kept, each live one, of an occurrence it lost. Not
+    // yet recorded. The titles' lines read in sets.
     QList<Linha> linhas;
     {
         QSqlQuery q = db::executar(
@@ -1871,48 +2000,110 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
         while (q.next())
             ocorrencias.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
         q.finish();
-        for (qsizetype i = 0; i < ocorrencias.size(); ++i) {
-            const auto& [titulo, cnab, primeiro] = ocorrencias[i];
-            const qint64 ate = i + 1 < ocorrencias.size() && std::get<0>(ocorrencias[i + 1]) == titulo
-                                   ? std::get<2>(ocorrencias[i + 1])
-                                   : marco;
-            QSqlQuery r = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.caixa_id, c.conta_id, CAST(ABS(c.valor) * 10000 AS SIGNED), v.caixa_estorno_id "
-                               "IS NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN "
-                               "cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE c.digitacao_id = ? AND "
-                               "c.caixa_id > ? AND c.caixa_id < ? AND e.historico_id = ? AND c.estornado NOT IN (?, ?) "
-                               "ORDER BY c.caixa_id LIMIT 1"),
-                {id64(titulo), id64(primeiro), id64(ate), kHistoricoEstorno, kEstornadoNoCaixa, kEstornadoAmbiguo});
-            if (!r.next()) continue;
-            const qint64 estorno = r.value(0).toLongLong(), conta = r.value(1).toLongLong();
-            if (r.value(3).toInt() != 0)
-                linhas.append({estorno, titulo, conta, kHistoricoEstorno, Moeda{r.value(2).toLongLong()}, cnab});
-            r.finish();
-            // The late interest and discount the same Estornar reversed: the lines naming the
-            // title right after it, on its day and account, of a reversal's sign.
-            QSqlQuery p = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.caixa_id, c.conta_id, e.historico_id, CAST(c.valor * 10000 AS SIGNED), "
-                               "c.data_lanc = (SELECT data_lanc FROM caixa_nova WHERE caixa_id = ?), c.estornado NOT IN "
-                               "(?, ?), v.caixa_estorno_id IS NULL FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
-                               "c.entrada_id LEFT JOIN cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE "
-                               "c.digitacao_id = ? AND c.caixa_id > ? AND c.caixa_id < ? ORDER BY c.caixa_id LIMIT 2"),
-                {id64(estorno), kEstornadoNoCaixa, kEstornadoAmbiguo, id64(titulo), id64(estorno), id64(ate)});
-            int anterior = kHistoricoEstorno;
-            while (p.next()) {
-                const int h = p.value(2).toInt();
-                const Moeda v = ComSinalDaConta(Moeda{p.value(3).toLongLong()}, conta);
-                // It writes the value, then the late interest, then the discount.
-                const bool naOrdem = h == kHistoricoDesconto ? anterior != kHistoricoDesconto
-                                                             : h == kHistoricoMora && anterior == kHistoricoEstorno;
-                const bool doEstorno = naOrdem && p.value(1).toLongLong() == conta && p.value(4).toInt() != 0 &&
-                                       (h == kHistoricoMora ? v < Moeda{} : Moeda{} < v);
-                if (!doEstorno) break;
-                anterior = h;
-                if (p.value(5).toInt() != 0 && p.value(6).toInt() != 0)
-                    linhas.append({p.value(0).toLongLong(), titulo, conta, h, absoluto(v), cnab});
+        // A title the older return settled (its row names a `cnab` row) none of whose
+        // occurrences the log kept: every reversal of it is of one the log lost.
+        q = db::executar(strConn,
+                         QStringLiteral("SELECT d.digitacao_id FROM digitacao d WHERE d.cnab_id > 0 AND NOT EXISTS "
+                                        "(SELECT 1 FROM cnab_ligacoes l WHERE l.digitacao_id = d.digitacao_id) AND "
+                                        "EXISTS (SELECT 1 FROM caixa_nova c JOIN entradas e ON e.entrada_id = "
+                                        "c.entrada_id WHERE c.digitacao_id = d.digitacao_id AND c.caixa_id < ? AND "
+                                        "e.historico_id = ?)"),
+                         {id64(marco), kHistoricoEstorno});
+        while (q.next()) ocorrencias.append({q.value(0).toLongLong(), 0, marco});
+        q.finish();
+        std::sort(ocorrencias.begin(), ocorrencias.end(), [](const auto& a, const auto& b) {
+            return std::pair{std::get<0>(a), std::get<2>(a)} < std::pair{std::get<0>(b), std::get<2>(b)};
+        });
+        struct LinhaDoTitulo {
+            qint64 caixa_id = 0, conta = 0;
+            int historico = 0;
+            Moeda valor;  // signed, as it moved the account
+            QDate data;
+            bool viva = false, registrada = false;
+        };
+        constexpr qsizetype kTitulosPorVez = 256;
+        for (qsizetype de = 0; de < ocorrencias.size();) {
+            QVariantList ids;
+            qsizetype ate = de;
+            while (ate < ocorrencias.size() && ids.size() < kTitulosPorVez) {
+                const qint64 t = std::get<0>(ocorrencias[ate]);
+                ids << id64(t);
+                while (ate < ocorrencias.size() && std::get<0>(ocorrencias[ate]) == t) ++ate;
             }
+            QHash<qint64, QList<LinhaDoTitulo>> doTitulo;
+            {
+                ids << id64(marco) << kEstornadoNoCaixa << kEstornadoAmbiguo;
+                QSqlQuery r = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT c.digitacao_id, c.caixa_id, c.conta_id, e.historico_id, CAST(c.valor * 10000 "
+                                   "AS SIGNED), c.data_lanc, c.estornado NOT IN (?, ?), EXISTS (SELECT 1 FROM "
+                                   "cnab_devolvidos v WHERE v.caixa_estorno_id = c.caixa_id) OR EXISTS (SELECT 1 FROM "
+                                   "cnab_devolvidos_possiveis p WHERE p.caixa_estorno_id = c.caixa_id) FROM caixa_nova c "
+                                   "JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                        db::Marcadores(ids.size() - 3) +
+                        QStringLiteral(") AND c.caixa_id < ? ORDER BY c.digitacao_id, c.caixa_id"),
+                    [&] {
+                        // The markers' order: the two marks first, then the titles and the mark.
+                        QVariantList v{kEstornadoNoCaixa, kEstornadoAmbiguo};
+                        v.append(ids.mid(0, ids.size() - 3));
+                        v << id64(marco);
+                        return v;
+                    }());
+                while (r.next())
+                    doTitulo[r.value(0).toLongLong()].append({r.value(1).toLongLong(), r.value(2).toLongLong(),
+                                                               r.value(3).toInt(), Moeda{r.value(4).toLongLong()},
+                                                               r.value(5).toDate(), r.value(6).toInt() != 0,
+                                                               r.value(7).toInt() != 0});
+            }
+            // The late interest and discount the same Estornar reversed: the lines naming the
+            // title right after it (no more than two, before `limite`), on its day and account,
+            // of a reversal's sign.
+            const auto partesDoEstorno = [&](const QList<LinhaDoTitulo>& ls, qsizetype k, qint64 limite, qint64 titulo,
+                                             qint64 cnab, bool perdida) {
+                const LinhaDoTitulo& estorno = ls[k];
+                int anterior = kHistoricoEstorno;
+                for (qsizetype m = k + 1; m < ls.size() && m <= k + 2 && ls[m].caixa_id < limite; ++m) {
+                    const LinhaDoTitulo& p = ls[m];
+                    const int h = p.historico;
+                    const Moeda v = ComSinalDaConta(p.valor, estorno.conta);
+                    // It writes the value, then the late interest, then the discount.
+                    const bool naOrdem = h == kHistoricoDesconto ? anterior != kHistoricoDesconto
+                                                                 : h == kHistoricoMora && anterior == kHistoricoEstorno;
+                    const bool doEstorno = naOrdem && p.conta == estorno.conta && p.data == estorno.data &&
+                                           (h == kHistoricoMora ? v < Moeda{} : Moeda{} < v);
+                    if (!doEstorno) break;
+                    anterior = h;
+                    if (p.viva && !p.registrada)
+                        linhas.append({p.caixa_id, titulo, estorno.conta, h, absoluto(v), cnab, estorno.data, perdida});
+                }
+            };
+            for (qsizetype i = de; i < ate; ++i) {
+                const auto& [titulo, cnab, primeiro] = ocorrencias[i];
+                const QList<LinhaDoTitulo> ls = doTitulo.value(titulo);
+                const bool primeiraDoTitulo = i == de || std::get<0>(ocorrencias[i - 1]) != titulo;
+                // Before the first occurrence the log kept: occurrences it lost.
+                if (primeiraDoTitulo)
+                    for (qsizetype k = 0; k < ls.size() && ls[k].caixa_id < primeiro; ++k) {
+                        const LinhaDoTitulo& l = ls[k];
+                        if (l.historico != kHistoricoEstorno || !l.viva) continue;
+                        if (!l.registrada)
+                            linhas.append({l.caixa_id, titulo, l.conta, kHistoricoEstorno, absoluto(l.valor), 0, l.data,
+                                           true});
+                        partesDoEstorno(ls, k, primeiro, titulo, 0, true);
+                    }
+                if (cnab == 0) continue;
+                const qint64 limite =
+                    i + 1 < ate && std::get<0>(ocorrencias[i + 1]) == titulo ? std::get<2>(ocorrencias[i + 1]) : marco;
+                const auto k = std::find_if(ls.begin(), ls.end(), [&](const LinhaDoTitulo& l) {
+                    return l.historico == kHistoricoEstorno && l.caixa_id > primeiro && l.caixa_id < limite && l.viva;
+                });
+                if (k == ls.end()) continue;
+                if (!k->registrada)
+                    linhas.append({k->caixa_id, titulo, k->conta, kHistoricoEstorno, absoluto(k->valor), cnab, k->data});
+                partesDoEstorno(ls, k - ls.begin(), limite, titulo, cnab, false);
+            }
+            de = ate;
+            avisa(de, ocorrencias.size() * 2);
         }
     }
     // The pairs the undos of older settlements wrote since the upgrade naming a title (they
@@ -1921,104 +2112,211 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
         QSqlQuery q = db::executar(
             strConn,
             QStringLiteral("SELECT c.caixa_id, c.digitacao_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS "
-                           "SIGNED) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id LEFT JOIN "
-                           "cnab_devolvidos v ON v.caixa_estorno_id = c.caixa_id WHERE c.caixa_id >= ? AND "
-                           "c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, ?, ?) AND "
-                           "v.caixa_estorno_id IS NULL ORDER BY c.caixa_id"),
+                           "SIGNED) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id >= ? "
+                           "AND c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, ?, ?) AND "
+                           "NOT EXISTS (SELECT 1 FROM cnab_devolvidos v WHERE v.caixa_estorno_id = c.caixa_id) AND NOT "
+                           "EXISTS (SELECT 1 FROM cnab_devolvidos_possiveis p WHERE p.caixa_estorno_id = c.caixa_id) "
+                           "ORDER BY c.caixa_id"),
             {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
         while (q.next())
             linhas.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toInt(),
                            Moeda{q.value(4).toLongLong()}});
     }
-    // What was drawn on each total, as recorded and as this step records it.
+    // What the draws fixed on a total took, as recorded and as this step records it.
     QHash<qint64, Moeda> tirado;
     {
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT caixa_total_id, CAST(SUM(valor) * 10000 AS SIGNED) "
-                                                           "FROM cnab_devolvidos GROUP BY caixa_total_id"));
+        QSqlQuery q = db::executar(
+            strConn, QStringLiteral("SELECT v.caixa_total_id, CAST(SUM(v.valor) * 10000 AS SIGNED) FROM cnab_devolvidos v "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM cnab_devolvidos_possiveis p WHERE "
+                                    "p.caixa_estorno_id = v.caixa_estorno_id) GROUP BY v.caixa_total_id"));
         while (q.next()) tirado.insert(q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()});
     }
     // A total's account and amount, unsigned.
-    const auto total = [](qint64 id) -> std::optional<std::pair<qint64, Moeda>> {
+    QHash<qint64, std::optional<std::pair<qint64, Moeda>>> lidos;
+    const auto total = [&](qint64 id) -> std::optional<std::pair<qint64, Moeda>> {
+        if (const auto i = lidos.constFind(id); i != lidos.cend()) return *i;
         QSqlQuery q = db::executar(
             strConn, QStringLiteral("SELECT conta_id, CAST(ABS(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE caixa_id = ?"),
             {id64(id)});
-        if (!q.next()) return std::nullopt;
-        return std::pair{q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()}};
+        std::optional<std::pair<qint64, Moeda>> r;
+        if (q.next()) r = std::pair{q.value(0).toLongLong(), Moeda{q.value(1).toLongLong()}};
+        lidos.insert(id, r);
+        return r;
     };
-    QHash<qint64, qint64> arquivoDoTitulo;  // the file an undo's value was drawn on, for its other parts
-    qint64 feitas = 0;
-    for (const Linha& l : linhas) {
-        if (avanco && feitas % 256 == 0) avanco(feitas, linhas.size());
-        ++feitas;
-        const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
-        // The occurrence of the older return its undo read: through the row's cnab_id, as the
-        // undo reads it; where the row was paid again since, its last one of the older log.
-        const QString colunas = QStringLiteral(
-            "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-            "COALESCE(l.caixa_desconto_id, 0) FROM ");
-        QSqlQuery q =
-            l.cnab != 0
-                ? db::executar(strConn, colunas + QStringLiteral("cnab_ligacoes l WHERE l.cnab_id = ?"), {id64(l.cnab)})
-                : db::executar(strConn,
-                               colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
-                                                        "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
-                               {id64(l.titulo)});
-        if (!q.next()) {
-            if (l.cnab != 0) continue;
-            q = db::executar(strConn,
-                             colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
-                                                      "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER BY "
-                                                      "l.cnab_id DESC LIMIT 1"),
-                             {id64(l.titulo)});
-            if (!q.next()) continue;
-        }
-        const qint64 cnab = q.value(0).toLongLong();
-        qint64 escolhido = 0;
-        if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {
-            // Linked: its file's total of that kind, where the undo booked it back from the file's account.
-            const qint64 id = q.value(2 + coluna).toLongLong();
-            if (id != 0)
-                if (const auto t = total(id); t && t->first == l.conta) escolhido = id;
+    // The draws version 15 made where the program chose the file (an asked row whose files
+    // went into one account, or an older reversal of an unlinked row): kept on every file of
+    // that account the row could be, as those made from here on.
+    QList<qint64> tocados;  // totals whose draws are attributed again
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT DISTINCT v.caixa_estorno_id, v.caixa_total_id, a.cnab_id, a.conta_id, CASE WHEN "
+                           "a.caixa_valor_id = v.caixa_total_id THEN 0 WHEN a.caixa_mora_id = v.caixa_total_id THEN 1 "
+                           "ELSE 2 END, (SELECT COUNT(DISTINCT o.conta_id) FROM cnab_arquivos o WHERE o.cnab_id = "
+                           "a.cnab_id) FROM cnab_devolvidos v JOIN cnab_ligacoes l ON l.digitacao_id = v.digitacao_id "
+                           "AND l.ligacao <> 0 JOIN cnab_arquivos a ON a.cnab_id = l.cnab_id AND v.caixa_total_id IN "
+                           "(a.caixa_valor_id, a.caixa_mora_id, a.caixa_desconto_id) WHERE NOT EXISTS (SELECT 1 FROM "
+                           "cnab_devolvidos_possiveis p WHERE p.caixa_estorno_id = v.caixa_estorno_id) ORDER BY "
+                           "v.caixa_estorno_id, a.cnab_id"));
+        QList<std::tuple<qint64, qint64, qint64, qint64, int>> escolhidas;  // line, total, occurrence, account, kind
+        qint64 anterior = 0;
+        while (q.next()) {
+            const qint64 linha = q.value(0).toLongLong();
+            // A pick among files of several accounts is the user's: it stays.
+            if (linha == anterior || (linha >= marco && q.value(5).toLongLong() > 1)) continue;
+            anterior = linha;
+            escolhidas.append({linha, q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                               q.value(4).toInt()});
         }
         q.finish();
-        if (escolhido == 0) {
-            // Asked: a file it could belong to that went into the account it was booked back
-            // from; the one its value was drawn on, else the first with room, else the first.
+        for (const auto& [linha, t, cnab, conta, coluna] : escolhidas) {
+            static const char* const colunas[] = {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"};
             QSqlQuery a = db::executar(
-                strConn,
-                QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) FROM "
-                               "cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
-                {id64(cnab), id64(l.conta)});
-            qint64 primeiro = 0, comFolga = 0, doValor = 0, comAlgo = 0;
-            while (a.next()) {
-                const qint64 id = a.value(coluna).toLongLong();
-                if (id == 0) continue;
-                if (coluna != 0 && a.value(0).toLongLong() == arquivoDoTitulo.value(l.titulo)) doValor = id;
-                if (primeiro == 0) primeiro = id;
-                const auto t = total(id);
-                if (comFolga == 0 && t && !(t->second + Moeda{kUmCentavo} < tirado.value(id) + l.valor)) comFolga = id;
-                if (comAlgo == 0 && t && tirado.value(id) < t->second) comAlgo = id;
+                strConn, QStringLiteral("SELECT %1 FROM cnab_arquivos WHERE cnab_id = ? AND conta_id = ? AND %1 IS NOT "
+                                        "NULL ORDER BY %1")
+                             .arg(QLatin1String(colunas[coluna])),
+                {id64(cnab), id64(conta)});
+            QList<qint64> possiveis;
+            while (a.next()) possiveis << a.value(0).toLongLong();
+            if (possiveis.size() < 2) continue;
+            for (const qint64 p : possiveis)
+                db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_devolvidos_possiveis (caixa_estorno_id, "
+                                                     "caixa_total_id) VALUES (?, ?)"),
+                             {id64(linha), id64(p)});
+            tirado[t] -= Moeda{db::escalar(strConn,
+                                           QStringLiteral("SELECT CAST(SUM(valor) * 10000 AS SIGNED) FROM cnab_devolvidos "
+                                                          "WHERE caixa_estorno_id = ? AND caixa_total_id = ?"),
+                                           {id64(linha), id64(t)})
+                                   .toLongLong()};
+            tocados << possiveis;
+        }
+    }
+    qint64 feitas = 0;
+    const qint64 aFazer = linhas.size();
+    for (const Linha& l : linhas) {
+        avisa(aFazer + feitas, aFazer * 2);
+        ++feitas;
+        const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
+        qint64 escolhido = 0;
+        QList<qint64> possiveis;
+        if (!l.perdida) {
+            // The occurrence of the older return its undo read: through the row's cnab_id, as the
+            // undo reads it; where the row was paid again since, its last one of the older log.
+            const QString colunas = QStringLiteral(
+                "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+                "COALESCE(l.caixa_desconto_id, 0) FROM ");
+            QSqlQuery q =
+                l.cnab != 0
+                    ? db::executar(strConn, colunas + QStringLiteral("cnab_ligacoes l WHERE l.cnab_id = ?"), {id64(l.cnab)})
+                    : db::executar(strConn,
+                                   colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
+                                                            "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
+                                   {id64(l.titulo)});
+            if (!q.next()) {
+                if (l.cnab != 0) continue;
+                q = db::executar(strConn,
+                                 colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
+                                                          "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER "
+                                                          "BY l.cnab_id DESC LIMIT 1"),
+                                 {id64(l.titulo)});
+                if (!q.next()) continue;
             }
-            // The older program's reversal: only a file with room, none where none has any.
-            if (l.cnab != 0) primeiro = comAlgo;
-            escolhido = doValor != 0 ? doValor : comFolga != 0 ? comFolga : primeiro;
+            const qint64 cnab = q.value(0).toLongLong();
+            if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {
+                // Linked: its file's total of that kind, where it was booked back from the file's account.
+                const qint64 id = q.value(2 + coluna).toLongLong();
+                if (id != 0)
+                    if (const auto t = total(id); t && t->first == l.conta) escolhido = id;
+            }
+            q.finish();
+            if (escolhido == 0) {
+                // Asked, or an older reversal of an unlinked row: any file it could belong to that
+                // went into the account it was booked back from.
+                QSqlQuery a = db::executar(
+                    strConn,
+                    QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) "
+                                   "FROM cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
+                    {id64(cnab), id64(l.conta)});
+                while (a.next())
+                    if (const qint64 id = a.value(coluna).toLongLong(); id != 0) possiveis << id;
+            }
+            // Given back from an account none of its files went into (a row reopened from another
+            // account), it draws on none: no file's account gave that money back.
+        } else {
+            possiveis = totaisDoPeriodo(l.conta, l.historico, l.data, l.caixa_id, l.valor);
         }
-        if (escolhido == 0) continue;
-        // The older program's reversal takes what the total still holds, no more: what it gave
-        // back beyond is the older program's, and no undo since is named for it.
-        Moeda valor = l.valor;
-        if (l.cnab != 0) {
-            const auto t = total(escolhido);
-            const Moeda resta = t ? t->second - tirado.value(escolhido) : Moeda{};
-            if (!(Moeda{} < resta)) continue;
-            if (resta < valor) valor = resta;
+        if (possiveis.size() == 1 && l.cnab == 0 && !l.perdida) escolhido = possiveis.takeFirst();
+        if (escolhido != 0) {
+            // The older program's reversal takes what the total still holds, no more: what it
+            // gave back beyond is the older program's, and no undo since is named for it.
+            Moeda valor = l.valor;
+            if (l.cnab != 0) {
+                const auto t = total(escolhido);
+                const Moeda resta = t ? t->second - tirado.value(escolhido) : Moeda{};
+                if (!(Moeda{} < resta)) continue;
+                if (resta < valor) valor = resta;
+            }
+            tirado[escolhido] += valor;
+            db::executar(strConn,
+                         QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, "
+                                        "valor) VALUES (?, ?, ?, ?)"),
+                         {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(valor)});
+            tocados << escolhido;
+            continue;
         }
-        if (coluna == 0) arquivoDoTitulo.insert(l.titulo, escolhido);
-        tirado[escolhido] += valor;
+        if (possiveis.isEmpty()) continue;
+        // A draw the program chose: on any of them, attributed below with the others.
+        for (const qint64 p : possiveis)
+            db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_devolvidos_possiveis (caixa_estorno_id, "
+                                                 "caixa_total_id) VALUES (?, ?)"),
+                         {id64(l.caixa_id), id64(p)});
         db::executar(strConn,
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
-                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(valor)});
+                     {id64(l.caixa_id), id64(possiveis.first()), id64(l.titulo), quantia(l.valor)});
+        tocados << possiveis;
+    }
+    // The draws the program chose, attributed again where any was added: by the totals that
+    // reach each other through them.
+    {
+        QHash<qint64, qint64> pai;
+        const std::function<qint64(qint64)> raiz = [&](qint64 t) {
+            qint64 r = t;
+            while (pai.value(r, r) != r) r = pai.value(r);
+            while (pai.value(t, t) != r) {
+                const qint64 p = pai.value(t);
+                pai[t] = r;
+                t = p;
+            }
+            return r;
+        };
+        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT caixa_estorno_id, caixa_total_id FROM "
+                                                           "cnab_devolvidos_possiveis ORDER BY caixa_estorno_id"));
+        qint64 linha = -1, primeiro = 0;
+        QSet<qint64> todos;
+        while (q.next()) {
+            const qint64 t = q.value(1).toLongLong();
+            todos.insert(t);
+            if (q.value(0).toLongLong() != linha) {
+                linha = q.value(0).toLongLong();
+                primeiro = t;
+            }
+            const qint64 a = raiz(primeiro), b = raiz(t);
+            if (a != b) pai[b] = a;
+        }
+        q.finish();
+        QMap<qint64, QList<qint64>> grupos;
+        for (const qint64 t : todos) grupos[raiz(t)] << t;
+        QSet<qint64> feitos;
+        for (const qint64 t : tocados) {
+            const qint64 r = raiz(t);
+            if (feitos.contains(r)) continue;
+            feitos.insert(r);
+            QList<qint64> componente = grupos.value(r, {t});
+            std::sort(componente.begin(), componente.end());
+            AtribuiTiradasDeNovo(componente, marco);
+            avisa(aFazer * 2 - 1, aFazer * 2);
+        }
     }
     // A row for every total a link or a question can draw on, and the sums of the draws.
     for (const char* coluna : {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"})
@@ -2026,11 +2324,14 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
             db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_totais_devolvidos (caixa_total_id) SELECT "
                                                  "DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL")
                                       .arg(QLatin1String(coluna), QLatin1String(tabela)));
-    db::executar(strConn, QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) SELECT "
-                                         "caixa_total_id, SUM(valor) FROM cnab_devolvidos GROUP BY caixa_total_id ON "
-                                         "DUPLICATE KEY UPDATE valor = VALUES(valor)"));
+    db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_totais_devolvidos (caixa_total_id) SELECT DISTINCT "
+                                         "caixa_total_id FROM cnab_devolvidos_possiveis"));
+    db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_totais_devolvidos (caixa_total_id) SELECT DISTINCT "
+                                         "caixa_total_id FROM cnab_devolvidos"));
+    db::executar(strConn, QStringLiteral("UPDATE cnab_totais_devolvidos s SET valor = COALESCE((SELECT SUM(v.valor) FROM "
+                                         "cnab_devolvidos v WHERE v.caixa_total_id = s.caixa_total_id), 0)"));
     tr.commit();
-    if (avanco) avanco(linhas.size(), linhas.size());
+    if (avanco) avanco(aFazer * 2, aFazer * 2);
     if (!nomeiaExcedidos) return {};
     // Every total given back more than it posted, with the titles that drew on it.
     QSqlQuery q = db::executar(
@@ -2056,7 +2357,7 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
     QList<qint64> ids;
     for (const auto& [t, v] : excedidos) ids << t.caixa_id;
     db::Transacao leitura(strConn);
-    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids);
+    const QMap<qint64, FatosBaixaAntiga::Devolvido> devolvidos = devolvidosDe(ids, marco);
     leitura.commit();
     const QMap<qint64, QString> nomes = nomesDasContas(contas);
     QStringList lista;

@@ -6,6 +6,7 @@
 // account. Titles and operations read the same facts: their lines below the mark, each
 // with its `estornado` mark (set by the older cash book or by the upgrade's pairing), and
 // the undos of such lines written since, which name themselves (estorna_caixa_id = caixa_id).
+#include "atribuicao_devolvidos.h"
 #include "lancamentos.h"
 #include "numeros.h"
 
@@ -161,8 +162,14 @@ struct FatosBaixaAntiga {
     struct Devolvido {
         Moeda valor;
         QStringList titulos;
+        QStringList antigos;  // of those, the ones whose draw is the older program's own reversal
     };
     QMap<qint64, Devolvido> devolvidos;
+    // Those totals and every other the draws the program chose reach from them (locked with
+    // them): what each still holds beside the draws fixed on it (a cent of slack), and the
+    // draws that may stand on any of theirs (AtribuiDevolvidos).
+    QMap<qint64, qint64> folga;
+    QList<TiradaMovel> moveis;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
@@ -176,6 +183,7 @@ struct ParteAntiga {
     int historico = kHistoricoBaixa;  // 25 value, 13 late interest, 17 discount
     Moeda lancado;                    // as the older lines moved the account
     qint64 total = 0;                 // the older return total it draws from; 0: none
+    QList<qint64> possiveis;          // or, a draw the program chose: every total it could be on
 };
 struct BaixaAntiga {
     FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
@@ -256,6 +264,9 @@ struct EstornoAntigo {
     // The older return total it draws from (0: none): the draw is recorded against it
     // (cnab_devolvidos), its amount unsigned.
     qint64 totalAntigo = 0;
+    // Or the totals it could be on (ParteAntiga::possiveis): the draws of those totals are
+    // attributed again with it.
+    QList<qint64> totaisPossiveis;
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 

@@ -49,6 +49,7 @@ struct ParteLancada {
     Moeda lancado;
     qint64 caixa_id = 0;  // the live line reversed; 0 for an amount of lines from before the mark
     qint64 totalAntigo = 0;  // such an amount: the older return total it draws from (0: none)
+    QList<qint64> totaisPossiveis;  // or the totals such a draw the program chose could be on
 };
 
 // A settled title as it stands under its row lock.

@@ -406,13 +406,14 @@ TEST_F(AtualizacoesTest, TraceNamesEachStepThatReturned) {
         int retornados;
     } casos[] = {
         {"20241705 102030", "DELETE FROM feriados WHERE feriados_id > ?", 4},  // 468 applies and ends
-        {"20241705 102031", nullptr, 20},
+        {"20241705 102031", nullptr, 21},
     };
     const QStringList nomes{"Atualizacao376", "Atualizacao384", "Atualizacao436", "Atualizacao454", "Atualizacao468",
                             "Atualizacao518", "Atualizacao540", "Atualizacao545", "Atualizacao560",
                             "Atualizacao570", "Atualizacao580", "Atualizacao590",
                             "Atualizacao600", "Atualizacao610", "Atualizacao620", "Atualizacao630",
-                            "Atualizacao640", "Atualizacao650", "Atualizacao660", "Atualizacao670"};
+                            "Atualizacao640", "Atualizacao650", "Atualizacao660", "Atualizacao670",
+                            "Atualizacao680"};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.carimbo);
         CarimboLog = c.carimbo;
@@ -770,7 +771,7 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
     EXPECT_TRUE(p.encerrou);
     ASSERT_EQ(p.mensagens.size(), 1);
     EXPECT_EQ(p.mensagens[0].texto, MensagemVersaoBanco(kVersaoBanco + 1));
-    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 15")) << p.mensagens[0].texto.toStdString();
+    EXPECT_TRUE(p.mensagens[0].texto.contains("versão 16")) << p.mensagens[0].texto.toStdString();
     EXPECT_EQ(p.mensagens[0].icone, Icone::Critico);
     EXPECT_EQ(MensagemVersaoBanco(std::nullopt), QString());
     EXPECT_EQ(MensagemVersaoBanco(kVersaoBanco), QString());
@@ -781,31 +782,34 @@ TEST_F(AtualizacoesTest, ADatabaseAtAnotherVersionIsRefused) {
 // What the clerk must do depends on which side is behind: an older database is upgraded by
 // starting the new Zizuzedav (one step a start), a newer one needs this station updated.
 TEST(MensagemVersao, SaysWhatToDoForAnOlderAndForANewerDatabase) {
-    ASSERT_EQ(kVersaoBanco, 15);
+    ASSERT_EQ(kVersaoBanco, 16);
     const struct {
         qint64 versao;
         const char* texto;
     } casos[] = {
-        {14, "O banco de dados está na versão 14 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {15, "O banco de dados está na versão 15 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {13, "O banco de dados está na versão 13 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {14, "O banco de dados está na versão 14 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {8, "O banco de dados está na versão 8 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {13, "O banco de dados está na versão 13 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {6, "O banco de dados está na versão 6 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {8, "O banco de dados está na versão 8 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+            "de novo."},
+        {6, "O banco de dados está na versão 6 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
         // One start takes a version-3 database all the way.
-        {3, "O banco de dados está na versão 3 e este programa é da versão 15: nada será gravado. Inicie uma vez o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
+        {3, "O banco de dados está na versão 3 e este programa é da versão 16: nada será gravado. Inicie uma vez o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação: ele atualiza o banco de dados. Depois abra este programa "
             "de novo."},
-        {2, "O banco de dados está na versão 2 e este programa é da versão 15: nada será gravado. Inicie o novo "
-            "Zizuzedav (versão 15), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
+        {2, "O banco de dados está na versão 2 e este programa é da versão 16: nada será gravado. Inicie o novo "
+            "Zizuzedav (versão 16), nesta ou em outra estação, até que ele abra normalmente: cada início atualiza uma "
             "etapa do banco de dados. Depois abra este programa de novo."},
-        {16, "O banco de dados está na versão 16 e este programa é da versão 15: nada será gravado. Atualize o Quelvar "
+        {17, "O banco de dados está na versão 17 e este programa é da versão 16: nada será gravado. Atualize o Quelvar "
              "desta estação (todas as estações devem ter a mesma versão)."},
     };
     for (const auto& c : casos) EXPECT_EQ(MensagemVersaoBanco(c.versao), QString::fromUtf8(c.texto)) << c.versao;

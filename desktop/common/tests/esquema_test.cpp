@@ -26,7 +26,7 @@ protected:
 TEST_F(EsquemaTest, HoldsEveryTableInnoDbUtf8) {
     const QSet<QString> esperadas{
         "acertos", "bairros", "caixa_nova", "checagem", "cli_dados", "cli_dados_fiador", "cli_dados_socios",
-        "clientes", "cnab", "cnab_arquivos", "cnab_devolvidos", "cnab_ligacoes", "cnab_totais_devolvidos", "configs_empresa", "configs_taxas", "contas", "contratos", "creditos", "digitacao",
+        "clientes", "cnab", "cnab_arquivos", "cnab_devolvidos", "cnab_devolvidos_possiveis", "cnab_ligacoes", "cnab_totais_devolvidos", "configs_empresa", "configs_taxas", "contas", "contratos", "creditos", "digitacao",
         "entradas", "envio_banco", "feriados", "historico", "historico_cat", "localidades", "log_geral",
         "log_titulos", "logradouros", "mensagem_cnab", "operacao", "planilha_detalhada", "planilhas",
         "prorrogacoes", "protestos", "representante", "ru_hist", "sacados", "tipo_baixa"};

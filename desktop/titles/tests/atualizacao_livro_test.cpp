@@ -2576,10 +2576,15 @@ TEST_P(ContasDosArquivosTest, ATitleWhoseFilesWentIntoSeveralAccountsIsAskedWhic
                      {"X2", x2, Fim::Recusado, 0, 0, {reverso}}, {"Y2", y2, Fim::Recusado, 0, 0, {reverso}}});
             return;
         }
+        // A file with nothing left says what it gave back: all it posted.
+        const auto resto = [](const QString& ainda, const QString& total) {
+            return ainda == QStringLiteral("0,00")
+                       ? QStringLiteral(", sem nada mais para devolver: já devolveu R$ ") + total
+                       : QStringLiteral(", ainda com R$ ") + ainda + QStringLiteral(" para devolver");
+        };
         const auto lista = [&](const QString& ainda1, const QString& ainda2) {
-            return QStringLiteral("1. ") + um + QStringLiteral(", ainda com R$ ") + ainda1 +
-                   QStringLiteral(" para devolver\n2. ") + dois + QStringLiteral(", ainda com R$ ") + ainda2 +
-                   QStringLiteral(" para devolver\n");
+            return QStringLiteral("1. ") + um + resto(ainda1, QStringLiteral("500,00")) + QStringLiteral("\n2. ") + dois +
+                   resto(ainda2, QStringLiteral("250,00")) + u'\n';
         };
         const auto remessa = [](const QString& conta) {
             return QStringLiteral("O título é da ") + conta +
@@ -3101,16 +3106,20 @@ TEST_F(HistoriasDoRetornoTest, AQuestionAboutFilesOfSeveralAccountsListsEveryOne
         versao3::RetornoDoBanco(strConn(), {{w, 770, 10, 0, d}, {z, 1000, 0, 0, d}}, C, momento.addSecs(60));
     atualiza();
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // A total with nothing left says what it gave back.
     const auto item = [](int n, const QString& conta, const QString& total, qint64 valor, const QString& aindaValor,
                          qint64 mora, const QString& aindaMora) {
+        const QString resto = aindaMora == QStringLiteral("0,00")
+                                  ? QStringLiteral("sem nada mais para devolver: já devolveu R$ 10,00")
+                                  : QStringLiteral("ainda com R$ ") + aindaMora + QStringLiteral(" para devolver");
         return QStringLiteral("%1. o de 10/03/2026 na %2, total R$ %3 (lançamento %4), ainda com R$ %5 para devolver; "
-                              "mora R$ 10,00 (lançamento %6), ainda com R$ %7 para devolver\n")
+                              "mora R$ 10,00 (lançamento %6), %7\n")
             .arg(n)
             .arg(conta, total)
             .arg(valor)
             .arg(aindaValor)
             .arg(mora)
-            .arg(aindaMora);
+            .arg(resto);
     };
     QString antes;
     ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &antes), FimEstorno::AntigoPergunta);
@@ -3241,6 +3250,183 @@ INSTANTIATE_TEST_SUITE_P(
         ReversaoAntiga{"valor", 530, 0, "530,00", "lançou R$ 1.530,00 de valor (lançamento %1) e já devolveu R$ 1.000,00", 0},
         ReversaoAntiga{"mora", 1000, 10, "1.000,00", "lançou R$ 10,00 de mora (lançamento %1) e já devolveu R$ 10,00", 1}),
     [](const ::testing::TestParamInfo<ReversaoAntiga>& i) { return std::string(i.param.nome); });
+
+// File A into B: X 1.000,00 and Y 530,00; file C into B too: W 770,00 and Z 1.000,00. X and Z
+// alike leave the four rows unlinked, each asked about B. Each question answered Yes, in the
+// order given, on the other workstation: every one is booked back, whichever file the Yeses
+// before stand on (a Yes is not put on one file: W's 770,00 first on A left Z no file), and
+// neither file gives back more than it posted.
+class UmaContaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<const char*> {};
+TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
+    const qint64 x = aberto("UC-X", 1000, B), y = aberto("UC-Y", 530, B), w = aberto("UC-W", 770, B),
+                 z = aberto("UC-Z", 1000, B);
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento);
+    versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    ASSERT_DOUBLE_EQ(saldo(B), 3300);
+    const QMap<char, qint64> titulo{{'X', x}, {'Y', y}, {'W', w}, {'Z', z}};
+    for (const char* p = GetParam(); *p; ++p) {
+        SCOPED_TRACE(std::string(1, *p));
+        QString pergunta, detalhe;
+        ASSERT_EQ(EstornaBaixa({titulo[*p], QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta)
+            << pergunta.toStdString();
+        EXPECT_TRUE(pergunta.contains(QStringLiteral("Estornar da conta 3 (BANCO B), a conta em que esses arquivos "
+                                                     "lançaram o total")))
+            << pergunta.toStdString();
+        estacao(true);
+        EXPECT_EQ(EstornaBaixa({titulo[*p], QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
+            << detalhe.toStdString();
+        estacao(false);
+    }
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais_devolvidos s JOIN caixa_nova c ON c.caixa_id = s.caixa_total_id "
+                    "WHERE s.valor > ABS(c.valor) + 0.01 OR s.valor <> (SELECT COALESCE(SUM(v.valor), 0) FROM "
+                    "cnab_devolvidos v WHERE v.caixa_total_id = s.caixa_total_id)")
+                  .toLongLong(),
+              0);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos").toDouble(), 3300);
+}
+INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::Values("YWXZ", "WXYZ", "WYZX", "YWZX", "XZYW"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// As UmaContaTest's files: version 15 put each Yes on the first file with room, Y's and W's
+// on A, X's on C, and then had no file for Z. The step from 15 keeps those draws on both
+// files, once however often it runs; Z's Yes is then booked back, and neither file gives back
+// more than it posted.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15KeepsTheDrawsItChoseOnEveryFileTheyCouldBe) {
+    const qint64 x = aberto("UD-X", 1000, B), y = aberto("UD-Y", 530, B), w = aberto("UD-W", 770, B),
+                 z = aberto("UD-Z", 1000, B);
+    const qint64 a = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    const qint64 c =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
+    // Version 15's undos, each on one file, and its tables.
+    for (const auto& [t, v, total] : {std::tuple{y, 530.0, a}, std::tuple{w, 770.0, a}, std::tuple{x, 1000.0, c}}) {
+        EstornoAntigo e;
+        e.digitacao_id = t;
+        e.historico = kHistoricoEstorno;
+        e.conta_id = B;
+        e.lancado = Moeda::deDouble(v);
+        e.data = QDate(2026, 3, 16);
+        e.entradaSemSinal = true;
+        e.totalAntigo = total;
+        EstornaLinhasAntigas(e);
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    }
+    executa("DROP TABLE cnab_devolvidos_possiveis");
+    executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
+    const auto passo = [&] {
+        executa("UPDATE configs_empresa SET bd_versao = 15 WHERE configs_empresa_id = 1");
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        passo();
+        EXPECT_EQ(valor("SELECT GROUP_CONCAT(DISTINCT caixa_total_id ORDER BY caixa_total_id) FROM "
+                        "cnab_devolvidos_possiveis")
+                      .toString(),
+                  QStringLiteral("%1,%2").arg(a).arg(c));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_devolvidos_possiveis").toLongLong(), 6);
+        EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos").toDouble(), 2300);
+    }
+    QString pergunta, detalhe;
+    ASSERT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    // What both files still hold together.
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("Juntos, esses arquivos têm ainda para devolver: valor R$ 1.000,00.")))
+        << pergunta.toStdString();
+    EXPECT_EQ(EstornaBaixa({z, QDate(2026, 3, 16), QString()}, &detalhe, pergunta), FimEstorno::Feito)
+        << detalhe.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM cnab_totais_devolvidos s JOIN caixa_nova t ON t.caixa_id = s.caixa_total_id "
+                    "WHERE s.valor > ABS(t.valor)")
+                  .toLongLong(),
+              0);
+}
+
+// F0 into B: X 1.000,00. The older Estornar gave X back from B, and the older log was
+// truncated, its keys given again. An application stopped before its totals then wrote Y
+// 1.000,00, paid the same day, and X was paid again in a file into C. The link puts Y on F0,
+// X on its new file: nothing of the log ties X's older reversal to F0, but it gave F0's money
+// back all the same, so Y's returned cheque finds F0 given back whole, by X, the older
+// program's reversal, and books nothing.
+TEST_F(HistoriasDoRetornoTest, AnOlderReversalWhoseRowTheLogLostCountsOnItsAccountsTotals) {
+    const qint64 x = aberto("LP-X", 1000, B), y = aberto("LP-Y", 1000, B);
+    const qint64 f0 = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}}, B, momento).first();
+    versao3::EstornoDoTitulo(strConn(), x, d.addDays(1));
+    executa("TRUNCATE TABLE cnab");
+    versao3::RegistrosDoRetorno(strConn(), {{y, 1000, 0, 0, d}}, B, {momento.addDays(2), 60});
+    versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d.addDays(2)}}, C, momento.addDays(2).addSecs(600));
+    atualiza();
+    ASSERT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0", {y}).toLongLong(),
+              f0);
+    ASSERT_DOUBLE_EQ(saldo(B), 0);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString detalhe;
+    EXPECT_EQ(DevolveCheque({y, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
+    EXPECT_TRUE(detalhe.contains(QStringLiteral("lançou R$ 1.000,00 de valor (lançamento %1) e já devolveu R$ 1.000,00, "
+                                                "pelo título %2 (LP-X) (foi o estorno do programa anterior, antes da "
+                                                "atualização, e não um título estornado desde então)")
+                                     .arg(f0)
+                                     .arg(x)))
+        << detalhe.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    // X itself, linked to its new file, comes back from C.
+    confere({{"X", x, Fim::Feito, C, 1000}});
+}
+
+// Three one-title files of 1.000,00, A1 and A2 into B, C into C: P, X and Q alike, each row
+// could be any of them. The older Estornar gave X back from B, where A1 and A2 went: its
+// draw may be either's. P's pick of A1 is booked (X's reversal stands on A2); Q's wrong pick
+// of A2 is refused, saying the picked file already gave back what it posted, by X's older
+// reversal, and to pick again; its pick of C is booked.
+TEST_F(HistoriasDoRetornoTest, AnOlderReversalOfAnUnlinkedRowRefusesNoRightPick) {
+    const qint64 p = aberto("OP-P", 1000, B), x = aberto("OP-X", 1000, B), q = aberto("OP-Q", 1000, C);
+    const qint64 a1 = versao3::RetornoDoBanco(strConn(), {{p, 1000, 0, 0, d}}, B, momento).first();
+    const qint64 a2 = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    const qint64 c = versao3::RetornoDoBanco(strConn(), {{q, 1000, 0, 0, d}}, C, momento.addSecs(120)).first();
+    versao3::EstornoDoTitulo(strConn(), x, d.addDays(1));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 3);
+    ASSERT_DOUBLE_EQ(saldo(B), 1000);
+    const auto numero = [](const QString& pergunta, qint64 total) {
+        const qsizetype i = pergunta.indexOf(QStringLiteral("(lançamento %1)").arg(total));
+        const qsizetype n = pergunta.lastIndexOf(u'\n', i);
+        return pergunta.mid(n + 1, pergunta.indexOf(u'.', n) - n - 1);
+    };
+    QString pergunta;
+    ASSERT_EQ(EstornaBaixa({p, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    ASSERT_TRUE(PerguntaDeArquivo(pergunta)) << pergunta.toStdString();
+    estacao(true);
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({p, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, numero(pergunta, a1))),
+              FimEstorno::Feito)
+        << detalhe.toStdString();
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    ASSERT_EQ(EstornaBaixa({q, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    EXPECT_EQ(EstornaBaixa({q, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, numero(pergunta, a2))),
+              FimEstorno::Antigo);
+    for (const QString& parte :
+         {QStringLiteral("e o arquivo escolhido já devolveu o que lançou"),
+          QStringLiteral("lançou R$ 1.000,00 de valor (lançamento %1) e já devolveu R$ 1.000,00, pelo título %2 (OP-X) "
+                         "(foi o estorno do programa anterior, antes da atualização, e não um título estornado desde "
+                         "então)")
+              .arg(a2)
+              .arg(x),
+          QStringLiteral("escolha esse arquivo de novo")})
+        EXPECT_TRUE(detalhe.contains(parte)) << detalhe.toStdString();
+    EXPECT_FALSE(detalhe.contains(QStringLiteral("lance o estorno à mão"))) << detalhe.toStdString();
+    EXPECT_EQ(EstornaBaixa({q, QDate(2026, 3, 16), QString()}, &detalhe, EscolhaDeArquivo(pergunta, numero(pergunta, c))),
+              FimEstorno::Feito)
+        << detalhe.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
 
 // File F into B: T1 1.000,00; then an application into B stopped before its totals: T2
 // 1.000,00, alike. Both rows could be F's, and the older Estornar reopened both from B. F

@@ -145,6 +145,7 @@ using namespace quelvar::teste;
 namespace {
 
 constexpr int kPassos = 8;
+constexpr qint64 kUmCentavoTeste = 100;  // ten-thousandths
 
 // An environment setting as a number, or `padrao`.
 unsigned long numeroDoAmbiente(const char* nome, unsigned long padrao) {
@@ -693,6 +694,7 @@ protected:
         bool estornadaNoCaixa = false;
         bool restoDeBaixaDesfeita = false;
         qint64 contaDoTotal = 0;  // the account the older bank return's total went into
+        qint64 contaDoArquivo = 0;  // the account its return file's window chose
         // Settled by hand as version 3 wrote it: the value in a total naming no title
         // (`resumo`, until the cash book reversed it or the title was undone) in
         // `contaDoResumo`, only the discount pair and the late interest naming it: what the
@@ -797,6 +799,16 @@ protected:
     // last reversal only.
     void estornoDoRegistroVersao3(qint64 id, TituloAntigo& a, bool cheque) {
         using namespace teste::versao3;
+        // A title a return settled: what its reversal gives back from the account its file went
+        // into, of each kind no more than its file said of it (the row's late interest may have
+        // grown). From another account it gives back what never entered there.
+        if (a.baixado && a.arquivo >= 0 && a.conta == a.contaDoArquivo) {
+            devolvidoPeloAntigo_[{a.conta, 25}] += a.valor;
+            if (!cheque) {
+                devolvidoPeloAntigo_[{a.conta, 13}] += std::min(a.moraDoRegistro, a.moraNoArquivo);
+                devolvidoPeloAntigo_[{a.conta, 17}] += std::min(a.desconto, a.descontoNoArquivo);
+            }
+        }
         historiaAntiga_ << QStringLiteral("%1 de %2 pela conta %3")
                                .arg(cheque ? QStringLiteral("cheque devolvido") : QStringLiteral("estorno"))
                                .arg(id)
@@ -976,6 +988,7 @@ protected:
         a.moraNoArquivo = f.mora[p.digitacao_id];
         a.descontoNoArquivo = f.desconto[p.digitacao_id];
         a.arquivo = static_cast<int>(ap.arquivo);
+        a.contaDoArquivo = f.conta;
         a.porResumo = false;
         a.resumo = 0;
         a.baixado = true;
@@ -1784,6 +1797,8 @@ protected:
         std::vector<ArquivoRetorno> arquivos;
         contasComResumoEstornado_.clear();
         historiaAntiga_.clear();
+        devolvidoPeloAntigo_.clear();
+        doRetorno_.clear();
         // Most version-3 starts give the titles values that add up differently for every set
         // of them; the rest keep the operations' values, which repeat (the same value in both
         // operations, as instalments do), so that another file's rows may hold a file's sums.
@@ -1948,6 +1963,8 @@ protected:
         instalarEncerrador({});
         prompter_.mensagens.clear();
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        for (const auto& [id, a] : antigos)
+            if (a.baixado && a.arquivo >= 0) doRetorno_.insert(id);
         // What an undo books back: for a title its return file settled, what the file brought
         // into its account; for one settled by hand, what its settlement brought into the
         // account of its total, or, in the older lines, of its line. Every other settled title
@@ -2469,7 +2486,9 @@ protected:
     // Every invariant, on this thread's connection, against what the titles settled
     // brought into each account (`esperado`); the texts of those that do not hold. A few
     // statements, each over all rows: it runs twice after every step.
-    static QStringList invariantes(const std::map<qint64, Moeda>& esperado) {
+    static QStringList invariantes(const std::map<qint64, Moeda>& esperado,
+                                   const std::map<std::pair<qint64, int>, Moeda>& devolvidoPeloAntigo,
+                                   const std::set<qint64>& doRetorno) {
         QStringList falhas;
         const auto conta = [](const QString& sql) { return valor(sql).toLongLong(); };
         // Lines below the mark are the older program's: never live, held to the older rules.
@@ -2554,9 +2573,9 @@ protected:
             falhas << QStringLiteral("%1 título(s) baixado(s) sem conta ou data, ou aberto(s) com baixa").arg(n);
 
         // No older return total has given back more than it posted; each draw on one is a
-        // reversal since the mark, naming its title, of its amount, in the total's account
-        // and of its kind; or the older program's live reversal of a title, of at most its
-        // amount.
+        // reversal since the mark, naming its title, of its amount (split among the totals a
+        // draw the program chose could be on), in the total's account and of its kind; or the
+        // older program's live reversal of a title, of at most its amount.
         QSqlQuery dv = db::executar(
             strConn(), QStringLiteral("SELECT t.caixa_id, CAST(ABS(t.valor) * 10000 AS SIGNED), CAST(SUM(v.valor) * "
                                       "10000 AS SIGNED) FROM cnab_devolvidos v JOIN caixa_nova t ON t.caixa_id = "
@@ -2572,7 +2591,10 @@ protected:
                                "t.entrada_id WHERE s.caixa_id IS NULL OR t.caixa_id IS NULL OR (s.caixa_id >= %1 AND "
                                "s.estorna_caixa_id <> s.caixa_id) OR (s.caixa_id < %1 AND (se.historico_id NOT IN (28, "
                                "13, 17) OR s.estornado <> 0)) OR t.caixa_id >= %1 OR s.digitacao_id <> v.digitacao_id OR "
-                               "(s.caixa_id >= %1 AND ABS(s.valor) <> v.valor) OR v.valor > ABS(s.valor) OR v.valor <= 0 OR s.conta_id <> t.conta_id OR te.cnab <> 1 OR "
+                               "(s.caixa_id >= %1 AND ABS(s.valor) <> (SELECT SUM(w.valor) FROM cnab_devolvidos w WHERE w.caixa_estorno_id = "
+                               "v.caixa_estorno_id)) OR (SELECT SUM(w.valor) FROM cnab_devolvidos w WHERE "
+                               "w.caixa_estorno_id = v.caixa_estorno_id) > ABS(s.valor) OR v.valor <= 0 OR s.conta_id <> "
+                               "t.conta_id OR te.cnab <> 1 OR "
                                "COALESCE(t.digitacao_id, 0) <> 0 OR (se.historico_id = 28) <> (te.historico_id = 25) OR "
                                "(se.historico_id IN (13, 17) AND se.historico_id <> te.historico_id)")
                     .arg(marco)))
@@ -2584,6 +2606,56 @@ protected:
                                                   "JOIN cnab_totais_devolvidos t ON t.caixa_total_id = v.caixa_total_id "
                                                   "WHERE t.caixa_total_id IS NULL")))
             falhas << QStringLiteral("%1 total(is) antigo(s) cuja soma do devolvido não é a das suas devoluções").arg(n);
+
+        // Whatever the draws recorded: per account and kind, the reversals of titles the older
+        // return settled, since the upgrade and the older program's, never give back more than
+        // the older return totals posted there (since the upgrade, nothing where the older
+        // program already gave back all; a cent a total for the return's rounding); and each
+        // such reversal since the upgrade has its draw.
+        {
+            std::map<std::pair<qint64, int>, std::pair<Moeda, qint64>> lancado;  // and how many totals
+            QSqlQuery t = db::executar(
+                strConn(), QStringLiteral("SELECT c.conta_id, e.historico_id, CAST(SUM(ABS(c.valor)) * 10000 AS SIGNED), "
+                                          "COUNT(*) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
+                                          "WHERE e.cnab = 1 AND c.caixa_id < %1 AND COALESCE(c.digitacao_id, 0) = 0 AND "
+                                          "e.historico_id IN (25, 13, 17) GROUP BY c.conta_id, e.historico_id")
+                               .arg(marco));
+            while (t.next())
+                lancado[{t.value(0).toLongLong(), t.value(1).toInt()}] = {Moeda{t.value(2).toLongLong()},
+                                                                          t.value(3).toLongLong()};
+            std::map<std::pair<qint64, int>, Moeda> desde;
+            qint64 semTirada = 0;
+            QSqlQuery u = db::executar(
+                strConn(), QStringLiteral("SELECT c.digitacao_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS "
+                                          "SIGNED), (SELECT COALESCE(SUM(v.valor), 0) FROM cnab_devolvidos v WHERE "
+                                          "v.caixa_estorno_id = c.caixa_id) = ABS(c.valor) FROM caixa_nova c JOIN "
+                                          "entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id >= %1 AND "
+                                          "c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN "
+                                          "(28, 13, 17)")
+                               .arg(marco));
+            while (u.next()) {
+                if (!doRetorno.count(u.value(0).toLongLong())) continue;
+                const int h = u.value(2).toInt() == 28 ? 25 : u.value(2).toInt();
+                desde[{u.value(1).toLongLong(), h}] += Moeda{u.value(3).toLongLong()};
+                if (u.value(4).toInt() == 0) ++semTirada;
+            }
+            for (const auto& [k, v] : desde) {
+                const auto l = lancado.find(k);
+                const Moeda posto = l == lancado.end() ? Moeda{} : l->second.first;
+                const Moeda antes = devolvidoPeloAntigo.count(k) ? devolvidoPeloAntigo.at(k) : Moeda{};
+                const Moeda resta = std::max(posto - antes, Moeda{});
+                const Moeda folga{kUmCentavoTeste * (l == lancado.end() ? 0 : l->second.second)};
+                if (resta + folga < v)
+                    falhas << QStringLiteral("conta %1, histórico %2: os títulos do retorno anterior devolveram %3 desde "
+                                             "a atualização, e %4 pelo programa anterior, de %5 que os totais lançaram")
+                                  .arg(k.first)
+                                  .arg(k.second)
+                                  .arg(v.paraTexto(), antes.paraTexto(), posto.paraTexto());
+            }
+            if (semTirada)
+                falhas << QStringLiteral("%1 estorno(s) de título do retorno anterior sem a sua devolução registrada")
+                              .arg(semTirada);
+        }
 
         // Each account's balance, as the cash book sums it, is the sum of its lines.
         QSqlQuery b = db::executar(strConn(), "SELECT conta_id, CAST(SUM(valor) * 10000 AS SIGNED) FROM caixa_nova "
@@ -2698,11 +2770,12 @@ protected:
     void confereTudo(EstacaoTeste& b, const QString& onde) {
         SCOPED_TRACE(onde.toStdString());
         const std::map<qint64, Moeda> esperado = esperadoPorConta();
-        QStringList a = invariantes(esperado);
+        QStringList a = invariantes(esperado, devolvidoPeloAntigo_, doRetorno_);
         a += tituloApagadoComBaixa();
         a += tituloExcluidoComLinhas();
         EXPECT_TRUE(a.isEmpty()) << "estação A: " << a.join(QStringLiteral("; ")).toStdString();
-        const QStringList nb = b.executa([&esperado] { return invariantes(esperado); });
+        const QStringList nb =
+            b.executa([&, this] { return invariantes(esperado, devolvidoPeloAntigo_, doRetorno_); });
         EXPECT_TRUE(nb.isEmpty()) << "estação B: " << nb.join(QStringLiteral("; ")).toStdString();
         EXPECT_TRUE(nadaApagado());
     }
@@ -2736,6 +2809,10 @@ protected:
     // hand; for each title a return file settled, the account the file's totals holding it
     // stand in (none where they were never posted or one was reversed).
     std::set<qint64> contasComResumoEstornado_;
+    // Per account and kind (25, 13, 17), what the older program's reversals of titles its
+    // return settled gave back there; the titles its return settled that stood so at the upgrade.
+    std::map<std::pair<qint64, int>, Moeda> devolvidoPeloAntigo_;
+    std::set<qint64> doRetorno_;
     std::map<qint64, qint64> contaDoArquivo_;
     // Its file's value total, the file a question that asks for one is answered with.
     std::map<qint64, qint64> linhaDoArquivo_;
