@@ -1,3 +1,8 @@
+// The split of the older return's rows into runs, one per application's totals, in the
+// order of the rows' keys and of the totals' ledger keys, and the decision for each row:
+// linked where its run is in no doubt (the checks are in ligacao_duvidas.cpp), otherwise
+// the files near it that could hold it. The upgrade's reading and writing around it is in
+// ligacao_retorno_atualizacao.cpp.
 #include "ligacao_retorno.h"
 #include "ligacao_retorno_interno.h"
 

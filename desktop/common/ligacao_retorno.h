@@ -12,6 +12,9 @@
 // leaving rows or totals over, or coincides with it only where groups of equal sums could
 // change places between runs written at the same time. So a row is linked where the split
 // puts it in a run and nothing near that run shows doubt; the doubt stays local.
+// The split and the decision are in ligacao_retorno.cpp, each check of doubt in
+// ligacao_duvidas.cpp, the upgrade's reading of the ledger and writing of cnab_ligacoes in
+// ligacao_retorno_atualizacao.cpp.
 #include "lancamentos_antigos.h"
 
 #include <QDate>
