@@ -1,0 +1,165 @@
+// tarvos_busca: the host's admission under crowds in simulated time (tarvos_simulacao.h).
+//
+//   tarvos_busca [--semente N] [--arquivos 64,256,1024,4096] [--aleatorias N] [--passos N] [--ms MS]
+//                [--limite FRACAO] [-v]
+//       the search: at each budget of open files N random crowds, then N small moves on the worst
+//       one's parameters; prints each budget's worst cell and every cell a property failed in, each
+//       as a line that --celula runs again.
+//   tarvos_busca --celula 'LINHA'
+//       runs that one cell and prints what each victim got.
+//   tarvos_busca --casos [--arquivos ...]
+//       the crowds measured with tarvos_inundacao, beside their victims.
+#include "tarvos_simulacao.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tarvos_sim;
+
+namespace {
+
+std::vector<long> list(const char* text) {
+    std::vector<long> out;
+    for (const char* p = text; *p;) {
+        out.push_back(std::atol(p));
+        p += std::strcspn(p, ",");
+        p += std::strspn(p, ",");
+    }
+    return out;
+}
+
+Victim office(const char* name, int colleagues, Ms headMs, int packets, Ms pauseMs) {
+    Victim v;
+    v.name = name;
+    v.colleagues = colleagues;
+    v.headMs = headMs;
+    v.packets = packets;
+    v.pauseMs = pauseMs;
+    return v;
+}
+
+// The cells tarvos_inundacao measures: its crowds, each beside its victims.
+std::vector<std::pair<std::string, Cell>> cases(long files) {
+    std::vector<std::pair<std::string, Cell>> out;
+    const double scale = static_cast<double>(budgetOf(files)) / budgetOf(1024);
+    Victim driver;
+    driver.name = "drivers";
+    driver.driver = true;
+    // Offices behind one address, heads in three packets 200 ms apart, beside an ordinary crowd
+    // (idle connections from a new address each, held until the host ends them).
+    for (int n : {16, 20, 24, 32}) {
+        Cell c;
+        c.files = files;
+        c.ms = 20000;
+        Crowd ordinary;
+        ordinary.addresses = 60000;
+        ordinary.perSecond = files <= 256 ? 100 : files >= 4096 ? 600 : 150;
+        c.crowd = {ordinary};
+        c.victims = {office(("escritorio" + std::to_string(n)).c_str(), n, 400, 3, 50), driver};
+        out.emplace_back("ordinaria, escritorio de " + std::to_string(n), c);
+    }
+    // 28-byte connections at the office's address renewed every 100 or 450 ms, beside idle ones
+    // from elsewhere; the office's heads in three packets 300 ms apart.
+    for (auto [each, renew] : {std::pair{12, 100}, {12, 450}, {8, 100}, {16, 100}}) {
+        Cell c;
+        c.files = files;
+        c.ms = 20000;
+        Crowd there;
+        there.where = Crowd::kVictim;
+        there.bytes = 28;
+        there.renewMs = renew;
+        there.perSecond = each * 1000.0 / renew;
+        there.reset = true;
+        there.reopen = 4;  // one the host ends comes back at once
+        Crowd fill;
+        fill.addresses = 60000;
+        fill.perSecond = std::min(300L, budgetOf(files));
+        fill.first = static_cast<int>(budgetOf(files) * 5 / 4);
+        c.crowd = {there, fill};
+        c.victims = {office("escritorio5", 5, 600, 3, 100), driver};
+        out.emplace_back(std::to_string(each) + " de 28 bytes no endereco, renovadas a " + std::to_string(renew) + " ms", c);
+    }
+    // Zero-byte connections closed by the crowd at 1.8 s, a quarter of the bound, from 48
+    // addresses (in proportion) each logged in once; offices of five beside it.
+    for (bool logins : {true, false}) {
+        Cell c;
+        c.files = files;
+        c.ms = 20000;
+        Crowd crowd;
+        crowd.addresses = files <= 256 ? 16 : files >= 4096 ? 150 : 48;
+        crowd.perSecond = 601 * scale;
+        crowd.renewMs = 1800;
+        crowd.reset = true;
+        crowd.loginAddresses = logins ? crowd.addresses : 0;
+        c.crowd = {crowd};
+        Victim browser;
+        browser.name = "navegador3";
+        browser.colleagues = 3;
+        browser.headMs = 0;
+        browser.packets = 1;
+        browser.delayMs = 250;
+        browser.spreadMs = 0;
+        c.victims = {office("escritorio5", 5, 400, 3, 100), office("escritorio5b", 5, 400, 3, 100), browser, driver};
+        out.emplace_back(std::string("sem bytes a 1,8 s de ") + std::to_string(crowd.addresses) + " enderecos" +
+                             (logins ? " com login" : " sem login"),
+                         c);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint64_t seed = 1;
+    SearchOptions options;
+    bool verbose = false, casesOnly = false;
+    std::string one;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--semente" && value) seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--arquivos" && value) options.files = list(argv[++i]);
+        else if (a == "--aleatorias" && value) options.randomCells = std::atoi(argv[++i]);
+        else if (a == "--passos" && value) options.moves = std::atoi(argv[++i]);
+        else if (a == "--ms" && value) options.ms = std::atoll(argv[++i]);
+        else if (a == "--limite" && value) options.boundShare = std::atof(argv[++i]);
+        else if (a == "--celula" && value) one = argv[++i];
+        else if (a == "--casos") casesOnly = true;
+        else if (a == "-v") verbose = true;
+        else {
+            std::fprintf(stderr, "tarvos_busca: opcao desconhecida: '%s'.\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!one.empty()) {
+        Cell cell;
+        if (!parseCell(one, &cell)) {
+            std::fprintf(stderr, "tarvos_busca: celula invalida: '%s'.\n", one.c_str());
+            return 2;
+        }
+        const CellResult r = simulate(cell);
+        std::printf("%s\n  abertas %lld, cortadas %lld, recusadas %lld\n", summary(cell, r).c_str(), r.opened, r.cut, r.refused);
+        return holds(r) ? 0 : 1;
+    }
+    if (casesOnly) {
+        for (const long files : options.files)
+            for (const auto& [name, cell] : cases(files)) {
+                const CellResult r = simulate(cell);
+                std::printf("%s: %s\n", name.c_str(), summary(cell, r).c_str());
+                if (verbose) std::printf("    %s\n", describe(cell).c_str());
+            }
+        return 0;
+    }
+    std::printf("semente %llu\n", static_cast<unsigned long long>(seed));
+    const SearchResult s = search(seed, options, hostUnit, [verbose](const std::string& line) {
+        if (verbose) std::printf("%s\n", line.c_str());
+    });
+    std::printf("%d celulas; a pior de cada orcamento:\n", s.cells);
+    for (const Found& f : s.worst) std::printf("  %s\n    %s\n", summary(f.cell, f.result).c_str(), describe(f.cell).c_str());
+    std::printf("%zu falham uma propriedade\n", s.failures.size());
+    for (const Found& f : s.failures) std::printf("  %s\n    %s\n", summary(f.cell, f.result).c_str(), describe(f.cell).c_str());
+    return s.failures.empty() ? 0 : 1;
+}
