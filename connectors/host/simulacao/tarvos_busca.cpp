@@ -42,7 +42,7 @@ Victim office(const char* name, int colleagues, Ms headMs, int packets, Ms pause
 }
 
 // The cells tarvos_inundacao measures: its crowds, each beside its victims.
-std::vector<std::pair<std::string, Cell>> cases(long files) {
+std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
     std::vector<std::pair<std::string, Cell>> out;
     const double scale = static_cast<double>(budgetOf(files)) / budgetOf(1024);
     Victim driver;
@@ -53,10 +53,11 @@ std::vector<std::pair<std::string, Cell>> cases(long files) {
     for (int n : {16, 20, 24, 32}) {
         Cell c;
         c.files = files;
-        c.ms = 20000;
+        c.ms = seconds;
         Crowd ordinary;
         ordinary.addresses = 60000;
         ordinary.perSecond = files <= 256 ? 100 : files >= 4096 ? 600 : 150;
+        ordinary.first = static_cast<int>(budgetOf(files) * 5 / 4);
         c.crowd = {ordinary};
         c.victims = {office(("escritorio" + std::to_string(n)).c_str(), n, 400, 3, 50), driver};
         out.emplace_back("ordinaria, escritorio de " + std::to_string(n), c);
@@ -66,7 +67,7 @@ std::vector<std::pair<std::string, Cell>> cases(long files) {
     for (auto [each, renew] : {std::pair{12, 100}, {12, 450}, {8, 100}, {16, 100}}) {
         Cell c;
         c.files = files;
-        c.ms = 20000;
+        c.ms = seconds;
         Crowd there;
         there.where = Crowd::kVictim;
         there.bytes = 28;
@@ -87,7 +88,7 @@ std::vector<std::pair<std::string, Cell>> cases(long files) {
     for (bool logins : {true, false}) {
         Cell c;
         c.files = files;
-        c.ms = 20000;
+        c.ms = seconds;
         Crowd crowd;
         crowd.addresses = files <= 256 ? 16 : files >= 4096 ? 150 : 48;
         crowd.perSecond = 601 * scale;
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     }
     if (casesOnly) {
         for (const long files : options.files)
-            for (const auto& [name, cell] : cases(files)) {
+            for (const auto& [name, cell] : cases(files, options.ms)) {
                 const CellResult r = simulate(cell);
                 std::printf("%s: %s\n", name.c_str(), summary(cell, r).c_str());
                 if (verbose) std::printf("    %s\n", describe(cell).c_str());

@@ -230,22 +230,35 @@ private:
     struct Bucket {
         double rate = 0, capacity = 1, tokens = 1;  // per ms
         Ms at = 0;
+        std::deque<long> waiting;
+        bool pumping = false;
     };
     std::vector<Bucket> buckets_;
     std::vector<long long> slotOpens_;
 
     void reopenSlot(int part, long slot) {
+        buckets_[static_cast<size_t>(part)].waiting.push_back(slot);
+        pump(part);
+    }
+
+    // The slots waiting, opened again as the part's bucket allows, the first ended first.
+    void pump(int part) {
         Bucket& b = buckets_[static_cast<size_t>(part)];
         b.tokens = std::min(b.capacity, b.tokens + b.rate * static_cast<double>(now_ - b.at));
         b.at = now_;
-        if (b.tokens < 1) {
-            const Ms wait = static_cast<Ms>(std::ceil((1 - b.tokens) / b.rate));
-            at(now_ + wait, [this, part, slot] { reopenSlot(part, slot); });
-            return;
+        while (b.tokens >= 1 && !b.waiting.empty()) {
+            b.tokens -= 1;
+            const long slot = b.waiting.front();
+            b.waiting.pop_front();
+            const long long id = openCrowd(part, ++slotOpens_[static_cast<size_t>(part)], slot);
+            if (conns_.count(id)) renewAt(id, cell_.crowd[static_cast<size_t>(part)].renewMs);
         }
-        b.tokens -= 1;
-        const long long id = openCrowd(part, ++slotOpens_[static_cast<size_t>(part)], slot);
-        if (conns_.count(id)) renewAt(id, cell_.crowd[static_cast<size_t>(part)].renewMs);
+        if (b.waiting.empty() || b.pumping) return;
+        b.pumping = true;
+        at(now_ + std::max<Ms>(1, static_cast<Ms>(std::ceil((1 - b.tokens) / b.rate))), [this, part] {
+            buckets_[static_cast<size_t>(part)].pumping = false;
+            pump(part);
+        });
     }
 
     long long openCrowd(int part, long long k, long slot) {
@@ -455,8 +468,8 @@ private:
             return;
         }
         line.push_back(id);
-        at(now_ + kPlaceWaitMs, [this, id] {
-            auto& l = placeWaiting_[conns_.at(id).address];
+        at(now_ + kPlaceWaitMs, [this, id, address = c.address] {
+            auto& l = placeWaiting_[address];
             const auto w = std::find(l.begin(), l.end(), id);
             if (w == l.end()) return;
             l.erase(w);
@@ -818,8 +831,8 @@ Victim randomTarget(Random& r, long files) {
     Victim v;
     const int kind = static_cast<int>(between(r, 0, 9));
     if (kind <= 6) {
-        static const int sizes[] = {1, 2, 5, 10, 16, 20, 24, 32};
-        v.colleagues = std::min(sizes[between(r, 0, 7)], mostColleagues(files));
+        static const int sizes[] = {1, 2, 5, 10, 16, 20, 24, 32, 32};
+        v.colleagues = std::min(sizes[between(r, 0, 8)], mostColleagues(files));
         v.headMs = static_cast<Ms>(logUniform(r, 100, 1500));
         v.packets = static_cast<int>(between(r, 2, 5));
         v.pauseMs = chance(r, 0.5) ? 50 : 100;
@@ -876,7 +889,7 @@ Crowd randomPart(Random& r, bool atVictim) {
     c.bytes = kind <= 2 ? 0 : kind <= 5 ? static_cast<int>(between(r, 1, 27)) : kind <= 7 ? static_cast<int>(between(r, 28, head - 1)) : head;
     c.packets = static_cast<int>(between(r, 1, 5));
     c.packetMs = static_cast<Ms>(logUniform(r, 20, 1500));
-    c.renewMs = chance(r, 0.3) ? 0 : static_cast<Ms>(logUniform(r, 50, 12000));
+    c.renewMs = chance(r, 0.5) ? 0 : static_cast<Ms>(logUniform(r, 50, 12000));
     c.reset = chance(r, 0.5);
     c.spellings = static_cast<int>(between(r, 1, 3));
     c.lingerMs = chance(r, 0.5) ? 0 : between(r, 1, 3000);
@@ -912,7 +925,8 @@ Cell randomCell(uint64_t seed, long files, Ms ms, double boundShare) {
     const int parts = chance(r, 0.4) ? 2 : 1;
     for (int p = 0; p < parts; ++p) cell.crowd.push_back(randomPart(r, p == 0 && chance(r, 0.35)));
     const double bound = boundShare * boundOf(cell);
-    for (Crowd& c : cell.crowd) c.perSecond = logUniform(r, 0.03 * bound, bound) / parts;
+    // Most crowds fill the budget: those that do not shut nobody out.
+    for (Crowd& c : cell.crowd) c.perSecond = logUniform(r, 0.1 * bound, bound) / parts;
     withinBound(cell, boundShare, &r);
     return cell;
 }
