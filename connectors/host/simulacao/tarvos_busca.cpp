@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,110 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
     return out;
 }
 
+// tarvos_inundacao's matrix at 1,024 files, its rows 13, 17 to 19, 21 and 22: every user of the
+// probe beside the crowd, in the probe's column order (the users the crowd of rows 17 to 19 shares
+// first here, columns 22 to 25).
+struct MatrixColumn {
+    int column;
+    Victim victim;
+};
+std::vector<MatrixColumn> matrixVictims() {
+    auto v = [](const char* name, int colleagues, Ms head, int packets, Ms delay, Ms pause, Ms spread) {
+        Victim w;
+        w.name = name;
+        w.colleagues = colleagues;
+        w.headMs = head;
+        w.packets = packets;
+        w.delayMs = delay;
+        w.pauseMs = pause;
+        w.spreadMs = spread;
+        return w;
+    };
+    Victim fresh = v("escritorio5-0,6s-login-novo", 5, 600, 3, 0, 100, 0);
+    fresh.freshLoginMs = 5000;
+    Victim local = v("127.0.0.1", 1, 0, 1, 0, 100, 0);
+    local.local = true;
+    Victim driver;
+    driver.name = "drivers";
+    driver.driver = true;
+    return {{22, v("escritorio5-0,6s", 5, 600, 3, 0, 100, 0)},
+            {23, v("sozinho-0,6s", 1, 600, 3, 0, 100, 0)},
+            {24, fresh},
+            {25, v("escritorio5-0,4s-multidao", 5, 400, 3, 0, 100, 0)},
+            {1, v("escritorio5", 5, 400, 3, 0, 100, 0)},
+            {2, v("sozinho", 1, 400, 3, 0, 100, 0)},
+            {3, v("2-pacotes-300ms", 1, 300, 2, 0, 100, 0)},
+            {4, v("3-pacotes-50ms", 1, 100, 3, 0, 100, 0)},
+            {5, v("pedido-0,2s", 1, 0, 1, 200, 100, 0)},
+            {6, v("pedido-0,3s", 1, 0, 1, 300, 100, 0)},
+            {7, v("3-antecipadas", 3, 0, 1, 250, 100, 0)},
+            {8, v("1840-bytes", 1, 200, 2, 0, 100, 0)},
+            {9, v("um-pacote", 1, 0, 1, 0, 100, 0)},
+            {10, local},
+            {11, driver},
+            {12, v("escritorio5b", 5, 400, 3, 0, 100, 0)},
+            {13, v("sozinho-b", 1, 400, 3, 0, 100, 0)},
+            {14, v("1840-bytes-b", 1, 200, 2, 0, 100, 0)},
+            {15, v("escritorio10", 10, 400, 3, 0, 100, 500)},
+            {16, v("escritorio12", 12, 400, 3, 0, 100, 500)},
+            {17, v("escritorio16", 16, 400, 3, 0, 100, 500)},
+            {18, v("escritorio16-0,05", 16, 400, 3, 0, 50, 500)},
+            {19, v("escritorio20-0,05", 20, 400, 3, 0, 50, 500)},
+            {20, v("escritorio24-0,05", 24, 400, 3, 0, 50, 500)},
+            {21, v("escritorio32-0,05", 32, 400, 3, 0, 50, 500)},
+            {26, v("cinco-juntos", 5, 400, 3, 0, 100, 0)}};
+}
+
+std::vector<std::pair<int, Cell>> matrixRows(Ms ms) {
+    const long files = 1024, budget = budgetOf(files);
+    std::vector<Victim> victims;
+    for (const MatrixColumn& c : matrixVictims()) victims.push_back(c.victim);
+    std::vector<std::pair<int, Cell>> rows;
+    auto cell = [&](std::vector<Crowd> crowd) {
+        Cell c;
+        c.files = files;
+        c.ms = ms;
+        c.crowd = std::move(crowd);
+        c.victims = victims;
+        return c;
+    };
+    Crowd ordinary;
+    ordinary.addresses = 60000;
+    ordinary.perSecond = 150;
+    ordinary.first = static_cast<int>(budget * 5 / 4);
+    rows.emplace_back(13, cell({ordinary}));
+    for (auto [row, each, renew] : {std::tuple{17, 12, 100}, {18, 12, 450}, {19, 8, 100}}) {
+        Crowd there;
+        there.where = Crowd::kVictim;
+        there.addresses = 4;
+        there.bytes = 28;
+        there.renewMs = renew;
+        there.perSecond = 4 * each * 1000.0 / renew;
+        there.reopen = 4;
+        Crowd fill;
+        fill.addresses = 60000;
+        fill.perSecond = 300;
+        fill.first = static_cast<int>(budget * 5 / 4);
+        rows.emplace_back(row, cell({there, fill}));
+    }
+    for (auto [row, logins] : {std::pair{21, true}, {22, false}}) {
+        Crowd crowd;
+        crowd.addresses = 48;
+        crowd.perSecond = 601;
+        crowd.renewMs = 1800;
+        crowd.reset = true;
+        crowd.loginAddresses = logins ? 48 : 0;
+        rows.emplace_back(row, cell({crowd}));
+    }
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     uint64_t seed = 1;
     SearchOptions options;
-    bool verbose = false, casesOnly = false;
+    bool verbose = false, casesOnly = false, matrixOnly = false;
     std::string one;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -129,6 +228,7 @@ int main(int argc, char** argv) {
         else if (a == "--limite" && value) options.boundShare = std::atof(argv[++i]);
         else if (a == "--celula" && value) one = argv[++i];
         else if (a == "--casos") casesOnly = true;
+        else if (a == "--matriz") matrixOnly = true;
         else if (a == "-v") verbose = true;
         else {
             std::fprintf(stderr, "tarvos_busca: opcao desconhecida: '%s'.\n", a.c_str());
@@ -144,6 +244,23 @@ int main(int argc, char** argv) {
         const CellResult r = simulate(cell);
         std::printf("%s\n  abertas %lld, cortadas %lld, recusadas %lld\n", summary(cell, r).c_str(), r.opened, r.cut, r.refused);
         return holds(r) ? 0 : 1;
+    }
+    if (matrixOnly) {
+        const std::vector<MatrixColumn> columns = matrixVictims();
+        std::printf("| linha |");
+        for (int col = 1; col <= 26; ++col) std::printf(" %d |", col);
+        std::printf("\n");
+        for (const auto& [row, cell] : matrixRows(options.ms)) {
+            const CellResult r = simulate(cell);
+            std::vector<std::string> text(27, "-");
+            for (size_t i = 0; i < columns.size(); ++i)
+                text[static_cast<size_t>(columns[i].column)] =
+                    std::to_string(r.victims[i].answered) + " of " + std::to_string(r.victims[i].tried);
+            std::printf("| %d (%.0f/s) |", row, static_cast<double>(r.opened) * 1000.0 / static_cast<double>(cell.ms));
+            for (int col = 1; col <= 26; ++col) std::printf(" %s |", text[static_cast<size_t>(col)].c_str());
+            std::printf("\n");
+        }
+        return 0;
     }
     if (casesOnly) {
         for (const long files : options.files)

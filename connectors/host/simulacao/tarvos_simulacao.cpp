@@ -41,6 +41,7 @@ constexpr Ms kCheckMs = 120;
 constexpr Ms kCheckLineMs = 10000;
 constexpr Ms kReloginMs = 20000;
 constexpr Ms kDriverWithinMs = 1000;
+constexpr Ms kCrowdLooksMs = 50;
 const std::string kLocal = "127.0.0.1";
 // The kept login every victim sends; the crowd's other spellings of the same account follow it.
 constexpr uint64_t kKeptLogin = 1;
@@ -157,9 +158,13 @@ private:
     void at(Ms when, std::function<void()> f) { queue_.push({std::max(when, now_), ++seq_, std::move(f)}); }
     int held() const { return loopHeld_ + working_; }
 
-    std::string crowdAddress(int part, long long k, Ms when) const {
+    // A part at the victims' addresses shares those of the first `addresses` victims, a slot
+    // keeping its own.
+    std::string crowdAddress(int part, long long k, Ms when, long slot = -1) const {
         const Crowd& c = cell_.crowd[static_cast<size_t>(part)];
-        if (c.where == Crowd::kVictim) return victimAddress(0);
+        if (c.where == Crowd::kVictim)
+            return victimAddress(static_cast<int>((slot >= 0 ? slot : std::max(0LL, k)) %
+                                                  std::clamp<long>(c.addresses, 1, static_cast<long>(cell_.victims.size()))));
         if (c.where == Crowd::kOwn) return "127.0.0." + std::to_string(60 + part);
         const long long n = (c.turnMs > 0 ? when / c.turnMs : k < 0 ? 1000000 - k : k) % std::max(1, c.addresses);
         return "127." + std::to_string(100 + part) + "." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250);
@@ -271,7 +276,7 @@ private:
         for (int i = 0, sent = 0; sent < total; ++i, sent += step)
             sends.emplace_back(now_ + i * c.packetMs, std::min(step, total - sent));
         ++result_.opened;
-        return open(crowdAddress(part, k, now_), -1 - part, 0, 0, total, sends,
+        return open(crowdAddress(part, k, now_, slot), -1 - part, 0, 0, total, sends,
                     total == headSize && c.loginAddresses > 0 ? kKeptLogin + k % std::max(1, c.spellings) : 0, slot);
     }
 
@@ -619,24 +624,36 @@ private:
         if (c.state == Conn::kWorking) return;
         const int part = -1 - c.victim;
         const long slot = c.slot;
+        // A crowd sees the host's close of one of its connections at its next look (the probe's,
+        // every 50 ms); its own closes at once.
+        const Ms seen = c.state == Conn::kGone ? kCrowdLooksMs : 0;
         conns_.erase(id);
-        if (slot >= 0 && now_ < cell_.ms) at(now_, [this, part, slot] { reopenSlot(part, slot); });
+        if (slot >= 0 && now_ < cell_.ms) at(now_ + seen, [this, part, slot] { reopenSlot(part, slot); });
     }
 
-    bool exempt(int v) const {
-        // A crowd part at this victim's address above the stated rate there.
-        if (v != 0) return false;
-        const Victim& w = cell_.victims[0];
-        const SharedPromise p = sharedPromise();
-        for (const Crowd& c : cell_.crowd)
-            if (c.where == Crowd::kVictim && c.perSecond * static_cast<double>(w.u()) / 1000.0 > p.perSecondAtMost) return true;
-        return false;
-    }
+    bool exempt(int v) const { return sharedAbove(cell_, v); }
 };
 
 }  // namespace
 
 long budgetOf(long files) { return files - std::clamp(files / 16, 128L, files / 2); }
+
+double sharedRate(const Cell& cell, int v) {
+    double rate = 0;
+    for (const Crowd& c : cell.crowd) {
+        const int shared = std::clamp(c.addresses, 1, static_cast<int>(cell.victims.size()));
+        if (c.where == Crowd::kVictim && v < shared && !cell.victims[static_cast<size_t>(v)].driver &&
+            !cell.victims[static_cast<size_t>(v)].local)
+            rate += c.perSecond / shared;
+    }
+    return rate;
+}
+
+bool sharedAbove(const Cell& cell, int v) {
+    const double rate = sharedRate(cell, v);
+    const double u = std::max<double>(50, static_cast<double>(cell.victims[static_cast<size_t>(v)].u())) / 1000.0;
+    return rate > 0 && rate * u > sharedPromise().perSecondAtMost;
+}
 
 double crowdRate(const Cell& cell) {
     double r = 0;
@@ -881,7 +898,7 @@ std::vector<Victim> panel(Victim target, long files) {
 Crowd randomPart(Random& r, bool atVictim) {
     Crowd c;
     c.where = atVictim ? Crowd::kVictim : chance(r, 0.2) ? Crowd::kOwn : Crowd::kMany;
-    c.addresses = c.where == Crowd::kMany ? static_cast<int>(logUniform(r, 2, 60000)) : 1;
+    c.addresses = c.where == Crowd::kMany ? static_cast<int>(logUniform(r, 2, 60000)) : 1;  // kVictim: the target's
     c.turnMs = c.where == Crowd::kMany && chance(r, 0.3) ? static_cast<Ms>(logUniform(r, 50, 5000)) : 0;
     const int kind = static_cast<int>(between(r, 0, 9));
     c.loginAddresses = chance(r, 0.35) ? static_cast<int>(std::min<long long>(c.addresses, static_cast<long long>(logUniform(r, 1, 64)))) : 0;

@@ -39,8 +39,8 @@ using UnitMaker = std::function<std::unique_ptr<Unit>(long budget, uint64_t seed
 // One part of a crowd.
 struct Crowd {
     enum Where { kMany, kOwn, kVictim };
-    Where where = kMany;  // many addresses; one of its own; the first victim's address
-    int addresses = 1;    // kMany: how many, each connection from the next in turn
+    Where where = kMany;  // many addresses; one of its own; the first victims' addresses
+    int addresses = 1;    // kMany: how many, each connection from the next in turn; kVictim: of the first victims
     Ms turnMs = 0;        // kMany: all from one address this long, then the next (0: the next each time)
     double perSecond = 100;  // connections opened a second
     int bytes = 0;           // each sends this many bytes of a head (a whole head at its size)
@@ -111,6 +111,9 @@ struct SharedPromise {
     double perSecondAtMost;  // per second of the victim's head time: the rate there times u at most
 };
 SharedPromise sharedPromise();
+// The rate of the crowd's connections at victim v's address, and whether it is above the stated one.
+double sharedRate(const Cell& cell, int v);
+bool sharedAbove(const Cell& cell, int v);
 
 CellResult simulate(const Cell& cell, const UnitMaker& unit = hostUnit);
 
