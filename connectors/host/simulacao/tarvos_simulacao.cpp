@@ -728,6 +728,7 @@ void victimFields(Victim& v, F&& f) {
 template <typename N>
 std::string number(N n) {
     std::ostringstream o;
+    o.precision(17);  // read back as it was
     o << n;
     return o.str();
 }
