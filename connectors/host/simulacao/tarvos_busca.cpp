@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
             std::printf("| %d (%.0f/s) |", row, static_cast<double>(r.opened) * 1000.0 / static_cast<double>(cell.ms));
             for (int col = 1; col <= 26; ++col) std::printf(" %s |", text[static_cast<size_t>(col)].c_str());
             std::printf("\n");
+            if (verbose) std::printf("    %s\n", describe(cell).c_str());
         }
         return 0;
     }
