@@ -1,7 +1,8 @@
 // The host's admission at its descriptor budget, apart from sockets: which connection is cut so
 // that a newcomer has room, decided from what the loop has told it and the clock it is given.
 // The same events in the same order, with the same clock and seed, name the same connections.
-// The rules are the README's first rule of how the host admits a request.
+// The rules are the README's first rule of how the host admits a request: its promises, and the
+// orders (overItsRoom, holdingSeveral, burst, addressGives) that give them.
 //
 // The loop tells it of every connection it holds (a head being read, or an answered one read a
 // last time), of the bytes each head holds, of the logins found right and of every connection
@@ -12,12 +13,17 @@
 #include <climits>
 #include <compare>
 #include <cstdint>
+#include <deque>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class Admission {
 public:
@@ -32,8 +38,8 @@ public:
     // last time. A connection handed back by its thread comes back so, `address` given.
     void answered(long long id, long long now);
     void handedBack(long long id, const std::string& address, long long now);
-    // A login (by a key of its header) was found right from `address` at `now`: a request of it
-    // is answered right.
+    // A request from `address` was found right at `now` (its login, by a key of its header): it
+    // counts to the address's proof, whatever the spelling; the key is not weighed.
     void right(const std::string& address, uint64_t login, long long now);
     // Closed, cut, or handed to a thread of its own: no longer the loop's.
     void gone(long long id);
@@ -45,6 +51,11 @@ public:
     size_t size() const { return conns_.size(); }
     long budget() const { return budget_; }
 
+    // What an address has proven, for tests and the simulator: the most right requests answered
+    // from it within one moment in the last minute (0 when none lately), and its room now.
+    long proven(const std::string& address, long long now);
+    long room(const std::string& address, long long now);
+
 private:
     // Those past their moment first, by admission (an answered connection by its answer), then
     // the others by what they stand for; then a head's admission order or an answered one's turn.
@@ -54,58 +65,50 @@ private:
         long long order;
         auto operator<=>(const Rank&) const = default;
     };
-    // Within an address: those past their moment first, as in Rank; then the one with the fewest
-    // bytes up to those that buy the whole moment, of those the one that bought least, of those
-    // with none the latest come, of those with the whole moment the latest come (firstOf takes the
-    // latest past its grace): what a crowd sharing the address renews goes first.
-    struct Near {
-        bool within;
-        long long bytes;  // up to those that buy the whole moment
-        long long key;    // what it bought; minus its order (none) or minus its admission (the whole moment)
-        long long order;
-        auto operator<=>(const Near&) const = default;
-    };
-    // An address's connections among the others: the one holding the most first (minus their count).
-    struct Holding {
-        int minus;
-        Near first;  // what it gives first
-        std::string address;
-        auto operator<=>(const Holding&) const = default;
-    };
-    // Among those of addresses holding several: of addresses no known login came from lately first,
-    // with bytes first, the cheapest first.
-    struct Several {
-        bool right;
-        bool bare;
-        Rank rank;
-        auto operator<=>(const Several&) const = default;
-    };
     struct Conn {
         bool head = true;  // its head still coming; else answered, its last reads
         std::string address;
         long long order = 0;  // a head's admission order
         long long start = 0;  // when admitted (a head) or answered
         long long bytes = 0;  // of the head
-        // Its places, as when last placed: a head's bytes since raise what it stands for without
-        // moving it; it is placed again when it comes up to be cut, or its moment is over.
-        Rank placed{false, 0, 0};
-        bool counted = false;
-        Several several{};
-        Near near{false, 0, 0, 0};
+        Rank placed{false, 0, 0};  // as when last placed: bytes since are weighed when it comes up
+        bool placedIn = false;
+    };
+    // An address: what it holds, and the right requests answered from it lately.
+    struct Address {
+        std::map<Rank, long long> ranked;                     // its connections, as in all_
+        std::set<std::pair<long long, long long>> empty;      // its heads with no bytes: (admitted, id)
+        // Its connections by admission (an answered one handed back by when it came back), each
+        // found by its rank: the one to draw is named by its place among them.
+        __gnu_pbds::tree<std::pair<long long, long long>, __gnu_pbds::null_type, std::less<>, __gnu_pbds::rb_tree_tag,
+                         __gnu_pbds::tree_order_statistics_node_update>
+            pool;
+        std::deque<std::pair<long long, long>> answers;       // (second, right requests answered in it)
+        long extra = 0;  // what its proof adds to its share, as last weighed
+        std::tuple<long, Rank, std::string> key;  // as placed in ranking_
+        bool inRanking = false;
     };
 
     static long long worth(const Conn& c);
     static Rank rankOf(const Conn& c, long long now, long long order);
-    static long long firstOf(const std::map<Near, long long>& mine, long long now);
-    static Near nearOf(const Conn& c, const Rank& r);
-    void enter(long long id, Conn& c, long long now);
-    void leave(Conn& c);
-    bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
+    void place(long long id, Conn& c, long long now);
+    void unplace(long long id, Conn& c);
+    void join(long long id, Conn& c);
+    void part(long long id, Conn& c);
+    void rekey(const std::string& name, Address& a);
+    void forget(const std::string& name);
+    Address& addressOf(const std::string& name);
     long handful() const;
-    long roomOf(const std::string& address, long share) const;
-    void placeAmongSeveral(Conn& c);
-    void fadeRight(long long now);
+    long extra(const std::string& name, long long now);
+    long share() const;
+    bool rightLately(const std::string& address) const;
+    void fadeAnswers(long long now);
     void settle(long long now);
+    // The orders, each named as the README names it.
+    long long overItsRoom(long long now);
+    long long holdingSeveral(long long now);
+    long long burst(long long now, const Rank& cheapest);
+    long long addressGives(const std::string& name, long long now);
     long long burstVictim(long long now) const;
     long long emptyAlone(long long now) const;
 
@@ -113,13 +116,15 @@ private:
     std::mt19937_64 random_;
     std::unordered_map<long long, Conn> conns_;
     std::map<long long, long long> heads_;  // by admission order
-    std::map<Rank, long long> all_;                          // every connection, the cheapest first
-    std::map<std::string, std::map<Near, long long>> of_;    // each address's, the first to go first
-    std::set<Holding> ranking_;                              // the addresses, the one holding the most first
-    std::set<Several> ofSeveral_;                            // those of addresses holding several
-    // Addresses a known login came from lately: each login (by its key), when it last came.
-    std::unordered_map<std::string, std::unordered_map<uint64_t, long long>> rightAt_;
-    long long rightSwept_ = LLONG_MIN;
+    std::map<Rank, long long> all_;         // every connection, the cheapest first
+    std::unordered_map<std::string, Address> addresses_;
+    // The addresses holding any: (minus what each holds beyond its proof, its cheapest), the most first.
+    std::set<std::tuple<long, Rank, std::string>> ranking_;
+    long holding_ = 0;     // addresses holding any connection
+    long several_ = 0;     // connections of addresses holding several
+    std::set<std::string> proving_;  // addresses with right requests answered lately
+    long long swept_ = LLONG_MIN;
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     long long orders_ = 0;
+    long long now_ = LLONG_MIN;  // the latest moment told
 };
