@@ -70,6 +70,10 @@ public:
         slotOpens_.assign(cell_.crowd.size(), 1000000);
         for (size_t p = 0; p < cell_.crowd.size(); ++p) startCrowd(static_cast<int>(p));
         result_.victims.resize(cell_.victims.size());
+        overRoom_.resize(cell_.victims.size());
+        bool shared = false;
+        for (size_t v = 0; v < cell_.victims.size(); ++v) shared = shared || sharedRate(cell_, static_cast<int>(v)) > 0;
+        if (shared) at(kVictimsFrom, [this] { sampleRooms(); });
         colleagues_.resize(cell_.victims.size());
         for (size_t v = 0; v < cell_.victims.size(); ++v) {
             const Victim& w = cell_.victims[v];
@@ -92,7 +96,9 @@ public:
         for (size_t v = 0; v < cell_.victims.size(); ++v) {
             VictimResult& r = result_.victims[v];
             for (const Colleague& c : colleagues_[v]) r.longestMs = std::max({r.longestMs, c.longest, now_ - c.lastAnswer});
-            r.exempt = exempt(static_cast<int>(v));
+            const Sampled& o = overRoom_[v];
+            r.overRoom = o.samples ? static_cast<double>(o.over) / o.samples : 0;
+            r.exempt = r.overRoom >= kOverRoomExempts;
             if (r.exempt) continue;
             result_.worstShare = std::min(result_.worstShare, r.share());
             result_.longestMs = std::max(result_.longestMs, r.longestMs);
@@ -631,7 +637,23 @@ private:
         if (slot >= 0 && now_ < cell_.ms) at(now_ + seen, [this, part, slot] { reopenSlot(part, slot); });
     }
 
-    bool exempt(int v) const { return sharedAbove(cell_, v); }
+    // Every tenth of a second, whether each shared victim's address holds more than its room.
+    struct Sampled {
+        long samples = 0, over = 0;
+    };
+    std::vector<Sampled> overRoom_;
+    void sampleRooms() {
+        std::unordered_map<std::string, long> held;
+        for (const auto& [id, c] : conns_)
+            if (c.state == Conn::kHead || c.state == Conn::kAnswered) ++held[c.address];
+        for (size_t v = 0; v < cell_.victims.size(); ++v) {
+            if (sharedRate(cell_, static_cast<int>(v)) <= 0) continue;
+            const std::string address = victimAddress(static_cast<int>(v));
+            ++overRoom_[v].samples;
+            if (held[address] > unit_->room(address, now_)) ++overRoom_[v].over;
+        }
+        at(now_ + 100, [this] { sampleRooms(); });
+    }
 };
 
 }  // namespace
@@ -649,11 +671,7 @@ double sharedRate(const Cell& cell, int v) {
     return rate;
 }
 
-bool sharedAbove(const Cell& cell, int v) {
-    const double rate = sharedRate(cell, v);
-    const double u = std::max<double>(50, static_cast<double>(cell.victims[static_cast<size_t>(v)].u())) / 1000.0;
-    return rate > 0 && rate * u > sharedPromise().perSecondAtMost;
-}
+
 
 double crowdRate(const Cell& cell) {
     double r = 0;
@@ -671,7 +689,6 @@ double boundOf(const Cell& cell) {
     return static_cast<double>(std::max(1L, budgetOf(cell.files) - sockets)) * 1000.0 / static_cast<double>(u);
 }
 
-SharedPromise sharedPromise() { return {0.95, 0}; }
 
 CellResult simulate(const Cell& cell, const UnitMaker& unit) { return Sim(cell, unit).run(); }
 
@@ -822,8 +839,10 @@ std::string summary(const Cell& cell, const CellResult& r) {
     std::string s = head;
     for (const VictimResult& v : r.victims) {
         char line[200];
+        char over[48] = "";
+        if (v.overRoom > 0) std::snprintf(over, sizeof over, " [acima do espaco %.0f %%%s]", 100 * v.overRoom, v.exempt ? ", excecao" : "");
         std::snprintf(line, sizeof line, " %s %ld de %ld (%.1f s)%s;", v.name.c_str(), v.answered, v.tried,
-                      v.longestMs / 1000.0, v.exempt ? " [excecao]" : "");
+                      v.longestMs / 1000.0, over);
         s += line;
     }
     return s;
@@ -918,13 +937,11 @@ Crowd randomPart(Random& r, bool atVictim) {
 // often, within the stated rate there).
 void withinBound(Cell& cell, double boundShare, Random* r) {
     const double bound = boundShare * boundOf(cell);
-    const SharedPromise p = sharedPromise();
     for (Crowd& c : cell.crowd) {
         c.perSecond = std::max(1.0, c.perSecond);
-        if (c.where == Crowd::kVictim && p.perSecondAtMost > 0 && (!r || chance(*r, 0.8))) {
-            const double u = std::max<double>(50, static_cast<double>(cell.victims[0].u())) / 1000.0;
-            c.perSecond = std::min(c.perSecond, p.perSecondAtMost / u);
-        }
+        // A part at the victim's address, most often, holds there no more than a handful or two.
+        if (c.where == Crowd::kVictim && r && chance(*r, 0.6) && c.renewMs > 0)
+            c.perSecond = std::min(c.perSecond, between(*r, 2, 16) * 1000.0 / static_cast<double>(c.renewMs));
     }
     const double total = crowdRate(cell);
     if (total > bound)

@@ -31,6 +31,8 @@ public:
     virtual void gone(long long id) = 0;
     // The connection to cut for a newcomer; -1 when none may be cut.
     virtual long long chosen(Ms now) = 0;
+    // What an address may hold before it gives its own first (its room).
+    virtual long room(const std::string& address, Ms now) = 0;
 };
 // The host's own unit for a budget and a seed (tarvos_simulacao_admissao.cpp).
 std::unique_ptr<Unit> hostUnit(long budget, uint64_t seed);
@@ -85,7 +87,9 @@ struct VictimResult {
     std::string name;
     long tried = 0, answered = 0;
     Ms longestMs = 0;  // the longest a colleague went without an answer
-    bool exempt = false;  // shares its address with a crowd above the stated rate there
+    // Shares its address with a crowd that holds it over its room: the README's one exception.
+    bool exempt = false;
+    double overRoom = 0;  // of the tenths of a second its address was held over its room
     double share() const { return tried ? static_cast<double>(answered) / tried : 1; }
 };
 struct CellResult {
@@ -104,16 +108,12 @@ long budgetOf(long files);
 double boundOf(const Cell& cell);
 double crowdRate(const Cell& cell);
 
-// The share of its requests a victim at an address shared with a crowd is promised, at that
-// crowd's rate there and its head time; the stated rate above which none is.
-struct SharedPromise {
-    double share;
-    double perSecondAtMost;  // per second of the victim's head time: the rate there times u at most
-};
-SharedPromise sharedPromise();
-// The rate of the crowd's connections at victim v's address, and whether it is above the stated one.
+// A crowd sharing a user's address takes nothing from that user while the address holds no more
+// than its room (README); the one exception, a crowd holding it over its room, is taken to hold
+// when the address was over its room this often.
+constexpr double kOverRoomExempts = 0.05;
+// The rate of the crowd's connections at victim v's address.
 double sharedRate(const Cell& cell, int v);
-bool sharedAbove(const Cell& cell, int v);
 
 CellResult simulate(const Cell& cell, const UnitMaker& unit = hostUnit);
 

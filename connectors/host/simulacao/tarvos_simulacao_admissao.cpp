@@ -16,6 +16,7 @@ public:
     void right(const std::string& address, uint64_t login, Ms now) override { admission_.right(address, login, now); }
     void gone(long long id) override { admission_.gone(id); }
     long long chosen(Ms now) override { return admission_.chosen(now); }
+    long room(const std::string& address, Ms now) override { return admission_.room(address, now); }
 
 private:
     Admission admission_;
