@@ -194,13 +194,13 @@ TEST(Admissao, HoldingSeveralThePayingAddressIsTheOneHoldingMostBeyondItsProof) 
     std::set<long long> multidao;
     for (int a = 0; a < 6; ++a)
         for (int i = 0; i < 9; ++i) multidao.insert(l.cabeca("10.3.0." + std::to_string(a)));
-    enche(l, 2);
+    enche(l, 2, kMomento);
     for (int i = 0; i < 30; ++i) {
         l.anda(20);
         const long long cortada = l.corta();
         EXPECT_EQ(usuarios.count(cortada), 0u) << i;
         if (multidao.erase(cortada)) l.cabeca("10.3.0." + std::to_string(i % 6));
-        else l.cabeca("10.4.0." + std::to_string(i), 1);
+        else l.cabeca("10.4.0." + std::to_string(i), kMomento);
     }
 }
 
