@@ -20,10 +20,10 @@ Victim office(int colleagues, Ms headMs, int packets) {
     return v;
 }
 
-Cell cellOf(long files, std::vector<Crowd> crowd, std::vector<Victim> victims) {
+Cell cellOf(long files, std::vector<Crowd> crowd, std::vector<Victim> victims, Ms ms = 12000) {
     Cell c;
     c.files = files;
-    c.ms = 12000;
+    c.ms = ms;
     c.seed = 3;
     c.crowd = std::move(crowd);
     c.victims = std::move(victims);
@@ -56,7 +56,7 @@ TEST(SimulacaoDoHost, ModelaOQueOLacoFazEmVoltaDaAdmissao) {
     driver.driver = true;
     const Case cases[] = {
         {"sem multidao", cellOf(256, {}, {office(5, 400, 3), driver}), true},
-        {"cabecalho de 11 s: 408", cellOf(256, {}, {slow}), false},
+        {"cabecalho de 11 s: 408", cellOf(256, {}, {slow}, 26000), false},
         {"multidao tres vezes acima do limite", cellOf(256, {idle(300, 1900)}, {office(5, 1200, 4)}), false},
         {"multidao a um decimo do limite", cellOf(256, {idle(10)}, {office(5, 1200, 4), driver}), true},
     };
