@@ -34,8 +34,8 @@ constexpr int kMaxConn = 64;
 constexpr int kAddressBound = 8;
 constexpr int kOwnReserve = 8;
 constexpr int kPlaceWaitersPerPlace = 2;
-// Measured on this machine: a request served from memory; a password check (PBKDF2, 200,000
-// rounds); how long a check may wait in line.
+// Taken, not measured: a request served from memory, a millisecond; a password check (PBKDF2,
+// 200,000 rounds), some 120 ms; and the host's own: how long a check may wait in line.
 constexpr Ms kServeMs = 1;
 constexpr Ms kCheckMs = 120;
 constexpr Ms kCheckLineMs = 10000;
