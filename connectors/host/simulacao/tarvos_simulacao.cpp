@@ -34,8 +34,9 @@ constexpr int kMaxConn = 64;
 constexpr int kAddressBound = 8;
 constexpr int kOwnReserve = 8;
 constexpr int kPlaceWaitersPerPlace = 2;
-// Taken, not measured: a request served from memory, a millisecond; a password check (PBKDF2,
-// 200,000 rounds), some 120 ms; and the host's own: how long a check may wait in line.
+// Taken: a request served from memory, a millisecond; a password check (PBKDF2, 200,000 rounds),
+// 120 ms, twice what one took on this machine at load 11 (0.06 s); and the host's own: how long a
+// check may wait in line.
 constexpr Ms kServeMs = 1;
 constexpr Ms kCheckMs = 120;
 constexpr Ms kCheckLineMs = 10000;
