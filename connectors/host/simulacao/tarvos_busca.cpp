@@ -9,6 +9,9 @@
 //       runs that one cell and prints what each victim got.
 //   tarvos_busca --casos [--arquivos ...]
 //       the crowds measured with tarvos_inundacao, beside their victims.
+//   tarvos_busca --matriz [--arquivos N] [-v]
+//       tarvos_inundacao's matrix rows 13, 17 to 19, 21 and 22 with every user of the probe, at N files
+//       (1,024 unless one is given), in the probe's columns.
 #include "tarvos_simulacao.h"
 
 #include <cstdio>
@@ -112,14 +115,26 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
     return out;
 }
 
-// tarvos_inundacao's matrix at 1,024 files, its rows 13, 17 to 19, 21 and 22: every user of the
-// probe beside the crowd, in the probe's column order (the users the crowd of rows 17 to 19 shares
-// first here, columns 22 to 25).
+// tarvos_inundacao's matrix, its rows 13, 17 to 19, 21 and 22: every user of the probe beside the
+// crowd, in the probe's column order (the users the crowd of rows 17 to 19 shares first here,
+// columns 22 to 25 of those measured at the budget).
 struct MatrixColumn {
     int column;
     Victim victim;
 };
-std::vector<MatrixColumn> matrixVictims() {
+std::vector<MatrixColumn> allMatrixVictims();
+// The columns the probe measures at a budget: the offices of 16 and 20 asking at 0.05 s and the users
+// of columns 23 and 24 only at 1,024 files, the office of 32 not at 256.
+std::vector<MatrixColumn> matrixVictims(long files) {
+    std::vector<MatrixColumn> out;
+    for (const MatrixColumn& c : allMatrixVictims()) {
+        if (files != 1024 && (c.column == 18 || c.column == 19 || c.column == 23 || c.column == 24)) continue;
+        if (files <= 256 && c.column == 21) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+std::vector<MatrixColumn> allMatrixVictims() {
     auto v = [](const char* name, int colleagues, Ms head, int packets, Ms delay, Ms pause, Ms spread) {
         Victim w;
         w.name = name;
@@ -166,10 +181,14 @@ std::vector<MatrixColumn> matrixVictims() {
             {26, v("cinco-juntos", 5, 400, 3, 0, 100, 0)}};
 }
 
-std::vector<std::pair<int, Cell>> matrixRows(Ms ms) {
-    const long files = 1024, budget = budgetOf(files);
+std::vector<std::pair<int, Cell>> matrixRows(long files, Ms ms) {
+    const long budget = budgetOf(files);
     std::vector<Victim> victims;
-    for (const MatrixColumn& c : matrixVictims()) victims.push_back(c.victim);
+    int sharing = 0;
+    for (const MatrixColumn& c : matrixVictims(files)) {
+        victims.push_back(c.victim);
+        sharing += c.column >= 22 && c.column <= 25;
+    }
     std::vector<std::pair<int, Cell>> rows;
     auto cell = [&](std::vector<Crowd> crowd) {
         Cell c;
@@ -181,30 +200,30 @@ std::vector<std::pair<int, Cell>> matrixRows(Ms ms) {
     };
     Crowd ordinary;
     ordinary.addresses = 60000;
-    ordinary.perSecond = 150;
+    ordinary.perSecond = std::max(100L, 150 * files / 1024);
     ordinary.first = static_cast<int>(budget * 5 / 4);
     rows.emplace_back(13, cell({ordinary}));
     for (auto [row, each, renew] : {std::tuple{17, 12, 100}, {18, 12, 450}, {19, 8, 100}}) {
         Crowd there;
         there.where = Crowd::kVictim;
-        there.addresses = 4;
+        there.addresses = sharing;
         there.bytes = 28;
         there.renewMs = renew;
-        there.perSecond = 4 * each * 1000.0 / renew;
+        there.perSecond = sharing * each * 1000.0 / renew;
         there.reopen = 4;
         Crowd fill;
         fill.addresses = 60000;
-        fill.perSecond = 300;
+        fill.perSecond = static_cast<double>(std::min(300L, budget));
         fill.first = static_cast<int>(budget * 5 / 4);
         rows.emplace_back(row, cell({there, fill}));
     }
     for (auto [row, logins] : {std::pair{21, true}, {22, false}}) {
         Crowd crowd;
-        crowd.addresses = 48;
-        crowd.perSecond = 601;
+        crowd.addresses = files <= 256 ? 16 : files >= 4096 ? 150 : 48;
+        crowd.perSecond = 601.0 * static_cast<double>(files) / 1024;
         crowd.renewMs = 1800;
         crowd.reset = true;
-        crowd.loginAddresses = logins ? 48 : 0;
+        crowd.loginAddresses = logins ? crowd.addresses : 0;
         rows.emplace_back(row, cell({crowd}));
     }
     return rows;
@@ -246,11 +265,12 @@ int main(int argc, char** argv) {
         return holds(r) ? 0 : 1;
     }
     if (matrixOnly) {
-        const std::vector<MatrixColumn> columns = matrixVictims();
+        const long files = options.files.size() == 1 ? options.files[0] : 1024;
+        const std::vector<MatrixColumn> columns = matrixVictims(files);
         std::printf("| linha |");
         for (int col = 1; col <= 26; ++col) std::printf(" %d |", col);
         std::printf("\n");
-        for (const auto& [row, cell] : matrixRows(options.ms)) {
+        for (const auto& [row, cell] : matrixRows(files, options.ms)) {
             const CellResult r = simulate(cell);
             std::vector<std::string> text(27, "-");
             for (size_t i = 0; i < columns.size(); ++i)

@@ -188,11 +188,8 @@ private:
         const Crowd& c = cell_.crowd[static_cast<size_t>(part)];
         // Its logins first, then its connections.
         if (c.perSecond > 0 && c.renewMs > 0) at(kCrowdFrom, [this, part] { startSlots(part); });
-        else if (c.perSecond > 0)
-            at(kCrowdFrom, [this, part] {
-                for (int i = 0; i < cell_.crowd[static_cast<size_t>(part)].first; ++i) openCrowd(part, -1 - i, -1);
-                crowdOpens(part, 0);
-            });
+        else if (c.perSecond > 0 && c.first > 0) at(kCrowdFrom, [this, part] { startSlots(part); });
+        else if (c.perSecond > 0) at(kCrowdFrom, [this, part] { crowdOpens(part, 0); });
         // Its logins: from each of its first addresses, once in each spelling, again every 20 s.
         const int logins = c.where == Crowd::kMany ? std::min(c.loginAddresses, c.addresses) : std::min(c.loginAddresses, 1);
         for (int a = 0; a < logins; ++a)
@@ -221,10 +218,12 @@ private:
 
     // A part renewing its connections holds as many as its rate over its renewal gives, each
     // closed at its age and opened again at once, and so is one the host ends (answered or cut),
-    // while the part's opens stay within `reopen` times its rate (a bucket of a tenth of a second).
+    // while the part's opens stay within `reopen` times its rate (a bucket of a second's); one
+    // holding `first` until the host ends them opens them at once and each again when it ends.
     void startSlots(int part) {
         const Crowd& c = cell_.crowd[static_cast<size_t>(part)];
-        const long slots = std::max(1L, std::lround(c.perSecond * static_cast<double>(c.renewMs) / 1000.0));
+        const long slots = c.renewMs > 0 ? std::max(1L, std::lround(c.perSecond * static_cast<double>(c.renewMs) / 1000.0))
+                                         : static_cast<long>(c.first);
         Bucket& b = buckets_[static_cast<size_t>(part)];
         b.rate = c.perSecond * std::max(1.0, c.reopen) / 1000.0;
         b.capacity = std::max(1.0, b.rate * 1000);
@@ -233,7 +232,7 @@ private:
         for (long i = 0; i < slots; ++i) {
             const long long id = openCrowd(part, i, i);
             const Ms age = c.renewMs * i / slots;
-            if (conns_.count(id)) renewAt(id, c.renewMs - age);
+            if (c.renewMs > 0 && conns_.count(id)) renewAt(id, c.renewMs - age);
         }
     }
 
@@ -263,7 +262,8 @@ private:
             const long slot = b.waiting.front();
             b.waiting.pop_front();
             const long long id = openCrowd(part, ++slotOpens_[static_cast<size_t>(part)], slot);
-            if (conns_.count(id)) renewAt(id, cell_.crowd[static_cast<size_t>(part)].renewMs);
+            if (cell_.crowd[static_cast<size_t>(part)].renewMs > 0 && conns_.count(id))
+                renewAt(id, cell_.crowd[static_cast<size_t>(part)].renewMs);
         }
         if (b.waiting.empty() || b.pumping) return;
         b.pumping = true;

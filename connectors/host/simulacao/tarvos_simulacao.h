@@ -52,7 +52,7 @@ struct Crowd {
     // opens within `reopen` times its rate (0: opened at its rate, each held until the host ends it).
     Ms renewMs = 0;
     double reopen = 1;
-    int first = 0;           // held until the host ends them: this many opened at once at its start
+    int first = 0;           // held until the host ends them: this many, opened at once and again when ended
     bool reset = false;      // closed with a reset, else with a FIN
     int loginAddresses = 0;  // the one account logged in from this many of its addresses (re-logged every 20 s)
     int spellings = 1;       // in this many spellings of the header, each a login
