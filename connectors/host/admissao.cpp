@@ -304,18 +304,17 @@ long long Admission::holdingSeveral(long long now) {
 
 // What an address that pays gives: those past their moment, the oldest first (answered ones by
 // their answer); then its heads with no bytes, the latest come first (what a crowd sharing the
-// address renews), but not one just come while an older one is there (a colleague's connection
-// whose first packet is on its way); then the head that bought least, while it has not bought its
+// address renews), but none just come unless several are (a colleague's connection whose first
+// packet is on its way is no crowd's empty one; a crowd renewing empty ones faster holds several); then the head that bought least, while it has not bought its
 // whole moment; then, of its heads that have, the oldest of a few drawn at random. No class of
 // those (the one just come, a slow one, the one nearest its end) is always the one that goes.
 long long Admission::addressGives(const std::string& name, long long now) {
     Address& a = addresses_.at(name);
     const auto& [first, firstId] = *a.ranked.begin();
     if (!first.within) return firstId;
-    if (!a.empty.empty()) {
-        const auto settled = a.empty.upper_bound({now - kFirstPacketMs, LLONG_MAX});
-        return (settled != a.empty.begin() ? std::prev(settled) : std::prev(a.empty.end()))->second;
-    }
+    const auto settled = a.empty.upper_bound({now - kFirstPacketMs, LLONG_MAX});
+    if (settled != a.empty.begin()) return std::prev(settled)->second;
+    if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
     if (first.at < conns_.at(firstId).start + kMomentMs) return firstId;
     // Of those that bought it, the oldest of a few drawn at random, when it came past its grace (a
     // crowd holding its heads longer than a user's head takes loses those); else the latest come (a
@@ -326,6 +325,12 @@ long long Admission::addressGives(const std::string& name, long long now) {
         if (pick < 0 || conns_.at(id).order < conns_.at(pick).order) pick = id;
     }
     if (conns_.at(pick).start <= now - kGraceMs) return pick;
+    // The latest come, but not a connection whose first packet is on its way, while there is another.
+    for (size_t back = a.pool.size(); back > 0; --back) {
+        const long long id = a.pool.find_by_order(back - 1)->second;
+        const Conn& c = conns_.at(id);
+        if (!c.head || c.bytes > 0 || c.start <= now - kFirstPacketMs) return id;
+    }
     return a.pool.find_by_order(a.pool.size() - 1)->second;
 }
 

@@ -133,8 +133,8 @@ TEST(Admissao, AProofFadesAMinuteAfterItsAnswers) {
 // drawn: the oldest of a few drawn at random once it is past its grace, so neither the oldest (a slow
 // head, the one nearest its end) nor any other is always the one whatever the seed, and never the one
 // just come while older ones are there; with none past its grace (a crowd renewing faster than that),
-// the latest come. Then its empty ones first, the latest come, but not one just come while an older
-// one is there.
+// the latest come. Then its empty ones first, the latest come, but never one just come (a user's
+// whose first packet is on its way), neither for an empty one nor as the latest come.
 TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     std::map<int, int> vezes;
     for (uint64_t semente = 1; semente <= 40; ++semente) {
@@ -175,7 +175,7 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     enche(l, 48);
     EXPECT_EQ(l.corta(), vaziaNova);
     EXPECT_EQ(l.corta(), vaziaVelha);
-    EXPECT_EQ(l.corta(), acabouDeVir);
+    for (int i = 0; i < 8; ++i) EXPECT_NE(l.corta(), acabouDeVir) << i;
 }
 
 // Addresses holding several within their rooms hold most of the budget: the address holding the most
