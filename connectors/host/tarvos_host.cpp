@@ -1,5 +1,7 @@
 #include "tarvos_host.h"
 
+#include "admissao.h"
+
 #include "vx_log.h"
 #include "vx_socket.h"
 
@@ -1002,30 +1004,6 @@ void serveJob(void* data) {
     host->servingDone.notify_all();
 }
 
-// An address may hold this many of the loop's connections (a browser's parallel requests, an
-// office's colleagues) however many addresses share the budget, but never more than an eighth of it.
-constexpr long kHandful = 8;
-// At the budget an unfinished head is judged by what it has cost its sender: each byte of it
-// stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
-// behind its age and goes before a user's slow head (a request line in its first packet).
-constexpr long long kMsPerByte = 75;
-// But bytes buy no more than this beyond the admission, what a user's whole head takes however
-// slow its link: a head still unfinished past it is a crowd's, whatever it paid, and among those
-// the oldest goes first. So no way of spending bytes outranks a user's head for longer. A
-// connection with no bytes yet stands for as much: a client may connect before it has its request
-// (a preconnected socket).
-constexpr long long kMomentMs = 2000;
-// While every connection is within its moment, a burst of newcomers with nothing sent gives way
-// from the latest come, past this: a client connected before its request has this long to send it.
-constexpr long long kGraceMs = 500;
-// An address a login known right came from stands apart this long: a crowd that knows no login
-// comes from none, an office or a browser holding several connections does.
-constexpr long long kRightLatelyMs = 60000;
-// Each login found right from an address lately gives it a handful more room, at most this many
-// handfuls: room for an office's colleagues, never a pass for a crowd that shares the address or
-// knows a login itself.
-constexpr long kMostRightHandfuls = 3;
-
 // The loop that takes every connection and reads its head, with no thread of its own, until the
 // head is whole; then the request is judged by what it carries. Before that the only bound is
 // the host's budget of descriptors: when it is reached, a connection is cut (closed, a head
@@ -1033,7 +1011,7 @@ constexpr long kMostRightHandfuls = 3;
 // back to it for their last reads, and count for their address meanwhile.
 class Loop {
 public:
-    explicit Loop(tarvos_host* host) : host_(host) {}
+    explicit Loop(tarvos_host* host) : host_(host), admission_(host->budget) {}
 
     void run() {
         epoll_ = epoll_create1(EPOLL_CLOEXEC);
@@ -1074,55 +1052,10 @@ public:
     }
 
 private:
-    // Those past their moment first, by admission (an answered connection by its answer), then
-    // the others by what they stand for; then a head's admission order or an answered one's turn.
-    struct Rank {
-        bool within;     // within its moment; else past it
-        long long at;    // within: what it stands for; past: its admission, or its answer
-        long long order;
-        auto operator<=>(const Rank&) const = default;
-    };
-    // Within an address: those past their moment first, as in Rank; then the one with the fewest
-    // bytes up to those that buy the whole moment, of those the one that bought least, of those
-    // with none the latest come, of those with the whole moment the latest come (firstOf takes the
-    // latest past its grace): what a crowd sharing the address renews goes first.
-    struct Near {
-        bool within;
-        long long bytes;  // up to those that buy the whole moment
-        long long key;    // what it bought; minus its order (none) or minus its admission (the whole moment)
-        long long order;
-        auto operator<=>(const Near&) const = default;
-    };
-    // An address's connections among the others: the one holding the most first (minus their count).
-    struct Holding {
-        int minus;
-        Near first;  // what it gives first
-        std::string address;
-        auto operator<=>(const Holding&) const = default;
-    };
-    // Among those of addresses holding several: of addresses no known login came from lately first,
-    // with bytes first, the cheapest first.
-    struct Several {
-        bool right;
-        bool bare;
-        Rank rank;
-        auto operator<=>(const Several&) const = default;
-    };
-
     struct Conn {
         bool head = true;     // its head still coming; else answered (or to be), its last reads
         std::string address;
         long long order = 0;  // among the heads, by admission: the first whose time is out
-        long long start = 0;  // when admitted (a head) or answered, in steady ms
-        // Its place among the connections to cut, the cheapest first (Rank), as when last placed. A
-        // head's bytes since then raise what it stands for without moving it: it is placed again
-        // only when it comes up to be cut, or its moment to be over.
-        Rank placed{false, 0, 0};
-        bool counted = false; // among its address's connections
-        // Its place among those of addresses holding several, as when last placed: whether a known
-        // login came from its address lately, whether it was a head with no bytes yet.
-        Several several{};
-        Near near{false, 0, 0, 0};  // its place among its address's, as when last placed
         long long deadline = 0;
         std::string bytes;    // of the head, as they came
         vx_http_head_scan scan{};
@@ -1136,14 +1069,8 @@ private:
     int epoll_ = -1;
     std::unordered_map<int, Conn> conns_;
     std::map<long long, int> heads_;  // by admission: the oldest first, and the first whose time is out
-    std::map<Rank, int> all_;                                     // every connection of the loop, the cheapest first
-    std::map<std::string, std::map<Near, int>> of_;               // each address's, the first to go first
-    std::set<Holding> ranking_;                                   // the addresses, the one holding the most first
-    std::set<Several> ofSeveral_;  // those of addresses holding several
-    // Addresses a known login came from lately: each login (by its key), when it last came.
-    std::unordered_map<std::string, std::unordered_map<uint64_t, long long>> rightAt_;
-    long long rightSwept_ = 0;
-    std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
+    // Which connection is cut for a newcomer at the budget: told of every connection of the loop.
+    Admission admission_;
     std::set<std::pair<size_t, long long>> bySize_;              // (bytes, minus the order): the largest last
     std::set<std::pair<long long, int>> closing_;                // (deadline, socket)
     long long headBytes_ = 0;
@@ -1184,108 +1111,13 @@ private:
         host_->closingNow = static_cast<int>(conns_.size() - heads_.size());
     }
 
-    // What a connection stands for, in steady ms: the later, the more it has paid for its place.
-    // A head, its admission and what its bytes have bought, at most its moment; an answered one,
-    // its answer.
-    static long long worth(const Conn& c) {
-        if (!c.head) return c.start;
-        if (c.bytes.empty()) return c.start + kMomentMs;
-        return c.start + std::min(kMomentMs, kMsPerByte * static_cast<long long>(std::min<size_t>(c.bytes.size(), 1 << 20)));
-    }
-
-    static Rank rankOf(const Conn& c, long long now, long long order) {
-        const long long w = worth(c);
-        return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
-    }
-
-    // The bytes that buy a head its whole moment.
-    static constexpr long long kWholeMomentBytes = (kMomentMs + kMsPerByte - 1) / kMsPerByte;
-
-    // The connection an address over its room gives first: its first in order, but of heads that
-    // have bought their whole moment the latest come past its grace (what a crowd renews), the
-    // latest when none is: a user's head that has just come is not the next newcomer's.
-    static int firstOf(const std::map<Near, int>& mine, long long now) {
-        const auto first = mine.begin();
-        if (!first->first.within || first->first.bytes != kWholeMomentBytes) return first->second;
-        const auto past = mine.lower_bound(Near{true, kWholeMomentBytes, -(now - kGraceMs), LLONG_MIN});
-        return past != mine.end() ? past->second : first->second;
-    }
-
-    static Near nearOf(const Conn& c, const Rank& r) {
-        if (!r.within) return Near{false, 0, r.at, r.order};
-        // Bytes beyond those that buy the whole moment weigh no more: a crowd sending more than a
-        // user's first packet goes by its age, as the user does, the latest come first.
-        const long long bytes = std::min(static_cast<long long>(c.bytes.size()), kWholeMomentBytes);
-        if (bytes == kWholeMomentBytes) return Near{true, bytes, -c.start, -r.order};
-        return Near{true, bytes, bytes ? r.at : -r.order, r.order};
-    }
-
-    // A connection's place, from now on, in the orders of its address and of every address.
-    void enter(int fd, Conn& c) {
-        leave(c);
-        c.counted = true;
-        c.placed = rankOf(c, steadyMs(), c.head ? c.order : ++orders_);
-        c.near = nearOf(c, c.placed);
-        all_[c.placed] = fd;
-        auto& mine = of_[c.address];
-        if (!mine.empty()) ranking_.erase({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
-        mine[c.near] = fd;
-        ranking_.insert({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
-        if (mine.size() >= 2) placeAmongSeveral(c);
-        if (mine.size() == 2) placeAmongSeveral(conns_.at(mine.begin()->second == fd ? mine.rbegin()->second : mine.begin()->second));
-    }
-
-    bool rightLately(const std::string& address) const { return rightAt_.count(address) != 0; }
-
-    // A handful: what an address may hold however many share the budget.
-    long handful() const { return std::min(kHandful, host_->budget / kHandful); }
-
-    // The connections an address may hold before it gives its own first: the share, and a handful
-    // more for each login found right from it lately.
-    long roomOf(const std::string& address, long share) const {
-        const auto it = rightAt_.find(address);
-        const long logins = it == rightAt_.end() ? 0 : static_cast<long>(it->second.size());
-        return share + handful() * std::min(logins, kMostRightHandfuls);
-    }
-
-    void noteRight(const std::string& address, uint64_t login, long long now) { rightAt_[address][login] = now; }
-
-    void placeAmongSeveral(Conn& c) {
-        c.several = {rightLately(c.address), c.head && c.bytes.empty(), c.placed};
-        ofSeveral_.insert(c.several);
-    }
-
-    void leave(Conn& c) {
-        if (!std::exchange(c.counted, false)) return;
-        all_.erase(c.placed);
-        auto& mine = of_[c.address];
-        ranking_.erase({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
-        ofSeveral_.erase(c.several);
-        mine.erase(c.near);
-        if (mine.size() == 1) ofSeveral_.erase(conns_.at(mine.begin()->second).several);
-        if (mine.empty()) of_.erase(c.address);
-        else ranking_.insert({-static_cast<int>(mine.size()), mine.begin()->first, c.address});
-    }
-
-    // Addresses whose last known login is older than kRightLatelyMs are forgotten, once a second.
-    void fadeRight(long long now) {
-        if (now - rightSwept_ < 1000) return;
-        rightSwept_ = now;
-        for (auto it = rightAt_.begin(); it != rightAt_.end();) {
-            std::erase_if(it->second, [now](const auto& login) { return login.second <= now - kRightLatelyMs; });
-            it = it->second.empty() ? rightAt_.erase(it) : std::next(it);
-        }
-    }
-
     void addHead(int fd, const std::string& address) {
         Conn& c = conns_[fd];
         c.address = address;
         c.order = ++orders_;
-        c.start = steadyMs();
-        enter(fd, c);
+        admission_.come(fd, address, steadyMs());
         c.deadline = steadyMs() + 1000LL * host_->headerSeconds;
         heads_[c.order] = fd;
-        unbegun_.insert({c.start, c.order});
         bySize_.insert({0, -c.order});
         watch(fd);
     }
@@ -1295,7 +1127,6 @@ private:
         if (!c.head) return;
         c.head = false;
         heads_.erase(c.order);
-        unbegun_.erase({c.start, c.order});
         bySize_.erase({c.bytes.size(), -c.order});
         headBytes_ -= static_cast<long long>(c.bytes.size());
     }
@@ -1304,7 +1135,7 @@ private:
         const auto it = conns_.find(fd);
         if (it == conns_.end()) return;
         unhead(it->second);
-        leave(it->second);
+        admission_.gone(fd);
         if (it->second.answerAt) --heldBack_;
         closing_.erase({it->second.deadline, fd});
         conns_.erase(it);
@@ -1316,8 +1147,7 @@ private:
         Conn& c = conns_[fd];
         const long long now = steadyMs();
         unhead(c);
-        c.start = now;
-        enter(fd, c);
+        admission_.answered(fd, now);
         closing_.erase({c.deadline, fd});
         if (answerAt > now && heldBack_ < kMaxHeld) {
             ++heldBack_;
@@ -1344,14 +1174,13 @@ private:
             taken.swap(host_->handed);
             right.swap(host_->rightFrom);
         }
-        for (const auto& [address, login] : right) noteRight(address, login, steadyMs());
+        for (const auto& [address, login] : right) admission_.right(address, login, steadyMs());
         for (auto& [fd, answerAt, answer, address] : taken) {
             --host_->working;
             Conn& c = conns_[fd];
             c.head = false;
             c.address = address;
-            c.start = steadyMs();
-            enter(fd, c);
+            admission_.handedBack(fd, address, steadyMs());
             watch(fd);
             if (answerAt) toClosing(fd, answer, answerAt);
             else {
@@ -1426,10 +1255,7 @@ private:
             }
             // Its first bytes end the moment a connection stands for before them, which may place
             // it lower; later ones only raise what it stands for, seen when it comes up to be cut.
-            if (before == 0 && taken > 0) {
-                unbegun_.erase({c.start, c.order});
-                enter(fd, c);
-            }
+            if (taken > 0) admission_.bytes(fd, static_cast<long long>(c.bytes.size()), steadyMs());
             // Heads that hold more bytes than the host keeps for them: the largest gives way.
             while (headBytes_ > host_->headBytes && !bySize_.empty()) {
                 const int victim = heads_.at(-bySize_.rbegin()->second);
@@ -1445,72 +1271,14 @@ private:
         ++host_->headsCut;
     }
 
-    // The connections whose moment is over placed among those past it (a head's bytes since may
-    // have bought it a later one): none is left among the others with its moment over.
-    void settle(long long now) {
-        const Rank within{true, LLONG_MIN, LLONG_MIN};
-        for (auto it = all_.lower_bound(within); it != all_.end() && it->first.at <= now;
-             it = all_.lower_bound(within)) {
-            const int fd = it->second;
-            enter(fd, conns_.at(fd));
-        }
-    }
-
-    // Room for one more connection within the budget, taken from the crowd that made it, by the
-    // orders of the README's first rule of admission: over its room, past its moment, holding
-    // several, the burst, the cheapest; an address that pays gives what firstOf names. A head is
-    // read first: one that has come whole is answered, not cut, one whose bytes moved its place is
-    // placed again, and one with bytes is never the burst's.
+    // Room for one more connection within the budget, taken from the connection the admission
+    // names (the README's first rule of admission). A head is read first: one that has come whole
+    // is answered, not cut, and one whose bytes moved its place is asked about again.
     bool makeRoom() {
-        while (!all_.empty()) {
-            const long long now = steadyMs();
-            settle(now);
-            const long addresses = static_cast<long>(of_.size());
-            const long share = std::max(host_->budget / addresses, handful());
-            int fd = -1;
-            for (auto it = ranking_.begin(); it != ranking_.end() && -it->minus > share; ++it)
-                if (-it->minus > roomOf(it->address, share)) {
-                    fd = firstOf(of_.at(it->address), now);
-                    break;
-                }
-            // Every connection within its moment (a crowd opening them faster than moments end),
-            // most of them held by addresses holding several: the cheapest of those goes, so that a
-            // crowd spread a few heads to an address pays before the users alone at theirs; first
-            // those of addresses no known login came from lately (an office or a browser holding
-            // several logs in, a crowd knows no login), those with bytes before those with none yet
-            // (a browser's preconnected sockets). Else,
-            // the cheapest with no bytes yet (a burst of newcomers): the latest come with no bytes
-            // goes, past its grace, so that a client that connected before it had its request keeps
-            // its moment; with none past it, the latest.
-            if (fd < 0) {
-                Rank victim = all_.begin()->first;
-                if (victim.within && 2 * static_cast<long>(ofSeveral_.size()) > host_->budget) {
-                    const auto& [right, bare, rank] = *ofSeveral_.begin();
-                    const int first = all_.at(rank);
-                    // Placed before a known login came from its address (or before the last faded).
-                    if (right != rightLately(conns_.at(first).address)) {
-                        enter(first, conns_.at(first));
-                        continue;
-                    }
-                    // That address pays, with what it gives first of its own.
-                    victim = conns_.at(firstOf(of_.at(conns_.at(first).address), now)).placed;
-                } else if (victim.within && conns_.at(all_.at(victim)).head && !unbegun_.empty()) {
-                    // The cheapest a head that has bought its whole moment (a user's, nearest its
-                    // end): an empty one alone at an address that never logged in goes before it.
-                    const int first = all_.at(victim);
-                    Conn& cheapest = conns_.at(first);
-                    // Bytes since it was placed may have moved it: placed again first, so that what
-                    // it bought is weighed as the others' are.
-                    if (rankOf(cheapest, now, cheapest.order) != victim) {
-                        enter(first, cheapest);
-                        continue;
-                    }
-                    if (cheapest.bytes.empty()) victim = conns_.at(heads_.at(burstVictim(now))).placed;
-                    else if (worth(cheapest) == cheapest.start + kMomentMs)
-                        if (const long long order = emptyAlone(now)) victim = conns_.at(heads_.at(order)).placed;
-                }
-                fd = all_.at(victim);
-            }
+        for (;;) {
+            const long long id = admission_.chosen(steadyMs());
+            if (id < 0) return false;
+            const int fd = static_cast<int>(id);
             if (conns_.at(fd).head) {
                 const size_t before = conns_.at(fd).bytes.size();
                 readHead(fd);
@@ -1519,46 +1287,11 @@ private:
                     if (held() < host_->budget) return true;
                     continue;
                 }
-                // What it stands for now, its bytes read: a head that has any is no longer among
-                // those with none, and bytes since it was placed may move it among its address's.
-                const Conn& c = it->second;
-                const Rank fresh = rankOf(c, now, c.order);
-                if (c.bytes.size() != before || c.placed != fresh || c.near != nearOf(c, fresh)) {
-                    enter(fd, it->second);
-                    continue;
-                }
+                if (it->second.bytes.size() != before) continue;
             }
             cut(fd);
             return true;
         }
-        return false;
-    }
-
-    // Of the heads with no bytes yet, the one a burst of newcomers takes: the latest come past its
-    // grace, else the latest; of those, first one alone at its address that no known login came from
-    // lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
-    // or a shared address's users come several to an address that logs in). Its order.
-    long long burstVictim(long long now) const {
-        if (const long long order = emptyAlone(now)) return order;
-        const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
-        return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
-    }
-
-    // The latest come of the heads with no bytes alone at an address no known login came from
-    // lately, past its grace first; 0 when none is among the latest looked at.
-    long long emptyAlone(long long now) const {
-        constexpr int kLook = 16;  // looked at from the latest back, at most, past the grace and within it
-        const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
-        auto alone = [this](auto first, auto last) -> long long {
-            for (int looked = 0; last != first && looked < kLook; ++looked) {
-                --last;
-                const std::string& address = conns_.at(heads_.at(last->second)).address;
-                if (of_.at(address).size() == 1 && !rightLately(address)) return last->second;
-            }
-            return 0;
-        };
-        if (const long long order = alone(unbegun_.begin(), young)) return order;
-        return alone(young, unbegun_.end());
     }
 
     void acceptSome() {
@@ -1604,7 +1337,6 @@ private:
 
     void expire() {
         const long long now = steadyMs();
-        fadeRight(now);
         if (listenerBackAt_ && now >= listenerBackAt_) {
             listenerBackAt_ = 0;
             watch(host_->listener);
@@ -1678,7 +1410,7 @@ private:
         // stages on a thread of its own.
         long long id = 0;
         const bool decided = d == Decision::kOk;
-        if (decided) noteRight(address, loginKey(login), steadyMs());
+        if (decided) admission_.right(address, loginKey(login), steadyMs());
         bool placed = false;
         {
             std::lock_guard<std::mutex> lock(host_->servingLock);
@@ -1699,7 +1431,7 @@ private:
             toClosing(fd, kBusyReply);
             return;
         }
-        leave(conns_[fd]);
+        admission_.gone(fd);
         conns_.erase(fd);
         epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         ++host_->working;
@@ -1718,6 +1450,7 @@ private:
         --host_->working;
         conns_[fd].head = false;
         conns_[fd].address = address;
+        admission_.handedBack(fd, address, steadyMs());
         watch(fd);
         toClosing(fd, kBusyReply);
     }

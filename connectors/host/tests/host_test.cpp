@@ -3,6 +3,7 @@
 #include "tarvos_host.h"
 #include "vx_log.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -2257,28 +2258,177 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWh
 }
 
 // Heads that have bought their whole moment (27 bytes) at an address over its room go by age, not
-// by their bytes: the latest come more than half a second ago first (what a crowd renews), so
-// neither a user's head holding a byte fewer than the crowd's that came before them nor one that
-// has just come goes first.
-TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoTheLatestPastItsGraceFirst) {
+// by their bytes, and never first the one just come: of those past half a second, the oldest of a
+// few drawn at random (what a crowd holding its heads longer than a user's takes); with none past
+// it, the latest come (what a crowd renewing faster than that has just renewed).
+TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoByAgeNeverFirstTheOneJustCome) {
     constexpr const char* kEndereco = "127.0.0.89";
+    for (const long long passa : {600LL, 0LL}) {
+        SCOPED_TRACE(passa);
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamentoPequeno);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
+        std::vector<int> endereco = {abreCom(kEndereco, h.porta(), primeiroPacote)};
+        for (int i = 0; i < 4; ++i) endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        relogio.avanca(passa);
+        endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "Xyz"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        std::vector<int> enchimento, novos;
+        ASSERT_TRUE(encheAte(h, enchimento));
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        const std::vector<std::string> como = quaisCortadas(endereco);
+        EXPECT_EQ(std::count(como.begin(), como.end(), "cortada"), 1);
+        EXPECT_EQ(como.back(), passa ? "aberta" : "cortada");
+        EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
+        fechaTodas({&endereco, &enchimento, &novos});
+    }
+    tarvos_login_forget();
+}
+
+namespace hospedeiro_teste {
+
+// Empty connections alone at their addresses (127.0.9.*) up to `orcamento`.
+bool encheAteOrcamento(HostLimitado& h, std::vector<int>& enchimento, int orcamento) {
+    const int faltam = orcamento - tarvos_host_counts_get(h.host()).heads;
+    for (int i = 0; i < faltam; ++i) enchimento.push_back(abreCom(("127.0.9." + std::to_string(1 + i)).c_str(), h.porta()));
+    return esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == orcamento; });
+}
+
+// `vezes` right requests answered from the address, one after another, the login in `grafias` spellings in turn.
+bool provaDe(const char* endereco, int porta, int vezes, const std::vector<std::string>& grafias = {kLogin}) {
+    for (int i = 0; i < vezes; ++i)
+        if (statusDe(pedeDe(endereco, porta, "GET /teste/texto HTTP/1.1\r\n" + grafias[i % grafias.size()] + "\r\n")) !=
+            "HTTP/1.1 200 OK")
+            return false;
+    return true;
+}
+
+// `n` newcomers at the budget, each from an address of its own, each after the host cut one for the one before.
+bool chegamNovos(HostLimitado& h, std::vector<int>& novos, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!chegaUmNovo(h, novos)) return false;
+    return true;
+}
+
+}  // namespace hospedeiro_teste
+
+// An address's room is its share, and once it has proven anything lately a handful and the most right
+// requests answered from it within one moment in the last minute, at most a quarter of the budget;
+// never the spellings of a login. At 64 connections (a share and a handful of 8, a cap of 16), an office
+// on one account holds its heads (28 bytes each, on the loop's clock stood still) beside empty
+// connections from many addresses filling the budget, and eight newcomers come: the office loses what
+// it holds beyond its room, and nothing when it holds no more.
+TEST(HospedeiroCabecas, AnAddressRoomGrowsWithTheRightRequestsAnsweredFromItNotWithSpellingsUpToACap) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEscritorio = "127.0.0.92";
+    const std::string outraGrafia = "Authorization: Basic  YWRtaW46c2VncmVkbw==\r\n";
+    struct Caso {
+        const char* nome;
+        int provas;
+        std::vector<std::string> grafias;
+        int cabecas;
+        int perde;
+    };
+    const std::vector<Caso> casos = {
+        {"24 colleagues on one account that proved 24", 24, {kLogin}, 24, 0},
+        {"three spellings answered once each: room for three", 3, {kLogin, kLoginNovo, outraGrafia}, 24, 5},
+        {"proved 40: room up to the cap", 40, {kLogin}, 36, 4},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamento, "24");
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        ASSERT_TRUE(provaDe(kEscritorio, h.porta(), caso.provas, caso.grafias));
+        std::vector<int> escritorio;
+        for (int i = 0; i < caso.cabecas; ++i) escritorio.push_back(abreCom(kEscritorio, h.porta(), "GET /teste/texto HTTP/1.1\r\nX"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        std::vector<int> enchimento, novos;
+        ASSERT_TRUE(encheAteOrcamento(h, enchimento, kOrcamento));
+        ASSERT_TRUE(chegamNovos(h, novos, 8));
+        const std::vector<std::string> como = quaisCortadas(escritorio);
+        EXPECT_EQ(std::count(como.begin(), como.end(), "cortada"), caso.perde);
+        fechaTodas({&escritorio, &enchimento, &novos});
+        tarvos_login_forget();
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A crowd sharing a user's address (a NAT) holds heads of 28 bytes there, come after the users' heads
+// had been coming for 0.6 s (a slow link): beside the budget filled from many addresses, eight
+// newcomers cut none of the users' heads, the room of their address being what they proved, and each
+// is answered once its last packet comes; a lone user that proved 8 beside 16 of the crowd's, an
+// office of five that proved 10 beside 12.
+TEST(HospedeiroCabecas, AUsersSlowHeadAtAnAddressSharedWithACrowdWithinWhatItProvedIsNotCut) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEndereco = "127.0.0.93";
+    struct Caso {
+        const char* nome;
+        int provas, usuarios, multidao;
+    };
+    const std::vector<Caso> casos = {{"a lone user", 8, 1, 16}, {"an office of five", 10, 5, 12}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamento, "24");
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        ASSERT_TRUE(provaDe(kEndereco, h.porta(), caso.provas));
+        std::vector<int> usuarios;
+        for (int i = 0; i < caso.usuarios; ++i) usuarios.push_back(abreCom(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        relogio.avanca(600);
+        std::vector<int> multidao;
+        for (int i = 0; i < caso.multidao; ++i) multidao.push_back(abreCom(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\nX"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        std::vector<int> enchimento, novos;
+        ASSERT_TRUE(encheAteOrcamento(h, enchimento, kOrcamento));
+        ASSERT_TRUE(chegamNovos(h, novos, 8));
+        EXPECT_EQ(quaisCortadas(usuarios), std::vector<std::string>(usuarios.size(), "aberta"));
+        const std::string resto = kLogin + "\r\n";
+        for (int s : usuarios) send(s, resto.data(), resto.size(), MSG_NOSIGNAL);
+        for (int& s : usuarios) {
+            EXPECT_EQ(statusDe(leAteFechar(s)), "HTTP/1.1 200 OK");
+            s = -1;
+        }
+        fechaTodas({&multidao, &enchimento, &novos});
+        tarvos_login_forget();
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// A crowd that knows the login, logged in once from each of six addresses and holding nine empty
+// connections at each (within each address's room), beside an office that proved its five heads and
+// holds them, and the budget filled: addresses holding several hold most of it, and the one holding the
+// most beyond what it has proven pays, a crowd's, never the office for the bytes of its heads.
+TEST(HospedeiroCabecas, HoldingSeveralTheAddressHoldingMostBeyondItsProofPaysNotTheCheapestConnection) {
+    constexpr int kOrcamento = 64;
+    constexpr const char* kEscritorio = "127.0.0.94";
     RelogioDoLaco relogio;
-    const auto host = hostNoOrcamento(kOrcamentoPequeno);
+    const auto host = hostNoOrcamento(kOrcamento, "24");
     ASSERT_NE(host, nullptr);
     HostLimitado& h = *host;
-    const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
-    std::vector<int> endereco = {abreCom(kEndereco, h.porta(), primeiroPacote)};
-    for (int i = 0; i < 4; ++i) endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
-    ASSERT_TRUE(lidoAteAqui(h));
-    relogio.avanca(600);
-    endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "Xyz"));
+    ASSERT_TRUE(provaDe(kEscritorio, h.porta(), 5));
+    std::vector<int> escritorio;
+    for (int i = 0; i < 5; ++i) escritorio.push_back(abreCom(kEscritorio, h.porta(), "GET /teste/texto HTTP/1.1\r\nX"));
+    std::vector<int> multidao;
+    for (int a = 1; a <= 6; ++a) {
+        const std::string endereco = "127.0.7." + std::to_string(a);
+        ASSERT_TRUE(provaDe(endereco.c_str(), h.porta(), 1));
+        for (int i = 0; i < 9; ++i) multidao.push_back(abreCom(endereco.c_str(), h.porta()));
+    }
     ASSERT_TRUE(lidoAteAqui(h));
     std::vector<int> enchimento, novos;
-    ASSERT_TRUE(encheAte(h, enchimento));
-    ASSERT_TRUE(chegaUmNovo(h, novos));
-    EXPECT_EQ(quaisCortadas(endereco), (std::vector<std::string>{"aberta", "aberta", "aberta", "aberta", "cortada", "aberta"}));
-    EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
-    fechaTodas({&endereco, &enchimento, &novos});
+    ASSERT_TRUE(encheAteOrcamento(h, enchimento, kOrcamento));
+    ASSERT_TRUE(chegamNovos(h, novos, 10));
+    EXPECT_EQ(quaisCortadas(escritorio), std::vector<std::string>(escritorio.size(), "aberta"));
+    const std::vector<std::string> como = quaisCortadas(multidao);
+    EXPECT_EQ(std::count(como.begin(), como.end(), "cortada"), 10);
+    fechaTodas({&escritorio, &multidao, &enchimento, &novos});
     tarvos_login_forget();
 }
 

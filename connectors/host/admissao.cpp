@@ -1,0 +1,378 @@
+#include "admissao.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// An address may hold this many of the loop's connections (a browser's parallel requests, an
+// office's colleagues) however many addresses share the budget, but never more than an eighth of it.
+constexpr long kHandful = 8;
+// At the budget an unfinished head is judged by what it has cost its sender: each byte of it
+// stands for this long held, so a head trickled a byte now and then (a few bytes a second) falls
+// behind its age and goes before a user's slow head (a request line in its first packet).
+constexpr long long kMsPerByte = 75;
+// But bytes buy no more than this beyond the admission, what a user's whole head takes however
+// slow its link: a head still unfinished past it is a crowd's, whatever it paid, and among those
+// the oldest goes first. So no way of spending bytes outranks a user's head for longer. A
+// connection with no bytes yet stands for as much: a client may connect before it has its request
+// (a preconnected socket).
+constexpr long long kMomentMs = 2000;
+// While every connection is within its moment, a burst of newcomers with nothing sent gives way
+// from the latest come, past this: a client connected before its request has this long to send it.
+constexpr long long kGraceMs = 500;
+// The right requests answered from an address are remembered this long: its proof.
+constexpr long long kRightLatelyMs = 60000;
+// An address's proof is the most right requests answered from it within one moment (two of these
+// seconds): every head it holds whole within its moment is answered within one, so an office of
+// any size proves at least as many as it holds heads at once.
+constexpr long long kProofSecondMs = 1000;
+// Heads drawn at random within an address that pays, of those that bought their whole moment.
+constexpr int kDrawn = 16;
+// An empty connection this young may be a user's whose first packet is on its way.
+constexpr long long kFirstPacketMs = 100;
+
+}  // namespace
+
+Admission::Admission(long budget, uint64_t seed) : budget_(budget), random_(seed) {}
+
+// What a connection stands for, in ms: the later, the more it has paid for its place. A head, its
+// admission and what its bytes have bought, at most its moment; an answered one, its answer.
+long long Admission::worth(const Conn& c) {
+    if (!c.head) return c.start;
+    if (c.bytes == 0) return c.start + kMomentMs;
+    return c.start + std::min(kMomentMs, kMsPerByte * std::min<long long>(c.bytes, 1 << 20));
+}
+
+Admission::Rank Admission::rankOf(const Conn& c, long long now, long long order) {
+    const long long w = worth(c);
+    return w > now ? Rank{true, w, order} : Rank{false, c.start, order};
+}
+
+// A handful: what an address may hold however many share the budget.
+long Admission::handful() const { return std::min(kHandful, budget_ / kHandful); }
+
+// The budget over the addresses holding any, at least a handful.
+long Admission::share() const { return std::max(budget_ / std::max(holding_, 1L), handful()); }
+
+bool Admission::rightLately(const std::string& address) const { return proving_.count(address) != 0; }
+
+long Admission::proven(const std::string& address, long long now) {
+    const auto it = addresses_.find(address);
+    if (it == addresses_.end()) return 0;
+    auto& answers = it->second.answers;
+    while (!answers.empty() && answers.front().first * kProofSecondMs <= now - kRightLatelyMs) answers.pop_front();
+    long most = 0;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        long two = answers[i].second;
+        if (i > 0 && answers[i - 1].first == answers[i].first - 1) two += answers[i - 1].second;
+        most = std::max(most, two);
+    }
+    return most;
+}
+
+// What an address has proven, as its room counts it: the right requests answered from it within
+// one moment, at most a quarter of the budget (a crowd that knows the login proves no more).
+long Admission::extra(const std::string& name, long long now) { return std::min(proven(name, now), budget_ / 4); }
+
+// Its share, and once it has proven anything lately a handful and what it proved.
+long Admission::room(const std::string& address, long long now) {
+    const long p = extra(address, now);
+    return share() + (p > 0 ? handful() + p : 0);
+}
+
+// The address's place among the others: by what it holds beyond what it has proven, the most
+// first; of those holding as much beyond it, the one holding the cheapest connection first.
+void Admission::rekey(const std::string& name, Address& a) {
+    if (a.inRanking) ranking_.erase(a.key);
+    a.inRanking = !a.ranked.empty();
+    if (!a.inRanking) return;
+    a.key = {-(static_cast<long>(a.pool.size()) - a.extra), a.ranked.begin()->first, name};
+    ranking_.insert(a.key);
+}
+
+Admission::Address& Admission::addressOf(const std::string& name) {
+    return addresses_[name];
+}
+
+void Admission::forget(const std::string& name) {
+    const auto it = addresses_.find(name);
+    if (it != addresses_.end() && it->second.pool.empty() && it->second.answers.empty()) {
+        proving_.erase(name);
+        addresses_.erase(it);
+    }
+}
+
+// A connection's place, from now on, in the orders of its address and of every address.
+void Admission::place(long long id, Conn& c, long long now) {
+    unplace(id, c);
+    c.placedIn = true;
+    c.placed = rankOf(c, now, c.head ? c.order : ++orders_);
+    all_[c.placed] = id;
+    Address& a = addresses_.at(c.address);
+    a.ranked[c.placed] = id;
+    if (c.head && c.bytes == 0) a.empty.insert({c.start, id});
+    rekey(c.address, a);
+}
+
+void Admission::unplace(long long id, Conn& c) {
+    if (!std::exchange(c.placedIn, false)) return;
+    all_.erase(c.placed);
+    Address& a = addresses_.at(c.address);
+    a.ranked.erase(c.placed);
+    a.empty.erase({c.start, id});
+    rekey(c.address, a);
+}
+
+// Among its address's connections, and so among those the address holds.
+void Admission::join(long long id, Conn& c) {
+    Address& a = addressOf(c.address);
+    if (a.pool.empty()) ++holding_;
+    a.pool.insert({c.order, id});
+    if (a.pool.size() == 2) several_ += 2;
+    else if (a.pool.size() > 2) ++several_;
+}
+
+void Admission::part(long long id, Conn& c) {
+    const std::string name = c.address;
+    Address& a = addresses_.at(name);
+    a.pool.erase({c.order, id});
+    if (a.pool.size() == 1) several_ -= 2;
+    else if (a.pool.size() > 1) --several_;
+    if (a.pool.empty()) --holding_;
+    rekey(name, a);
+    forget(name);
+}
+
+// Proofs older than a minute fade, looked at once a second.
+void Admission::fadeAnswers(long long now) {
+    if (swept_ != LLONG_MIN && now - swept_ < kProofSecondMs) return;
+    swept_ = now;
+    const std::vector<std::string> names(proving_.begin(), proving_.end());
+    for (const std::string& name : names) {
+        Address& a = addresses_.at(name);
+        a.extra = extra(name, now);
+        rekey(name, a);
+        if (a.answers.empty()) {
+            proving_.erase(name);
+            forget(name);
+        }
+    }
+}
+
+void Admission::come(long long id, const std::string& address, long long now) {
+    now_ = std::max(now_, now);
+    Conn& c = conns_[id];
+    c = Conn{};
+    c.address = address;
+    c.order = ++orders_;
+    c.start = now;
+    join(id, c);
+    place(id, c, now);
+    heads_[c.order] = id;
+    unbegun_.insert({c.start, c.order});
+}
+
+// Its first bytes end the moment a connection stands for before them, which may place it lower;
+// later ones only raise what it stands for, weighed when it comes up to be cut.
+void Admission::bytes(long long id, long long count, long long now) {
+    now_ = std::max(now_, now);
+    const auto it = conns_.find(id);
+    if (it == conns_.end() || !it->second.head) return;
+    Conn& c = it->second;
+    const long long before = c.bytes;
+    if (before == 0 && count > 0) {
+        unplace(id, c);
+        unbegun_.erase({c.start, c.order});
+        c.bytes = count;
+        place(id, c, now);
+    } else {
+        c.bytes = count;
+    }
+}
+
+void Admission::answered(long long id, long long now) {
+    now_ = std::max(now_, now);
+    const auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    unplace(id, c);
+    if (c.head) {
+        c.head = false;
+        heads_.erase(c.order);
+        unbegun_.erase({c.start, c.order});
+    }
+    c.start = now;
+    place(id, c, now);
+}
+
+void Admission::handedBack(long long id, const std::string& address, long long now) {
+    now_ = std::max(now_, now);
+    Conn& c = conns_[id];
+    c = Conn{};
+    c.head = false;
+    c.address = address;
+    c.order = ++orders_;
+    c.start = now;
+    join(id, c);
+    place(id, c, now);
+}
+
+// Counted in the second it came: an address's proof is what it was answered, never how many
+// spellings of a login it sent.
+void Admission::right(const std::string& address, uint64_t, long long now) {
+    now_ = std::max(now_, now);
+    fadeAnswers(now);
+    Address& a = addressOf(address);
+    const long long second = now / kProofSecondMs;
+    if (!a.answers.empty() && a.answers.back().first == second) ++a.answers.back().second;
+    else a.answers.push_back({second, 1});
+    proving_.insert(address);
+    a.extra = extra(address, now);
+    rekey(address, a);
+}
+
+void Admission::gone(long long id) {
+    const auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    unplace(id, c);
+    if (c.head) {
+        heads_.erase(c.order);
+        unbegun_.erase({c.start, c.order});
+    }
+    part(id, c);
+    conns_.erase(it);
+}
+
+// The connections whose moment is over placed among those past it (a head's bytes since may
+// have bought it a later one): none is left among the others with its moment over.
+void Admission::settle(long long now) {
+    const Rank within{true, LLONG_MIN, LLONG_MIN};
+    for (auto it = all_.lower_bound(within); it != all_.end() && it->first.at <= now; it = all_.lower_bound(within)) {
+        const long long id = it->second;
+        place(id, conns_.at(id), now);
+    }
+}
+
+// The README's orders, the first that names a connection: over its room, holding several, then
+// the burst or the cheapest (those past their moment being the cheapest). A head named is placed
+// again first when what it bought since moved it.
+long long Admission::chosen(long long now) {
+    now_ = std::max(now_, now);
+    fadeAnswers(now);
+    while (!all_.empty()) {
+        settle(now);
+        long long id = overItsRoom(now);
+        if (id < 0) {
+            const Rank cheapest = all_.begin()->first;
+            if (cheapest.within && 2 * several_ > budget_) id = holdingSeveral(now);
+            if (id < 0) id = burst(now, cheapest);
+        }
+        Conn& c = conns_.at(id);
+        if (c.head && rankOf(c, now, c.order) != c.placed) {
+            place(id, c, now);
+            continue;
+        }
+        return id;
+    }
+    return -1;
+}
+
+// Over its room: the address holding the most beyond its room (what it has proven, and its share,
+// and a handful once it has proven anything) gives one of its own, whoever logged in there.
+long long Admission::overItsRoom(long long now) {
+    if (ranking_.empty()) return -1;
+    const long share = this->share();
+    for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it) {
+        const std::string& name = std::get<2>(*it);
+        const Address& a = addresses_.at(name);
+        if (-std::get<0>(*it) > share + (a.extra > 0 ? handful() : 0)) return addressGives(name, now);
+    }
+    return -1;
+}
+
+// Holding several: every connection within its moment and addresses holding several holding most
+// of the budget (a crowd a few connections to an address): the address holding the most beyond
+// what it has proven pays, when that is two or more, never one holding only what it proved.
+long long Admission::holdingSeveral(long long now) {
+    if (ranking_.empty()) return -1;
+    const auto& [minus, cheapest, name] = *ranking_.begin();
+    if (-minus < 2) return -1;
+    return addressGives(name, now);
+}
+
+// What an address that pays gives: those past their moment, the oldest first (answered ones by
+// their answer); then its heads with no bytes, the latest come first (what a crowd sharing the
+// address renews), but none just come unless several are (a colleague's connection whose first
+// packet is on its way is no crowd's empty one; a crowd renewing empty ones faster holds several); then the head that bought least, while it has not bought its
+// whole moment; then, of its heads that have, the oldest of a few drawn at random. No class of
+// those (the one just come, a slow one, the one nearest its end) is always the one that goes.
+long long Admission::addressGives(const std::string& name, long long now) {
+    Address& a = addresses_.at(name);
+    const auto& [first, firstId] = *a.ranked.begin();
+    if (!first.within) return firstId;
+    const auto settled = a.empty.upper_bound({now - kFirstPacketMs, LLONG_MAX});
+    if (settled != a.empty.begin()) return std::prev(settled)->second;
+    if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
+    if (first.at < conns_.at(firstId).start + kMomentMs) return firstId;
+    // Of those that bought it, the oldest of a few drawn at random, when it came past its grace (a
+    // crowd holding its heads longer than a user's head takes loses those); else the latest come (a
+    // crowd renewing faster than that, the newest of its own).
+    long long pick = -1;
+    for (int i = 0; i < kDrawn; ++i) {
+        const long long id = a.pool.find_by_order(static_cast<size_t>(random_() % a.pool.size()))->second;
+        if (pick < 0 || conns_.at(id).order < conns_.at(pick).order) pick = id;
+    }
+    if (conns_.at(pick).start <= now - kGraceMs) return pick;
+    // The latest come, but not a connection whose first packet is on its way, while there is another.
+    for (size_t back = a.pool.size(); back > 0; --back) {
+        const long long id = a.pool.find_by_order(back - 1)->second;
+        const Conn& c = conns_.at(id);
+        if (!c.head || c.bytes > 0 || c.start <= now - kFirstPacketMs) return id;
+    }
+    return a.pool.find_by_order(a.pool.size() - 1)->second;
+}
+
+// The burst and the cheapest: the cheapest goes, but when it has no bytes (a burst of newcomers)
+// the latest come with no bytes past its grace, and when it is a head that has bought its whole
+// moment (a user's, nearest its end) an empty one alone at an address that never logged in before it.
+long long Admission::burst(long long now, const Rank& cheapest) {
+    const long long first = all_.at(cheapest);
+    const Conn& c = conns_.at(first);
+    if (!cheapest.within || !c.head || unbegun_.empty()) return first;
+    // Bytes since it was placed may have moved it: placed again first (by the caller), so that what
+    // it bought is weighed as the others' are.
+    if (rankOf(c, now, c.order) != cheapest) return first;
+    if (c.bytes == 0) return heads_.at(burstVictim(now));
+    if (worth(c) == c.start + kMomentMs)
+        if (const long long order = emptyAlone(now)) return heads_.at(order);
+    return first;
+}
+
+// Of the heads with no bytes yet, the one a burst of newcomers takes: the latest come past its
+// grace, else the latest; of those, first one alone at its address that no known login came from
+// lately (a burst comes a connection to an address; a browser's preconnected sockets, an office's
+// or a shared address's users come several to an address that logs in). Its order.
+long long Admission::burstVictim(long long now) const {
+    if (const long long order = emptyAlone(now)) return order;
+    const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+    return (young != unbegun_.begin() ? std::prev(young) : std::prev(unbegun_.end()))->second;
+}
+
+// The latest come of the heads with no bytes alone at an address no known login came from
+// lately, past its grace first; 0 when none is among the latest looked at.
+long long Admission::emptyAlone(long long now) const {
+    constexpr int kLook = 16;  // looked at from the latest back, at most, past the grace and within it
+    const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
+    auto alone = [this](auto first, auto last) -> long long {
+        for (int looked = 0; last != first && looked < kLook; ++looked) {
+            --last;
+            const std::string& address = conns_.at(heads_.at(last->second)).address;
+            if (addresses_.at(address).pool.size() == 1 && !rightLately(address)) return last->second;
+        }
+        return 0;
+    };
+    if (const long long order = alone(unbegun_.begin(), young)) return order;
+    return alone(young, unbegun_.end());
+}

@@ -1,0 +1,222 @@
+// The admission apart from sockets: which connection it names for a newcomer at the budget, from
+// the events the loop tells it and the clock.
+#include "admissao.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kInicio = 1000000;
+
+// The loop's events on a clock of its own: heads with their bytes, answered connections, right
+// requests answered; `corta` names a connection as the loop would cut it and takes it away.
+class Laco {
+public:
+    explicit Laco(long orcamento, uint64_t semente = 1) : adm_(orcamento, semente) {}
+
+    long long cabeca(const std::string& endereco, long long bytes = 0) {
+        const long long id = ++ids_;
+        adm_.come(id, endereco, agora_);
+        if (bytes) adm_.bytes(id, bytes, agora_);
+        de_[id] = endereco;
+        return id;
+    }
+    void bytes(long long id, long long n) { adm_.bytes(id, n, agora_); }
+    void respondida(long long id) { adm_.answered(id, agora_); }
+    // Right requests answered from the address, `spellings` logins of it in turn.
+    void certos(const std::string& endereco, int vezes, int grafias = 1) {
+        for (int i = 0; i < vezes; ++i) adm_.right(endereco, static_cast<uint64_t>(1 + i % grafias), agora_);
+    }
+    void fecha(long long id) {
+        adm_.gone(id);
+        de_.erase(id);
+    }
+    long long corta() {
+        const long long id = adm_.chosen(agora_);
+        if (id >= 0) fecha(id);
+        return id;
+    }
+    void anda(long long ms) { agora_ += ms; }
+    long long agora() const { return agora_; }
+    Admission& adm() { return adm_; }
+
+private:
+    Admission adm_;
+    long long agora_ = kInicio;
+    long long ids_ = 0;
+    std::map<long long, std::string> de_;
+};
+
+// A head that has bought its whole moment (its first packet, a request line).
+constexpr long long kMomento = 28;
+
+// The budget filled by a crowd of heads alone at their addresses, `bytes` each.
+std::vector<long long> enche(Laco& l, int quantas, long long bytes = 1, const std::string& rede = "10.1.") {
+    std::vector<long long> ids;
+    for (int i = 0; i < quantas; ++i) ids.push_back(l.cabeca(rede + std::to_string(i / 250) + "." + std::to_string(i % 250), bytes));
+    return ids;
+}
+
+}  // namespace
+
+// An address's room grows with the right requests answered from it within one moment lately, never
+// with the spellings of a login, and at most by a quarter of the budget: an office holding as many
+// heads as it proved (and a handful) keeps them all beside a crowd of heads from many addresses; one
+// holding more pays with its own; three spellings answered once each give room for three, not three
+// handfuls. The case's last column: how many of the office's heads go in the crowd's next 20 cuts.
+TEST(Admissao, AnAddressRoomIsWhatItProvedAHandfulAndItsShareCappedNeverItsSpellings) {
+    constexpr long kOrcamento = 128;  // a handful of 8, a cap of 32
+    struct Caso {
+        const char* nome;
+        int certos;        // right requests answered from the office within one moment
+        int grafias;       // the spellings of its login among them
+        long long entreMs; // between the first half of them and the second
+        int cabecas;       // the office's heads
+        int vaoDoEscritorio;
+    };
+    const std::vector<Caso> casos = {
+        {"an office of 24 that proved 24", 24, 1, 0, 24, 0},
+        {"an office of 32 that proved its 32 over two seconds", 32, 1, 900, 32, 0},
+        {"proved 24 in two halves far apart: 12", 24, 1, 3000, 30, 2},
+        {"three spellings answered once each: room for three", 3, 3, 0, 24, 5},
+        {"proved 100, room capped at a quarter of the budget", 100, 1, 0, 52, 4},
+        {"proved nothing: the share alone", 0, 1, 0, 12, 4},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Laco l(kOrcamento);
+        l.certos("10.0.0.9", caso.certos / 2, caso.grafias);
+        l.anda(caso.entreMs);
+        l.certos("10.0.0.9", caso.certos - caso.certos / 2, caso.grafias);
+        std::set<long long> escritorio;
+        for (int i = 0; i < caso.cabecas; ++i) escritorio.insert(l.cabeca("10.0.0.9", kMomento));
+        l.anda(10);
+        enche(l, static_cast<int>(kOrcamento) - caso.cabecas);
+        int foram = 0;
+        for (int i = 0; i < 20; ++i) {
+            l.anda(5);
+            foram += static_cast<int>(escritorio.erase(l.corta()));
+            l.cabeca("10.2.0." + std::to_string(i), 1);
+        }
+        EXPECT_EQ(foram, caso.vaoDoEscritorio);
+    }
+}
+
+// A proof fades a minute after its answers: the office's room is the share again.
+TEST(Admissao, AProofFadesAMinuteAfterItsAnswers) {
+    for (const long long depois : {59000LL, 61500LL}) {
+        SCOPED_TRACE(depois);
+        Laco l(128);
+        l.certos("10.0.0.9", 20);
+        l.anda(depois);
+        std::set<long long> escritorio;
+        for (int i = 0; i < 20; ++i) escritorio.insert(l.cabeca("10.0.0.9", kMomento));
+        enche(l, 108);
+        int foram = 0;
+        for (int i = 0; i < 10; ++i) {
+            l.anda(5);
+            foram += static_cast<int>(escritorio.erase(l.corta()));
+            l.cabeca("10.2.0." + std::to_string(i), 1);
+        }
+        EXPECT_EQ(foram > 0, depois > 60000);
+    }
+}
+
+// Within an address over its room, of heads that bought their whole moment, the one that goes is
+// drawn: the oldest of a few drawn at random once it is past its grace, so neither the oldest (a slow
+// head, the one nearest its end) nor any other is always the one whatever the seed, and never the one
+// just come while older ones are there; with none past its grace (a crowd renewing faster than that),
+// the latest come. Then its empty ones first, the latest come, but never one just come (a user's
+// whose first packet is on its way), neither for an empty one nor as the latest come.
+TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
+    std::map<int, int> vezes;
+    for (uint64_t semente = 1; semente <= 40; ++semente) {
+        SCOPED_TRACE(semente);
+        Laco l(64, semente);
+        std::vector<long long> endereco;
+        for (int i = 0; i < 12; ++i) {
+            endereco.push_back(l.cabeca("10.0.0.5", kMomento));
+            l.anda(100);
+        }
+        enche(l, 52);
+        const long long cortada = l.corta();
+        const auto it = std::find(endereco.begin(), endereco.end(), cortada);
+        ASSERT_NE(it, endereco.end());
+        ++vezes[static_cast<int>(it - endereco.begin())];
+    }
+    EXPECT_GE(vezes.size(), 3u);
+    EXPECT_LT(vezes[0], 40);
+    EXPECT_EQ(vezes.count(11), 0u);
+    // Every head younger than its grace: the latest come goes.
+    Laco rapida(64);
+    std::vector<long long> jovens;
+    for (int i = 0; i < 12; ++i) {
+        jovens.push_back(rapida.cabeca("10.0.0.5", kMomento));
+        rapida.anda(30);
+    }
+    enche(rapida, 52);
+    EXPECT_EQ(rapida.corta(), jovens.back());
+    // The empty ones: the latest come first, but one just come (its first packet on its way) after an older one.
+    Laco l(64);
+    l.cabeca("10.0.0.5", kMomento);
+    const long long vaziaVelha = l.cabeca("10.0.0.5");
+    l.anda(300);
+    const long long vaziaNova = l.cabeca("10.0.0.5");
+    l.anda(300);
+    const long long acabouDeVir = l.cabeca("10.0.0.5");
+    for (int i = 0; i < 12; ++i) l.cabeca("10.0.0.5", kMomento);
+    enche(l, 48);
+    EXPECT_EQ(l.corta(), vaziaNova);
+    EXPECT_EQ(l.corta(), vaziaVelha);
+    for (int i = 0; i < 8; ++i) EXPECT_NE(l.corta(), acabouDeVir) << i;
+}
+
+// Addresses holding several within their rooms hold most of the budget: the address holding the most
+// beyond what it has proven pays, not the cheapest connection of all. A crowd that logged in once from
+// each of its addresses, holding its room at each with empty connections, loses its own; an office
+// that proved its five heads keeps them, and so does a browser that proved its three.
+TEST(Admissao, HoldingSeveralThePayingAddressIsTheOneHoldingMostBeyondItsProof) {
+    Laco l(64);
+    for (int a = 0; a < 6; ++a) l.certos("10.3.0." + std::to_string(a), 1);
+    l.certos("10.0.0.9", 5);
+    l.certos("10.0.0.8", 3);
+    std::set<long long> usuarios;
+    for (int i = 0; i < 5; ++i) usuarios.insert(l.cabeca("10.0.0.9", kMomento));
+    for (int i = 0; i < 3; ++i) usuarios.insert(l.cabeca("10.0.0.8", kMomento));
+    l.anda(20);
+    std::set<long long> multidao;
+    for (int a = 0; a < 6; ++a)
+        for (int i = 0; i < 9; ++i) multidao.insert(l.cabeca("10.3.0." + std::to_string(a)));
+    enche(l, 2, kMomento);
+    for (int i = 0; i < 30; ++i) {
+        l.anda(20);
+        const long long cortada = l.corta();
+        EXPECT_EQ(usuarios.count(cortada), 0u) << i;
+        if (multidao.erase(cortada)) l.cabeca("10.3.0." + std::to_string(i % 6));
+        else l.cabeca("10.4.0." + std::to_string(i), kMomento);
+    }
+}
+
+// The same events, clock and seed name the same connections; the loop holding nothing names none.
+TEST(Admissao, TheSameEventsNameTheSameConnections) {
+    auto corre = [](uint64_t semente) {
+        Laco l(32, semente);
+        std::vector<long long> cortadas;
+        for (int i = 0; i < 200; ++i) {
+            l.anda(7);
+            if (i >= 32) cortadas.push_back(l.corta());
+            l.cabeca(i % 3 ? "10.0.0.5" : "10.1.0." + std::to_string(i), i % 5 ? kMomento : 0);
+        }
+        return cortadas;
+    };
+    EXPECT_EQ(corre(3), corre(3));
+    Laco vazio(32);
+    EXPECT_EQ(vazio.corta(), -1);
+}

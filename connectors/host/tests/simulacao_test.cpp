@@ -1,0 +1,100 @@
+// The host's admission under crowds in simulated time (simulacao/tarvos_simulacao.h): the
+// simulator itself, and a short search over crowds that fails when a victim is shut out.
+#include "tarvos_simulacao.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace tarvos_sim;
+
+namespace {
+
+Victim office(int colleagues, Ms headMs, int packets) {
+    Victim v;
+    v.name = "escritorio" + std::to_string(colleagues);
+    v.colleagues = colleagues;
+    v.headMs = headMs;
+    v.packets = packets;
+    return v;
+}
+
+Cell cellOf(long files, std::vector<Crowd> crowd, std::vector<Victim> victims, Ms ms = 12000) {
+    Cell c;
+    c.files = files;
+    c.ms = ms;
+    c.seed = 3;
+    c.crowd = std::move(crowd);
+    c.victims = std::move(victims);
+    return c;
+}
+
+Crowd idle(double perSecond, Ms renewMs = 0) {
+    Crowd c;
+    c.addresses = 60000;
+    c.perSecond = perSecond;
+    c.renewMs = renewMs;
+    return c;
+}
+
+}  // namespace
+
+// What the simulator models around the unit, each a case that a broken model fails: with room
+// every request is answered; a head slower than HEADERTIMEOUT never is; a crowd past the bound
+// shuts a slow head out while one well within it does not; the drivers' check wants its answer
+// within a second.
+TEST(SimulacaoDoHost, ModelaOQueOLacoFazEmVoltaDaAdmissao) {
+    struct Case {
+        const char* name;
+        Cell cell;
+        bool allAnswered;
+    };
+    Victim slow = office(1, 11000, 2);
+    Victim driver;
+    driver.name = "drivers";
+    driver.driver = true;
+    const Case cases[] = {
+        {"sem multidao", cellOf(256, {}, {office(5, 400, 3), driver}), true},
+        {"cabecalho de 11 s: 408", cellOf(256, {}, {slow}, 26000), false},
+        {"multidao tres vezes acima do limite", cellOf(256, {idle(300, 1900)}, {office(5, 1200, 4)}), false},
+        {"multidao a um decimo do limite", cellOf(256, {idle(10)}, {office(5, 1200, 4), driver}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CellResult r = simulate(c.cell);
+        for (const VictimResult& v : r.victims) {
+            EXPECT_GT(v.tried, 0) << v.name;
+            if (c.allAnswered) EXPECT_EQ(v.answered, v.tried) << v.name;
+        }
+        if (!c.allAnswered) EXPECT_LT(r.victims[0].share(), 0.5) << summary(c.cell, r);
+    }
+}
+
+// A cell is its line: run again from it, it gives the same figures, as it does run twice.
+TEST(SimulacaoDoHost, UmaCelulaEscritaERelidaDaOsMesmosNumeros) {
+    for (uint64_t seed : {11u, 12u, 13u}) {
+        const Cell cell = randomCell(seed, 256, 8000, 0.9);
+        Cell again;
+        ASSERT_TRUE(parseCell(describe(cell), &again)) << describe(cell);
+        EXPECT_EQ(describe(again), describe(cell));
+        const CellResult a = simulate(cell), b = simulate(again), c = simulate(cell);
+        EXPECT_EQ(summary(cell, a), summary(again, b));
+        EXPECT_EQ(summary(cell, a), summary(cell, c));
+        EXPECT_EQ(a.cut, c.cut);
+        EXPECT_EQ(a.opened, c.opened);
+    }
+    Cell none;
+    EXPECT_FALSE(parseCell("arquivos=256 | vitima colegas=x", &none));
+    EXPECT_FALSE(parseCell("arquivos=256 ms=9000", &none));
+}
+
+// Every crowd the search is given stays under the README's bound for its victims' heads.
+TEST(SimulacaoDoHost, AsMultidoesDaBuscaFicamAbaixoDoLimite) {
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        const Cell cell = randomCell(seed, seed % 2 ? 256 : 1024, 8000, 0.9);
+        EXPECT_LE(crowdRate(cell), 0.9 * boundOf(cell) * 1.0001) << describe(cell);
+        const Cell next = moved(cell, seed * 7, 0.9);
+        EXPECT_LE(crowdRate(next), 0.9 * boundOf(next) * 1.0001) << describe(next);
+    }
+}
