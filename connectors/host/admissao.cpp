@@ -280,14 +280,20 @@ long long Admission::chosen(long long now) {
 }
 
 // Over its room: the address holding the most beyond its room (what it has proven, and its share,
-// and a handful once it has proven anything) gives one of its own, whoever logged in there.
+// and a handful once it has proven anything) gives one of its own, whoever logged in there, once
+// nothing is past its moment.
 long long Admission::overItsRoom(long long now) {
     if (ranking_.empty()) return -1;
     const long share = this->share();
     for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it) {
         const std::string& name = std::get<2>(*it);
         const Address& a = addresses_.at(name);
-        if (-std::get<0>(*it) > share + (a.extra > 0 ? handful() : 0)) return addressGives(name, now);
+        if (-std::get<0>(*it) <= share + (a.extra > 0 ? handful() : 0)) continue;
+        // Not before those past their moment anywhere (they go first, the oldest first): what it
+        // holds within theirs cost a crowd as much as a user's head does, and a crowd there renewing
+        // its heads faster than a user's head takes leaves it only the user's to give.
+        if (!all_.begin()->first.within) continue;
+        return addressGives(name, now, true);
     }
     return -1;
 }
@@ -299,7 +305,7 @@ long long Admission::holdingSeveral(long long now) {
     if (ranking_.empty()) return -1;
     const auto& [minus, cheapest, name] = *ranking_.begin();
     if (-minus < 2) return -1;
-    return addressGives(name, now);
+    return addressGives(name, now, false);
 }
 
 // What an address that pays gives: those past their moment, the oldest first (answered ones by
@@ -308,7 +314,7 @@ long long Admission::holdingSeveral(long long now) {
 // packet is on its way is no crowd's empty one; a crowd renewing empty ones faster holds several); then the head that bought least, while it has not bought its
 // whole moment; then, of its heads that have, the oldest of a few drawn at random. No class of
 // those (the one just come, a slow one, the one nearest its end) is always the one that goes.
-long long Admission::addressGives(const std::string& name, long long now) {
+long long Admission::addressGives(const std::string& name, long long now, bool over) {
     Address& a = addresses_.at(name);
     const auto& [first, firstId] = *a.ranked.begin();
     if (!first.within) return firstId;
@@ -316,6 +322,11 @@ long long Admission::addressGives(const std::string& name, long long now) {
     if (settled != a.empty.begin()) return std::prev(settled)->second;
     if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
     if (first.at < conns_.at(firstId).start + kMomentMs) return firstId;
+    // Over its room, and all it holds bought their whole moment: an empty one alone at an address
+    // no login came from lately, past its grace, goes before them, as it goes before a user's head
+    // in the burst (one within its grace may be a client's whose request is on its way).
+    if (over)
+        if (const long long order = emptyAlone(now, true)) return heads_.at(order);
     // Of those that bought it, the oldest of a few drawn at random, when it came past its grace (a
     // crowd holding its heads longer than a user's head takes loses those); else the latest come (a
     // crowd renewing faster than that, the newest of its own).
@@ -362,7 +373,7 @@ long long Admission::burstVictim(long long now) const {
 
 // The latest come of the heads with no bytes alone at an address no known login came from
 // lately, past its grace first; 0 when none is among the latest looked at.
-long long Admission::emptyAlone(long long now) const {
+long long Admission::emptyAlone(long long now, bool pastGraceOnly) const {
     constexpr int kLook = 16;  // looked at from the latest back, at most, past the grace and within it
     const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
     auto alone = [this](auto first, auto last) -> long long {
@@ -374,5 +385,5 @@ long long Admission::emptyAlone(long long now) const {
         return 0;
     };
     if (const long long order = alone(unbegun_.begin(), young)) return order;
-    return alone(young, unbegun_.end());
+    return pastGraceOnly ? 0 : alone(young, unbegun_.end());
 }

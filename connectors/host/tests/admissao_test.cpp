@@ -178,6 +178,59 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     for (int i = 0; i < 8; ++i) EXPECT_NE(l.corta(), acabouDeVir) << i;
 }
 
+// An address over its room, a crowd there renewing heads of 28 bytes (their whole moment bought)
+// every 100 ms beside a user's head older than half a second (a slow link: the oldest there), the
+// rest of the budget held from other addresses. What is past its moment elsewhere (an answered
+// connection, a head held too long) goes before the address pays, and so does an empty connection
+// alone at an address no login came from, past its grace; whatever the seed, the user's head is not
+// the one. When the rest bought their moment too and are within it, the address pays.
+TEST(Admissao, AnAddressOverItsRoomPaysAfterWhatIsPastItsMomentOrIdleElsewhere) {
+    constexpr long kOrcamento = 64;
+    constexpr long long kRespondida = -1;
+    struct Caso {
+        const char* nome;
+        long long idadeDoResto;  // ms the rest of the budget has been held when the cut comes
+        long long bytesDoResto;  // or kRespondida: answered, its last reads
+        bool cortaOResto;        // else the cut falls at the crowd's address
+    };
+    const std::vector<Caso> casos = {
+        {"answered elsewhere: past their moment", 2600, kRespondida, true},
+        {"empty connections elsewhere past their moment", 2600, 0, true},
+        {"empty connections elsewhere within their moment, past their grace", 1200, 0, true},
+        {"heads elsewhere that bought their moment, within it", 1200, kMomento, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (uint64_t semente = 1; semente <= 40; ++semente) {
+            SCOPED_TRACE(semente);
+            Laco l(kOrcamento, semente);
+            std::set<long long> resto;
+            for (int i = 0; i < 51; ++i) {
+                const long long id = l.cabeca("10.1.0." + std::to_string(i), std::max(0LL, caso.bytesDoResto));
+                if (caso.bytesDoResto == kRespondida) l.respondida(id);
+                resto.insert(id);
+            }
+            l.anda(caso.idadeDoResto - 600);
+            const long long usuario = l.cabeca("10.0.0.5", kMomento);
+            std::set<long long> endereco = {usuario};
+            std::vector<long long> multidao;
+            for (int i = 0; i < 12; ++i) multidao.push_back(l.cabeca("10.0.0.5", kMomento));
+            for (int volta = 0; volta < 6; ++volta) {
+                l.anda(100);
+                for (long long& id : multidao) {
+                    l.fecha(id);
+                    id = l.cabeca("10.0.0.5", kMomento);
+                }
+            }
+            endereco.insert(multidao.begin(), multidao.end());
+            const long long cortada = l.corta();
+            EXPECT_EQ(resto.count(cortada), caso.cortaOResto ? 1u : 0u);
+            EXPECT_EQ(endereco.count(cortada), caso.cortaOResto ? 0u : 1u);
+            if (::testing::Test::HasFailure()) break;
+        }
+    }
+}
+
 // Addresses holding several within their rooms hold most of the budget: the address holding the most
 // beyond what it has proven pays, not the cheapest connection of all. A crowd that logged in once from
 // each of its addresses, holding its room at each with empty connections, loses its own; an office

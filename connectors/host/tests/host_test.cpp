@@ -2401,6 +2401,67 @@ TEST(HospedeiroCabecas, AUsersSlowHeadAtAnAddressSharedWithACrowdWithinWhatItPro
     }
 }
 
+// A crowd sharing a user's address (a NAT) renews heads of 28 bytes there faster than the user's head
+// comes (its first packet 0.6 s ago, a slow link), the address over its room, the rest of the budget
+// held from other addresses (on the loop's clock stood still). A newcomer takes the place of what is
+// held elsewhere past its moment (what its bytes bought), or of an empty connection alone elsewhere
+// past its grace, not the
+// user's head, which is answered once its last packet comes; when the rest bought their moment too,
+// the address pays with one of its own.
+TEST(HospedeiroCabecas, AnAddressOverItsRoomPaysAfterWhatIsPastItsMomentOrIdleElsewhere) {
+    constexpr const char* kEndereco = "127.0.0.95";
+    struct Caso {
+        const char* nome;
+        long long idade;  // ms the rest had been held when the user's head came
+        std::string texto;
+        bool cortaOResto;
+    };
+    const std::vector<Caso> casos = {
+        {"empty connections elsewhere past their moment", 1500, "", true},
+        {"heads elsewhere of a byte, past what it bought", 600, "G", true},
+        {"empty connections elsewhere within their moment, past their grace", 600, "", true},
+        {"heads elsewhere that bought their moment", 600, "GET /teste/texto HTTP/1.1\r\nX", false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RelogioDoLaco relogio;
+        const auto host = hostNoOrcamento(kOrcamentoPequeno);
+        ASSERT_NE(host, nullptr);
+        HostLimitado& h = *host;
+        std::vector<int> resto;
+        for (int i = 0; i < 10; ++i) resto.push_back(abreCom(("127.0.9." + std::to_string(101 + i)).c_str(), h.porta(), caso.texto));
+        ASSERT_TRUE(lidoAteAqui(h));
+        relogio.avanca(caso.idade);
+        const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
+        std::vector<int> usuario = {abreCom(kEndereco, h.porta(), primeiroPacote)};
+        ASSERT_TRUE(lidoAteAqui(h));
+        relogio.avanca(600);
+        std::vector<int> multidao;
+        for (int i = 0; i < 4; ++i) multidao.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
+        ASSERT_TRUE(lidoAteAqui(h));
+        ASSERT_TRUE(encheAte(h, resto));
+        std::vector<int> novos;
+        ASSERT_TRUE(chegaUmNovo(h, novos));
+        const std::vector<std::string> doResto = quaisCortadas(resto), daMultidao = quaisCortadas(multidao);
+        const auto cortadas = [](const std::vector<std::string>& como) { return std::count(como.begin(), como.end(), "cortada"); };
+        if (caso.cortaOResto) {
+            EXPECT_EQ(cortadas(doResto), 1);
+            EXPECT_EQ(quaisCortadas(usuario), std::vector<std::string>{"aberta"});
+            EXPECT_EQ(cortadas(daMultidao), 0);
+            const std::string resto = kLogin + "\r\n";
+            send(usuario[0], resto.data(), resto.size(), MSG_NOSIGNAL);
+            EXPECT_EQ(statusDe(leAteFechar(usuario[0])), "HTTP/1.1 200 OK");
+            usuario[0] = -1;
+        } else {
+            EXPECT_EQ(cortadas(doResto), 0);
+            EXPECT_EQ(cortadas(quaisCortadas(usuario)) + cortadas(daMultidao), 1);
+        }
+        fechaTodas({&usuario, &multidao, &resto, &novos});
+        tarvos_login_forget();
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
 // A crowd that knows the login, logged in once from each of six addresses and holding nine empty
 // connections at each (within each address's room), beside an office that proved its five heads and
 // holds them, and the budget filled: addresses holding several hold most of it, and the one holding the
