@@ -801,10 +801,11 @@ protected:
         using namespace teste::versao3;
         // A title a return settled: what its reversal gives back from the account its file went
         // into, of each kind no more than its file said of it (the row's late interest may have
-        // grown). From another account it gives back what never entered there.
-        if (a.baixado && a.arquivo >= 0 && a.conta == a.contaDoArquivo) {
+        // grown). From another account, or of a file that posted nothing (or only its value),
+        // it gives back what never entered there.
+        if (a.baixado && a.arquivo >= 0 && a.conta == a.contaDoArquivo && !semTotais_.count(a.arquivo)) {
             devolvidoPeloAntigo_[{a.conta, 25}] += a.valor;
-            if (!cheque) {
+            if (!cheque && !soValor_.count(a.arquivo)) {
                 devolvidoPeloAntigo_[{a.conta, 13}] += std::min(a.moraDoRegistro, a.moraNoArquivo);
                 devolvidoPeloAntigo_[{a.conta, 17}] += std::min(a.desconto, a.descontoNoArquivo);
             }
@@ -1010,11 +1011,13 @@ protected:
         const int totaisDoArquivo = 1 + (f.somaMora != Moeda{}) + (f.somaDesconto != Moeda{});
         f.parado = ap.escritas < ap.pagos.size() || ap.totais == 0;
         if (f.parado) {
+            semTotais_.insert(static_cast<int>(ap.arquivo));
         } else if (ap.retido) {
             f.retido = ap.r;
         } else {
             lancaTotaisVersao3(f, ap.r, relogios.servidor.addSecs(sorteia(0, 1)), ap.totais);
             f.paradoEntreTotais = ap.totais < totaisDoArquivo;
+            if (f.paradoEntreTotais) soValor_.insert(static_cast<int>(ap.arquivo));
         }
         QStringList quais;
         for (qsizetype i = 0; i < ap.escritas; ++i) {
@@ -1799,6 +1802,8 @@ protected:
         historiaAntiga_.clear();
         devolvidoPeloAntigo_.clear();
         doRetorno_.clear();
+        semTotais_.clear();
+        soValor_.clear();
         // Most version-3 starts give the titles values that add up differently for every set
         // of them; the rest keep the operations' values, which repeat (the same value in both
         // operations, as instalments do), so that another file's rows may hold a file's sums.
@@ -2813,6 +2818,8 @@ protected:
     // return settled gave back there; the titles its return settled that stood so at the upgrade.
     std::map<std::pair<qint64, int>, Moeda> devolvidoPeloAntigo_;
     std::set<qint64> doRetorno_;
+    // The files whose application posted no totals, or stopped after its value.
+    std::set<int> semTotais_, soValor_;
     std::map<qint64, qint64> contaDoArquivo_;
     // Its file's value total, the file a question that asks for one is answered with.
     std::map<qint64, qint64> linhaDoArquivo_;
