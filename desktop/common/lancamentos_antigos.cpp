@@ -1342,6 +1342,10 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
                      QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
                                     "VALUES (?, ?, ?, ?)"),
                      {id64(g.primeiraLinha), id64(onde), id64(e.digitacao_id), quantia(absoluto(linha))});
+        // Its sum with it, as the draws now read: they are read again only where the two differ.
+        db::executar(strConn,
+                     QStringLiteral("UPDATE cnab_totais_devolvidos SET valor = valor + ? WHERE caixa_total_id = ?"),
+                     {quantia(absoluto(linha)), id64(onde)});
         if (e.totalAntigo == 0)
             for (const qint64 t : e.totaisPossiveis)
                 db::executar(strConn,

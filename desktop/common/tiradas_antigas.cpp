@@ -49,9 +49,13 @@ QList<qint64> TotaisDasTiradas(const QList<qint64>& totais) {
     return r;
 }
 
-TiradasLidas LeTiradas(const QList<qint64>& componente) {
+namespace {
+
+// `travadas`: the draws read by a locking read, which sees what was committed after this
+// transaction's snapshot (and locks the index around them).
+TiradasLidas leTiradas(const QList<qint64>& componente, bool travadas, QMap<qint64, qint64>& somas) {
     TiradasLidas r;
-    if (componente.isEmpty()) return r;
+    const QString trava = travadas ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
     {
         QSqlQuery q = naLista(QStringLiteral("SELECT caixa_id, CAST(ABS(valor) * 10000 AS SIGNED) FROM caixa_nova WHERE "
                                              "caixa_id IN ("),
@@ -64,9 +68,10 @@ TiradasLidas LeTiradas(const QList<qint64>& componente) {
             QStringLiteral("SELECT v.caixa_estorno_id, v.caixa_total_id, CAST(v.valor * 10000 AS SIGNED), v.digitacao_id, "
                            "EXISTS (SELECT 1 FROM cnab_devolvidos_possiveis p WHERE p.caixa_estorno_id = "
                            "v.caixa_estorno_id) FROM cnab_devolvidos v WHERE v.caixa_total_id IN ("),
-            componente, QStringLiteral(") ORDER BY v.caixa_estorno_id, v.caixa_total_id"));
+            componente, QStringLiteral(") ORDER BY v.caixa_estorno_id, v.caixa_total_id") + trava);
         while (q.next()) {
             const qint64 linha = q.value(0).toLongLong(), total = q.value(1).toLongLong(), v = q.value(2).toLongLong();
+            if (v != 0) somas[total] += v;
             if (q.value(4).toInt() == 0) {
                 r.folga[total] -= v;
                 continue;
@@ -86,11 +91,36 @@ TiradasLidas LeTiradas(const QList<qint64>& componente) {
     const QSet<qint64> dentro(componente.begin(), componente.end());
     QSqlQuery q = naLista(QStringLiteral("SELECT caixa_estorno_id, caixa_total_id FROM cnab_devolvidos_possiveis WHERE "
                                          "caixa_estorno_id IN ("),
-                          daLinha.keys(), QStringLiteral(") ORDER BY caixa_estorno_id, caixa_total_id"));
+                          daLinha.keys(), QStringLiteral(") ORDER BY caixa_estorno_id, caixa_total_id") + trava);
     while (q.next()) {
         const qint64 total = q.value(1).toLongLong();
         TiradaMovel& m = r.moveis[daLinha.value(q.value(0).toLongLong())];
         if (dentro.contains(total) && !m.totais.contains(total)) m.totais << total;
+    }
+    return r;
+}
+
+}  // namespace
+
+TiradasLidas LeTiradas(const QList<qint64>& componente) {
+    if (componente.isEmpty()) return {};
+    // The draws are first read plainly, as the transaction's snapshot has them: a draw another
+    // workstation committed on these totals after it (while this one waited for their locks) is
+    // not there. The sums, locked, are as committed: where they differ from the draws read,
+    // the draws are read again by a locking read. Only then: it locks the index's gaps too, and
+    // two undos of different files would wait on each other.
+    QMap<qint64, qint64> somas;
+    TiradasLidas r = leTiradas(componente, false, somas);
+    QMap<qint64, qint64> travadas;
+    QSqlQuery q = naLista(QStringLiteral("SELECT caixa_total_id, CAST(valor * 10000 AS SIGNED) FROM "
+                                         "cnab_totais_devolvidos WHERE caixa_total_id IN ("),
+                          componente, QStringLiteral(") ORDER BY caixa_total_id FOR UPDATE"));
+    while (q.next())
+        if (const qint64 v = q.value(1).toLongLong(); v != 0) travadas.insert(q.value(0).toLongLong(), v);
+    somas.removeIf([](const auto& i) { return i.value() == 0; });
+    if (somas != travadas) {
+        somas.clear();
+        r = leTiradas(componente, true, somas);
     }
     return r;
 }
