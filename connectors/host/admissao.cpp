@@ -283,16 +283,15 @@ long long Admission::chosen(long long now) {
 // and a handful once it has proven anything) gives one of its own, whoever logged in there, once
 // nothing is past its moment.
 long long Admission::overItsRoom(long long now) {
-    if (ranking_.empty()) return -1;
+    // Not before those past their moment anywhere (they go first, the oldest first): what it
+    // holds within theirs cost a crowd as much as a user's head does, and a crowd there renewing
+    // its heads faster than a user's head takes leaves it only the user's to give.
+    if (ranking_.empty() || all_.empty() || !all_.begin()->first.within) return -1;
     const long share = this->share();
     for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it) {
         const std::string& name = std::get<2>(*it);
         const Address& a = addresses_.at(name);
         if (-std::get<0>(*it) <= share + (a.extra > 0 ? handful() : 0)) continue;
-        // Not before those past their moment anywhere (they go first, the oldest first): what it
-        // holds within theirs cost a crowd as much as a user's head does, and a crowd there renewing
-        // its heads faster than a user's head takes leaves it only the user's to give.
-        if (!all_.begin()->first.within) continue;
         return addressGives(name, now, true);
     }
     return -1;

@@ -1344,14 +1344,25 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
                      {id64(g.primeiraLinha), id64(onde), id64(e.digitacao_id), quantia(absoluto(linha))});
         // Its sum with it, as the draws now read: they are read again only where the two differ.
         db::executar(strConn,
-                     QStringLiteral("UPDATE cnab_totais_devolvidos SET valor = valor + ? WHERE caixa_total_id = ?"),
-                     {quantia(absoluto(linha)), id64(onde)});
-        if (e.totalAntigo == 0)
+                     QStringLiteral("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES (?, ?) ON "
+                                    "DUPLICATE KEY UPDATE valor = valor + VALUES(valor)"),
+                     {id64(onde), quantia(absoluto(linha))});
+        if (e.totalAntigo == 0) {
+            // Every total it could be on, once, in one statement.
+            QVariantList v;
+            QStringList marcas;
+            QSet<qint64> vistos;
             for (const qint64 t : e.totaisPossiveis)
-                db::executar(strConn,
-                             QStringLiteral("INSERT INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) "
-                                            "VALUES (?, ?)"),
-                             {id64(g.primeiraLinha), id64(t)});
+                if (!vistos.contains(t)) {
+                    vistos.insert(t);
+                    v << id64(g.primeiraLinha) << id64(t);
+                    marcas << QStringLiteral("(?, ?)");
+                }
+            db::executar(strConn,
+                         QStringLiteral("INSERT INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) VALUES ") +
+                             marcas.join(QStringLiteral(", ")),
+                         v);
+        }
         AtribuiTiradasDeNovo(TotaisDasTiradas(e.totalAntigo != 0 ? QList<qint64>{e.totalAntigo} : e.totaisPossiveis));
     }
     t.commit();
