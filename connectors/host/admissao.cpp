@@ -81,14 +81,21 @@ long Admission::room(const std::string& address, long long now) {
     return share() + (p > 0 ? handful() + p : 0);
 }
 
-// The address's place among the others: by what it holds beyond what it has proven, the most
-// first; of those holding as much beyond it, the one holding the cheapest connection first.
+// The address's place among the others: by what it holds beyond what it has proven (and, for the
+// over-room order, beyond the handful it has once it proved anything), the most first; of those
+// holding as much beyond it, the one holding the cheapest connection first.
 void Admission::rekey(const std::string& name, Address& a) {
-    if (a.inRanking) ranking_.erase(a.key);
+    if (a.inRanking) {
+        ranking_.erase(a.key);
+        overRoom_.erase(a.overKey);
+    }
     a.inRanking = !a.ranked.empty();
     if (!a.inRanking) return;
-    a.key = {-(static_cast<long>(a.pool.size()) - a.extra), a.ranked.begin()->first, name};
+    const long beyond = static_cast<long>(a.pool.size()) - a.extra;
+    a.key = {-beyond, a.ranked.begin()->first, name};
     ranking_.insert(a.key);
+    a.overKey = {-(beyond - (a.extra > 0 ? handful() : 0)), a.ranked.begin()->first, name};
+    overRoom_.insert(a.overKey);
 }
 
 Admission::Address& Admission::addressOf(const std::string& name) {
@@ -258,8 +265,9 @@ void Admission::settle(long long now) {
 // The README's orders, the first that names a connection: over its room, holding several, then
 // the burst or the cheapest (those past their moment being the cheapest). A head named is placed
 // again first when what it bought since moved it.
-long long Admission::chosen(long long now) {
+long long Admission::chosen(long long now, const std::string& newcomer) {
     now_ = std::max(now_, now);
+    newcomer_ = newcomer;
     fadeAnswers(now);
     while (!all_.empty()) {
         settle(now);
@@ -286,15 +294,10 @@ long long Admission::overItsRoom(long long now) {
     // Not before those past their moment anywhere (they go first, the oldest first): what it
     // holds within theirs cost a crowd as much as a user's head does, and a crowd there renewing
     // its heads faster than a user's head takes leaves it only the user's to give.
-    if (ranking_.empty() || all_.empty() || !all_.begin()->first.within) return -1;
-    const long share = this->share();
-    for (auto it = ranking_.begin(); it != ranking_.end() && -std::get<0>(*it) > share; ++it) {
-        const std::string& name = std::get<2>(*it);
-        const Address& a = addresses_.at(name);
-        if (-std::get<0>(*it) <= share + (a.extra > 0 ? handful() : 0)) continue;
-        return addressGives(name, now, true);
-    }
-    return -1;
+    if (overRoom_.empty() || all_.empty() || !all_.begin()->first.within) return -1;
+    const auto& [minus, cheapest, name] = *overRoom_.begin();
+    if (-minus <= share()) return -1;
+    return addressGives(name, now);
 }
 
 // Holding several: every connection within its moment and addresses holding several holding most
@@ -304,16 +307,20 @@ long long Admission::holdingSeveral(long long now) {
     if (ranking_.empty()) return -1;
     const auto& [minus, cheapest, name] = *ranking_.begin();
     if (-minus < 2) return -1;
-    return addressGives(name, now, false);
+    return addressGives(name, now);
 }
 
 // What an address that pays gives: those past their moment, the oldest first (answered ones by
 // their answer); then its heads with no bytes, the latest come first (what a crowd sharing the
 // address renews), but none just come unless several are (a colleague's connection whose first
-// packet is on its way is no crowd's empty one; a crowd renewing empty ones faster holds several); then the head that bought least, while it has not bought its
-// whole moment; then, of its heads that have, the oldest of a few drawn at random. No class of
-// those (the one just come, a slow one, the one nearest its end) is always the one that goes.
-long long Admission::addressGives(const std::string& name, long long now, bool over) {
+// packet is on its way is no crowd's empty one; a crowd renewing empty ones faster holds several);
+// then the head that bought least, while it has not bought its whole moment; then, at an address
+// that has proven something lately, of its heads that have, the oldest of a few drawn at random: no
+// class of those (the one just come, a slow one, the one nearest its end) is always the one that
+// goes. At one that has proven nothing yet, of those the latest come: its oldest come whole and
+// prove what it holds (an office larger than its share), where cutting the oldest, the nearest
+// their end, would leave it nothing ever answered to prove, its colleagues asking again at once.
+long long Admission::addressGives(const std::string& name, long long now) {
     Address& a = addresses_.at(name);
     const auto& [first, firstId] = *a.ranked.begin();
     if (!first.within) return firstId;
@@ -321,20 +328,20 @@ long long Admission::addressGives(const std::string& name, long long now, bool o
     if (settled != a.empty.begin()) return std::prev(settled)->second;
     if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
     if (first.at < conns_.at(firstId).start + kMomentMs) return firstId;
-    // Over its room, and all it holds bought their whole moment: an empty one alone at an address
-    // no login came from lately, past its grace, goes before them, as it goes before a user's head
-    // in the burst (one within its grace may be a client's whose request is on its way).
-    if (over)
-        if (const long long order = emptyAlone(now, true)) return heads_.at(order);
-    // Of those that bought it, the oldest of a few drawn at random, when it came past its grace (a
-    // crowd holding its heads longer than a user's head takes loses those); else the latest come (a
-    // crowd renewing faster than that, the newest of its own).
+    // An empty one alone at an address no login came from lately, past its grace, goes before
+    // them, as it goes before a user's head in the burst (one within its grace may be a client's
+    // whose request is on its way).
+    if (const long long order = emptyAlone(now, true)) return heads_.at(order);
+    // Of those that bought it, at an address that proved something, the oldest of a few drawn at
+    // random, when it came past its grace (a crowd holding its heads longer than a user's head takes
+    // loses those); else the latest come (a crowd renewing faster than that, the newest of its own).
     long long pick = -1;
-    for (int i = 0; i < kDrawn; ++i) {
+    const bool proved = a.extra > 0;
+    for (int i = 0; proved && i < kDrawn; ++i) {
         const long long id = a.pool.find_by_order(static_cast<size_t>(random_() % a.pool.size()))->second;
         if (pick < 0 || conns_.at(id).order < conns_.at(pick).order) pick = id;
     }
-    if (conns_.at(pick).start <= now - kGraceMs) return pick;
+    if (pick >= 0 && conns_.at(pick).start <= now - kGraceMs) return pick;
     // The latest come, but not a connection whose first packet is on its way, while there is another.
     for (size_t back = a.pool.size(); back > 0; --back) {
         const long long id = a.pool.find_by_order(back - 1)->second;
@@ -371,7 +378,9 @@ long long Admission::burstVictim(long long now) const {
 }
 
 // The latest come of the heads with no bytes alone at an address no known login came from
-// lately, past its grace first; 0 when none is among the latest looked at.
+// lately, past its grace first; 0 when none is among the latest looked at. One at the newcomer's
+// address is not alone: a browser's preconnected sockets come in one instant and are taken one by
+// one, each alone at its address until the next is.
 long long Admission::emptyAlone(long long now, bool pastGraceOnly) const {
     constexpr int kLook = 16;  // looked at from the latest back, at most, past the grace and within it
     const auto young = unbegun_.lower_bound({now - kGraceMs, LLONG_MIN});
@@ -379,7 +388,8 @@ long long Admission::emptyAlone(long long now, bool pastGraceOnly) const {
         for (int looked = 0; last != first && looked < kLook; ++looked) {
             --last;
             const std::string& address = conns_.at(heads_.at(last->second)).address;
-            if (addresses_.at(address).pool.size() == 1 && !rightLately(address)) return last->second;
+            if (addresses_.at(address).pool.size() == 1 && address != newcomer_ && !rightLately(address))
+                return last->second;
         }
         return 0;
     };

@@ -44,8 +44,9 @@ public:
     // Closed, cut, or handed to a thread of its own: no longer the loop's.
     void gone(long long id);
 
-    // The connection to cut for a newcomer at `now`; -1 when the loop holds none it may cut.
-    long long chosen(long long now);
+    // The connection to cut for a newcomer at `now`, from `newcomer` when its address is known; -1
+    // when the loop holds none it may cut.
+    long long chosen(long long now, const std::string& newcomer = {});
 
     bool holds(long long id) const { return conns_.count(id) != 0; }
     size_t size() const { return conns_.size(); }
@@ -85,7 +86,8 @@ private:
             pool;
         std::deque<std::pair<long long, long>> answers;       // (second, right requests answered in it)
         long extra = 0;  // what its proof adds to its share, as last weighed
-        std::tuple<long, Rank, std::string> key;  // as placed in ranking_
+        std::tuple<long, Rank, std::string> key;      // as placed in ranking_
+        std::tuple<long, Rank, std::string> overKey;  // as placed in overRoom_
         bool inRanking = false;
     };
 
@@ -108,7 +110,7 @@ private:
     long long overItsRoom(long long now);
     long long holdingSeveral(long long now);
     long long burst(long long now, const Rank& cheapest);
-    long long addressGives(const std::string& name, long long now, bool over);
+    long long addressGives(const std::string& name, long long now);
     long long burstVictim(long long now) const;
     long long emptyAlone(long long now, bool pastGraceOnly = false) const;
 
@@ -120,6 +122,9 @@ private:
     std::unordered_map<std::string, Address> addresses_;
     // The addresses holding any: (minus what each holds beyond its proof, its cheapest), the most first.
     std::set<std::tuple<long, Rank, std::string>> ranking_;
+    // The same, by what each holds beyond its room less the share (its proof, and a handful once it
+    // has proven anything): what the over-room order compares, the most first.
+    std::set<std::tuple<long, Rank, std::string>> overRoom_;
     long holding_ = 0;     // addresses holding any connection
     long several_ = 0;     // connections of addresses holding several
     std::set<std::string> proving_;  // addresses with right requests answered lately
@@ -127,4 +132,5 @@ private:
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     long long orders_ = 0;
     long long now_ = LLONG_MIN;  // the latest moment told
+    std::string newcomer_;       // the address of the newcomer room is made for, when known
 };

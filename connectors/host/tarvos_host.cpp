@@ -1271,12 +1271,13 @@ private:
         ++host_->headsCut;
     }
 
-    // Room for one more connection within the budget, taken from the connection the admission
-    // names (the README's first rule of admission). A head is read first: one that has come whole
-    // is answered, not cut, and one whose bytes moved its place is asked about again.
-    bool makeRoom() {
+    // Room for one more connection within the budget (from `newcomer`, when taken), taken from the
+    // connection the admission names (the README's first rule of admission). A head is read first:
+    // one that has come whole is answered, not cut, and one whose bytes moved its place is asked
+    // about again.
+    bool makeRoom(const std::string& newcomer = {}) {
         for (;;) {
-            const long long id = admission_.chosen(steadyMs());
+            const long long id = admission_.chosen(steadyMs(), newcomer);
             if (id < 0) return false;
             const int fd = static_cast<int>(id);
             if (conns_.at(fd).head) {
@@ -1314,15 +1315,15 @@ private:
                 }
                 return;  // none waiting
             }
+            char text[INET_ADDRSTRLEN] = "";
+            if (a.sin_family == AF_INET) inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
             // The newcomer takes the room of a head cut; with nothing to cut (every connection
             // served), it is closed and the next ones wait in the listening queue a moment.
-            if (held() >= host_->budget && !makeRoom()) {
+            if (held() >= host_->budget && !makeRoom(text)) {
                 close(fd);
                 ++host_->headsCut;
                 return leaveListener();
             }
-            char text[INET_ADDRSTRLEN] = "";
-            if (a.sin_family == AF_INET) inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
             // Read with the others at the loop's next turn, and before any cut of it.
             addHead(fd, text);
         }

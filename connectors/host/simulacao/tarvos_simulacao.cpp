@@ -383,7 +383,7 @@ private:
             return;
         }
         while (held() >= budget_) {
-            const long long victim = unit_->chosen(now_);
+            const long long victim = unit_->chosen(now_, c.address);
             const auto chosen = conns_.find(victim);
             if (victim < 0 || chosen == conns_.end() ||
                 (chosen->second.state != Conn::kHead && chosen->second.state != Conn::kAnswered)) {

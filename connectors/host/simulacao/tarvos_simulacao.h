@@ -29,8 +29,8 @@ public:
     virtual void handedBack(long long id, const std::string& address, Ms now) = 0;
     virtual void right(const std::string& address, uint64_t login, Ms now) = 0;
     virtual void gone(long long id) = 0;
-    // The connection to cut for a newcomer; -1 when none may be cut.
-    virtual long long chosen(Ms now) = 0;
+    // The connection to cut for a newcomer from `newcomer`; -1 when none may be cut.
+    virtual long long chosen(Ms now, const std::string& newcomer) = 0;
     // What an address may hold before it gives its own first (its room).
     virtual long room(const std::string& address, Ms now) = 0;
 };

@@ -15,7 +15,7 @@ public:
     void handedBack(long long id, const std::string& address, Ms now) override { admission_.handedBack(id, address, now); }
     void right(const std::string& address, uint64_t login, Ms now) override { admission_.right(address, login, now); }
     void gone(long long id) override { admission_.gone(id); }
-    long long chosen(Ms now) override { return admission_.chosen(now); }
+    long long chosen(Ms now, const std::string& newcomer) override { return admission_.chosen(now, newcomer); }
     long room(const std::string& address, Ms now) override { return admission_.room(address, now); }
 
 private:

@@ -38,8 +38,9 @@ public:
         adm_.gone(id);
         de_.erase(id);
     }
-    long long corta() {
-        const long long id = adm_.chosen(agora_);
+    // For a newcomer from `novo` when given.
+    long long corta(const std::string& novo = {}) {
+        const long long id = adm_.chosen(agora_, novo);
         if (id >= 0) fecha(id);
         return id;
     }
@@ -129,23 +130,25 @@ TEST(Admissao, AProofFadesAMinuteAfterItsAnswers) {
     }
 }
 
-// Within an address over its room, of heads that bought their whole moment, the one that goes is
-// drawn: the oldest of a few drawn at random once it is past its grace, so neither the oldest (a slow
-// head, the one nearest its end) nor any other is always the one whatever the seed, and never the one
-// just come while older ones are there; with none past its grace (a crowd renewing faster than that),
-// the latest come. Then its empty ones first, the latest come, but never one just come (a user's
-// whose first packet is on its way), neither for an empty one nor as the latest come.
+// Within an address over its room that has proven something, of heads that bought their whole
+// moment, the one that goes is drawn: the oldest of a few drawn at random once it is past its grace,
+// so neither the oldest (a slow head, the one nearest its end) nor any other is always the one
+// whatever the seed, and never the one just come while older ones are there; with none past its
+// grace (a crowd renewing faster than that), the latest come. Then its empty ones first, the latest
+// come, but never one just come (a user's whose first packet is on its way), neither for an empty
+// one nor as the latest come.
 TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     std::map<int, int> vezes;
     for (uint64_t semente = 1; semente <= 40; ++semente) {
         SCOPED_TRACE(semente);
         Laco l(64, semente);
+        l.certos("10.0.0.5", 1);  // its room: the share, a handful and one
         std::vector<long long> endereco;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 24; ++i) {
             endereco.push_back(l.cabeca("10.0.0.5", kMomento));
-            l.anda(100);
+            l.anda(60);
         }
-        enche(l, 52);
+        enche(l, 40);
         const long long cortada = l.corta();
         const auto it = std::find(endereco.begin(), endereco.end(), cortada);
         ASSERT_NE(it, endereco.end());
@@ -153,7 +156,7 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     }
     EXPECT_GE(vezes.size(), 3u);
     EXPECT_LT(vezes[0], 40);
-    EXPECT_EQ(vezes.count(11), 0u);
+    EXPECT_EQ(vezes.count(23), 0u);
     // Every head younger than its grace: the latest come goes.
     Laco rapida(64);
     std::vector<long long> jovens;
@@ -176,6 +179,91 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     EXPECT_EQ(l.corta(), vaziaNova);
     EXPECT_EQ(l.corta(), vaziaVelha);
     for (int i = 0; i < 8; ++i) EXPECT_NE(l.corta(), acabouDeVir) << i;
+}
+
+// An address that has proven nothing yet (no right request answered from it lately) holding more than
+// its share, an office larger than it, gives its latest come whatever the seed, of heads that bought
+// their moment: its oldest come whole and prove what it holds. Cutting its oldest (drawn past their
+// grace), its colleagues asking again at once, would leave it nothing answered ever to prove.
+TEST(Admissao, AnAddressThatProvedNothingGivesItsLatestComeSoItsOldestComeWhole) {
+    for (uint64_t semente = 1; semente <= 20; ++semente) {
+        SCOPED_TRACE(semente);
+        Laco l(64, semente);
+        std::vector<long long> escritorio;
+        for (int i = 0; i < 12; ++i) {
+            escritorio.push_back(l.cabeca("10.0.0.5", kMomento));
+            l.anda(60);
+        }
+        enche(l, 52, kMomento);
+        // Its share is 8: the four latest go, one a newcomer, the oldest eight stay.
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(l.corta(), escritorio[static_cast<size_t>(11 - i)]) << i;
+            l.cabeca("10.2.0." + std::to_string(i), kMomento);
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// Over its room is what the address holds beyond its share, its proof and the handful it has once it
+// proved anything: an address that proved one and holds 21 gives after one that
+// proved nothing and holds 19 (beyond the share of 8: 4 and 11), though it holds more beyond its proof alone.
+TEST(Admissao, OverItsRoomTheAddressFurthestBeyondItsRoomPaysFirst) {
+    Laco l(128);
+    l.certos("10.0.0.8", 1);
+    std::set<long long> provou, nada;
+    for (int i = 0; i < 21; ++i) provou.insert(l.cabeca("10.0.0.8", kMomento));
+    for (int i = 0; i < 19; ++i) nada.insert(l.cabeca("10.0.0.9", kMomento));
+    enche(l, 88, kMomento);
+    // The unproven one gives until it holds as much beyond its room as the other (21 less its
+    // handful and proof: 12): seven.
+    for (int i = 0; i < 7; ++i) {
+        l.anda(5);
+        EXPECT_EQ(nada.erase(l.corta()), 1u) << i;
+        l.cabeca("10.2.0." + std::to_string(i), kMomento);
+    }
+    EXPECT_EQ(provou.size(), 21u);
+}
+
+// A browser's first visit: its preconnected sockets come in one instant from an address nothing was
+// answered from yet, beside a budget held by heads that bought their whole moment from addresses
+// holding one each. Taken one by one, each is alone at its address until the next comes: for the
+// next it is not an idle crowd's empty one, so the crowd's oldest head goes, not a socket. An empty
+// one alone at its address still goes before those heads for a newcomer from elsewhere.
+TEST(Admissao, ABrowsersSocketsComingInOneInstantDoNotTakeEachOthersRoom) {
+    Laco l(32);
+    const std::vector<long long> multidao = enche(l, 32, kMomento);
+    l.anda(300);
+    std::set<long long> navegador;
+    for (int i = 0; i < 5; ++i) {
+        const long long cortada = l.corta("10.0.0.7");
+        EXPECT_EQ(navegador.count(cortada), 0u) << i;
+        EXPECT_EQ(cortada, multidao[static_cast<size_t>(i)]) << i;
+        navegador.insert(l.cabeca("10.0.0.7"));
+    }
+    l.corta("10.3.0.2");
+    const long long ociosa = l.cabeca("10.3.0.1");
+    EXPECT_EQ(l.corta("10.3.0.2"), ociosa);
+}
+
+// Addresses holding several within their rooms hold most of the budget, beside empty connections
+// alone at addresses no login came from, past their grace: those go before the address holding most
+// beyond its proof gives one of its heads (a user's there, older than half a second, among a crowd's).
+TEST(Admissao, HoldingSeveralAnAddressPaysAfterAnEmptyOneAloneElsewherePastItsGrace) {
+    for (uint64_t semente = 1; semente <= 20; ++semente) {
+        SCOPED_TRACE(semente);
+        Laco l(64, semente);
+        std::set<long long> enderecos;
+        for (int a = 0; a < 4; ++a) {
+            l.certos("10.0.0." + std::to_string(a), 1);
+            for (int i = 0; i < 9; ++i) enderecos.insert(l.cabeca("10.0.0." + std::to_string(a), kMomento));
+        }
+        const std::vector<long long> ociosas = enche(l, 28, 0);
+        l.anda(600);
+        const long long cortada = l.corta();
+        EXPECT_EQ(enderecos.count(cortada), 0u);
+        EXPECT_NE(std::find(ociosas.begin(), ociosas.end(), cortada), ociosas.end());
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 // An address over its room, a crowd there renewing heads of 28 bytes (their whole moment bought)

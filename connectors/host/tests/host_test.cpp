@@ -2257,23 +2257,34 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWh
     tarvos_login_forget();
 }
 
-// Heads that have bought their whole moment (27 bytes) at an address over its room go by age, not
-// by their bytes, and never first the one just come: of those past half a second, the oldest of a
-// few drawn at random (what a crowd holding its heads longer than a user's takes); with none past
-// it, the latest come (what a crowd renewing faster than that has just renewed).
+// Heads that have bought their whole moment (27 bytes) at an address over its room that has proven
+// something go by age, not by their bytes, and never first the one just come: of those past half a
+// second, the oldest of a few drawn at random (what a crowd holding its heads longer than a user's
+// takes); with none past it, the latest come (what a crowd renewing faster than that has just
+// renewed). At one that has proven nothing yet, the latest come whatever their age: its oldest come
+// whole and prove what it holds (an office larger than its share).
 TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoByAgeNeverFirstTheOneJustCome) {
     constexpr const char* kEndereco = "127.0.0.89";
-    for (const long long passa : {600LL, 0LL}) {
-        SCOPED_TRACE(passa);
+    struct Caso {
+        long long passa;  // ms between the address's first five heads and its last
+        bool provou;      // a right request answered from it
+        bool cortaAUltima;
+    };
+    for (const Caso caso : {Caso{600, true, false}, Caso{0, true, true}, Caso{600, false, true}}) {
+        SCOPED_TRACE(caso.passa);
+        SCOPED_TRACE(caso.provou);
         RelogioDoLaco relogio;
         const auto host = hostNoOrcamento(kOrcamentoPequeno);
         ASSERT_NE(host, nullptr);
         HostLimitado& h = *host;
+        if (caso.provou)
+            ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
+                      "HTTP/1.1 200 OK");
         const std::string primeiroPacote = "GET /teste/texto HTTP/1.1\r\n";
         std::vector<int> endereco = {abreCom(kEndereco, h.porta(), primeiroPacote)};
         for (int i = 0; i < 4; ++i) endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "X"));
         ASSERT_TRUE(lidoAteAqui(h));
-        relogio.avanca(passa);
+        relogio.avanca(caso.passa);
         endereco.push_back(abreCom(kEndereco, h.porta(), primeiroPacote + "Xyz"));
         ASSERT_TRUE(lidoAteAqui(h));
         std::vector<int> enchimento, novos;
@@ -2281,7 +2292,7 @@ TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoByAgeN
         ASSERT_TRUE(chegaUmNovo(h, novos));
         const std::vector<std::string> como = quaisCortadas(endereco);
         EXPECT_EQ(std::count(como.begin(), como.end(), "cortada"), 1);
-        EXPECT_EQ(como.back(), passa ? "aberta" : "cortada");
+        EXPECT_EQ(como.back(), caso.cortaAUltima ? "cortada" : "aberta");
         EXPECT_EQ(quaisCortadas(enchimento), std::vector<std::string>(enchimento.size(), "aberta"));
         fechaTodas({&endereco, &enchimento, &novos});
     }
