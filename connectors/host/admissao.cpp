@@ -353,7 +353,8 @@ long long Admission::addressGives(const std::string& name, long long now) {
 
 // The burst and the cheapest: the cheapest goes, but when it has no bytes (a burst of newcomers)
 // the latest come with no bytes past its grace, and when it is a head that has bought its whole
-// moment (a user's, nearest its end) an empty one alone at an address that never logged in before it.
+// moment (a user's, nearest its end) an empty one alone at an address that never logged in before
+// it, one past its grace before a head still buying its moment.
 long long Admission::burst(long long now, const Rank& cheapest) {
     const long long first = all_.at(cheapest);
     const Conn& c = conns_.at(first);
@@ -362,8 +363,11 @@ long long Admission::burst(long long now, const Rank& cheapest) {
     // it bought is weighed as the others' are.
     if (rankOf(c, now, c.order) != cheapest) return first;
     if (c.bytes == 0) return heads_.at(burstVictim(now));
-    if (worth(c) == c.start + kMomentMs)
-        if (const long long order = emptyAlone(now)) return heads_.at(order);
+    // Past its grace, it goes before one still buying it too: a user's first packet of a few bytes
+    // stands for less than an empty connection does, and a crowd renewing empty ones from many
+    // addresses faster than their moment would have every user's first packet go first.
+    const bool bought = worth(c) == c.start + kMomentMs;
+    if (const long long order = emptyAlone(now, !bought)) return heads_.at(order);
     return first;
 }
 

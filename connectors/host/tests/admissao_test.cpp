@@ -245,6 +245,26 @@ TEST(Admissao, ABrowsersSocketsComingInOneInstantDoNotTakeEachOthersRoom) {
     EXPECT_EQ(l.corta("10.3.0.2"), ociosa);
 }
 
+// A budget held by empty connections alone at addresses no login came from, renewed (some past their
+// grace, none past their moment), and a user's head whose first packet (17 bytes) bought less than
+// the moment an empty one stands for: a newcomer takes an empty one past its grace, not the head;
+// with only young empty ones (a client's whose request is on its way), the head, the cheapest.
+TEST(Admissao, AnEmptyConnectionAloneElsewherePastItsGraceGoesBeforeAHeadStillBuyingItsMoment) {
+    for (const bool velhas : {true, false}) {
+        SCOPED_TRACE(velhas);
+        Laco l(64);
+        const std::vector<long long> ociosas = enche(l, 32, 0);
+        l.anda(velhas ? 600 : 100);
+        enche(l, 31, 0, "10.5.");
+        l.anda(50);
+        const long long usuario = l.cabeca("10.0.0.5", 17);
+        l.anda(10);
+        const long long cortada = l.corta("10.2.0.1");
+        if (velhas) EXPECT_NE(std::find(ociosas.begin(), ociosas.end(), cortada), ociosas.end());
+        else EXPECT_EQ(cortada, usuario);
+    }
+}
+
 // Addresses holding several within their rooms hold most of the budget, beside empty connections
 // alone at addresses no login came from, past their grace: those go before the address holding most
 // beyond its proof gives one of its heads (a user's there, older than half a second, among a crowd's).

@@ -13,8 +13,9 @@ using namespace tarvos_sim;
 // keeps 95 % of its requests and never waits 5 s. The seed is printed; QUELVAR_SIMULACAO_SEMENTE
 // runs the search from another, and each failing cell's line runs alone with
 // `tarvos_busca --celula`. Disabled while the rule fails it (run it with
-// --gtest_also_run_disabled_tests): under the rule as it stands the search finds users shut out
-// below the bound (a browser's first visit, an office larger than its share before it proved anything).
+// --gtest_also_run_disabled_tests): under the rule as it stands the search finds, at 64 files, an
+// office of two sharing its address with a crowd that sends whole requests with the right login
+// there (35 to 64 a second, each head 0.8 s), its address within the room that crowd proves.
 TEST(SimulacaoDoHost, DISABLED_NenhumaMultidaoAbaixoDoLimiteTiraUmUsuario) {
     uint64_t seed = 20261225;
     if (const char* given = std::getenv("QUELVAR_SIMULACAO_SEMENTE")) seed = std::strtoull(given, nullptr, 10);
