@@ -185,8 +185,46 @@ struct ParteAntiga {
     qint64 total = 0;                 // the older return total it draws from; 0: none
     QList<qint64> possiveis;          // or, a draw the program chose: every total it could be on
 };
+// Why the decision ended as it did: one name a case.
+enum class MotivoBaixaAntiga {
+    // The title's own lines.
+    LinhaAmbigua,                // one has a reversal the upgrade could not pair for certain
+    LinhaEstornada,              // one was reversed in the cash book
+    ChequeNoCaixaGeral,          // the older returned cheque's line stands among them
+    LinhasEmVariasContas,        // more accounts hold something
+    LinhasSemSaldo,              // they name the title and net to zero
+    LinhasNaoSomamABaixa,        // one account holds what the settlement does not post
+    LinhasDoTitulo,              // Clara: one account's lines hold the settlement
+    ValorDoRegistroComAsLinhas,  // Clara: the value from the row, its discount pair and late interest from the lines
+    // A total that could hold it, reversed or ambiguous in the cash book.
+    TotalSemTituloEstornado,          // a total naming no title (`resumos`)
+    TotalDoArquivoEstornado,          // linked: its own file's
+    TotalDeArquivoPossivelEstornado,  // not linked: one of a file its row could be
+    // Linked.
+    ParteNaoProvada,            // its share of its file's late interest or discount is not proven
+    ArquivoJaDevolveu,          // its file would give back more than it posted
+    Ligado,                     // Clara: its file's totals
+    LigadoContaDaRemessaOutra,  // Pergunta: its row names another account than its file's
+    // Not linked: the files its row could be.
+    NenhumArquivo,            // no return total near its row can hold it
+    QualArquivo,              // Pergunta: files of several accounts, one to pick
+    ArquivosDeVariasContas,   // files of several accounts, too many or doubted to ask about
+    EntreRegistrosSemTotais,  // among rows no file posted
+    // The row.
+    SemConta,              // it names no account
+    SemRegistroDoRetorno,  // settled by the return, its row gone from the log
+    ParteIncerta,          // some of its files hold its late interest or discount, others not
+    ValorDoRegistro,       // Clara: a settlement with no older program to doubt, the row's amounts
+    // The draws as a matching.
+    EscolhidoJaDevolveu,  // the file picked has given back what it posted
+    NemJuntosCabem,       // no attribution of every draw keeps its files within what they posted
+    ArquivoEscolhido,     // Clara: the file picked
+    PerguntaDaConta,      // Pergunta: the bank return, whether the account holds it
+    PerguntaDaRecompra,   // Pergunta: the repurchase, whether the account holds it
+};
 struct BaixaAntiga {
     FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
+    MotivoBaixaAntiga motivo = MotivoBaixaAntiga::SemConta;
     qint64 conta_id = 0;
     QList<ParteAntiga> partes;  // Clara: what is to be booked back there, zeros left out
     QString mensagem;
