@@ -170,6 +170,9 @@ struct FatosBaixaAntiga {
     // draws that may stand on any of theirs (AtribuiDevolvidos).
     QMap<qint64, qint64> folga;
     QList<TiradaMovel> moveis;
+    // Those totals, in ascending key, as their sums were locked: the booking attributes the
+    // draws again over these alone, so that it locks nothing the decision did not.
+    QList<qint64> travados;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
@@ -231,6 +234,8 @@ struct BaixaAntiga {
     // Pergunta that asks which file the title was paid in: those files, each by its first
     // line, numbered from 1 as `mensagem` lists them. Answered only by one of them (or none).
     QList<qint64> arquivos;
+    // The totals the facts locked (FatosBaixaAntiga::travados), for the booking.
+    QList<qint64> travados;
 };
 // What an action on a title settled before the mark means to do: book the settlement back,
 // or post late interest beside it.
@@ -305,6 +310,11 @@ struct EstornoAntigo {
     // Or the totals it could be on (ParteAntiga::possiveis): the draws of those totals are
     // attributed again with it.
     QList<qint64> totaisPossiveis;
+    // The totals the decision locked (BaixaAntiga::travados): the draws are attributed again
+    // among these alone, a draw that reaches past them (the cap of a set) left where it
+    // stands there. Empty for a caller with no decision behind it: the totals the draw
+    // reaches are read.
+    QList<qint64> totaisTravados;
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 

@@ -718,9 +718,7 @@ BaixaAntiga perguntaDaConta(const Decisao& d, const Proposta& p, const PartesDoR
                                                                     : MotivoBaixaAntiga::PerguntaDaConta);
 }
 
-}  // namespace
-
-BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo) {
+BaixaAntiga decide(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo) {
     const Decisao d(f, acao);
     // The facts: the title's own lines, reversed, or saying what it posted.
     if (auto b = linhaEstornada(d)) return *b;
@@ -752,6 +750,15 @@ BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, q
     // says whether the account holds it.
     if (p.escolhido) return Decisao::termina(b, FimBaixaAntiga::Clara, MotivoBaixaAntiga::ArquivoEscolhido);
     return perguntaDaConta(d, p, pr, b, juntos);
+}
+
+}  // namespace
+
+BaixaAntiga DecideBaixaAntiga(const FatosBaixaAntiga& f, AcaoBaixaAntiga acao, qint64 arquivo) {
+    BaixaAntiga b = decide(f, acao, arquivo);
+    // What it books draws on the totals locked with the facts: the booking stays among them.
+    if (b.fim != FimBaixaAntiga::Recusada) b.travados = f.travados;
+    return b;
 }
 
 }  // namespace quelvar

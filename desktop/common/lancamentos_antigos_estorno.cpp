@@ -48,7 +48,8 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
                  {id64(g.primeiraLinha)});
     // The older total it draws on (or the totals it could be on), locked by the caller with
     // the totals the draws the program chose reach from them: those draws attributed again
-    // with it, and the sums written.
+    // with it among the totals locked, nothing locked after the decision, and the sums
+    // written.
     if (e.totalAntigo != 0 || !e.totaisPossiveis.isEmpty()) {
         const qint64 onde = e.totalAntigo != 0 ? e.totalAntigo : e.totaisPossiveis.first();
         db::executar(strConn,
@@ -76,7 +77,12 @@ qint64 EstornaLinhasAntigas(const EstornoAntigo& e) {
                              marcas.join(QStringLiteral(", ")),
                          v);
         }
-        AtribuiTiradasDeNovo(TotaisDasTiradas(e.totalAntigo != 0 ? QList<qint64>{e.totalAntigo} : e.totaisPossiveis));
+        // Where the cap cut the set the decision locked, over that set as it read it: the totals
+        // this draw reaches alone could be others there. Else (whole components) over the
+        // totals this draw reaches, all of them in that set.
+        AtribuiTiradasDeNovo(e.totaisTravados.size() >= kTotaisDasTiradas
+                                 ? e.totaisTravados
+                                 : TotaisDasTiradas(e.totalAntigo != 0 ? QList<qint64>{e.totalAntigo} : e.totaisPossiveis));
     }
     t.commit();
     return g.entrada_id;

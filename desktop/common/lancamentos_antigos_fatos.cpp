@@ -527,7 +527,8 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
             for (const TotalDoRetorno& t : f.retorno->totais) lidos << t.caixa_id;
         for (const TotalDoRetorno& t : f.arquivos)
             if (!lidos.contains(t.caixa_id)) lidos << t.caixa_id;
-        const TiradasLidas t = LeTiradas(travaTotais(lidos, marco, f.devolvidos));
+        f.travados = travaTotais(lidos, marco, f.devolvidos);
+        const TiradasLidas t = LeTiradas(f.travados);
         f.folga = t.folga;
         f.moveis = t.moveis;
     }
