@@ -102,60 +102,62 @@ QMap<qint64, TotaisDoRetorno> LigacoesAnteriores(const QString& tabela) {
     return r;
 }
 
-QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
-                                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
-                                                         const AvancoAtualizacao& avanco, const QString& comoLigadas,
-                                                         bool perguntavaPelaConta) {
-    QList<TituloEstornadoDuasVezes> r;
-    const qint64 marco = MarcoDasLinhas();
-    if (marco <= 0) {
-        if (avanco) avanco(0, 0);
-        return r;
-    }
-    // The undos of older lines since the mark name themselves: found through that key.
-    struct Desfeito {
-        LinhasAntigas linhas;
-        std::map<qint64, QDate> ate;  // by account, the latest undo's date
-    };
+namespace {
+
+// An undo of older lines since the mark, per title: what it booked back by account, and by
+// account the latest undo's date.
+struct Desfeito {
+    LinhasAntigas linhas;
+    std::map<qint64, QDate> ate;
+};
+// The undos of older lines since the mark name themselves: found through that key.
+std::map<qint64, Desfeito> desfeitosDesdeOMarco(qint64 marco) {
     std::map<qint64, Desfeito> desfeitos;
-    {
-        QSqlQuery q = db::executar(
-            strConn,
-            QStringLiteral("SELECT c.digitacao_id, c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), "
-                           "MAX(c.data_lanc) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.estorna_caixa_id "
-                           ">= ? AND c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, "
-                           "?, ?) GROUP BY c.digitacao_id, c.conta_id, e.historico_id ORDER BY c.digitacao_id, "
-                           "c.conta_id"),
-            {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
-        while (q.next()) {
-            Desfeito& d = desfeitos[q.value(0).toLongLong()];
-            LinhasAntigas& l = d.linhas;
-            const qint64 k = q.value(1).toLongLong();
-            d.ate[k] = std::max(d.ate[k], q.value(4).toDate());
-            if (l.contas.isEmpty() || l.contas.last().conta_id != k) l.contas.append({k, {}, {}, {}});
-            LinhasAntigas::Conta& c = l.contas.last();
-            const Moeda v{q.value(3).toLongLong()};
-            switch (q.value(2).toInt()) {
-            case kHistoricoMora: c.mora += v; break;
-            case kHistoricoDesconto: c.desconto += v; break;
-            default: c.valor += v; break;
-            }
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.digitacao_id, c.conta_id, e.historico_id, CAST(SUM(c.valor) * 10000 AS SIGNED), "
+                       "MAX(c.data_lanc) FROM caixa_nova c JOIN entradas e ON c.entrada_id = e.entrada_id WHERE c.estorna_caixa_id "
+                       ">= ? AND c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN (?, "
+                       "?, ?) GROUP BY c.digitacao_id, c.conta_id, e.historico_id ORDER BY c.digitacao_id, "
+                       "c.conta_id"),
+        {id64(marco), kHistoricoEstorno, kHistoricoMora, kHistoricoDesconto});
+    while (q.next()) {
+        Desfeito& d = desfeitos[q.value(0).toLongLong()];
+        LinhasAntigas& l = d.linhas;
+        const qint64 k = q.value(1).toLongLong();
+        d.ate[k] = std::max(d.ate[k], q.value(4).toDate());
+        if (l.contas.isEmpty() || l.contas.last().conta_id != k) l.contas.append({k, {}, {}, {}});
+        LinhasAntigas::Conta& c = l.contas.last();
+        const Moeda v{q.value(3).toLongLong()};
+        switch (q.value(2).toInt()) {
+        case kHistoricoMora: c.mora += v; break;
+        case kHistoricoDesconto: c.desconto += v; break;
+        default: c.valor += v; break;
         }
     }
-    // Return totals that some titles' certain links make up whole hold no other title.
-    QMap<qint64, QSet<qint64>> ligados;  // total -> the titles linked to it
-    {
-        QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(caixa_valor_id, 0), COALESCE(caixa_mora_id, 0), "
-                                                           "COALESCE(caixa_desconto_id, 0), digitacao_id FROM "
-                                                           "cnab_ligacoes WHERE ligacao = 0 AND inteira = 1"));
-        while (q.next())
-            for (int i = 0; i < 3; ++i)
-                if (q.value(i).toLongLong() != 0) ligados[q.value(i).toLongLong()].insert(q.value(3).toLongLong());
-    }
-    // A day's totals by hand of an account could hold a title undone since only where the
-    // titles still settled by hand there on that day do not make up all of them.
-    std::map<std::pair<qint64, qint64>, Moeda> faltaNoDia;
-    const auto falta = [&](qint64 conta, const QDate& dia) {
+    return desfeitos;
+}
+
+// Return totals that some titles' certain links make up whole hold no other title: per
+// total, the titles linked to it.
+QMap<qint64, QSet<qint64>> ligadosPorInteiro() {
+    QMap<qint64, QSet<qint64>> ligados;
+    QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT COALESCE(caixa_valor_id, 0), COALESCE(caixa_mora_id, 0), "
+                                                       "COALESCE(caixa_desconto_id, 0), digitacao_id FROM "
+                                                       "cnab_ligacoes WHERE ligacao = 0 AND inteira = 1"));
+    while (q.next())
+        for (int i = 0; i < 3; ++i)
+            if (q.value(i).toLongLong() != 0) ligados[q.value(i).toLongLong()].insert(q.value(3).toLongLong());
+    return ligados;
+}
+
+// A day's totals by hand of an account could hold a title undone since only where the
+// titles still settled by hand there on that day do not make up all of them: by how much
+// they fall short, each day read once.
+class FaltaNoDia {
+public:
+    explicit FaltaNoDia(qint64 marco) : marco(marco) {}
+    Moeda operator()(qint64 conta, const QDate& dia) {
         const auto chave = std::pair{conta, dia.toJulianDay()};
         if (auto f = faltaNoDia.find(chave); f != faltaNoDia.end()) return f->second;
         const Moeda totais{db::escalar(strConn,
@@ -177,7 +179,292 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         const Moeda f = totais - Moeda{q.value(0).toLongLong()} + Moeda{q.value(1).toLongLong() * kUmCentavo};
         faltaNoDia[chave] = f;
         return f;
+    }
+
+private:
+    qint64 marco;
+    std::map<std::pair<qint64, qint64>, Moeda> faltaNoDia;
+};
+
+// What the title's row says now.
+struct RegistroDoDesfeito {
+    QString docto;
+    QDate entrada;
+    qint64 cnabDoTitulo = 0;   // the row its undo went by
+    qint64 contaDoTitulo = 0;  // the account the remittance sent it from
+};
+RegistroDoDesfeito registroDoDesfeito(qint64 titulo) {
+    RegistroDoDesfeito t;
+    QDate& entrada = t.entrada;
+    qint64& cnabDoTitulo = t.cnabDoTitulo;
+    qint64& contaDoTitulo = t.contaDoTitulo;
+    QSqlQuery d = db::executar(
+        strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0), COALESCE(conta_id, 0) FROM "
+                                "digitacao WHERE digitacao_id = ?"),
+        {id64(titulo)});
+    if (d.next()) {
+        t.docto = d.value(0).toString().trimmed();
+        entrada = d.value(1).toDate();
+        cnabDoTitulo = d.value(2).toLongLong();
+        contaDoTitulo = d.value(3).toLongLong();
+    }
+    return t;
+}
+
+// The row no longer says how it was settled: a title the bank return paid has its paid
+// occurrences in `cnab`, each with the totals the sums linked it to.
+struct PagoNoRetorno {
+    qint64 cnab_id = 0;
+    QDate pago;
+    std::optional<TotaisDoRetorno> totais;
+};
+QList<PagoNoRetorno> pagamentosNoRetorno(qint64 titulo) {
+    QList<PagoNoRetorno> pagamentos;
+    QSqlQuery p = db::executar(
+        strConn,
+        QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
+                       "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+                       "COALESCE(l.caixa_desconto_id, 0), ") +
+            kPartesDaLigacao.arg(QStringLiteral("l")) +
+            QStringLiteral(" FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id "
+                           "= c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND "
+                           "c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
+        {id64(titulo)});
+    while (p.next()) {
+        PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
+        if (!p.value(2).isNull()) {
+            n.totais = ligacaoLida(p, 2);
+            leParteDaLigacao(*n.totais, p, 7);
+        }
+        pagamentos.append(n);
+    }
+    return pagamentos;
+}
+
+QList<qint64> idsDosTotais(const TotaisDoRetorno& x) {
+    QList<qint64> r;
+    for (const TotalDoRetorno& t : x.totais) r << t.caixa_id;
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// The row the undo went by, as the rule as it is now reads it: linked, or the files it could
+// belong to (each by its accounts and totals, through the keys of its lines).
+struct LidoAgora {
+    bool ligadoAgora = false;
+    QSet<qint64> contasAgora;
+    bool estornadoAgora = false, moraAgora = false, descontoAgora = false;
+};
+LidoAgora lidoAgora(const PagoNoRetorno& p) {
+    LidoAgora r;
+    r.ligadoAgora = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada;
+    if (r.ligadoAgora) {
+        r.contasAgora.insert(p.totais->conta_id);
+    } else if (p.totais) {
+        QSqlQuery a = db::executar(
+            strConn,
+            QStringLiteral("SELECT a.conta_id, COALESCE(MAX(v.estornado IN (?, ?) OR m.estornado IN (?, ?) OR "
+                           "d.estornado IN (?, ?)), 0), MAX(a.caixa_mora_id IS NOT NULL), "
+                           "MAX(a.caixa_desconto_id IS NOT NULL) FROM cnab_arquivos a LEFT JOIN caixa_nova v ON "
+                           "v.caixa_id = a.caixa_valor_id LEFT JOIN caixa_nova m ON m.caixa_id = "
+                           "a.caixa_mora_id LEFT JOIN caixa_nova d ON d.caixa_id = a.caixa_desconto_id WHERE "
+                           "a.cnab_id = ? GROUP BY a.conta_id"),
+            {kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa,
+             kEstornadoAmbiguo, id64(p.cnab_id)});
+        while (a.next()) {
+            r.contasAgora.insert(a.value(0).toLongLong());
+            r.estornadoAgora = r.estornadoAgora || a.value(1).toInt() != 0;
+            r.moraAgora = r.moraAgora || a.value(2).toInt() != 0;
+            r.descontoAgora = r.descontoAgora || a.value(3).toInt() != 0;
+        }
+    }
+    return r;
+}
+
+// What its undo booked of its late interest and discount, where the rule as it is now would
+// not book that: linked, its share of its file's total as proven (not proven, it asks), or
+// none where the file wrote no such total; not linked, none that no file it could belong to
+// wrote.
+void partesNaoConfirmadas(qint64 titulo, const PagoNoRetorno& p, const LidoAgora& a0, const LinhasAntigas& estornado,
+                          TituloEstornadoDuasVezes& t) {
+    const bool ligadoAgora = a0.ligadoAgora, moraAgora = a0.moraAgora, descontoAgora = a0.descontoAgora;
+    Moeda mora, desconto;
+    std::optional<QList<TotalDoRetorno>> arquivosAgora;  // its files' totals, read where needed
+    QMap<qint64, std::optional<Moeda>> outrosAgora;
+    QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosAgora;
+    for (const LinhasAntigas::Conta& c : estornado.contas) {
+        mora += absoluto(c.mora);
+        desconto += absoluto(c.desconto);
+    }
+    for (const auto& [h, estornadaAssim] : {std::pair{kHistoricoMora, mora}, std::pair{kHistoricoDesconto, desconto}}) {
+        if (!p.totais) break;
+        const QString nome = h == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto");
+        const QString estornada = QStringLiteral("estornado com %1 de ").arg(nome) + MostraMoeda(estornadaAssim);
+        if (!ligadoAgora) {
+            if (estornadaAssim == Moeda{}) continue;
+            if (!(h == kHistoricoMora ? moraAgora : descontoAgora)) {
+                t.partesNaoConfirmadas << estornada +
+                                              QStringLiteral(", e nenhum arquivo a que o seu registro do retorno "
+                                                             "podia pertencer lançou total de ") +
+                                              nome;
+                continue;
+            }
+            if (!arquivosAgora) {
+                arquivosAgora = arquivosDoPago(titulo);
+                outrosAgora = partesDosOutros(titulo, *arquivosAgora);
+                candidatosAgora = candidatosDosArquivos(titulo, *arquivosAgora);
+            }
+            const ParteDoPerguntado c =
+                parteDoPerguntado(*arquivosAgora, outrosAgora, candidatosAgora, h, estornadaAssim);
+            const QString essa =
+                (h == kHistoricoMora ? QStringLiteral("essa ") : QStringLiteral("esse ")) + nome;
+            if (c == ParteDoPerguntado::NaoLancada)
+                t.partesNaoConfirmadas << estornada + QStringLiteral(", e nenhum total de ") + nome +
+                                              QStringLiteral(" dos arquivos a que o seu registro do retorno "
+                                                             "podia pertencer pode conter ") +
+                                              essa +
+                                              QStringLiteral(" além das partes que os outros títulos do arquivo "
+                                                             "provam");
+            else if (c == ParteDoPerguntado::Incerta)
+                t.partesNaoConfirmadas << estornada + QStringLiteral(", e só alguns dos arquivos a que o seu "
+                                                                     "registro do retorno podia pertencer "
+                                                                     "lançaram um total de ") +
+                                              nome + QStringLiteral(" que pode conter ") + essa +
+                                              (h == kHistoricoMora ? QStringLiteral(": nada diz se o seu arquivo a lançou")
+                                                                   : QStringLiteral(": nada diz se o seu arquivo o lançou"));
+            continue;
+        }
+        const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),
+                                          [h](const TotalDoRetorno& x) { return x.historico == h; });
+        const bool provada = p.totais->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado);
+        const Moeda doArquivo = h == kHistoricoMora ? p.totais->moraParte : p.totais->descontoParte;
+        if (!temTotal) {
+            if (estornadaAssim != Moeda{})
+                t.partesNaoConfirmadas << estornada + QStringLiteral(", e o seu arquivo não lançou total de ") + nome;
+        } else if (!provada) {
+            t.partesNaoConfirmadas << estornada +
+                                          QStringLiteral(", e a sua parte no total de %1 do seu arquivo não se "
+                                                         "pode provar")
+                                              .arg(nome);
+        } else if (estornadaAssim != doArquivo) {
+            t.partesNaoConfirmadas << estornada +
+                                          QStringLiteral(", e a sua parte no total de %1 do seu arquivo é ")
+                                              .arg(nome) +
+                                          MostraMoeda(doArquivo);
+        }
+    }
+}
+
+// An earlier link of it, where the rule as it is now would not have booked the title back
+// from the account it was booked back from: linked to totals of another account, or not
+// linked and its files of other accounts (or of several, or none), or one of them reversed.
+// Its totals, as the ledger has them.
+void ligacaoNaoConfirmada(const PagoNoRetorno& p, const LidoAgora& a0, const LinhasAntigas& estornado,
+                          const QMap<qint64, TotaisDoRetorno>& anteriores, const QString& comoLigadas,
+                          TituloEstornadoDuasVezes& t) {
+    const bool ligadoAgora = a0.ligadoAgora, estornadoAgora = a0.estornadoAgora;
+    const QSet<qint64>& contasAgora = a0.contasAgora;
+    const auto ids = idsDosTotais;
+    const auto antes = anteriores.find(p.cnab_id);
+    if (antes == anteriores.end()) return;
+    if (ligadoAgora && ids(*p.totais) == ids(*antes)) return;
+    QSet<qint64> daUndo;
+    for (const LinhasAntigas::Conta& c : estornado.contas)
+        if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
+    if (!estornadoAgora && daUndo.size() == 1 && contasAgora == daUndo) return;
+    const QList<qint64> deles = ids(*antes);
+    QSqlQuery q = db::executar(
+        strConn,
+        QStringLiteral("SELECT caixa_id, conta_id, data_lanc, CAST(valor * 10000 AS SIGNED), estornado FROM "
+                       "caixa_nova WHERE caixa_id IN (") +
+            db::Marcadores(deles.size()) + QStringLiteral(") ORDER BY caixa_id"),
+        QVariantList(deles.begin(), deles.end()));
+    while (q.next()) t.ligacaoNaoConfirmada.append(resumoLido(q));
+    t.comoLigado = comoLigadas;
+}
+
+// The reversed totals that could hold what its undo booked back, account by account. For the
+// bank return: linked, its own totals that the cash book reversed, of the kinds it holds; not
+// linked, a return total no other titles' links make up whole, dated from the payment date,
+// within the span in any account, past it in the account it was booked back from. By hand or
+// by repurchase: a total of the account it was booked back from, between the title's entry
+// and its undo.
+void resumosQuePodiamConter(qint64 titulo, const Desfeito& desfeito, const QDate& entrada,
+                            const QList<PagoNoRetorno>& pagamentos, const QList<ResumoAntigoEstornado>& estornados,
+                            const QMap<qint64, QSet<qint64>>& ligados, FaltaNoDia& falta, TituloEstornadoDuasVezes& t) {
+    const LinhasAntigas& estornado = desfeito.linhas;
+    QSet<qint64> vistos;
+    const auto junta = [&](QList<ResumoAntigoEstornado>& em, const ResumoAntigoEstornado& e) {
+        if (!vistos.contains(e.caixa_id)) {
+            vistos.insert(e.caixa_id);
+            em.append(e);
+        }
     };
+    for (const LinhasAntigas::Conta& c : estornado.contas) {
+        const Moeda valor = absoluto(c.valor);
+        if (valor == Moeda{}) continue;
+        const Moeda parte[] = {valor, absoluto(c.mora), absoluto(c.desconto)};
+        const auto parteDe = [&](int h) {
+            return h == kHistoricoMora ? parte[1] : h == kHistoricoDesconto ? parte[2] : parte[0];
+        };
+        for (const PagoNoRetorno& p : pagamentos) {
+            // Linked: its own totals that the cash book reversed, of the kinds it holds.
+            if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
+                for (const TotalDoRetorno& x : p.totais->totais) {
+                    if (!(Moeda{} < parteDe(x.historico))) continue;
+                    for (const ResumoAntigoEstornado& e : estornados)
+                        if (e.caixa_id == x.caixa_id) junta(t.resumos, e);
+                }
+                continue;
+            }
+            // Not linked: a return total no other titles' links make up whole, dated from
+            // the payment date, within the span in any account, past it in the account it
+            // was booked back from.
+            const auto deOutros = [&](qint64 total) {
+                const auto l = ligados.find(total);
+                return l != ligados.end() && !l->contains(titulo);
+            };
+            for (const ResumoAntigoEstornado& e : estornados)
+                if (e.doRetorno && !deOutros(e.caixa_id) && e.data >= p.pago &&
+                    (e.data <= p.pago.addDays(kDiasRetornoSemLigacao) || e.conta_id == c.conta_id) &&
+                    totalCabe(e.historico, e.valor, parteDe(e.historico)))
+                    junta(t.resumos, e);
+        }
+        if (!pagamentos.isEmpty()) continue;
+        // By hand or by repurchase: a total of the account it was booked back from,
+        // between the title's entry and its undo. A repurchase's total names the title;
+        // totals by hand hold it only on a day whose titles still settled there fall
+        // short of them.
+        const QDate de = entrada.isValid() ? entrada : QDate(1900, 1, 1), ate = desfeito.ate.at(c.conta_id);
+        for (const ResumoAntigoEstornado& e : estornados) {
+            if (e.doRetorno || e.historico != kHistoricoBaixa || e.conta_id != c.conta_id || e.data < de ||
+                ate < e.data)
+                continue;
+            if (e.docto.compare(QStringLiteral("AUTO"), Qt::CaseInsensitive) != 0) {
+                if (!t.docto.isEmpty() && e.docto == t.docto) junta(t.resumos, e);
+                continue;
+            }
+            if (!(absoluto(e.valor) + Moeda{kUmCentavo} < valor) && !(falta(e.conta_id, e.data) < valor))
+                junta(t.resumos, e);
+        }
+    }
+}
+
+}  // namespace
+
+QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAntigoEstornado>& estornados,
+                                                         const QMap<qint64, TotaisDoRetorno>& anteriores,
+                                                         const AvancoAtualizacao& avanco, const QString& comoLigadas,
+                                                         bool perguntavaPelaConta) {
+    QList<TituloEstornadoDuasVezes> r;
+    const qint64 marco = MarcoDasLinhas();
+    if (marco <= 0) {
+        if (avanco) avanco(0, 0);
+        return r;
+    }
+    const std::map<qint64, Desfeito> desfeitos = desfeitosDesdeOMarco(marco);
+    const QMap<qint64, QSet<qint64>> ligados = ligadosPorInteiro();
+    FaltaNoDia falta(marco);
     const qint64 total = static_cast<qint64>(desfeitos.size());
     qint64 feito = 0;
     if (avanco) avanco(0, total);
@@ -194,239 +481,30 @@ QList<TituloEstornadoDuasVezes> TitulosEstornadosDuasVezes(const QList<ResumoAnt
         TituloEstornadoDuasVezes t;
         t.digitacao_id = titulo;
         t.estornado = estornado;
-        QDate entrada;
-        qint64 cnabDoTitulo = 0;  // the row its undo went by
-        qint64 contaDoTitulo = 0;  // the account the remittance sent it from
-        {
-            QSqlQuery d = db::executar(
-                strConn, QStringLiteral("SELECT docto, data_digitacao, COALESCE(cnab_id, 0), COALESCE(conta_id, 0) FROM "
-                                        "digitacao WHERE digitacao_id = ?"),
-                {id64(titulo)});
-            if (d.next()) {
-                t.docto = d.value(0).toString().trimmed();
-                entrada = d.value(1).toDate();
-                cnabDoTitulo = d.value(2).toLongLong();
-                contaDoTitulo = d.value(3).toLongLong();
-            }
-        }
-        QSet<qint64> vistos;
-        const auto junta = [&](QList<ResumoAntigoEstornado>& em, const ResumoAntigoEstornado& e) {
-            if (!vistos.contains(e.caixa_id)) {
-                vistos.insert(e.caixa_id);
-                em.append(e);
-            }
-        };
-        // The row no longer says how it was settled: a title the bank return paid has its
-        // paid occurrences in `cnab`, each with the totals the sums linked it to.
-        struct PagoNoRetorno {
-            qint64 cnab_id = 0;
-            QDate pago;
-            std::optional<TotaisDoRetorno> totais;
-        };
-        QList<PagoNoRetorno> pagamentos;
-        {
-            QSqlQuery p = db::executar(
-                strConn,
-                QStringLiteral("SELECT c.cnab_id, DATE(c.retorno_data), l.ligacao, COALESCE(l.conta_id, 0), "
-                               "COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-                               "COALESCE(l.caixa_desconto_id, 0), ") +
-                    kPartesDaLigacao.arg(QStringLiteral("l")) +
-                    QStringLiteral(" FROM cnab c LEFT JOIN cnab_ligacoes l ON l.cnab_id = c.cnab_id AND l.digitacao_id "
-                                   "= c.digitacao_id WHERE c.digitacao_id = ? AND c.retorno LIKE '06%' AND "
-                                   "c.retorno_data IS NOT NULL ORDER BY c.cnab_id"),
-                {id64(titulo)});
-            while (p.next()) {
-                PagoNoRetorno n{p.value(0).toLongLong(), p.value(1).toDate(), std::nullopt};
-                if (!p.value(2).isNull()) {
-                    n.totais = ligacaoLida(p, 2);
-                    leParteDaLigacao(*n.totais, p, 7);
-                }
-                pagamentos.append(n);
-            }
-        }
-        const auto ids = [](const TotaisDoRetorno& x) {
-            QList<qint64> r;
-            for (const TotalDoRetorno& t : x.totais) r << t.caixa_id;
-            std::sort(r.begin(), r.end());
-            return r;
-        };
+        const RegistroDoDesfeito registro = registroDoDesfeito(titulo);
+        t.docto = registro.docto;
+        const QList<PagoNoRetorno> pagamentos = pagamentosNoRetorno(titulo);
         QList<qint64> contasDaOutra;  // the file's account and the title's, for outraConta
-        // The row the undo went by, as the rule as it is now decides it: linked, or the files
-        // it could belong to (each by its accounts and totals, through the keys of its lines).
+        // The row the undo went by, as the rule as it is now decides it.
         for (const PagoNoRetorno& p : pagamentos) {
-            if (p.cnab_id != cnabDoTitulo) continue;
-            const bool ligadoAgora = p.totais && p.totais->ligacao == LigacaoRetorno::Ligada;
-            QSet<qint64> contasAgora;
-            bool estornadoAgora = false, moraAgora = false, descontoAgora = false;
-            if (ligadoAgora) {
-                contasAgora.insert(p.totais->conta_id);
-            } else if (p.totais) {
-                QSqlQuery a = db::executar(
-                    strConn,
-                    QStringLiteral("SELECT a.conta_id, COALESCE(MAX(v.estornado IN (?, ?) OR m.estornado IN (?, ?) OR "
-                                   "d.estornado IN (?, ?)), 0), MAX(a.caixa_mora_id IS NOT NULL), "
-                                   "MAX(a.caixa_desconto_id IS NOT NULL) FROM cnab_arquivos a LEFT JOIN caixa_nova v ON "
-                                   "v.caixa_id = a.caixa_valor_id LEFT JOIN caixa_nova m ON m.caixa_id = "
-                                   "a.caixa_mora_id LEFT JOIN caixa_nova d ON d.caixa_id = a.caixa_desconto_id WHERE "
-                                   "a.cnab_id = ? GROUP BY a.conta_id"),
-                    {kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa, kEstornadoAmbiguo, kEstornadoNoCaixa,
-                     kEstornadoAmbiguo, id64(p.cnab_id)});
-                while (a.next()) {
-                    contasAgora.insert(a.value(0).toLongLong());
-                    estornadoAgora = estornadoAgora || a.value(1).toInt() != 0;
-                    moraAgora = moraAgora || a.value(2).toInt() != 0;
-                    descontoAgora = descontoAgora || a.value(3).toInt() != 0;
-                }
-            }
-            // What its undo booked of its late interest and discount, where the rule as it is
-            // now would not book that: linked, its share of its file's total as proven (not
-            // proven, it asks), or none where the file wrote no such total; not linked, none
-            // that no file it could belong to wrote.
-            Moeda mora, desconto;
-            std::optional<QList<TotalDoRetorno>> arquivosAgora;  // its files' totals, read where needed
-            QMap<qint64, std::optional<Moeda>> outrosAgora;
-            QMap<qint64, FatosBaixaAntiga::PartesDosCandidatos> candidatosAgora;
-            for (const LinhasAntigas::Conta& c : estornado.contas) {
-                mora += absoluto(c.mora);
-                desconto += absoluto(c.desconto);
-            }
-            for (const auto& [h, estornadaAssim] : {std::pair{kHistoricoMora, mora}, std::pair{kHistoricoDesconto, desconto}}) {
-                if (!p.totais) break;
-                const QString nome = h == kHistoricoMora ? QStringLiteral("mora") : QStringLiteral("desconto");
-                const QString estornada = QStringLiteral("estornado com %1 de ").arg(nome) + MostraMoeda(estornadaAssim);
-                if (!ligadoAgora) {
-                    if (estornadaAssim == Moeda{}) continue;
-                    if (!(h == kHistoricoMora ? moraAgora : descontoAgora)) {
-                        t.partesNaoConfirmadas << estornada +
-                                                      QStringLiteral(", e nenhum arquivo a que o seu registro do retorno "
-                                                                     "podia pertencer lançou total de ") +
-                                                      nome;
-                        continue;
-                    }
-                    if (!arquivosAgora) {
-                        arquivosAgora = arquivosDoPago(titulo);
-                        outrosAgora = partesDosOutros(titulo, *arquivosAgora);
-                        candidatosAgora = candidatosDosArquivos(titulo, *arquivosAgora);
-                    }
-                    const ParteDoPerguntado c =
-                        parteDoPerguntado(*arquivosAgora, outrosAgora, candidatosAgora, h, estornadaAssim);
-                    const QString essa =
-                        (h == kHistoricoMora ? QStringLiteral("essa ") : QStringLiteral("esse ")) + nome;
-                    if (c == ParteDoPerguntado::NaoLancada)
-                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e nenhum total de ") + nome +
-                                                      QStringLiteral(" dos arquivos a que o seu registro do retorno "
-                                                                     "podia pertencer pode conter ") +
-                                                      essa +
-                                                      QStringLiteral(" além das partes que os outros títulos do arquivo "
-                                                                     "provam");
-                    else if (c == ParteDoPerguntado::Incerta)
-                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e só alguns dos arquivos a que o seu "
-                                                                             "registro do retorno podia pertencer "
-                                                                             "lançaram um total de ") +
-                                                      nome + QStringLiteral(" que pode conter ") + essa +
-                                                      (h == kHistoricoMora ? QStringLiteral(": nada diz se o seu arquivo a lançou")
-                                                                           : QStringLiteral(": nada diz se o seu arquivo o lançou"));
-                    continue;
-                }
-                const bool temTotal = std::any_of(p.totais->totais.begin(), p.totais->totais.end(),
-                                                  [h](const TotalDoRetorno& x) { return x.historico == h; });
-                const bool provada = p.totais->partes & (h == kHistoricoMora ? kMoraProvada : kDescontoProvado);
-                const Moeda doArquivo = h == kHistoricoMora ? p.totais->moraParte : p.totais->descontoParte;
-                if (!temTotal) {
-                    if (estornadaAssim != Moeda{})
-                        t.partesNaoConfirmadas << estornada + QStringLiteral(", e o seu arquivo não lançou total de ") + nome;
-                } else if (!provada) {
-                    t.partesNaoConfirmadas << estornada +
-                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo não se "
-                                                                 "pode provar")
-                                                      .arg(nome);
-                } else if (estornadaAssim != doArquivo) {
-                    t.partesNaoConfirmadas << estornada +
-                                                  QStringLiteral(", e a sua parte no total de %1 do seu arquivo é ")
-                                                      .arg(nome) +
-                                                  MostraMoeda(doArquivo);
-                }
-            }
-            // An earlier link of it, where the rule as it is now would not have booked the title
-            // back from the account it was booked back from: linked to totals of another
-            // account, or not linked and its files of other accounts (or of several, or none),
-            // or one of them reversed. Its totals, as the ledger has them.
+            if (p.cnab_id != registro.cnabDoTitulo) continue;
+            const LidoAgora agora = lidoAgora(p);
+            partesNaoConfirmadas(titulo, p, agora, estornado, t);
             // Linked, its value booked back with no question from its file's account while its
             // row names another: the title's own account now makes that a question. A release
             // that asked so already booked it back so only on a Yes.
-            if (!perguntavaPelaConta && ligadoAgora && contaDoTitulo != 0 && contaDoTitulo != p.totais->conta_id &&
+            if (!perguntavaPelaConta && agora.ligadoAgora && registro.contaDoTitulo != 0 &&
+                registro.contaDoTitulo != p.totais->conta_id &&
                 std::any_of(estornado.contas.begin(), estornado.contas.end(), [&](const LinhasAntigas::Conta& c) {
                     return c.conta_id == p.totais->conta_id && c.valor != Moeda{};
                 })) {
                 t.outraConta = QStringLiteral("desfeito sem pergunta da %1, pela ligação ao seu arquivo, e o título é da "
                                               "%2, pela qual a remessa o enviou");
-                contasDaOutra = {p.totais->conta_id, contaDoTitulo};
+                contasDaOutra = {p.totais->conta_id, registro.contaDoTitulo};
             }
-            const auto antes = anteriores.find(p.cnab_id);
-            if (antes == anteriores.end()) continue;
-            if (ligadoAgora && ids(*p.totais) == ids(*antes)) continue;
-            QSet<qint64> daUndo;
-            for (const LinhasAntigas::Conta& c : estornado.contas)
-                if (c.valor != Moeda{}) daUndo.insert(c.conta_id);
-            if (!estornadoAgora && daUndo.size() == 1 && contasAgora == daUndo) continue;
-            const QList<qint64> deles = ids(*antes);
-            QSqlQuery q = db::executar(
-                strConn,
-                QStringLiteral("SELECT caixa_id, conta_id, data_lanc, CAST(valor * 10000 AS SIGNED), estornado FROM "
-                               "caixa_nova WHERE caixa_id IN (") +
-                    db::Marcadores(deles.size()) + QStringLiteral(") ORDER BY caixa_id"),
-                QVariantList(deles.begin(), deles.end()));
-            while (q.next()) t.ligacaoNaoConfirmada.append(resumoLido(q));
-            t.comoLigado = comoLigadas;
+            ligacaoNaoConfirmada(p, agora, estornado, anteriores, comoLigadas, t);
         }
-        for (const LinhasAntigas::Conta& c : estornado.contas) {
-            const Moeda valor = absoluto(c.valor);
-            if (valor == Moeda{}) continue;
-            const Moeda parte[] = {valor, absoluto(c.mora), absoluto(c.desconto)};
-            const auto parteDe = [&](int h) {
-                return h == kHistoricoMora ? parte[1] : h == kHistoricoDesconto ? parte[2] : parte[0];
-            };
-            for (const PagoNoRetorno& p : pagamentos) {
-                // Linked: its own totals that the cash book reversed, of the kinds it holds.
-                if (p.totais && p.totais->ligacao == LigacaoRetorno::Ligada) {
-                    for (const TotalDoRetorno& x : p.totais->totais) {
-                        if (!(Moeda{} < parteDe(x.historico))) continue;
-                        for (const ResumoAntigoEstornado& e : estornados)
-                            if (e.caixa_id == x.caixa_id) junta(t.resumos, e);
-                    }
-                    continue;
-                }
-                // Not linked: a return total no other titles' links make up whole, dated from
-                // the payment date, within the span in any account, past it in the account it
-                // was booked back from.
-                const auto deOutros = [&](qint64 total) {
-                    const auto l = ligados.find(total);
-                    return l != ligados.end() && !l->contains(titulo);
-                };
-                for (const ResumoAntigoEstornado& e : estornados)
-                    if (e.doRetorno && !deOutros(e.caixa_id) && e.data >= p.pago &&
-                        (e.data <= p.pago.addDays(kDiasRetornoSemLigacao) || e.conta_id == c.conta_id) &&
-                        totalCabe(e.historico, e.valor, parteDe(e.historico)))
-                        junta(t.resumos, e);
-            }
-            if (!pagamentos.isEmpty()) continue;
-            // By hand or by repurchase: a total of the account it was booked back from,
-            // between the title's entry and its undo. A repurchase's total names the title;
-            // totals by hand hold it only on a day whose titles still settled there fall
-            // short of them.
-            const QDate de = entrada.isValid() ? entrada : QDate(1900, 1, 1), ate = desfeito.ate.at(c.conta_id);
-            for (const ResumoAntigoEstornado& e : estornados) {
-                if (e.doRetorno || e.historico != kHistoricoBaixa || e.conta_id != c.conta_id || e.data < de ||
-                    ate < e.data)
-                    continue;
-                if (e.docto.compare(QStringLiteral("AUTO"), Qt::CaseInsensitive) != 0) {
-                    if (!t.docto.isEmpty() && e.docto == t.docto) junta(t.resumos, e);
-                    continue;
-                }
-                if (!(absoluto(e.valor) + Moeda{kUmCentavo} < valor) && !(falta(e.conta_id, e.data) < valor))
-                    junta(t.resumos, e);
-            }
-        }
+        resumosQuePodiamConter(titulo, desfeito, registro.entrada, pagamentos, estornados, ligados, falta, t);
         if (t.resumos.isEmpty() && t.ligacaoNaoConfirmada.isEmpty() && t.partesNaoConfirmadas.isEmpty() &&
             t.outraConta.isEmpty())
             continue;
