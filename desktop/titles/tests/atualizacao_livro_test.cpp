@@ -2691,12 +2691,13 @@ TEST_F(HistoriasDoRetornoTest, TwoUndosOfDifferentFilesAtOnceDoNotWaitOnEachOthe
 }
 
 // More totals reachable through the draws the program chose than one set is read to. File F
-// into B: T 1.000,00 with late interest 50,00, linked. Draws the program chose (of 1,00 each,
-// older reversals over other totals of 1,00 in X) tie F's value total to 600 others. The
-// undo locks F's totals and what the draws reach from both, up to the cap: its value part
-// alone reaches further (a slot of the cap is its late-interest total's). A second
-// workstation holds the sums of the totals past the decision's set: the undo books T back
-// without waiting for them, and leaves the draws on them where they stood.
+// into B: T 1.000,00 with late interest 50,00, linked. Draws the program chose, 1,00 each,
+// each standing on a total of 1,00 in X and able to be on F's value total, tie that total
+// to 600 others. The undo locks F's two totals and what the draws reach from them, up to the
+// cap; its value part alone reaches one total further (the late-interest total takes a slot
+// of the cap). A second workstation holds the sums of the totals past the decision's set:
+// the undo books T back without waiting for them, and leaves the draws on them as they
+// stood.
 TEST_F(HistoriasDoRetornoTest, TheBookingLocksNoTotalTheDecisionDidNotPastTheCapOfASet) {
     const qint64 t = aberto("CP-1", 1000, 0);
     versao3::RetornoDoBanco(strConn(), {{t, 1000, 50, 0, d}}, B, momento);
