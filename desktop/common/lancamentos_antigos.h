@@ -170,6 +170,9 @@ struct FatosBaixaAntiga {
     // draws that may stand on any of theirs (AtribuiDevolvidos).
     QMap<qint64, qint64> folga;
     QList<TiradaMovel> moveis;
+    // Those totals, in ascending key, as their sums were locked: the booking attributes the
+    // draws again over these alone, so that it locks nothing the decision did not.
+    QList<qint64> travados;
 };
 FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAntiga& r, qint64 marco);
 
@@ -185,14 +188,54 @@ struct ParteAntiga {
     qint64 total = 0;                 // the older return total it draws from; 0: none
     QList<qint64> possiveis;          // or, a draw the program chose: every total it could be on
 };
+// Why the decision ended as it did: one name a case.
+enum class MotivoBaixaAntiga {
+    // The title's own lines.
+    LinhaAmbigua,                // one has a reversal the upgrade could not pair for certain
+    LinhaEstornada,              // one was reversed in the cash book
+    ChequeNoCaixaGeral,          // the older returned cheque's line stands among them
+    LinhasEmVariasContas,        // more accounts hold something
+    LinhasSemSaldo,              // they name the title and net to zero
+    LinhasNaoSomamABaixa,        // one account holds what the settlement does not post
+    LinhasDoTitulo,              // Clara: one account's lines hold the settlement
+    ValorDoRegistroComAsLinhas,  // Clara: the value from the row, its discount pair and late interest from the lines
+    // A total that could hold it, reversed or ambiguous in the cash book.
+    TotalSemTituloEstornado,          // a total naming no title (`resumos`)
+    TotalDoArquivoEstornado,          // linked: its own file's
+    TotalDeArquivoPossivelEstornado,  // not linked: one of a file its row could be
+    // Linked.
+    ParteNaoProvada,            // its share of its file's late interest or discount is not proven
+    ArquivoJaDevolveu,          // its file would give back more than it posted
+    Ligado,                     // Clara: its file's totals
+    LigadoContaDaRemessaOutra,  // Pergunta: its row names another account than its file's
+    // Not linked: the files its row could be.
+    NenhumArquivo,            // no return total near its row can hold it
+    QualArquivo,              // Pergunta: files of several accounts, one to pick
+    ArquivosDeVariasContas,   // files of several accounts, too many or doubted to ask about
+    EntreRegistrosSemTotais,  // among rows no file posted
+    // The row.
+    SemConta,              // it names no account
+    SemRegistroDoRetorno,  // settled by the return, its row gone from the log
+    ParteIncerta,          // some of its files hold its late interest or discount, others not
+    ValorDoRegistro,       // Clara: a settlement with no older program to doubt, the row's amounts
+    // The draws as a matching.
+    EscolhidoJaDevolveu,  // the file picked has given back what it posted
+    NemJuntosCabem,       // no attribution of every draw keeps its files within what they posted
+    ArquivoEscolhido,     // Clara: the file picked
+    PerguntaDaConta,      // Pergunta: the bank return, whether the account holds it
+    PerguntaDaRecompra,   // Pergunta: the repurchase, whether the account holds it
+};
 struct BaixaAntiga {
     FimBaixaAntiga fim = FimBaixaAntiga::Recusada;
+    MotivoBaixaAntiga motivo = MotivoBaixaAntiga::SemConta;
     qint64 conta_id = 0;
     QList<ParteAntiga> partes;  // Clara: what is to be booked back there, zeros left out
     QString mensagem;
     // Pergunta that asks which file the title was paid in: those files, each by its first
     // line, numbered from 1 as `mensagem` lists them. Answered only by one of them (or none).
     QList<qint64> arquivos;
+    // The totals the facts locked (FatosBaixaAntiga::travados), for the booking.
+    QList<qint64> travados;
 };
 // What an action on a title settled before the mark means to do: book the settlement back,
 // or post late interest beside it.
@@ -267,6 +310,11 @@ struct EstornoAntigo {
     // Or the totals it could be on (ParteAntiga::possiveis): the draws of those totals are
     // attributed again with it.
     QList<qint64> totaisPossiveis;
+    // The totals the decision locked (BaixaAntiga::travados): the draws are attributed again
+    // among these alone, a draw that reaches past them (the cap of a set) left where it
+    // stands there. Empty for a caller with no decision behind it: the totals the draw
+    // reaches are read.
+    QList<qint64> totaisTravados;
 };
 qint64 EstornaLinhasAntigas(const EstornoAntigo& e);
 

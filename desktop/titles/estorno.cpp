@@ -112,7 +112,9 @@ FimEstorno TravaTituloBaixado(qint64 digitacao_id, TituloBaixado& t, const QStri
         t.detalhe = b.mensagem;
         if (b.fim == FimBaixaAntiga::Recusada) return FimEstorno::Antigo;
         if (!BaixaAntigaConfirmada(b, confirmado)) return FimEstorno::AntigoPergunta;
-        for (const ParteAntiga& p : b.partes) t.aEstornar.append({parteDoHistorico(p.historico), b.conta_id, p.lancado, 0, p.total, p.possiveis});
+        for (const ParteAntiga& p : b.partes)
+            t.aEstornar.append(
+                {parteDoHistorico(p.historico), b.conta_id, p.lancado, 0, p.total, p.possiveis, b.travados});
     }
     for (const LinhaViva& l : vivas) t.aEstornar.append({parteDoHistorico(l.historico), l.conta_id, l.valor, l.caixa_id});
     // Booked back as the value, then late interest, then discount (28, 13, 17), whatever
@@ -148,6 +150,7 @@ void EstornaPartes(qint64 digitacao_id, const TituloBaixado& t, const QDate& dat
             a.tipo = tipo;
             a.totalAntigo = p.totalAntigo;
             a.totaisPossiveis = p.totaisPossiveis;
+            a.totaisTravados = p.totaisTravados;
             EstornaLinhasAntigas(a);
         }
     }

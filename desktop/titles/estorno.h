@@ -50,6 +50,7 @@ struct ParteLancada {
     qint64 caixa_id = 0;  // the live line reversed; 0 for an amount of lines from before the mark
     qint64 totalAntigo = 0;  // such an amount: the older return total it draws from (0: none)
     QList<qint64> totaisPossiveis;  // or the totals such a draw the program chose could be on
+    QList<qint64> totaisTravados;   // the totals the decision locked, over which the draws are attributed again
 };
 
 // A settled title as it stands under its row lock.

@@ -23,6 +23,7 @@
 #include "programa.h"
 #include "prorrogacao_estorno_teste.h"
 #include "recompra.h"
+#include "tiradas_antigas.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -2687,6 +2688,93 @@ TEST_F(HistoriasDoRetornoTest, TwoUndosOfDifferentFilesAtOnceDoNotWaitOnEachOthe
     }
     EXPECT_DOUBLE_EQ(saldo(B), 0);
     EXPECT_DOUBLE_EQ(saldo(C), 0);
+}
+
+// More totals reachable through the draws the program chose than one set is read to. File F
+// into B: T 1.000,00 with late interest 50,00, linked. Draws the program chose, 1,00 each,
+// each standing on a total of 1,00 in X and able to be on F's value total, tie that total
+// to 600 others. The undo locks F's two totals and what the draws reach from them, up to the
+// cap; its value part alone reaches one total further (the late-interest total takes a slot
+// of the cap). A second workstation holds the sums of the totals past the decision's set:
+// the undo books T back without waiting for them, and leaves the draws on them as they
+// stood.
+TEST_F(HistoriasDoRetornoTest, TheBookingLocksNoTotalTheDecisionDidNotPastTheCapOfASet) {
+    const qint64 t = aberto("CP-1", 1000, 0);
+    versao3::RetornoDoBanco(strConn(), {{t, 1000, 50, 0, d}}, B, momento);
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0 AND caixa_mora_id IS "
+                    "NOT NULL",
+                    {t})
+                  .toLongLong(),
+              1);
+    const qint64 v = valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ?", {t}).toLongLong();
+    const qint64 entrada = valor("SELECT entrada_id FROM caixa_nova WHERE caixa_id = ?", {v}).toLongLong();
+    const qsizetype n = kTotaisDasTiradas + 88;
+    {
+        QStringList linhas;
+        for (qsizetype i = 0; i < n; ++i) linhas << QStringLiteral("(%1, %2, 1, '2026-03-10')").arg(entrada).arg(X);
+        executa("INSERT INTO caixa_nova (entrada_id, conta_id, valor, data_lanc) VALUES " + linhas.join(u','));
+    }
+    QList<qint64> outros;
+    {
+        QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT caixa_id FROM caixa_nova WHERE conta_id = ? AND "
+                                                             "entrada_id = ? ORDER BY caixa_id"),
+                                   {X, entrada});
+        while (q.next()) outros << q.value(0).toLongLong();
+    }
+    ASSERT_EQ(outros.size(), n);
+    ASSERT_LT(v, outros.first());
+    // Each draw stands on its own total and could be on F's; its line's key past every line.
+    const qint64 base = outros.last() + 1000;
+    QStringList tiradas, possiveis, somas;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint64 linha = base + i;
+        tiradas << QStringLiteral("(%1, %2, %3, 1)").arg(linha).arg(outros[i]).arg(t);
+        possiveis << QStringLiteral("(%1, %2), (%1, %3)").arg(linha).arg(outros[i]).arg(v);
+        somas << QStringLiteral("(%1, 1)").arg(outros[i]);
+    }
+    executa("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) VALUES " +
+            tiradas.join(u','));
+    executa("INSERT INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) VALUES " + possiveis.join(u','));
+    executa("INSERT INTO cnab_totais_devolvidos (caixa_total_id, valor) VALUES " + somas.join(u',') +
+            " ON DUPLICATE KEY UPDATE valor = VALUES(valor)");
+    // The sums of a firm's other totals, as many as a ledger of some years has: the locks are
+    // taken through the key, as they are there, not by reading the whole table.
+    {
+        QStringList mais;
+        for (qsizetype i = 1; i <= 20 * n; ++i) mais << QStringLiteral("(%1)").arg(base + n + i);
+        executa("INSERT INTO cnab_totais_devolvidos (caixa_total_id) VALUES " + mais.join(u','));
+    }
+    // The decision's set: F's two totals and the first others by key; past them, the rest.
+    const qsizetype alem = kTotaisDasTiradas - 2;
+    const auto tiradasAlem = [&] {
+        return valor("SELECT GROUP_CONCAT(CONCAT(caixa_estorno_id, ':', caixa_total_id, ':', valor) ORDER BY "
+                     "caixa_estorno_id, caixa_total_id) FROM cnab_devolvidos WHERE caixa_total_id >= ?",
+                     {outros[alem]})
+            .toString();
+    };
+    const QString antes = tiradasAlem();
+    EstacaoTeste outra;
+    // Waiting a few seconds at most: a lock it waited for fails it.
+    outra.executa([] { db::executar(quelvar::strConn, QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3")); });
+    FimEstorno f = FimEstorno::NaoBaixado;
+    QString detalhe;
+    {
+        db::Transacao tr(strConn());
+        QSqlQuery q = db::executar(strConn(), QStringLiteral("SELECT caixa_total_id FROM cnab_totais_devolvidos WHERE "
+                                                             "caixa_total_id BETWEEN ? AND ? FOR UPDATE"),
+                                   {outros[alem], outros.last()});
+        qsizetype travados = 0;
+        while (q.next()) ++travados;
+        ASSERT_EQ(travados, n - alem);
+        EXPECT_NO_THROW(f = outra.executa([&] { return EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe); }));
+        tr.commit();
+    }
+    EXPECT_EQ(f, FimEstorno::Feito) << detalhe.toStdString();
+    EXPECT_FALSE(baixado(t));
+    EXPECT_DOUBLE_EQ(saldo(B), 0);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE caixa_total_id = ?", {v}).toDouble(), 1000);
+    EXPECT_EQ(tiradasAlem(), antes);
 }
 
 // Two undos drawing on one total at once. Two plain files of one title each, 1.000,00 into B
