@@ -429,7 +429,10 @@ void BM_LigacaoDoRetornoAntigoComRelogiosApartados(benchmark::State& state) {
             qint64 desfeitos = 0;
             for (const qint64 t : antes.titulos)
                 desfeitos += EstornaBaixa({t, kDiaDoEstornoRetorno, QStringLiteral("bench")}) == FimEstorno::Feito;
-            const qint64 nomeados = TitulosEstornadosDuasVezes(TotaisAntigosEstornados()).size();
+            // This release asks where the row names another account than its file's.
+            const qint64 nomeados =
+                TitulosEstornadosDuasVezes(TotaisAntigosEstornados(), {}, {}, QStringLiteral("pela data e hora"), true)
+                    .size();
             std::printf("titles of the older return undone since the mark: %lld; named by the list of titles booked "
                         "back twice: %lld\n",
                         static_cast<long long>(desfeitos), static_cast<long long>(nomeados));
@@ -704,6 +707,7 @@ void BM_LigacaoDeUmAnoDenso(benchmark::State& state) {
                                  : "the 12,000-row year's link took a minute or more; QUELVAR_BENCH_LIGACAO_DENSA=1 runs it");
         bench::registra({QStringLiteral("link of a year, 48000 rows"), 0, 0, QStringLiteral("s"), QString(), QString(),
                          true, false, QStringLiteral("not run")});
+        state.SkipWithError("not run");  // a benchmark that never enters its loop aborts the run
         return;
     }
     ligacaoDoAno(state, {"a denser firm's year of the older return (48,000 paid rows)", 48000, 192, false});
