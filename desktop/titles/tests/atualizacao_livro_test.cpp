@@ -3501,6 +3501,80 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15StoppedAtAnyReportEndsAsARunN
     }
 }
 
+// Version 15 drew T's undo on F1 (into B). The older log holds two occurrences of T, each
+// unlinked: one could be F1 or F2 (both into B), the other F1, F2 or G (into C). T's row names
+// the one its undo read. Read from files of one account, the draw was a Yes the program put on
+// F1: the step from 15 keeps it on F1 and F2; read from files of several accounts, it was the
+// user's pick of F1 and stays there alone, whichever occurrence the older log wrote first.
+struct OcorrenciaLida {
+    const char* nome;
+    int lida;                  // the occurrence T's row names: 1, the earlier, or 2
+    bool variasContas[2];      // each occurrence's files: F1, F2 and G, or F1 and F2
+    bool movel;
+};
+class OcorrenciaLidaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<OcorrenciaLida> {};
+// Off until the step from 15 takes each of its draws' occurrences in that order, the one its
+// undo read first, and judges the draw by that one alone.
+TEST_P(OcorrenciaLidaTest, DISABLED_AVersion15DrawIsJudgedByTheOccurrenceItsUndoRead) {
+    const OcorrenciaLida& k = GetParam();
+    const qint64 s1 = aberto("OL-1", 1000, B), s2 = aberto("OL-2", 1000, B), s3 = aberto("OL-3", 1000, C),
+                 t = aberto("OL-T", 500, B);
+    const qint64 f1 = versao3::RetornoDoBanco(strConn(), {{s1, 1000, 0, 0, d}}, B, momento).first();
+    const qint64 f2 = versao3::RetornoDoBanco(strConn(), {{s2, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    const qint64 g = versao3::RetornoDoBanco(strConn(), {{s3, 1000, 0, 0, d}}, C, momento.addSecs(120)).first();
+    atualiza();
+    // T's occurrences as version 15's link left them.
+    const qint64 cnab = valor("SELECT COALESCE(MAX(cnab_id), 0) FROM cnab").toLongLong() + 100;
+    for (int o = 0; o < 2; ++o) {
+        executa("INSERT INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, caixa_valor_id) VALUES (?, ?, ?, "
+                "?, NULL)",
+                {cnab + o, t, static_cast<int>(LigacaoRetorno::Ambigua), B});
+        for (const auto& [total, conta] : {std::pair{f1, B}, std::pair{f2, B}, std::pair{g, C}})
+            if (conta == B || k.variasContas[o])
+                executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, ?, ?)",
+                        {cnab + o, total, conta});
+    }
+    executa("UPDATE digitacao SET cnab_id = ? WHERE digitacao_id = ?", {cnab + k.lida - 1, t});
+    EstornoAntigo e;
+    e.digitacao_id = t;
+    e.historico = kHistoricoEstorno;
+    e.conta_id = B;
+    e.lancado = Moeda::deDouble(500);
+    e.data = QDate(2026, 3, 16);
+    e.entradaSemSinal = true;
+    e.totalAntigo = f1;
+    const qint64 linha = EstornaLinhasAntigas(e);
+    executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    executa("DROP TABLE cnab_devolvidos_possiveis");
+    executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
+    executa("UPDATE configs_empresa SET bd_versao = 15 WHERE configs_empresa_id = 1");
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+    }
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(valor("SELECT COALESCE(GROUP_CONCAT(p.caixa_total_id ORDER BY p.caixa_total_id), '') FROM "
+                    "cnab_devolvidos_possiveis p JOIN cnab_devolvidos v ON v.caixa_estorno_id = p.caixa_estorno_id "
+                    "WHERE v.digitacao_id = ?",
+                    {t})
+                  .toString(),
+              k.movel ? QStringLiteral("%1,%2").arg(f1).arg(f2) : QString());
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ?", {t}).toDouble(), 500);
+    if (!k.movel)
+        EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id = ?",
+                               {t, f1})
+                             .toDouble(),
+                         500);
+    EXPECT_GT(linha, 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Ocorrencias, OcorrenciaLidaTest,
+    ::testing::Values(OcorrenciaLida{"LaterReadOneAccount", 2, {true, false}, true},
+                      OcorrenciaLida{"LaterReadSeveralAccounts", 2, {false, true}, false},
+                      OcorrenciaLida{"EarlierReadOneAccount", 1, {false, true}, true},
+                      OcorrenciaLida{"EarlierReadSeveralAccounts", 1, {true, false}, false}),
+    [](const ::testing::TestParamInfo<OcorrenciaLida>& i) { return std::string(i.param.nome); });
+
 // F0 into B: X 1.000,00. The older Estornar gave X back from B, and the older log was
 // truncated, its keys given again. An application stopped before its totals then wrote Y
 // 1.000,00, paid the same day, and X was paid again in a file into C. The link puts Y on F0,
