@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
@@ -82,6 +83,7 @@ public:
             db::executar(conn_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM `%3`.%1").arg(tabela, colunas, b_.banco));
         }
         reversoesAntigas();
+        estornosDeTitulos();
         db::executar(conn_, QStringLiteral("UPDATE configs_empresa SET bd_versao = ? WHERE configs_empresa_id = ?"), {3, 1});
         db::executar(conn_, QStringLiteral("ANALYZE TABLE caixa_nova, entradas, digitacao"));
     }
@@ -119,6 +121,32 @@ private:
                      {deslocamento, kEstornoCada});
     }
     static constexpr int kEstornoCada = 100;
+    // Every kEstornoDeTituloCada-th title the older bank return settled into an account, reopened
+    // by the older Estornar the day after: its pair of history 28 naming it, the value given back
+    // from the title's account. The step records each as a draw on the totals it could be on.
+    void estornosDeTitulos() {
+        const qint64 deslocamento =
+            db::escalar(conn_, QStringLiteral("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas")).toLongLong();
+        const QString quais = QStringLiteral("cnab_id > 0 AND conta_id > 1 AND baixado = 5 AND digitacao_id % %1 = 0")
+                                  .arg(kEstornoDeTituloCada);
+        db::executar(conn_,
+                     QStringLiteral("INSERT INTO entradas (entrada_id, digitacao_id, historico_id, valor, manual, docto, "
+                                    "conta_id, data_lanc) SELECT digitacao_id + ?, digitacao_id, 28, ROUND(valor, 2), 0, "
+                                    "docto, conta_id, baixa + INTERVAL 1 DAY FROM digitacao WHERE ") +
+                         quais,
+                     {deslocamento});
+        db::executar(conn_,
+                     QStringLiteral("INSERT INTO caixa_nova (entrada_id, digitacao_id, valor, data_computer, conta_id, "
+                                    "observacoes, data_lanc) SELECT entrada_id, digitacao_id, -valor, NOW(), conta_id, '', "
+                                    "data_lanc FROM entradas WHERE entrada_id > ? ORDER BY entrada_id"),
+                     {deslocamento});
+        // Left to right: the reversal's date from the settlement's before it is cleared.
+        db::executar(conn_, QStringLiteral("UPDATE digitacao SET estorno = 1, estorno_data = baixa + INTERVAL 1 DAY, "
+                                           "data_tr = baixa + INTERVAL 1 DAY, baixa_id = 0, baixa = NULL, baixado = 0, "
+                                           "tipo_baixa = 0 WHERE ") +
+                                quais);
+    }
+    static constexpr int kEstornoDeTituloCada = 60;
 
     const bench::BaseCarregada& b_;
     QString nome_, conn_;
@@ -172,6 +200,8 @@ private:
 const QString kParteBusca = QStringLiteral("Procurando os estornos do livro caixa anteriores à atualização");
 const QString kPartePareamento = QStringLiteral("Pareando os estornos do livro caixa com os lançamentos estornados");
 const QString kParteLigacao = QStringLiteral("Ligando as baixas do retorno do banco aos totais do seu arquivo");
+const QString kParteDuasVezes = QStringLiteral("Procurando títulos estornados duas vezes");
+const QString kParteVersao = QStringLiteral("Gravando a versão do banco de dados");
 
 // Threads that only spin while it lives: the machine busy, as when other programs run.
 class Carga {
@@ -209,6 +239,13 @@ struct Medida {
     // part's; the client reading its rows on the upgraded copy.
     double ligacao = 0, ligacaoCliente = 0, ligacaoReproducao = 0;
     qint64 pagos = 0, comandosLigacao = 0;
+    // The recording of what the reversals drew on the older totals: from the last report of the
+    // part before it to the version's; the client on its statements. `tiradas`: the draws and the
+    // totals each could be on as the program left them (counts and digests), the same as the
+    // replay's.
+    double devolvidos = 0, devolvidosReproducao = 0;
+    qint64 estornosDeTitulos = 0, comandosDevolvidos = 0;
+    QString tiradas;
     std::pair<double, QString> silencio;
     QList<ProgressoCronometrado::Marca> marcas;  // the program's reports
     QString erro;
@@ -223,6 +260,33 @@ double entreMarcas(const QList<ProgressoCronometrado::Marca>& marcas, const QStr
     }
     if (inicio < 0 || fim < inicio) throw std::runtime_error("the search or the pairing was not reported");
     return fim - inicio;
+}
+
+// Seconds from the last report of `antes` to the first report of `depois`.
+double doFimAoInicio(const QList<ProgressoCronometrado::Marca>& marcas, const QString& antes, const QString& depois) {
+    double fim = -1;
+    for (const ProgressoCronometrado::Marca& m : marcas) {
+        if (m.oQue == antes) fim = m.segundos;
+        if (m.oQue == depois && fim >= 0) return m.segundos - fim;
+    }
+    throw std::runtime_error("the recording of the draws was not reported");
+}
+
+// The draws recorded and the totals each could be on: how many, and a digest of every row.
+QString resumoDasTiradas(const QString& conn) {
+    db::executar(conn, QStringLiteral("SET SESSION group_concat_max_len = 1073741824"));
+    QStringList r;
+    for (const auto& [tabela, colunas] :
+         {std::pair{"cnab_devolvidos", "caixa_estorno_id, caixa_total_id, digitacao_id, valor"},
+          std::pair{"cnab_devolvidos_possiveis", "caixa_estorno_id, caixa_total_id"},
+          std::pair{"cnab_totais_devolvidos", "caixa_total_id, valor"}}) {
+        QSqlQuery q = db::executar(conn, QStringLiteral("SELECT COUNT(*), COALESCE(MD5(GROUP_CONCAT(CONCAT_WS(',', %1) "
+                                                        "ORDER BY %1 SEPARATOR ';')), '-') FROM %2")
+                                             .arg(QLatin1String(colunas), QLatin1String(tabela)));
+        if (!q.next()) throw std::runtime_error("the draws were not read");
+        r << QStringLiteral("%1 %2 rows, md5 %3").arg(QLatin1String(tabela)).arg(q.value(0).toLongLong()).arg(q.value(1).toString());
+    }
+    return r.join(QStringLiteral("; "));
 }
 
 // Seconds from the first report of part `parte` to the first report of another after it (or
@@ -265,6 +329,12 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
             m.ligacao = duracaoDaParte(progresso.marcas, kParteLigacao, m.programa);
             m.pagos = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM cnab WHERE retorno LIKE '06%'"))
                           .toLongLong();
+            m.devolvidos = doFimAoInicio(progresso.marcas, kParteDuasVezes, kParteVersao);
+            m.estornosDeTitulos = db::escalar(copia.conn(), QStringLiteral("SELECT COUNT(*) FROM caixa_nova c JOIN "
+                                                                           "entradas e ON e.entrada_id = c.entrada_id "
+                                                                           "WHERE e.historico_id = 28 AND c.digitacao_id > 0"))
+                                      .toLongLong();
+            m.tiradas = resumoDasTiradas(copia.conn());
             const bench::BaseCarregada lida{b.servidor, copia.nome(), copia.conn(), QString()};
             bench::segundosCliente(lida, bench::LeituraDaLigacaoRetorno());
             m.ligacaoCliente = bench::segundosCliente(lida, bench::LeituraDaLigacaoRetorno());
@@ -278,27 +348,34 @@ Medida mede(const bench::BaseCarregada& b, const QString& prefixo, ProgressoCron
         });
         if (fim == comandos.end()) throw std::runtime_error("the pairing's statements were not found");
         const qsizetype i0 = comeco - comandos.begin(), i1 = fim - comandos.begin() + 1;
-        // The link: from its first read of the log's keys to its last write of the files a row
-        // could be in (or its line in the activity log).
-        qsizetype l0 = -1, l1 = -1;
-        for (qsizetype i = i1; i < comandos.size(); ++i) {
+        // The link: from its first read of the log's keys to its last statement, the deletion of
+        // the files of no row (its line in the activity log, where it writes one, goes with the
+        // part after it). Then the recording of the draws: from its first table to its search of
+        // the totals given back more than they posted.
+        qsizetype l0 = -1, l1 = -1, d0 = -1, d1 = -1;
+        for (qsizetype i = i1; i < comandos.size() && d1 < 0; ++i) {
             const QString& c = comandos[i];
             if (l0 < 0 && c.contains(QStringLiteral("MIN(cnab_id)"))) l0 = i;
-            if (l0 >= 0 && (c.contains(QStringLiteral("cnab_arquivos")) ||
-                            c.contains(QStringLiteral("baixas pelo retorno do banco anteriores"))))
-                l1 = i + 1;
+            if (l0 >= 0 && l1 < 0 && c.contains(QStringLiteral("DELETE a FROM cnab_arquivos"))) l1 = i + 1;
+            if (l1 >= 0 && d0 < 0 && c.contains(QStringLiteral("CREATE TABLE IF NOT EXISTS cnab_devolvidos ("))) d0 = i;
+            if (d0 >= 0 && c.contains(QStringLiteral("HAVING SUM(v.valor) > ABS(c.valor)"))) d1 = i + 1;
         }
         if (l0 < 0 || l1 < 0) throw std::runtime_error("the link's statements were not found");
+        if (d0 < 0 || d1 < 0) throw std::runtime_error("the recording's statements were not found");
         CopiaVersao3 copia(b, prefixo + QLatin1Char('r'));
         const QList<double> partes = bench::segundosReproducao(
             b.servidor, copia.nome(),
             {comandos.mid(0, i0), comandos.mid(i0, i1 - i0), comandos.mid(i1, l0 - i1), comandos.mid(l0, l1 - l0),
-             comandos.mid(l1)});
-        if (partes.size() != 5) throw std::runtime_error("the replay was not timed");
+             comandos.mid(l1, d0 - l1), comandos.mid(d0, d1 - d0), comandos.mid(d1)});
+        if (partes.size() != 7) throw std::runtime_error("the replay was not timed");
         m.cliente = 0;
         for (const double p : partes) m.cliente += p;
         m.pareamentoCliente = partes[1];
         m.ligacaoReproducao = partes[3];
+        m.devolvidosReproducao = partes[5];
+        m.comandosDevolvidos = d1 - d0;
+        if (const QString r = resumoDasTiradas(copia.conn()); r != m.tiradas)
+            throw std::runtime_error("the replay recorded other draws: " + r.toStdString());
         m.comandos = comandos.size();
         m.comandosPareamento = i1 - i0;
         m.comandosLigacao = l1 - l0;
@@ -385,6 +462,11 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
                     static_cast<long long>(m.pagos), m.ligacao, static_cast<long long>(m.comandosLigacao),
                     m.ligacaoReproducao, m.ligacaoReproducao > 0 ? m.ligacao / m.ligacaoReproducao : 0.0,
                     m.ligacaoCliente, m.ligacaoCliente > 0 ? m.ligacao / m.ligacaoCliente : 0.0);
+        std::printf("  recording of the draws of %lld older reversals of titles: program %.3f s, client replaying its "
+                    "%lld statements %.3f s (ratio %.2fx)\n",
+                    static_cast<long long>(m.estornosDeTitulos), m.devolvidos, static_cast<long long>(m.comandosDevolvidos),
+                    m.devolvidosReproducao, m.devolvidosReproducao > 0 ? m.devolvidos / m.devolvidosReproducao : 0.0);
+        std::printf("  draws recorded (the replay's the same): %s\n", qPrintable(m.tiradas));
         std::printf("  longest time the window was told nothing: %.3f s, during \"%s\"\n", m.silencio.first,
                     qPrintable(m.silencio.second));
     };
@@ -417,6 +499,9 @@ void BM_AtualizacaoVersao4LivroMedio(benchmark::State& state) {
         bench::registra({QStringLiteral("upgrade: link of %1 older return rows, %2").arg(m.pagos).arg(como), m.ligacao,
                          m.ligacaoReproducao, QStringLiteral("s"), QStringLiteral("client replay of its statements"),
                          QString(), true});
+        bench::registra({QStringLiteral("upgrade: draws of %1 older reversals of titles, %2").arg(m.estornosDeTitulos).arg(como),
+                         m.devolvidos, m.devolvidosReproducao, QStringLiteral("s"),
+                         QStringLiteral("client replay of its statements"), QString(), true});
         bench::registra({QStringLiteral("upgrade: longest time the window was told nothing, %1").arg(como),
                          m.silencio.first, 0, QStringLiteral("s"), QString(), QStringLiteral("< 1 s"),
                          m.silencio.first < 1.0});

@@ -125,6 +125,35 @@ TiradasLidas LeTiradas(const QList<qint64>& componente) {
     return r;
 }
 
+namespace {
+
+constexpr qsizetype kLinhasPorInsercao = 500;
+
+// `valores`, `colunas` at a time, as rows of one INSERT each kLinhasPorInsercao rows.
+void insere(const QString& inicio, QVariantList& valores, qsizetype colunas) {
+    const QString marca = u'(' + QStringList(colunas, QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    for (qsizetype de = 0; de < valores.size(); de += kLinhasPorInsercao * colunas) {
+        const QVariantList parte = valores.mid(de, kLinhasPorInsercao * colunas);
+        db::executar(strConn, inicio + QStringList(parte.size() / colunas, marca).join(QStringLiteral(", ")), parte);
+    }
+    valores.clear();
+}
+
+}  // namespace
+
+void TiradasAEscrever::tirada(qint64 linha, qint64 total, qint64 titulo, Moeda valor) {
+    tiradas_ << id64(linha) << id64(total) << id64(titulo) << quantia(valor);
+}
+
+void TiradasAEscrever::possivel(qint64 linha, qint64 total) { possiveis_ << id64(linha) << id64(total); }
+
+void TiradasAEscrever::escreve() {
+    insere(QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) VALUES "),
+           tiradas_, 4);
+    insere(QStringLiteral("INSERT IGNORE INTO cnab_devolvidos_possiveis (caixa_estorno_id, caixa_total_id) VALUES "),
+           possiveis_, 2);
+}
+
 void AtribuiTiradasDeNovo(const QList<qint64>& componente, qint64 marco) {
     if (componente.isEmpty()) return;
     TiradasLidas t = LeTiradas(componente);
@@ -163,22 +192,10 @@ void AtribuiTiradasDeNovo(const QList<qint64>& componente, qint64 marco) {
                          db::Marcadores(linhas.size()) + QStringLiteral(") AND caixa_total_id IN (") +
                          db::Marcadores(componente.size()) + u')',
                      v);
-        QVariantList valores;
-        QStringList marcas;
-        for (auto i = pedacos.cbegin(); i != pedacos.cend(); ++i) {
-            valores << id64(i.key().first) << id64(i.key().second) << id64(t.tituloDaLinha.value(i.key().first))
-                    << quantia(Moeda{i.value()});
-            marcas << QStringLiteral("(?, ?, ?, ?)");
-            if (marcas.size() == 500 || std::next(i) == pedacos.cend()) {
-                db::executar(strConn,
-                             QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, "
-                                            "valor) VALUES ") +
-                                 marcas.join(QStringLiteral(", ")),
-                             valores);
-                valores.clear();
-                marcas.clear();
-            }
-        }
+        TiradasAEscrever escritas;
+        for (auto i = pedacos.cbegin(); i != pedacos.cend(); ++i)
+            escritas.tirada(i.key().first, i.key().second, t.tituloDaLinha.value(i.key().first), Moeda{i.value()});
+        escritas.escreve();
     }
     QVariantList ids;
     for (const qint64 c : componente) ids << id64(c);

@@ -5,9 +5,11 @@
 // where the last attribution put it, split where need be. What may move is decided by
 // AtribuiDevolvidos alone; here only what is read, locked and written.
 #include "atribuicao_devolvidos.h"
+#include "numeros.h"
 
 #include <QList>
 #include <QMap>
+#include <QVariantList>
 #include <QtGlobal>
 
 namespace quelvar {
@@ -30,6 +32,20 @@ struct TiradasLidas {
     QMap<qint64, qint64> tituloDaLinha;  // per movable draw, its title
 };
 TiradasLidas LeTiradas(const QList<qint64>& componente);
+
+// Rows of the draws' tables held and written many to a statement, each table's in the order
+// given: a draw on its total (cnab_devolvidos, as INSERT: a row already there is an error) and
+// a total a draw could be on (cnab_devolvidos_possiveis, a row already there left). Call
+// escreve() before anything reads them.
+class TiradasAEscrever {
+public:
+    void tirada(qint64 linha, qint64 total, qint64 titulo, Moeda valor);
+    void possivel(qint64 linha, qint64 total);
+    void escreve();
+
+private:
+    QVariantList tiradas_, possiveis_;
+};
 
 // The draws of `componente` attributed again (a new draw on them written), as much of each
 // as fits; what a draw of an undo since does not fit stays on its first total (the step's

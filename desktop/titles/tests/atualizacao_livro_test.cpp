@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -3434,6 +3435,248 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15KeepsTheDrawsItChoseOnEveryFi
                   .toLongLong(),
               0);
 }
+
+// Every table of the database put aside as it stands, and put back as often as asked (the
+// tables made since dropped): one database for each stop of a step.
+class TabelasGuardadas {
+public:
+    explicit TabelasGuardadas(const QString& conn) : conn_(conn) {
+        QSqlQuery q = db::executar(conn_, "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                              "DATABASE() AND table_type = 'BASE TABLE' ORDER BY table_name");
+        while (q.next()) tabelas_ << q.value(0).toString();
+        q.finish();
+        for (const QString& t : tabelas_) {
+            db::executar(conn_, QStringLiteral("CREATE TABLE %1%2 LIKE %2").arg(kPrefixo, t));
+            db::executar(conn_, QStringLiteral("INSERT INTO %1%2 SELECT * FROM %2").arg(kPrefixo, t));
+        }
+    }
+    ~TabelasGuardadas() {
+        try {
+            for (const QString& t : tabelas_) db::executar(conn_, QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(kPrefixo, t));
+        } catch (...) {
+        }
+    }
+    TabelasGuardadas(const TabelasGuardadas&) = delete;
+    TabelasGuardadas& operator=(const TabelasGuardadas&) = delete;
+    void devolve() const {
+        db::fecharConexoes();
+        QStringList agora;
+        QSqlQuery q = db::executar(conn_, "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                              "DATABASE() AND table_type = 'BASE TABLE' AND table_name NOT LIKE 'g16\\_%'");
+        while (q.next()) agora << q.value(0).toString();
+        q.finish();
+        for (const QString& t : agora) db::executar(conn_, QStringLiteral("DROP TABLE %1").arg(t));
+        for (const QString& t : tabelas_) {
+            db::executar(conn_, QStringLiteral("CREATE TABLE %2 LIKE %1%2").arg(kPrefixo, t));
+            db::executar(conn_, QStringLiteral("INSERT INTO %2 SELECT * FROM %1%2").arg(kPrefixo, t));
+        }
+    }
+
+private:
+    static inline const QString kPrefixo = QStringLiteral("g16_");
+    QString conn_;
+    QStringList tabelas_;
+};
+
+// UmaContaTest's files (A and C into B) with version 15's undos of Y, W and X each on one
+// file; two one-title files into C, P and Q alike, Q reversed by the older Estornar before
+// the upgrade; R alone in a file into A, linked, undone since; the draws of Q's reversal and
+// of R's undo not yet recorded. The step from 15 stopped at each of its reports, as a
+// workstation switched off there, leaves version 15 (or the current one, past the last), and
+// the next start ends with the tables a run never stopped writes, and the same closing
+// message.
+TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15StoppedAtAnyReportEndsAsARunNeverStopped) {
+    const qint64 x = aberto("UK-X", 1000, B), y = aberto("UK-Y", 530, B), w = aberto("UK-W", 770, B),
+                 z = aberto("UK-Z", 1000, B), p = aberto("UK-P", 400, C), q = aberto("UK-Q", 400, C),
+                 r = aberto("UK-R", 300, A);
+    const qint64 a = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    const qint64 c =
+        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    const QDate d2 = d.addDays(-5);
+    const QDateTime m2 = momento.addDays(-5);
+    const qint64 e1 = versao3::RetornoDoBanco(strConn(), {{p, 400, 0, 0, d2}}, C, m2).first();
+    const qint64 e2 = versao3::RetornoDoBanco(strConn(), {{q, 400, 0, 0, d2}}, C, m2.addSecs(60)).first();
+    const qint64 f = versao3::RetornoDoBanco(strConn(), {{r, 300, 0, 0, d2}}, A, m2.addSecs(600)).first();
+    versao3::EstornoDoTitulo(strConn(), q, d2.addDays(1));
+    atualiza();
+    ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 6);
+    ASSERT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0", {r}).toLongLong(),
+              f);
+    for (const auto& [t, v, total] : {std::tuple{y, 530.0, a}, std::tuple{w, 770.0, a}, std::tuple{x, 1000.0, c}}) {
+        EstornoAntigo e;
+        e.digitacao_id = t;
+        e.historico = kHistoricoEstorno;
+        e.conta_id = B;
+        e.lancado = Moeda::deDouble(v);
+        e.data = QDate(2026, 3, 16);
+        e.entradaSemSinal = true;
+        e.totalAntigo = total;
+        EstornaLinhasAntigas(e);
+        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    }
+    ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
+    executa("DELETE FROM cnab_devolvidos WHERE digitacao_id IN (?, ?)", {q, r});
+    executa("DROP TABLE cnab_devolvidos_possiveis");
+    executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
+    executa("UPDATE configs_empresa SET bd_versao = 15 WHERE configs_empresa_id = 1");
+    // What the step leaves: the draws, the totals they could be on, their sums, the links,
+    // the version.
+    const auto estado = [] {
+        QStringList r;
+        for (const char* sql :
+             {"SELECT caixa_estorno_id, caixa_total_id, digitacao_id, valor FROM cnab_devolvidos ORDER BY 1, 2",
+              "SELECT caixa_estorno_id, caixa_total_id FROM cnab_devolvidos_possiveis ORDER BY 1, 2",
+              "SELECT caixa_total_id, valor FROM cnab_totais_devolvidos ORDER BY 1",
+              "SELECT cnab_id, digitacao_id, ligacao, COALESCE(conta_id, 0), COALESCE(caixa_valor_id, 0), partes FROM "
+              "cnab_ligacoes ORDER BY 1",
+              "SELECT cnab_id, caixa_valor_id, conta_id FROM cnab_arquivos ORDER BY 1, 2",
+              "SELECT bd_versao FROM configs_empresa"}) {
+            r << QString::fromLatin1(sql).section(u' ', 0, 3);
+            QSqlQuery q = db::executar(strConn(), QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList l;
+                for (int i = 0; i < q.record().count(); ++i) l << q.value(i).toString();
+                r << l.join(u' ');
+            }
+        }
+        return r;
+    };
+    const auto textos = [](const PrompterRoteiro& p) {
+        QStringList r;
+        for (const MensagemMostrada& m : p.mensagens) r << m.texto;
+        return r;
+    };
+    const TabelasGuardadas guardadas(strConn());
+    QStringList limpo, mensagens;
+    int relatos = 0;
+    {
+        PrompterRoteiro prompter;
+        ProgressoRoteiro progresso;
+        EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+        ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        limpo = estado();
+        mensagens = textos(prompter);
+        relatos = static_cast<int>(progresso.mostrados.size());
+    }
+    // The run never stopped recorded every kind of draw: version 15's, now on both files;
+    // Q's reversal on either file of C; R's on its own file.
+    EXPECT_EQ(valor("SELECT GROUP_CONCAT(DISTINCT caixa_total_id ORDER BY caixa_total_id) FROM "
+                    "cnab_devolvidos_possiveis")
+                  .toString(),
+              QStringLiteral("%1,%2,%3,%4").arg(a).arg(c).arg(e1).arg(e2));
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos").toDouble(), 2300 + 400 + 300);
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id = ?", {r, f})
+                         .toDouble(),
+                     300);
+    ASSERT_GT(relatos, 10);
+    // Some reports come only when enough time has passed: a start may make fewer than the first
+    // did, and then it ends as the run never stopped.
+    int paradas = 0;
+    for (int k = 1; k <= relatos; ++k) {
+        SCOPED_TRACE(k);
+        guardadas.devolve();
+        QString parte;
+        bool parou = false;
+        {
+            PrompterRoteiro prompter;
+            ProgressoRoteiro progresso;
+            progresso.pararEm = k;
+            try {
+                Atualizacao680();
+            } catch (const AtualizacaoInterrompida&) {
+                parou = true;
+            } catch (const ProgramaEncerrado&) {
+            }
+            parte = progresso.mostrados.isEmpty() ? QString() : progresso.mostrados.last().oQue;
+        }
+        SCOPED_TRACE(parte.toStdString());
+        if (parou) {
+            ++paradas;
+            EXPECT_EQ(VersaoDoBanco(strConn()), 15);
+            PrompterRoteiro prompter;
+            EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+            EXPECT_EQ(textos(prompter), mensagens);
+        }
+        EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+        EXPECT_EQ(estado(), limpo);
+    }
+    // Every part reports as it starts and ends, however fast.
+    EXPECT_GE(paradas, 10);
+}
+
+// Version 15 drew T's undo on F1 (into B). The older log holds two occurrences of T, each
+// unlinked: one could be F1 or F2 (both into B), the other F1, F2 or G (into C). T's row names
+// the one its undo read. Read from files of one account, the draw was a Yes the program put on
+// F1: the step from 15 keeps it on F1 and F2; read from files of several accounts, it was the
+// user's pick of F1 and stays there alone, whichever occurrence the older log wrote first.
+struct OcorrenciaLida {
+    const char* nome;
+    int lida;                  // the occurrence T's row names: 1, the earlier, or 2
+    bool variasContas[2];      // each occurrence's files: F1, F2 and G, or F1 and F2
+    bool movel;
+};
+class OcorrenciaLidaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<OcorrenciaLida> {};
+// Off until the step from 15 takes each of its draws' occurrences in that order, the one its
+// undo read first, and judges the draw by that one alone.
+TEST_P(OcorrenciaLidaTest, DISABLED_AVersion15DrawIsJudgedByTheOccurrenceItsUndoRead) {
+    const OcorrenciaLida& k = GetParam();
+    const qint64 s1 = aberto("OL-1", 1000, B), s2 = aberto("OL-2", 1000, B), s3 = aberto("OL-3", 1000, C),
+                 t = aberto("OL-T", 500, B);
+    const qint64 f1 = versao3::RetornoDoBanco(strConn(), {{s1, 1000, 0, 0, d}}, B, momento).first();
+    const qint64 f2 = versao3::RetornoDoBanco(strConn(), {{s2, 1000, 0, 0, d}}, B, momento.addSecs(60)).first();
+    const qint64 g = versao3::RetornoDoBanco(strConn(), {{s3, 1000, 0, 0, d}}, C, momento.addSecs(120)).first();
+    atualiza();
+    // T's occurrences as version 15's link left them.
+    const qint64 cnab = valor("SELECT COALESCE(MAX(cnab_id), 0) FROM cnab").toLongLong() + 100;
+    for (int o = 0; o < 2; ++o) {
+        executa("INSERT INTO cnab_ligacoes (cnab_id, digitacao_id, ligacao, conta_id, caixa_valor_id) VALUES (?, ?, ?, "
+                "?, NULL)",
+                {cnab + o, t, static_cast<int>(LigacaoRetorno::Ambigua), B});
+        for (const auto& [total, conta] : {std::pair{f1, B}, std::pair{f2, B}, std::pair{g, C}})
+            if (conta == B || k.variasContas[o])
+                executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, ?, ?)",
+                        {cnab + o, total, conta});
+    }
+    executa("UPDATE digitacao SET cnab_id = ? WHERE digitacao_id = ?", {cnab + k.lida - 1, t});
+    EstornoAntigo e;
+    e.digitacao_id = t;
+    e.historico = kHistoricoEstorno;
+    e.conta_id = B;
+    e.lancado = Moeda::deDouble(500);
+    e.data = QDate(2026, 3, 16);
+    e.entradaSemSinal = true;
+    e.totalAntigo = f1;
+    const qint64 linha = EstornaLinhasAntigas(e);
+    executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+    executa("DROP TABLE cnab_devolvidos_possiveis");
+    executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
+    executa("UPDATE configs_empresa SET bd_versao = 15 WHERE configs_empresa_id = 1");
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao680(), ProgramaEncerrado);
+    }
+    ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+    EXPECT_EQ(valor("SELECT COALESCE(GROUP_CONCAT(p.caixa_total_id ORDER BY p.caixa_total_id), '') FROM "
+                    "cnab_devolvidos_possiveis p JOIN cnab_devolvidos v ON v.caixa_estorno_id = p.caixa_estorno_id "
+                    "WHERE v.digitacao_id = ?",
+                    {t})
+                  .toString(),
+              k.movel ? QStringLiteral("%1,%2").arg(f1).arg(f2) : QString());
+    EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ?", {t}).toDouble(), 500);
+    if (!k.movel)
+        EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id = ?",
+                               {t, f1})
+                             .toDouble(),
+                         500);
+    EXPECT_GT(linha, 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Ocorrencias, OcorrenciaLidaTest,
+    ::testing::Values(OcorrenciaLida{"LaterReadOneAccount", 2, {true, false}, true},
+                      OcorrenciaLida{"LaterReadSeveralAccounts", 2, {false, true}, false},
+                      OcorrenciaLida{"EarlierReadOneAccount", 1, {false, true}, true},
+                      OcorrenciaLida{"EarlierReadSeveralAccounts", 1, {true, false}, false}),
+    [](const ::testing::TestParamInfo<OcorrenciaLida>& i) { return std::string(i.param.nome); });
 
 // F0 into B: X 1.000,00. The older Estornar gave X back from B, and the older log was
 // truncated, its keys given again. An application stopped before its totals then wrote Y
