@@ -3366,6 +3366,13 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
         return r;
     };
     ASSERT_EQ(std::llround(saldo(B) * 100), resta());
+    const auto ligados = [](int ligacao) {
+        return valor("SELECT COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND l.digitacao_id = "
+                     "d.digitacao_id WHERE l.ligacao = ?",
+                     {ligacao})
+            .toLongLong();
+    };
+    const qint64 ligadas = ligados(0), ambiguas = ligados(1), semTotais = ligados(2);
     std::vector<qint64> titulos;
     for (const auto& [id, a] : arquivoDe) titulos.push_back(id);
     std::shuffle(titulos.begin(), titulos.end(), g);
@@ -3413,10 +3420,11 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
               "WHERE s.valor > ABS(c.valor) + 0.01 OR s.valor <> (SELECT COALESCE(SUM(v.valor), 0) FROM "
               "cnab_devolvidos v WHERE v.caixa_total_id = s.caixa_total_id)")
             .toLongLong();
-    std::printf("%s: %zu arquivo(s), %zu título(s), %d estorno(s) do programa anterior, %d pergunta(s) (%d de "
-                "arquivo); %lld título(s) certo(s) recusado(s) pelo que os arquivos devolveram, %d pela dúvida da "
+    std::printf("%s: %zu arquivo(s), %zu título(s) (%lld ligado(s), %lld ambíguo(s), %lld sem totais), %d estorno(s) "
+                "do programa anterior, %d pergunta(s) (%d de arquivo); %lld título(s) certo(s) recusado(s) pelo que os arquivos devolveram, %d pela dúvida da "
                 "ligação; %lld total(is) acima do que lançou\n",
-                k.nome, arquivos.size(), titulos.size(), estornosAntigos, perguntas, escolhas,
+                k.nome, arquivos.size(), titulos.size(), static_cast<long long>(ligadas), static_cast<long long>(ambiguas),
+                static_cast<long long>(semTotais), estornosAntigos, perguntas, escolhas,
                 static_cast<long long>(recusados.size()), pelaDuvida, static_cast<long long>(excedidos));
     EXPECT_TRUE(recusados.isEmpty()) << recusados.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(excedidos, 0);

@@ -1538,6 +1538,52 @@ protected:
         ap.retido = false;
         aplica(antigos, arquivos, ap, relogios);
     }
+    // The older Estornar reopens every title of the last file whose totals stand, from the
+    // account it went into; the log is emptied, its keys given again; an application stopped
+    // before its totals writes titles of the same values paid on that file's day into that
+    // account, the file's rows copied; the reopened titles are paid again into the other bank's
+    // account. Nothing of the log ties the older reversals to the file, which they gave back
+    // whole all the same. False when the last such file has a title settled otherwise.
+    bool estornoETruncaVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                               RelogiosVersao3& relogios, std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        size_t ultimo = arquivos.size();
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (arquivos[i].linhaValor && !arquivos[i].titulos.empty()) ultimo = i;
+        if (ultimo == arquivos.size()) return false;
+        const ArquivoRetorno f = arquivos[ultimo];
+        if (f.valorEstornado || f.linhaMora || f.linhaDesconto) return false;
+        for (const qint64 t : f.titulos) {
+            const TituloAntigo& x = antigos.at(t);
+            if (!x.baixado || x.arquivo != static_cast<int>(ultimo) || x.conta != f.conta) return false;
+        }
+        std::vector<qint64> abertos;
+        for (const auto& [id, b] : antigos)
+            if (!b.baixado && b.pagamentos == 0) abertos.push_back(id);
+        if (abertos.size() < f.titulos.size()) return false;
+        for (const qint64 t : f.titulos) estornoDoRegistroVersao3(t, antigos[t], false);
+        teste::versao3::EsvaziaCnab(strConn());
+        for (ArquivoRetorno& g : arquivos) g.registrosApagados = true;
+        historiaAntiga_ << QStringLiteral("registros do retorno apagados, chaves dadas de novo");
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        abertos.resize(f.titulos.size());
+        for (size_t i = 0; i < abertos.size(); ++i) {
+            daValor(antigos, abertos[i], f.valor.at(f.titulos[i]));
+            partesForcadas_[abertos[i]] = {};
+        }
+        Aplicando ap;
+        if (!planejaRetorno(antigos, abertos, arquivos, totais, ap)) return true;
+        for (auto& p : ap.pagos) p.pagamento = f.data;
+        ap.linhas = ap.pagos.size();
+        ap.totais = 0;
+        ap.retido = false;
+        aplica(antigos, arquivos, ap, relogios);
+        for (const qint64 t : f.titulos) partesForcadas_[t] = {};
+        Aplicando outra;
+        if (!planejaInteiro(antigos, f.titulos, arquivos, totais, outra)) return true;
+        arquivos[outra.arquivo].conta = outra.r.conta = kContasBanco[1];
+        aplica(antigos, arquivos, outra, relogios);
+        return true;
+    }
     // A user edits a settled title's value up by exactly the value of the row at its own
     // file's end (X: U1 500,00, U2 500,00; U1 edited to 1.000,00): each later boundary of the
     // split may shift by one row of that value. False when no such title is settled.
@@ -1769,6 +1815,16 @@ protected:
                 truncaComParadoIgualVersao3(antigos, arquivos, relogios, totais);
                 continue;
             }
+            // The one-account start opens so: a file of one title, then the older reversal, the
+            // log emptied and the stopped copy, so that the copy's row follows that file's totals.
+            if (i == 0 && inicio_ == Inicio::UmaConta) {
+                Aplicando ap;
+                if (planejaInteiro(antigos, {abertos.front()}, arquivos, totais, ap)) {
+                    aplica(antigos, arquivos, ap, relogios);
+                    estornoETruncaVersao3(antigos, arquivos, relogios, totais);
+                    continue;
+                }
+            }
             // Two workstations on the log's first day, their rows one and one.
             if (i == 0 && inicio_ == Inicio::PrimeiroDia) {
                 linhaALinha_ = true;
@@ -1780,7 +1836,7 @@ protected:
             }
             // Where values are round, each start mostly does what it is made for: two
             // applications at one moment, the log purged, a settled title's row edited.
-            if (redondo_() && talvez(inicio_ == Inicio::Apagados ? 0.2 : inicio_ == Inicio::UmaConta ? 0.12 : 0.03)) {
+            if (redondo_() && talvez(inicio_ == Inicio::Apagados ? 0.2 : 0.03)) {
                 apagaRegistrosVersao3(arquivos);
                 continue;
             }
