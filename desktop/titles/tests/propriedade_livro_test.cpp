@@ -1817,7 +1817,10 @@ protected:
             }
             // The one-account start opens so: a file of one title, then the older reversal, the
             // log emptied and the stopped copy, so that the copy's row follows that file's totals.
+            // Its value has cents none of the whole hundreds after can make: only that file's
+            // total holds the copy's row.
             if (i == 0 && inicio_ == Inicio::UmaConta) {
+                daValor(antigos, abertos.front(), Moeda::deDouble(100.0 * sorteia(1, 15) + 0.37));
                 Aplicando ap;
                 if (planejaInteiro(antigos, {abertos.front()}, arquivos, totais, ap)) {
                     aplica(antigos, arquivos, ap, relogios);
