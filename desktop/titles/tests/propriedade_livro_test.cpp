@@ -1263,7 +1263,7 @@ protected:
     qint64 baixadoPorRetorno(const std::map<qint64, TituloAntigo>& antigos) {
         std::vector<qint64> pelos;
         for (const auto& [id, a] : antigos)
-            if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
+            if (a.baixado && a.arquivo >= 0 && !copias_.count(id)) pelos.push_back(id);
         if (pelos.empty()) return 0;
         return pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
     }
@@ -1572,10 +1572,14 @@ protected:
         }
         Aplicando ap;
         if (!planejaRetorno(antigos, abertos, arquivos, totais, ap)) return true;
+        // The copies stay as they are until the upgrade.
+        copias_.insert(abertos.begin(), abertos.end());
         for (auto& p : ap.pagos) p.pagamento = f.data;
         ap.linhas = ap.pagos.size();
         ap.totais = 0;
         ap.retido = false;
+        // A day later: whatever the workstations' clocks, its rows come after the file's totals.
+        relogios.servidor = relogios.servidor.addDays(1);
         aplica(antigos, arquivos, ap, relogios);
         for (const qint64 t : f.titulos) partesForcadas_[t] = {};
         Aplicando outra;
@@ -1810,7 +1814,8 @@ protected:
         for (int i = 0; i < acoes; ++i) {
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
-            for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
+            for (const auto& [id, a] : antigos)
+                if (!copias_.count(id)) (a.baixado ? baixados : abertos).push_back(id);
             if (i == truncaEm) {
                 truncaComParadoIgualVersao3(antigos, arquivos, relogios, totais);
                 continue;
@@ -1820,7 +1825,13 @@ protected:
             // Its value has cents none of the whole hundreds after can make: only that file's
             // total holds the copy's row.
             if (i == 0 && inicio_ == Inicio::UmaConta) {
-                daValor(antigos, abertos.front(), Moeda::deDouble(100.0 * sorteia(1, 15) + 0.37));
+                const qint64 x = abertos.front();
+                daValor(antigos, x, Moeda::deDouble(100.0 * sorteia(1, 15) + 0.37));
+                // Paid with nothing else, sent from the account its file goes into.
+                partesForcadas_[x] = {};
+                remetidos_.insert(x);
+                antigos[x].conta = kContasBanco[0];
+                db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {kContasBanco[0], x});
                 Aplicando ap;
                 if (planejaInteiro(antigos, {abertos.front()}, arquivos, totais, ap)) {
                     aplica(antigos, arquivos, ap, relogios);
@@ -1888,6 +1899,7 @@ protected:
     void comecaDoLivroAntigo(bool versao3, bool redondo = false, Inicio feitoPara = Inicio::Nova) {
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
+        copias_.clear();
         contasComResumoEstornado_.clear();
         historiaAntiga_.clear();
         devolvidoPeloAntigo_.clear();
@@ -3131,6 +3143,8 @@ protected:
     // the history makes them so; rows written one and one by the next two applications.
     std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
     bool linhaALinha_ = false;
+    // The stopped copies of a file the older program gave back whole (estornoETruncaVersao3).
+    std::set<qint64> copias_;
     // Large files: the titles the start's shape was made of (the held block and the rows
     // that fit it; the title whose late interest or discount was edited).
     std::set<qint64> daForma_;
