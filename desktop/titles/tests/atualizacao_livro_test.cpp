@@ -3290,6 +3290,45 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
 INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::Values("YWXZ", "WXYZ", "WYZX", "YWZX", "XZYW"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// Found by the ledger property test's seed 93000089 (QUELVAR_LIVRO_SEQUENCIAS=1
+// QUELVAR_LIVRO_SEMENTE=93000089), here with less around it. F0 into B: X 100,37; the older
+// Estornar gave X back from B and the log was emptied, its keys given again. A day later an
+// application stopped before its totals wrote Y 100,37, paid on F0's day, into B; X was paid
+// again in a file into C, reversed again by the older Estornar, and paid a third time in F4
+// into B (W 1.000,00, X, V 1.300,00, U 300,00). Y's application posted nothing: its returned
+// cheque must book nothing. F0 was given back whole by X's older reversal, and F4's value
+// total is made whole by its own rows, X's among them (X's row names it back); yet the undo
+// asks to book Y back from B, and a Yes draws it on F4. Left off until the undo's candidates
+// are mended.
+TEST_F(HistoriasDoRetornoTest, DISABLED_AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileItsOwnRowsMakeWhole) {
+    const qint64 x = aberto("SC-X", 100.37, B), y = aberto("SC-Y", 100.37, B), w = aberto("SC-W", 1000, B),
+                 v = aberto("SC-V", 1300, B), u = aberto("SC-U", 300, B);
+    const QDate pago(2026, 2, 25);
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago}}, B, QDateTime(QDate(2026, 2, 25), QTime(8, 0)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    executa("TRUNCATE TABLE cnab");
+    versao3::RegistrosDoRetorno(strConn(), {{y, 100.37, 0, 0, pago}}, B, {QDateTime(QDate(2026, 2, 26), QTime(8, 22, 11)), -44});
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago.addDays(-1)}}, C,
+                            QDateTime(QDate(2026, 2, 26), QTime(8, 33, 6)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    versao3::RetornoDoBanco(strConn(),
+                            {{w, 1000, 0, 0, pago.addDays(-1)}, {x, 100.37, 0, 0, pago.addDays(-1)},
+                             {v, 1300, 0, 0, pago.addDays(-1)}, {u, 300, 0, 0, pago}},
+                            B, QDateTime(QDate(2026, 2, 26), QTime(9, 29, 41)), -44);
+    atualiza();
+    const double saldoB = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString pergunta;
+    const FimEstorno f = DevolveCheque({y, QDate(2026, 3, 16), QString()}, &pergunta);
+    if (f == FimEstorno::AntigoPergunta)
+        EXPECT_NE(DevolveCheque({y, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito)
+            << pergunta.toStdString();
+    else
+        EXPECT_NE(f, FimEstorno::Feito) << pergunta.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), saldoB);
+}
+
 // A firm whose files all go into one account, generated: files of one to four titles, each
 // applied whole into B (its titles sent from B), paid over the days before; now and then the
 // older Estornar reopened a title of a file applied, which a later file paid again. One ledger
