@@ -3379,6 +3379,190 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
 INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::Values("YWXZ", "WXYZ", "WYZX", "YWZX", "XZYW"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// Found by the ledger property test's seed 93000089 (QUELVAR_LIVRO_SEQUENCIAS=1
+// QUELVAR_LIVRO_SEMENTE=93000089), here with less around it. F0 into B: X 100,37; the older
+// Estornar gave X back from B and the log was emptied, its keys given again. A day later an
+// application stopped before its totals wrote Y 100,37, paid on F0's day, into B; X was paid
+// again in a file into C, reversed again by the older Estornar, and paid a third time in F4
+// into B (W 1.000,00, X, V 1.300,00, U 300,00). Y's application posted nothing: its returned
+// cheque must book nothing. F0 was given back whole by X's older reversal, and F4's value
+// total is made whole by its own rows, X's among them (X's row names it back); yet the undo
+// asks to book Y back from B, and a Yes draws it on F4. Left off until the undo's candidates
+// are mended.
+TEST_F(HistoriasDoRetornoTest, DISABLED_AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileItsOwnRowsMakeWhole) {
+    const qint64 x = aberto("SC-X", 100.37, B), y = aberto("SC-Y", 100.37, B), w = aberto("SC-W", 1000, B),
+                 v = aberto("SC-V", 1300, B), u = aberto("SC-U", 300, B);
+    const QDate pago(2026, 2, 25);
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago}}, B, QDateTime(QDate(2026, 2, 25), QTime(8, 0)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    executa("TRUNCATE TABLE cnab");
+    versao3::RegistrosDoRetorno(strConn(), {{y, 100.37, 0, 0, pago}}, B, {QDateTime(QDate(2026, 2, 26), QTime(8, 22, 11)), -44});
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago.addDays(-1)}}, C,
+                            QDateTime(QDate(2026, 2, 26), QTime(8, 33, 6)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    versao3::RetornoDoBanco(strConn(),
+                            {{w, 1000, 0, 0, pago.addDays(-1)}, {x, 100.37, 0, 0, pago.addDays(-1)},
+                             {v, 1300, 0, 0, pago.addDays(-1)}, {u, 300, 0, 0, pago}},
+                            B, QDateTime(QDate(2026, 2, 26), QTime(9, 29, 41)), -44);
+    atualiza();
+    const double saldoB = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    QString pergunta;
+    const FimEstorno f = DevolveCheque({y, QDate(2026, 3, 16), QString()}, &pergunta);
+    if (f == FimEstorno::AntigoPergunta)
+        EXPECT_NE(DevolveCheque({y, QDate(2026, 3, 16), QString()}, nullptr, pergunta), FimEstorno::Feito)
+            << pergunta.toStdString();
+    else
+        EXPECT_NE(f, FimEstorno::Feito) << pergunta.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), saldoB);
+}
+
+// A firm whose files all go into one account, generated: files of one to four titles, each
+// applied whole into B (its titles sent from B), paid over the days before; now and then the
+// older Estornar reopened a title of a file applied, which a later file paid again. One ledger
+// of whole hundreds, one of cents where a few instalment values repeat. Through the upgrade,
+// every title is undone, in a drawn order, from one workstation or the other, by a right
+// user: Yes to the question that would book it back from B, its own file where asked to pick.
+// What each file still holds comes from the history alone: what it posted, less the older
+// reversals of its titles and the right undos of its titles so far. Every draw on its own
+// title's file is an attribution that fits, so no title is refused while its own file still
+// holds it; and no total is given back more than it posted: in the draws recorded, and in B,
+// which ends holding exactly what the files still hold.
+struct LivroDeUmaConta {
+    const char* nome;
+    int arquivos;
+    bool centavos;
+    unsigned semente;
+};
+class LivroDeUmaContaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<LivroDeUmaConta> {};
+TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
+    const LivroDeUmaConta& k = GetParam();
+    std::mt19937 g(k.semente);
+    const auto sorteia = [&](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(g); };
+    // With cents, a title in four takes an instalment value some title before it had.
+    std::vector<double> parcelas;
+    const auto umValor = [&] {
+        if (!k.centavos) return 100.0 * sorteia(1, 20);
+        if (!parcelas.empty() && sorteia(0, 3) == 0) return parcelas[sorteia(0, static_cast<int>(parcelas.size()) - 1)];
+        parcelas.push_back(sorteia(5000, 500000) / 100.0);
+        return parcelas.back();
+    };
+    struct Arquivo {
+        qint64 total = 0;    // its value total's line
+        qint64 resta = 0;    // cents it still holds, as the history says
+    };
+    std::vector<Arquivo> arquivos;
+    std::map<qint64, size_t> arquivoDe;  // title -> the file that paid it last
+    std::map<qint64, qint64> centavos;   // title -> its value
+    std::vector<qint64> reabertos;
+    int n = 0, estornosAntigos = 0;
+    QDateTime m(d.addDays(-40), QTime(9, 0));
+    for (int i = 0; i < k.arquivos || !reabertos.empty(); ++i) {
+        QList<versao3::PagoNoRetorno> pagos;
+        qint64 soma = 0;
+        for (int j = sorteia(1, 4); j > 0; --j) {
+            qint64 id = 0;
+            if (!reabertos.empty() && sorteia(0, 1)) {
+                id = reabertos.back();
+                reabertos.pop_back();
+            } else {
+                const double v = umValor();
+                id = aberto(QStringLiteral("U1-%1").arg(++n), v, B);
+                centavos[id] = std::llround(v * 100);
+            }
+            pagos.append({id, centavos[id] / 100.0, 0, 0, m.date().addDays(-sorteia(0, 2))});
+            soma += centavos[id];
+        }
+        const QList<qint64> l = versao3::RetornoDoBanco(strConn(), pagos, B, m);
+        arquivos.push_back({l.first(), soma});
+        for (const auto& p : pagos) arquivoDe[p.digitacao_id] = arquivos.size() - 1;
+        // Now and then the older Estornar reopens one of its titles, from B.
+        if (sorteia(0, 9) == 0) {
+            const qint64 x = pagos[sorteia(0, static_cast<int>(pagos.size()) - 1)].digitacao_id;
+            versao3::EstornoDoTitulo(strConn(), x, m.date().addDays(1));
+            arquivos.back().resta -= centavos[x];
+            reabertos.push_back(x);
+            ++estornosAntigos;
+        }
+        m = m.addSecs(sorteia(0, 3) ? sorteia(60, 3600) : 18 * 3600);
+    }
+    atualiza();
+    const auto resta = [&] {
+        qint64 r = 0;
+        for (const Arquivo& a : arquivos) r += a.resta;
+        return r;
+    };
+    ASSERT_EQ(std::llround(saldo(B) * 100), resta());
+    const auto ligados = [](int ligacao) {
+        return valor("SELECT COUNT(*) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND l.digitacao_id = "
+                     "d.digitacao_id WHERE l.ligacao = ?",
+                     {ligacao})
+            .toLongLong();
+    };
+    const qint64 ligadas = ligados(0), ambiguas = ligados(1), semTotais = ligados(2);
+    std::vector<qint64> titulos;
+    for (const auto& [id, a] : arquivoDe) titulos.push_back(id);
+    std::shuffle(titulos.begin(), titulos.end(), g);
+    // Refused for what its files have given back (after a right answer or with none) while
+    // its own file still held it; refused for the link's doubt (rows an application stopped
+    // before its totals could have written, the older lines of a title the older program
+    // reopened), counted apart.
+    QStringList recusados;
+    int perguntas = 0, escolhas = 0, pelaDuvida = 0;
+    for (const qint64 id : titulos) {
+        SCOPED_TRACE(id);
+        const bool cheque = sorteia(0, 1);
+        const auto desfaz = [&](QString* detalhe, const QString& resposta) {
+            return cheque ? DevolveCheque({id, QDate(2026, 3, 16), QString()}, detalhe, resposta)
+                          : EstornaBaixa({id, QDate(2026, 3, 16), QString()}, detalhe, resposta);
+        };
+        Arquivo& a = arquivos[arquivoDe.at(id)];
+        estacao(sorteia(0, 1));
+        QString pergunta, detalhe;
+        FimEstorno f = desfaz(&pergunta, QString());
+        if (f == FimEstorno::AntigoPergunta) {
+            ++perguntas;
+            QString resposta;
+            if (PerguntaDeArquivo(pergunta)) {
+                ++escolhas;
+                const qsizetype i = pergunta.indexOf(QStringLiteral("(lançamento %1)").arg(a.total));
+                const qsizetype linha = pergunta.lastIndexOf(u'\n', i);
+                if (i >= 0) resposta = EscolhaDeArquivo(pergunta, pergunta.mid(linha + 1, pergunta.indexOf(u'.', linha) - linha - 1));
+            } else if (pergunta.contains(QStringLiteral("Estornar da conta 3 (BANCO B)"))) {
+                resposta = pergunta;
+            }
+            if (!resposta.isEmpty()) f = desfaz(&detalhe, resposta);
+        }
+        estacao(false);
+        const QString& porque = detalhe.isEmpty() ? pergunta : detalhe;
+        if (f == FimEstorno::Feito)
+            a.resta -= centavos.at(id);
+        else if (!porque.contains(QStringLiteral("já devolveu")) && !porque.contains(QStringLiteral("têm ainda")))
+            ++pelaDuvida;
+        else if (a.resta >= centavos.at(id))
+            recusados << QStringLiteral("%1 (%2): %3").arg(id).arg(centavos.at(id) / 100.0).arg(porque);
+    }
+    const qint64 excedidos =
+        valor("SELECT COUNT(*) FROM cnab_totais_devolvidos s JOIN caixa_nova c ON c.caixa_id = s.caixa_total_id "
+              "WHERE s.valor > ABS(c.valor) + 0.01 OR s.valor <> (SELECT COALESCE(SUM(v.valor), 0) FROM "
+              "cnab_devolvidos v WHERE v.caixa_total_id = s.caixa_total_id)")
+            .toLongLong();
+    std::printf("%s: %zu arquivo(s), %zu título(s) (%lld ligado(s), %lld ambíguo(s), %lld sem totais), %d estorno(s) "
+                "do programa anterior, %d pergunta(s) (%d de arquivo); %lld título(s) certo(s) recusado(s) pelo que os arquivos devolveram, %d pela dúvida da "
+                "ligação; %lld total(is) acima do que lançou\n",
+                k.nome, arquivos.size(), titulos.size(), static_cast<long long>(ligadas), static_cast<long long>(ambiguas),
+                static_cast<long long>(semTotais), estornosAntigos, perguntas, escolhas,
+                static_cast<long long>(recusados.size()), pelaDuvida, static_cast<long long>(excedidos));
+    EXPECT_TRUE(recusados.isEmpty()) << recusados.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(excedidos, 0);
+    EXPECT_EQ(std::llround(saldo(B) * 100), resta());
+}
+INSTANTIATE_TEST_SUITE_P(Livros, LivroDeUmaContaTest,
+                         ::testing::Values(LivroDeUmaConta{"centenas", 150, false, 20261226},
+                                           LivroDeUmaConta{"centavos", 150, true, 20261227}),
+                         [](const ::testing::TestParamInfo<LivroDeUmaConta>& i) { return std::string(i.param.nome); });
+
 // As UmaContaTest's files: version 15 put each Yes on the first file with room, Y's and W's
 // on A, X's on C, and then had no file for Z. The step from 15 keeps those draws on both
 // files, once however often it runs; Z's Yes is then booked back, and neither file gives back

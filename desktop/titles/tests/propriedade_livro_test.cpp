@@ -24,7 +24,12 @@
 //  - no ledger row has been deleted or changed;
 //  - no older return total has given back more than it posted, and each draw recorded on
 //    one is a reversal since the upgrade, of its amount, naming its title, in that total's
-//    account and of its kind.
+//    account and of its kind;
+//  - from the history alone, not the draws: per account and kind, the reversals of titles the
+//    older return settled, since the upgrade and the older program's (whatever the log kept
+//    of their rows), never give back more than the older totals posted there; per file, its
+//    titles' right undos no more than it still held; and each such reversal since the
+//    upgrade has its draw.
 // The cash book's step picks any line and expects the refusals. The bank return posts into
 // a bank account chosen apart from the title's own account, and the test records it.
 // Besides: a step that refuses moves no account; after every undo of a title its lines net
@@ -80,7 +85,13 @@
 // reversed total that held the title, or would book it back from an account other than the
 // one its file went into (the bank's report of the file says which); edited titles too.
 // Asked which file, the user types the title's own file's number where the history says
-// which (else none).
+// which (else none); asked about an undo, a user in four picks another file listed instead.
+// A wrong pick booked leaves the picked file's account off what its titles brought in: there
+// that equality is weakened to a bound (off by no more than those undos moved), and a title
+// of that account whose undo was required may be refused.
+// At the end the titles still settled as before the upgrade are undone in a drawn order, so
+// that one account's Yeses come in every order over the runs; a start of whole hundreds puts
+// every file into one account, beside the older program's reversals and a purged log.
 // What a Yes books back is checked against the history alone. At the end the titles of the
 // older bank return are counted per kind of start (linked or not, undone, asked, refused).
 // Where the money went says what a right undo is: a title whose file's totals holding it
@@ -642,6 +653,11 @@ protected:
         contaDoTotalAnterior_.clear();
         tentados_.clear();
         perguntados_.clear();
+        escolhaErrada_.reset();
+        contasInexatas_.clear();
+        antigoTrazido_.clear();
+        verdade_ = {};
+        devolvidoNoArquivo_.clear();
         for (const auto& o : kOperacoes) {
             cria(o.op, o.cliente, o.liquido, o.acertos);
             if (!o.comTitulos) continue;
@@ -678,6 +694,18 @@ protected:
                      "(LAST_INSERT_ID(), ?, ?, ?, ?)",
                      {titulo ? QVariant(titulo) : QVariant(), v.paraDouble(), conta, dia(1)});
     }
+    // What the history says the older return totals held at the upgrade, and what the
+    // reversals of its titles gave back since, read from their lines as each undo wrote them:
+    // per account and kind, and per file and kind for the right undos of its own titles
+    // from its account. Nothing of the program's draws goes into it.
+    struct VerdadeAntiga {
+        std::map<std::pair<qint64, int>, Moeda> resta, devolvido;
+        std::map<std::pair<qint64, int>, qint64> totais;  // how many totals: a cent each of slack
+        std::map<std::pair<qint64, int>, Moeda> restaNoArquivo, devolvidoNoArquivo;
+        std::map<qint64, qint64> contaDoArquivo;  // file -> the account it went into, of files that posted
+        std::map<qint64, qint64> arquivoDoTitulo;  // title -> its file, where that file posted
+        std::set<qint64> estornos;                 // the reversal lines counted
+    };
     // What the test knows of a title the older program handled: its lines by account.
     struct TituloAntigo {
         bool baixado = false;
@@ -805,9 +833,12 @@ protected:
         // it gives back what never entered there.
         if (a.baixado && a.arquivo >= 0 && a.conta == a.contaDoArquivo && !semTotais_.count(a.arquivo)) {
             devolvidoPeloAntigo_[{a.conta, 25}] += a.valor;
+            devolvidoNoArquivo_[{a.arquivo, 25}] += a.valor;
             if (!cheque && !soValor_.count(a.arquivo)) {
                 devolvidoPeloAntigo_[{a.conta, 13}] += std::min(a.moraDoRegistro, a.moraNoArquivo);
                 devolvidoPeloAntigo_[{a.conta, 17}] += std::min(a.desconto, a.descontoNoArquivo);
+                devolvidoNoArquivo_[{a.arquivo, 13}] += std::min(a.moraDoRegistro, a.moraNoArquivo);
+                devolvidoNoArquivo_[{a.arquivo, 17}] += std::min(a.desconto, a.descontoNoArquivo);
             }
         }
         historiaAntiga_ << QStringLiteral("%1 de %2 pela conta %3")
@@ -883,7 +914,7 @@ protected:
             // Mostly the account of the bank the first title was sent to.
             qint64 k = talvez(0.6) ? antigos[ids.front()].conta : kContas[sorteia(0, 2)];
             // Where stops between totals are asked about, every file goes into one account.
-            if (inicio_ == Inicio::ParadosEntreTotais) k = kContasBanco[0];
+            if (inicio_ == Inicio::ParadosEntreTotais || inicio_ == Inicio::UmaConta) k = kContasBanco[0];
             if (k == 0) continue;
             ArquivoRetorno f;
             f.conta = k;
@@ -1232,7 +1263,7 @@ protected:
     qint64 baixadoPorRetorno(const std::map<qint64, TituloAntigo>& antigos) {
         std::vector<qint64> pelos;
         for (const auto& [id, a] : antigos)
-            if (a.baixado && a.arquivo >= 0) pelos.push_back(id);
+            if (a.baixado && a.arquivo >= 0 && !copias_.count(id)) pelos.push_back(id);
         if (pelos.empty()) return 0;
         return pelos[static_cast<size_t>(sorteia(0, static_cast<int>(pelos.size()) - 1))];
     }
@@ -1507,6 +1538,56 @@ protected:
         ap.retido = false;
         aplica(antigos, arquivos, ap, relogios);
     }
+    // The older Estornar reopens every title of the last file whose totals stand, from the
+    // account it went into; the log is emptied, its keys given again; an application stopped
+    // before its totals writes titles of the same values paid on that file's day into that
+    // account, the file's rows copied; the reopened titles are paid again into the other bank's
+    // account. Nothing of the log ties the older reversals to the file, which they gave back
+    // whole all the same. False when the last such file has a title settled otherwise.
+    bool estornoETruncaVersao3(std::map<qint64, TituloAntigo>& antigos, std::vector<ArquivoRetorno>& arquivos,
+                               RelogiosVersao3& relogios, std::set<std::tuple<qint64, int, QDate, qint64>>& totais) {
+        size_t ultimo = arquivos.size();
+        for (size_t i = 0; i < arquivos.size(); ++i)
+            if (arquivos[i].linhaValor && !arquivos[i].titulos.empty()) ultimo = i;
+        if (ultimo == arquivos.size()) return false;
+        const ArquivoRetorno f = arquivos[ultimo];
+        if (f.valorEstornado || f.linhaMora || f.linhaDesconto) return false;
+        for (const qint64 t : f.titulos) {
+            const TituloAntigo& x = antigos.at(t);
+            if (!x.baixado || x.arquivo != static_cast<int>(ultimo) || x.conta != f.conta) return false;
+        }
+        std::vector<qint64> abertos;
+        for (const auto& [id, b] : antigos)
+            if (!b.baixado && b.pagamentos == 0) abertos.push_back(id);
+        if (abertos.size() < f.titulos.size()) return false;
+        for (const qint64 t : f.titulos) estornoDoRegistroVersao3(t, antigos[t], false);
+        teste::versao3::EsvaziaCnab(strConn());
+        for (ArquivoRetorno& g : arquivos) g.registrosApagados = true;
+        historiaAntiga_ << QStringLiteral("registros do retorno apagados, chaves dadas de novo");
+        std::shuffle(abertos.begin(), abertos.end(), gerador_);
+        abertos.resize(f.titulos.size());
+        for (size_t i = 0; i < abertos.size(); ++i) {
+            daValor(antigos, abertos[i], f.valor.at(f.titulos[i]));
+            partesForcadas_[abertos[i]] = {};
+        }
+        Aplicando ap;
+        if (!planejaRetorno(antigos, abertos, arquivos, totais, ap)) return true;
+        // The copies stay as they are until the upgrade.
+        copias_.insert(abertos.begin(), abertos.end());
+        for (auto& p : ap.pagos) p.pagamento = f.data;
+        ap.linhas = ap.pagos.size();
+        ap.totais = 0;
+        ap.retido = false;
+        // A day later: whatever the workstations' clocks, its rows come after the file's totals.
+        relogios.servidor = relogios.servidor.addDays(1);
+        aplica(antigos, arquivos, ap, relogios);
+        for (const qint64 t : f.titulos) partesForcadas_[t] = {};
+        Aplicando outra;
+        if (!planejaInteiro(antigos, f.titulos, arquivos, totais, outra)) return true;
+        arquivos[outra.arquivo].conta = outra.r.conta = kContasBanco[1];
+        aplica(antigos, arquivos, outra, relogios);
+        return true;
+    }
     // A user edits a settled title's value up by exactly the value of the row at its own
     // file's end (X: U1 500,00, U2 500,00; U1 edited to 1.000,00): each later boundary of the
     // split may shift by one row of that value. False when no such title is settled.
@@ -1733,10 +1814,30 @@ protected:
         for (int i = 0; i < acoes; ++i) {
             if (talvez(0.35)) lancaRetidoVersao3(arquivos, relogios);
             std::vector<qint64> abertos, baixados;
-            for (const auto& [id, a] : antigos) (a.baixado ? baixados : abertos).push_back(id);
+            for (const auto& [id, a] : antigos)
+                if (!copias_.count(id)) (a.baixado ? baixados : abertos).push_back(id);
             if (i == truncaEm) {
                 truncaComParadoIgualVersao3(antigos, arquivos, relogios, totais);
                 continue;
+            }
+            // The one-account start opens so: a file of one title, then the older reversal, the
+            // log emptied and the stopped copy, so that the copy's row follows that file's totals.
+            // Its value has cents none of the whole hundreds after can make: only that file's
+            // total holds the copy's row.
+            if (i == 0 && inicio_ == Inicio::UmaConta) {
+                const qint64 x = abertos.front();
+                daValor(antigos, x, Moeda::deDouble(100.0 * sorteia(1, 15) + 0.37));
+                // Paid with nothing else, sent from the account its file goes into.
+                partesForcadas_[x] = {};
+                remetidos_.insert(x);
+                antigos[x].conta = kContasBanco[0];
+                db::executar(strConn(), "UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?", {kContasBanco[0], x});
+                Aplicando ap;
+                if (planejaInteiro(antigos, {abertos.front()}, arquivos, totais, ap)) {
+                    aplica(antigos, arquivos, ap, relogios);
+                    estornoETruncaVersao3(antigos, arquivos, relogios, totais);
+                    continue;
+                }
             }
             // Two workstations on the log's first day, their rows one and one.
             if (i == 0 && inicio_ == Inicio::PrimeiroDia) {
@@ -1798,6 +1899,7 @@ protected:
     void comecaDoLivroAntigo(bool versao3, bool redondo = false, Inicio feitoPara = Inicio::Nova) {
         std::map<qint64, TituloAntigo> antigos;
         std::vector<ArquivoRetorno> arquivos;
+        copias_.clear();
         contasComResumoEstornado_.clear();
         historiaAntiga_.clear();
         devolvidoPeloAntigo_.clear();
@@ -1857,7 +1959,7 @@ protected:
             if (unicos_())
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {Moeda{kValoresVersao3[n++] * 100}.paraDouble(), id});
-            else if (inicio_ == Inicio::Centenas)
+            else if (inicio_ == Inicio::Centenas || inicio_ == Inicio::UmaConta)
                 db::executar(strConn(), "UPDATE digitacao SET valor = ? WHERE digitacao_id = ?",
                              {100.0 * sorteia(1, 15), id});
             else if (redondo_())
@@ -1970,6 +2072,29 @@ protected:
         ASSERT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
         for (const auto& [id, a] : antigos)
             if (a.baixado && a.arquivo >= 0) doRetorno_.insert(id);
+        // What each file posted, less what the older program gave back of it (its reversals
+        // of the file's titles from its account, the cash book's of a total), as the history
+        // says.
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            const ArquivoRetorno& f = arquivos[i];
+            if (!f.linhaValor) continue;
+            verdade_.contaDoArquivo[static_cast<qint64>(i)] = f.conta;
+            for (const auto& [h, linha, soma, estornado] :
+                 {std::tuple{25, f.linhaValor, f.somaValor, f.valorEstornado},
+                  std::tuple{13, f.linhaMora, f.somaMora, f.moraEstornada},
+                  std::tuple{17, f.linhaDesconto, f.somaDesconto, f.descontoEstornado}}) {
+                if (!linha) continue;
+                const std::pair<qint64, int> n{static_cast<qint64>(i), h};
+                const Moeda antes = devolvidoNoArquivo_.count(n) ? devolvidoNoArquivo_.at(n) : Moeda{};
+                const Moeda resta = estornado ? Moeda{} : std::max(soma - antes, Moeda{});
+                verdade_.restaNoArquivo[n] = resta;
+                verdade_.resta[{f.conta, h}] += resta;
+                ++verdade_.totais[{f.conta, h}];
+            }
+        }
+        for (const auto& [id, a] : antigos)
+            if (a.baixado && a.arquivo >= 0 && verdade_.contaDoArquivo.count(a.arquivo))
+                verdade_.arquivoDoTitulo[id] = a.arquivo;
         // What an undo books back: for a title its return file settled, what the file brought
         // into its account; for one settled by hand, what its settlement brought into the
         // account of its total, or, in the older lines, of its line. Every other settled title
@@ -2088,6 +2213,7 @@ protected:
             // hold what they held less it.
             const auto desfazDe = [&](qint64 k, Moeda trouxe) {
                 t[k] = trouxe;
+                antigoTrazido_[id] = {k, trouxe};
                 base_[k] -= trouxe;
                 std::map<qint64, Moeda> desfeito = a.linhas;
                 desfeito[k] -= trouxe;
@@ -2284,6 +2410,27 @@ protected:
             r[q.value(0).toLongLong()] = {q.value(1).toBool(), q.value(2).toLongLong(), Moeda{q.value(3).toLongLong()}};
         return r;
     }
+    // The reversals of the older lines an undo of a title of the older return wrote (each
+    // names itself), per account and kind; per file too, where it was the title's own file's
+    // account and no wrong pick.
+    void registraDevolvido(qint64 id) {
+        QSqlQuery q = db::executar(
+            strConn(), "SELECT c.caixa_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS SIGNED) FROM caixa_nova "
+                       "c JOIN entradas e ON e.entrada_id = c.entrada_id WHERE c.digitacao_id = ? AND c.caixa_id >= ? AND "
+                       "c.estorna_caixa_id = c.caixa_id AND e.historico_id IN (28, 13, 17) ORDER BY c.caixa_id",
+            {id, MarcoDasLinhas()});
+        const auto arquivo = verdade_.arquivoDoTitulo.find(id);
+        const bool certo = !(escolhaErrada_ && escolhaErrada_->id == id);
+        while (q.next()) {
+            if (!verdade_.estornos.insert(q.value(0).toLongLong()).second) continue;
+            const qint64 k = q.value(1).toLongLong();
+            const int h = q.value(2).toInt() == 28 ? 25 : q.value(2).toInt();
+            const Moeda v{q.value(3).toLongLong()};
+            verdade_.devolvido[{k, h}] += v;
+            if (certo && arquivo != verdade_.arquivoDoTitulo.end() && verdade_.contaDoArquivo.at(arquivo->second) == k)
+                verdade_.devolvidoNoArquivo[{arquivo->second, h}] += v;
+        }
+    }
     // After a step: a title settled in it brought in its value as it stood before the step
     // (or the amount the action settled it for) into the account it is settled in; one
     // opened again took all it had brought back out; late interest received joins what its
@@ -2294,15 +2441,30 @@ protected:
         for (const auto& [id, d] : depois) {
             const auto a = antes.find(id);
             const bool estava = a != antes.end() && a->second.baixado;
-            // Undone: its lines net to what they held while it was last open.
+            // Undone: its lines net to what they held while it was last open. After a wrong
+            // pick, in every account but the picked file's, with the title's own file's
+            // account still holding what it brought in.
             if (estava && !d.baixado) {
                 const auto aberto = abertos_.find(id);
-                std::map<qint64, Moeda> esperado;
+                std::map<qint64, Moeda> esperado, agora = linhasDoTitulo(id);
                 if (aberto != abertos_.end())
                     for (const auto& [k, v] : aberto->second)
                         if (v != Moeda{}) esperado[k] = v;
-                EXPECT_EQ(porConta(linhasDoTitulo(id)), porConta(esperado))
+                if (escolhaErrada_ && escolhaErrada_->id == id) {
+                    if (const auto t = antigoTrazido_.find(id); t != antigoTrazido_.end()) {
+                        esperado[t->second.first] += t->second.second;
+                        if (esperado[t->second.first] == Moeda{}) esperado.erase(t->second.first);
+                    }
+                    const qint64 k = escolhaErrada_->conta;
+                    const Moeda antes = escolhaErrada_->linhasAntes[k], movido = agora[k] - antes;
+                    contasInexatas_[k] += std::max(movido, Moeda{} - movido);
+                    esperado.erase(k);
+                    agora.erase(k);
+                }
+                EXPECT_EQ(porConta(agora), porConta(esperado))
                     << "linhas do título " << id << " depois de desfeita a baixa" << perguntaDoPasso_;
+                // What the undo of a title of the older return gave back, as its lines say.
+                if (desfazer_.count(id) && doRetorno_.count(id)) registraDevolvido(id);
             }
             if (!d.baixado) abertos_[id] = linhasDoTitulo(id);
             if (!estava && d.baixado) {
@@ -2336,6 +2498,7 @@ protected:
         }
         quantiaDoPasso_.clear();
         perguntaDoPasso_.clear();
+        escolhaErrada_.reset();
         contaDoPasso_.clear();
         moraDoPasso_.reset();
         moraDesfeita_.reset();
@@ -2359,26 +2522,37 @@ protected:
     // where the title's money went.
     template <class Acao>
     bool desfaz(qint64 id, const Acao& acao) {
+        escolhaErrada_.reset();
         QString pergunta;
         FimEstorno f = acao(&pergunta, QString());
         const bool perguntou = f == FimEstorno::AntigoPergunta;
         const QString resposta = !perguntou                    ? QString()
-                                 : PerguntaDeArquivo(pergunta) ? arquivoEscolhido(id, pergunta)
+                                 : PerguntaDeArquivo(pergunta) ? arquivoEscolhido(id, pergunta, true)
                                  : respondeSim(id, pergunta)   ? pergunta
                                                                : QString();
         const bool sim = !resposta.isEmpty();
         if (sim) f = acao(nullptr, resposta);
         if (perguntou)
             perguntaDoPasso_ = (QStringLiteral(", perguntado: \"") + pergunta + QStringLiteral("\", respondido ") +
-                                (sim ? QStringLiteral("Sim") : QStringLiteral("Não")))
+                                (sim ? QStringLiteral("Sim") : QStringLiteral("Não")) +
+                                (escolhaErrada_ ? QStringLiteral(" (arquivo errado)") : QString()))
                                    .toStdString();
-        confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta);
+        if (escolhaErrada_) ++escolhasErradas_[f == FimEstorno::Feito ? 0 : 1];
+        if (escolhaErrada_ && f == FimEstorno::Feito) {
+            // Booked back from the picked file's account: what the title brought into its own
+            // file's account stays there, and the picked account's title postings are only
+            // bounded from now on.
+            if (const auto t = antigoTrazido_.find(id); t != antigoTrazido_.end()) base_[t->second.first] += t->second.second;
+            contasInexatas_[escolhaErrada_->conta];
+        }
+        confereDesfeitoAntigo(id, f == FimEstorno::Feito, perguntou, pergunta, escolhaErrada_.has_value());
+        if (f != FimEstorno::Feito) escolhaErrada_.reset();
         return f == FimEstorno::Feito;
     }
     // The undo of a title settled before the upgrade, still settled so, as where its money
     // went says: done, refused with nothing written, or either (the amounts are the
     // invariants').
-    void confereDesfeitoAntigo(qint64 id, bool feito, bool perguntou, const QString& mensagem) {
+    void confereDesfeitoAntigo(qint64 id, bool feito, bool perguntou, const QString& mensagem, bool errada = false) {
         const auto d = desfazer_.find(id);
         if (d == desfazer_.end()) return;
         const bool primeiraPergunta = perguntou && perguntados_.insert(id).second;
@@ -2391,7 +2565,12 @@ protected:
             c->perguntados += primeiraPergunta;
         }
         tentados_.insert(id);
-        if (d->second.desfazer == Desfazer::Pode) return;
+        // A wrong pick may be booked or refused; after one was booked, a title of that
+        // account may find its file given back by it.
+        if (d->second.desfazer == Desfazer::Pode || errada) return;
+        if (const auto c = contaDoArquivo_.find(id);
+            d->second.desfazer == Desfazer::Deve && c != contaDoArquivo_.end() && contasInexatas_.count(c->second))
+            return;
         EXPECT_EQ(feito, d->second.desfazer == Desfazer::Deve)
             << "título " << id << " baixado " << d->second.caso
             << (contaDoArquivo_.count(id) ? " na conta " + std::to_string(contaDoArquivo_.at(id)) : std::string())
@@ -2427,19 +2606,30 @@ protected:
     }
     // A question that asks which file the title was paid in: the title's own file, where the
     // test knows it (and the row was not edited since, nor the title paid in a file before
-    // version 3); else none.
-    QString arquivoEscolhido(qint64 id, const QString& pergunta) const {
+    // version 3); else none. Asked about an undo (`podeErrar`), now and then the user picks
+    // another of the files listed (the title's own file known or not): the pick is recorded,
+    // with the account of the file picked.
+    QString arquivoEscolhido(qint64 id, const QString& pergunta, bool podeErrar = false) {
         const auto l = linhaDoArquivo_.find(id);
-        if (l == linhaDoArquivo_.end() || contaDoTotalAnterior_.count(id) || editadoDesdeORetorno_.count(id)) return {};
+        const bool sabe = l != linhaDoArquivo_.end() && !contaDoTotalAnterior_.count(id) && !editadoDesdeORetorno_.count(id);
+        const bool erra = podeErrar && std::bernoulli_distribution(0.25)(respostas_);
         QRegularExpressionMatchIterator i =
-            QRegularExpression(QStringLiteral("^(\\d+)\\. o de .*?, total .*?\\(lançamento (\\d+)\\)"),
+            QRegularExpression(QStringLiteral("^(\\d+)\\. o de .*? na conta (\\d+) .*?, total .*?\\(lançamento (\\d+)\\)"),
                                QRegularExpression::MultilineOption)
                 .globalMatch(pergunta);
+        QString certo;
+        std::vector<std::pair<QString, qint64>> outros;  // number, account
         while (i.hasNext()) {
             const QRegularExpressionMatch m = i.next();
-            if (m.captured(2).toLongLong() == l->second) return EscolhaDeArquivo(pergunta, m.captured(1));
+            if (sabe && m.captured(3).toLongLong() == l->second)
+                certo = m.captured(1);
+            else
+                outros.push_back({m.captured(1), m.captured(2).toLongLong()});
         }
-        return {};
+        if (!erra || outros.empty()) return certo.isEmpty() ? QString() : EscolhaDeArquivo(pergunta, certo);
+        const auto& [numero, conta] = outros[std::uniform_int_distribution<size_t>(0, outros.size() - 1)(respostas_)];
+        escolhaErrada_ = EscolhaErrada{id, conta, linhasDoTitulo(id)};
+        return EscolhaDeArquivo(pergunta, numero);
     }
     // The late-interest window's question about the row's account: Yes where the title's file
     // went into that account and stands there.
@@ -2493,7 +2683,8 @@ protected:
     // statements, each over all rows: it runs twice after every step.
     static QStringList invariantes(const std::map<qint64, Moeda>& esperado,
                                    const std::map<std::pair<qint64, int>, Moeda>& devolvidoPeloAntigo,
-                                   const std::set<qint64>& doRetorno) {
+                                   const std::set<qint64>& doRetorno, const VerdadeAntiga& verdade,
+                                   const std::map<qint64, Moeda>& contasInexatas) {
         QStringList falhas;
         const auto conta = [](const QString& sql) { return valor(sql).toLongLong(); };
         // Lines below the mark are the older program's: never live, held to the older rules.
@@ -2555,7 +2746,13 @@ protected:
                                    .toLongLong()};
             const auto e = esperado.find(k);
             const Moeda esperadoConta = e != esperado.end() ? e->second : Moeda{};
-            if (linhas != esperadoConta)
+            // A wrong pick booked a title back from this account that never brought its money
+            // in: the postings are off what the titles brought by no more than those undos moved
+            // (and the older totals' bound below holds them).
+            const auto inexata = contasInexatas.find(k);
+            if (inexata != contasInexatas.end()
+                    ? std::max(linhas - esperadoConta, esperadoConta - linhas) > inexata->second
+                    : linhas != esperadoConta)
                 falhas << QStringLiteral("conta %1: lançamentos de títulos %2, trazido pelos títulos baixados nela %3")
                               .arg(k)
                               .arg(linhas.paraTexto(), esperadoConta.paraTexto());
@@ -2612,51 +2809,45 @@ protected:
                                                   "WHERE t.caixa_total_id IS NULL")))
             falhas << QStringLiteral("%1 total(is) antigo(s) cuja soma do devolvido não é a das suas devoluções").arg(n);
 
-        // Whatever the draws recorded: per account and kind, the reversals of titles the older
-        // return settled, since the upgrade and the older program's, never give back more than
-        // the older return totals posted there (since the upgrade, nothing where the older
-        // program already gave back all; a cent a total for the return's rounding); and each
-        // such reversal since the upgrade has its draw.
+        // Whatever the draws recorded, as the history says: per account and kind, the
+        // reversals of titles the older return settled, since the upgrade and the older
+        // program's, never give back more than the older return totals posted there (what the
+        // older program's reversals, from the account the money entered, and the cash book's
+        // of a total left; a cent a total for the return's rounding); per file, its own
+        // titles' right undos from its account no more than it still held. And each such
+        // reversal since the upgrade has its draw.
         {
-            std::map<std::pair<qint64, int>, std::pair<Moeda, qint64>> lancado;  // and how many totals
-            QSqlQuery t = db::executar(
-                strConn(), QStringLiteral("SELECT c.conta_id, e.historico_id, CAST(SUM(ABS(c.valor)) * 10000 AS SIGNED), "
-                                          "COUNT(*) FROM caixa_nova c JOIN entradas e ON e.entrada_id = c.entrada_id "
-                                          "WHERE e.cnab = 1 AND c.caixa_id < %1 AND COALESCE(c.digitacao_id, 0) = 0 AND "
-                                          "e.historico_id IN (25, 13, 17) GROUP BY c.conta_id, e.historico_id")
-                               .arg(marco));
-            while (t.next())
-                lancado[{t.value(0).toLongLong(), t.value(1).toInt()}] = {Moeda{t.value(2).toLongLong()},
-                                                                          t.value(3).toLongLong()};
-            std::map<std::pair<qint64, int>, Moeda> desde;
+            for (const auto& [k, v] : verdade.devolvido) {
+                const Moeda resta = verdade.resta.count(k) ? verdade.resta.at(k) : Moeda{};
+                const Moeda folga{kUmCentavoTeste * (verdade.totais.count(k) ? verdade.totais.at(k) : 0)};
+                if (resta + folga < v)
+                    falhas << QStringLiteral("conta %1, histórico %2: os títulos do retorno anterior devolveram %3 desde "
+                                             "a atualização, e %4 pelo programa anterior, onde os totais tinham ainda %5")
+                                  .arg(k.first)
+                                  .arg(k.second)
+                                  .arg(v.paraTexto(),
+                                       (devolvidoPeloAntigo.count(k) ? devolvidoPeloAntigo.at(k) : Moeda{}).paraTexto(),
+                                       resta.paraTexto());
+            }
+            for (const auto& [n, v] : verdade.devolvidoNoArquivo) {
+                const Moeda resta = verdade.restaNoArquivo.count(n) ? verdade.restaNoArquivo.at(n) : Moeda{};
+                if (resta + Moeda{kUmCentavoTeste} < v)
+                    falhas << QStringLiteral("arquivo %1, histórico %2: seus títulos devolveram %3 desde a atualização, "
+                                             "onde ele tinha ainda %4")
+                                  .arg(n.first + 1)
+                                  .arg(n.second)
+                                  .arg(v.paraTexto(), resta.paraTexto());
+            }
             qint64 semTirada = 0;
             QSqlQuery u = db::executar(
-                strConn(), QStringLiteral("SELECT c.digitacao_id, c.conta_id, e.historico_id, CAST(ABS(c.valor) * 10000 AS "
-                                          "SIGNED), (SELECT COALESCE(SUM(v.valor), 0) FROM cnab_devolvidos v WHERE "
-                                          "v.caixa_estorno_id = c.caixa_id) = ABS(c.valor) FROM caixa_nova c JOIN "
+                strConn(), QStringLiteral("SELECT c.digitacao_id, (SELECT COALESCE(SUM(v.valor), 0) FROM cnab_devolvidos v "
+                                          "WHERE v.caixa_estorno_id = c.caixa_id) = ABS(c.valor) FROM caixa_nova c JOIN "
                                           "entradas e ON e.entrada_id = c.entrada_id WHERE c.caixa_id >= %1 AND "
                                           "c.estorna_caixa_id = c.caixa_id AND c.digitacao_id > 0 AND e.historico_id IN "
                                           "(28, 13, 17)")
                                .arg(marco));
-            while (u.next()) {
-                if (!doRetorno.count(u.value(0).toLongLong())) continue;
-                const int h = u.value(2).toInt() == 28 ? 25 : u.value(2).toInt();
-                desde[{u.value(1).toLongLong(), h}] += Moeda{u.value(3).toLongLong()};
-                if (u.value(4).toInt() == 0) ++semTirada;
-            }
-            for (const auto& [k, v] : desde) {
-                const auto l = lancado.find(k);
-                const Moeda posto = l == lancado.end() ? Moeda{} : l->second.first;
-                const Moeda antes = devolvidoPeloAntigo.count(k) ? devolvidoPeloAntigo.at(k) : Moeda{};
-                const Moeda resta = std::max(posto - antes, Moeda{});
-                const Moeda folga{kUmCentavoTeste * (l == lancado.end() ? 0 : l->second.second)};
-                if (resta + folga < v)
-                    falhas << QStringLiteral("conta %1, histórico %2: os títulos do retorno anterior devolveram %3 desde "
-                                             "a atualização, e %4 pelo programa anterior, de %5 que os totais lançaram")
-                                  .arg(k.first)
-                                  .arg(k.second)
-                                  .arg(v.paraTexto(), antes.paraTexto(), posto.paraTexto());
-            }
+            while (u.next())
+                if (doRetorno.count(u.value(0).toLongLong()) && u.value(1).toInt() == 0) ++semTirada;
             if (semTirada)
                 falhas << QStringLiteral("%1 estorno(s) de título do retorno anterior sem a sua devolução registrada")
                               .arg(semTirada);
@@ -2775,12 +2966,12 @@ protected:
     void confereTudo(EstacaoTeste& b, const QString& onde) {
         SCOPED_TRACE(onde.toStdString());
         const std::map<qint64, Moeda> esperado = esperadoPorConta();
-        QStringList a = invariantes(esperado, devolvidoPeloAntigo_, doRetorno_);
+        QStringList a = invariantes(esperado, devolvidoPeloAntigo_, doRetorno_, verdade_, contasInexatas_);
         a += tituloApagadoComBaixa();
         a += tituloExcluidoComLinhas();
         EXPECT_TRUE(a.isEmpty()) << "estação A: " << a.join(QStringLiteral("; ")).toStdString();
         const QStringList nb =
-            b.executa([&, this] { return invariantes(esperado, devolvidoPeloAntigo_, doRetorno_); });
+            b.executa([&, this] { return invariantes(esperado, devolvidoPeloAntigo_, doRetorno_, verdade_, contasInexatas_); });
         EXPECT_TRUE(nb.isEmpty()) << "estação B: " << nb.join(QStringLiteral("; ")).toStdString();
         EXPECT_TRUE(nadaApagado());
     }
@@ -2818,6 +3009,25 @@ protected:
     // return settled gave back there; the titles its return settled that stood so at the upgrade.
     std::map<std::pair<qint64, int>, Moeda> devolvidoPeloAntigo_;
     std::set<qint64> doRetorno_;
+    // The same per file (its index) and kind, before the upgrade.
+    std::map<std::pair<qint64, int>, Moeda> devolvidoNoArquivo_;
+    VerdadeAntiga verdade_;
+    // A pick of another file than the title's own, in this step: the title, the picked
+    // file's account, and the title's lines before.
+    struct EscolhaErrada {
+        qint64 id = 0, conta = 0;
+        std::map<qint64, Moeda> linhasAntes;
+    };
+    std::optional<EscolhaErrada> escolhaErrada_;
+    // Accounts a wrong pick booked a title back from, and what those undos moved there: what
+    // the titles brought in is no longer the title postings' sum, only that far from it.
+    std::map<qint64, Moeda> contasInexatas_;
+    // An older title's right undo: the account and what it books back (desfazDe).
+    std::map<qint64, std::pair<qint64, Moeda>> antigoTrazido_;
+    // Wrong picks over the run: booked, refused.
+    int escolhasErradas_[2] = {0, 0};
+    // The users' answers and the order of the undos at the end, drawn apart.
+    std::mt19937 respostas_;
     // The files whose application posted no totals, or stopped after its value.
     std::set<int> semTotais_, soValor_;
     std::map<qint64, qint64> contaDoArquivo_;
@@ -2881,7 +3091,8 @@ protected:
         ContasDaRemessa,
         RetidosMaisNovos,
         EstornadosDuasVezes,
-        Centenas
+        Centenas,
+        UmaConta
     };
     static const char* nomeDoInicio(Inicio i) {
         switch (i) {
@@ -2906,6 +3117,7 @@ protected:
         case Inicio::RetidosMaisNovos: return "aplicação retida por arquivos mais novos que encaixam";
         case Inicio::EstornadosDuasVezes: return "valores únicos, título estornado, pago de novo e estornado de novo";
         case Inicio::Centenas: return "centenas inteiras, edições que sobem um valor pelo de uma linha do fim do arquivo";
+        case Inicio::UmaConta: return "centenas inteiras, uma conta, estornos do programa anterior e registro apagado";
         }
         return "";
     }
@@ -2918,7 +3130,7 @@ protected:
     int diasAntes_ = 0;
     bool redondo_() const {
         return (inicio_ >= Inicio::Redondos && inicio_ < Inicio::Grandes) || inicio_ == Inicio::ContasDaRemessa ||
-               inicio_ == Inicio::Centenas;
+               inicio_ == Inicio::Centenas || inicio_ == Inicio::UmaConta;
     }
     bool grande_() const { return inicio_ >= Inicio::Grandes && inicio_ <= Inicio::ReabertosEditados; }
     // Values that add up differently for every set of titles (kValoresVersao3).
@@ -2931,6 +3143,8 @@ protected:
     // the history makes them so; rows written one and one by the next two applications.
     std::map<qint64, std::pair<Moeda, Moeda>> partesForcadas_;
     bool linhaALinha_ = false;
+    // The stopped copies of a file the older program gave back whole (estornoETruncaVersao3).
+    std::set<qint64> copias_;
     // Large files: the titles the start's shape was made of (the held block and the rows
     // that fit it; the title whose late interest or discount was edited).
     std::set<qint64> daForma_;
@@ -2969,6 +3183,7 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         // Each sequence from its own seed, so that one can be run alone.
         const unsigned semente = kSemente + static_cast<unsigned>(s);
         gerador_.seed(semente);
+        respostas_.seed(semente ^ 0x9e3779b9u);
         recomeca();
         // A balance the operations of Beta may or may not settle.
         if (std::bernoulli_distribution(2.0 / 3)(gerador_)) LancaAcerto(kClienteBeta, reais(150), baseOperacao(), 0, QStringLiteral("acerto"), 1);
@@ -2989,7 +3204,7 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
                                                                 static_cast<int>(Inicio::ParadosEntreTotais))(outro)
             : !antigoNaoRedondo && !redondo && std::bernoulli_distribution(0.5)(ultimos)
                 ? static_cast<int>(Inicio::ContasDaRemessa) +
-                      std::uniform_int_distribution<int>(0, static_cast<int>(Inicio::Centenas) -
+                      std::uniform_int_distribution<int>(0, static_cast<int>(Inicio::UmaConta) -
                                                                 static_cast<int>(Inicio::ContasDaRemessa))(ultimos)
                 : -1;
         const Inicio feitoPara = feitoParaN < 0 ? Inicio::Nova : static_cast<Inicio>(feitoParaN);
@@ -3067,6 +3282,9 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
             const auto fim = std::stable_partition(antigos.begin(), antigos.end(),
                                                    [&](qint64 id) { return daForma_.count(id) > 0; });
             antigos.resize(std::min(antigos.size(), static_cast<size_t>(fim - antigos.begin()) + 20));
+        } else {
+            // In any order: the Yeses over one account's files, each order of them over the runs.
+            std::shuffle(antigos.begin(), antigos.end(), respostas_);
         }
         for (const qint64 id : antigos) {
             if (HasFailure()) break;
@@ -3113,6 +3331,7 @@ TEST_F(PropriedadeLivroTest, SequenciasDeDuasEstacoesMantemOLivroCerto) {
         for (const auto& [l, n] : c.ligacoes) retorno.ligacoes[l] += n;
     }
     if (retorno.naAtualizacao) mostra("pelo retorno, todos", retorno);
+    std::printf("arquivos errados escolhidos: %d lançado(s), %d recusado(s)\n", escolhasErradas_[0], escolhasErradas_[1]);
     // The same titles per kind of start: linked or not at the upgrade, undone with no
     // question or after it, asked, and left settled after every undo was refused.
     for (const auto& [inicio, c] : porInicio_) {
