@@ -242,18 +242,23 @@ QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirad
         QStringLiteral("SELECT DISTINCT v.caixa_estorno_id, v.caixa_total_id, a.cnab_id, a.conta_id, CASE WHEN "
                        "a.caixa_valor_id = v.caixa_total_id THEN 0 WHEN a.caixa_mora_id = v.caixa_total_id THEN 1 "
                        "ELSE 2 END, (SELECT COUNT(DISTINCT o.conta_id) FROM cnab_arquivos o WHERE o.cnab_id = "
-                       "a.cnab_id) FROM cnab_devolvidos v JOIN cnab_ligacoes l ON l.digitacao_id = v.digitacao_id "
-                       "AND l.ligacao <> 0 JOIN cnab_arquivos a ON a.cnab_id = l.cnab_id AND v.caixa_total_id IN "
-                       "(a.caixa_valor_id, a.caixa_mora_id, a.caixa_desconto_id) WHERE NOT EXISTS (SELECT 1 FROM "
-                       "cnab_devolvidos_possiveis p WHERE p.caixa_estorno_id = v.caixa_estorno_id) ORDER BY "
-                       "v.caixa_estorno_id, a.cnab_id"));
+                       "a.cnab_id), v.caixa_estorno_id >= ? AND a.cnab_id <> d.cnab_id AS outra, CASE WHEN "
+                       "v.caixa_estorno_id < ? THEN CAST(a.cnab_id AS SIGNED) ELSE -CAST(a.cnab_id AS SIGNED) END AS "
+                       "ordem FROM cnab_devolvidos v JOIN digitacao d ON d.digitacao_id = v.digitacao_id JOIN "
+                       "cnab_ligacoes l ON l.digitacao_id = v.digitacao_id AND l.ligacao <> 0 JOIN cnab_arquivos a ON "
+                       "a.cnab_id = l.cnab_id AND v.caixa_total_id IN (a.caixa_valor_id, a.caixa_mora_id, "
+                       "a.caixa_desconto_id) WHERE NOT EXISTS (SELECT 1 FROM cnab_devolvidos_possiveis p WHERE "
+                       "p.caixa_estorno_id = v.caixa_estorno_id) ORDER BY v.caixa_estorno_id, outra, ordem"),
+        {id64(marco), id64(marco)});
     QList<std::tuple<qint64, qint64, qint64, qint64, int>> escolhidas;  // line, total, occurrence, account, kind
     qint64 anterior = 0;
     while (q.next()) {
         const qint64 linha = q.value(0).toLongLong();
-        // A pick among files of several accounts is the user's: it stays.
-        if (linha == anterior || (linha >= marco && q.value(5).toLongLong() > 1)) continue;
+        // Each draw judged by the occurrence its undo read: the title's row's, else its latest (an
+        // older reversal, its first). A pick among files of several accounts is the user's: it stays.
+        if (linha == anterior) continue;
         anterior = linha;
+        if (linha >= marco && q.value(5).toLongLong() > 1) continue;
         escolhidas.append({linha, q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
                            q.value(4).toInt()});
     }

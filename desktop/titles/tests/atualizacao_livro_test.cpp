@@ -3800,9 +3800,7 @@ struct OcorrenciaLida {
     bool movel;
 };
 class OcorrenciaLidaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<OcorrenciaLida> {};
-// Off until the step from 15 takes each of its draws' occurrences in that order, the one its
-// undo read first, and judges the draw by that one alone.
-TEST_P(OcorrenciaLidaTest, DISABLED_AVersion15DrawIsJudgedByTheOccurrenceItsUndoRead) {
+TEST_P(OcorrenciaLidaTest, AVersion15DrawIsJudgedByTheOccurrenceItsUndoRead) {
     const OcorrenciaLida& k = GetParam();
     const qint64 s1 = aberto("OL-1", 1000, B), s2 = aberto("OL-2", 1000, B), s3 = aberto("OL-3", 1000, C),
                  t = aberto("OL-T", 500, B);
