@@ -214,8 +214,34 @@ QHash<qint64, Moeda> tiradoFixo() {
 }
 
 // A total's account and amount, unsigned, each read once.
+// `ids` in sorted sets of 500, each without repeats.
+void emPartes(QList<qint64> ids, const std::function<void(const QVariantList&)>& faz) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    constexpr qsizetype kPorVez = 500;
+    for (qsizetype de = 0; de < ids.size(); de += kPorVez) {
+        QVariantList v;
+        for (const qint64 id : ids.mid(de, kPorVez)) v << id64(id);
+        faz(v);
+    }
+}
+
 class TotaisLidos {
 public:
+    // Those of `ids` not read yet, read in sets.
+    void leMuitos(QList<qint64> ids) {
+        ids.removeIf([&](qint64 id) { return id == 0 || lidos.contains(id); });
+        emPartes(ids, [&](const QVariantList& v) {
+            for (const QVariant& id : v) lidos[id.toLongLong()].reset();  // none where caixa_nova has none
+            QSqlQuery q = db::executar(strConn,
+                                       QStringLiteral("SELECT caixa_id, conta_id, CAST(ABS(valor) * 10000 AS SIGNED) FROM "
+                                                      "caixa_nova WHERE caixa_id IN (") +
+                                           db::Marcadores(v.size()) + u')',
+                                       v);
+            while (q.next())
+                lidos[q.value(0).toLongLong()] = std::pair{q.value(1).toLongLong(), Moeda{q.value(2).toLongLong()}};
+        });
+    }
     std::optional<std::pair<qint64, Moeda>> operator()(qint64 id) {
             if (const auto i = lidos.constFind(id); i != lidos.cend()) return *i;
             QSqlQuery q = db::executar(
@@ -231,11 +257,132 @@ private:
     QHash<qint64, std::optional<std::pair<qint64, Moeda>>> lidos;
 };
 
+// The files each occurrence could be, in the order of their value totals, read in sets.
+class ArquivosLidos {
+public:
+    struct Arquivo {
+        qint64 conta = 0;
+        qint64 totais[3] = {0, 0, 0};  // value, late interest, discount; 0: none
+    };
+    void leMuitos(QList<qint64> cnabs) {
+        cnabs.removeIf([&](qint64 c) { return c == 0 || lidos.contains(c); });
+        emPartes(cnabs, [&](const QVariantList& v) {
+            for (const QVariant& c : v) lidos.insert(c.toLongLong(), {});
+            QSqlQuery a = db::executar(
+                strConn,
+                QStringLiteral("SELECT cnab_id, conta_id, caixa_valor_id, COALESCE(caixa_mora_id, 0), "
+                               "COALESCE(caixa_desconto_id, 0) FROM cnab_arquivos WHERE cnab_id IN (") +
+                    db::Marcadores(v.size()) + QStringLiteral(") ORDER BY cnab_id, caixa_valor_id"),
+                v);
+            while (a.next()) {
+                Arquivo r;
+                r.conta = a.value(1).toLongLong();
+                for (int k = 0; k < 3; ++k) r.totais[k] = a.value(2 + k).toLongLong();
+                lidos[a.value(0).toLongLong()].append(r);
+            }
+        });
+    }
+    // The totals of kind `coluna` of the occurrence's files that went into `conta`, in the
+    // order of their value totals. Read by leMuitos first.
+    QList<qint64> totais(qint64 cnab, qint64 conta, int coluna) const {
+        QList<qint64> r;
+        for (const Arquivo& a : lidos.value(cnab))
+            if (a.conta == conta && a.totais[coluna] != 0) r << a.totais[coluna];
+        return r;
+    }
+
+private:
+    QHash<qint64, QList<Arquivo>> lidos;
+};
+
+// The occurrence of the older return an undo read, as cnab_ligacoes has it.
+struct Ocorrencia {
+    qint64 cnab = 0;
+    int ligacao = 0;
+    qint64 totais[3] = {0, 0, 0};
+};
+
+// The occurrences a set of reversals read, in sets: through the one each names, else through
+// its title's row, else the title's last one the older log kept.
+struct OcorrenciasLidas {
+    QHash<qint64, Ocorrencia> daOcorrencia, doTitulo, ultimaDoTitulo;
+
+    explicit OcorrenciasLidas(const QList<EstornoLido>& parte) {
+        static const QString colunas = QStringLiteral(
+            "l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
+            "COALESCE(l.caixa_desconto_id, 0)");
+        const auto le = [](const QSqlQuery& q, int de) {
+            Ocorrencia o;
+            o.cnab = q.value(de).toLongLong();
+            o.ligacao = q.value(de + 1).toInt();
+            for (int k = 0; k < 3; ++k) o.totais[k] = q.value(de + 2 + k).toLongLong();
+            return o;
+        };
+        QList<qint64> cnabs, titulos;
+        for (const EstornoLido& l : parte)
+            if (!l.perdida) {
+                if (l.cnab != 0)
+                    cnabs << l.cnab;
+                else
+                    titulos << l.titulo;
+            }
+        emPartes(cnabs, [&](const QVariantList& v) {
+            QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT ") + colunas +
+                                                    QStringLiteral(" FROM cnab_ligacoes l WHERE l.cnab_id IN (") +
+                                                    db::Marcadores(v.size()) + u')',
+                                       v);
+            while (q.next()) daOcorrencia.insert(q.value(0).toLongLong(), le(q, 0));
+        });
+        emPartes(titulos, [&](const QVariantList& v) {
+            QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT d.digitacao_id, ") + colunas +
+                                                    QStringLiteral(" FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = "
+                                                                   "d.cnab_id AND l.digitacao_id = d.digitacao_id WHERE "
+                                                                   "d.digitacao_id IN (") +
+                                                    db::Marcadores(v.size()) + u')',
+                                       v);
+            while (q.next()) doTitulo.insert(q.value(0).toLongLong(), le(q, 1));
+        });
+        QList<qint64> semRegistro;
+        for (const qint64 t : titulos)
+            if (!doTitulo.contains(t)) semRegistro << t;
+        emPartes(semRegistro, [&](const QVariantList& v) {
+            QSqlQuery q = db::executar(strConn, QStringLiteral("SELECT k.digitacao_id, ") + colunas +
+                                                    QStringLiteral(" FROM cnab k JOIN cnab_ligacoes l ON l.cnab_id = "
+                                                                   "k.cnab_id AND l.digitacao_id = k.digitacao_id WHERE "
+                                                                   "k.digitacao_id IN (") +
+                                                    db::Marcadores(v.size()) +
+                                                    QStringLiteral(") ORDER BY k.digitacao_id, l.cnab_id DESC"),
+                                       v);
+            while (q.next())
+                if (const qint64 t = q.value(0).toLongLong(); !ultimaDoTitulo.contains(t))
+                    ultimaDoTitulo.insert(t, le(q, 1));
+        });
+    }
+    std::optional<Ocorrencia> de(const EstornoLido& l) const {
+        if (l.cnab != 0) {
+            if (const auto i = daOcorrencia.constFind(l.cnab); i != daOcorrencia.cend()) return *i;
+            return std::nullopt;
+        }
+        if (const auto i = doTitulo.constFind(l.titulo); i != doTitulo.cend()) return *i;
+        if (const auto i = ultimaDoTitulo.constFind(l.titulo); i != ultimaDoTitulo.cend()) return *i;
+        return std::nullopt;
+    }
+    // Every occurrence read, and the totals of those linked.
+    void paraLer(QList<qint64>& ocorrencias, QList<qint64>& ligados) const {
+        for (const auto* m : {&daOcorrencia, &doTitulo, &ultimaDoTitulo})
+            for (const Ocorrencia& o : *m) {
+                ocorrencias << o.cnab;
+                if (o.ligacao == static_cast<int>(LigacaoRetorno::Ligada))
+                    ligados << o.totais[0] << o.totais[1] << o.totais[2];
+            }
+    }
+};
+
 // The draws version 15 made where the program chose the file (an asked row whose files
 // went into one account, or an older reversal of an unlinked row): kept on every file of
 // that account the row could be, as those made from here on. Gives the totals whose draws
 // are to be attributed again.
-QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirado) {
+QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirado, ArquivosLidos& arquivos) {
     QList<qint64> tocados;
     QSqlQuery q = db::executar(
         strConn,
@@ -244,13 +391,15 @@ QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirad
                        "ELSE 2 END, (SELECT COUNT(DISTINCT o.conta_id) FROM cnab_arquivos o WHERE o.cnab_id = "
                        "a.cnab_id), v.caixa_estorno_id >= ? AND a.cnab_id <> d.cnab_id AS outra, CASE WHEN "
                        "v.caixa_estorno_id < ? THEN CAST(a.cnab_id AS SIGNED) ELSE -CAST(a.cnab_id AS SIGNED) END AS "
-                       "ordem FROM cnab_devolvidos v JOIN digitacao d ON d.digitacao_id = v.digitacao_id JOIN "
+                       "ordem, (SELECT CAST(SUM(s.valor) * 10000 AS SIGNED) FROM cnab_devolvidos s WHERE s.caixa_estorno_id = "
+                       "v.caixa_estorno_id AND s.caixa_total_id = v.caixa_total_id) FROM cnab_devolvidos v JOIN digitacao d ON d.digitacao_id = v.digitacao_id JOIN "
                        "cnab_ligacoes l ON l.digitacao_id = v.digitacao_id AND l.ligacao <> 0 JOIN cnab_arquivos a ON "
                        "a.cnab_id = l.cnab_id AND v.caixa_total_id IN (a.caixa_valor_id, a.caixa_mora_id, "
                        "a.caixa_desconto_id) WHERE NOT EXISTS (SELECT 1 FROM cnab_devolvidos_possiveis p WHERE "
                        "p.caixa_estorno_id = v.caixa_estorno_id) ORDER BY v.caixa_estorno_id, outra, ordem"),
         {id64(marco), id64(marco)});
-    QList<std::tuple<qint64, qint64, qint64, qint64, int>> escolhidas;  // line, total, occurrence, account, kind
+    // line, total, occurrence, account, kind, drawn there
+    QList<std::tuple<qint64, qint64, qint64, qint64, int, qint64>> escolhidas;
     qint64 anterior = 0;
     while (q.next()) {
         const qint64 linha = q.value(0).toLongLong();
@@ -260,82 +409,50 @@ QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirad
         anterior = linha;
         if (linha >= marco && q.value(5).toLongLong() > 1) continue;
         escolhidas.append({linha, q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                           q.value(4).toInt()});
+                           q.value(4).toInt(), q.value(8).toLongLong()});
     }
     q.finish();
-    for (const auto& [linha, t, cnab, conta, coluna] : escolhidas) {
-        static const char* const colunas[] = {"caixa_valor_id", "caixa_mora_id", "caixa_desconto_id"};
-        QSqlQuery a = db::executar(
-            strConn, QStringLiteral("SELECT %1 FROM cnab_arquivos WHERE cnab_id = ? AND conta_id = ? AND %1 IS NOT "
-                                    "NULL ORDER BY %1")
-                         .arg(QLatin1String(colunas[coluna])),
-            {id64(cnab), id64(conta)});
-        QList<qint64> possiveis;
-        while (a.next()) possiveis << a.value(0).toLongLong();
+    QList<qint64> cnabs;
+    for (const auto& e : escolhidas) cnabs << std::get<2>(e);
+    arquivos.leMuitos(cnabs);
+    TiradasAEscrever escritas;
+    for (const auto& [linha, t, cnab, conta, coluna, tiradoAli] : escolhidas) {
+        QList<qint64> possiveis = arquivos.totais(cnab, conta, coluna);
+        std::sort(possiveis.begin(), possiveis.end());
         if (possiveis.size() < 2) continue;
-        for (const qint64 p : possiveis)
-            db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_devolvidos_possiveis (caixa_estorno_id, "
-                                                 "caixa_total_id) VALUES (?, ?)"),
-                         {id64(linha), id64(p)});
-        tirado[t] -= Moeda{db::escalar(strConn,
-                                       QStringLiteral("SELECT CAST(SUM(valor) * 10000 AS SIGNED) FROM cnab_devolvidos "
-                                                      "WHERE caixa_estorno_id = ? AND caixa_total_id = ?"),
-                                       {id64(linha), id64(t)})
-                               .toLongLong()};
+        for (const qint64 p : possiveis) escritas.possivel(linha, p);
+        tirado[t] -= Moeda{tiradoAli};
         tocados << possiveis;
     }
+    escritas.escreve();
     return tocados;
 }
 
 // One reversal recorded: a linked row's on its file's total of that kind (the older
 // program's taking no more than the total still holds); an asked row's, or an older
 // reversal of an unlinked row or of one the log lost, as a draw the program chose over every
-// total it could be on; none where no total can take it.
-void registraEstorno(const EstornoLido& l, TotaisLidos& total, QHash<qint64, Moeda>& tirado, QList<qint64>& tocados) {
+// total it could be on; none where no total can take it. Written by `escritas`; what it reads,
+// read before in sets.
+void registraEstorno(const EstornoLido& l, const OcorrenciasLidas& ocorrencias, const ArquivosLidos& arquivos,
+                     TotaisLidos& total, QHash<qint64, Moeda>& tirado, QList<qint64>& tocados,
+                     TiradasAEscrever& escritas) {
     const int coluna = l.historico == kHistoricoMora ? 1 : l.historico == kHistoricoDesconto ? 2 : 0;
     qint64 escolhido = 0;
     QList<qint64> possiveis;
     if (!l.perdida) {
         // The occurrence of the older return its undo read: through the row's cnab_id, as the
         // undo reads it; where the row was paid again since, its last one of the older log.
-        const QString colunas = QStringLiteral(
-            "SELECT l.cnab_id, l.ligacao, COALESCE(l.caixa_valor_id, 0), COALESCE(l.caixa_mora_id, 0), "
-            "COALESCE(l.caixa_desconto_id, 0) FROM ");
-        QSqlQuery q =
-            l.cnab != 0
-                ? db::executar(strConn, colunas + QStringLiteral("cnab_ligacoes l WHERE l.cnab_id = ?"), {id64(l.cnab)})
-                : db::executar(strConn,
-                               colunas + QStringLiteral("digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id AND "
-                                                        "l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?"),
-                               {id64(l.titulo)});
-        if (!q.next()) {
-            if (l.cnab != 0) return;
-            q = db::executar(strConn,
-                             colunas + QStringLiteral("cnab k JOIN cnab_ligacoes l ON l.cnab_id = k.cnab_id AND "
-                                                      "l.digitacao_id = k.digitacao_id WHERE k.digitacao_id = ? ORDER "
-                                                      "BY l.cnab_id DESC LIMIT 1"),
-                             {id64(l.titulo)});
-            if (!q.next()) return;
-        }
-        const qint64 cnab = q.value(0).toLongLong();
-        if (q.value(1).toInt() == static_cast<int>(LigacaoRetorno::Ligada)) {
+        const std::optional<Ocorrencia> o = ocorrencias.de(l);
+        if (!o) return;
+        if (o->ligacao == static_cast<int>(LigacaoRetorno::Ligada)) {
             // Linked: its file's total of that kind, where it was booked back from the file's account.
-            const qint64 id = q.value(2 + coluna).toLongLong();
+            const qint64 id = o->totais[coluna];
             if (id != 0)
                 if (const auto t = total(id); t && t->first == l.conta) escolhido = id;
         }
-        q.finish();
-        if (escolhido == 0) {
-            // Asked, or an older reversal of an unlinked row: any file it could belong to that
-            // went into the account it was booked back from.
-            QSqlQuery a = db::executar(
-                strConn,
-                QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), COALESCE(caixa_desconto_id, 0) "
-                               "FROM cnab_arquivos WHERE cnab_id = ? AND conta_id = ? ORDER BY caixa_valor_id"),
-                {id64(cnab), id64(l.conta)});
-            while (a.next())
-                if (const qint64 id = a.value(coluna).toLongLong(); id != 0) possiveis << id;
-        }
+        // Asked, or an older reversal of an unlinked row: any file it could belong to that
+        // went into the account it was booked back from.
+        if (escolhido == 0) possiveis = arquivos.totais(o->cnab, l.conta, coluna);
         // Given back from an account none of its files went into (a row reopened from another
         // account), it draws on none: no file's account gave that money back.
     } else {
@@ -353,23 +470,14 @@ void registraEstorno(const EstornoLido& l, TotaisLidos& total, QHash<qint64, Moe
             if (resta < valor) valor = resta;
         }
         tirado[escolhido] += valor;
-        db::executar(strConn,
-                     QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, "
-                                    "valor) VALUES (?, ?, ?, ?)"),
-                     {id64(l.caixa_id), id64(escolhido), id64(l.titulo), quantia(valor)});
+        escritas.tirada(l.caixa_id, escolhido, l.titulo, valor);
         tocados << escolhido;
         return;
     }
     if (possiveis.isEmpty()) return;
     // A draw the program chose: on any of them, attributed below with the others.
-    for (const qint64 p : possiveis)
-        db::executar(strConn, QStringLiteral("INSERT IGNORE INTO cnab_devolvidos_possiveis (caixa_estorno_id, "
-                                             "caixa_total_id) VALUES (?, ?)"),
-                     {id64(l.caixa_id), id64(p)});
-    db::executar(strConn,
-                 QStringLiteral("INSERT INTO cnab_devolvidos (caixa_estorno_id, caixa_total_id, digitacao_id, valor) "
-                                "VALUES (?, ?, ?, ?)"),
-                 {id64(l.caixa_id), id64(possiveis.first()), id64(l.titulo), quantia(l.valor)});
+    for (const qint64 p : possiveis) escritas.possivel(l.caixa_id, p);
+    escritas.tirada(l.caixa_id, possiveis.first(), l.titulo, l.valor);
     tocados << possiveis;
 }
 
@@ -407,9 +515,11 @@ void atribuiDeNovoOsTocados(const QList<qint64>& tocados, qint64 marco, const st
     QSet<qint64> feitos;
     for (const qint64 t : tocados) {
         const qint64 r = raiz(t);
-        if (feitos.contains(r)) continue;
+        // A total no draw the program chose could be on holds only fixed draws: its sum is
+        // written by escreveAsSomas with every other.
+        if (feitos.contains(r) || !grupos.contains(r)) continue;
         feitos.insert(r);
-        QList<qint64> componente = grupos.value(r, {t});
+        QList<qint64> componente = grupos.value(r);
         std::sort(componente.begin(), componente.end());
         AtribuiTiradasDeNovo(componente, marco);
         passo();
@@ -502,14 +612,27 @@ QString RegistraDevolvidosDosTotaisAntigos(const AvancoAtualizacao& avanco, bool
     estornosDesdeAAtualizacao(marco, linhas);
     QHash<qint64, Moeda> tirado = tiradoFixo();
     TotaisLidos total;
-    QList<qint64> tocados = abreAsEscolhasAnteriores(marco, tirado);
+    ArquivosLidos arquivos;
+    QList<qint64> tocados = abreAsEscolhasAnteriores(marco, tirado, arquivos);
     qint64 feitas = 0;
     const qint64 aFazer = linhas.size();
-    for (const EstornoLido& l : linhas) {
-        avisa(aFazer + feitas, aFazer * 2);
-        ++feitas;
-        registraEstorno(l, total, tirado, tocados);
+    // The draws written many to a statement, before the attribution reads them.
+    TiradasAEscrever escritas;
+    constexpr qsizetype kLinhasPorVez = 500;
+    for (qsizetype de = 0; de < linhas.size(); de += kLinhasPorVez) {
+        const QList<EstornoLido> parte = linhas.mid(de, kLinhasPorVez);
+        const OcorrenciasLidas ocorrencias(parte);
+        QList<qint64> cnabs, ligados;
+        ocorrencias.paraLer(cnabs, ligados);
+        arquivos.leMuitos(cnabs);
+        total.leMuitos(ligados);
+        for (const EstornoLido& l : parte) {
+            avisa(aFazer + feitas, aFazer * 2);
+            ++feitas;
+            registraEstorno(l, ocorrencias, arquivos, total, tirado, tocados, escritas);
+        }
     }
+    escritas.escreve();
     atribuiDeNovoOsTocados(tocados, marco, [&] { avisa(aFazer * 2 - 1, aFazer * 2); });
     escreveAsSomas();
     tr.commit();
