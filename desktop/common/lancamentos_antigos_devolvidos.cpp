@@ -214,16 +214,15 @@ QHash<qint64, Moeda> tiradoFixo() {
 }
 
 // A total's account and amount, unsigned, each read once.
-// `ids` in sorted sets of 500, each without repeats.
+// `ids` sorted, without repeats, a statement's worth at a time.
 void emPartes(QList<qint64> ids, const std::function<void(const QVariantList&)>& faz) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    constexpr qsizetype kPorVez = 500;
-    for (qsizetype de = 0; de < ids.size(); de += kPorVez) {
+    db::EmLotes(ids, [&](const QList<qint64>& parte) {
         QVariantList v;
-        for (const qint64 id : ids.mid(de, kPorVez)) v << id64(id);
+        for (const qint64 id : parte) v << id64(id);
         faz(v);
-    }
+    });
 }
 
 class TotaisLidos {
