@@ -3341,11 +3341,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReversaoAntiga>& i) { return std::string(i.param.nome); });
 
 // File A into B: X 1.000,00 and Y 530,00; file C into B too: W 770,00 and Z 1.000,00. X and Z
-// alike leave the four rows unlinked, each asked about B. Each question answered Yes, in the
-// order given, on the other workstation: every one is booked back, whichever file the Yeses
+// alike leave the four rows unlinked, each asked about B. Each question answered Yes, in every
+// order, on the other workstation: every one is booked back, whichever file the Yeses
 // before stand on (a Yes is not put on one file: W's 770,00 first on A left Z no file), and
 // neither file gives back more than it posted.
-class UmaContaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<const char*> {};
+class UmaContaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<std::string> {};
+// Every order of the four.
+std::vector<std::string> OrdensDasQuatro() {
+    std::string o = "WXYZ";
+    std::vector<std::string> todas;
+    do todas.push_back(o);
+    while (std::next_permutation(o.begin(), o.end()));
+    return todas;
+}
 TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
     const qint64 x = aberto("UC-X", 1000, B), y = aberto("UC-Y", 530, B), w = aberto("UC-W", 770, B),
                  z = aberto("UC-Z", 1000, B);
@@ -3355,7 +3363,7 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
     ASSERT_DOUBLE_EQ(saldo(B), 3300);
     const QMap<char, qint64> titulo{{'X', x}, {'Y', y}, {'W', w}, {'Z', z}};
-    for (const char* p = GetParam(); *p; ++p) {
+    for (const char* p = GetParam().c_str(); *p; ++p) {
         SCOPED_TRACE(std::string(1, *p));
         QString pergunta, detalhe;
         ASSERT_EQ(EstornaBaixa({titulo[*p], QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta)
@@ -3376,8 +3384,8 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
               0);
     EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos").toDouble(), 3300);
 }
-INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::Values("YWXZ", "WXYZ", "WYZX", "YWZX", "XZYW"),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::ValuesIn(OrdensDasQuatro()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // Found by the ledger property test's seed 93000089 (QUELVAR_LIVRO_SEQUENCIAS=1
 // QUELVAR_LIVRO_SEMENTE=93000089), here with less around it. F0 into B: X 100,37; the older
@@ -3845,11 +3853,12 @@ TEST_P(OcorrenciaLidaTest, AVersion15DrawIsJudgedByTheOccurrenceItsUndoRead) {
                   .toString(),
               k.movel ? QStringLiteral("%1,%2").arg(f1).arg(f2) : QString());
     EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ?", {t}).toDouble(), 500);
-    if (!k.movel)
+    if (!k.movel) {
         EXPECT_DOUBLE_EQ(valor("SELECT SUM(valor) FROM cnab_devolvidos WHERE digitacao_id = ? AND caixa_total_id = ?",
                                {t, f1})
                              .toDouble(),
                          500);
+    }
     EXPECT_GT(linha, 0);
 }
 INSTANTIATE_TEST_SUITE_P(
