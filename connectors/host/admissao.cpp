@@ -31,6 +31,9 @@ constexpr long long kProofSecondMs = 1000;
 constexpr int kDrawn = 16;
 // An empty connection this young may be a user's whose first packet is on its way.
 constexpr long long kFirstPacketMs = 100;
+// Addresses holding several looked at, the most beyond their proof first, for one that has what a
+// crowd's would be to give.
+constexpr int kAddressesLooked = 16;
 
 }  // namespace
 
@@ -302,12 +305,38 @@ long long Admission::overItsRoom(long long now) {
 
 // Holding several: every connection within its moment and addresses holding several holding most
 // of the budget (a crowd a few connections to an address): the address holding the most beyond
-// what it has proven pays, when that is two or more, never one holding only what it proved.
+// what it has proven pays, when that is two or more, never one holding only what it proved. One
+// within its room that proved something gives only what a crowd's would be there, never its latest
+// come (a user's head just come, beside a crowd whose heads there are cut as they pass half a
+// second); with none, the next ones holding several give what is past its moment or empty there,
+// else none pays here (the burst, or the cheapest).
 long long Admission::holdingSeveral(long long now) {
-    if (ranking_.empty()) return -1;
-    const auto& [minus, cheapest, name] = *ranking_.begin();
-    if (-minus < 2) return -1;
-    return addressGives(name, now);
+    int looked = 0;
+    for (auto it = ranking_.begin(); it != ranking_.end() && looked < kAddressesLooked; ++it, ++looked) {
+        const auto& [minus, cheapest, name] = *it;
+        if (-minus < 2) break;
+        const long long id = looked == 0 ? addressGives(name, now, withinItsProvenRoom(name, now)) : pastOrEmpty(name, now);
+        if (id >= 0) return id;
+    }
+    return -1;
+}
+
+bool Admission::withinItsProvenRoom(const std::string& name, long long now) {
+    const Address& a = addresses_.at(name);
+    return a.extra > 0 && static_cast<long>(a.pool.size()) <= room(name, now);
+}
+
+// Of an address's own, those past their moment, the oldest first (answered ones by their answer);
+// then its heads with no bytes, the latest come first, but none just come unless several are; -1
+// when it holds none of those.
+long long Admission::pastOrEmpty(const std::string& name, long long now) {
+    Address& a = addresses_.at(name);
+    const auto& [first, firstId] = *a.ranked.begin();
+    if (!first.within) return firstId;
+    const auto settled = a.empty.upper_bound({now - kFirstPacketMs, LLONG_MAX});
+    if (settled != a.empty.begin()) return std::prev(settled)->second;
+    if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
+    return -1;
 }
 
 // What an address that pays gives: those past their moment, the oldest first (answered ones by
@@ -320,13 +349,11 @@ long long Admission::holdingSeveral(long long now) {
 // goes. At one that has proven nothing yet, of those the latest come: its oldest come whole and
 // prove what it holds (an office larger than its share), where cutting the oldest, the nearest
 // their end, would leave it nothing ever answered to prove, its colleagues asking again at once.
-long long Admission::addressGives(const std::string& name, long long now) {
+// `withinRoom`: it pays for holding several, within its room: not its latest come (-1 instead).
+long long Admission::addressGives(const std::string& name, long long now, bool withinRoom) {
+    if (const long long id = pastOrEmpty(name, now); id >= 0) return id;
     Address& a = addresses_.at(name);
     const auto& [first, firstId] = *a.ranked.begin();
-    if (!first.within) return firstId;
-    const auto settled = a.empty.upper_bound({now - kFirstPacketMs, LLONG_MAX});
-    if (settled != a.empty.begin()) return std::prev(settled)->second;
-    if (a.empty.size() >= 2) return std::prev(a.empty.end())->second;
     if (first.at < conns_.at(firstId).start + kMomentMs) return firstId;
     // An empty one alone at an address no login came from lately, past its grace, goes before
     // them, as it goes before a user's head in the burst (one within its grace may be a client's
@@ -342,6 +369,7 @@ long long Admission::addressGives(const std::string& name, long long now) {
         if (pick < 0 || conns_.at(id).order < conns_.at(pick).order) pick = id;
     }
     if (pick >= 0 && conns_.at(pick).start <= now - kGraceMs) return pick;
+    if (withinRoom) return -1;
     // The latest come, but not a connection whose first packet is on its way, while there is another.
     for (size_t back = a.pool.size(); back > 0; --back) {
         const long long id = a.pool.find_by_order(back - 1)->second;

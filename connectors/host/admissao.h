@@ -110,7 +110,9 @@ private:
     long long overItsRoom(long long now);
     long long holdingSeveral(long long now);
     long long burst(long long now, const Rank& cheapest);
-    long long addressGives(const std::string& name, long long now);
+    long long addressGives(const std::string& name, long long now, bool withinRoom = false);
+    long long pastOrEmpty(const std::string& name, long long now);
+    bool withinItsProvenRoom(const std::string& name, long long now);
     long long burstVictim(long long now) const;
     long long emptyAlone(long long now, bool pastGraceOnly = false) const;
 

@@ -365,6 +365,58 @@ TEST(Admissao, HoldingSeveralThePayingAddressIsTheOneHoldingMostBeyondItsProof) 
     }
 }
 
+// Addresses holding several hold most of the budget, and the one holding most beyond its proof is
+// within its room: a crowd there that logged in, its heads of 28 bytes cut as they pass half a
+// second, all younger now, and a user's head just come, the latest. It gives nothing of those: the
+// next address holding several gives its empty ones, and when that one holds only young heads too,
+// the cheapest of all goes (a head elsewhere, the oldest). Over its room (a smaller proof), it
+// gives its latest come: the user's.
+TEST(Admissao, HoldingSeveralAnAddressWithinItsProvenRoomGivesNotItsLatestCome) {
+    enum Vai { kVaziaDoOutro, kMaisBarata, kUsuario };
+    struct Caso {
+        const char* nome;
+        int provou;         // right requests answered from the crowd's address (its room: 8, 8 and these)
+        bool outroVazias;   // the other address holding several: empty connections, else young heads
+        Vai vai;
+    };
+    const std::vector<Caso> casos = {
+        {"within its room, empty connections at the next address", 16, true, kVaziaDoOutro},
+        {"within its room, young heads at the next address too", 16, false, kMaisBarata},
+        {"over its room: its latest come", 8, true, kUsuario},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (uint64_t semente = 1; semente <= 20; ++semente) {
+            SCOPED_TRACE(semente);
+            Laco l(64, semente);
+            l.certos("10.0.0.5", caso.provou);
+            const std::vector<long long> resto = enche(l, 26, kMomento);
+            std::set<long long> outro;
+            if (caso.outroVazias) {
+                for (int i = 0; i < 8; ++i) outro.insert(l.cabeca("10.0.0.6"));
+            }
+            l.anda(600);
+            if (!caso.outroVazias) {
+                l.certos("10.0.0.6", 1);
+                for (int i = 0; i < 8; ++i) outro.insert(l.cabeca("10.0.0.6", kMomento));
+            }
+            for (int i = 0; i < 29; ++i) {
+                l.cabeca("10.0.0.5", kMomento);
+                l.anda(14);
+            }
+            const long long usuario = l.cabeca("10.0.0.5", kMomento);
+            l.anda(5);
+            const long long cortada = l.corta();
+            switch (caso.vai) {
+            case kVaziaDoOutro: EXPECT_EQ(outro.count(cortada), 1u); break;
+            case kMaisBarata: EXPECT_EQ(cortada, resto.front()); break;
+            case kUsuario: EXPECT_EQ(cortada, usuario); break;
+            }
+            if (::testing::Test::HasFailure()) break;
+        }
+    }
+}
+
 // The same events, clock and seed name the same connections; the loop holding nothing names none.
 TEST(Admissao, TheSameEventsNameTheSameConnections) {
     auto corre = [](uint64_t semente) {

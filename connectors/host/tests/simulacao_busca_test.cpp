@@ -12,11 +12,12 @@ using namespace tarvos_sim;
 // on the worst; every victim not sharing its address with a crowd above the stated rate there
 // keeps 95 % of its requests and never waits 5 s. The seed is printed; QUELVAR_SIMULACAO_SEMENTE
 // runs the search from another, and each failing cell's line runs alone with
-// `tarvos_busca --celula`. Disabled while the rule fails it (run it with
-// --gtest_also_run_disabled_tests): under the rule as it stands the search finds, at 64 files, an
-// office of two sharing its address with a crowd that sends whole requests with the right login
-// there (35 to 64 a second, each head 0.8 s), its address within the room that crowd proves.
-TEST(SimulacaoDoHost, DISABLED_NenhumaMultidaoAbaixoDoLimiteTiraUmUsuario) {
+// `tarvos_busca --celula`. At this seed it finds, under the rule before an address within its
+// proven room stopped giving its latest come for holding several, 22 cells at 64 files: an office
+// of two sharing its address with a crowd sending whole requests with the right login there in
+// 0.8 s, its heads cut as they passed half a second, and the office's head just come cut as the
+// latest come, 62 to 80 % of its requests answered.
+TEST(SimulacaoDoHost, NenhumaMultidaoAbaixoDoLimiteTiraUmUsuario) {
     uint64_t seed = 20261225;
     if (const char* given = std::getenv("QUELVAR_SIMULACAO_SEMENTE")) seed = std::strtoull(given, nullptr, 10);
     SearchOptions options;

@@ -71,6 +71,43 @@ TEST(SimulacaoDoHost, ModelaOQueOLacoFazEmVoltaDaAdmissao) {
     }
 }
 
+// An office of two (heads of 0.19 s in 4 packets) sharing its address with a crowd that logs in
+// there and sends whole requests of 0.8 s (3 packets 0.4 s apart), beside empty connections from an
+// address of their own, at 64 files. Below the rate at which the crowd's heads there fill the
+// address's room within half a second (its room less the office's heads, over half a second: some
+// 40 a second) the office keeps its share, its address not counted as over its room; above it the
+// crowd's heads are cut younger than that, the office's with them, and the address is over its room
+// as the exception counts it.
+TEST(SimulacaoDoHost, UmaMultidaoComLoginNoEnderecoDoEscritorioPagaComAsSuas) {
+    struct Case {
+        double perSecond;
+        bool exempt;
+    };
+    for (const Case c : {Case{30, false}, Case{35, false}, Case{64, true}}) {
+        SCOPED_TRACE(c.perSecond);
+        Crowd there;
+        there.where = Crowd::kVictim;
+        there.perSecond = c.perSecond;
+        there.bytes = 85;
+        there.packets = 3;
+        there.packetMs = 401;
+        there.reset = true;
+        there.loginAddresses = 1;
+        there.spellings = 3;
+        Crowd own;
+        own.where = Crowd::kOwn;
+        own.perSecond = 18;
+        Victim browser = office(5, 0, 1);
+        browser.delayMs = 250;
+        browser.spreadMs = 0;
+        const Cell cell = cellOf(64, {there, own}, {office(2, 193, 4), browser});
+        const CellResult r = simulate(cell);
+        EXPECT_EQ(r.victims[0].exempt, c.exempt) << summary(cell, r);
+        if (!c.exempt) EXPECT_GE(r.victims[0].share(), 0.95) << summary(cell, r);
+        EXPECT_TRUE(holds(r)) << summary(cell, r);
+    }
+}
+
 // A cell is its line: run again from it, it gives the same figures, as it does run twice.
 TEST(SimulacaoDoHost, UmaCelulaEscritaERelidaDaOsMesmosNumeros) {
     for (uint64_t seed : {11u, 12u, 13u}) {
