@@ -75,6 +75,7 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
         Crowd there;
         there.where = Crowd::kVictim;
         there.bytes = 28;
+        there.firstMs = 1;  // sent at the probe's next turn
         there.renewMs = renew;
         there.perSecond = each * 1000.0 / renew;
         there.reset = true;
@@ -208,6 +209,7 @@ std::vector<std::pair<int, Cell>> matrixRows(long files, Ms ms) {
         there.where = Crowd::kVictim;
         there.addresses = sharing;
         there.bytes = 28;
+        there.firstMs = 1;  // sent at the probe's next turn, as its other crowds' bytes are
         there.renewMs = renew;
         there.perSecond = sharing * each * 1000.0 / renew;
         there.reopen = 4;

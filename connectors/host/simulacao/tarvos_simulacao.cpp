@@ -281,7 +281,7 @@ private:
         const int packets = std::max(1, c.packets);
         const int step = (total + packets - 1) / packets;
         for (int i = 0, sent = 0; sent < total; ++i, sent += step)
-            sends.emplace_back(now_ + i * c.packetMs, std::min(step, total - sent));
+            sends.emplace_back(now_ + c.firstMs + i * c.packetMs, std::min(step, total - sent));
         ++result_.opened;
         return open(crowdAddress(part, k, now_, slot), -1 - part, 0, 0, total, sends,
                     total == headSize && c.loginAddresses > 0 ? kKeptLogin + k % std::max(1, c.spellings) : 0, slot);
@@ -631,9 +631,9 @@ private:
         if (c.state == Conn::kWorking) return;
         const int part = -1 - c.victim;
         const long slot = c.slot;
-        // A crowd sees the host's close of one of its connections at its next look (the probe's,
-        // every 50 ms); its own closes at once.
-        const Ms seen = c.state == Conn::kGone ? kCrowdLooksMs : 0;
+        // A crowd sees the host's close of one of its connections at its next look at it (the
+        // probe's, every 50 ms from its connect); its own closes at once.
+        const Ms seen = c.state == Conn::kGone ? kCrowdLooksMs - (now_ - c.connected) % kCrowdLooksMs : 0;
         conns_.erase(id);
         if (slot >= 0 && now_ < cell_.ms) at(now_ + seen, [this, part, slot] { reopenSlot(part, slot); });
     }
@@ -717,6 +717,7 @@ void crowdFields(Crowd& c, F&& f) {
     f("bytes", c.bytes);
     f("pacotes", c.packets);
     f("entre", c.packetMs);
+    f("atraso", c.firstMs);
     f("renova", c.renewMs);
     f("reabre", c.reopen);
     f("primeiras", c.first);
