@@ -965,6 +965,9 @@ Cell randomCell(uint64_t seed, long files, Ms ms, double boundShare) {
     // Most crowds fill the budget: those that do not shut nobody out.
     for (Crowd& c : cell.crowd) c.perSecond = logUniform(r, 0.1 * bound, bound) / parts;
     withinBound(cell, boundShare, &r);
+    // Half the crowds send their first packet a while after the connect (drawn last, so that the
+    // rest of a seed's cell is what it was).
+    for (Crowd& c : cell.crowd) c.firstMs = chance(r, 0.5) ? 0 : static_cast<Ms>(logUniform(r, 1, 300));
     return cell;
 }
 
@@ -979,7 +982,10 @@ Cell moved(const Cell& from, uint64_t seed, double boundShare) {
     case 1: c.addresses = std::clamp(static_cast<int>(c.addresses * f * f), 1, 60000); break;
     case 2: c.bytes = std::max(0, c.bytes + static_cast<int>(between(r, -8, 8))); break;
     case 3: c.packets = std::clamp(c.packets + (chance(r, 0.5) ? 1 : -1), 1, 8); break;
-    case 4: c.packetMs = std::clamp<Ms>(static_cast<Ms>(c.packetMs * f), 10, 5000); break;
+    case 4:
+        c.packetMs = std::clamp<Ms>(static_cast<Ms>(c.packetMs * f), 10, 5000);
+        c.firstMs = std::clamp<Ms>(static_cast<Ms>(static_cast<double>(c.firstMs) * f), 0, 2000);
+        break;
     case 5: c.renewMs = c.renewMs == 0 ? 1900 : std::clamp<Ms>(static_cast<Ms>(c.renewMs * f), 0, 12000); break;
     case 6: c.turnMs = c.turnMs == 0 ? 500 : std::clamp<Ms>(static_cast<Ms>(c.turnMs * f), 0, 10000); break;
     case 7: c.loginAddresses = std::clamp(c.loginAddresses + static_cast<int>(between(r, -4, 4)), 0, c.addresses); break;
