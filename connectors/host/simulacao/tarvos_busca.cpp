@@ -79,7 +79,7 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
         there.renewMs = renew;
         there.perSecond = each * 1000.0 / renew;
         there.reset = true;
-        there.reopen = 4;  // one the host ends comes back at once
+        there.reopen = 100;  // one the host ends comes back at once, whatever the rate
         Crowd fill;
         fill.addresses = 60000;
         fill.perSecond = std::min(300L, budgetOf(files));
@@ -212,7 +212,7 @@ std::vector<std::pair<int, Cell>> matrixRows(long files, Ms ms) {
         there.firstMs = 1;  // sent at the probe's next turn, as its other crowds' bytes are
         there.renewMs = renew;
         there.perSecond = sharing * each * 1000.0 / renew;
-        there.reopen = 4;
+        there.reopen = 100;  // the probe opens one the host ends again at once, whatever its rate
         Crowd fill;
         fill.addresses = 60000;
         fill.perSecond = static_cast<double>(std::min(300L, budget));
