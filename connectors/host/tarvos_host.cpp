@@ -1276,6 +1276,10 @@ private:
     // one that has come whole is answered, not cut, and one whose bytes moved its place is asked
     // about again.
     bool makeRoom(const std::string& newcomer = {}) {
+        // What has come since the turn began is read first (a newcomer taken in this turn may hold
+        // bytes already): nothing is taken for a head with none, nor cut instead of it, for want
+        // of a read.
+        if (readArrived() && held() < host_->budget) return true;
         for (;;) {
             const long long id = admission_.chosen(steadyMs(), newcomer);
             if (id < 0) return false;
@@ -1293,6 +1297,21 @@ private:
             cut(fd);
             return true;
         }
+    }
+
+    // Reads the connections that have something to read now; whether there were any. The listener
+    // and the wake are left to the loop's next turn.
+    bool readArrived() {
+        epoll_event ready[64];
+        const int n = epoll_wait(epoll_, ready, 64, 0);
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            const int fd = ready[i].data.fd;
+            if (fd == host_->listener || fd == host_->wake) continue;
+            readable(fd);
+            any = true;
+        }
+        return any;
     }
 
     void acceptSome() {

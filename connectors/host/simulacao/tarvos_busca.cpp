@@ -10,7 +10,7 @@
 //   tarvos_busca --casos [--arquivos ...]
 //       the crowds measured with tarvos_inundacao, beside their victims.
 //   tarvos_busca --matriz [--arquivos N] [-v]
-//       tarvos_inundacao's matrix rows 13, 17 to 19, 21 and 22 with every user of the probe, at N files
+//       tarvos_inundacao's matrix rows 1 to 5, 13, 17 to 19, 21 and 22 with every user of the probe, at N files
 //       (1,024 unless one is given), in the probe's columns.
 #include "tarvos_simulacao.h"
 
@@ -75,10 +75,11 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
         Crowd there;
         there.where = Crowd::kVictim;
         there.bytes = 28;
+        there.firstMs = 1;  // sent at the probe's next turn
         there.renewMs = renew;
         there.perSecond = each * 1000.0 / renew;
         there.reset = true;
-        there.reopen = 4;  // one the host ends comes back at once
+        there.reopen = 100;  // one the host ends comes back at once, whatever the rate
         Crowd fill;
         fill.addresses = 60000;
         fill.perSecond = std::min(300L, budgetOf(files));
@@ -115,7 +116,7 @@ std::vector<std::pair<std::string, Cell>> cases(long files, Ms seconds) {
     return out;
 }
 
-// tarvos_inundacao's matrix, its rows 13, 17 to 19, 21 and 22: every user of the probe beside the
+// tarvos_inundacao's matrix, its rows 1 to 5, 13, 17 to 19, 21 and 22: every user of the probe beside the
 // crowd, in the probe's column order (the users the crowd of rows 17 to 19 shares first here,
 // columns 22 to 25 of those measured at the budget).
 struct MatrixColumn {
@@ -202,15 +203,31 @@ std::vector<std::pair<int, Cell>> matrixRows(long files, Ms ms) {
     ordinary.addresses = 60000;
     ordinary.perSecond = std::max(100L, 150 * files / 1024);
     ordinary.first = static_cast<int>(budget * 5 / 4);
+    // Rows 1 to 5: unfinished heads, a quarter more than the host holds, from a fifth as many
+    // addresses, each opened with a few bytes and given more at each tick, or with 419 bytes and
+    // then nothing, held until the host ends them and opened again at up to 600 a second. Bytes
+    // beyond 41 (past what buys a whole moment, short of a whole head) weigh nothing more here.
+    for (auto [row, upFront, tickMs, perTick] : {std::tuple{1, 1, 150, 1}, {2, 1, 50, 1}, {3, 2, 50, 2}, {4, 5, 50, 5}, {5, 41, 0, 0}}) {
+        Crowd heads;
+        heads.first = static_cast<int>(budget * 5 / 4);
+        heads.addresses = std::max(1, heads.first / 5);
+        heads.perSecond = 600;
+        heads.bytes = 41;
+        heads.packets = tickMs > 0 ? 1 + (41 - upFront + perTick - 1) / perTick : 1;
+        heads.packetMs = tickMs;
+        heads.firstMs = 1;  // sent at the probe's next turn
+        rows.emplace_back(row, cell({heads}));
+    }
     rows.emplace_back(13, cell({ordinary}));
     for (auto [row, each, renew] : {std::tuple{17, 12, 100}, {18, 12, 450}, {19, 8, 100}}) {
         Crowd there;
         there.where = Crowd::kVictim;
         there.addresses = sharing;
         there.bytes = 28;
+        there.firstMs = 1;  // sent at the probe's next turn, as its other crowds' bytes are
         there.renewMs = renew;
         there.perSecond = sharing * each * 1000.0 / renew;
-        there.reopen = 4;
+        there.reopen = 100;  // the probe opens one the host ends again at once, whatever its rate
         Crowd fill;
         fill.addresses = 60000;
         fill.perSecond = static_cast<double>(std::min(300L, budget));

@@ -281,7 +281,7 @@ private:
         const int packets = std::max(1, c.packets);
         const int step = (total + packets - 1) / packets;
         for (int i = 0, sent = 0; sent < total; ++i, sent += step)
-            sends.emplace_back(now_ + i * c.packetMs, std::min(step, total - sent));
+            sends.emplace_back(now_ + c.firstMs + i * c.packetMs, std::min(step, total - sent));
         ++result_.opened;
         return open(crowdAddress(part, k, now_, slot), -1 - part, 0, 0, total, sends,
                     total == headSize && c.loginAddresses > 0 ? kKeptLogin + k % std::max(1, c.spellings) : 0, slot);
@@ -631,9 +631,9 @@ private:
         if (c.state == Conn::kWorking) return;
         const int part = -1 - c.victim;
         const long slot = c.slot;
-        // A crowd sees the host's close of one of its connections at its next look (the probe's,
-        // every 50 ms); its own closes at once.
-        const Ms seen = c.state == Conn::kGone ? kCrowdLooksMs : 0;
+        // A crowd sees the host's close of one of its connections at its next look at it (the
+        // probe's, every 50 ms from its connect); its own closes at once.
+        const Ms seen = c.state == Conn::kGone ? kCrowdLooksMs - (now_ - c.connected) % kCrowdLooksMs : 0;
         conns_.erase(id);
         if (slot >= 0 && now_ < cell_.ms) at(now_ + seen, [this, part, slot] { reopenSlot(part, slot); });
     }
@@ -717,6 +717,7 @@ void crowdFields(Crowd& c, F&& f) {
     f("bytes", c.bytes);
     f("pacotes", c.packets);
     f("entre", c.packetMs);
+    f("atraso", c.firstMs);
     f("renova", c.renewMs);
     f("reabre", c.reopen);
     f("primeiras", c.first);
@@ -964,6 +965,9 @@ Cell randomCell(uint64_t seed, long files, Ms ms, double boundShare) {
     // Most crowds fill the budget: those that do not shut nobody out.
     for (Crowd& c : cell.crowd) c.perSecond = logUniform(r, 0.1 * bound, bound) / parts;
     withinBound(cell, boundShare, &r);
+    // Half the crowds send their first packet a while after the connect (drawn last, so that the
+    // rest of a seed's cell is what it was).
+    for (Crowd& c : cell.crowd) c.firstMs = chance(r, 0.5) ? 0 : static_cast<Ms>(logUniform(r, 1, 300));
     return cell;
 }
 
@@ -978,7 +982,10 @@ Cell moved(const Cell& from, uint64_t seed, double boundShare) {
     case 1: c.addresses = std::clamp(static_cast<int>(c.addresses * f * f), 1, 60000); break;
     case 2: c.bytes = std::max(0, c.bytes + static_cast<int>(between(r, -8, 8))); break;
     case 3: c.packets = std::clamp(c.packets + (chance(r, 0.5) ? 1 : -1), 1, 8); break;
-    case 4: c.packetMs = std::clamp<Ms>(static_cast<Ms>(c.packetMs * f), 10, 5000); break;
+    case 4:
+        c.packetMs = std::clamp<Ms>(static_cast<Ms>(c.packetMs * f), 10, 5000);
+        c.firstMs = std::clamp<Ms>(static_cast<Ms>(static_cast<double>(c.firstMs) * f), 0, 2000);
+        break;
     case 5: c.renewMs = c.renewMs == 0 ? 1900 : std::clamp<Ms>(static_cast<Ms>(c.renewMs * f), 0, 12000); break;
     case 6: c.turnMs = c.turnMs == 0 ? 500 : std::clamp<Ms>(static_cast<Ms>(c.turnMs * f), 0, 10000); break;
     case 7: c.loginAddresses = std::clamp(c.loginAddresses + static_cast<int>(between(r, -4, 4)), 0, c.addresses); break;

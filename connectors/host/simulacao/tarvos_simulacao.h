@@ -48,6 +48,7 @@ struct Crowd {
     int bytes = 0;           // each sends this many bytes of a head (a whole head at its size)
     int packets = 1;         // in this many packets
     Ms packetMs = 0;         // this far apart
+    Ms firstMs = 0;          // the first this long after its connect (a crowd's own loop sends it at its next turn)
     // Each closed by the crowd at this age and opened again at once, as is one the host ends, its
     // opens within `reopen` times its rate (0: opened at its rate, each held until the host ends it).
     Ms renewMs = 0;

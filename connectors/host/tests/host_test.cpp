@@ -2257,6 +2257,30 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWh
     tarvos_login_forget();
 }
 
+// Newcomers taken in one turn are read before a head is cut for the next: what the first has sent
+// already counts, so the head that bought least (its one byte) goes, not an older head that bought
+// more, for want of a read.
+TEST(HospedeiroCabecas, WhatANewcomerTakenInTheSameTurnHasSentIsReadBeforeAHeadIsCutForTheNext) {
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(4);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    // Three heads of 26 bytes, each alone at its address: each stands for nearly its whole moment.
+    std::vector<int> antigas;
+    for (const char* e : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        antigas.push_back(abreCom(e, h.porta(), "GET /teste/texto HTTP/1.1\r"));
+    ASSERT_TRUE(lidoAteAqui(h));
+    // While the loop is between turns, a newcomer sends a byte, and one more comes at the budget.
+    tarvos_host_hold_loop(h.host(), true);
+    std::vector<int> novas = {abreCom("127.0.0.5", h.porta(), "G"), abreCom("127.0.0.6", h.porta(), "G")};
+    tarvos_host_hold_loop(h.host(), false);
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == 1; }));
+    EXPECT_EQ(quaisCortadas(novas), (std::vector<std::string>{"cortada", "aberta"}));
+    EXPECT_EQ(quaisCortadas(antigas), std::vector<std::string>(antigas.size(), "aberta"));
+    fechaTodas({&antigas, &novas});
+    tarvos_login_forget();
+}
+
 // Heads that have bought their whole moment (27 bytes) at an address over its room that has proven
 // something go by age, not by their bytes, and never first the one just come: of those past half a
 // second, the oldest of a few drawn at random (what a crowd holding its heads longer than a user's

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tarvos_sim;
 
@@ -133,5 +138,85 @@ TEST(SimulacaoDoHost, AsMultidoesDaBuscaFicamAbaixoDoLimite) {
         EXPECT_LE(crowdRate(cell), 0.9 * boundOf(cell) * 1.0001) << describe(cell);
         const Cell next = moved(cell, seed * 7, 0.9);
         EXPECT_LE(crowdRate(next), 0.9 * boundOf(next) * 1.0001) << describe(next);
+    }
+}
+
+namespace {
+
+// The host's unit, with what the simulated loop tells it of one address written down: when each
+// connection came, when its first bytes were read, and when the unit named it to be cut.
+struct Seen {
+    std::string address;
+    std::map<long long, Ms> came, firstBytes;
+    std::vector<std::pair<Ms, long long>> cut;  // (when, id)
+    std::vector<Ms> comes;
+};
+
+class Recording final : public Unit {
+public:
+    Recording(std::unique_ptr<Unit> unit, Seen* seen) : unit_(std::move(unit)), seen_(seen) {}
+    void come(long long id, const std::string& address, Ms now) override {
+        if (address == seen_->address) {
+            seen_->came[id] = now;
+            seen_->comes.push_back(now);
+        }
+        unit_->come(id, address, now);
+    }
+    void bytes(long long id, long long count, Ms now) override {
+        if (seen_->came.count(id) && !seen_->firstBytes.count(id)) seen_->firstBytes[id] = now;
+        unit_->bytes(id, count, now);
+    }
+    void answered(long long id, Ms now) override { unit_->answered(id, now); }
+    void handedBack(long long id, const std::string& address, Ms now) override { unit_->handedBack(id, address, now); }
+    void right(const std::string& address, uint64_t login, Ms now) override { unit_->right(address, login, now); }
+    void gone(long long id) override { unit_->gone(id); }
+    long long chosen(Ms now, const std::string& newcomer) override {
+        const long long id = unit_->chosen(now, newcomer);
+        if (seen_->came.count(id)) seen_->cut.push_back({now, id});
+        return id;
+    }
+    long room(const std::string& address, Ms now) override { return unit_->room(address, now); }
+
+private:
+    std::unique_ptr<Unit> unit_;
+    Seen* seen_;
+};
+
+}  // namespace
+
+// A crowd's first packet comes when the crowd sends it, with the connect or some milliseconds
+// after (the probe's crowds send theirs at their next turn); and a crowd sees the host's close of
+// one of its connections at its next look at it, every 50 ms from its connect, and opens it again
+// then: its connection at its own address, cut once past its moment beside idle connections from
+// many addresses filling the budget, comes back on those looks.
+TEST(SimulacaoDoHost, AMultidaoMandaQuandoMandaEVeOFechamentoNaProximaOlhada) {
+    for (const Ms first : {0LL, 7LL}) {
+        SCOPED_TRACE(first);
+        Crowd own;
+        own.where = Crowd::kOwn;
+        own.bytes = 28;
+        own.firstMs = first;
+        own.perSecond = 0.1;
+        own.renewMs = 10000;  // one connection, held until the host ends it
+        own.reopen = 1000;    // and opened again as soon as it sees that
+        Crowd fill = idle(300);
+        fill.first = 400;
+        const Cell cell = cellOf(256, {own, fill}, {office(5, 400, 3)}, 9000);
+        Seen seen;
+        seen.address = "127.0.0.60";
+        simulate(cell, [&seen](long budget, uint64_t seed) -> std::unique_ptr<Unit> {
+            return std::make_unique<Recording>(hostUnit(budget, seed), &seen);
+        });
+        ASSERT_GE(seen.came.size(), 3u);
+        for (const auto& [id, at] : seen.came)
+            if (seen.firstBytes.count(id)) EXPECT_EQ(seen.firstBytes.at(id) - at, first) << id;
+        // Cut past its moment, then opened again at a look at the one cut.
+        ASSERT_GE(seen.cut.size(), 2u);
+        for (const auto& [when, id] : seen.cut) {
+            const auto next = std::upper_bound(seen.comes.begin(), seen.comes.end(), when);
+            if (next == seen.comes.end()) continue;
+            EXPECT_EQ((*next - seen.came.at(id)) % 50, 0) << "came " << seen.came.at(id) << ", cut " << when;
+            EXPECT_LE(*next - when, 50);
+        }
     }
 }
