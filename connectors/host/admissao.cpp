@@ -308,14 +308,16 @@ long long Admission::overItsRoom(long long now) {
 // what it has proven pays, when that is two or more, never one holding only what it proved. One
 // within its room that proved something gives only what a crowd's would be there, never its latest
 // come (a user's head just come, beside a crowd whose heads there are cut as they pass half a
-// second); with none, the next ones holding several give what is past its moment or empty there,
-// else none pays here (the burst, or the cheapest).
+// second); with none, the next ones holding several: one within its proven room gives what is past
+// its moment or empty there, any other pays as the first would (a crowd's unfinished heads beside
+// an office that proved what it holds), else none pays here (the burst, or the cheapest).
 long long Admission::holdingSeveral(long long now) {
     int looked = 0;
     for (auto it = ranking_.begin(); it != ranking_.end() && looked < kAddressesLooked; ++it, ++looked) {
         const auto& [minus, cheapest, name] = *it;
         if (-minus < 2) break;
-        const long long id = looked == 0 ? addressGives(name, now, withinItsProvenRoom(name, now)) : pastOrEmpty(name, now);
+        const bool within = withinItsProvenRoom(name, now);
+        const long long id = looked == 0 || !within ? addressGives(name, now, within) : pastOrEmpty(name, now);
         if (id >= 0) return id;
     }
     return -1;

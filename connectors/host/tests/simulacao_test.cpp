@@ -113,6 +113,25 @@ TEST(SimulacaoDoHost, UmaMultidaoComLoginNoEnderecoDoEscritorioPagaComAsSuas) {
     }
 }
 
+// Unfinished heads of 41 bytes (their whole moment bought) held from 32 addresses, 160 at once and
+// 600 new a second, at 256 files (past the bound: the flood tool's row), beside offices of 5 to
+// 24: the crowd's addresses hold several each and have proven nothing, so one of them pays for
+// holding several when the office ahead of them holds only what it proved (the cheapest of all
+// went then, the offices' oldest heads: 4 of each office's tries answered).
+TEST(SimulacaoDoHost, OsCabecalhosPresosDeUmaMultidaoPagamQuandoOEscritorioSoTemOQueProvou) {
+    Cell cell;
+    ASSERT_TRUE(parseCell("arquivos=256 ms=15000 semente=1 | multidao onde=0 enderecos=32 vez=0 porseg=600 bytes=41 "
+                          "pacotes=1 entre=0 atraso=1 renova=0 reabre=1 primeiras=160 reset=0 logins=0 grafias=1 resta=0"
+                          " | vitima nome=escritorio5-0,6s colegas=5 cabeca=600 pacotes=3 espalha=0"
+                          " | vitima nome=escritorio5 colegas=5 cabeca=400 pacotes=3 espalha=0"
+                          " | vitima nome=escritorio10 colegas=10 cabeca=400 pacotes=3 espalha=500"
+                          " | vitima nome=escritorio16 colegas=16 cabeca=400 pacotes=3 espalha=500"
+                          " | vitima nome=escritorio24-0,05 colegas=24 cabeca=400 pacotes=3 pausa=50 espalha=500",
+                          &cell));
+    const CellResult r = simulate(cell);
+    for (const VictimResult& v : r.victims) EXPECT_GE(v.share(), 0.95) << summary(cell, r);
+}
+
 // A cell is its line: run again from it, it gives the same figures, as it does run twice.
 TEST(SimulacaoDoHost, UmaCelulaEscritaERelidaDaOsMesmosNumeros) {
     for (uint64_t seed : {11u, 12u, 13u}) {
