@@ -281,10 +281,11 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {79.13, 15}},
          "L0 S S S S S S L5 L6 L7",
          "- Sobra - - - - Sobra - - -"},
-        {"an application stopped after its rows between two files",
+        {"an application stopped after its rows between two files (into one account, the whole log: the "
+         "rows worth more than its 500,05 are files' rows)",
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {500.05, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
-         "L0 L1 S S S L4 L5",
+         "L0 L1 A S A L4 L5",
          "- - Sobra - Sobra - -"},
         {"the smallest edit: a title of the second file raised to the value of the first's, the "
          "first file's sum still right",
@@ -387,6 +388,45 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
     }
 }
 
+// Files of whole hundreds into one account, the whole log, no key missing: another start
+// making a run's totals up puts the runs in doubt, yet where the rows come to what the totals
+// do no row can be one an application that stopped wrote, so none is taken for one. A row
+// left over bounds that by its value: the rows worth up to it could be, the rows worth more
+// could not.
+TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
+    const QList<P> antes{{11.17, 9}, {23.29, 9}};
+    const QList<P> arquivos{{500, 10}, {300, 10}, {500, 10}, {300, 10}};
+    const QList<P> depois{{37.41, 12}, {52.63, 13}};
+    const QList<T> totais{{11.17, 9}, {23.29, 9}, {800, 10}, {800, 10}, {37.41, 12}, {52.63, 13}};
+    const struct {
+        const char* caso;
+        QList<P> parada;  // rows an application that stopped wrote after the two files
+        QList<qint64> contas;  // the accounts of the two files' totals
+        bool lacuna;           // keys missing before the last row
+        const char* esperado;
+    } casos[] = {
+        {"nothing stopped: asked among the files", {}, {2, 2}, false, "L0 L1 A A A A L4 L5"},
+        {"an application stopped after a 500,00: every row worth up to it could be its", {{500, 10}}, {2, 2}, false,
+         "L0 S S S S S S S L5"},
+        {"an application stopped after a 300,00: the rows of 500,00 are files' rows", {{300, 10}}, {2, 2}, false,
+         "L0 S A S A S S S L5"},
+        {"the two files into two accounts: the files near could all be another account's", {}, {2, 3}, false,
+         "L0 L1 S S S S L4 L5"},
+        {"keys missing: the rows no longer there could be worth anything", {}, {2, 2}, true, "L0 S S S S S S S"},
+    };
+    for (const auto& c : casos) {
+        QList<P> pagos = antes + arquivos + c.parada + depois;
+        pagos.last().lacuna = c.lacuna;
+        QList<T> ts = totais;
+        ts[2].conta = c.contas[0];
+        ts[3].conta = c.contas[1];
+        EXPECT_EQ(decide(pagos, ts), c.esperado) << c.caso;
+        // The doubt is the other start's, whatever is left over.
+        EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts))).find("OutroTrecho"), std::string::npos)
+            << c.caso;
+    }
+}
+
 // A row left unlinked is asked about, or refused, by the files near it: the held application's
 // own totals three files later are among them.
 TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
@@ -438,8 +478,9 @@ enum class Desvio { Nenhum, Intercala, Segura, Para, Edita, Purga, Todos };
 
 // A month of applications one after another, a few of them departing as `desvio` says.
 // `redondos`: every title 500, 1.000 or 1.500, files of one to four; else any cents,
-// files of one to twelve.
-Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, double parteDesviada) {
+// files of one to twelve. `umaConta`: every file into account 2.
+Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, double parteDesviada,
+                  bool umaConta = false) {
     std::uniform_real_distribution<double> u(0, 1);
     // Every departure at once: each application's own drawn among them.
     const auto sorteia = [&] { return qual == Desvio::Todos ? static_cast<Desvio>(1 + g() % 5) : qual; };
@@ -448,6 +489,7 @@ Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, doub
     for (int a = 0; a < quantas; ++a) {
         AplicacaoGerada ap;
         ap.conta = 2 + static_cast<qint64>(g() % 3);
+        if (umaConta) ap.conta = 2;
         if (u(g) < 0.3) ++dia;
         const int n = redondos ? 1 + static_cast<int>(g() % 4) : 1 + static_cast<int>(g() % 12);
         for (int i = 0; i < n; ++i) {
@@ -626,23 +668,27 @@ TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
     const unsigned historias = qEnvironmentVariableIsSet("QUELVAR_LIGACAO_HISTORIAS")
                                    ? static_cast<unsigned>(qEnvironmentVariableIntValue("QUELVAR_LIGACAO_HISTORIAS"))
                                    : 400;
-    for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
-                           Desvio::Purga, Desvio::Todos}) {
-        Contagem total;
-        for (unsigned s = semente0; s < semente0 + historias; ++s) {
-            std::mt19937 g(s * 7 + static_cast<unsigned>(d));
-            const Historia h = historia(g, true, d, 12, 0.25);
-            const Contagem c = conta(h);
-            total.linhas += c.linhas;
-            total.ligadas += c.ligadas;
-            total.erradas += c.erradas;
-            ASSERT_EQ(c.erradas, 0) << "QUELVAR_LIGACAO_SEMENTE=" << s << " QUELVAR_LIGACAO_HISTORIAS=1, departure "
-                                    << static_cast<int>(d) << "\n"
-                                    << c.historia;
+    // Into one account too: no row an application that stopped wrote is then asked about.
+    for (const bool umaConta : {false, true})
+        for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
+                               Desvio::Purga, Desvio::Todos}) {
+            Contagem total;
+            for (unsigned s = semente0; s < semente0 + historias; ++s) {
+                std::mt19937 g(s * 7 + static_cast<unsigned>(d));
+                const Historia h = historia(g, true, d, 12, 0.25, umaConta);
+                const Contagem c = conta(h);
+                total.linhas += c.linhas;
+                total.ligadas += c.ligadas;
+                total.erradas += c.erradas;
+                ASSERT_EQ(c.erradas, 0) << "QUELVAR_LIGACAO_SEMENTE=" << s
+                                        << " QUELVAR_LIGACAO_HISTORIAS=1, departure " << static_cast<int>(d)
+                                        << (umaConta ? ", one account" : "") << "\n"
+                                        << c.historia;
+            }
+            std::printf("round values%s, departure %d: %lld of %lld rows linked\n", umaConta ? ", one account" : "",
+                        static_cast<int>(d), static_cast<long long>(total.ligadas),
+                        static_cast<long long>(total.linhas));
         }
-        std::printf("round values, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
-                    static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
-    }
     // A hold whose split breaks (rows left over) between two starts of one value four runs
     // apart: the run between them, none of whose starts has that value, is one the left-over
     // rows shifted.

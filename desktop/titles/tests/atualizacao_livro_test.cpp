@@ -3505,11 +3505,11 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
     for (const auto& [id, a] : arquivoDe) titulos.push_back(id);
     std::shuffle(titulos.begin(), titulos.end(), g);
     // Refused for what its files have given back (after a right answer or with none) while
-    // its own file still held it; refused for the link's doubt (rows an application stopped
-    // before its totals could have written, the older lines of a title the older program
-    // reopened), counted apart.
-    QStringList recusados;
-    int perguntas = 0, escolhas = 0, pelaDuvida = 0;
+    // its own file still held it; refused for anything else (the link's doubt: rows an
+    // application stopped before its totals could have written, the older lines of a title the
+    // older program reopened), apart.
+    QStringList recusados, duvidas;
+    int perguntas = 0, escolhas = 0;
     for (const qint64 id : titulos) {
         SCOPED_TRACE(id);
         const bool cheque = sorteia(0, 1);
@@ -3539,7 +3539,7 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
         if (f == FimEstorno::Feito)
             a.resta -= centavos.at(id);
         else if (!porque.contains(QStringLiteral("já devolveu")) && !porque.contains(QStringLiteral("têm ainda")))
-            ++pelaDuvida;
+            duvidas << QStringLiteral("%1 (%2): %3").arg(id).arg(centavos.at(id) / 100.0).arg(porque);
         else if (a.resta >= centavos.at(id))
             recusados << QStringLiteral("%1 (%2): %3").arg(id).arg(centavos.at(id) / 100.0).arg(porque);
     }
@@ -3553,8 +3553,14 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
                 "ligação; %lld total(is) acima do que lançou\n",
                 k.nome, arquivos.size(), titulos.size(), static_cast<long long>(ligadas), static_cast<long long>(ambiguas),
                 static_cast<long long>(semTotais), estornosAntigos, perguntas, escolhas,
-                static_cast<long long>(recusados.size()), pelaDuvida, static_cast<long long>(excedidos));
+                static_cast<long long>(recusados.size()), static_cast<int>(duvidas.size()),
+                static_cast<long long>(excedidos));
     EXPECT_TRUE(recusados.isEmpty()) << recusados.join(QStringLiteral("\n")).toStdString();
+    // No application stopped and no row is missing: no row could be one that posted nothing,
+    // and the link's doubt refuses no title (a title paid again was written after its older
+    // reversal: the files before that are not its).
+    EXPECT_EQ(semTotais, 0);
+    EXPECT_TRUE(duvidas.isEmpty()) << duvidas.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(excedidos, 0);
     EXPECT_EQ(std::llround(saldo(B) * 100), resta());
 }
