@@ -4620,8 +4620,10 @@ TEST_F(HistoriasDoRetornoTest, APlainMonthIsLinkedAndUndoneFromEachFilesAccount)
 // application stopped before its totals; M by hand into B; L through the bank, its file's
 // totals posted into B. M's money is in B's total naming no title: the line the cheque left
 // in the general cash is no settlement of it. P's application posted nothing, beside L's
-// file: either title could be the one whose money never posted. All three are refused by
-// the reversal and the returned cheque alike, nothing written.
+// file: P is refused, as its row could be one that never posted; L's 1.500,00 is more than the
+// rows no total holds come to (P's 1.000,00), so its row is a file's, and it is asked about
+// its file in B. M and P are refused by the reversal and the returned cheque alike, and
+// nothing is written.
 TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement) {
     constexpr qint64 Um = 1, B = 3;
     const qint64 p = aberto("CG-P", 1000, Um), m = aberto("CG-M", 2000, Um), l = aberto("CG-L", 1500, Um);
@@ -4638,22 +4640,24 @@ TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement
     const qint64 linhas = contaLinhas("caixa_nova");
 
     // M: the cheque's line is no settlement. P and L: their rows lie beside each other, P's
-    // application posted nothing, and either could be that one: L's file went into B, but
-    // which of the two it holds no row says.
+    // application posted nothing: P's row could be that one, L's, worth more, could not.
+    const QString arquivo = QStringLiteral("o de 12/03/2026 na conta 3 (BANCO B), total R$ 1.500,00");
     const QString parou = QStringLiteral("podia ser de uma aplicação do retorno que parou antes de lançar os totais, ou "
-                                         "de qualquer destes arquivos: o de 12/03/2026 na conta 3 (BANCO B), total R$ "
-                                         "1.500,00");
+                                         "de qualquer destes arquivos: ") +
+                          arquivo;
     for (const qint64 t : {p, m, l}) {
         SCOPED_TRACE(t == p ? "P" : t == m ? "M" : "L");
+        const FimEstorno fim = t == l ? FimEstorno::AntigoPergunta : FimEstorno::Antigo;
         QString detalhe, devolvido;
-        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
-        EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo)
-            << devolvido.toStdString();
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), fim) << detalhe.toStdString();
+        EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), fim) << devolvido.toStdString();
         for (const QString& mensagem : {detalhe, devolvido})
-            EXPECT_TRUE(t == m ? mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do "
-                                                                    "sistema e os seus lançamentos não dizem o que "
-                                                                    "estornar: nada foi gravado."))
-                               : mensagem.contains(parou))
+            EXPECT_TRUE(t == m   ? mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do "
+                                                                      "sistema e os seus lançamentos não dizem o que "
+                                                                      "estornar: nada foi gravado."))
+                        : t == p ? mensagem.contains(parou)
+                                 : mensagem.contains(arquivo) && !mensagem.contains(QStringLiteral("parou")) &&
+                                       mensagem.contains(QStringLiteral("Estornar da conta 3 (BANCO B)")))
                 << mensagem.toStdString();
         EXPECT_TRUE(baixado(t));
     }
