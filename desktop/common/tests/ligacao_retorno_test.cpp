@@ -34,6 +34,7 @@ struct P {
     double mora = 0, desconto = 0;
     bool fracao = false;
     bool lacuna = false;  // keys missing from the log right before it
+    qint64 depoisDe = 0;  // a title paid again: the ledger line of the reversal before it
 };
 // One application's totals on day `dia` into `conta`; `parou`: it stopped after its value
 // total, its late interest and discount totals not written.
@@ -62,6 +63,7 @@ QList<PagoDoRetorno> pagosDe(const QList<P>& ps) {
         x.mora = emDezmilesimos(p.mora);
         x.desconto = emDezmilesimos(p.desconto);
         x.lacunaAntes = p.lacuna;
+        x.totaisDepoisDe = p.depoisDe;
         pagos.append(x);
     }
     return pagos;
@@ -441,6 +443,21 @@ TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
     EXPECT_EQ(r[5].ligacao, LigacaoRetorno::SemTotais);
     EXPECT_TRUE(r[5].arquivos.contains(4));
     for (int i : {1, 5}) EXPECT_FALSE(r[i].arquivos.contains(0)) << "dated before the payment";
+}
+
+// A title paid again was written after the reversal that reopened it: the files posted before
+// that line are not among its own, though dated on its payment.
+TEST(LigacaoDoRetorno, ATitlePaidAgainCouldBeNoFilePostedBeforeItsReversal) {
+    const QList<T> totais{{11.17, 9}, {800, 10}, {800, 10}, {37.41, 12}};  // value lines 1 to 4
+    for (const qint64 depoisDe : {0, 2}) {
+        const QList<P> pagos{{11.17, 9}, {500, 10}, {300, 10}, {500, 10}, {300, 10, 0, 0, false, false, depoisDe},
+                             {37.41, 12}};
+        const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(pagos), totaisDe(totais));
+        ASSERT_EQ(r[4].ligacao, LigacaoRetorno::Ambigua) << depoisDe;
+        EXPECT_EQ(r[4].arquivos.contains(1), depoisDe == 0) << depoisDe;
+        EXPECT_TRUE(r[4].arquivos.contains(2)) << depoisDe;
+        EXPECT_TRUE(r[1].arquivos.contains(1)) << "another row's files stay " << depoisDe;
+    }
 }
 
 // A file of any size is linked or left unlinked, never a crash; a large one costs about its
