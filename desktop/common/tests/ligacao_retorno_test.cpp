@@ -764,6 +764,35 @@ TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
                 }
             }
         }
+    // Into one account, where the whole log's sums say which rows no stopped application
+    // wrote: a window that no longer holds the log's first rows cannot tell, and leaves those
+    // rows as they were (could have posted nothing); it never takes a row for a file's that
+    // the whole log would not.
+    for (const Desvio d : {Desvio::Nenhum, Desvio::Para, Desvio::Todos}) {
+        std::mt19937 g(static_cast<unsigned>(d) * 19 + 3);
+        const Historia h = historia(g, true, d, 200, 0.25, true);
+        const QList<LigacaoDoPago> todo = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
+        for (const qsizetype janela : {qsizetype{128}, qsizetype{100000}}) {
+            LigacaoEmJanelas emJanelas(h.totais, janela);
+            QList<LigacaoDoPago> aos;
+            emJanelas.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) { aos << l; };
+            for (const PagoDoRetorno& p : h.pagos) emJanelas.junta(p);
+            emJanelas.termina(h.lacunaNoFim);
+            ASSERT_EQ(aos.size(), todo.size());
+            qsizetype comoAntes = 0;
+            for (qsizetype i = 0; i < todo.size(); ++i) {
+                const bool antes = aos[i].ligacao == LigacaoRetorno::SemTotais && todo[i].ligacao == LigacaoRetorno::Ambigua;
+                comoAntes += antes;
+                if (!antes) EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
+                EXPECT_EQ(aos[i].totais, todo[i].totais) << "row " << i;
+                EXPECT_EQ(aos[i].arquivos, todo[i].arquivos) << "row " << i;
+            }
+            // One window holds the whole log: it decides as the whole log does.
+            if (janela > h.pagos.size()) EXPECT_EQ(comoAntes, 0) << static_cast<int>(d);
+            // The narrow ones cut it, and each cut leaves some row as it was.
+            if (janela < h.pagos.size() && d == Desvio::Nenhum) EXPECT_GT(comoAntes, 0);
+        }
+    }
     // A long log: the window is the same few hundred rows whatever its length.
     for (const int aplicacoes : {500, 2000}) {
         std::mt19937 g(static_cast<unsigned>(aplicacoes));
