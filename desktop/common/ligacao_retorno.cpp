@@ -326,6 +326,10 @@ qint64 sobraPossivel(const Quadro& q, bool registroInteiro, bool lacunaNoFim) {
         linhas += l.valor;
         folga += l.fracao ? kUmCentavo : 0;
     }
+    // Totals left over between runs: a title lowered since could have kept its file's run from
+    // closing, and lowered, the rows' sum no longer bounds what never posted.
+    for (int g = 1; g < q.nt; ++g)
+        if (!q.sobraDeTotais(g).empty()) return kSemFim;
     qint64 totais = 0;
     for (int j = q.trecho(0).totais; j <= q.trecho(q.nt - 1).totais; ++j) totais += std::max<qint64>(q.totais[j].valor, 0);
     return linhas - totais + folga < 0 ? kSemFim : linhas - totais + folga;

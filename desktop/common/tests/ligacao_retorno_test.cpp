@@ -402,30 +402,37 @@ TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
     const QList<T> totais{{11.17, 9}, {23.29, 9}, {800, 10}, {800, 10}, {37.41, 12}, {52.63, 13}};
     const struct {
         const char* caso;
-        QList<P> parada;  // rows an application that stopped wrote after the two files
+        QList<P> parada;       // rows an application that stopped wrote after the two files
         QList<qint64> contas;  // the accounts of the two files' totals
         bool lacuna;           // keys missing before the last row
+        double baixado;        // the first file's 300,00 as its title holds it now
         const char* esperado;
     } casos[] = {
-        {"nothing stopped: asked among the files", {}, {2, 2}, false, "L0 L1 A A A A L4 L5"},
+        {"nothing stopped: asked among the files", {}, {2, 2}, false, 300, "L0 L1 A A A A L4 L5"},
         {"an application stopped after a 500,00: every row worth up to it could be its", {{500, 10}}, {2, 2}, false,
-         "L0 S S S S S S S L5"},
-        {"an application stopped after a 300,00: the rows of 500,00 are files' rows", {{300, 10}}, {2, 2}, false,
+         300, "L0 S S S S S S S L5"},
+        {"an application stopped after a 300,00: the rows of 500,00 are files' rows", {{300, 10}}, {2, 2}, false, 300,
          "L0 S A S A S S S L5"},
-        {"the two files into two accounts: the files near could all be another account's", {}, {2, 3}, false,
+        {"the two files into two accounts: the files near could all be another account's", {}, {2, 3}, false, 300,
          "L0 L1 S S S S L4 L5"},
-        {"keys missing: the rows no longer there could be worth anything", {}, {2, 2}, true, "L0 S S S S S S S"},
+        {"keys missing: the rows no longer there could be worth anything", {}, {2, 2}, true, 300, "L0 S S S S S S S"},
+        {"a title lowered by 100,00 since, beside an application stopped after a 100,00: the rows come to the "
+         "totals, yet a file is left over",
+         {{100, 10}}, {2, 2}, false, 200, "L0 S S S S S S S L5"},
     };
     for (const auto& c : casos) {
-        QList<P> pagos = antes + arquivos + c.parada + depois;
+        QList<P> deles = arquivos;
+        deles[1].valor = c.baixado;
+        QList<P> pagos = antes + deles + c.parada + depois;
         pagos.last().lacuna = c.lacuna;
         QList<T> ts = totais;
         ts[2].conta = c.contas[0];
         ts[3].conta = c.contas[1];
         EXPECT_EQ(decide(pagos, ts), c.esperado) << c.caso;
         // The doubt is the other start's, whatever is left over.
-        EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts))).find("OutroTrecho"), std::string::npos)
-            << c.caso;
+        if (c.baixado == 300)
+            EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts))).find("OutroTrecho"), std::string::npos)
+                << c.caso;
     }
 }
 
