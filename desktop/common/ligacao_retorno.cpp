@@ -311,14 +311,17 @@ namespace {
 // fraction). The totals before the first run or after the last are left out: they could be
 // of rows the log no longer has or has not yet. Elsewhere, or where rows are missing
 // anywhere, any value (a total could be of rows not here, and the rest worth more); so too
-// where the totals come to more than the rows: a title lowered since, or rows missing, and
-// the sums bound nothing. Only where every total went into one account: a row that is some
-// file's is then that account's whatever file it is, while with several the files near it
-// could all be another account's than its own (the split shifted far by rows in between).
+// where totals are left over between runs: a title lowered since could have kept its file's
+// run from closing, and lowered, it hides as much of what never posted. Only where every
+// total went into one account: a row that is some file's is then that account's whatever
+// file it is, while with several the files near it could all be another account's than its
+// own (the split shifted far by rows in between).
 qint64 sobraPossivel(const Quadro& q, bool registroInteiro, bool lacunaNoFim) {
     if (!registroInteiro || lacunaNoFim || q.nt == 0) return kSemFim;
     for (const TotaisDeUmRetorno& t : q.totais)
         if (t.conta_id != q.totais.front().conta_id) return kSemFim;
+    for (int g = 1; g < q.nt; ++g)
+        if (!q.sobraDeTotais(g).empty()) return kSemFim;
     qint64 linhas = 0, folga = 0;
     for (int i = 0; i < q.n; ++i) {
         const Linha& l = q.divisao.linha(i);
@@ -326,13 +329,9 @@ qint64 sobraPossivel(const Quadro& q, bool registroInteiro, bool lacunaNoFim) {
         linhas += l.valor;
         folga += l.fracao ? kUmCentavo : 0;
     }
-    // Totals left over between runs: a title lowered since could have kept its file's run from
-    // closing, and lowered, the rows' sum no longer bounds what never posted.
-    for (int g = 1; g < q.nt; ++g)
-        if (!q.sobraDeTotais(g).empty()) return kSemFim;
     qint64 totais = 0;
-    for (int j = q.trecho(0).totais; j <= q.trecho(q.nt - 1).totais; ++j) totais += std::max<qint64>(q.totais[j].valor, 0);
-    return linhas - totais + folga < 0 ? kSemFim : linhas - totais + folga;
+    for (int j = q.trecho(0).totais; j <= q.trecho(q.nt - 1).totais; ++j) totais += q.totais[j].valor;
+    return linhas - totais + folga;  // each run's totals within a cent a line of its rows
 }
 
 // A row of a run in doubt, or left over: the files near its place in the split that could

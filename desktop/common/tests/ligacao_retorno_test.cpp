@@ -90,8 +90,8 @@ QList<TotaisDeUmRetorno> totaisDe(const QList<T>& ts) {
 
 // "L0 A S": per occurrence, linked to the totals of that index, left unlinked among files
 // that all posted, or left unlinked where it could be a stopped application's too.
-std::string decide(const QList<P>& ps, const QList<T>& ts) {
-    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts));
+std::string decide(const QList<P>& ps, const QList<T>& ts, bool lacunaNoFim = false) {
+    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts), lacunaNoFim);
     std::string s;
     for (const LigacaoDoPago& l : r) {
         if (!s.empty()) s += ' ';
@@ -398,8 +398,13 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
 TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
     const QList<P> antes{{11.17, 9}, {23.29, 9}};
     const QList<P> arquivos{{500, 10}, {300, 10}, {500, 10}, {300, 10}};
-    const QList<P> depois{{37.41, 12}, {52.63, 13}};
-    const QList<T> totais{{11.17, 9}, {23.29, 9}, {800, 10}, {800, 10}, {37.41, 12}, {52.63, 13}};
+    // Files of one title after them, farther than the doubt reaches.
+    QList<P> depois;
+    QList<T> totais{{11.17, 9}, {23.29, 9}, {800, 10}, {800, 10}};
+    for (int k = 0; k < 8; ++k) {
+        depois.append({37.41 + 11.03 * k, 12 + k});
+        totais.append({37.41 + 11.03 * k, 12 + k});
+    }
     const struct {
         const char* caso;
         QList<P> parada;       // rows an application that stopped wrote after the two files
@@ -407,31 +412,40 @@ TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
         bool lacuna;           // keys missing before the last row
         double baixado;        // the first file's 300,00 as its title holds it now
         const char* esperado;
+        double desconhecido = 0;   // a last row whose title is no longer on file (-1)
+        bool lacunaNoFim = false;  // keys given after the last row
     } casos[] = {
-        {"nothing stopped: asked among the files", {}, {2, 2}, false, 300, "L0 L1 A A A A L4 L5"},
+        {"nothing stopped: asked among the files", {}, {2, 2}, false, 300, "L0 L1 A A A A L4 L5 L6 L7 L8 L9 L10 L11"},
         {"an application stopped after a 500,00: every row worth up to it could be its", {{500, 10}}, {2, 2}, false,
-         300, "L0 S S S S S S S L5"},
+         300, "L0 S S S S S S S L5 L6 L7 L8 L9 L10 L11"},
         {"an application stopped after a 300,00: the rows of 500,00 are files' rows", {{300, 10}}, {2, 2}, false, 300,
-         "L0 S A S A S S S L5"},
+         "L0 S A S A S S S L5 L6 L7 L8 L9 L10 L11"},
         {"the two files into two accounts: the files near could all be another account's", {}, {2, 3}, false, 300,
-         "L0 L1 S S S S L4 L5"},
-        {"keys missing: the rows no longer there could be worth anything", {}, {2, 2}, true, 300, "L0 S S S S S S S"},
+         "L0 L1 S S S S L4 L5 L6 L7 L8 L9 L10 L11"},
+        {"keys missing, far from them: the rows no longer there could be worth anything", {}, {2, 2}, true, 300,
+         "L0 L1 S S S S L4 L5 L6 S S S S S"},
+        {"a title no longer on file, far from them: its row could be worth anything", {}, {2, 2}, false, 300,
+         "L0 L1 S S S S L4 L5 L6 L7 L8 L9 L10 S S", -1},
+        {"keys given after the last row, far from them", {}, {2, 2}, false, 300, "L0 L1 S S S S L4 L5 L6 L7 S S S S", 0,
+         true},
         {"a title lowered by 100,00 since, beside an application stopped after a 100,00: the rows come to the "
          "totals, yet a file is left over",
-         {{100, 10}}, {2, 2}, false, 200, "L0 S S S S S S S L5"},
+         {{100, 10}}, {2, 2}, false, 200, "L0 S S S S S S S L5 L6 L7 L8 L9 L10 L11"},
     };
     for (const auto& c : casos) {
         QList<P> deles = arquivos;
         deles[1].valor = c.baixado;
         QList<P> pagos = antes + deles + c.parada + depois;
         pagos.last().lacuna = c.lacuna;
+        if (c.desconhecido < 0) pagos.append({c.desconhecido, 20});
         QList<T> ts = totais;
         ts[2].conta = c.contas[0];
         ts[3].conta = c.contas[1];
-        EXPECT_EQ(decide(pagos, ts), c.esperado) << c.caso;
+        EXPECT_EQ(decide(pagos, ts, c.lacunaNoFim), c.esperado) << c.caso;
         // The doubt is the other start's, whatever is left over.
         if (c.baixado == 300)
-            EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts))).find("OutroTrecho"), std::string::npos)
+            EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts), c.lacunaNoFim)).find("OutroTrecho"),
+                      std::string::npos)
                 << c.caso;
     }
 }
