@@ -519,7 +519,7 @@ private:
 // account, one in fifty none (drawn apart from `g`).
 std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const QDate& inicio, bool versao3,
                                   std::mt19937& g, int tamanhoFixo = 0, bool contaDoTitulo = false,
-                                  int primeiro = 1) {
+                                  int primeiro = 1, int umaConta = 0) {
     std::mt19937 daConta(20261220u + static_cast<unsigned>(n));
     std::uniform_int_distribution<int> tamanho(1, kMaiorArquivo), conta(2, 4), atraso(0, 3), cem(0, 99), vinte(0, 19),
         taxa(1, 300);
@@ -540,13 +540,14 @@ std::pair<int, int> anoDeRetornos(const BaseDoAno& b, int n, int porDia, const Q
         }
         if (!lote) lote.emplace(conn);
         const QDateTime momento(dia, QTime(9, 0).addSecs(60 * aplicacao++));
-        const int contaDoArquivo = conta(g);
+        // Into `umaConta` where given, the draw made all the same.
+        const int sorteada = conta(g), contaDoArquivo = umaConta > 0 ? umaConta : sorteada;
         const QList<qint64> totais = teste::versao3::RetornoDoBanco(conn, pagos, contaDoArquivo, momento);
         ++arquivos;
         for (const teste::versao3::PagoNoRetorno& p : pagos) {
             if (!contaDoTitulo) break;
             const int u = std::uniform_int_distribution<int>(0, 99)(daConta);
-            const int outra = 2 + (contaDoArquivo - 2 + std::uniform_int_distribution<int>(1, 2)(daConta)) % 3;
+            const int outra = 2 + (sorteada - 2 + std::uniform_int_distribution<int>(1, 2)(daConta)) % 3;
             db::executar(conn, QStringLiteral("UPDATE digitacao SET conta_id = ? WHERE digitacao_id = ?"),
                          {u < 2 ? 0 : u < 7 ? outra : contaDoArquivo, id64(p.digitacao_id)});
         }
@@ -1176,7 +1177,8 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
 // A realistic two-month ledger of the older return: 2,000 titles, some 48 a business day, in
 // files of one to twelve titles or of twelve, values with cents or in whole hundreds, each
 // title naming the account its file went into (one in twenty another, one in fifty none).
-// Each again after an older transfer of one account's titles to another.
+// Each again after an older transfer of one account's titles to another; then each into one
+// account alone.
 void BM_TabelaLigacao_ContaDoTitulo(benchmark::State& state) {
     comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
         const int n = fracao(2000);
@@ -1201,6 +1203,24 @@ void BM_TabelaLigacao_ContaDoTitulo(benchmark::State& state) {
                 db::executar(b.conn(), QStringLiteral("UPDATE digitacao SET conta_id = 3, data_tr = ? WHERE conta_id = 2"),
                              {QDate(2026, 2, 2)});
                 relataTestemunha(nome + QStringLiteral(", after an older transfer of account 2's titles to 3"),
+                                 contaTestemunha(titulos));
+            }
+        // The same ledgers of a firm whose files all went into account 3.
+        for (const bool centenas : {false, true})
+            for (const int tamanho : {0, 12}) {
+                std::mt19937 g(20261220u + static_cast<unsigned>(2 * tamanho + centenas));
+                BaseDoAno b(s, nomeDeBase(centenas ? "centenas" : "centavos"), n, g, centenas);
+                strConn = b.conn();
+                anoDeRetornos(b, n, 48, QDate(2025, 12, 1), false, g, tamanho, true, 1, 3);
+                marcoDepoisDeTudo();
+                db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+                LigaRetornosAntigos();
+                QList<qint64> titulos;
+                for (int t = 1; t <= n; ++t) titulos << t;
+                relataTestemunha(QStringLiteral("two months into one account, %1, files of %2")
+                                     .arg(centenas ? QStringLiteral("values in whole hundreds")
+                                                   : QStringLiteral("values with cents"),
+                                          tamanho ? QString::number(tamanho) : QStringLiteral("1 to 12")),
                                  contaTestemunha(titulos));
             }
     });

@@ -304,9 +304,41 @@ using namespace ligacao_interna;
 
 namespace {
 
+// The most the rows no totals hold (an application's that stopped before its totals, say)
+// can come to, in any split: where the rows given are the whole log, no key missing and every
+// value known, each total from the first run's to the last run's was made up by rows of
+// these, so the rest come to the rows' value less those totals (a cent more a line with a
+// fraction). The totals before the first run or after the last are left out: they could be
+// of rows the log no longer has or has not yet. Elsewhere, or where rows are missing
+// anywhere, any value (a total could be of rows not here, and the rest worth more); so too
+// where totals are left over between runs: a title lowered since could have kept its file's
+// run from closing, and lowered, it hides as much of what never posted. Only where every
+// total went into one account: a row that is some file's is then that account's whatever
+// file it is, while with several the files near it could all be another account's than its
+// own (the split shifted far by rows in between).
+qint64 sobraPossivel(const Quadro& q, bool registroInteiro, bool lacunaNoFim) {
+    if (!registroInteiro || lacunaNoFim || q.nt == 0) return kSemFim;
+    for (const TotaisDeUmRetorno& t : q.totais)
+        if (t.conta_id != q.totais.front().conta_id) return kSemFim;
+    for (int g = 1; g < q.nt; ++g)
+        if (!q.sobraDeTotais(g).empty()) return kSemFim;
+    qint64 linhas = 0, folga = 0;
+    for (int i = 0; i < q.n; ++i) {
+        const Linha& l = q.divisao.linha(i);
+        if (l.lacuna || l.valor < 0) return kSemFim;
+        linhas += l.valor;
+        folga += l.fracao ? kUmCentavo : 0;
+    }
+    qint64 totais = 0;
+    for (int j = q.trecho(0).totais; j <= q.trecho(q.nt - 1).totais; ++j) totais += q.totais[j].valor;
+    return linhas - totais + folga;  // each run's totals within a cent a line of its rows
+}
+
 // A row of a run in doubt, or left over: the files near its place in the split that could
-// hold it, and whether rows near it may have posted nothing.
-void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacunasAte, int i, LigacaoDoPago& l) {
+// hold it, and whether rows near it may have posted nothing. `sobra`: the most the rows no
+// totals hold can come to (sobraPossivel).
+void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacunasAte, qint64 sobra, int i,
+                LigacaoDoPago& l) {
     const auto faltamChaves = [&](int de, int ate) {  // before some row of [de, ate]
         return de <= ate && lacunasAte[static_cast<size_t>(ate) + 1] != lacunasAte[static_cast<size_t>(de)];
     };
@@ -320,9 +352,12 @@ void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacun
     // more). Where keys are missing on both sides of it there, any of them could be, and only
     // those dated up to kDiasRetornoSemLigacao days after its payment are kept.
     const int centro = g >= 0 ? g : q.lacunaDe[static_cast<size_t>(i)];
-    const qint64 dia = q.divisao.linha(i).dia;
+    // A title paid again: its row was written after the reversal before it, and its totals
+    // after that, so no file posted before then is its.
+    const qint64 dia = q.divisao.linha(i).dia, depoisDe = q.divisao.linha(i).depoisDe;
     std::vector<qsizetype> perto;
     const auto junta = [&](int j, bool noPrazo) {
+        if (q.totais[j].caixaValor <= depoisDe) return;
         const qint64 dj = q.totais[j].data.toJulianDay();
         if (dia == kSemDia || (dj >= dia && (!noPrazo || dj <= dia + kDiasRetornoSemLigacao))) perto.push_back(j);
     };
@@ -345,11 +380,14 @@ void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacun
     perto.erase(std::unique(perto.begin(), perto.end()), perto.end());
     l.arquivos = QList<qsizetype>(perto.begin(), perto.end());
     // Rows left over near it (or keys missing, or boundaries that could lie elsewhere): it
-    // could be an application's that stopped before its totals, whose money no file holds.
-    bool podeSobrar = g < 0 || d.deslocavel[static_cast<size_t>(g)];
+    // could be an application's that stopped before its totals, whose money no file holds;
+    // not where it is worth more than such rows can come to: then it is some file's, wherever
+    // the boundaries lie.
+    const bool cabeNaSobra = q.divisao.linha(i).valor <= sobra;
+    bool podeSobrar = cabeNaSobra && (g < 0 || d.deslocavel[static_cast<size_t>(g)]);
     for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !podeSobrar; ++h)
         if (h >= 0 && h <= q.nt)
-            podeSobrar = q.lacuna[static_cast<size_t>(h)] || !q.sobraDeLinhas(h).empty() ||
+            podeSobrar = q.lacuna[static_cast<size_t>(h)] || (cabeNaSobra && !q.sobraDeLinhas(h).empty()) ||
                          (h < q.nt && q.furado[static_cast<size_t>(h)]);
     l.ligacao = perto.empty() || podeSobrar ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
     if (g >= 0) l.duvidas = d.razoes[static_cast<size_t>(g)];
@@ -360,7 +398,7 @@ void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacun
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
                                     std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina,
-                                    const IndiceDosTotais* indice) {
+                                    const IndiceDosTotais* indice, bool registroDesdeOInicio) {
     const int n = static_cast<int>(pagos.size());
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
@@ -378,6 +416,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     }
     const Quadro q = quadroDe(pagos, totais, divisao, trechos, inicio, lacunaNoFim, registroTermina);
     const Duvidas duvidas = duvidasDe(q);
+    const qint64 sobra = sobraPossivel(q, registroDesdeOInicio && registroTermina, lacunaNoFim);
     // Keys missing before row x (x == n: after the last row), counted among [0, x).
     std::vector<int> lacunasAte(static_cast<size_t>(n) + 2, 0);
     for (int x = 0; x <= n; ++x)
@@ -395,7 +434,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             l.inteira = true;
             continue;
         }
-        semLigacao(q, duvidas, lacunasAte, i, l);
+        semLigacao(q, duvidas, lacunasAte, sobra, i, l);
     }
     return r;
 }
@@ -426,7 +465,8 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     lidas_ += linhas_.size();
     std::vector<std::pair<qsizetype, qsizetype>> trechos;
     const QList<LigacaoDoPago> r =
-        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo, indice_.get());
+        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo, indice_.get(),
+                       !cortada_);
     const qsizetype n = linhas_.size();
     qsizetype ate = n;  // rows handed over this time: [decididas_, ate)
     qsizetype manter = 0;  // rows dropped from the head afterwards
@@ -457,6 +497,7 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
         return;
     }
     linhas_.remove(0, manter);
+    cortada_ = cortada_ || manter > 0;
     decididas_ = ate - manter;
     // Again once half as many rows as it keeps have come (half a window at least): long files
     // keep many rows undecided, and a row is still decided a few times at most.

@@ -87,7 +87,9 @@ enum class DuvidaDoTrecho : quint32 {
     EdicaoAdiante = 1u << 12,   // one edit beside a row left over before it (a hold, writing at once)
 };
 // Not linked: Ambigua where every file near it posted (it is one of theirs), SemTotais where
-// it could also be an application's that stopped before its totals (rows left over near it).
+// it could also be an application's that stopped before its totals (rows left over near it,
+// or boundaries that could lie elsewhere), unless it is worth more than the whole log's rows
+// come to beyond the totals they make up: no such row can be left over.
 struct LigacaoDoPago {
     LigacaoRetorno ligacao = LigacaoRetorno::SemTotais;
     qsizetype totais = -1;  // Ligada: which of the totals
@@ -146,12 +148,14 @@ struct IndiceDosTotais;
 // `registroTermina` false: more rows follow these, and the totals past the last run are not
 // all taken as left over, only the next few. `indice`: made from `totais`, or nullptr (made
 // here). The log lost rows before its first one (titles settled by the return whose row is
-// gone): the first row says keys are missing before it.
+// gone): the first row says keys are missing before it. `registroDesdeOInicio` false: rows
+// came before these (a window's first rows dropped).
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim = false, const std::function<void()>& aviso = {},
                                     qsizetype totaisDesde = 0,
                                     std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr,
-                                    bool registroTermina = true, const IndiceDosTotais* indice = nullptr);
+                                    bool registroTermina = true, const IndiceDosTotais* indice = nullptr,
+                                    bool registroDesdeOInicio = true);
 
 // The same rule over a log of any length in a window of rows: rows are given one by one in
 // key order; each is decided, and handed to `decidido` in that order, once the split has
@@ -177,6 +181,7 @@ private:
     QList<PagoDoRetorno> linhas_;
     qsizetype decididas_ = 0;  // rows at the head of linhas_ already handed over, kept for context
     qsizetype totaisDesde_ = 0;
+    bool cortada_ = false;  // rows dropped from the head: the window no longer holds the whole log
     qsizetype proxima_ = 0;  // size of linhas_ at which to decide again
     qsizetype maior_ = 0;
     qint64 lidas_ = 0;

@@ -34,6 +34,7 @@ struct P {
     double mora = 0, desconto = 0;
     bool fracao = false;
     bool lacuna = false;  // keys missing from the log right before it
+    qint64 depoisDe = 0;  // a title paid again: the ledger line of the reversal before it
 };
 // One application's totals on day `dia` into `conta`; `parou`: it stopped after its value
 // total, its late interest and discount totals not written.
@@ -62,6 +63,7 @@ QList<PagoDoRetorno> pagosDe(const QList<P>& ps) {
         x.mora = emDezmilesimos(p.mora);
         x.desconto = emDezmilesimos(p.desconto);
         x.lacunaAntes = p.lacuna;
+        x.totaisDepoisDe = p.depoisDe;
         pagos.append(x);
     }
     return pagos;
@@ -88,8 +90,8 @@ QList<TotaisDeUmRetorno> totaisDe(const QList<T>& ts) {
 
 // "L0 A S": per occurrence, linked to the totals of that index, left unlinked among files
 // that all posted, or left unlinked where it could be a stopped application's too.
-std::string decide(const QList<P>& ps, const QList<T>& ts) {
-    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts));
+std::string decide(const QList<P>& ps, const QList<T>& ts, bool lacunaNoFim = false) {
+    const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(ps), totaisDe(ts), lacunaNoFim);
     std::string s;
     for (const LigacaoDoPago& l : r) {
         if (!s.empty()) s += ' ';
@@ -281,10 +283,11 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
           {79.13, 15}},
          "L0 S S S S S S L5 L6 L7",
          "- Sobra - - - - Sobra - - -"},
-        {"an application stopped after its rows between two files",
+        {"an application stopped after its rows between two files (into one account, the whole log: the "
+         "rows worth more than its 500,05 are files' rows)",
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {500.05, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
          {{11.17, 9}, {23.29, 9}, {1000.10, 10}, {1500.15, 11}, {37.41, 12}, {52.63, 13}},
-         "L0 L1 S S S L4 L5",
+         "L0 L1 A S A L4 L5",
          "- - Sobra - Sobra - -"},
         {"the smallest edit: a title of the second file raised to the value of the first's, the "
          "first file's sum still right",
@@ -387,6 +390,66 @@ TEST(LigacaoDoRetorno, DoubtStaysWhereTheRowsShowIt) {
     }
 }
 
+// Files of whole hundreds into one account, the whole log, no key missing: another start
+// making a run's totals up puts the runs in doubt, yet where the rows come to what the totals
+// do no row can be one an application that stopped wrote, so none is taken for one. A row
+// left over bounds that by its value: the rows worth up to it could be, the rows worth more
+// could not.
+TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
+    const QList<P> antes{{11.17, 9}, {23.29, 9}};
+    const QList<P> arquivos{{500, 10}, {300, 10}, {500, 10}, {300, 10}};
+    // Files of one title after them, farther than the doubt reaches.
+    QList<P> depois;
+    QList<T> totais{{11.17, 9}, {23.29, 9}, {800, 10}, {800, 10}};
+    for (int k = 0; k < 8; ++k) {
+        depois.append({37.41 + 11.03 * k, 12 + k});
+        totais.append({37.41 + 11.03 * k, 12 + k});
+    }
+    const struct {
+        const char* caso;
+        QList<P> parada;       // rows an application that stopped wrote after the two files
+        QList<qint64> contas;  // the accounts of the two files' totals
+        bool lacuna;           // keys missing before the last row
+        double baixado;        // the first file's 300,00 as its title holds it now
+        const char* esperado;
+        double desconhecido = 0;   // a last row whose title is no longer on file (-1)
+        bool lacunaNoFim = false;  // keys given after the last row
+    } casos[] = {
+        {"nothing stopped: asked among the files", {}, {2, 2}, false, 300, "L0 L1 A A A A L4 L5 L6 L7 L8 L9 L10 L11"},
+        {"an application stopped after a 500,00: every row worth up to it could be its", {{500, 10}}, {2, 2}, false,
+         300, "L0 S S S S S S S L5 L6 L7 L8 L9 L10 L11"},
+        {"an application stopped after a 300,00: the rows of 500,00 are files' rows", {{300, 10}}, {2, 2}, false, 300,
+         "L0 S A S A S S S L5 L6 L7 L8 L9 L10 L11"},
+        {"the two files into two accounts: the files near could all be another account's", {}, {2, 3}, false, 300,
+         "L0 L1 S S S S L4 L5 L6 L7 L8 L9 L10 L11"},
+        {"keys missing, far from them: the rows no longer there could be worth anything", {}, {2, 2}, true, 300,
+         "L0 L1 S S S S L4 L5 L6 S S S S S"},
+        {"a title no longer on file, far from them: its row could be worth anything", {}, {2, 2}, false, 300,
+         "L0 L1 S S S S L4 L5 L6 L7 L8 L9 L10 S S", -1},
+        {"keys given after the last row, far from them", {}, {2, 2}, false, 300, "L0 L1 S S S S L4 L5 L6 L7 S S S S", 0,
+         true},
+        {"a title lowered by 100,00 since, beside an application stopped after a 100,00: the rows come to the "
+         "totals, yet a file is left over",
+         {{100, 10}}, {2, 2}, false, 200, "L0 S S S S S S S L5 L6 L7 L8 L9 L10 L11"},
+    };
+    for (const auto& c : casos) {
+        QList<P> deles = arquivos;
+        deles[1].valor = c.baixado;
+        QList<P> pagos = antes + deles + c.parada + depois;
+        pagos.last().lacuna = c.lacuna;
+        if (c.desconhecido < 0) pagos.append({c.desconhecido, 20});
+        QList<T> ts = totais;
+        ts[2].conta = c.contas[0];
+        ts[3].conta = c.contas[1];
+        EXPECT_EQ(decide(pagos, ts, c.lacunaNoFim), c.esperado) << c.caso;
+        // The doubt is the other start's, whatever is left over.
+        if (c.baixado == 300)
+            EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts), c.lacunaNoFim)).find("OutroTrecho"),
+                      std::string::npos)
+                << c.caso;
+    }
+}
+
 // A row left unlinked is asked about, or refused, by the files near it: the held application's
 // own totals three files later are among them.
 TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
@@ -401,6 +464,21 @@ TEST(LigacaoDoRetorno, ARowLeftOverCouldBeAnyFileNearIt) {
     EXPECT_EQ(r[5].ligacao, LigacaoRetorno::SemTotais);
     EXPECT_TRUE(r[5].arquivos.contains(4));
     for (int i : {1, 5}) EXPECT_FALSE(r[i].arquivos.contains(0)) << "dated before the payment";
+}
+
+// A title paid again was written after the reversal that reopened it: the files posted before
+// that line are not among its own, though dated on its payment.
+TEST(LigacaoDoRetorno, ATitlePaidAgainCouldBeNoFilePostedBeforeItsReversal) {
+    const QList<T> totais{{11.17, 9}, {800, 10}, {800, 10}, {37.41, 12}};  // value lines 1 to 4
+    for (const qint64 depoisDe : {0, 2}) {
+        const QList<P> pagos{{11.17, 9}, {500, 10}, {300, 10}, {500, 10}, {300, 10, 0, 0, false, false, depoisDe},
+                             {37.41, 12}};
+        const QList<LigacaoDoPago> r = DecideLigacoes(pagosDe(pagos), totaisDe(totais));
+        ASSERT_EQ(r[4].ligacao, LigacaoRetorno::Ambigua) << depoisDe;
+        EXPECT_EQ(r[4].arquivos.contains(1), depoisDe == 0) << depoisDe;
+        EXPECT_TRUE(r[4].arquivos.contains(2)) << depoisDe;
+        EXPECT_TRUE(r[1].arquivos.contains(1)) << "another row's files stay " << depoisDe;
+    }
 }
 
 // A file of any size is linked or left unlinked, never a crash; a large one costs about its
@@ -438,8 +516,9 @@ enum class Desvio { Nenhum, Intercala, Segura, Para, Edita, Purga, Todos };
 
 // A month of applications one after another, a few of them departing as `desvio` says.
 // `redondos`: every title 500, 1.000 or 1.500, files of one to four; else any cents,
-// files of one to twelve.
-Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, double parteDesviada) {
+// files of one to twelve. `umaConta`: every file into account 2.
+Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, double parteDesviada,
+                  bool umaConta = false) {
     std::uniform_real_distribution<double> u(0, 1);
     // Every departure at once: each application's own drawn among them.
     const auto sorteia = [&] { return qual == Desvio::Todos ? static_cast<Desvio>(1 + g() % 5) : qual; };
@@ -448,6 +527,7 @@ Historia historia(std::mt19937& g, bool redondos, Desvio qual, int quantas, doub
     for (int a = 0; a < quantas; ++a) {
         AplicacaoGerada ap;
         ap.conta = 2 + static_cast<qint64>(g() % 3);
+        if (umaConta) ap.conta = 2;
         if (u(g) < 0.3) ++dia;
         const int n = redondos ? 1 + static_cast<int>(g() % 4) : 1 + static_cast<int>(g() % 12);
         for (int i = 0; i < n; ++i) {
@@ -626,23 +706,27 @@ TEST(LigacaoDoRetorno, NoHistoryGivesAWrongLink) {
     const unsigned historias = qEnvironmentVariableIsSet("QUELVAR_LIGACAO_HISTORIAS")
                                    ? static_cast<unsigned>(qEnvironmentVariableIntValue("QUELVAR_LIGACAO_HISTORIAS"))
                                    : 400;
-    for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
-                           Desvio::Purga, Desvio::Todos}) {
-        Contagem total;
-        for (unsigned s = semente0; s < semente0 + historias; ++s) {
-            std::mt19937 g(s * 7 + static_cast<unsigned>(d));
-            const Historia h = historia(g, true, d, 12, 0.25);
-            const Contagem c = conta(h);
-            total.linhas += c.linhas;
-            total.ligadas += c.ligadas;
-            total.erradas += c.erradas;
-            ASSERT_EQ(c.erradas, 0) << "QUELVAR_LIGACAO_SEMENTE=" << s << " QUELVAR_LIGACAO_HISTORIAS=1, departure "
-                                    << static_cast<int>(d) << "\n"
-                                    << c.historia;
+    // Into one account too: no row an application that stopped wrote is then asked about.
+    for (const bool umaConta : {false, true})
+        for (const Desvio d : {Desvio::Nenhum, Desvio::Intercala, Desvio::Segura, Desvio::Para, Desvio::Edita,
+                               Desvio::Purga, Desvio::Todos}) {
+            Contagem total;
+            for (unsigned s = semente0; s < semente0 + historias; ++s) {
+                std::mt19937 g(s * 7 + static_cast<unsigned>(d));
+                const Historia h = historia(g, true, d, 12, 0.25, umaConta);
+                const Contagem c = conta(h);
+                total.linhas += c.linhas;
+                total.ligadas += c.ligadas;
+                total.erradas += c.erradas;
+                ASSERT_EQ(c.erradas, 0) << "QUELVAR_LIGACAO_SEMENTE=" << s
+                                        << " QUELVAR_LIGACAO_HISTORIAS=1, departure " << static_cast<int>(d)
+                                        << (umaConta ? ", one account" : "") << "\n"
+                                        << c.historia;
+            }
+            std::printf("round values%s, departure %d: %lld of %lld rows linked\n", umaConta ? ", one account" : "",
+                        static_cast<int>(d), static_cast<long long>(total.ligadas),
+                        static_cast<long long>(total.linhas));
         }
-        std::printf("round values, departure %d: %lld of %lld rows linked\n", static_cast<int>(d),
-                    static_cast<long long>(total.ligadas), static_cast<long long>(total.linhas));
-    }
     // A hold whose split breaks (rows left over) between two starts of one value four runs
     // apart: the run between them, none of whose starts has that value, is one the left-over
     // rows shifted.
@@ -701,6 +785,35 @@ TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
                 }
             }
         }
+    // Into one account, where the whole log's sums say which rows no stopped application
+    // wrote: a window that no longer holds the log's first rows cannot tell, and leaves those
+    // rows as they were (could have posted nothing); it never takes a row for a file's that
+    // the whole log would not.
+    for (const Desvio d : {Desvio::Nenhum, Desvio::Para, Desvio::Todos}) {
+        std::mt19937 g(static_cast<unsigned>(d) * 19 + 3);
+        const Historia h = historia(g, true, d, 200, 0.25, true);
+        const QList<LigacaoDoPago> todo = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
+        for (const qsizetype janela : {qsizetype{128}, qsizetype{100000}}) {
+            LigacaoEmJanelas emJanelas(h.totais, janela);
+            QList<LigacaoDoPago> aos;
+            emJanelas.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) { aos << l; };
+            for (const PagoDoRetorno& p : h.pagos) emJanelas.junta(p);
+            emJanelas.termina(h.lacunaNoFim);
+            ASSERT_EQ(aos.size(), todo.size());
+            qsizetype comoAntes = 0;
+            for (qsizetype i = 0; i < todo.size(); ++i) {
+                const bool antes = aos[i].ligacao == LigacaoRetorno::SemTotais && todo[i].ligacao == LigacaoRetorno::Ambigua;
+                comoAntes += antes;
+                if (!antes) EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
+                EXPECT_EQ(aos[i].totais, todo[i].totais) << "row " << i;
+                EXPECT_EQ(aos[i].arquivos, todo[i].arquivos) << "row " << i;
+            }
+            // One window holds the whole log: it decides as the whole log does.
+            if (janela > h.pagos.size()) EXPECT_EQ(comoAntes, 0) << static_cast<int>(d);
+            // The narrow ones cut it, and each cut leaves some row as it was.
+            if (janela < h.pagos.size() && d == Desvio::Nenhum) EXPECT_GT(comoAntes, 0);
+        }
+    }
     // A long log: the window is the same few hundred rows whatever its length.
     for (const int aplicacoes : {500, 2000}) {
         std::mt19937 g(static_cast<unsigned>(aplicacoes));

@@ -3513,11 +3513,11 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
     for (const auto& [id, a] : arquivoDe) titulos.push_back(id);
     std::shuffle(titulos.begin(), titulos.end(), g);
     // Refused for what its files have given back (after a right answer or with none) while
-    // its own file still held it; refused for the link's doubt (rows an application stopped
-    // before its totals could have written, the older lines of a title the older program
-    // reopened), counted apart.
-    QStringList recusados;
-    int perguntas = 0, escolhas = 0, pelaDuvida = 0;
+    // its own file still held it; refused for anything else (the link's doubt: rows an
+    // application stopped before its totals could have written, the older lines of a title the
+    // older program reopened), apart.
+    QStringList recusados, duvidas;
+    int perguntas = 0, escolhas = 0;
     for (const qint64 id : titulos) {
         SCOPED_TRACE(id);
         const bool cheque = sorteia(0, 1);
@@ -3547,7 +3547,7 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
         if (f == FimEstorno::Feito)
             a.resta -= centavos.at(id);
         else if (!porque.contains(QStringLiteral("já devolveu")) && !porque.contains(QStringLiteral("têm ainda")))
-            ++pelaDuvida;
+            duvidas << QStringLiteral("%1 (%2): %3").arg(id).arg(centavos.at(id) / 100.0).arg(porque);
         else if (a.resta >= centavos.at(id))
             recusados << QStringLiteral("%1 (%2): %3").arg(id).arg(centavos.at(id) / 100.0).arg(porque);
     }
@@ -3561,8 +3561,14 @@ TEST_P(LivroDeUmaContaTest, NoRightTitleIsRefusedWhileItsFilesHoldIt) {
                 "ligação; %lld total(is) acima do que lançou\n",
                 k.nome, arquivos.size(), titulos.size(), static_cast<long long>(ligadas), static_cast<long long>(ambiguas),
                 static_cast<long long>(semTotais), estornosAntigos, perguntas, escolhas,
-                static_cast<long long>(recusados.size()), pelaDuvida, static_cast<long long>(excedidos));
+                static_cast<long long>(recusados.size()), static_cast<int>(duvidas.size()),
+                static_cast<long long>(excedidos));
     EXPECT_TRUE(recusados.isEmpty()) << recusados.join(QStringLiteral("\n")).toStdString();
+    // No application stopped and no row is missing: no row could be one that posted nothing,
+    // and the link's doubt refuses no title (a title paid again was written after its older
+    // reversal: the files before that are not its).
+    EXPECT_EQ(semTotais, 0);
+    EXPECT_TRUE(duvidas.isEmpty()) << duvidas.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(excedidos, 0);
     EXPECT_EQ(std::llround(saldo(B) * 100), resta());
 }
@@ -4623,8 +4629,10 @@ TEST_F(HistoriasDoRetornoTest, APlainMonthIsLinkedAndUndoneFromEachFilesAccount)
 // application stopped before its totals; M by hand into B; L through the bank, its file's
 // totals posted into B. M's money is in B's total naming no title: the line the cheque left
 // in the general cash is no settlement of it. P's application posted nothing, beside L's
-// file: either title could be the one whose money never posted. All three are refused by
-// the reversal and the returned cheque alike, nothing written.
+// file: P is refused, as its row could be one that never posted; L's 1.500,00 is more than the
+// rows no total holds come to (P's 1.000,00), so its row is a file's, and it is asked about
+// its file in B. M and P are refused by the reversal and the returned cheque alike, and
+// nothing is written.
 TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement) {
     constexpr qint64 Um = 1, B = 3;
     const qint64 p = aberto("CG-P", 1000, Um), m = aberto("CG-M", 2000, Um), l = aberto("CG-L", 1500, Um);
@@ -4641,22 +4649,24 @@ TEST_F(ArquivosDoRetornoTest, AReturnedChequesLineInTheGeneralCashIsNoSettlement
     const qint64 linhas = contaLinhas("caixa_nova");
 
     // M: the cheque's line is no settlement. P and L: their rows lie beside each other, P's
-    // application posted nothing, and either could be that one: L's file went into B, but
-    // which of the two it holds no row says.
+    // application posted nothing: P's row could be that one, L's, worth more, could not.
+    const QString arquivo = QStringLiteral("o de 12/03/2026 na conta 3 (BANCO B), total R$ 1.500,00");
     const QString parou = QStringLiteral("podia ser de uma aplicação do retorno que parou antes de lançar os totais, ou "
-                                         "de qualquer destes arquivos: o de 12/03/2026 na conta 3 (BANCO B), total R$ "
-                                         "1.500,00");
+                                         "de qualquer destes arquivos: ") +
+                          arquivo;
     for (const qint64 t : {p, m, l}) {
         SCOPED_TRACE(t == p ? "P" : t == m ? "M" : "L");
+        const FimEstorno fim = t == l ? FimEstorno::AntigoPergunta : FimEstorno::Antigo;
         QString detalhe, devolvido;
-        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
-        EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), FimEstorno::Antigo)
-            << devolvido.toStdString();
+        EXPECT_EQ(EstornaBaixa({t, QDate(2026, 3, 16), QString()}, &detalhe), fim) << detalhe.toStdString();
+        EXPECT_EQ(DevolveCheque({t, QDate(2026, 3, 16), QString()}, &devolvido), fim) << devolvido.toStdString();
         for (const QString& mensagem : {detalhe, devolvido})
-            EXPECT_TRUE(t == m ? mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do "
-                                                                    "sistema e os seus lançamentos não dizem o que "
-                                                                    "estornar: nada foi gravado."))
-                               : mensagem.contains(parou))
+            EXPECT_TRUE(t == m   ? mensagem.startsWith(QStringLiteral("Este título foi baixado antes da atualização do "
+                                                                      "sistema e os seus lançamentos não dizem o que "
+                                                                      "estornar: nada foi gravado."))
+                        : t == p ? mensagem.contains(parou)
+                                 : mensagem.contains(arquivo) && !mensagem.contains(QStringLiteral("parou")) &&
+                                       mensagem.contains(QStringLiteral("Estornar da conta 3 (BANCO B)")))
                 << mensagem.toStdString();
         EXPECT_TRUE(baixado(t));
     }
