@@ -43,7 +43,8 @@ double decisoesPorSegundo(int vezes) {
         const long long cortada = adm.chosen(agora);
         if (cortada < 0) return 0;
         adm.gone(cortada);
-        adm.come(++ids, i % 10 ? endereco(ids) : "10.250.0.1", agora);
+        ++ids;
+        adm.come(ids, i % 10 ? endereco(ids) : "10.250.0.1", agora);
         adm.bytes(ids, i % 3 ? 1 : 28, agora);
     }
     return vezes / segundosDesde(t);

@@ -443,10 +443,11 @@ TEST(LigacaoDoRetorno, ARowWorthMoreThanTheLogLeavesOverIsAFilesRow) {
         ts[3].conta = c.contas[1];
         EXPECT_EQ(decide(pagos, ts, c.lacunaNoFim), c.esperado) << c.caso;
         // The doubt is the other start's, whatever is left over.
-        if (c.baixado == 300)
+        if (c.baixado == 300) {
             EXPECT_NE(razoesDe(DecideLigacoes(pagosDe(pagos), totaisDe(ts), c.lacunaNoFim)).find("OutroTrecho"),
                       std::string::npos)
                 << c.caso;
+        }
     }
 }
 
@@ -804,14 +805,20 @@ TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
             for (qsizetype i = 0; i < todo.size(); ++i) {
                 const bool antes = aos[i].ligacao == LigacaoRetorno::SemTotais && todo[i].ligacao == LigacaoRetorno::Ambigua;
                 comoAntes += antes;
-                if (!antes) EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
+                if (!antes) {
+                    EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
+                }
                 EXPECT_EQ(aos[i].totais, todo[i].totais) << "row " << i;
                 EXPECT_EQ(aos[i].arquivos, todo[i].arquivos) << "row " << i;
             }
             // One window holds the whole log: it decides as the whole log does.
-            if (janela > h.pagos.size()) EXPECT_EQ(comoAntes, 0) << static_cast<int>(d);
+            if (janela > h.pagos.size()) {
+                EXPECT_EQ(comoAntes, 0) << static_cast<int>(d);
+            }
             // The narrow ones cut it, and each cut leaves some row as it was.
-            if (janela < h.pagos.size() && d == Desvio::Nenhum) EXPECT_GT(comoAntes, 0);
+            if (janela < h.pagos.size() && d == Desvio::Nenhum) {
+                EXPECT_GT(comoAntes, 0);
+            }
         }
     }
     // A long log: the window is the same few hundred rows whatever its length.
