@@ -199,16 +199,14 @@ QHash<qint64, qint64> ultimosEstornos(const QList<qint64>& titulos, qint64 marco
 }
 
 // Per file of `arquivos` an unlinked row could be (its title's, `proprio`, of `valor`, last
-// reopened at line `reaberto`), the other rows that could be the file's: those proven its own
-// (a row the link left among files only, no row near it able to have posted nothing, whose
-// title stands settled by it and whose other files cannot be its: posted before its title was
-// last reopened, or smaller than its value), whose undos will draw on it; and the rest.
+// reopened at line `reaberto`), what the other rows proven its own still stand settled by,
+// their undos to draw on it: a row the link left among files only (no row near it able to have
+// posted nothing) whose title stands settled by it and whose other files cannot be its (posted
+// before its title was last reopened, or smaller than its value).
 struct OsDoArquivo {
     qint64 total = 0;     // its value total, unsigned
     qint64 proprios = 0;  // what its own rows still stand settled by
     qsizetype linhas = 0;
-    QList<qint64> outros;  // the values of the other rows that could be its
-    bool incertos = false;  // one of those is not known
 };
 struct LugarNosArquivos {
     QMap<qint64, OsDoArquivo> arquivos;
@@ -278,9 +276,6 @@ LugarNosArquivos lugarNosArquivos(qint64 proprio, Moeda valor, qint64 reaberto, 
         if (so == o.arquivo) {
             a.proprios += o.valor;
             ++a.linhas;
-        } else if (so == 0) {
-            a.outros << o.valor;
-            a.incertos = a.incertos || o.valor < 0;
         }
     }
     QList<std::pair<qint64, qint64>> dele;
@@ -623,10 +618,9 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
                     // none is taken as proven.
                     if (a.proprios == 0 || a.proprios > a.total + kUmCentavo * a.linhas) continue;
                     // No place beside them: not its file where another could be. Where none
-                    // other can, it or one of them posted nothing: not its place where the
-                    // others make the total up without it; else theirs is not proven.
+                    // other can, it or one of them posted nothing, and theirs is not proven.
                     if (!fora.contains(i.key()) && a.proprios + v > a.total + kUmCentavo * (a.linhas + 1)) {
-                        if (i.key() == l.seu && !a.incertos && !AlgumasSomam(a.outros, a.total - a.proprios)) continue;
+                        if (i.key() == l.seu) continue;
                         fora.insert(i.key());
                     }
                     // Kept for them from any draw of another title.
@@ -648,9 +642,11 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     // totals of its own file, or of the first file it could belong to, belong to settlements
     // undone before this one.
     qint64 depoisDe = 0;
-    for (const TotalDoRetorno& t : totais ? f.retorno->totais : f.arquivos.isEmpty() ? f.semLugar : f.arquivos)
-        if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
-    // And those up to the line that last reopened it.
+    for (const QList<TotalDoRetorno>* l : {totais ? &f.retorno->totais : &f.arquivos, &f.semLugar})
+        for (const TotalDoRetorno& t : *l)
+            if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
+    // And those up to the line that last reopened it (the late interest and discount that
+    // reversal gave back after it still count).
     depoisDe = std::max(depoisDe, reaberto);
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
     // A share not proven: the titles of its file whose parts are not known, named.

@@ -3419,13 +3419,13 @@ TEST_F(HistoriasDoRetornoTest, AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileIts
 
 // The same history, undoing one title from B. A title F4 paid is booked back there: W (asked
 // which file, its files in two accounts, F4 picked), its own value not kept from it; X, paid
-// there after its last older reversal, F4 the only file it can be. Where F0 paid Y too and the
-// older Estornar gave it back before the stopped application wrote it again, F0 was posted
-// before Y was last reopened and F4 is made up by its own rows: no file has a place for Y, and
-// its returned cheque is refused saying so, nothing written.
+// there after its last older reversal, F4 the only file it can be. Where Y was paid in F4 too,
+// given back by the older Estornar, and only then written again by the stopped application,
+// every file near its row was posted before Y was last reopened: its returned cheque is refused
+// saying so, nothing written.
 struct CopiaParada {
     const char* nome;
-    bool yEmF0;            // F0 paid Y too, given back by the older Estornar with X
+    bool yEmF4;            // Y paid in F4 and reversed by the older Estornar, its copy stopped after
     char desfeito;         // the title undone: Y by its returned cheque, W or X by Estornar
     const char* mensagem;  // said by the question or the refusal
 };
@@ -3435,21 +3435,24 @@ TEST_P(CopiaParadaTest, ATitleIsDrawnOnlyOnAFileWithAPlaceForIt) {
     const qint64 x = aberto("SC-X", 100.37, B), y = aberto("SC-Y", 100.37, B), w = aberto("SC-W", 1000, B),
                  v = aberto("SC-V", 1300, B), u = aberto("SC-U", 300, B);
     const QDate pago(2026, 2, 25);
-    QList<versao3::PagoNoRetorno> f0{{x, 100.37, 0, 0, pago}};
-    if (k.yEmF0) f0.append({y, 100.37, 0, 0, pago});
-    versao3::RetornoDoBanco(strConn(), f0, B, QDateTime(QDate(2026, 2, 25), QTime(8, 0)), -26);
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago}}, B, QDateTime(QDate(2026, 2, 25), QTime(8, 0)), -26);
     versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
-    if (k.yEmF0) versao3::EstornoDoTitulo(strConn(), y, pago.addDays(1));
     executa("TRUNCATE TABLE cnab");
-    versao3::RegistrosDoRetorno(strConn(), {{y, 100.37, 0, 0, pago}}, B, {QDateTime(QDate(2026, 2, 26), QTime(8, 22, 11)), -44});
+    const versao3::PagoNoRetorno copia{y, 100.37, 0, 0, pago};
+    if (!k.yEmF4)
+        versao3::RegistrosDoRetorno(strConn(), {copia}, B, {QDateTime(QDate(2026, 2, 26), QTime(8, 22, 11)), -44});
     versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago.addDays(-1)}}, C,
                             QDateTime(QDate(2026, 2, 26), QTime(8, 33, 6)), -26);
     versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
-    const qint64 f4 = versao3::RetornoDoBanco(strConn(),
-                                              {{w, 1000, 0, 0, pago.addDays(-1)}, {x, 100.37, 0, 0, pago.addDays(-1)},
-                                               {v, 1300, 0, 0, pago.addDays(-1)}, {u, 300, 0, 0, pago}},
-                                              B, QDateTime(QDate(2026, 2, 26), QTime(9, 29, 41)), -44)
-                          .first();
+    QList<versao3::PagoNoRetorno> pagos{{w, 1000, 0, 0, pago.addDays(-1)}, {x, 100.37, 0, 0, pago.addDays(-1)},
+                                        {v, 1300, 0, 0, pago.addDays(-1)}, {u, 300, 0, 0, pago}};
+    if (k.yEmF4) pagos.append(copia);
+    const qint64 f4 =
+        versao3::RetornoDoBanco(strConn(), pagos, B, QDateTime(QDate(2026, 2, 26), QTime(9, 29, 41)), -44).first();
+    if (k.yEmF4) {
+        versao3::EstornoDoTitulo(strConn(), y, pago.addDays(1));
+        versao3::RegistrosDoRetorno(strConn(), {copia}, B, {QDateTime(QDate(2026, 2, 26), QTime(10, 2, 7)), -44});
+    }
     atualiza();
     const qint64 titulo = k.desfeito == 'Y' ? y : k.desfeito == 'W' ? w : x;
     const double valorDele = k.desfeito == 'W' ? 1000 : 100.37;
@@ -3489,7 +3492,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CopiaParada{"W", false, 'W', "total R$ 2.700,37 (lançamento"},
                       CopiaParada{"XPagoDepoisDoEstorno", false, 'X',
                                   "Estornar da conta 3 (BANCO B), a conta em que esse arquivo lançou o total: valor R$ 100,37"},
-                      CopiaParada{"YSemLugar", true, 'Y', "Nenhum deles pode conter o título"}),
+                      CopiaParada{"YPagoEmF4AntesDoEstorno", true, 'Y', "Nenhum deles pode conter o título"}),
     [](const ::testing::TestParamInfo<CopiaParada>& i) { return std::string(i.param.nome); });
 
 // A firm whose files all go into one account, generated: files of one to four titles, each
