@@ -137,6 +137,13 @@ struct FatosBaixaAntiga {
     // The bank return, its row left unlinked: the totals of each file that row could belong
     // to (of the row's kinds of part), as the cash book stands.
     QList<TotalDoRetorno> arquivos;
+    // Of those, the files left out: posted before its title was last reopened, or whose value
+    // total the rows that are theirs make up with no place for it (see `arquivos` for the rest).
+    QList<TotalDoRetorno> semLugar;
+    // Per value total of the files it could be (`arquivos` and `semLugar`), what the other rows
+    // proven that file's own, still standing, will draw on it (ten-thousandths): no draw of
+    // another title takes it.
+    QMap<qint64, qint64> reservas;
     // The bank return asked about: per late-interest or discount total of `arquivos`, the
     // shares of it the other rows linked to it prove; none where one of them proves none.
     QMap<qint64, std::optional<Moeda>> partesDosOutros;
@@ -210,6 +217,7 @@ enum class MotivoBaixaAntiga {
     LigadoContaDaRemessaOutra,  // Pergunta: its row names another account than its file's
     // Not linked: the files its row could be.
     NenhumArquivo,            // no return total near its row can hold it
+    SemLugarNosArquivos,      // every file near it is made up by rows that are its own, or came before it
     QualArquivo,              // Pergunta: files of several accounts, one to pick
     ArquivosDeVariasContas,   // files of several accounts, too many or doubted to ask about
     EntreRegistrosSemTotais,  // among rows no file posted

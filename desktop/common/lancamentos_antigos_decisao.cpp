@@ -20,8 +20,13 @@ namespace {
 // Whether the draws `novas` fit beside every draw on the totals the facts locked: some
 // attribution of the draws the program chose keeps each total within what it posted (a cent
 // of slack), the fixed ones where they are.
+// What a file's own standing rows will draw is left to them.
 bool cabem(const FatosBaixaAntiga& f, const QList<TiradaMovel>& novas) {
-    return CabemAsTiradas(f.folga, f.moveis, novas);
+    if (f.reservas.isEmpty()) return CabemAsTiradas(f.folga, f.moveis, novas);
+    QMap<qint64, qint64> folga = f.folga;
+    for (auto i = f.reservas.cbegin(); i != f.reservas.cend(); ++i)
+        if (const auto k = folga.find(i.key()); k != folga.end()) *k = std::max<qint64>(*k - i.value(), 0);
+    return CabemAsTiradas(folga, f.moveis, novas);
 }
 // A part drawn on one total, or on any of `totais`.
 TiradaMovel tiradaDe(Moeda parte, const QList<qint64>& totais) {
@@ -466,8 +471,9 @@ BaixaAntiga perguntaDeVariasContas(const Decisao& d, const Proposta& p) {
 std::optional<BaixaAntiga> pelosArquivos(const Decisao& d, Proposta& p, qint64 arquivo) {
     const FatosBaixaAntiga& f = d.f;
     QList<ResumoAntigoEstornado> estornados;
-    for (const TotalDoRetorno& t : f.arquivos)
-        if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
+    for (const QList<TotalDoRetorno>* l : {&f.arquivos, &f.semLugar})
+        for (const TotalDoRetorno& t : *l)
+            if (t.estornado == kEstornadoNoCaixa || t.estornado == kEstornadoAmbiguo) estornados << comoResumo(t);
     if (!estornados.isEmpty())
         return d.recusaRetorno(MotivoBaixaAntiga::TotalDeArquivoPossivelEstornado,
                                QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"),
@@ -476,6 +482,18 @@ std::optional<BaixaAntiga> pelosArquivos(const Decisao& d, Proposta& p, qint64 a
     QList<qint64> contas;
     for (const TotalDoRetorno& t : f.arquivos)
         if (!contas.contains(t.conta_id)) contas << t.conta_id;
+    // Every file near it is the rows' that are its own: its application may have stopped
+    // before its totals.
+    if (contas.isEmpty() && !f.semLugar.isEmpty())
+        return d.recusa(MotivoBaixaAntiga::SemLugarNosArquivos,
+                        d.pagoPeloRetorno() +
+                            QStringLiteral(", e o seu registro do retorno ficou perto destes arquivos: ") +
+                            listaArquivos(f.semLugar, f.nomesDasContas) +
+                            QStringLiteral(". Nenhum deles pode conter o título: cada um foi lançado antes de o título "
+                                           "ser reaberto pela última vez, ou o seu total já se soma com os títulos que "
+                                           "são dele, sem lugar para este (a sua aplicação do retorno pode ter parado "
+                                           "antes de lançar os totais): ") +
+                            d.desfecho + QStringLiteral(". No título: ") + d.doRegistro() + u'.');
     if (contas.isEmpty())
         return d.recusa(MotivoBaixaAntiga::NenhumArquivo,
                         d.pagoPeloRetorno() +

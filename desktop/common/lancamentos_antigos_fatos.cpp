@@ -11,6 +11,7 @@
 #include "lotes.h"
 #include "valores_sql.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
@@ -173,6 +174,113 @@ QList<qint64> travaTotais(const QList<qint64>& totais, qint64 marco, QMap<qint64
         devolvidos.insert(devolvidosDe(novos, marco));
         r = mais;
     }
+    return r;
+}
+
+// Per title of `titulos`, the last line below the mark that reopened it (the older Estornar's
+// or returned cheque's): a settlement the title stands in now came after it, and its file's
+// totals after that.
+QHash<qint64, qint64> ultimosEstornos(const QList<qint64>& titulos, qint64 marco) {
+    QHash<qint64, qint64> r;
+    QList<qint64> ids = titulos;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.removeAll(0);
+    db::EmLotes(ids, [&](const QList<qint64>& parte) {
+        const QString sql = QStringLiteral("SELECT c.digitacao_id, MAX(c.caixa_id) FROM caixa_nova c JOIN entradas e ON "
+                                           "e.entrada_id = c.entrada_id WHERE c.digitacao_id IN (") +
+                            db::Marcadores(parte.size()) +
+                            QStringLiteral(") AND c.caixa_id < ? AND e.historico_id = ? GROUP BY c.digitacao_id");
+        QSqlQuery q = db::executar(strConn, sql,
+                                   QVariantList(parte.begin(), parte.end()) << id64(marco) << kHistoricoEstorno);
+        while (q.next()) r.insert(q.value(0).toLongLong(), q.value(1).toLongLong());
+    });
+    return r;
+}
+
+// Per file of `arquivos` an unlinked row could be (its title's, `proprio`, of `valor`, last
+// reopened at line `reaberto`), what the other rows proven its own still stand settled by,
+// their undos to draw on it: a row the link left among files only (no row near it able to have
+// posted nothing) whose title stands settled by it and whose other files cannot be its (posted
+// before its title was last reopened, or smaller than its value).
+struct OsDoArquivo {
+    qint64 total = 0;     // its value total, unsigned
+    qint64 proprios = 0;  // what its own rows still stand settled by
+    qsizetype linhas = 0;
+};
+struct LugarNosArquivos {
+    QMap<qint64, OsDoArquivo> arquivos;
+    qint64 seu = 0;  // the one file this row can be, by the same rule; 0: several
+};
+LugarNosArquivos lugarNosArquivos(qint64 proprio, Moeda valor, qint64 reaberto, const QList<TotalDoRetorno>& arquivos,
+                                  qint64 marco) {
+    LugarNosArquivos r;
+    for (const TotalDoRetorno& t : arquivos)
+        if (t.historico == kHistoricoBaixa) r.arquivos[t.arquivo].total = absoluto(t.valor).dezmilesimos;
+    if (r.arquivos.isEmpty() || marco <= 0) return r;
+    QVariantList ids;
+    for (auto i = r.arquivos.cbegin(); i != r.arquivos.cend(); ++i) ids << id64(i.key());
+    struct Outro {
+        qint64 arquivo = 0, cnab = 0, titulo = 0, valor = -1;
+        bool candidato = false;  // left among files only, its title settled by it now
+    };
+    QList<Outro> outros;
+    {
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT a.caixa_valor_id, l.cnab_id, l.digitacao_id, COALESCE(CAST(d.valor * 10000 AS "
+                           "SIGNED), -1), l.ligacao = ? AND COALESCE(d.cnab_id = l.cnab_id AND d.baixado = 5 AND "
+                           "d.tipo_baixa = 5, 0) FROM cnab_arquivos a JOIN cnab_ligacoes l ON l.cnab_id = a.cnab_id "
+                           "AND l.ligacao <> 0 LEFT JOIN digitacao d ON d.digitacao_id = l.digitacao_id AND "
+                           "l.digitacao_id > 0 WHERE a.caixa_valor_id IN (") +
+                db::Marcadores(ids.size()) + QStringLiteral(") AND a.cnab_id <> ?"),
+            QVariantList{static_cast<int>(LigacaoRetorno::Ambigua)} << ids << id64(proprio));
+        while (q.next())
+            outros.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                           q.value(3).toLongLong(), q.value(4).toInt() != 0});
+    }
+    // The files each could be, with their value totals; when its title was last reopened.
+    QList<qint64> titulos, cnabs;
+    for (const Outro& o : outros)
+        if (o.candidato) {
+            titulos << o.titulo;
+            cnabs << o.cnab;
+        }
+    const QHash<qint64, qint64> reabertos = ultimosEstornos(titulos, marco);
+    QHash<qint64, QList<std::pair<qint64, qint64>>> arquivosDe;  // per row, its files and their value totals
+    std::sort(cnabs.begin(), cnabs.end());
+    cnabs.erase(std::unique(cnabs.begin(), cnabs.end()), cnabs.end());
+    db::EmLotes(cnabs, [&](const QList<qint64>& parte) {
+        const QVariantList v(parte.begin(), parte.end());
+        QSqlQuery q = db::executar(
+            strConn,
+            QStringLiteral("SELECT a.cnab_id, a.caixa_valor_id, CAST(ABS(c.valor) * 10000 AS SIGNED) FROM cnab_arquivos a "
+                           "JOIN caixa_nova c ON c.caixa_id = a.caixa_valor_id WHERE a.cnab_id IN (") +
+                db::Marcadores(v.size()) + u')',
+            v);
+        while (q.next()) arquivosDe[q.value(0).toLongLong()].append({q.value(1).toLongLong(), q.value(2).toLongLong()});
+    });
+    // The one file of `seus` a row of `v` reopened at `depois` can be; 0: none or several.
+    const auto unico = [](const QList<std::pair<qint64, qint64>>& seus, qint64 v, qint64 depois) {
+        qint64 so = 0;
+        for (const auto& [a, t] : seus)
+            if (a > depois && t + kUmCentavo >= v) {
+                if (so != 0) return qint64{0};
+                so = a;
+            }
+        return so;
+    };
+    for (const Outro& o : outros) {
+        OsDoArquivo& a = r.arquivos[o.arquivo];
+        const qint64 so = o.candidato ? unico(arquivosDe.value(o.cnab), o.valor, reabertos.value(o.titulo, 0)) : 0;
+        if (so == o.arquivo) {
+            a.proprios += o.valor;
+            ++a.linhas;
+        }
+    }
+    QList<std::pair<qint64, qint64>> dele;
+    for (auto i = r.arquivos.cbegin(); i != r.arquivos.cend(); ++i) dele.append({i.key(), i.value().total});
+    r.seu = unico(dele, valor.dezmilesimos, reaberto);
     return r;
 }
 
@@ -482,11 +590,47 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     // dates only when they cannot.
     if (marco > 0 && r.origem == OrigemBaixaAntiga::RetornoBanco) f.retorno = totaisDoRetorno(digitacao_id);
     const auto totais = totaisDoTitulo(f.retorno, r);
+    qint64 reaberto = 0;  // the line that last reopened the title, where unlinked
     if (!totais && f.retorno) {
         if (f.retorno->ligacao == LigacaoRetorno::Ligada)
             f.arquivos = f.retorno->totais;  // its file, whose totals do not hold its parts as they stand
         else
             f.arquivos = arquivosDoPago(digitacao_id);
+        if (f.retorno->ligacao != LigacaoRetorno::Ligada && !f.arquivos.isEmpty()) {
+            // Settled now by its row, after the title was last reopened: no file posted before
+            // that is its.
+            reaberto = ultimosEstornos({digitacao_id}, marco).value(digitacao_id, 0);
+            const qint64 proprio =
+                db::escalar(strConn, QStringLiteral("SELECT COALESCE(cnab_id, 0) FROM digitacao WHERE digitacao_id = ?"),
+                            {id64(digitacao_id)})
+                    .toLongLong();
+            QSet<qint64> fora;
+            for (const TotalDoRetorno& t : f.arquivos)
+                if (t.arquivo < reaberto) fora.insert(t.arquivo);
+            // Where no row near it could have posted nothing, what a file's own rows will draw
+            // on it is theirs: no other title's draw, this one's or one the program chose, takes it.
+            if (f.retorno->ligacao == LigacaoRetorno::Ambigua) {
+                const LugarNosArquivos l = lugarNosArquivos(proprio, r.valor, reaberto, f.arquivos, marco);
+                const qint64 v = r.valor.dezmilesimos;
+                for (auto i = l.arquivos.cbegin(); i != l.arquivos.cend(); ++i) {
+                    const OsDoArquivo& a = i.value();
+                    // Its own rows alone over what it posted: one of them posted nothing, and
+                    // none is taken as proven.
+                    if (a.proprios == 0 || a.proprios > a.total + kUmCentavo * a.linhas) continue;
+                    // No place beside them: not its file where another could be. Where none
+                    // other can, it or one of them posted nothing, and theirs is not proven.
+                    if (!fora.contains(i.key()) && a.proprios + v > a.total + kUmCentavo * (a.linhas + 1)) {
+                        if (i.key() == l.seu) continue;
+                        fora.insert(i.key());
+                    }
+                    // Kept for them from any draw of another title.
+                    f.reservas.insert(i.key(), a.proprios);
+                }
+            }
+            QList<TotalDoRetorno> ficam;
+            for (const TotalDoRetorno& t : f.arquivos) (fora.contains(t.arquivo) ? f.semLugar : ficam).append(t);
+            f.arquivos = std::move(ficam);
+        }
     }
     if (!totais) {
         f.partesDosOutros = partesDosOutros(digitacao_id, f.arquivos);
@@ -498,8 +642,12 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     // totals of its own file, or of the first file it could belong to, belong to settlements
     // undone before this one.
     qint64 depoisDe = 0;
-    for (const TotalDoRetorno& t : totais ? f.retorno->totais : f.arquivos)
-        if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
+    for (const QList<TotalDoRetorno>* l : {totais ? &f.retorno->totais : &f.arquivos, &f.semLugar})
+        for (const TotalDoRetorno& t : *l)
+            if (depoisDe == 0 || t.caixa_id < depoisDe) depoisDe = t.caixa_id;
+    // And those up to the line that last reopened it (the late interest and discount that
+    // reversal gave back after it still count).
+    depoisDe = std::max(depoisDe, reaberto);
     f.linhas = LeLinhasAntigasDoTitulo(digitacao_id, marco, depoisDe);
     // A share not proven: the titles of its file whose parts are not known, named.
     if (totais && (f.retorno->partes & (kMoraProvada | kDescontoProvado)) != (kMoraProvada | kDescontoProvado)) {
@@ -538,7 +686,8 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
     for (const ResumoAntigoEstornado& e : f.alemDoPrazo) contas << e.conta_id;
     if (f.retorno)
         for (const TotalDoRetorno& t : f.retorno->totais) contas << t.conta_id;
-    for (const TotalDoRetorno& t : f.arquivos) contas << t.conta_id;
+    for (const QList<TotalDoRetorno>* l : {&f.arquivos, &f.semLugar})
+        for (const TotalDoRetorno& t : *l) contas << t.conta_id;
     f.nomesDasContas = nomesDasContas(contas);
     if (r.origem == OrigemBaixaAntiga::RetornoBanco && r.conta_id != 0 && r.baixa.isValid())
         f.contaDepoisDaBaixa =

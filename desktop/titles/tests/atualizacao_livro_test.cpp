@@ -3395,9 +3395,8 @@ INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::ValuesIn(OrdensDasQuat
 // into B (W 1.000,00, X, V 1.300,00, U 300,00). Y's application posted nothing: its returned
 // cheque must book nothing. F0 was given back whole by X's older reversal, and F4's value
 // total is made whole by its own rows, X's among them (X's row names it back); yet the undo
-// asks to book Y back from B, and a Yes draws it on F4. Left off until the undo's candidates
-// are mended.
-TEST_F(HistoriasDoRetornoTest, DISABLED_AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileItsOwnRowsMakeWhole) {
+// asks to book Y back from B, and a Yes draws it on F4.
+TEST_F(HistoriasDoRetornoTest, AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileItsOwnRowsMakeWhole) {
     const qint64 x = aberto("SC-X", 100.37, B), y = aberto("SC-Y", 100.37, B), w = aberto("SC-W", 1000, B),
                  v = aberto("SC-V", 1300, B), u = aberto("SC-U", 300, B);
     const QDate pago(2026, 2, 25);
@@ -3425,6 +3424,84 @@ TEST_F(HistoriasDoRetornoTest, DISABLED_AStoppedCopyOfAFileGivenBackWholeDrawsOn
     EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
     EXPECT_DOUBLE_EQ(saldo(B), saldoB);
 }
+
+// The same history, undoing one title from B. A title F4 paid is booked back there: W (asked
+// which file, its files in two accounts, F4 picked), its own value not kept from it; X, paid
+// there after its last older reversal, F4 the only file it can be. Where Y was paid in F4 too,
+// given back by the older Estornar, and only then written again by the stopped application,
+// every file near its row was posted before Y was last reopened: its returned cheque is refused
+// saying so, nothing written.
+struct CopiaParada {
+    const char* nome;
+    bool yEmF4;            // Y paid in F4 and reversed by the older Estornar, its copy stopped after
+    char desfeito;         // the title undone: Y by its returned cheque, W or X by Estornar
+    const char* mensagem;  // said by the question or the refusal
+};
+class CopiaParadaTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<CopiaParada> {};
+TEST_P(CopiaParadaTest, ATitleIsDrawnOnlyOnAFileWithAPlaceForIt) {
+    const CopiaParada& k = GetParam();
+    const qint64 x = aberto("SC-X", 100.37, B), y = aberto("SC-Y", 100.37, B), w = aberto("SC-W", 1000, B),
+                 v = aberto("SC-V", 1300, B), u = aberto("SC-U", 300, B);
+    const QDate pago(2026, 2, 25);
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago}}, B, QDateTime(QDate(2026, 2, 25), QTime(8, 0)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    executa("TRUNCATE TABLE cnab");
+    const versao3::PagoNoRetorno copia{y, 100.37, 0, 0, pago};
+    if (!k.yEmF4)
+        versao3::RegistrosDoRetorno(strConn(), {copia}, B, {QDateTime(QDate(2026, 2, 26), QTime(8, 22, 11)), -44});
+    versao3::RetornoDoBanco(strConn(), {{x, 100.37, 0, 0, pago.addDays(-1)}}, C,
+                            QDateTime(QDate(2026, 2, 26), QTime(8, 33, 6)), -26);
+    versao3::EstornoDoTitulo(strConn(), x, pago.addDays(1));
+    QList<versao3::PagoNoRetorno> pagos{{w, 1000, 0, 0, pago.addDays(-1)}, {x, 100.37, 0, 0, pago.addDays(-1)},
+                                        {v, 1300, 0, 0, pago.addDays(-1)}, {u, 300, 0, 0, pago}};
+    if (k.yEmF4) pagos.append(copia);
+    const qint64 f4 =
+        versao3::RetornoDoBanco(strConn(), pagos, B, QDateTime(QDate(2026, 2, 26), QTime(9, 29, 41)), -44).first();
+    if (k.yEmF4) {
+        versao3::EstornoDoTitulo(strConn(), y, pago.addDays(1));
+        versao3::RegistrosDoRetorno(strConn(), {copia}, B, {QDateTime(QDate(2026, 2, 26), QTime(10, 2, 7)), -44});
+    }
+    atualiza();
+    const qint64 titulo = k.desfeito == 'Y' ? y : k.desfeito == 'W' ? w : x;
+    const double valorDele = k.desfeito == 'W' ? 1000 : 100.37;
+    const double saldoB = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova");
+    const auto desfaz = [&](QString* detalhe, const QString& confirmado) {
+        return k.desfeito == 'Y' ? DevolveCheque({titulo, QDate(2026, 3, 16), QString()}, detalhe, confirmado)
+                                 : EstornaBaixa({titulo, QDate(2026, 3, 16), QString()}, detalhe, confirmado);
+    };
+    QString pergunta, detalhe;
+    FimEstorno f = desfaz(&pergunta, QString());
+    EXPECT_TRUE(pergunta.contains(QString::fromUtf8(k.mensagem))) << pergunta.toStdString();
+    if (k.desfeito == 'Y') {
+        EXPECT_EQ(f, FimEstorno::Antigo) << pergunta.toStdString();
+        EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+        EXPECT_DOUBLE_EQ(saldo(B), saldoB);
+        return;
+    }
+    ASSERT_EQ(f, FimEstorno::AntigoPergunta) << pergunta.toStdString();
+    // Asked which file: F4, as the bank shows it.
+    QString resposta = pergunta;
+    if (PerguntaDeArquivo(pergunta)) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\n(\\d+)\\. o de [^\\n]*\\(lançamento %1\\)").arg(f4)).match(pergunta);
+        ASSERT_TRUE(m.hasMatch()) << pergunta.toStdString();
+        resposta = EscolhaDeArquivo(pergunta, m.captured(1));
+    }
+    ASSERT_EQ(desfaz(&detalhe, resposta), FimEstorno::Feito) << detalhe.toStdString();
+    EXPECT_NEAR(saldo(B), saldoB - valorDele, 0.001);
+    EXPECT_NEAR(valor("SELECT COALESCE(SUM(valor), 0) FROM cnab_devolvidos WHERE caixa_total_id = ? AND digitacao_id = ?",
+                      {f4, titulo})
+                    .toDouble(),
+                valorDele, 0.001);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CopiaParadaTest,
+    ::testing::Values(CopiaParada{"W", false, 'W', "total R$ 2.700,37 (lançamento"},
+                      CopiaParada{"XPagoDepoisDoEstorno", false, 'X',
+                                  "Estornar da conta 3 (BANCO B), a conta em que esse arquivo lançou o total: valor R$ 100,37"},
+                      CopiaParada{"YPagoEmF4AntesDoEstorno", true, 'Y', "Nenhum deles pode conter o título"}),
+    [](const ::testing::TestParamInfo<CopiaParada>& i) { return std::string(i.param.nome); });
 
 // A firm whose files all go into one account, generated: files of one to four titles, each
 // applied whole into B (its titles sent from B), paid over the days before; now and then the
