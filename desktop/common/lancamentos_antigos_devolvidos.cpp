@@ -289,6 +289,13 @@ public:
             if (a.conta == conta && a.totais[coluna] != 0) r << a.totais[coluna];
         return r;
     }
+    // Those posted before the reversal line `linha` (ids in the cash book's order): a file
+    // applied after it cannot be what it gave back, whichever row the title's key reads now.
+    QList<qint64> totaisAntes(qint64 cnab, qint64 conta, int coluna, qint64 linha) const {
+        QList<qint64> r = totais(cnab, conta, coluna);
+        r.removeIf([&](qint64 t) { return t >= linha; });
+        return r;
+    }
 
 private:
     QHash<qint64, QList<Arquivo>> lidos;
@@ -416,7 +423,7 @@ QList<qint64> abreAsEscolhasAnteriores(qint64 marco, QHash<qint64, Moeda>& tirad
     arquivos.leMuitos(cnabs);
     TiradasAEscrever escritas;
     for (const auto& [linha, t, cnab, conta, coluna, tiradoAli] : escolhidas) {
-        QList<qint64> possiveis = arquivos.totais(cnab, conta, coluna);
+        QList<qint64> possiveis = arquivos.totaisAntes(cnab, conta, coluna, linha);
         std::sort(possiveis.begin(), possiveis.end());
         if (possiveis.size() < 2) continue;
         for (const qint64 p : possiveis) escritas.possivel(linha, p);
@@ -451,7 +458,7 @@ void registraEstorno(const EstornoLido& l, const OcorrenciasLidas& ocorrencias, 
         }
         // Asked, or an older reversal of an unlinked row: any file it could belong to that
         // went into the account it was booked back from.
-        if (escolhido == 0) possiveis = arquivos.totais(o->cnab, l.conta, coluna);
+        if (escolhido == 0) possiveis = arquivos.totaisAntes(o->cnab, l.conta, coluna, l.caixa_id);
         // Given back from an account none of its files went into (a row reopened from another
         // account), it draws on none: no file's account gave that money back.
     } else {

@@ -3429,8 +3429,9 @@ TEST_F(HistoriasDoRetornoTest, AStoppedCopyOfAFileGivenBackWholeDrawsOnNoFileIts
 // which file, its files in two accounts, F4 picked), its own value not kept from it; X, paid
 // there after its last older reversal, F4 the only file it can be. Where Y was paid in F4 too,
 // given back by the older Estornar, and only then written again by the stopped application,
-// every file near its row was posted before Y was last reopened: its returned cheque is refused
-// saying so, nothing written.
+// every file near its row was posted before Y was last reopened: the link keeps none for it,
+// and its returned cheque is refused as one whose lines say nothing to reverse (they come to
+// the reversal alone), nothing written.
 struct CopiaParada {
     const char* nome;
     bool yEmF4;            // Y paid in F4 and reversed by the older Estornar, its copy stopped after
@@ -3500,7 +3501,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CopiaParada{"W", false, 'W', "total R$ 2.700,37 (lançamento"},
                       CopiaParada{"XPagoDepoisDoEstorno", false, 'X',
                                   "Estornar da conta 3 (BANCO B), a conta em que esse arquivo lançou o total: valor R$ 100,37"},
-                      CopiaParada{"YPagoEmF4AntesDoEstorno", true, 'Y', "Nenhum deles pode conter o título"}),
+                      CopiaParada{"YPagoEmF4AntesDoEstorno", true, 'Y',
+                                  "não dizem o que estornar: nada foi gravado. Lançado por conta: conta 3 (BANCO B): "
+                                  "valor -R$ 100,37"}),
     [](const ::testing::TestParamInfo<CopiaParada>& i) { return std::string(i.param.nome); });
 
 // A firm whose files all go into one account, generated: files of one to four titles, each
