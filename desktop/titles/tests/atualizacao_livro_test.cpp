@@ -1633,6 +1633,22 @@ protected:
                                            {momento.addSecs(segundo), adiante});
     }
     // The value totals of 5,100 files into `conta` on `dia` whose rows the log no longer has.
+    // Undos as version 15 booked them from B, each title's value on the one file given, and the
+    // title reopened.
+    void desfazComoAVersao15(std::initializer_list<std::tuple<qint64, double, qint64>> undos) {
+        for (const auto& [t, v, total] : undos) {
+            EstornoAntigo e;
+            e.digitacao_id = t;
+            e.historico = kHistoricoEstorno;
+            e.conta_id = B;
+            e.lancado = Moeda::deDouble(v);
+            e.data = QDate(2026, 3, 16);
+            e.entradaSemSinal = true;
+            e.totalAntigo = total;
+            EstornaLinhasAntigas(e);
+            executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
+        }
+    }
     void totaisSemLinhas(qint64 conta, const QDate& dia) {
         const qint64 primeira = valor("SELECT COALESCE(MAX(entrada_id), 0) FROM entradas").toLongLong();
         executa("INSERT INTO entradas (digitacao_id, operacao_id, historico_id, cnab, valor, conta_id, data_lanc) WITH "
@@ -3670,18 +3686,7 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15KeepsTheDrawsItChoseOnEveryFi
     atualiza();
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 4);
     // Version 15's undos, each on one file, and its tables.
-    for (const auto& [t, v, total] : {std::tuple{y, 530.0, a}, std::tuple{w, 770.0, a}, std::tuple{x, 1000.0, c}}) {
-        EstornoAntigo e;
-        e.digitacao_id = t;
-        e.historico = kHistoricoEstorno;
-        e.conta_id = B;
-        e.lancado = Moeda::deDouble(v);
-        e.data = QDate(2026, 3, 16);
-        e.entradaSemSinal = true;
-        e.totalAntigo = total;
-        EstornaLinhasAntigas(e);
-        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
-    }
+    desfazComoAVersao15({{y, 530.0, a}, {w, 770.0, a}, {x, 1000.0, c}});
     executa("DROP TABLE cnab_devolvidos_possiveis");
     executa("ALTER TABLE cnab_devolvidos DROP PRIMARY KEY, ADD PRIMARY KEY (caixa_estorno_id)");
     const auto passo = [&] {
@@ -3780,18 +3785,7 @@ TEST_F(HistoriasDoRetornoTest, TheStepFromVersion15StoppedAtAnyReportEndsAsARunN
     ASSERT_EQ(valor("SELECT COUNT(*) FROM cnab_ligacoes WHERE ligacao <> 0").toLongLong(), 6);
     ASSERT_EQ(valor("SELECT caixa_valor_id FROM cnab_ligacoes WHERE digitacao_id = ? AND ligacao = 0", {r}).toLongLong(),
               f);
-    for (const auto& [t, v, total] : {std::tuple{y, 530.0, a}, std::tuple{w, 770.0, a}, std::tuple{x, 1000.0, c}}) {
-        EstornoAntigo e;
-        e.digitacao_id = t;
-        e.historico = kHistoricoEstorno;
-        e.conta_id = B;
-        e.lancado = Moeda::deDouble(v);
-        e.data = QDate(2026, 3, 16);
-        e.entradaSemSinal = true;
-        e.totalAntigo = total;
-        EstornaLinhasAntigas(e);
-        executa("UPDATE digitacao SET baixado = 0, tipo_baixa = 0, baixa = NULL WHERE digitacao_id = ?", {t});
-    }
+    desfazComoAVersao15({{y, 530.0, a}, {w, 770.0, a}, {x, 1000.0, c}});
     ASSERT_EQ(EstornaBaixa({r, QDate(2026, 3, 16), QString()}), FimEstorno::Feito);
     executa("DELETE FROM cnab_devolvidos WHERE digitacao_id IN (?, ?)", {q, r});
     executa("DROP TABLE cnab_devolvidos_possiveis");
