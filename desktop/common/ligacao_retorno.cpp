@@ -304,40 +304,10 @@ using namespace ligacao_interna;
 
 namespace {
 
-// The most the rows no totals hold (an application's that stopped before its totals, say)
-// can come to, in any split: where the rows given are the whole log, no key missing and every
-// value known, each total from the first run's to the last run's was made up by rows of
-// these, so the rest come to the rows' value less those totals (a cent more a line with a
-// fraction). The totals before the first run or after the last are left out: they could be
-// of rows the log no longer has or has not yet. Elsewhere, or where rows are missing
-// anywhere, any value (a total could be of rows not here, and the rest worth more); so too
-// where totals are left over between runs: a title lowered since could have kept its file's
-// run from closing, and lowered, it hides as much of what never posted. Only where every
-// total went into one account: a row that is some file's is then that account's whatever
-// file it is, while with several the files near it could all be another account's than its
-// own (the split shifted far by rows in between).
-qint64 sobraPossivel(const Quadro& q, bool registroInteiro, bool lacunaNoFim) {
-    if (!registroInteiro || lacunaNoFim || q.nt == 0) return kSemFim;
-    for (const TotaisDeUmRetorno& t : q.totais)
-        if (t.conta_id != q.totais.front().conta_id) return kSemFim;
-    for (int g = 1; g < q.nt; ++g)
-        if (!q.sobraDeTotais(g).empty()) return kSemFim;
-    qint64 linhas = 0, folga = 0;
-    for (int i = 0; i < q.n; ++i) {
-        const Linha& l = q.divisao.linha(i);
-        if (l.lacuna || l.valor < 0) return kSemFim;
-        linhas += l.valor;
-        folga += l.fracao ? kUmCentavo : 0;
-    }
-    qint64 totais = 0;
-    for (int j = q.trecho(0).totais; j <= q.trecho(q.nt - 1).totais; ++j) totais += q.totais[j].valor;
-    return linhas - totais + folga;  // each run's totals within a cent a line of its rows
-}
-
 // A row of a run in doubt, or left over: the files near its place in the split that could
 // hold it, and whether rows near it may have posted nothing. `sobra`: the most the rows no
-// totals hold can come to (sobraPossivel).
-void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacunasAte, qint64 sobra, int i,
+// totals hold can come to (SobraDoRegistro); `adia`: not known yet.
+void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacunasAte, qint64 sobra, bool adia, int i,
                 LigacaoDoPago& l) {
     const auto faltamChaves = [&](int de, int ate) {  // before some row of [de, ate]
         return de <= ate && lacunasAte[static_cast<size_t>(ate) + 1] != lacunasAte[static_cast<size_t>(de)];
@@ -383,22 +353,57 @@ void semLigacao(const Quadro& q, const Duvidas& d, const std::vector<int>& lacun
     // could be an application's that stopped before its totals, whose money no file holds;
     // not where it is worth more than such rows can come to: then it is some file's, wherever
     // the boundaries lie.
-    const bool cabeNaSobra = q.divisao.linha(i).valor <= sobra;
-    bool podeSobrar = cabeNaSobra && (g < 0 || d.deslocavel[static_cast<size_t>(g)]);
-    for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !podeSobrar; ++h)
-        if (h >= 0 && h <= q.nt)
-            podeSobrar = q.lacuna[static_cast<size_t>(h)] || (cabeNaSobra && !q.sobraDeLinhas(h).empty()) ||
-                         (h < q.nt && q.furado[static_cast<size_t>(h)]);
-    l.ligacao = perto.empty() || podeSobrar ? LigacaoRetorno::SemTotais : LigacaoRetorno::Ambigua;
+    const auto podeSobrar = [&](bool cabeNaSobra) {
+        bool pode = cabeNaSobra && (g < 0 || d.deslocavel[static_cast<size_t>(g)]);
+        for (int h = centro - kAlcanceDosArquivos; h <= centro + kAlcanceDosArquivos + 1 && !pode; ++h)
+            if (h >= 0 && h <= q.nt)
+                pode = q.lacuna[static_cast<size_t>(h)] || (cabeNaSobra && !q.sobraDeLinhas(h).empty()) ||
+                       (h < q.nt && q.furado[static_cast<size_t>(h)]);
+        return pode;
+    };
+    const bool sempre = perto.empty() || podeSobrar(false);
+    // Only its value against the whole log's sums decides: where they are not known yet, the
+    // caller decides it at the end.
+    l.adiada = adia && !sempre && podeSobrar(true);
+    l.ligacao = sempre || l.adiada || podeSobrar(q.divisao.linha(i).valor <= sobra) ? LigacaoRetorno::SemTotais
+                                                                                   : LigacaoRetorno::Ambigua;
     if (g >= 0) l.duvidas = d.razoes[static_cast<size_t>(g)];
 }
 
 }  // namespace
 
+void SobraDoRegistro::junta(const PagoDoRetorno& p) {
+    if (p.lacunaAntes || p.valor < 0) semLimite_ = true;
+    linhas_ += std::max<qint64>(p.valor, 0);
+    folga_ += p.valorComFracao ? kUmCentavo : 0;  // each run's totals within a cent a line of its rows
+}
+
+void SobraDoRegistro::divisao(const std::vector<std::pair<qsizetype, qsizetype>>& trechos, qsizetype ate,
+                              bool doInicio, bool ultima) {
+    if (trechos.empty()) {
+        semLimite_ = semLimite_ || ultima;
+        return;
+    }
+    if (doInicio) primeiro_ = trechos.front().second;
+    if (ultima) ultimo_ = trechos.back().second;
+    // Between the runs whose rows it hands over; the next decision sees the others again.
+    for (size_t c = 0; c + 1 < trechos.size() && trechos[c + 1].first < ate; ++c)
+        if (trechos[c + 1].second != trechos[c].second + 1) semLimite_ = true;
+}
+
+qint64 SobraDoRegistro::sobra(const QList<TotaisDeUmRetorno>& totais, bool lacunaNoFim) const {
+    if (semLimite_ || lacunaNoFim || primeiro_ < 0 || ultimo_ < primeiro_ || ultimo_ >= totais.size()) return kSemFim;
+    for (const TotaisDeUmRetorno& t : totais)
+        if (t.conta_id != totais.front().conta_id) return kSemFim;
+    qint64 feitos = 0;
+    for (qsizetype j = primeiro_; j <= ultimo_; ++j) feitos += totais[j].valor;
+    return linhas_ - feitos + folga_;
+}
+
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim, const std::function<void()>& aviso, qsizetype totaisDesde,
                                     std::vector<std::pair<qsizetype, qsizetype>>* divisaoFeita, bool registroTermina,
-                                    const IndiceDosTotais* indice, bool registroDesdeOInicio) {
+                                    const IndiceDosTotais* indice, bool registroDesdeOInicio, bool adiaSobra) {
     const int n = static_cast<int>(pagos.size());
     QList<LigacaoDoPago> r(n);
     if (n == 0) return r;
@@ -410,13 +415,18 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
     const Divisao divisao(pagos, totais, *indice, aviso);
     int inicio = 0;
     const std::vector<Trecho> trechos = divisao.divide(static_cast<int>(totaisDesde), inicio);
-    if (divisaoFeita) {
-        divisaoFeita->clear();
-        for (const Trecho& t : trechos) divisaoFeita->push_back({t.de, t.totais});
-    }
+    std::vector<std::pair<qsizetype, qsizetype>> feita;
+    for (const Trecho& t : trechos) feita.push_back({t.de, t.totais});
     const Quadro q = quadroDe(pagos, totais, divisao, trechos, inicio, lacunaNoFim, registroTermina);
     const Duvidas duvidas = duvidasDe(q);
-    const qint64 sobra = sobraPossivel(q, registroDesdeOInicio && registroTermina, lacunaNoFim);
+    qint64 sobra = kSemFim;
+    if (!adiaSobra && registroDesdeOInicio && registroTermina) {
+        SobraDoRegistro s;
+        for (const PagoDoRetorno& p : pagos) s.junta(p);
+        s.divisao(feita, n, true, true);
+        sobra = s.sobra(totais, lacunaNoFim);
+    }
+    if (divisaoFeita) *divisaoFeita = std::move(feita);
     // Keys missing before row x (x == n: after the last row), counted among [0, x).
     std::vector<int> lacunasAte(static_cast<size_t>(n) + 2, 0);
     for (int x = 0; x <= n; ++x)
@@ -434,7 +444,7 @@ QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QLi
             l.inteira = true;
             continue;
         }
-        semLigacao(q, duvidas, lacunasAte, sobra, i, l);
+        semLigacao(q, duvidas, lacunasAte, sobra, adiaSobra, i, l);
     }
     return r;
 }
@@ -449,11 +459,14 @@ constexpr qsizetype kTrechosDeMargem = 2 * kAlcanceDosArquivos + 3;
 // split starts by their payments.
 LigacaoEmJanelas::LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela)
     : totais_(totais), indice_(std::make_unique<IndiceDosTotais>(totais)), janela_(janela),
-      proxima_(std::max<qsizetype>(janela, kLinhasDoInicio)) {}
+      proxima_(std::max<qsizetype>(janela, kLinhasDoInicio)) {
+    for (const TotaisDeUmRetorno& t : totais) umaConta_ = umaConta_ && t.conta_id == totais.front().conta_id;
+}
 
 LigacaoEmJanelas::~LigacaoEmJanelas() = default;
 
 void LigacaoEmJanelas::junta(const PagoDoRetorno& p) {
+    sobra_.junta(p);
     linhas_.append(p);
     maior_ = std::max(maior_, linhas_.size());
     if (linhas_.size() >= proxima_) decide(false, false);
@@ -464,9 +477,11 @@ void LigacaoEmJanelas::termina(bool lacunaNoFim) { decide(true, lacunaNoFim); }
 void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
     lidas_ += linhas_.size();
     std::vector<std::pair<qsizetype, qsizetype>> trechos;
-    const QList<LigacaoDoPago> r =
-        DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_, &trechos, ultimo, indice_.get(),
-                       !cortada_);
+    // Where the whole log's sums can still bound what never posted, the rows that turn on
+    // them wait for the end.
+    const bool adia = umaConta_ && !sobra_.semLimite() && !(ultimo && lacunaNoFim);
+    const QList<LigacaoDoPago> r = DecideLigacoes(linhas_, totais_, ultimo && lacunaNoFim, aviso, totaisDesde_,
+                                                  &trechos, ultimo, indice_.get(), !cortada_, adia);
     const qsizetype n = linhas_.size();
     qsizetype ate = n;  // rows handed over this time: [decididas_, ate)
     qsizetype manter = 0;  // rows dropped from the head afterwards
@@ -489,9 +504,21 @@ void LigacaoEmJanelas::decide(bool ultimo, bool lacunaNoFim) {
         manter = trechos[static_cast<size_t>(b)].first;
         totaisDesde_ = trechos[static_cast<size_t>(b)].second;
     }
-    for (qsizetype i = decididas_; i < ate; ++i)
-        if (decidido) decidido(linhas_[i], r[i]);
+    sobra_.divisao(trechos, ate, !cortada_, ultimo);
+    for (qsizetype i = decididas_; i < ate; ++i) {
+        if (r[i].adiada)
+            adiadas_.append({linhas_[i], r[i]});
+        else if (decidido)
+            decidido(linhas_[i], r[i]);
+    }
     if (ultimo) {
+        const qint64 sobra = sobra_.sobra(totais_, lacunaNoFim);
+        for (auto& [p, l] : adiadas_) {
+            l.adiada = false;
+            if (p.valor > sobra) l.ligacao = LigacaoRetorno::Ambigua;
+            if (decidido) decidido(p, l);
+        }
+        adiadas_.clear();
         linhas_.clear();
         decididas_ = 0;
         return;

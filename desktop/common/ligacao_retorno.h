@@ -100,6 +100,9 @@ struct LigacaoDoPago {
     // Not linked, its row in a run of the split: the checks that doubted that run
     // (DuvidaDoTrecho bits). 0 for a row left over.
     quint32 duvidas = 0;
+    // SemTotais only for want of the whole log's sums: Ambigua where it is worth more than
+    // the log's rows come to beyond their totals (SobraDoRegistro).
+    bool adiada = false;
 };
 
 // How near is near, in runs of the split. A run is in doubt where rows or totals are left
@@ -141,6 +144,35 @@ inline constexpr int kLinhasDoInicio = 64;
 // What the split looks totals up by, made once for all the windows of one ledger.
 struct IndiceDosTotais;
 
+// The most the rows no totals hold (an application's that stopped before its totals, say)
+// can come to, in any split, gathered over a whole log however many decisions it took:
+// each total from the first run's to the last run's was made up by rows of the log, so the
+// rest come to the rows' value less those totals (a cent more a line with a fraction). The
+// totals before the first run or after the last are left out: they could be of rows the log
+// no longer has or has not yet. Any value where rows are missing anywhere, where a value is
+// not known, where totals are left over between runs (a title lowered since could have kept
+// its file's run from closing, and lowered, it hides as much of what never posted), or
+// where the totals went into several accounts (a row that is some file's is then that
+// account's whatever file it is; with several, the files near it could all be another
+// account's than its own).
+class SobraDoRegistro {
+public:
+    // Every row of the log once, in key order.
+    void junta(const PagoDoRetorno& p);
+    // The runs ({first row, totals}) of a decision whose rows [.., ate) it hands over;
+    // `doInicio`: its rows start the log.
+    void divisao(const std::vector<std::pair<qsizetype, qsizetype>>& trechos, qsizetype ate, bool doInicio,
+                 bool ultima);
+    // Any value (kSemFim-like: the largest) where nothing bounds it.
+    qint64 sobra(const QList<TotaisDeUmRetorno>& totais, bool lacunaNoFim) const;
+    bool semLimite() const { return semLimite_; }
+
+private:
+    qint64 linhas_ = 0, folga_ = 0;
+    bool semLimite_ = false;
+    qsizetype primeiro_ = -1, ultimo_ = -1;
+};
+
 // The rule alone, one result per paid occurrence, in their order. `lacunaNoFim`: keys were
 // given after the last row (rows purged at the end of the log). `aviso` is called now and
 // then while it runs. `totaisDesde`: the split starts at those totals (the rows given start
@@ -149,18 +181,22 @@ struct IndiceDosTotais;
 // all taken as left over, only the next few. `indice`: made from `totais`, or nullptr (made
 // here). The log lost rows before its first one (titles settled by the return whose row is
 // gone): the first row says keys are missing before it. `registroDesdeOInicio` false: rows
-// came before these (a window's first rows dropped).
+// came before these (a window's first rows dropped). `adiaSobra`: the caller gathers the
+// whole log's sums (SobraDoRegistro); a row whose decision turns on them comes back
+// SemTotais and `adiada`.
 QList<LigacaoDoPago> DecideLigacoes(const QList<PagoDoRetorno>& pagos, const QList<TotaisDeUmRetorno>& totais,
                                     bool lacunaNoFim = false, const std::function<void()>& aviso = {},
                                     qsizetype totaisDesde = 0,
                                     std::vector<std::pair<qsizetype, qsizetype>>* trechos = nullptr,
                                     bool registroTermina = true, const IndiceDosTotais* indice = nullptr,
-                                    bool registroDesdeOInicio = true);
+                                    bool registroDesdeOInicio = true, bool adiaSobra = false);
 
 // The same rule over a log of any length in a window of rows: rows are given one by one in
 // key order; each is decided, and handed to `decidido` in that order, once the split has
-// gone far enough past it that no row beyond could change it. The window keeps the rows of
-// a few runs before the first undecided one, for the doubt that looks back.
+// gone far enough past it that no row beyond could change it; a row whose decision turns on
+// the whole log's sums (`adiada`) is handed at the end, when they are known. The window
+// keeps the rows of a few runs before the first undecided one, for the doubt that looks
+// back.
 class LigacaoEmJanelas {
 public:
     LigacaoEmJanelas(const QList<TotaisDeUmRetorno>& totais, qsizetype janela = 4096);
@@ -182,6 +218,9 @@ private:
     qsizetype decididas_ = 0;  // rows at the head of linhas_ already handed over, kept for context
     qsizetype totaisDesde_ = 0;
     bool cortada_ = false;  // rows dropped from the head: the window no longer holds the whole log
+    bool umaConta_ = true;  // every total into one account
+    SobraDoRegistro sobra_;
+    QList<std::pair<PagoDoRetorno, LigacaoDoPago>> adiadas_;
     qsizetype proxima_ = 0;  // size of linhas_ at which to decide again
     qsizetype maior_ = 0;
     qint64 lidas_ = 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 
@@ -787,38 +788,40 @@ TEST(LigacaoDoRetorno, AWindowOfRowsDecidesAsTheWholeLogDoes) {
             }
         }
     // Into one account, where the whole log's sums say which rows no stopped application
-    // wrote: a window that no longer holds the log's first rows cannot tell, and leaves those
-    // rows as they were (could have posted nothing); it never takes a row for a file's that
-    // the whole log would not.
+    // wrote: a window that no longer holds the log's first rows waits for them with the rows
+    // they decide, and every row comes out as the whole log decides it, however narrow the
+    // window.
     for (const Desvio d : {Desvio::Nenhum, Desvio::Para, Desvio::Todos}) {
         std::mt19937 g(static_cast<unsigned>(d) * 19 + 3);
         const Historia h = historia(g, true, d, 200, 0.25, true);
         const QList<LigacaoDoPago> todo = DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim);
-        for (const qsizetype janela : {qsizetype{128}, qsizetype{100000}}) {
+        // Rows the sums alone prove some file's: without them (the rows given not the whole
+        // log), they could have posted nothing.
+        const QList<LigacaoDoPago> semSobra =
+            DecideLigacoes(h.pagos, h.totais, h.lacunaNoFim, {}, 0, nullptr, true, nullptr, false);
+        qsizetype pelaSobra = 0;
+        for (qsizetype i = 0; i < todo.size(); ++i)
+            pelaSobra += todo[i].ligacao == LigacaoRetorno::Ambigua && semSobra[i].ligacao == LigacaoRetorno::SemTotais;
+        for (const qsizetype janela : {qsizetype{64}, qsizetype{128}, qsizetype{100000}}) {
             LigacaoEmJanelas emJanelas(h.totais, janela);
-            QList<LigacaoDoPago> aos;
-            emJanelas.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) { aos << l; };
+            std::map<qint64, LigacaoDoPago> aos;
+            emJanelas.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& l) {
+                EXPECT_TRUE(aos.emplace(p.cnab_id, l).second) << "row " << p.cnab_id << " handed twice";
+            };
             for (const PagoDoRetorno& p : h.pagos) emJanelas.junta(p);
             emJanelas.termina(h.lacunaNoFim);
-            ASSERT_EQ(aos.size(), todo.size());
-            qsizetype comoAntes = 0;
+            ASSERT_EQ(aos.size(), static_cast<size_t>(todo.size()));
             for (qsizetype i = 0; i < todo.size(); ++i) {
-                const bool antes = aos[i].ligacao == LigacaoRetorno::SemTotais && todo[i].ligacao == LigacaoRetorno::Ambigua;
-                comoAntes += antes;
-                if (!antes) {
-                    EXPECT_EQ(aos[i].ligacao, todo[i].ligacao) << "row " << i << ", departure " << static_cast<int>(d);
-                }
-                EXPECT_EQ(aos[i].totais, todo[i].totais) << "row " << i;
-                EXPECT_EQ(aos[i].arquivos, todo[i].arquivos) << "row " << i;
+                const LigacaoDoPago& l = aos[h.pagos[i].cnab_id];
+                EXPECT_EQ(l.ligacao, todo[i].ligacao)
+                    << "row " << i << ", departure " << static_cast<int>(d) << ", window " << janela;
+                EXPECT_FALSE(l.adiada);
+                EXPECT_EQ(l.totais, todo[i].totais) << "row " << i;
+                EXPECT_EQ(l.arquivos, todo[i].arquivos) << "row " << i;
             }
-            // One window holds the whole log: it decides as the whole log does.
-            if (janela > h.pagos.size()) {
-                EXPECT_EQ(comoAntes, 0) << static_cast<int>(d);
-            }
-            // The narrow ones cut it, and each cut leaves some row as it was.
-            if (janela < h.pagos.size() && d == Desvio::Nenhum) {
-                EXPECT_GT(comoAntes, 0);
-            }
+        }
+        if (d == Desvio::Nenhum) {
+            EXPECT_GT(pelaSobra, 0) << "no row the sums decide: the windows show nothing";
         }
     }
     // A long log: the window is the same few hundred rows whatever its length.
@@ -1353,14 +1356,15 @@ Contagem contaEmJanelas(const Historia& h, qint64* avisos = nullptr, qsizetype t
                         qsizetype* maior = nullptr, qint64* lidas = nullptr) {
     Contagem c;
     LigacaoEmJanelas janela(h.totais, tamanho);
-    qsizetype i = 0;
-    janela.decidido = [&](const PagoDoRetorno&, const LigacaoDoPago& l) {
+    // Rows waiting for the whole log's sums come at the end: each found by its key.
+    std::map<qint64, size_t> indiceDe;
+    for (qsizetype k = 0; k < h.pagos.size(); ++k) indiceDe[h.pagos[k].cnab_id] = static_cast<size_t>(k);
+    janela.decidido = [&](const PagoDoRetorno& p, const LigacaoDoPago& l) {
         ++c.linhas;
         if (l.ligacao == LigacaoRetorno::Ligada) {
             ++c.ligadas;
-            if (l.totais != h.verdade[static_cast<size_t>(i)]) ++c.erradas;
+            if (l.totais != h.verdade[indiceDe.at(p.cnab_id)]) ++c.erradas;
         }
-        ++i;
     };
     if (avisos) janela.aviso = [avisos] { ++*avisos; };
     for (const PagoDoRetorno& p : h.pagos) janela.junta(p);
