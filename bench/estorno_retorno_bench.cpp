@@ -1251,6 +1251,35 @@ void BM_ContaDoTituloNoConjuntoDeDados(benchmark::State& state) {
 }
 BENCHMARK(BM_ContaDoTituloNoConjuntoDeDados)->Unit(benchmark::kSecond)->Iterations(1);
 
+// A firm whose files all went into one account, values in whole hundreds, no application
+// ever stopped: linked by the real upgrade, a ledger the link decides in one window and one
+// it decides in many. Rows left as possibly a stopped application's (SemTotais) are refused
+// by the undo with no question: in such a ledger none should be.
+void BM_TabelaLigacao_UmaContaDeQualquerTamanho(benchmark::State& state) {
+    comBaseDaLigacao(state, [](const teste::ServidorTeste& s) {
+        for (const int n : {fracao(2000), fracao(12000), fracao(24000)}) {
+            std::mt19937 g(20261226u + static_cast<unsigned>(n));
+            BaseDoAno b(s, nomeDeBase("uma_conta"), n, g, true);
+            strConn = b.conn();
+            anoDeRetornos(b, n, 48, QDate(2025, 12, 1), false, g, 0, false, 1, 3);
+            marcoDepoisDeTudo();
+            db::executar(b.conn(), QStringLiteral("ANALYZE TABLE cnab, digitacao, entradas, caixa_nova"));
+            const LigacoesRetorno r = LigaRetornosAntigos();
+            const qint64 linhas = r.ligadas + r.ambiguas + r.semTotais;
+            const QString nome = QStringLiteral("one account, whole hundreds, %1 titles").arg(n);
+            std::printf("%s: %lld rows; linked %lld, ambiguous %lld, may have posted nothing %lld (%.1f %%)\n",
+                        qPrintable(nome), static_cast<long long>(linhas), static_cast<long long>(r.ligadas),
+                        static_cast<long long>(r.ambiguas), static_cast<long long>(r.semTotais),
+                        100.0 * static_cast<double>(r.semTotais) / static_cast<double>(std::max<qint64>(1, linhas)));
+            std::fflush(stdout);
+            bench::registra({nome + QStringLiteral(": may have posted nothing"),
+                             100.0 * static_cast<double>(r.semTotais) / static_cast<double>(std::max<qint64>(1, linhas)),
+                             0, QStringLiteral("%"), QString(), QString(), true});
+        }
+    });
+}
+BENCHMARK(BM_TabelaLigacao_UmaContaDeQualquerTamanho)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Of the rows from key `desde` on, how many and how many linked; of every row left unlinked,
 // how many, the possible files the link kept for them, and the most for one row.
 struct LinhasDepois {
