@@ -3408,9 +3408,9 @@ INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::ValuesIn(OrdensDasQuat
 // reach two files alike again (G: P 1.000,00 and Q 430,00; H: R 660,00 and S 1.000,00), all
 // paid on one day. One total reversed in the cash book. X's row, left among A and C only, is
 // refused where one of those two files was reversed; G's reversal holds nothing of it, and X
-// is asked (a Yes books it back) as with nothing reversed. A row the link could not hold for
-// certain (an application stopped before its totals beside A), or one whose `cnab` row is
-// gone, is still refused.
+// is asked (a Yes books it back) as with nothing reversed, and the step that links again does
+// not name it as booked back twice. A row the link could not hold for certain (an application
+// stopped before its totals beside A), or one whose `cnab` row is gone, is still refused.
 struct EstornoLonge {
     const char* nome;
     qint64 contaDeC;
@@ -3489,6 +3489,16 @@ TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
     // G's own rows still are refused, naming its reversal.
     confere({{"P", p, Fim::Recusado, 0, 0,
               {QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"), nomeado}}});
+    // A later step that links again does not name X as booked back twice beside G's reversal:
+    // G held none of it.
+    executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+        for (const MensagemMostrada& m : prompter.mensagens)
+            EXPECT_FALSE(m.texto.contains(nomeado)) << m.texto.toStdString();
+    }
+    EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
 }
 INSTANTIATE_TEST_SUITE_P(
     Casos, EstornoLongeTest,
