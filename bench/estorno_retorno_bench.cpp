@@ -1136,8 +1136,8 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
             if (detalhe.contains(QStringLiteral("foi estornado no livro caixa")) ||
                 detalhe.contains(QStringLiteral("não se pode ligar com certeza"))) {
                 ++c.porEstorno;
-                c.porArquivoEstornado +=
-                    detalhe.contains(QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"));
+                c.porArquivoEstornado += detalhe.contains(
+                    QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"));
                 c.porProprioEstornado += detalhe.contains(QStringLiteral("o total que o seu arquivo lançou"));
             } else if (detalhe.contains(QStringLiteral("parou antes de lançar")))
                 ++c.semTotais;
@@ -1147,16 +1147,19 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
             else {
                 ++c.outros;
                 const std::pair<const char*, const char*> motivos[] = {
-                    {"Só alguns deles lançaram um total que pode conter", "some of its files hold its part, others not"},
+                    {"Só alguns deles lançaram um total que pode conter",
+                     "some of its files hold its part, others not"},
                     {"nem juntos os arquivos", "its files together do not hold it"},
                     {"o arquivo escolhido já devolveu", "the file picked gave back what it posted"},
                 };
                 QString porque;
                 for (const auto& [frase, nome] : motivos)
-                    if (porque.isEmpty() && detalhe.contains(QString::fromUtf8(frase))) porque = QString::fromUtf8(nome);
+                    if (porque.isEmpty() && detalhe.contains(QString::fromUtf8(frase)))
+                        porque = QString::fromUtf8(nome);
                 // Else the start of what it says after the payment date: "..., e <why>".
                 const qsizetype e = detalhe.indexOf(QStringLiteral(", e "));
-                ++c.porqueOutros[porque.isEmpty() ? detalhe.mid(e < 0 ? 0 : e + 4, 60) + QStringLiteral("...") : porque];
+                if (porque.isEmpty()) porque = detalhe.mid(e < 0 ? 0 : e + 4, 60) + QStringLiteral("...");
+                ++c.porqueOutros[porque];
             }
         }
     }

@@ -410,7 +410,8 @@ void resumosQuePodiamConter(qint64 titulo, const Desfeito& desfeito, const QDate
     const LinhasAntigas& estornado = desfeito.linhas;
     QHash<qint64, QSet<qint64>> seus;  // per row left among files only, its files' lines
     for (const PagoNoRetorno& p : pagamentos)
-        if (p.totais && p.totais->ligacao == LigacaoRetorno::Ambigua) seus.insert(p.cnab_id, linhasDosArquivos(p.cnab_id));
+        if (p.totais && p.totais->ligacao == LigacaoRetorno::Ambigua)
+            seus.insert(p.cnab_id, linhasDosArquivos(p.cnab_id));
     QSet<qint64> vistos;
     const auto junta = [&](QList<ResumoAntigoEstornado>& em, const ResumoAntigoEstornado& e) {
         if (!vistos.contains(e.caixa_id)) {

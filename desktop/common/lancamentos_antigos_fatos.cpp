@@ -671,7 +671,8 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         // A row the link left among files only, with its files known: its money is in one of
         // them, and a total of none of them holds nothing of it. Its files' own totals
         // reversed refuse it all the same (pelosArquivos).
-        if (f.retorno && f.retorno->ligacao == LigacaoRetorno::Ambigua && !(f.arquivos.isEmpty() && f.semLugar.isEmpty())) {
+        if (f.retorno && f.retorno->ligacao == LigacaoRetorno::Ambigua &&
+            !(f.arquivos.isEmpty() && f.semLugar.isEmpty())) {
             QSet<qint64> seus;
             for (const QList<TotalDoRetorno>* l : {&f.arquivos, &f.semLugar})
                 for (const TotalDoRetorno& t : *l) seus.insert(t.caixa_id);

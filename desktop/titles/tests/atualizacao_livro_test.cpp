@@ -3426,10 +3426,12 @@ TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
     const EstornoLonge& k = GetParam();
     const qint64 x = aberto("EL-X", 1000, B), y = aberto("EL-Y", 530, B), w = aberto("EL-W", 770, k.contaDeC),
                  z = aberto("EL-Z", 1000, k.contaDeC), t = aberto("EL-T", 1000, B);
-    const qint64 totalA = versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    const qint64 totalA =
+        versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
     if (k.parada) versao3::RegistrosDoRetorno(strConn(), {{t, 1000, 0, 0, d}}, B, {momento.addSecs(30), 0});
-    const qint64 totalC =
-        versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, k.contaDeC, momento.addSecs(60)).first();
+    const qint64 totalC = versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, k.contaDeC,
+                                                  momento.addSecs(60))
+                              .first();
     const qint64 ultimo = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
     for (int i = 0; i < 6; ++i) {
         const double v = 1111.11 * (i + 1);
@@ -3446,8 +3448,8 @@ TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
     if (k.purgado) versao3::ApagaCnab(strConn(), ultimo);
     atualiza();
     const auto ligacao = [](qint64 titulo) {
-        return valor("SELECT COALESCE(MAX(l.ligacao), -1) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = d.cnab_id "
-                     "AND l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?",
+        return valor("SELECT COALESCE(MAX(l.ligacao), -1) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = "
+                     "d.cnab_id AND l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?",
                      {titulo})
             .toInt();
     };
@@ -3460,8 +3462,8 @@ TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
     if (!k.parada && !k.purgado) {
         QList<qint64> seus;
         QSqlQuery a = db::executar(strConn(),
-                                   "SELECT a.caixa_valor_id FROM digitacao d JOIN cnab_arquivos a ON a.cnab_id = d.cnab_id "
-                                   "WHERE d.digitacao_id = ? ORDER BY 1",
+                                   "SELECT a.caixa_valor_id FROM digitacao d JOIN cnab_arquivos a ON a.cnab_id = "
+                                   "d.cnab_id WHERE d.digitacao_id = ? ORDER BY 1",
                                    {x});
         while (a.next()) seus << a.value(0).toLongLong();
         ASSERT_TRUE(seus.contains(totalA) && seus.contains(totalC) && !seus.contains(totalG)) << seus.size();
@@ -3469,8 +3471,8 @@ TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
     }
     const QString conta = k.estornado == 'C' && k.contaDeC == C ? QStringLiteral("conta 4 (BANCO C)")
                                                                  : QStringLiteral("conta 3 (BANCO B)");
-    const QString nomeado = estornado(reverso, "10/03/2026", conta,
-                                      k.estornado == 'C' ? QStringLiteral("1.770,00") : QStringLiteral("1.430,00"), estorno);
+    const QString valorEstornado = k.estornado == 'C' ? QStringLiteral("1.770,00") : QStringLiteral("1.430,00");
+    const QString nomeado = estornado(reverso, "10/03/2026", conta, valorEstornado, estorno);
     QStringList diz{QString::fromUtf8(k.diz)};
     if (k.nomeia) diz << nomeado;
     confere({{"X", x, k.perguntado ? Fim::Perguntado : Fim::Recusado, 0, 0, diz}});
