@@ -61,6 +61,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -1080,6 +1081,9 @@ struct ContagemTestemunha {
     // Why the rest are refused: a reversed (or doubtful) total near it, rows that may have
     // posted nothing, files of several accounts none of them the row's, anything else.
     qint64 porEstorno = 0, semTotais = 0, porContas = 0, outros = 0;
+    // Of those for a reversed total: one of a file its row could be; one of its own file's (linked).
+    qint64 porArquivoEstornado = 0, porProprioEstornado = 0;
+    QMap<QString, qint64> porqueOutros;  // the rest, by the start of what their refusal says
 };
 
 // The title's row left with no totals for certain: it could be an application's that posted nothing.
@@ -1130,15 +1134,33 @@ ContagemTestemunha contaTestemunha(const QList<qint64>& titulos) {
         } else {
             ++c.recusados;
             if (detalhe.contains(QStringLiteral("foi estornado no livro caixa")) ||
-                detalhe.contains(QStringLiteral("não se pode ligar com certeza")))
+                detalhe.contains(QStringLiteral("não se pode ligar com certeza"))) {
                 ++c.porEstorno;
-            else if (detalhe.contains(QStringLiteral("parou antes de lançar")))
+                c.porArquivoEstornado += detalhe.contains(
+                    QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"));
+                c.porProprioEstornado += detalhe.contains(QStringLiteral("o total que o seu arquivo lançou"));
+            } else if (detalhe.contains(QStringLiteral("parou antes de lançar")))
                 ++c.semTotais;
             else if (detalhe.contains(QStringLiteral("contas diferentes")))
                 // That refusal is said first: what else holds it, by its link and its files.
                 ++(semTotais(t) ? c.semTotais : contaEntreOsArquivos(t) ? c.porEstorno : c.porContas);
-            else
+            else {
                 ++c.outros;
+                const std::pair<const char*, const char*> motivos[] = {
+                    {"Só alguns deles lançaram um total que pode conter",
+                     "some of its files hold its part, others not"},
+                    {"nem juntos os arquivos", "its files together do not hold it"},
+                    {"o arquivo escolhido já devolveu", "the file picked gave back what it posted"},
+                };
+                QString porque;
+                for (const auto& [frase, nome] : motivos)
+                    if (porque.isEmpty() && detalhe.contains(QString::fromUtf8(frase)))
+                        porque = QString::fromUtf8(nome);
+                // Else the start of what it says after the payment date: "..., e <why>".
+                const qsizetype e = detalhe.indexOf(QStringLiteral(", e "));
+                if (porque.isEmpty()) porque = detalhe.mid(e < 0 ? 0 : e + 4, 60) + QStringLiteral("...");
+                ++c.porqueOutros[porque];
+            }
         }
     }
     return c;
@@ -1149,7 +1171,9 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
     const auto pct = [&](qint64 k) { return 100.0 * k / n; };
     std::printf("%s: %lld titles, linked %lld (%.1f %%); their undo before the witness: done %lld, asked %lld, refused "
                 "%lld (%.1f %%); with it: done %lld, asked %lld, refused %lld (%.1f %%: a reversed total near it "
-                "%lld, rows that may have posted nothing %lld, files of several accounts, none the row's, %lld, "
+                "%lld, of them one of a file its row could be %lld and its own file's %lld, rows that may have posted "
+                "nothing %lld, files of "
+                "several accounts, none the row's, %lld, "
                 "other %lld); from silent to asked %lld, from refused to asked %lld; rows that witness nothing (no "
                 "account, or one set after the payment) %lld (%.1f %%)\n",
                 qPrintable(nome), static_cast<long long>(c.titulos), static_cast<long long>(c.ligados), pct(c.ligados),
@@ -1158,9 +1182,13 @@ void relataTestemunha(const QString& nome, const ContagemTestemunha& c) {
                 static_cast<long long>(c.recusados + c.daRecusa), pct(c.recusados + c.daRecusa),
                 static_cast<long long>(c.feitos), static_cast<long long>(c.perguntas),
                 static_cast<long long>(c.recusados), pct(c.recusados), static_cast<long long>(c.porEstorno),
-                static_cast<long long>(c.semTotais), static_cast<long long>(c.porContas),
+                static_cast<long long>(c.porArquivoEstornado), static_cast<long long>(c.porProprioEstornado),
+                static_cast<long long>(c.semTotais),
+                static_cast<long long>(c.porContas),
                 static_cast<long long>(c.outros), static_cast<long long>(c.doSilencio),
                 static_cast<long long>(c.daRecusa), static_cast<long long>(c.semTestemunha), pct(c.semTestemunha));
+    for (auto i = c.porqueOutros.cbegin(); i != c.porqueOutros.cend(); ++i)
+        std::printf("  other: %lld %s\n", static_cast<long long>(i.value()), qPrintable(i.key()));
     std::fflush(stdout);
     bench::registra({nome + QStringLiteral(": refused"), pct(c.recusados), pct(c.recusados + c.daRecusa),
                      QStringLiteral("%"), QStringLiteral("before the witness"), QString(), true});

@@ -126,7 +126,8 @@ struct FatosBaixaAntiga {
     // settlement by hand and the repurchase, the row's account on the settlement date; for
     // the bank return, a return total in any account dated from the payment date to
     // kDiasRetornoSemLigacao days after it, as large as the row's part of its kind, that the
-    // upgrade did not link to other titles.
+    // upgrade did not link to other titles; for a row the link left among files only
+    // (LigacaoRetorno::Ambigua), only those of its files.
     QList<ResumoAntigoEstornado> resumos;
     // The bank return: such totals of the row's account dated past that span, named in the
     // question.

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QHash>
 #include <map>
 
 namespace quelvar {
@@ -383,16 +384,34 @@ void ligacaoNaoConfirmada(const PagoNoRetorno& p, const LidoAgora& a0, const Lin
     t.comoLigado = comoLigadas;
 }
 
+// The lines of the files a row left among files only could be (cnab_arquivos), every kind.
+QSet<qint64> linhasDosArquivos(qint64 cnab_id) {
+    QSet<qint64> r;
+    QSqlQuery q = db::executar(strConn,
+                               QStringLiteral("SELECT caixa_valor_id, COALESCE(caixa_mora_id, 0), "
+                                              "COALESCE(caixa_desconto_id, 0) FROM cnab_arquivos WHERE cnab_id = ?"),
+                               {id64(cnab_id)});
+    while (q.next())
+        for (int i = 0; i < 3; ++i)
+            if (q.value(i).toLongLong() != 0) r.insert(q.value(i).toLongLong());
+    return r;
+}
+
 // The reversed totals that could hold what its undo booked back, account by account. For the
 // bank return: linked, its own totals that the cash book reversed, of the kinds it holds; not
 // linked, a return total no other titles' links make up whole, dated from the payment date,
-// within the span in any account, past it in the account it was booked back from. By hand or
+// within the span in any account, past it in the account it was booked back from (a row left
+// among files only, with its files known: only theirs, as the undo reads it). By hand or
 // by repurchase: a total of the account it was booked back from, between the title's entry
 // and its undo.
 void resumosQuePodiamConter(qint64 titulo, const Desfeito& desfeito, const QDate& entrada,
                             const QList<PagoNoRetorno>& pagamentos, const QList<ResumoAntigoEstornado>& estornados,
                             const QMap<qint64, QSet<qint64>>& ligados, FaltaNoDia& falta, TituloEstornadoDuasVezes& t) {
     const LinhasAntigas& estornado = desfeito.linhas;
+    QHash<qint64, QSet<qint64>> seus;  // per row left among files only, its files' lines
+    for (const PagoNoRetorno& p : pagamentos)
+        if (p.totais && p.totais->ligacao == LigacaoRetorno::Ambigua)
+            seus.insert(p.cnab_id, linhasDosArquivos(p.cnab_id));
     QSet<qint64> vistos;
     const auto junta = [&](QList<ResumoAntigoEstornado>& em, const ResumoAntigoEstornado& e) {
         if (!vistos.contains(e.caixa_id)) {
@@ -424,8 +443,10 @@ void resumosQuePodiamConter(qint64 titulo, const Desfeito& desfeito, const QDate
                 const auto l = ligados.find(total);
                 return l != ligados.end() && !l->contains(titulo);
             };
+            const QSet<qint64> arquivos = seus.value(p.cnab_id);
             for (const ResumoAntigoEstornado& e : estornados)
-                if (e.doRetorno && !deOutros(e.caixa_id) && e.data >= p.pago &&
+                if (e.doRetorno && !deOutros(e.caixa_id) && (arquivos.isEmpty() || arquivos.contains(e.caixa_id)) &&
+                    e.data >= p.pago &&
                     (e.data <= p.pago.addDays(kDiasRetornoSemLigacao) || e.conta_id == c.conta_id) &&
                     totalCabe(e.historico, e.valor, parteDe(e.historico)))
                     junta(t.resumos, e);

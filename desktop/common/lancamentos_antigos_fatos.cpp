@@ -668,6 +668,18 @@ FatosBaixaAntiga LeFatosBaixaAntiga(qint64 digitacao_id, const RegistroBaixaAnti
         ResumosEstornados e = resumosEstornados(digitacao_id, r, marco);
         f.resumos = std::move(e.resumos);
         f.alemDoPrazo = std::move(e.alemDoPrazo);
+        // A row the link left among files only, with its files known: its money is in one of
+        // them, and a total of none of them holds nothing of it. Its files' own totals
+        // reversed refuse it all the same (pelosArquivos).
+        if (f.retorno && f.retorno->ligacao == LigacaoRetorno::Ambigua &&
+            !(f.arquivos.isEmpty() && f.semLugar.isEmpty())) {
+            QSet<qint64> seus;
+            for (const QList<TotalDoRetorno>* l : {&f.arquivos, &f.semLugar})
+                for (const TotalDoRetorno& t : *l) seus.insert(t.caixa_id);
+            const auto deOutro = [&](const ResumoAntigoEstornado& x) { return !seus.contains(x.caixa_id); };
+            f.resumos.removeIf(deOutro);
+            f.alemDoPrazo.removeIf(deOutro);
+        }
     }
     {
         QList<qint64> lidos;

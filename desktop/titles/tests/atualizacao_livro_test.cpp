@@ -3403,6 +3403,124 @@ TEST_P(UmaContaTest, EveryRightYesIsBookedBackWhileItsFilesTogetherHoldIt) {
 INSTANTIATE_TEST_SUITE_P(Ordens, UmaContaTest, ::testing::ValuesIn(OrdensDasQuatro()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
+// As UmaContaTest's files (A: X 1.000,00 and Y 530,00; C: W 770,00 and Z 1.000,00, X and Z
+// alike), C into `contaDeC`; then six plain files of one title each, and far past the link's
+// reach two files alike again (G: P 1.000,00 and Q 430,00; H: R 660,00 and S 1.000,00), all
+// paid on one day. One total reversed in the cash book. X's row, left among A and C only, is
+// refused where one of those two files was reversed; G's reversal holds nothing of it, and X
+// is asked (a Yes books it back) as with nothing reversed, and the step that links again does
+// not name it as booked back twice. A row the link could not hold for certain (an application
+// stopped before its totals beside A), or one whose `cnab` row is gone, is still refused.
+struct EstornoLonge {
+    const char* nome;
+    qint64 contaDeC;
+    char estornado;       // the file whose value total the cash book reversed: 'C' or 'G'
+    bool parada = false;  // an application stopped after its row T 1.000,00, between A and C
+    bool purgado = false; // the log purged up to C's rows: A's and C's rows gone
+    bool perguntado = false;
+    const char* diz = "";  // said by the question or the refusal
+    bool nomeia = false;   // the refusal names the reversal
+};
+class EstornoLongeTest : public HistoriasDoRetornoTest, public ::testing::WithParamInterface<EstornoLonge> {};
+TEST_P(EstornoLongeTest, AReversedTotalOfNoFileTheRowCouldBeRefusesNoTitle) {
+    const EstornoLonge& k = GetParam();
+    const qint64 x = aberto("EL-X", 1000, B), y = aberto("EL-Y", 530, B), w = aberto("EL-W", 770, k.contaDeC),
+                 z = aberto("EL-Z", 1000, k.contaDeC), t = aberto("EL-T", 1000, B);
+    const qint64 totalA =
+        versao3::RetornoDoBanco(strConn(), {{x, 1000, 0, 0, d}, {y, 530, 0, 0, d}}, B, momento).first();
+    if (k.parada) versao3::RegistrosDoRetorno(strConn(), {{t, 1000, 0, 0, d}}, B, {momento.addSecs(30), 0});
+    const qint64 totalC = versao3::RetornoDoBanco(strConn(), {{w, 770, 0, 0, d}, {z, 1000, 0, 0, d}}, k.contaDeC,
+                                                  momento.addSecs(60))
+                              .first();
+    const qint64 ultimo = valor("SELECT MAX(cnab_id) FROM cnab").toLongLong();
+    for (int i = 0; i < 6; ++i) {
+        const double v = 1111.11 * (i + 1);
+        versao3::RetornoDoBanco(strConn(), {{aberto(QStringLiteral("EL-%1").arg(i), v, B), v, 0, 0, d}}, B,
+                                momento.addSecs(120 + 60 * i));
+    }
+    const qint64 p = aberto("EL-P", 1000, B), q = aberto("EL-Q", 430, B), r = aberto("EL-R", 660, B),
+                 s = aberto("EL-S", 1000, B);
+    const qint64 totalG =
+        versao3::RetornoDoBanco(strConn(), {{p, 1000, 0, 0, d}, {q, 430, 0, 0, d}}, B, momento.addSecs(600)).first();
+    versao3::RetornoDoBanco(strConn(), {{r, 660, 0, 0, d}, {s, 1000, 0, 0, d}}, B, momento.addSecs(660));
+    const qint64 reverso = k.estornado == 'C' ? totalC : totalG;
+    const qint64 estorno = versao3::EstornoNoCaixa(strConn(), reverso);
+    if (k.purgado) versao3::ApagaCnab(strConn(), ultimo);
+    atualiza();
+    const auto ligacao = [](qint64 titulo) {
+        return valor("SELECT COALESCE(MAX(l.ligacao), -1) FROM digitacao d JOIN cnab_ligacoes l ON l.cnab_id = "
+                     "d.cnab_id AND l.digitacao_id = d.digitacao_id WHERE d.digitacao_id = ?",
+                     {titulo})
+            .toInt();
+    };
+    // What the case is about: X left among files only, A and C among its files and G not;
+    // beside a stopped application, no files for certain; purged, no row.
+    const int esperada = k.purgado  ? -1
+                         : k.parada ? static_cast<int>(LigacaoRetorno::SemTotais)
+                                    : static_cast<int>(LigacaoRetorno::Ambigua);
+    ASSERT_EQ(ligacao(x), esperada);
+    if (!k.parada && !k.purgado) {
+        QList<qint64> seus;
+        QSqlQuery a = db::executar(strConn(),
+                                   "SELECT a.caixa_valor_id FROM digitacao d JOIN cnab_arquivos a ON a.cnab_id = "
+                                   "d.cnab_id WHERE d.digitacao_id = ? ORDER BY 1",
+                                   {x});
+        while (a.next()) seus << a.value(0).toLongLong();
+        ASSERT_TRUE(seus.contains(totalA) && seus.contains(totalC) && !seus.contains(totalG)) << seus.size();
+        ASSERT_EQ(ligacao(p), static_cast<int>(LigacaoRetorno::Ambigua));
+    }
+    const QString conta = k.estornado == 'C' && k.contaDeC == C ? QStringLiteral("conta 4 (BANCO C)")
+                                                                 : QStringLiteral("conta 3 (BANCO B)");
+    const QString valorEstornado = k.estornado == 'C' ? QStringLiteral("1.770,00") : QStringLiteral("1.430,00");
+    const QString nomeado = estornado(reverso, "10/03/2026", conta, valorEstornado, estorno);
+    QStringList diz{QString::fromUtf8(k.diz)};
+    if (k.nomeia) diz << nomeado;
+    confere({{"X", x, k.perguntado ? Fim::Perguntado : Fim::Recusado, 0, 0, diz}});
+    if (!k.perguntado) return;
+    // The question names no reversal, and its answer books X back from the file it names.
+    QString pergunta, detalhe;
+    ASSERT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &pergunta), FimEstorno::AntigoPergunta);
+    EXPECT_FALSE(pergunta.contains(QStringLiteral("estornado"))) << pergunta.toStdString();
+    const QString resposta = PerguntaDeArquivo(pergunta) ? EscolhaDeArquivo(pergunta, "1") : pergunta;
+    const double saldoB = saldo(B);
+    estacao(true);
+    EXPECT_EQ(EstornaBaixa({x, QDate(2026, 3, 16), QString()}, &detalhe, resposta), FimEstorno::Feito)
+        << detalhe.toStdString();
+    estacao(false);
+    EXPECT_DOUBLE_EQ(saldo(B), saldoB - 1000);
+    // G's own rows still are refused, naming its reversal.
+    confere({{"P", p, Fim::Recusado, 0, 0,
+              {QStringLiteral("o total de um arquivo a que o seu registro do retorno podia pertencer"), nomeado}}});
+    // A later step that links again does not name X as booked back twice beside G's reversal:
+    // G held none of it.
+    executa("UPDATE configs_empresa SET bd_versao = 14 WHERE configs_empresa_id = 1");
+    {
+        PrompterRoteiro prompter;
+        EXPECT_THROW(Atualizacao670(), ProgramaEncerrado);
+        for (const MensagemMostrada& m : prompter.mensagens)
+            EXPECT_FALSE(m.texto.contains(nomeado)) << m.texto.toStdString();
+    }
+    EXPECT_EQ(VersaoDoBanco(strConn()), kVersaoBanco);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EstornoLongeTest,
+    ::testing::Values(
+        EstornoLonge{"FarFileOneAccount", 3, 'G', false, false, true,
+                     "Estornar da conta 3 (BANCO B), a conta em que esses arquivos lançaram o total"},
+        EstornoLonge{"FarFileTwoAccounts", 4, 'G', false, false, true,
+                     "podia ser de qualquer destes arquivos, lançados em contas diferentes"},
+        EstornoLonge{"OneOfItsFiles", 3, 'C', false, false, false,
+                     "o total de um arquivo a que o seu registro do retorno podia pertencer", true},
+        EstornoLonge{"OneOfItsFilesTwoAccounts", 4, 'C', false, false, false,
+                     "o total de um arquivo a que o seu registro do retorno podia pertencer", true},
+        // Refused before any total is weighed: its application may have posted nothing.
+        EstornoLonge{"BesideAStoppedApplication", 3, 'G', true, false, false,
+                     "podia ser de uma aplicação do retorno que parou antes de lançar os totais"},
+        // No link says what its files are: any return total of its dates could hold it.
+        EstornoLonge{"ItsRowPurged", 3, 'G', false, true, false,
+                     "um total de retorno que o podia conter, lançado sem nomear título, foi estornado", true}),
+    [](const ::testing::TestParamInfo<EstornoLonge>& i) { return std::string(i.param.nome); });
+
 // Found by the ledger property test's seed 93000089 (QUELVAR_LIVRO_SEQUENCIAS=1
 // QUELVAR_LIVRO_SEMENTE=93000089), here with less around it. F0 into B: X 100,37; the older
 // Estornar gave X back from B and the log was emptied, its keys given again. A day later an
