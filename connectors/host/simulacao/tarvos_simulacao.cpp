@@ -659,7 +659,8 @@ private:
 
 }  // namespace
 
-long budgetOf(long files) { return files - std::clamp(files / 16, 128L, files / 2); }
+// As the host keeps its reserve: under 256 files, half of them.
+long budgetOf(long files) { return files - std::min(std::max(128L, files / 16), files / 2); }
 
 double sharedRate(const Cell& cell, int v) {
     double rate = 0;
