@@ -137,7 +137,11 @@ void Admission::unplace(long long id, Conn& c) {
 // Among its address's connections, and so among those the address holds.
 void Admission::join(long long id, Conn& c) {
     Address& a = addressOf(c.address);
-    if (a.pool.empty()) ++holding_;
+    if (a.pool.empty()) {
+        ++holding_;
+        const auto was = emptied_.find(c.address);
+        a.since = was != emptied_.end() && c.start - was->second.second < kMomentMs ? was->second.first : c.start;
+    }
     a.pool.insert({c.order, id});
     if (a.pool.size() == 2) several_ += 2;
     else if (a.pool.size() > 2) ++several_;
@@ -149,7 +153,16 @@ void Admission::part(long long id, Conn& c) {
     a.pool.erase({c.order, id});
     if (a.pool.size() == 1) several_ -= 2;
     else if (a.pool.size() > 1) --several_;
-    if (a.pool.empty()) --holding_;
+    if (a.pool.empty()) {
+        --holding_;
+        emptied_[name] = {a.since, now_};
+        emptiedOrder_.push_back({now_, name});
+        while (emptiedOrder_.front().first < now_ - kMomentMs) {
+            const auto it = emptied_.find(emptiedOrder_.front().second);
+            if (it != emptied_.end() && it->second.second == emptiedOrder_.front().first) emptied_.erase(it);
+            emptiedOrder_.pop_front();
+        }
+    }
     rekey(name, a);
     forget(name);
 }
@@ -292,15 +305,34 @@ long long Admission::chosen(long long now, const std::string& newcomer) {
 
 // Over its room: the address holding the most beyond its room (what it has proven, and its share,
 // and a handful once it has proven anything) gives one of its own, whoever logged in there, once
-// nothing is past its moment.
+// nothing is past its moment; one yet to prove (below) gives only what a crowd's would be there,
+// else the next one over its room decides.
 long long Admission::overItsRoom(long long now) {
     // Not before those past their moment anywhere (they go first, the oldest first): what it
     // holds within theirs cost a crowd as much as a user's head does, and a crowd there renewing
     // its heads faster than a user's head takes leaves it only the user's to give.
     if (overRoom_.empty() || all_.empty() || !all_.begin()->first.within) return -1;
-    const auto& [minus, cheapest, name] = *overRoom_.begin();
-    if (-minus <= share()) return -1;
-    return addressGives(name, now);
+    int looked = 0;
+    for (auto it = overRoom_.begin(); it != overRoom_.end() && looked < kAddressesLooked; ++it, ++looked) {
+        const auto& [minus, cheapest, name] = *it;
+        if (-minus <= share()) break;
+        if (!yetToProve(name, now)) return addressGives(name, now);
+        if (const long long id = pastOrEmpty(name, now); id >= 0) return id;
+    }
+    return -1;
+}
+
+// Yet to prove: an address nothing was answered right from lately that came to hold any within its
+// last moment, holding no more than the room it would have proven had its heads all been answered
+// right (its share, a handful and a quarter of the budget): an office's first heads, none of them
+// whole yet, have had no time to prove what it holds. It is not over its room yet, and gives for it
+// only what a crowd's would be there (past its moment, empty); its heads are judged as the others
+// are, by what they cost. One that held none only a moment ago keeps its age: a crowd whose
+// connections were all cut is no newcomer.
+bool Admission::yetToProve(const std::string& name, long long now) const {
+    const Address& a = addresses_.at(name);
+    return a.extra == 0 && now - a.since < kMomentMs &&
+           static_cast<long>(a.pool.size()) <= share() + handful() + budget_ / 4;
 }
 
 // Holding several: every connection within its moment and addresses holding several holding most

@@ -86,6 +86,7 @@ private:
             pool;
         std::deque<std::pair<long long, long>> answers;       // (second, right requests answered in it)
         long extra = 0;  // what its proof adds to its share, as last weighed
+        long long since = 0;  // when it came to hold any, since it last held none
         std::tuple<long, Rank, std::string> key;      // as placed in ranking_
         std::tuple<long, Rank, std::string> overKey;  // as placed in overRoom_
         bool inRanking = false;
@@ -113,6 +114,7 @@ private:
     long long addressGives(const std::string& name, long long now, bool withinRoom = false);
     long long pastOrEmpty(const std::string& name, long long now);
     bool withinItsProvenRoom(const std::string& name, long long now);
+    bool yetToProve(const std::string& name, long long now) const;
     long long burstVictim(long long now) const;
     long long emptyAlone(long long now, bool pastGraceOnly = false) const;
 
@@ -130,6 +132,9 @@ private:
     long holding_ = 0;     // addresses holding any connection
     long several_ = 0;     // connections of addresses holding several
     std::set<std::string> proving_;  // addresses with right requests answered lately
+    // Addresses that held none lately: (since, when they came to hold none), and in that order.
+    std::unordered_map<std::string, std::pair<long long, long long>> emptied_;
+    std::deque<std::pair<long long, std::string>> emptiedOrder_;
     long long swept_ = LLONG_MIN;
     std::set<std::pair<long long, long long>> unbegun_;  // heads with no bytes yet: (admitted, order)
     long long orders_ = 0;

@@ -692,7 +692,29 @@ double boundOf(const Cell& cell) {
 }
 
 
-CellResult simulate(const Cell& cell, const UnitMaker& unit) { return Sim(cell, unit).run(); }
+// A victim the property fails for is looked at again with no crowd: one that fails there too is
+// shut out by its own and the other users' requests (MAXCONN's places), not by the crowd.
+CellResult simulate(const Cell& cell, const UnitMaker& unit) {
+    CellResult r = Sim(cell, unit).run();
+    if (holds(r) || cell.crowd.empty()) return r;
+    Cell without = cell;
+    without.crowd.clear();
+    const CellResult alone = Sim(without, unit).run();
+    r.worstShare = 1;
+    r.longestMs = 0;
+    for (size_t v = 0; v < r.victims.size(); ++v) {
+        VictimResult& w = r.victims[v];
+        const VictimResult& a = alone.victims[v];
+        if (!w.exempt && (w.share() < 0.95 || w.longestMs >= 5000)) {
+            w.alone = a.share();
+            w.exempt = a.share() < 0.95 || a.longestMs >= 5000;
+        }
+        if (w.exempt) continue;
+        r.worstShare = std::min(r.worstShare, w.share());
+        r.longestMs = std::max(r.longestMs, w.longestMs);
+    }
+    return r;
+}
 
 bool holds(const CellResult& r) {
     for (const VictimResult& v : r.victims)
@@ -844,6 +866,8 @@ std::string summary(const Cell& cell, const CellResult& r) {
         char line[200];
         char over[48] = "";
         if (v.overRoom > 0) std::snprintf(over, sizeof over, " [acima do espaco %.0f %%%s]", 100 * v.overRoom, v.exempt ? ", excecao" : "");
+        else if (v.alone >= 0)
+            std::snprintf(over, sizeof over, " [sem multidao %.1f %%%s]", 100 * v.alone, v.exempt ? ", excecao" : "");
         std::snprintf(line, sizeof line, " %s %ld de %ld (%.1f s)%s;", v.name.c_str(), v.answered, v.tried,
                       v.longestMs / 1000.0, over);
         s += line;

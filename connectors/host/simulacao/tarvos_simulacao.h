@@ -91,6 +91,9 @@ struct VictimResult {
     // Shares its address with a crowd that holds it over its room: the README's one exception.
     bool exempt = false;
     double overRoom = 0;  // of the tenths of a second its address was held over its room
+    // The property fails for it with no crowd at all (the users' own requests beyond MAXCONN's
+    // places at the budget): no crowd shuts it out. -1 when not looked at.
+    double alone = -1;
     double share() const { return tried ? static_cast<double>(answered) / tried : 1; }
 };
 struct CellResult {

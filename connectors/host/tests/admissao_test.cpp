@@ -45,6 +45,14 @@ public:
         return id;
     }
     void anda(long long ms) { agora_ += ms; }
+    // The address has held a connection for a moment, so it has had its time to prove what it holds:
+    // from now on it is over its room as soon as it holds more (one within its first moment is not).
+    void envelhece(const std::string& endereco) {
+        const long long id = cabeca(endereco);
+        anda(2000);
+        adm_.bytes(id, 0, agora_);
+        fecha(id);
+    }
     long long agora() const { return agora_; }
     Admission& adm() { return adm_; }
 
@@ -93,6 +101,7 @@ TEST(Admissao, AnAddressRoomIsWhatItProvedAHandfulAndItsShareCappedNeverItsSpell
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Laco l(kOrcamento);
+        l.envelhece("10.0.0.9");
         l.certos("10.0.0.9", caso.certos / 2, caso.grafias);
         l.anda(caso.entreMs);
         l.certos("10.0.0.9", caso.certos - caso.certos / 2, caso.grafias);
@@ -116,7 +125,8 @@ TEST(Admissao, AProofFadesAMinuteAfterItsAnswers) {
         SCOPED_TRACE(depois);
         Laco l(128);
         l.certos("10.0.0.9", 20);
-        l.anda(depois);
+        l.anda(depois - 2000);
+        l.envelhece("10.0.0.9");
         std::set<long long> escritorio;
         for (int i = 0; i < 20; ++i) escritorio.insert(l.cabeca("10.0.0.9", kMomento));
         enche(l, 108);
@@ -159,6 +169,7 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     EXPECT_EQ(vezes.count(23), 0u);
     // Every head younger than its grace: the latest come goes.
     Laco rapida(64);
+    rapida.envelhece("10.0.0.5");
     std::vector<long long> jovens;
     for (int i = 0; i < 12; ++i) {
         jovens.push_back(rapida.cabeca("10.0.0.5", kMomento));
@@ -168,6 +179,7 @@ TEST(Admissao, AnAddressOverItsRoomGivesNoHeadAlwaysNorTheOneJustCome) {
     EXPECT_EQ(rapida.corta(), jovens.back());
     // The empty ones: the latest come first, but one just come (its first packet on its way) after an older one.
     Laco l(64);
+    l.envelhece("10.0.0.5");
     l.cabeca("10.0.0.5", kMomento);
     const long long vaziaVelha = l.cabeca("10.0.0.5");
     l.anda(300);
@@ -189,6 +201,7 @@ TEST(Admissao, AnAddressThatProvedNothingGivesItsLatestComeSoItsOldestComeWhole)
     for (uint64_t semente = 1; semente <= 20; ++semente) {
         SCOPED_TRACE(semente);
         Laco l(64, semente);
+        l.envelhece("10.0.0.5");
         std::vector<long long> escritorio;
         for (int i = 0; i < 12; ++i) {
             escritorio.push_back(l.cabeca("10.0.0.5", kMomento));
@@ -204,11 +217,54 @@ TEST(Admissao, AnAddressThatProvedNothingGivesItsLatestComeSoItsOldestComeWhole)
     }
 }
 
+// An office's first heads: an address that has proven nothing and came to hold any within its last
+// moment has had no time to prove what it holds, so it is not over its room yet while it holds no
+// more than what its heads would prove (its share, a handful and a quarter of the budget): beside
+// older heads from many addresses, the oldest of those goes, none of the office's. Once it has held
+// any for a moment it pays as before, and so does one holding more than that; an address that held
+// none only a moment ago (a crowd whose connections were all cut) keeps its age, one that held none
+// for longer comes anew. The case's last column: how many of its heads go in the next four cuts.
+TEST(Admissao, AnAddressInItsFirstMomentIsNotOverItsRoomUntilItCouldHaveProvenWhatItHolds) {
+    struct Caso {
+        const char* nome;
+        long long antesMs;  // -1: new; else it held one until this long before its heads came
+        int cabecas;
+        int vao;
+    };
+    const std::vector<Caso> casos = {
+        {"its first moment: the office of 12 keeps them", -1, 12, 0},
+        {"held one for a moment, gone just before: 12 pay", 0, 12, 4},
+        {"held one for a moment, gone 1.5 s before: 12 pay", 1500, 12, 4},
+        {"held one, gone 2.5 s before: anew", 2500, 12, 0},
+        {"its first moment, beyond what it could prove: 40 pay", -1, 40, 4},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Laco l(64);
+        if (caso.antesMs >= 0) {
+            l.envelhece("10.0.0.5");
+            l.anda(caso.antesMs);
+        }
+        enche(l, 64 - caso.cabecas, kMomento);
+        l.anda(50);
+        std::set<long long> escritorio;
+        for (int i = 0; i < caso.cabecas; ++i) escritorio.insert(l.cabeca("10.0.0.5", kMomento));
+        int foram = 0;
+        for (int i = 0; i < 4; ++i) {
+            l.anda(5);
+            foram += static_cast<int>(escritorio.erase(l.corta()));
+            l.cabeca("10.2.0." + std::to_string(i), kMomento);
+        }
+        EXPECT_EQ(foram, caso.vao);
+    }
+}
+
 // Over its room is what the address holds beyond its share, its proof and the handful it has once it
 // proved anything: an address that proved one and holds 21 gives after one that
 // proved nothing and holds 19 (beyond the share of 8: 4 and 11), though it holds more beyond its proof alone.
 TEST(Admissao, OverItsRoomTheAddressFurthestBeyondItsRoomPaysFirst) {
     Laco l(128);
+    l.envelhece("10.0.0.9");
     l.certos("10.0.0.8", 1);
     std::set<long long> provou, nada;
     for (int i = 0; i < 21; ++i) provou.insert(l.cabeca("10.0.0.8", kMomento));
@@ -312,6 +368,7 @@ TEST(Admissao, AnAddressOverItsRoomPaysAfterWhatIsPastItsMomentOrIdleElsewhere) 
         for (uint64_t semente = 1; semente <= 40; ++semente) {
             SCOPED_TRACE(semente);
             Laco l(kOrcamento, semente);
+            l.envelhece("10.0.0.5");
             std::set<long long> resto;
             for (int i = 0; i < 51; ++i) {
                 const long long id = l.cabeca("10.1.0." + std::to_string(i), std::max(0LL, caso.bytesDoResto));
@@ -389,6 +446,7 @@ TEST(Admissao, HoldingSeveralAnAddressWithinItsProvenRoomGivesNotItsLatestCome) 
         for (uint64_t semente = 1; semente <= 20; ++semente) {
             SCOPED_TRACE(semente);
             Laco l(64, semente);
+            l.envelhece("10.0.0.6");
             l.certos("10.0.0.5", caso.provou);
             const std::vector<long long> resto = enche(l, 26, kMomento);
             std::set<long long> outro;

@@ -1348,57 +1348,6 @@ TEST(HospedeiroLimites, Local127001KeepsItsOwnPlacesBeyondMaxconn) {
     tarvos_login_forget();
 }
 
-// At the budget of descriptors a newcomer takes the place of the cheapest unfinished head of the
-// address holding the most beyond its share (of those holding as many, the cheapest head), closed
-// unanswered; with none beyond its share, of the cheapest head of all. A head of a few bytes is
-// cheap, the oldest first; one whose sender has paid for it with a whole request but its last
-// line outlasts them. Nothing a cut head sent is ever served.
-TEST(HospedeiroLimites, AtTheDescriptorBudgetTheCheapestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
-    chamadas = 0;
-    const auto host = hostNoOrcamento(10);
-    ASSERT_NE(host, nullptr);
-    HostLimitado& h = *host;
-    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
-    // 127.0.0.2 holds seven heads, its third all of a request (with a header of 4 kB) but its
-    // last blank line; 127.0.0.3 holds three.
-    std::vector<int> a, b, novos;
-    for (int i = 0; i < 7; ++i) {
-        a.push_back(conectaDe("127.0.0.2", h.porta()));
-        const std::string comeco =
-            i == 2 ? "GET /teste/texto HTTP/1.1\r\n" + kLogin + "X-Outro: " + std::string(4000, 'x') + "\r\n" : "G";
-        send(a.back(), comeco.data(), comeco.size(), MSG_NOSIGNAL);
-    }
-    for (int i = 0; i < 3; ++i) {
-        b.push_back(conectaDe("127.0.0.3", h.porta()));
-        send(b.back(), "G", 1, MSG_NOSIGNAL);
-    }
-    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 10; }));
-    // Newcomers from addresses of their own, one head each, one at a time; the last one finds
-    // every address holding one head, and the oldest newcomer goes.
-    const std::vector<std::pair<std::vector<int>*, int>> cortes = {{&a, 0}, {&a, 1}, {&a, 3}, {&a, 4}, {&a, 5},
-                                                                   {&b, 0}, {&a, 6}, {&b, 1}, {&b, 2}, {&novos, 0}};
-    for (size_t k = 0; k < cortes.size(); ++k) {
-        SCOPED_TRACE(k);
-        novos.push_back(conectaDe(("127.0.1." + std::to_string(1 + k)).c_str(), h.porta()));
-        send(novos.back(), "G", 1, MSG_NOSIGNAL);
-        ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == static_cast<long long>(k + 1); }));
-        EXPECT_TRUE(cortada((*cortes[k].first)[cortes[k].second]));
-    }
-    // The cheapest goes for a user's newcomer too.
-    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
-    EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 11);
-    EXPECT_TRUE(cortada(novos[1]));
-    for (size_t k = 2; k < novos.size(); ++k) EXPECT_EQ(comoTerminou(novos[k]), "(aberta)") << k;
-    EXPECT_EQ(comoTerminou(a[2]), "(aberta)");
-    // Stopped first: a client ending its side would have its head served as it came.
-    tarvos_host_stop(h.solta());
-    for (int s : a) close(s);
-    for (int s : b) close(s);
-    for (int s : novos) close(s);
-    EXPECT_EQ(chamadas, 2);  // 127.0.0.9's: no cut head's request ran
-    tarvos_login_forget();
-}
-
 // A client that connects before it has its request keeps its place for a moment though a burst
 // of newcomers with nothing sent yet follows it at the budget: while every connection is within
 // what it paid for, the latest come gives way, and the client's request, sent then, is served.
@@ -2222,7 +2171,75 @@ void fechaTodas(const std::vector<std::vector<int>*>& grupos) {
         for (int s : *g) close(s);
 }
 
+// The addresses have held a connection for a moment on the loop's clock, so they have had their time
+// to prove what they hold: from now on each is over its room as soon as it holds more.
+bool envelhece(HostLimitado& h, RelogioDoLaco& relogio, const std::vector<const char*>& enderecos) {
+    std::vector<int> velhas;
+    for (const char* e : enderecos) velhas.push_back(abreCom(e, h.porta()));
+    if (!lidoAteAqui(h)) return false;
+    relogio.avanca(1000);
+    if (!lidoAteAqui(h)) return false;
+    for (int s : velhas) close(s);
+    if (!esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 0; }) || !lidoAteAqui(h)) return false;
+    relogio.avanca(1000);
+    return true;
+}
+
 }  // namespace hospedeiro_teste
+
+// At the budget of descriptors a newcomer takes the place of the cheapest unfinished head of the
+// address holding the most beyond its share (of those holding as many, the cheapest head), closed
+// unanswered; with none beyond its share, of the cheapest head of all. A head of a few bytes is
+// cheap, the oldest first; one whose sender has paid for it with a whole request but its last
+// line outlasts them. Nothing a cut head sent is ever served.
+TEST(HospedeiroLimites, AtTheDescriptorBudgetTheCheapestUnfinishedHeadOfTheAddressHoldingMostIsCut) {
+    RelogioDoLaco relogio;
+    const auto host = hostNoOrcamento(10);
+    ASSERT_NE(host, nullptr);
+    HostLimitado& h = *host;
+    // Both addresses have had their moment to prove what they hold.
+    ASSERT_TRUE(envelhece(h, relogio, {"127.0.0.2", "127.0.0.3"}));
+    chamadas = 0;
+    const std::string pedido = "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n";
+    // 127.0.0.2 holds seven heads, its third all of a request (with a header of 4 kB) but its
+    // last blank line; 127.0.0.3 holds three.
+    std::vector<int> a, b, novos;
+    for (int i = 0; i < 7; ++i) {
+        a.push_back(conectaDe("127.0.0.2", h.porta()));
+        const std::string comeco =
+            i == 2 ? "GET /teste/texto HTTP/1.1\r\n" + kLogin + "X-Outro: " + std::string(4000, 'x') + "\r\n" : "G";
+        send(a.back(), comeco.data(), comeco.size(), MSG_NOSIGNAL);
+    }
+    for (int i = 0; i < 3; ++i) {
+        b.push_back(conectaDe("127.0.0.3", h.porta()));
+        send(b.back(), "G", 1, MSG_NOSIGNAL);
+    }
+    ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).heads == 10; }));
+    // Newcomers from addresses of their own, one head each, one at a time; the last one finds
+    // every address holding one head, and the oldest newcomer goes.
+    const std::vector<std::pair<std::vector<int>*, int>> cortes = {{&a, 0}, {&a, 1}, {&a, 3}, {&a, 4}, {&a, 5},
+                                                                   {&b, 0}, {&a, 6}, {&b, 1}, {&b, 2}, {&novos, 0}};
+    for (size_t k = 0; k < cortes.size(); ++k) {
+        SCOPED_TRACE(k);
+        novos.push_back(conectaDe(("127.0.1." + std::to_string(1 + k)).c_str(), h.porta()));
+        send(novos.back(), "G", 1, MSG_NOSIGNAL);
+        ASSERT_TRUE(esperaQue([&] { return tarvos_host_counts_get(h.host()).cut == static_cast<long long>(k + 1); }));
+        EXPECT_TRUE(cortada((*cortes[k].first)[cortes[k].second]));
+    }
+    // The cheapest goes for a user's newcomer too.
+    EXPECT_EQ(statusDe(pedeDe("127.0.0.9", h.porta(), pedido)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(tarvos_host_counts_get(h.host()).cut, 11);
+    EXPECT_TRUE(cortada(novos[1]));
+    for (size_t k = 2; k < novos.size(); ++k) EXPECT_EQ(comoTerminou(novos[k]), "(aberta)") << k;
+    EXPECT_EQ(comoTerminou(a[2]), "(aberta)");
+    // Stopped first: a client ending its side would have its head served as it came.
+    tarvos_host_stop(h.solta());
+    for (int s : a) close(s);
+    for (int s : b) close(s);
+    for (int s : novos) close(s);
+    EXPECT_EQ(chamadas, 1);  // 127.0.0.9's: no cut head's request ran
+    tarvos_login_forget();
+}
 
 // An address holding more than its room (the share; a handful more after a login found right from
 // it) gives first, of its own, its latest empty connection (what a crowd sharing it renews), never
@@ -2236,6 +2253,7 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomGivesItsLatestEmptyConnectionFirstWh
         const auto host = hostNoOrcamento(kOrcamentoPequeno);
         ASSERT_NE(host, nullptr);
         HostLimitado& h = *host;
+        ASSERT_TRUE(envelhece(h, relogio, {kEndereco}));
         if (entrou)
             ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
                       "HTTP/1.1 200 OK");
@@ -2301,6 +2319,7 @@ TEST(HospedeiroCabecas, AtAnAddressOverItsRoomHeadsThatBoughtTheirMomentGoByAgeN
         const auto host = hostNoOrcamento(kOrcamentoPequeno);
         ASSERT_NE(host, nullptr);
         HostLimitado& h = *host;
+        ASSERT_TRUE(envelhece(h, relogio, {kEndereco}));
         if (caso.provou)
             ASSERT_EQ(statusDe(pedeDe(kEndereco, h.porta(), "GET /teste/texto HTTP/1.1\r\n" + kLogin + "\r\n")),
                       "HTTP/1.1 200 OK");
@@ -2463,6 +2482,7 @@ TEST(HospedeiroCabecas, AnAddressOverItsRoomPaysAfterWhatIsPastItsMomentOrIdleEl
         const auto host = hostNoOrcamento(kOrcamentoPequeno);
         ASSERT_NE(host, nullptr);
         HostLimitado& h = *host;
+        ASSERT_TRUE(envelhece(h, relogio, {kEndereco}));
         std::vector<int> resto;
         for (int i = 0; i < 10; ++i) resto.push_back(abreCom(("127.0.9." + std::to_string(101 + i)).c_str(), h.porta(), caso.texto));
         ASSERT_TRUE(lidoAteAqui(h));

@@ -132,6 +132,48 @@ TEST(SimulacaoDoHost, OsCabecalhosPresosDeUmaMultidaoPagamQuandoOEscritorioSoTem
     for (const VictimResult& v : r.victims) EXPECT_GE(v.share(), 0.95) << summary(cell, r);
 }
 
+// An office's first heads beside a crowd from many addresses below the bound: its address has
+// proven nothing yet and holds more than its share, so it was over its room and its heads went as
+// they came (an office of 32 with 1.43-s heads beside 25-byte heads from 145 addresses, 53 a second
+// at 256 files: 166 of 198 answered). It now has its first moment to prove what it holds.
+TEST(SimulacaoDoHost, OsPrimeirosCabecalhosDeUmEscritorioNaoPagamAntesDeEleProvar) {
+    Cell cell;
+    ASSERT_TRUE(parseCell("arquivos=256 ms=12000 semente=16584260202927777627 | multidao onde=0 enderecos=145 vez=0 porseg=53.2"
+                          "96346586476822 bytes=25 pacotes=2 entre=113 atraso=53 renova=7771 reabre=1 primeiras=0 reset=0 login"
+                          "s=5 grafias=2 resta=205 | vitima nome=escritorio32 colegas=32 cabeca=1430 pacotes=2 atraso=0 pausa=1"
+                          "00 espalha=500 drivers=0 local=0 novo=0 | vitima nome=navegador5 colegas=5 cabeca=0 pacotes=1 atraso"
+                          "=250 pausa=100 espalha=0 drivers=0 local=0 novo=0 | vitima nome=um-pacote colegas=1 cabeca=0 pacotes"
+                          "=1 atraso=0 pausa=100 espalha=500 drivers=0 local=0 novo=0 | vitima nome=drivers colegas=1 cabeca=40"
+                          "0 pacotes=3 atraso=0 pausa=100 espalha=500 drivers=1 local=0 novo=0",
+                          &cell));
+    const CellResult r = simulate(cell);
+    EXPECT_GE(r.victims[0].share(), 0.95) << summary(cell, r);
+    EXPECT_LT(r.victims[0].longestMs, 5000) << summary(cell, r);
+    EXPECT_TRUE(holds(r)) << summary(cell, r);
+}
+
+// Two browsers' thirteen requests at once at 64 files (MAXCONN's eight places), beside a crowd of
+// two idle connections a second: one of them loses some whether or not a crowd is there, so the
+// crowd is not what shuts it out, and the property holds; a victim that holds alone is never excused.
+TEST(SimulacaoDoHost, UmaVitimaQueFalhaSemMultidaoNaoContaContraAMultidao) {
+    Cell cell;
+    ASSERT_TRUE(parseCell("arquivos=64 ms=12000 semente=7 | multidao onde=0 enderecos=60000 vez=0 porseg=2 bytes=0"
+                          " | vitima nome=navegador colegas=8 cabeca=0 pacotes=1 atraso=206 pausa=100 espalha=0"
+                          " | vitima nome=navegador5 colegas=5 cabeca=0 pacotes=1 atraso=250 pausa=100 espalha=0"
+                          " | vitima nome=um-pacote colegas=1 cabeca=0 pacotes=1 atraso=0 pausa=100 espalha=500"
+                          " | vitima nome=drivers colegas=1 cabeca=400 pacotes=3 drivers=1",
+                          &cell));
+    const CellResult r = simulate(cell);
+    EXPECT_LT(r.victims[1].share(), 0.95) << summary(cell, r);
+    EXPECT_GE(r.victims[1].alone, 0) << summary(cell, r);
+    EXPECT_LT(r.victims[1].alone, 0.95) << summary(cell, r);
+    EXPECT_TRUE(r.victims[1].exempt) << summary(cell, r);
+    EXPECT_TRUE(holds(r)) << summary(cell, r);
+    // A victim that holds alone is never excused.
+    for (const VictimResult& v : r.victims)
+        if (v.alone >= 0.95) EXPECT_FALSE(v.exempt) << v.name;
+}
+
 // A cell is its line: run again from it, it gives the same figures, as it does run twice.
 TEST(SimulacaoDoHost, UmaCelulaEscritaERelidaDaOsMesmosNumeros) {
     for (uint64_t seed : {11u, 12u, 13u}) {
