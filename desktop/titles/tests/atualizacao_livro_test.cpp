@@ -3640,6 +3640,46 @@ INSTANTIATE_TEST_SUITE_P(
                                   "valor -R$ 100,37"}),
     [](const ::testing::TestParamInfo<CopiaParada>& i) { return std::string(i.param.nome); });
 
+// File F into B: P 1.300,00; Q settled by hand into C and reopened by the older Estornar; an
+// application stopped before its totals wrote Y 200,00; file G into B: Q 1.200,00. The three
+// rows left among F and G, as a link that doubts both runs leaves them. P can be F's alone (G
+// is smaller), Q G's alone (F was posted before Q was reopened): each file's total is its own
+// rows', with no place for Y's 200,00 beside them, and no other file is near. Y's undo is
+// refused naming both files and why neither can hold it: nothing written, Y still settled.
+TEST_F(HistoriasDoRetornoTest, ARowWhoseFilesAreAllMadeUpByTheirOwnRowsIsRefusedNamingThem) {
+    const qint64 p = aberto("SL-P", 1300, B), q = aberto("SL-Q", 1200, B), y = aberto("SL-Y", 200, B);
+    const qint64 f = versao3::RetornoDoBanco(strConn(), {{p, 1300, 0, 0, d}}, B, momento).first();
+    versao3::BaixaAMao(strConn(), {{q, 1200}}, C, d);
+    versao3::EstornoDoTitulo(strConn(), q, d);
+    versao3::RegistrosDoRetorno(strConn(), {{y, 200, 0, 0, d}}, B, {momento.addSecs(300), 0});
+    const qint64 g = versao3::RetornoDoBanco(strConn(), {{q, 1200, 0, 0, d}}, B, momento.addSecs(600)).first();
+    atualiza();
+    for (const qint64 t : {p, q, y}) {
+        const qint64 chave = valor("SELECT cnab_id FROM digitacao WHERE digitacao_id = ?", {t}).toLongLong();
+        executa("UPDATE cnab_ligacoes SET ligacao = 1, conta_id = NULL, caixa_valor_id = NULL WHERE cnab_id = ?",
+                {chave});
+        executa("DELETE FROM cnab_arquivos WHERE cnab_id = ?", {chave});
+        executa("INSERT INTO cnab_arquivos (cnab_id, caixa_valor_id, conta_id) VALUES (?, ?, ?), (?, ?, ?)",
+                {chave, f, B, chave, g, B});
+    }
+    const double saldoB = saldo(B);
+    const qint64 linhas = contaLinhas("caixa_nova"), tiradas = contaLinhas("cnab_devolvidos");
+    QString detalhe;
+    EXPECT_EQ(EstornaBaixa({y, QDate(2026, 3, 16), QString()}, &detalhe), FimEstorno::Antigo) << detalhe.toStdString();
+    for (const QString& diz :
+         {QStringLiteral("ficou perto destes arquivos: o de 10/03/2026 na conta 3 (BANCO B), total R$ 1.300,00 "
+                         "(lançamento %1); o de 10/03/2026 na conta 3 (BANCO B), total R$ 1.200,00 (lançamento %2)")
+              .arg(f)
+              .arg(g),
+          QStringLiteral("o seu total já se soma com os títulos que são dele, sem lugar para este"),
+          QStringLiteral("nada foi gravado")})
+        EXPECT_TRUE(detalhe.contains(diz)) << detalhe.toStdString();
+    EXPECT_EQ(contaLinhas("caixa_nova"), linhas);
+    EXPECT_DOUBLE_EQ(saldo(B), saldoB);
+    EXPECT_EQ(contaLinhas("cnab_devolvidos"), tiradas);
+    EXPECT_TRUE(baixado(y));
+}
+
 // A firm whose files all go into one account, generated: files of one to four titles, each
 // applied whole into B (its titles sent from B), paid over the days before; now and then the
 // older Estornar reopened a title of a file applied, which a later file paid again. One ledger
